@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 using namespace dax_namespace;
 
@@ -29,7 +30,8 @@ constexpr uint16_t kIdentificationSection = 0;
 constexpr uint16_t kHoldingImageSection = 3;
 constexpr uint16_t kInputImageSection = 4;
 constexpr uint16_t kIdentificationSize = 10;
-// The section of each record type; its records have the type's size.
+
+// The section of each record type; its records have the type's size (RecordSizeOfType).
 constexpr std::array<uint16_t, kRecordTypeCount> kRecordSections = {16, 17, 18, 19, 20, 32, 33};
 
 struct ConfigBlock {
@@ -37,27 +39,28 @@ struct ConfigBlock {
     int32_t count;
 };
 
+// The register blocks of each configuration group, named by kConfigGroupNames.
 const std::initializer_list<ConfigBlock> kConfigGroups[kConfigGroupCount] = {
-    {{40179, 16}},                            // 0 general parameters
-    {{40079, 10}, {40126, 3}},                // 1 configuration of heat system 1
-    {{40097, 21}},                            // 2 reactions of heat system 1
-    {{40129, 10}},                            // 3 configuration of heat system 2
-    {{40147, 21}},                            // 4 reactions of heat system 2
-    {{40203, 11}},                            // 5 cold-water configuration
-    {{40222, 78}},                            // 6 flow channels
-    {{40300, 4}},                             // 7 flow filter
-    {{40304, 32}},                            // 8 temperature and pressure channels
-    {},                                       // 9 inputs and output
-    {{40356, 6}},                             // 10 display interface
-    {{40365, 4}},                             // 11 port 1
-    {{40369, 4}},                             // 12 port 2
-    {{40385, 10}},                            // 13 SMS
-    {{40399, 4}},                             // 14 incoming call
-    {{40407, 50}},                            // 15 internet (GPRS)
-    {{40461, 24}, {40485, 32}, {40517, 64}},  // 16 signal configuration
-    {{40581, 16}},                            // 17 event configuration
-    {{40015, 6}},                             // 18 password setting
-    {{40011, 4}},                             // 19 password entry
+    {{40179, 16}},
+    {{40079, 10}, {40126, 3}},
+    {{40097, 21}},
+    {{40129, 10}},
+    {{40147, 21}},
+    {{40203, 11}},
+    {{40222, 78}},
+    {{40300, 4}},
+    {{40304, 32}},
+    {},
+    {{40356, 6}},
+    {{40365, 4}},
+    {{40369, 4}},
+    {{40385, 10}},
+    {{40399, 4}},
+    {{40407, 50}},
+    {{40461, 24}, {40485, 32}, {40517, 64}},
+    {{40581, 16}},
+    {{40015, 6}},
+    {{40011, 4}},
 };
 
 void PutHeader(std::vector<uint8_t>& out, const char* magic, size_t entries)
@@ -74,23 +77,19 @@ void PutEntry(std::vector<uint8_t>& out, uint16_t type, uint16_t recordSize, uin
     platform::AppendLittleEndian(out, count);
 }
 
+// The bytes of a record vector as they are stored: records are plain 256- or 16-byte blocks.
 template <typename Record>
-void PutRecords(std::vector<uint8_t>& out, const std::vector<Record>& records)
+std::span<const uint8_t> RecordBytes(const std::vector<Record>& records)
 {
-    for (const auto& record : records)
-        out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) == sizeof(Record{}.bytes));
+    return {reinterpret_cast<const uint8_t*>(records.data()), records.size() * sizeof(Record)};
 }
 
 template <typename Record>
-void TakeRecords(std::vector<Record>& records, std::span<const uint8_t> section, size_t count)
+std::span<uint8_t> RecordBytes(std::vector<Record>& records)
 {
-    constexpr size_t size = sizeof(Record{}.bytes);
-    records.reserve(records.size() + count);
-    for (size_t i = 0; i < count; ++i) {
-        Record record;
-        std::memcpy(record.bytes.data(), section.data() + i * size, size);
-        records.push_back(record);
-    }
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) == sizeof(Record{}.bytes));
+    return {reinterpret_cast<uint8_t*>(records.data()), records.size() * sizeof(Record)};
 }
 
 std::string VersionText(uint8_t major, uint8_t minor)
@@ -98,8 +97,111 @@ std::string VersionText(uint8_t major, uint8_t minor)
     return FormatText("%u.%u", unsigned{major}, unsigned{minor});
 }
 
+} // namespace
+
+// Where a data file is read from: in order, its size known in advance.
+class DaxHelper::DataFileSource {
+public:
+    virtual ~DataFileSource() = default;
+    virtual uint64_t Size() const = 0;
+    // The next buffer.size() bytes; false when the source ended first.
+    virtual bool Read(std::span<uint8_t> buffer) = 0;
+
+    // Reads and drops the next count bytes; false when the source ended first.
+    bool Skip(uint64_t count)
+    {
+        std::array<uint8_t, 64 * 1024> scrap;
+        while (count > 0) {
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(count, scrap.size()));
+            if (!Read(std::span<uint8_t>(scrap).first(chunk)))
+                return false;
+            count -= chunk;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+class ByteSource final : public DaxHelper::DataFileSource {
+public:
+    explicit ByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool Read(std::span<uint8_t> buffer) override
+    {
+        if (buffer.size() > bytes_.size() - position_)
+            return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), buffer.size(), buffer.begin());
+        position_ += buffer.size();
+        return true;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
+};
+
+class FileSource final : public DaxHelper::DataFileSource {
+public:
+    explicit FileSource(const std::string& fileName) : file_(fileName) {}
+    uint64_t Size() const override { return file_.Size(); }
+    bool Read(std::span<uint8_t> buffer) override { return file_.Read(buffer) == buffer.size(); }
+
+private:
+    platform::InputFile file_;
+};
+
+// Reads exactly what the directory promised; a source that ends early has changed under us.
+void ReadSection(DaxHelper::DataFileSource& source, std::span<uint8_t> buffer)
+{
+    if (!source.Read(buffer))
+        throw platform::Exception(kBadDataLengthText);
+}
+
+void SkipSection(DaxHelper::DataFileSource& source, uint64_t count)
+{
+    if (!source.Skip(count))
+        throw platform::Exception(kBadDataLengthText);
+}
+
+struct DirectoryEntry {
+    uint16_t type;
+    uint16_t recordSize;
+    uint16_t count;
+    size_t Size() const { return size_t{recordSize} * count; }
+};
+
+// Header and directory, with every check that the sizes allow before a section is read.
+std::vector<DirectoryEntry> ReadDirectory(DaxHelper::DataFileSource& source)
+{
+    std::array<uint8_t, kHeaderSize> header{};
+    if (source.Size() < kHeaderSize || !source.Read(header) || std::memcmp(header.data(), kDataMagic, kMagicSize) != 0)
+        throw platform::Exception(kBadHeaderText);
+    if (header[6] != kFormatVersion)
+        throw platform::Exception(kBadFileVersionText);
+    const size_t entries = header[7];
+    const uint64_t sectionsStart = kHeaderSize + kEntrySize * entries;
+    std::vector<uint8_t> bytes(kEntrySize * entries);
+    if (source.Size() < sectionsStart || !source.Read(bytes))
+        throw platform::Exception(kBadDataLengthText);
+    std::vector<DirectoryEntry> directory;
+    uint64_t total = 0;
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = kEntrySize * e;
+        directory.push_back({platform::ReadLittleEndian<uint16_t>(bytes, at),
+                             platform::ReadLittleEndian<uint16_t>(bytes, at + 2),
+                             platform::ReadLittleEndian<uint16_t>(bytes, at + 4)});
+        total += directory.back().Size();
+    }
+    if (source.Size() - sectionsStart != total)
+        throw platform::Exception(kBadDataLengthText);
+    return directory;
+}
+
+} // namespace
+
 // Everything a data file sets, gathered before any of it replaces the present state.
-struct LoadedDataFile {
+struct DaxHelper::LoadedDataFile {
     bool identified = false;
     int32_t model = -1;
     std::string modelText;
@@ -108,141 +210,40 @@ struct LoadedDataFile {
     std::array<uint8_t, kHoldingImageSize> holding{};
     RecordVectors records;
     std::vector<std::string> warnings;
+
+    // The vector of record type t (0 to 6) as bytes, after making room for count records.
+    std::span<uint8_t> MakeRoom(uint32_t t, size_t count)
+    {
+        std::span<uint8_t> bytes;
+        ForEachRecordTypeIndex([&](auto type) {
+            if (type == t) {
+                std::get<type>(records).resize(count);
+                bytes = RecordBytes(std::get<type>(records));
+            }
+        });
+        return bytes;
+    }
 };
 
-// One entry of the section table with the bytes it describes.
-struct Section {
-    uint16_t type;
-    uint16_t recordSize;
-    uint16_t count;
-    std::span<const uint8_t> bytes;
-};
-
-// The sections of a data file, after checking its header and that the sections fill exactly
-// the rest of the file; throws the first fault's text.
-std::vector<Section> ReadSections(std::span<const uint8_t> bytes)
+// The header, directory, identification and images: everything but the records, which are
+// written straight from their vectors. With ImageMutex held.
+std::vector<uint8_t> DaxHelper::DataFileHead(std::array<std::span<const uint8_t>, kRecordTypeCount>& records) const
 {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kDataMagic, kMagicSize) != 0)
-        throw platform::Exception(kBadHeaderText);
-    if (bytes[6] != kFormatVersion)
-        throw platform::Exception(kBadFileVersionText);
-    const size_t entries = bytes[7];
-    const size_t sectionsStart = kHeaderSize + kEntrySize * entries;
-    if (bytes.size() < sectionsStart)
-        throw platform::Exception(kBadDataLengthText);
-
-    std::vector<Section> sections;
-    uint64_t total = 0;
-    for (size_t e = 0; e < entries; ++e) {
-        const size_t at = kHeaderSize + kEntrySize * e;
-        Section section{platform::ReadLittleEndian<uint16_t>(bytes, at),
-                        platform::ReadLittleEndian<uint16_t>(bytes, at + 2),
-                        platform::ReadLittleEndian<uint16_t>(bytes, at + 4),
-                        {}};
-        total += uint64_t{section.recordSize} * section.count;
-        sections.push_back(section);
-    }
-    if (bytes.size() - sectionsStart != total)
-        throw platform::Exception(kBadDataLengthText);
-
-    size_t offset = sectionsStart;
-    for (Section& section : sections) {
-        const size_t size = size_t{section.recordSize} * section.count;
-        section.bytes = bytes.subspan(offset, size);
-        offset += size;
-    }
-    return sections;
-}
-
-void TakeIdentification(const Section& section, LoadedDataFile& loaded)
-{
-    if (section.bytes.size() != kIdentificationSize || section.count != 1)
-        throw platform::Exception(kBadIdentificationText);
-    const std::string_view model(reinterpret_cast<const char*>(section.bytes.data()), 6);
-    if (model == "DAX-01") {
-        loaded.model = 0;
-        loaded.modelText = "Dax-01";
-    } else if (model == "DAX-02") {
-        loaded.model = 1;
-        loaded.modelText = "Dax-02";
-    } else {
-        throw platform::Exception(kUnknownModificationText);
-    }
-    loaded.identified = true;
-    std::copy_n(section.bytes.begin() + 6, 4, loaded.version.begin());
-    if (loaded.version[2] > 1)
-        throw platform::Exception(kUnknownVersionText);
-    if (loaded.version[3] > 3)
-        loaded.warnings.emplace_back(kUnknownVersionText);
-}
-
-// A short image fills what it holds and warns; the rest of the image stays zero.
-void TakeImage(const Section& section, LoadedDataFile& loaded)
-{
-    const bool input = section.type == kInputImageSection;
-    const std::span<uint8_t> image = input ? std::span<uint8_t>(loaded.input) : std::span<uint8_t>(loaded.holding);
-    if (section.bytes.size() < image.size())
-        loaded.warnings.emplace_back(input ? kShortInputImageText : kShortHoldingImageText);
-    std::copy_n(section.bytes.begin(), std::min(section.bytes.size(), image.size()), image.begin());
-}
-
-// Records of a size other than their type's are left out with a warning.
-void TakeRecordSection(const Section& section, uint32_t recordType, LoadedDataFile& loaded)
-{
-    if (section.recordSize != RecordSizeOfType(recordType)) {
-        loaded.warnings.emplace_back(kWrongRecordSizeTexts[recordType]);
-        return;
-    }
-    ForEachRecordTypeIndex([&](auto type) {
-        if (type == recordType)
-            TakeRecords(std::get<type>(loaded.records), section.bytes, section.count);
-    });
-}
-
-// Checks a whole data file and gathers what it holds; throws the first fault's text. Sections
-// of kinds this system does not know are skipped; a known kind may appear once.
-LoadedDataFile ParseDataFile(std::span<const uint8_t> bytes)
-{
-    LoadedDataFile loaded;
-    std::bitset<0x10000> seen;
-    for (const Section& section : ReadSections(bytes)) {
-        const auto recordSection = std::find(kRecordSections.begin(), kRecordSections.end(), section.type);
-        const bool image = section.type == kInputImageSection || section.type == kHoldingImageSection;
-        if (section.type != kIdentificationSection && !image && recordSection == kRecordSections.end())
-            continue;
-        if (seen[section.type])
-            throw platform::Exception(kRepeatedSectionText);
-        seen[section.type] = true;
-
-        if (section.type == kIdentificationSection)
-            TakeIdentification(section, loaded);
-        else if (image)
-            TakeImage(section, loaded);
-        else
-            TakeRecordSection(section, static_cast<uint32_t>(recordSection - kRecordSections.begin()), loaded);
-    }
-    return loaded;
-}
-
-} // namespace
-
-std::vector<uint8_t> DaxHelper::DataFileBytes() const
-{
-    std::lock_guard lock(ImageMutex);
-    std::array<size_t, kRecordTypeCount> counts{};
-    ForEachRecordType(*this, [&](auto type, const auto& vector, const auto&) { counts[type] = vector.size(); });
-    size_t records = 0;
-    for (const size_t count : counts) {
-        if (count > 0xFFFF)
+    ForEachRecordType(*this, [&](auto type, const auto& vector, const auto&) { records[type] = RecordBytes(vector); });
+    size_t counts[kRecordTypeCount];
+    size_t sectionsWithRecords = 0;
+    for (uint32_t t = 0; t < kRecordTypeCount; ++t) {
+        counts[t] = records[t].size() / RecordSizeOfType(t);
+        if (counts[t] > 0xFFFF)
             throw platform::Exception(kTooManyRecordsText);
-        records += count != 0;
+        sectionsWithRecords += counts[t] != 0;
     }
     // An instrument that was not identified gets no identification section, so that a file
     // of it never claims a model.
     const bool identification = identified_ && (model_ == 0 || model_ == 1);
 
     std::vector<uint8_t> out;
-    const size_t sections = 2 + (identification ? 1 : 0) + records;
+    const size_t sections = 2 + (identification ? 1 : 0) + sectionsWithRecords;
     PutHeader(out, kDataMagic, sections);
     if (identification)
         PutEntry(out, kIdentificationSection, kIdentificationSize, 1);
@@ -250,8 +251,7 @@ std::vector<uint8_t> DaxHelper::DataFileBytes() const
     PutEntry(out, kHoldingImageSection, 2, kHoldingRegisterCount);
     for (uint32_t t = 0; t < kRecordTypeCount; ++t)
         if (counts[t] != 0)
-            PutEntry(out, kRecordSections[t], static_cast<uint16_t>(RecordSizeOfType(t)),
-                     static_cast<uint16_t>(counts[t]));
+            PutEntry(out, kRecordSections[t], static_cast<uint16_t>(RecordSizeOfType(t)), static_cast<uint16_t>(counts[t]));
     if (identification) {
         const char* model = model_ == 0 ? "DAX-01" : "DAX-02";
         out.insert(out.end(), model, model + 6);
@@ -259,19 +259,47 @@ std::vector<uint8_t> DaxHelper::DataFileBytes() const
     }
     out.insert(out.end(), InputRegisterImage.begin(), InputRegisterImage.end());
     out.insert(out.end(), HoldingRegisterImage.begin(), HoldingRegisterImage.end());
-    ForEachRecordType(*this, [&](auto, const auto& vector, const auto&) { PutRecords(out, vector); });
+    return out;
+}
+
+std::vector<uint8_t> DaxHelper::DataFileBytes() const
+{
+    std::lock_guard lock(ImageMutex);
+    std::array<std::span<const uint8_t>, kRecordTypeCount> records;
+    std::vector<uint8_t> out = DataFileHead(records);
+    for (const auto& section : records)
+        out.insert(out.end(), section.begin(), section.end());
     return out;
 }
 
 void DaxHelper::SaveDataFile(const std::string& fileName) const
 {
-    const std::vector<uint8_t> bytes = DataFileBytes();
-    platform::WriteFileAtomically(fileName, bytes);
+    // The records go to the file straight from their vectors: a large file is never copied
+    // in memory. The image mutex keeps them as they are until the file is complete.
+    std::lock_guard lock(ImageMutex);
+    std::array<std::span<const uint8_t>, kRecordTypeCount> records;
+    const std::vector<uint8_t> head = DataFileHead(records);
+    std::vector<std::span<const uint8_t>> pieces{head};
+    pieces.insert(pieces.end(), records.begin(), records.end());
+    platform::WriteFileAtomically(fileName, pieces);
 }
 
 void DaxHelper::LoadDataFileBytes(std::span<const uint8_t> bytes)
 {
-    LoadedDataFile loaded = ParseDataFile(bytes);
+    ByteSource source(bytes);
+    ApplyDataFile(ParseDataFile(source));
+}
+
+void DaxHelper::LoadDataFile(const std::string& fileName)
+{
+    FileSource source(fileName);
+    if (source.Size() > kMaxDataFileSize)
+        throw platform::Exception(kBadDataLengthText);
+    ApplyDataFile(ParseDataFile(source));
+}
+
+void DaxHelper::ApplyDataFile(LoadedDataFile&& loaded)
+{
     {
         std::lock_guard lock(ImageMutex);
         identified_ = loaded.identified;
@@ -289,16 +317,80 @@ void DaxHelper::LoadDataFileBytes(std::span<const uint8_t> bytes)
         HoldingRegisterImage = loaded.holding;
         ForEachRecordType(*this, [&](auto type, auto& vector, auto&) { vector.swap(std::get<type>(loaded.records)); });
     }
+    // The state that was replaced is freed here, outside the image mutex.
     for (const auto& warning : loaded.warnings)
         Print(warning, nullptr);
 }
 
-void DaxHelper::LoadDataFile(const std::string& fileName)
+DaxHelper::LoadedDataFile DaxHelper::ParseDataFile(DataFileSource& source)
 {
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadFileBytes(fileName, kMaxDataFileSize, bytes))
-        throw platform::Exception(kBadDataLengthText);
-    LoadDataFileBytes(bytes);
+    const std::vector<DirectoryEntry> directory = ReadDirectory(source);
+    LoadedDataFile loaded;
+    std::bitset<0x10000> seen;
+    for (const DirectoryEntry& entry : directory) {
+        const auto recordSection = std::find(kRecordSections.begin(), kRecordSections.end(), entry.type);
+        const uint32_t recordType = static_cast<uint32_t>(recordSection - kRecordSections.begin());
+        const bool known = entry.type == kIdentificationSection || entry.type == kInputImageSection ||
+                           entry.type == kHoldingImageSection || recordSection != kRecordSections.end();
+        if (!known) {
+            // Not this system's section, or one whose type was damaged: what it held is not
+            // loaded, and the user is told.
+            loaded.warnings.push_back(FormatText(kUnknownSectionFormat, unsigned{entry.type},
+                                                 static_cast<unsigned>(entry.Size())));
+            SkipSection(source, entry.Size());
+            continue;
+        }
+        if (seen[entry.type])
+            throw platform::Exception(kRepeatedSectionText);
+        seen[entry.type] = true;
+
+        if (entry.type == kIdentificationSection)
+            ReadIdentificationSection(source, entry.Size(), entry.count, loaded);
+        else if (entry.type == kInputImageSection || entry.type == kHoldingImageSection)
+            ReadImageSection(source, entry.type == kInputImageSection, entry.Size(), loaded);
+        else if (entry.recordSize != RecordSizeOfType(recordType)) {
+            loaded.warnings.emplace_back(kWrongRecordSizeTexts[recordType]);
+            SkipSection(source, entry.Size());
+        } else {
+            ReadSection(source, loaded.MakeRoom(recordType, entry.count));
+        }
+    }
+    return loaded;
+}
+
+void DaxHelper::ReadIdentificationSection(DataFileSource& source, size_t size, uint16_t count,
+                                          LoadedDataFile& loaded)
+{
+    if (size != kIdentificationSize || count != 1)
+        throw platform::Exception(kBadIdentificationText);
+    std::array<uint8_t, kIdentificationSize> section{};
+    ReadSection(source, section);
+    const std::string_view model(reinterpret_cast<const char*>(section.data()), 6);
+    if (model == "DAX-01") {
+        loaded.model = 0;
+        loaded.modelText = "Dax-01";
+    } else if (model == "DAX-02") {
+        loaded.model = 1;
+        loaded.modelText = "Dax-02";
+    } else {
+        throw platform::Exception(kUnknownModificationText);
+    }
+    loaded.identified = true;
+    std::copy_n(section.begin() + 6, 4, loaded.version.begin());
+    if (loaded.version[2] > 1)
+        throw platform::Exception(kUnknownVersionText);
+    if (loaded.version[3] > 3)
+        loaded.warnings.emplace_back(kUnknownVersionText);
+}
+
+void DaxHelper::ReadImageSection(DataFileSource& source, bool input, size_t size, LoadedDataFile& loaded)
+{
+    const std::span<uint8_t> image = input ? std::span<uint8_t>(loaded.input) : std::span<uint8_t>(loaded.holding);
+    if (size < image.size())
+        loaded.warnings.emplace_back(input ? kShortInputImageText : kShortHoldingImageText);
+    ReadSection(source, image.first(std::min(size, image.size())));
+    if (size > image.size())
+        SkipSection(source, size - image.size());
 }
 
 std::string DaxHelper::DataFileName(const std::tm& localTime) const
@@ -322,6 +414,11 @@ std::string DaxHelper::DataFileName() const
     return DataFileName(local);
 }
 
+const char* DaxHelper::ConfigGroupName(uint32_t group)
+{
+    return group < kConfigGroupCount ? kConfigGroupNames[group] : "";
+}
+
 int32_t DaxHelper::ConfigGroupBlock(uint32_t group, int32_t index, int32_t& firstRegister, int32_t& count)
 {
     if (group >= kConfigGroupCount)
@@ -338,17 +435,24 @@ int32_t DaxHelper::ConfigGroupBlock(uint32_t group, int32_t index, int32_t& firs
     return n;
 }
 
+std::vector<uint32_t> DaxWriteAllDataSetup::ChosenGroups() const
+{
+    std::vector<uint32_t> groups;
+    std::bitset<kConfigGroupCount> taken;
+    for (const uint32_t g : Order) {
+        if (g >= kConfigGroupCount || ((Mask >> g) & 1) == 0 || taken[g])
+            continue;
+        taken[g] = true;
+        groups.push_back(g);
+    }
+    return groups;
+}
+
 std::vector<uint8_t> DaxHelper::ConfigFileBytes(const DaxWriteAllDataSetup& setup) const
 {
     std::vector<ConfigBlock> blocks;
     std::vector<uint32_t> groups;
-    std::bitset<kConfigGroupCount> seen;
-    for (const uint32_t g : setup.Order) {
-        if (g >= kConfigGroupCount || ((setup.Mask >> g) & 1) == 0)
-            continue;
-        if (seen[g])
-            throw platform::Exception(kRepeatedGroupText);
-        seen[g] = true;
+    for (const uint32_t g : setup.ChosenGroups()) {
         for (const ConfigBlock& block : kConfigGroups[g]) {
             blocks.push_back(block);
             groups.push_back(g);
@@ -370,7 +474,7 @@ std::vector<uint8_t> DaxHelper::ConfigFileBytes(const DaxWriteAllDataSetup& setu
             static_cast<uint16_t>(block.first), static_cast<uint16_t>(block.count));
         if (!built) // every block of the table lies in the setup image and fits one frame
             throw platform::Exception(kConfigBlockTooLongText);
-        out.insert(out.end(), frame.begin(), frame.begin() + length);
+        out.insert(out.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(length));
     }
     return out;
 }
