@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+
+// The texts the channels, the relay protocol and the shared process state show or log, each
+// defined here once. A "Format" is a printf format for FormatText; its values come in the
+// order written beside it.
+namespace comm {
+
+// Background processes
+inline constexpr const char* kProcessAbortedText = "Выполнение процесса прервано";
+inline constexpr const char* kUnknownErrorText = "Неизвестная ошибка";
+
+// Every channel
+inline constexpr const char* kChannelNotOpenText = "Канал не открыт";
+// An answer was followed at once by more bytes, so it may have been the late answer to an
+// earlier request (serial and TCP channels).
+inline constexpr const char* kLateAnswerText = "Ответ отброшен: на линии запоздавший ответ на прежний запрос";
+
+// The TCP channel
+inline constexpr const char* kTcpPeerClosedText = "Соединение закрыто удаленной стороной";
+
+// The GPRS channel
+inline constexpr const char* kGprsOpenFailedText = "GPRS канал не открыт";
+inline constexpr const char* kGprsOpenedText = "GPRS канал открыт";
+inline constexpr const char* kGprsClosedText = "GPRS канал закрыт";
+inline constexpr const char* kGprsConnectionLostText = "Соединение с серевером разорвано";
+inline constexpr const char* kGprsCommandRejectedText = "Неправильные параметры GPRS команды";
+inline constexpr const char* kGprsPacketLostText = "Пакет команды потерян";
+inline constexpr const char* kGprsActivationNotEchoedText = "Сервер не подтвердил активацию начала обмена прибора";
+
+// Exception codes 0 to 7 of a Modbus exception answer; code 5 and codes above 7 have none
+// (kUnknownErrorText).
+inline constexpr std::array<const char*, 8> kModbusExceptionTexts = {
+    "Общая ошибка(без конкретизации причины)",
+    "Недопустимый(неподдерживаемый) номер функции",
+    "Недопустимый(неверный) номер регистра",
+    "Недопустимое значение в поле данных",
+    "Внутренняя ошибка прибора",
+    nullptr,
+    "Устройство занято",
+    "Доступ к регистру закрыт",
+};
+
+// Durations
+inline constexpr const char* kDurationDaysFormat = "%u-сут %02u:%02u"; // days, hours, minutes
+
+} // namespace comm
