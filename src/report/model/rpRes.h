@@ -1,0 +1,95 @@
+#pragma once
+
+#include "report/core/Variant.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+class QIODevice;
+
+// The user-interface texts of the report subsystems, looked up by name ("mbError", "clPageOf",
+// "101"). The table is filled from resource documents: the built-in blocks that ModelRuntime
+// adds at start-up, blocks other libraries add, and language files. Of several texts added
+// under one name (names compared ignoring case) the last one wins.
+//
+// A resource document is a report XML document with the root "Resources" (exact name; any
+// other root adds nothing) carrying a decimal "CodePage", and children "StrRes" (other
+// children are ignored) with "Name" and "Text"; the text is unescaped twice, so a character
+// reference that must survive is written double-escaped. In an old-format document the text is
+// UTF-8 bytes and decoded once more.
+class TrpResources {
+public:
+    TrpResources();
+
+    // The text of a name, or the name itself when it has none; a leading "!" is removed from
+    // either. Never fails.
+    QString Get(QStringView name) const;
+    // Get of the decimal text of the number (101 looks up "101").
+    QString GetResourceTextById(int id) const;
+
+    // Adds the text of a name, or replaces it in place.
+    void AddW(const QString& name, const QString& text);
+    void Add(const QString& name, const QString& text) { AddW(name, text); }
+    // Lines "name=value", split at the first "="; lines with an empty name or value are skipped.
+    void AddStrings(QStringView text);
+    // A resource document in UTF-8 bytes (see LoadFromStream).
+    void AddXML(QByteArrayView document);
+    // Loads a resource document and then refreshes the script engine's messages. A document
+    // whose root is no "Resources" adds nothing. "Invalid file format" and a "CodePage" that
+    // is no number raise (the texts read before stay).
+    void LoadFromStream(QIODevice& stream);
+    // A missing file is ignored without a message.
+    void LoadFromFile(const QString& fileName);
+    // Gives the script engine its seventeen messages from the table (the name itself where the
+    // table has no text).
+    void UpdateSCResources() const;
+    // Empties the table.
+    void Clear();
+
+    // How many names the table holds.
+    int Count() const { return static_cast<int>(names_.size()); }
+    // The code page named by the last resource document loaded.
+    uint32_t CodePage() const { return codePage_; }
+    // The language files ("*.zrc") found beside the program: file names lower-cased with the
+    // first letter upper-cased and ".zrc" removed, sorted.
+    const QStringList& Languages() const { return languages_; }
+    const QString& HelpFile() const { return helpFile_; }
+    void SetHelpFile(const QString& helpFile) { helpFile_ = helpFile; }
+    // The help topic of a window class ("::/Designer.htm" for "TrpDesignerForm"), empty for a
+    // class without one.
+    static QString HelpTopic(QStringView className);
+    // Opens the help at the topic of the class through the user-interface service (there is
+    // no help file here, so nothing is shown).
+    void Help(QStringView senderClassName) const;
+
+private:
+    struct NameLess {
+        bool operator()(const QString& a, const QString& b) const
+        {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        }
+    };
+
+    void ScanLanguages();
+
+    std::map<QString, int, NameLess> names_; // name -> index into values_
+    std::vector<QString> values_;            // texts in order of first addition
+    QStringList languages_;
+    QString helpFile_;
+    uint32_t codePage_ = 0;
+};
+
+// The one table of the process, created on first use.
+TrpResources& GetResourcesInstance();
+
+// A resource text with its "%s" and "%d" placeholders filled from the values, as the
+// run-time library's Format does; a text that does not fit its values (a broken language file)
+// gives the text followed by the values instead of failing.
+QString FormatResource(const QString& text, std::initializer_list<Variant> values);
