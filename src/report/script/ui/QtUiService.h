@@ -1,0 +1,32 @@
+#pragma once
+
+// The user-interface service over Qt's dialogs: message dialogs, prompts, file, colour and font
+// dialogs, modal windows and the event pump. The program installs it for the report
+// subsystems, and the configurator's own prompts (UserPrompts) go through the same functions.
+// The print dialogs need Qt's printing support, which the report engine's windows bring.
+
+#include "report/core/Services.h"
+
+class QDialog;
+class QWidget;
+
+class QtUiService : public IUiService {
+public:
+    void ShowMessage(const QString& text) override;
+    int MessageDlg(const QString& caption, const QString& text, UiMessageType type, uint32_t buttons) override;
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    bool OpenFileDialog(UiFileDialog& dialog) override;
+    bool SaveFileDialog(UiFileDialog& dialog) override;
+    bool ColorDialog(uint32_t& rgb) override;
+    bool FontDialog(UiFont& font) override;
+    int RunModal(QObject& dialog, const QString& caption) override;
+    void ProcessEvents() override;
+
+    // The same with the window they belong to; `defaultResult` names the button Enter presses
+    // (mrNone: the first).
+    static int MessageBox(QWidget* parent, const QString& caption, const QString& text, UiMessageType type,
+                          uint32_t buttons, int defaultResult = mrNone);
+    static bool FileDialog(QWidget* parent, UiFileDialog& dialog, bool save);
+    // Shows a dialog modally (exec) and answers its result.
+    static int Exec(QDialog& dialog);
+};
