@@ -35,6 +35,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int32_t kEveryRequest = 0;               // --faults-for not given: every answer is late
 constexpr int32_t kMoreThanTheRun = 100000;        // --faults-for larger than any run's requests
 constexpr int32_t kDefaultTcpTimeoutMs = 1000;     // the TCP channel's own time-out as it comes
+constexpr int32_t kLaterThanOneWait = 800;         // --late past a read's 500 ms, well within its retries
 
 struct LateCase {
     Line line;
@@ -72,14 +73,14 @@ std::vector<LateCase> AllCases()
         // all three attempts of a request. The TCP channel's own time-out would lift its waits
         // above these; without it the gateway meets them as the serial line does, and once
         // more with it as it comes.
-        for (const int32_t late : {800, 1200, 3000})
+        for (const int32_t late : {kLaterThanOneWait, 1200, 3000})
             for (const int32_t delay : {0, 60})
                 for (const bool identified : {true, false})
                     cases.push_back({line, late, delay == 0 ? kEveryRequest : kMoreThanTheRun, delay, identified,
                                      line == Line::Tcp ? 0 : kDefaultTcpTimeoutMs});
         if (line == Line::Tcp)
             for (const bool identified : {true, false})
-                cases.push_back({line, 800, kEveryRequest, 60, identified});
+                cases.push_back({line, kLaterThanOneWait, kEveryRequest, 60, identified});
     }
     return cases;
 }
@@ -308,8 +309,16 @@ TEST_P(LateAnswers, EveryRunEndsWithTheInstrumentsValuesOrWithAnError)
     }
     for (std::thread& run : runs)
         run.join();
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
         std::printf("%s: %s\n", CaseName(cases[i]).c_str(), endings[i].c_str());
+        // Every answer just later than a register read waits is taken by a retry, and every
+        // retry's own answer is awaited before the next request: such a run must end right,
+        // not merely without a foreign value.
+        if (cases[i].lateMs == kLaterThanOneWait &&
+            (cases[i].faultsFor == kEveryRequest || cases[i].faultsFor == kMoreThanTheRun)) {
+            EXPECT_EQ(endings[i], "read all right, page read right") << CaseName(cases[i]);
+        }
+    }
 }
 
 // An answer that is lost for good (the instrument keeps silent once) costs one repeated request
