@@ -174,16 +174,25 @@ TEST_F(RptoolPrepare, FailingRunsPrintTheirErrorAndWriteNothing)
     const struct {
         const char* fixture;
         const char* expected;
+        std::vector<std::string> options;
     } kCases[] = {
-        {"giant-line", "Бэнд MasterData1 не помещается на странице: объект Giant не делится на части"},
-        {"subreport-cycle", "Подотчёт Subreport2 печатает страницу, которая уже строится"},
+        {"giant-line", "Бэнд MasterData1 не помещается на странице: объект Giant не делится на части", {}},
+        {"subreport-cycle", "Подотчёт Subreport2 печатает страницу, которая уже строится", {}},
+        {"subreport-self", "Подотчёт Subreport1 печатает страницу, которая уже строится", {}},
+        {"subreport-ring", "Подотчёт Subreport3 печатает страницу, которая уже строится", {}},
+        // A script that loops for ever is stopped by the time limit.
+        {"script-loop", "Построение отчёта остановлено: оно заняло больше 1 с (--time-limit)", {"--time-limit", "1"}},
+        // A script that starts new pages for ever reaches the store's page limit.
+        {"script-pages", "Отчёт больше 100000 страниц: построение остановлено", {}},
     };
     for (const auto& item : kCases) {
         const auto fixture = std::find_if(Fixtures().begin(), Fixtures().end(), [&](const Fixture& f) {
             return f.name == QLatin1String(item.fixture);
         });
         ASSERT_NE(fixture, Fixtures().end());
-        const ProgramRun run = Run(Prepare(*fixture, "x.zp3"));
+        std::vector<std::string> arguments = Prepare(*fixture, "x.zp3");
+        arguments.insert(arguments.end(), item.options.begin(), item.options.end());
+        const ProgramRun run = Run(arguments);
         EXPECT_EQ(run.status, 2) << item.fixture;
         EXPECT_NE(run.err.find(item.expected), std::string::npos) << run.err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));

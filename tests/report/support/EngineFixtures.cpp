@@ -127,6 +127,41 @@ void BuildSubreportCycle(TrpReport& report, DataSets&)
     second->SetPage(inner);
 }
 
+void BuildSubreportSelf(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* master = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 40);
+    master->SetRowCount(1);
+    AddMemo(master, QStringLiteral("Row"), 0, 0, 300, 20, QStringLiteral("Строка"));
+    auto* subreport = new TrpSubreport(master);
+    subreport->SetName(QStringLiteral("Subreport1"));
+    subreport->SetBounds(0, 20, 300, 20);
+    subreport->SetPage(page);
+}
+
+void BuildSubreportRing(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    TrpReportPage* second = A4Page(report, QStringLiteral("Page2"));
+    TrpReportPage* third = A4Page(report, QStringLiteral("Page3"));
+    const struct {
+        TrpReportPage* page;
+        const char16_t* band;
+        const char16_t* subreport;
+        TrpReportPage* target;
+    } kLinks[] = {{page, u"MasterData1", u"Subreport1", second},
+                  {second, u"MasterData2", u"Subreport2", third},
+                  {third, u"MasterData3", u"Subreport3", second}};
+    for (const auto& link : kLinks) {
+        auto* master = AddBand<TrpMasterData>(link.page, QString::fromUtf16(link.band), 0, 40);
+        master->SetRowCount(1);
+        auto* subreport = new TrpSubreport(master);
+        subreport->SetName(QString::fromUtf16(link.subreport));
+        subreport->SetBounds(0, 0, 300, 40);
+        subreport->SetPage(link.target);
+    }
+}
+
 void BuildColumns(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -196,6 +231,25 @@ void BuildScriptNewPage(TrpReport& report, DataSets& keep)
                           QStringLiteral("begin"), QStringLiteral("end.")});
 }
 
+void BuildScriptLoop(TrpReport& report, DataSets& keep)
+{
+    BuildList(report, keep);
+    dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnBeforePrint = QStringLiteral("Loop");
+    report.SetScriptText({QStringLiteral("procedure Loop(Sender: Variant);"), QStringLiteral("begin"),
+                          QStringLiteral("  ShowMessage('looping');"), QStringLiteral("  while True do"),
+                          QStringLiteral("  begin"), QStringLiteral("  end"), QStringLiteral("end;"),
+                          QStringLiteral("begin"), QStringLiteral("end.")});
+}
+
+void BuildScriptPages(TrpReport& report, DataSets& keep)
+{
+    BuildList(report, keep);
+    dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnAfterPrint = QStringLiteral("RowPrinted");
+    report.SetScriptText({QStringLiteral("procedure RowPrinted(Sender: Variant);"), QStringLiteral("begin"),
+                          QStringLiteral("  while True do Engine.NewPage"), QStringLiteral("end;"),
+                          QStringLiteral("begin"), QStringLiteral("end.")});
+}
+
 void BuildScriptSaveFile(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -256,6 +310,58 @@ void BuildVertical(TrpReport& report, DataSets&)
     AddMemo(rows, QStringLiteral("Cell"), 120, 0, 100, 20, QStringLiteral("Кол. [Line]"));
 }
 
+void BuildVerticalHeaders(TrpReport& report, DataSets& keep)
+{
+    BuildVertical(report, keep);
+    TrpComponent* page = report.FindObject(u"Page1");
+    auto* pageHeader = AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 20);
+    AddMemo(pageHeader, QStringLiteral("PageText"), 0, 0, 700, 20, QStringLiteral("Шапка страницы"));
+    auto* header = AddBand<TrpHeader>(page, QStringLiteral("Header1"), 30, 20);
+    header->ReprintOnNewPage = true;
+    AddMemo(header, QStringLiteral("HeaderText"), 0, 0, 700, 20, QStringLiteral("Заголовок строк"));
+    report.FindObject(u"MasterData1")->SetTop(60);
+}
+
+void BuildParentSubreportNested(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* master = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
+    master->SetRowCount(2);
+    master->Stretched = true;
+    AddMemo(master, QStringLiteral("Record"), 0, 0, 200, 20, QStringLiteral("Запись [Line]"));
+    auto* outer = new TrpSubreport(master);
+    outer->SetName(QStringLiteral("Subreport1"));
+    outer->SetBounds(220, 0, 500, 20);
+    outer->PrintOnParent = true;
+    TrpReportPage* middle = A4Page(report, QStringLiteral("Page2"));
+    outer->SetPage(middle);
+    auto* rows = AddBand<TrpMasterData>(middle, QStringLiteral("MasterData2"), 0, 20);
+    rows->SetRowCount(2);
+    rows->Stretched = true;
+    AddMemo(rows, QStringLiteral("Nested"), 0, 0, 150, 20, QStringLiteral("Вложенная [Line]"));
+    // On the collected page: a subreport printed on its band, and one printed in place.
+    auto* onParent = new TrpSubreport(rows);
+    onParent->SetName(QStringLiteral("Subreport2"));
+    onParent->SetBounds(160, 0, 150, 20);
+    onParent->PrintOnParent = true;
+    TrpReportPage* inner = A4Page(report, QStringLiteral("Page3"));
+    onParent->SetPage(inner);
+    auto* innerRows = AddBand<TrpMasterData>(inner, QStringLiteral("MasterData3"), 0, 20);
+    innerRows->SetRowCount(2);
+    AddMemo(innerRows, QStringLiteral("Inner"), 0, 0, 150, 20, QStringLiteral("Внутренняя [Line]"));
+    auto* inPlace = new TrpSubreport(rows);
+    inPlace->SetName(QStringLiteral("Subreport3"));
+    inPlace->SetBounds(320, 0, 150, 20);
+    TrpReportPage* placed = A4Page(report, QStringLiteral("Page4"));
+    inPlace->SetPage(placed);
+    auto* placedRows = AddBand<TrpMasterData>(placed, QStringLiteral("MasterData4"), 0, 20);
+    placedRows->SetRowCount(1);
+    AddMemo(placedRows, QStringLiteral("InPlace"), 0, 0, 150, 20, QStringLiteral("На месте [Line]"));
+    auto* after = AddBand<TrpMasterData>(page, QStringLiteral("MasterData5"), 60, 20);
+    after->SetRowCount(1);
+    AddMemo(after, QStringLiteral("After"), 0, 0, 200, 20, QStringLiteral("После"));
+}
+
 void BuildParentSubreport(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -297,14 +403,21 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("groups"), BuildGroups, {QStringLiteral("Rows=groups.csv")}, QStringLiteral("groups")},
         {QStringLiteral("giant-line"), BuildGiantLine, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("subreport-cycle"), BuildSubreportCycle, {}, QString()},
+        {QStringLiteral("subreport-self"), BuildSubreportSelf, {}, QString()},
+        {QStringLiteral("subreport-ring"), BuildSubreportRing, {}, QString()},
         {QStringLiteral("columns"), BuildColumns, {}, QStringLiteral("columns")},
         {QStringLiteral("subreports"), BuildSubreports, {}, QStringLiteral("subreports")},
         {QStringLiteral("keep"), BuildKeep, {}, QStringLiteral("keep")},
         {QStringLiteral("script-newpage"), BuildScriptNewPage, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("script-savefile"), BuildScriptSaveFile, {}, QString()},
+        {QStringLiteral("script-loop"), BuildScriptLoop, {QStringLiteral("Rows=rows-1.csv")}, QString()},
+        {QStringLiteral("script-pages"), BuildScriptPages, {QStringLiteral("Rows=rows-1.csv")}, QString()},
         {QStringLiteral("dmp"), BuildDotMatrix, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("vertical"), BuildVertical, {}, QStringLiteral("vertical")},
         {QStringLiteral("parent-subreport"), BuildParentSubreport, {}, QStringLiteral("parent-subreport")},
+        {QStringLiteral("vertical-headers"), BuildVerticalHeaders, {}, QStringLiteral("vertical-headers")},
+        {QStringLiteral("parent-subreport-nested"), BuildParentSubreportNested, {},
+         QStringLiteral("parent-subreport-nested")},
     };
     return fixtures;
 }
