@@ -322,6 +322,28 @@ void BuildVerticalHeaders(TrpReport& report, DataSets& keep)
     report.FindObject(u"MasterData1")->SetTop(60);
 }
 
+namespace {
+
+// A subreport named `name` on `band`, from `left`, `width` wide, printing a page of its own
+// whose data band prints `rows` rows of one memo reading `text`: the page's data band.
+TrpMasterData* AddSubreportOfRows(TrpReport& report, TrpBand* band, const QString& name, double left, double width,
+                                  bool onParent, const QString& pageName, const QString& bandName, int rows,
+                                  const QString& memoName, const QString& text)
+{
+    auto* subreport = new TrpSubreport(band);
+    subreport->SetName(name);
+    subreport->SetBounds(left, 0, width, 20);
+    subreport->PrintOnParent = onParent;
+    TrpReportPage* page = A4Page(report, pageName);
+    subreport->SetPage(page);
+    auto* master = AddBand<TrpMasterData>(page, bandName, 0, 20);
+    master->SetRowCount(rows);
+    AddMemo(master, memoName, 0, 0, 150, 20, text);
+    return master;
+}
+
+} // namespace
+
 void BuildParentSubreportNested(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -329,34 +351,15 @@ void BuildParentSubreportNested(TrpReport& report, DataSets&)
     master->SetRowCount(2);
     master->Stretched = true;
     AddMemo(master, QStringLiteral("Record"), 0, 0, 200, 20, QStringLiteral("Запись [Line]"));
-    auto* outer = new TrpSubreport(master);
-    outer->SetName(QStringLiteral("Subreport1"));
-    outer->SetBounds(220, 0, 500, 20);
-    outer->PrintOnParent = true;
-    TrpReportPage* middle = A4Page(report, QStringLiteral("Page2"));
-    outer->SetPage(middle);
-    auto* rows = AddBand<TrpMasterData>(middle, QStringLiteral("MasterData2"), 0, 20);
-    rows->SetRowCount(2);
+    TrpMasterData* rows = AddSubreportOfRows(report, master, QStringLiteral("Subreport1"), 220, 500, true,
+                                             QStringLiteral("Page2"), QStringLiteral("MasterData2"), 2,
+                                             QStringLiteral("Nested"), QStringLiteral("Вложенная [Line]"));
     rows->Stretched = true;
-    AddMemo(rows, QStringLiteral("Nested"), 0, 0, 150, 20, QStringLiteral("Вложенная [Line]"));
     // On the collected page: a subreport printed on its band, and one printed in place.
-    auto* onParent = new TrpSubreport(rows);
-    onParent->SetName(QStringLiteral("Subreport2"));
-    onParent->SetBounds(160, 0, 150, 20);
-    onParent->PrintOnParent = true;
-    TrpReportPage* inner = A4Page(report, QStringLiteral("Page3"));
-    onParent->SetPage(inner);
-    auto* innerRows = AddBand<TrpMasterData>(inner, QStringLiteral("MasterData3"), 0, 20);
-    innerRows->SetRowCount(2);
-    AddMemo(innerRows, QStringLiteral("Inner"), 0, 0, 150, 20, QStringLiteral("Внутренняя [Line]"));
-    auto* inPlace = new TrpSubreport(rows);
-    inPlace->SetName(QStringLiteral("Subreport3"));
-    inPlace->SetBounds(320, 0, 150, 20);
-    TrpReportPage* placed = A4Page(report, QStringLiteral("Page4"));
-    inPlace->SetPage(placed);
-    auto* placedRows = AddBand<TrpMasterData>(placed, QStringLiteral("MasterData4"), 0, 20);
-    placedRows->SetRowCount(1);
-    AddMemo(placedRows, QStringLiteral("InPlace"), 0, 0, 150, 20, QStringLiteral("На месте [Line]"));
+    AddSubreportOfRows(report, rows, QStringLiteral("Subreport2"), 160, 150, true, QStringLiteral("Page3"),
+                       QStringLiteral("MasterData3"), 2, QStringLiteral("Inner"), QStringLiteral("Внутренняя [Line]"));
+    AddSubreportOfRows(report, rows, QStringLiteral("Subreport3"), 320, 150, false, QStringLiteral("Page4"),
+                       QStringLiteral("MasterData4"), 1, QStringLiteral("InPlace"), QStringLiteral("На месте [Line]"));
     auto* after = AddBand<TrpMasterData>(page, QStringLiteral("MasterData5"), 60, 20);
     after->SetRowCount(1);
     AddMemo(after, QStringLiteral("After"), 0, 0, 200, 20, QStringLiteral("После"));
