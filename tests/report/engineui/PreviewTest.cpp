@@ -5,6 +5,7 @@
 #include "CsvDataSet.h"
 #include "EngineTestSupport.h"
 
+#include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpCtrls.h"
@@ -709,6 +710,8 @@ TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
         {"Esc", [](TrpPreviewForm& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
         {"close", [](TrpPreviewForm& window) { window.close(); }},
     };
+    // The program's own start-up, as the configurator and rptool preview make it.
+    ReportDesktop::start();
     for (const auto& press : kPresses) {
         for (const bool mainBlock : {false, true}) {
             const std::string name = std::string(press.name) + (mainBlock ? " in the main block" : " in an event");
@@ -762,6 +765,7 @@ TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
 // loops, and the window it disabled is enabled again.
 TEST(ProgressWindow, ItsCancelStopsALoopingScript)
 {
+    ReportDesktop::start();
     RunFixture run(3, QStringLiteral("script-loop.zi3"));
     run.report.OldStyleProgress = true;
     run.report.ShowProgress = true;
