@@ -15,6 +15,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpXML.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -548,6 +549,32 @@ TEST(EngineRuns, AStopMidRunKeepsThePagesAndFinishesTheRun)
     EXPECT_EQ(StoreOf(*report).Count(), 2);
     EXPECT_FALSE(report->Engine()->Running);
     EXPECT_FALSE(keep.back()->Initialized);
+}
+
+// With the engine option UseFileCache a run writes its finished pages to the temporary file once
+// what it added passes MaxMemSize: the pages it keeps in memory stay few, and every page reads
+// back whole.
+TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
+{
+    constexpr int kRows = 10000;
+    DataSets keep;
+    const auto report = ListReport(keep, kRows);
+    QTemporaryDir folder;
+    report->EngineOptions().UseFileCache = true;
+    report->EngineOptions().MaxMemSize = 1;
+    report->EngineOptions().TempDir = folder.path();
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    TrpPreviewPages& store = StoreOf(*report);
+    const TrpXMLItem* pages = store.XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+    int written = 0;
+    for (int i = 0; i < pages->Count(); ++i)
+        written += pages->Items(i)->Loaded() ? 0 : 1;
+    EXPECT_GT(written, pages->Count() / 2);
+    EXPECT_LT(store.HeldBytes(), qint64{2} * 1048576);
+    const QStringList rows = TextsOf(*report, QStringLiteral("MasterData1"));
+    ASSERT_EQ(rows.size(), kRows);
+    EXPECT_EQ(rows.front(), QStringLiteral("1"));
+    EXPECT_EQ(rows.back(), QString::number(kRows));
 }
 
 // Of two passes, the first only counts pages: its pages carry no texts ("[Page#]" and the data
