@@ -1,10 +1,10 @@
 #include "rpPreview.h"
 
+#include "rpPreviewEdit.h"
 #include "rpPreviewPageSettings.h"
 #include "rpProgress.h"
 
 #include "report/core/Cursors.h"
-#include "report/engine/rpDMPClass.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_pages.h"
@@ -13,7 +13,6 @@
 #include "report/model/rpRes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -1055,19 +1054,12 @@ void TrpPreview::Edit()
         TrpReportPage* source = PreviewPages()->GetPage(pageNo_ - 1);
         if (source == nullptr)
             return;
-        QByteArray bytes;
-        {
-            QBuffer out(&bytes);
-            out.open(QIODevice::WriteOnly);
-            source->SaveToStream(out, true, false, false);
-        }
         TrpReport temporary;
         temporary.IniFile = Report()->IniFile;
-        TrpReportPage* copy = dynamic_cast<TrpDMPPage*>(source) != nullptr ? new TrpDMPPage(&temporary)
-                                                                           : new TrpReportPage(&temporary);
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        copy->LoadFromStream(in);
+        // The page as printed, every object on it at its place: the bands that placed them go.
+        TrpReportPage* copy = FlattenedPageCopy(*source).release();
+        copy->SetParent(&temporary);
+        NameRepeatsApart(*copy);
         if (!temporary.DesignPreviewPage())
             return;
         auto* edited = temporary.PagesCount() > 0 ? dynamic_cast<TrpReportPage*>(temporary.Pages(0)) : nullptr;
