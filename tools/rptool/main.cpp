@@ -22,6 +22,8 @@
 #include "RenderCommand.h"
 #include "ReportCommand.h"
 
+#include "CommandLine.h"
+
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -271,17 +273,19 @@ int main(int argc, char** argv)
             continue;
         if (command.argumentCount != kAnyArguments && argc - 2 != command.argumentCount)
             return Usage();
-        std::unique_ptr<QGuiApplication> application;
-        if (command.widgets) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QApplication>(argc, argv);
-        } else if (command.drawing) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QGuiApplication>(argc, argv);
-        }
+        // The command's arguments are its own: Qt sees only the program's name.
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments.append(QString::fromLocal8Bit(argv[i]));
+        daxcli::ProgramNameOnly qtArguments(argv[0]);
+        std::unique_ptr<QGuiApplication> application;
+        if (command.widgets) {
+            ChooseOffscreenWithoutDisplay();
+            application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
+        } else if (command.drawing) {
+            ChooseOffscreenWithoutDisplay();
+            application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
+        }
         return command.run(arguments);
     }
     return Usage();
