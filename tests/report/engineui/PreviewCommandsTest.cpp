@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -127,10 +128,12 @@ struct TemplateRun : ListReportRun {
 class CountingFilter : public TrpCustomExportFilter {
 public:
     QString GetDescription() const override { return QStringLiteral("Counting"); }
-    bool Start() override { return true; }
+    int ShowModal() override { return modal; }
+    bool Start() override { return Stream != nullptr || !FileName.isEmpty(); }
     void StartPage(TrpReportPage*, int32_t) override { ++pages; }
     void ExportObject(TrpComponent*) override {}
     int pages = 0;
+    int modal = mrOk;
 };
 
 } // namespace
@@ -152,6 +155,8 @@ TEST(PreviewCommands, APreparedReportOpenedFromAFilePrintsAndExportsEveryPage)
 
     CountingFilter filter;
     filter.ShowDialog = false;
+    QBuffer out;
+    filter.Stream = &out;
     shown.form.PreviewControl()->Export(&filter);
     EXPECT_EQ(filter.pages, 2);
     EXPECT_EQ(shown.form.PreviewControl()->PageCount(), 2);
@@ -193,6 +198,26 @@ TEST(PreviewCommands, ATemplatePrintsTheRunShownAndTheViewKeepsItsZoomAndPage)
     EXPECT_EQ(SheetsLogged(log), shownPages);
     EXPECT_DOUBLE_EQ(zoomAfter, 1.16);
     EXPECT_EQ(pageAfter, 3);
+}
+
+TEST(PreviewCommands, AnExportWithoutAFileToWriteSaysSo)
+{
+    // What the user met when the program started no export dialogs: the filter had no file.
+    User user({QStringLiteral("mrOk")});
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    CountingFilter filter;
+    filter.ShowDialog = false;
+    shown.form.PreviewControl()->Export(&filter);
+    ASSERT_EQ(user.ui.Prompts.size(), 1u);
+    EXPECT_EQ(user.ui.Prompts[0].Kind, QStringLiteral("MessageDlg"));
+    EXPECT_EQ(user.ui.Prompts[0].Text, QStringLiteral("Не указано имя файла для экспорта: файл не записан"));
+
+    // A cancelled options window is no failure: nothing is said.
+    filter.ShowDialog = true;
+    filter.modal = mrCancel;
+    shown.form.PreviewControl()->Export(&filter);
+    EXPECT_EQ(user.ui.Prompts.size(), 1u);
+    EXPECT_EQ(filter.pages, 0);
 }
 
 // --- the PDF-file printer -----------------------------------------------------------------------

@@ -7,10 +7,12 @@
 #include "report/core/Cursors.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpUtils.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -895,13 +897,19 @@ void TrpPreview::Export(TrpCustomExportFilter* filter)
     if (running_ || PreviewPages() == nullptr || filter == nullptr)
         return;
     PreviewPages()->CurPreviewPage = pageNo_;
+    bool exported = false;
     try {
-        PreviewPages()->Export(filter);
+        exported = PreviewPages()->Export(filter);
     } catch (...) {
         Unlock();
         throw;
     }
     Unlock();
+    // An export that ran without a file to write (no options window asked for one) wrote
+    // nothing: the user is told, never left to look for a file. A cancelled dialog answers false,
+    // a failure has been reported by the export itself.
+    if (exported && filter->Stream == nullptr && !filter->SlaveExport && filter->FileName.isEmpty())
+        ErrorMessageBox(Res(u"enNoExportFileName"));
 }
 
 void TrpPreview::SaveToFile()
