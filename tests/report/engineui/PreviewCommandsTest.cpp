@@ -100,7 +100,6 @@ int ChoosePrinter(QObject& window, const QString& name)
 struct ShownFile {
     explicit ShownFile(const QString& file)
     {
-        EngineUi::init();
         report.EngineOptions().NewSilentMode = simSilent;
         report.PreviewPages()->LoadFromFile(file, true);
         report.SetPreview(form.PreviewControl());
@@ -108,6 +107,8 @@ struct ShownFile {
         form.show();
         QApplication::processEvents();
     }
+    // The engine and the windows are registered before the report is made.
+    bool initialized = (EngineUi::init(), true);
     TrpReport report;
     TrpPreviewForm form;
 };
@@ -273,21 +274,6 @@ private:
     std::function<void(TrpReport&)> edit_;
 };
 
-// Every memo of a page: its text and where it prints.
-QStringList PrintedMemos(const TrpComponent& page)
-{
-    QStringList memos;
-    for (const TrpComponent* object : page.AllObjects()) {
-        if (const auto* memo = dynamic_cast<const TrpCustomMemoView*>(object)) {
-            memos << QStringLiteral("%1 @%2,%3")
-                         .arg(memo->Text().trimmed())
-                         .arg(object->AbsLeft(), 0, 'f', 2)
-                         .arg(object->AbsTop(), 0, 'f', 2);
-        }
-    }
-    return memos;
-}
-
 } // namespace
 
 TEST(PreviewCommands, EditingOneMemoOfAPageKeepsEveryOtherObjectInPlace)
@@ -297,17 +283,6 @@ TEST(PreviewCommands, EditingOneMemoOfAPageKeepsEveryOtherObjectInPlace)
     PreparedReport prepared;
     TrpReportPage* page = AddRowsPage(prepared.Report());
     FillRows(prepared, page, 2, 20);
-    TrpPreviewForm form;
-    prepared.Report().PreviewOptions().AllowEdit = true;
-    prepared.Report().SetPreview(form.PreviewControl());
-    form.Initialize(false);
-    form.show();
-    QApplication::processEvents();
-    form.PreviewControl()->SetPageNo(2);
-    QStringList expected = PrintedMemos(*prepared.Store().GetPage(1));
-    ASSERT_EQ(expected.size(), 20);
-    const QString firstPage = PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n');
-
     QStringList seen;
     const auto previous = ModelServices().CreateDesigner;
     MutableModelServices().CreateDesigner = [&](TrpReport& report, bool) -> std::unique_ptr<TrpCustomDesigner> {
@@ -324,6 +299,18 @@ TEST(PreviewCommands, EditingOneMemoOfAPageKeepsEveryOtherObjectInPlace)
             memo->SetText(QStringLiteral("Changed"));
         });
     };
+    TrpPreviewForm form;
+    prepared.Report().PreviewOptions().AllowEdit = true;
+    prepared.Report().PreviewOptions().Buttons |= 1u << pbEdit;
+    prepared.Report().SetPreview(form.PreviewControl());
+    form.Initialize(false);
+    form.show();
+    QApplication::processEvents();
+    form.PreviewControl()->SetPageNo(2);
+    QStringList expected = PrintedMemos(*prepared.Store().GetPage(1));
+    ASSERT_EQ(expected.size(), 20);
+    const QString firstPage = PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n');
+    ASSERT_TRUE(form.Button(QStringLiteral("DesignerB"))->isVisible());
     form.Button(QStringLiteral("DesignerB"))->trigger();
     MutableModelServices().CreateDesigner = previous;
 
@@ -363,6 +350,34 @@ TEST(PreviewCommands, TheCopyOfAPageDropsBindingsRestrictionsAndBottomAlignment)
     EXPECT_FALSE(flat->ParentFont());
     EXPECT_EQ(dynamic_cast<TrpMemoView*>(copy->Objects()[1])->Align, baRight) << "other alignments stay";
     EXPECT_EQ(copy->LeftMargin, page->LeftMargin);
+}
+
+TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
+{
+    User user;
+    EngineUi::init();
+    const auto previous = ModelServices().CreateDesigner;
+    for (const bool designer : {false, true}) {
+        MutableModelServices().CreateDesigner = nullptr;
+        if (designer) {
+            MutableModelServices().CreateDesigner = [](TrpReport& report, bool) -> std::unique_ptr<TrpCustomDesigner> {
+                return std::make_unique<StandInDesigner>(&report, true);
+            };
+        }
+        TrpReport report;
+        report.PreviewOptions().Buttons |= 1u << pbEdit;
+        report.PreviewOptions().AllowEdit = true;
+        report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("zp3/two-pages.zp3"), true);
+        TrpPreviewForm form;
+        report.SetPreview(form.PreviewControl());
+        form.Initialize(false);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.Button(QStringLiteral("DesignerB"))->isVisible(), designer);
+        EXPECT_EQ(form.Button(QStringLiteral("DesignerB"))->isEnabled(), designer);
+        EXPECT_TRUE(form.Button(QStringLiteral("Sep2"))->isVisible()) << "the page settings stay";
+    }
+    MutableModelServices().CreateDesigner = previous;
 }
 
 // --- the window's size and place ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 
@@ -58,6 +59,12 @@ void Guard(const std::function<void()>& body)
     ReportServices::Guarded(body, [](const QString&, const QString& message) {
         ReportServices::Ui().ShowMessage(message);
     });
+}
+
+// Whether the program registered a designer for the edit button to open.
+bool DesignerAvailable()
+{
+    return static_cast<bool>(ModelServices().CreateDesigner);
 }
 
 bool HasDrillDown(TrpReport* report)
@@ -405,9 +412,11 @@ void TrpPreviewForm::Init()
     Button(QStringLiteral("OutlineB"))->setVisible(has(pbOutline));
     Button(QStringLiteral("ThumbB"))->setVisible(has(pbOutline));
     Button(QStringLiteral("PageSettingsB"))->setVisible(has(pbPageSetup));
-    Button(QStringLiteral("DesignerB"))->setVisible(has(pbEdit));
-    Button(QStringLiteral("DesignerB"))->setEnabled(options.AllowEdit);
-    Button(QStringLiteral("Sep2"))->setVisible(has(pbPageSetup) || has(pbEdit));
+    // The edit button opens the designer: a program that has none does not offer it.
+    const bool edit = has(pbEdit) && DesignerAvailable();
+    Button(QStringLiteral("DesignerB"))->setVisible(edit);
+    Button(QStringLiteral("DesignerB"))->setEnabled(options.AllowEdit && DesignerAvailable());
+    Button(QStringLiteral("Sep2"))->setVisible(has(pbPageSetup) || edit);
     for (const char* name : {"FirstB", "PriorB", "NextB", "LastB", "Sep4"})
         Button(QString::fromLatin1(name))->setVisible(has(pbNavigator));
     Button(QStringLiteral("Sep5"))->setVisible(has(pbNavigator));
@@ -467,7 +476,7 @@ void TrpPreviewForm::UpdateButtons()
         Button(QString::fromLatin1(name))->setEnabled(idle && pages);
     // Opening a file needs no pages.
     Button(QStringLiteral("OpenB"))->setEnabled(idle);
-    const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit;
+    const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit && DesignerAvailable();
     Button(QStringLiteral("DesignerB"))->setEnabled(idle && allowEdit);
     Button(QStringLiteral("OutlineB"))->setChecked(preview_->OutlineVisible());
     Button(QStringLiteral("ThumbB"))->setChecked(preview_->ThumbnailVisible());
