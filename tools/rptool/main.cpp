@@ -245,11 +245,21 @@ const Command kCommands[] = {
      kAnyArguments, RunSyntax, true, true},
 };
 
+// Every command's synopsis and summary; README.md shows the same synopses (a test holds them).
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");
+    for (const Command& command : kCommands) {
+        if (*command.arguments == '\0')
+            std::fprintf(out, "  %s\n      %s\n", command.name, command.summary);
+        else
+            std::fprintf(out, "  %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    }
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");
-    for (const Command& command : kCommands)
-        std::fprintf(stderr, "  %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    PrintUsage(stderr);
     return kExitUsage;
 }
 
@@ -268,6 +278,10 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string name = argv[1];
+    if (argc == 2 && (name == "--help" || name == "-h")) {
+        PrintUsage(stdout);
+        return kExitDone;
+    }
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;
