@@ -3,6 +3,7 @@
 // command's synopsis in `rptool --help`, and every command has one.
 
 #include "Subprocess.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ namespace {
 const std::string kRptool = DAX_RPTOOL;
 const std::string kReadme = DAX_README;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using testsupport::Lines;
 
 // Blanks folded to one, none at the ends.
 std::string Folded(const std::string& text)
