@@ -10,7 +10,9 @@
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
+#include "report/export/rpDeviceFrameExports.h"
 #include "report/export/ui/rpExportDialog.h"
 #include "report/script/ScriptedUi.h"
 
@@ -40,6 +42,7 @@ namespace {
 using apptest::Child;
 
 const QString kTools = QStringLiteral(DAX_EXPORT_TOOLS);
+const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
 // What the user types as consumer: every export must carry it.
 const QString kConsumer = QStringLiteral("Consumer-7731");
 
@@ -89,6 +92,20 @@ int ClickOk(QDialog& dialog)
         return mrCancel;
     ok->click();
     return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
+// Each item of the preview's "Экспорт" menu in turn (their texts into `menu`), then the
+// "Сохранить в PDF" button (whether it was offered into `quickPdfShown`); returns the button.
+QAction* ExportThroughEveryItem(TrpPreviewForm& preview, QStringList& menu, bool& quickPdfShown)
+{
+    for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions()) {
+        menu << item->text();
+        item->trigger();
+    }
+    QAction* pdfButton = preview.Button(QStringLiteral("PdfB"));
+    quickPdfShown = pdfButton->isVisible() && pdfButton->isEnabled();
+    pdfButton->trigger();
+    return pdfButton;
 }
 
 std::string Outcome(const std::string& command)
@@ -163,13 +180,7 @@ TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
             if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
                 preview->Report()->PrepareTimerTick();
             EXPECT_GT(preview->PreviewControl()->PageCount(), 0);
-            for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions()) {
-                menu << item->text();
-                item->trigger();
-            }
-            QAction* pdfButton = preview->Button(QStringLiteral("PdfB"));
-            quickPdfShown = pdfButton->isVisible() && pdfButton->isEnabled();
-            pdfButton->trigger();
+            QAction* pdfButton = ExportThroughEveryItem(*preview, menu, quickPdfShown);
             // An export that cannot write its file says why.
             user.nextFile = program.folder.filePath(QStringLiteral("no-such-folder/report.pdf"));
             pdfButton->trigger();
@@ -217,4 +228,49 @@ TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
     EXPECT_TRUE(user.boxes[0].contains(QStringLiteral("no-such-folder"))) << user.boxes[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(user.files[5]));
     EXPECT_TRUE(program.prompts.errors.empty());
+}
+
+// The report tools' previews (rptool preview and rptool design) start as the program does and
+// hold the device frame's exports: a prepared report opened there offers the program's four
+// exports and the PDF button, each writing the pages shown with the frame's settings.
+TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
+{
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    QStringList menu;
+    bool quickPdfShown = false;
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            QApplication::processEvents();
+            ExportThroughEveryItem(*preview, menu, quickPdfShown);
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    TrpReport report;
+    report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("/zp3/two-pages.zp3"), true);
+    report.ShowPreparedReport();
+
+    ASSERT_EQ(previews, 1);
+    EXPECT_EQ(menu.join(u'|').toStdString(),
+              "Документ PDF...|Документ HTML (табличный)...|Книга XLSX (табличная)...|Документ Word (табличный)...");
+    EXPECT_TRUE(quickPdfShown);
+    ASSERT_EQ(user.files.size(), 5) << user.files.join(u'\n').toStdString();
+    for (const QString& file : user.files)
+        EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
+    for (const QString& pdf : {user.files[0], user.files[4]}) {
+        EXPECT_EQ(Outcome("qpdf --check " + Quote(pdf) + " >/dev/null"), "0:") << pdf.toStdString();
+        const std::string info = Outcome("pdfinfo " + Quote(pdf));
+        EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+        EXPECT_NE(info.find("RedaVedera"), std::string::npos) << info; // the frame's author
+    }
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 }
