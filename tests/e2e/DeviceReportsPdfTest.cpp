@@ -6,6 +6,7 @@
 #include "DataFile.h"
 #include "DemoState.h"
 #include "Subprocess.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,7 @@ std::vector<std::string> Tokens(const std::string& line, char separator = 0)
     return tokens;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using testsupport::Lines;
 
 // A report made by app-screens into its own folder, with the PDF's text and page count.
 struct MadeReport {

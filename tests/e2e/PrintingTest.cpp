@@ -157,6 +157,39 @@ TEST_F(PrintingTool, ReverseOddPagesJoinedAndScaled)
     EXPECT_NE(PdfInfo(pdf).find("Page 1 size: 420 x 595 pts"), std::string::npos) << PdfInfo(pdf);
 }
 
+// The page of a PDF file as poppler draws it, in grey at 20 dots per inch.
+QByteArray PdfPagePicture(const QString& pdf, int page, const QString& folder)
+{
+    const QString stem = folder + QStringLiteral("/p%1").arg(page);
+    const std::string n = std::to_string(page);
+    Status("pdftoppm -r 20 -gray -singlefile -f " + n + " -l " + n + " " + Quote(pdf) + " " + Quote(stem));
+    QFile picture(stem + QStringLiteral(".pgm"));
+    return picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
+}
+
+TEST_F(PrintingTool, ReverseReachesTheToolAndPrintsTheLastPageFirst)
+{
+    // Qt takes "--reverse" for its own right-to-left switch when it is given the command line.
+    const QString zp3 = Prepared();
+    const QString forward = folder_.filePath(QStringLiteral("f.pdf"));
+    const QString backward = folder_.filePath(QStringLiteral("b.pdf"));
+    ASSERT_EQ(Stdout(kRptool + " print " + Quote(zp3) + " --pdf " + Quote(forward) + " --pages 1,2"), "sheets=2\n");
+    ASSERT_EQ(Stdout(kRptool + " print " + Quote(zp3) + " --pdf " + Quote(backward) + " --pages 1,2 --reverse"),
+              "sheets=2\n");
+    QDir(folder_.path()).mkdir(QStringLiteral("f"));
+    QDir(folder_.path()).mkdir(QStringLiteral("b"));
+    const QByteArray second = PdfPagePicture(forward, 2, folder_.filePath(QStringLiteral("f")));
+    const QByteArray first = PdfPagePicture(forward, 1, folder_.filePath(QStringLiteral("f")));
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_NE(first, second);
+    EXPECT_EQ(PdfPagePicture(backward, 1, folder_.filePath(QStringLiteral("b"))), second);
+    EXPECT_EQ(PdfPagePicture(backward, 2, folder_.filePath(QStringLiteral("b"))), first);
+    // A command that knows no such option says so instead of Qt taking it.
+    EXPECT_EQ(Status(kRptool + " preview " + Quote(zp3) + " --reverse --grab " +
+                     Quote(folder_.filePath(QStringLiteral("x.png")))),
+              1);
+}
+
 TEST_F(PrintingTool, FailuresAndUsage)
 {
     const QString zp3 = Prepared();

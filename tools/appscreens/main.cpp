@@ -7,6 +7,7 @@
 // 1 emergency journal, 2 operator journal, 3 settings) made through the main window from a data
 // file, exported to PDF and its preview pictured (ReportScreens.h). Settings come from a fresh
 // temporary folder, so the pictures show the program as it first starts. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+#include "CommandLine.h"
 #include "app/About.h"
 #include "AppInfo.h"
 #include "app/DaxFrame.h"
@@ -189,8 +190,11 @@ bool SaveReportSetupPictures(const QDir& folder)
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     const bool report = arguments.contains(QStringLiteral("--report"));
     DeviceReportRequest request;
     if (report) {

@@ -63,4 +63,21 @@ Option Number(std::string name, int64_t low, int64_t high, T& target, Radix radi
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, size_t& position,
                                         std::span<const Option> table, bool stopAtOperand);
 
+// What a tool hands Qt's application object: its program name and nothing else. The tool reads
+// its own arguments from argv; Qt, given them, would take some for its own switches
+// (--reverse, -style, -platform, ...) and remove them before the tool saw them.
+class ProgramNameOnly {
+public:
+    explicit ProgramNameOnly(char* program) : argv_{program, nullptr} {}
+    ProgramNameOnly(const ProgramNameOnly&) = delete;
+    ProgramNameOnly& operator=(const ProgramNameOnly&) = delete;
+    // Qt keeps references to both for the application's life: this object must outlive it.
+    int& Argc() { return argc_; }
+    char** Argv() { return argv_; }
+
+private:
+    int argc_ = 1;
+    char* argv_[2];
+};
+
 } // namespace daxcli

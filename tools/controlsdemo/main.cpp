@@ -1,6 +1,7 @@
 // controls-demo: shows the custom controls in the states the device pages use, for a reviewer
 // to look at. With --grab FILE it renders the window, with one drop-down list open, into a PNG
 // and exits (run it with QT_QPA_PLATFORM=offscreen where there is no display).
+#include "CommandLine.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 #include "controls/GoodTable.h"
@@ -95,9 +96,12 @@ void WaitUntilActive(QWidget& window)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     QString grabFile;
-    const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--grab") && i + 1 < arguments.size()) {
             grabFile = arguments[++i];

@@ -11,6 +11,7 @@
 #include "report/designer/rpDesgnWorkspace1.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
+#include "report/export/rpDeviceFrameExports.h"
 
 #include "report/designer/rpDesignerDialogs.h"
 #include "report/engine/rpDMPClass.h"
@@ -141,6 +142,8 @@ int RunDesign(const QStringList& givenArguments)
         PrintError(QString::fromStdString(failure.Message()));
         return kExitUsage;
     }
+    // The previews the designer opens export as the program's preview does.
+    const TrpDeviceFrameExports exports;
 
     // Declared before the report: data sets outlive the reports that use them.
     const std::vector<std::unique_ptr<TrpCsvDBDataSet>> dataSets = LoadDesignDataSets(created, newError);

@@ -6,6 +6,7 @@
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
@@ -162,6 +163,8 @@ int RunPreview(const QStringList& arguments)
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFileError;
     }
+    // The export menu and the PDF button offer what the program's preview offers.
+    const TrpDeviceFrameExports exports;
 
     std::vector<std::unique_ptr<TrpCsvDataSet>> dataSets;
     for (const auto& [name, fileName] : options.csv) {

@@ -22,6 +22,8 @@
 #include "RenderCommand.h"
 #include "ReportCommand.h"
 
+#include "CommandLine.h"
+
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -246,11 +248,21 @@ const Command kCommands[] = {
      kAnyArguments, RunSyntax, true, true},
 };
 
+// Every command's synopsis and summary; README.md shows the same synopses (a test holds them).
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");
+    for (const Command& command : kCommands) {
+        if (*command.arguments == '\0')
+            std::fprintf(out, "  %s\n      %s\n", command.name, command.summary);
+        else
+            std::fprintf(out, "  %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    }
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");
-    for (const Command& command : kCommands)
-        std::fprintf(stderr, "  %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    PrintUsage(stderr);
     return kExitUsage;
 }
 
@@ -269,22 +281,28 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string name = argv[1];
+    if (argc == 2 && (name == "--help" || name == "-h")) {
+        PrintUsage(stdout);
+        return kExitDone;
+    }
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;
         if (command.argumentCount != kAnyArguments && argc - 2 != command.argumentCount)
             return Usage();
-        std::unique_ptr<QGuiApplication> application;
-        if (command.widgets) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QApplication>(argc, argv);
-        } else if (command.drawing) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QGuiApplication>(argc, argv);
-        }
+        // The command's arguments are its own: Qt sees only the program's name.
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments.append(QString::fromLocal8Bit(argv[i]));
+        daxcli::ProgramNameOnly qtArguments(argv[0]);
+        std::unique_ptr<QGuiApplication> application;
+        if (command.widgets) {
+            ChooseOffscreenWithoutDisplay();
+            application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
+        } else if (command.drawing) {
+            ChooseOffscreenWithoutDisplay();
+            application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
+        }
         return command.run(arguments);
     }
     return Usage();

@@ -10,6 +10,7 @@
 // standard error), 4 terminated by --timeout (compiling included). Compile errors go to standard error as "FILE:row:col:
 // message" (FILE is the unit the error lies in) or "FILE: message".
 
+#include "CommandLine.h"
 #include "Options.h"
 
 #include "report/core/Formats.h"
@@ -234,10 +235,14 @@ int main(int argc, char** argv)
     qInstallMessageHandler(QuietQtMessages);
     // Forms and drawing work without a display, and nothing ever appears on one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     ScriptRunOptions options;
     QString error;
-    if (!ParseScriptRunOptions(application.arguments().mid(1), options, error)) {
+    if (!ParseScriptRunOptions(arguments, options, error)) {
         PrintError(QStringLiteral("scriptrun: ") + error);
         std::fputs(kScriptRunUsage, stderr);
         return 1;

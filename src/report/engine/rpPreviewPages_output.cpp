@@ -149,10 +149,9 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
         if (!filter->Start())
             return true;
         started = true;
-        if (preview != nullptr) {
+        // The pages go out as the preview shows them: nothing prepares the report again.
+        if (preview != nullptr)
             preview->Lock();
-            preview->RefreshReport();
-        }
         if (filter->ShowProgress && report != nullptr)
             report->InternalOnProgressStart(ptExporting);
         for (int32_t i = 0; i < GetCount(); ++i) {
@@ -171,10 +170,8 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
         try {
             if (report != nullptr)
                 preview = report->Preview();
-            if (preview != nullptr) {
+            if (preview != nullptr)
                 preview->Unlock();
-                preview->RefreshReport();
-            }
             if (filter->ShowProgress && report != nullptr)
                 report->InternalOnProgressStop(ptExporting);
             filter->Finish();

@@ -546,11 +546,12 @@ bool TrpPreviewPages::Print()
         if (report->OnPrintReport)
             report->OnPrintReport(*report);
         report->DoNotifyEvent(report, report->OnReportPrint, !report->EngineOptions().DestroyForms);
+        // The pages print as the preview shows them (a prepared report opened from a file has no
+        // run to repeat, and a template's new run would be another report).
         preview = report->Preview();
         if (preview != nullptr) {
             preview->Lock();
             locked = true;
-            preview->RefreshReport();
         }
         if (printer != nullptr && printer->Initialized()) {
             run->Run();
@@ -564,10 +565,8 @@ bool TrpPreviewPages::Print()
             run->AbortJob();
     }
     try {
-        if (locked && report->Preview() == preview) {
+        if (locked && report->Preview() == preview)
             preview->Unlock();
-            preview->RefreshReport();
-        }
         if (report->OnAfterPrintReport)
             report->OnAfterPrintReport(*report);
     } catch (...) {

@@ -91,6 +91,44 @@ TEST(DesignerFromPreview, PageEditPutsTheChangedPageBackOnYesOnly)
     }
 }
 
+TEST(DesignerFromPreview, EditingOneMemoKeepsEveryRowOfThePage)
+{
+    // The designer shows the page as printed: twenty rows of one band, each in its place.
+    DesignerRuntime::init();
+    QTemporaryDir folder;
+    PreparedReport prepared;
+    prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    FillRows(prepared, page, 1, 20);
+    TrpPreview preview;
+    preview.resize(600, 500);
+    preview.show();
+    prepared.Report().SetPreview(&preview);
+    QApplication::processEvents();
+    QStringList expected = PrintedMemos(*prepared.Store().GetPage(0));
+    ASSERT_EQ(expected.size(), 20);
+
+    DesignerUser user;
+    user.Answer = mrYes;
+    QStringList designed;
+    user.OnDesigner = [&](TrpDesignerForm& form) {
+        ASSERT_NE(form.Page(), nullptr);
+        designed = PrintedMemos(*form.Page());
+        int memos = 0;
+        for (TrpComponent* object : form.Page()->AllObjects()) {
+            auto* memo = dynamic_cast<TrpCustomMemoView*>(object);
+            if (memo != nullptr && ++memos == 7)
+                memo->SetText(QStringLiteral("Changed"));
+        }
+        form.ObjectModified(form.Inspector());
+    };
+    preview.Edit();
+    EXPECT_EQ(designed.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    expected[6].replace(QStringLiteral("Row 1.7"), QStringLiteral("Changed"));
+    EXPECT_EQ(PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    prepared.Report().SetPreview(nullptr);
+}
+
 TEST(DesignerFromPreview, TemplateCommandLeavesThePagesWithTheReport)
 {
     DesignerRuntime::init();

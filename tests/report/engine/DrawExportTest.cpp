@@ -393,9 +393,9 @@ TEST_F(ExportLoop, PreviewIsLockedAndProgressReported)
     EXPECT_TRUE(Export());
     report.SetPreview(nullptr);
     EXPECT_EQ(Calls().toStdString(),
-              "Start Lock Refresh progress start 1 progress 1 2 StartPage 1 _pagebackground MasterData1 Name Value "
-              "MasterData1 Name Value PageFooter1 PageNo=Страница 2 из 2 FinishPage 1 Unlock Refresh progress stop 1 "
-              "Finish");
+              "Start Lock progress start 1 progress 1 2 StartPage 1 _pagebackground MasterData1 Name Value "
+              "MasterData1 Name Value PageFooter1 PageNo=Страница 2 из 2 FinishPage 1 Unlock progress stop 1 Finish")
+        << "the pages go out as shown: the report is not prepared again";
     // With a preview the page stays in the cache, back at its place.
     ASSERT_EQ(prepared.Store().CachedPages(), 1);
     EXPECT_EQ(prepared.Store().GetPage(1)->Left(), 0);

@@ -5,11 +5,13 @@
 #include "PreparedPagesBuilder.h"
 
 #include "report/core/NumberText.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpXML.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,22 @@ inline QString DumpPage(TrpPreviewPages& store, TrpReportPage* page)
     if (page != nullptr)
         dump(dump, *page, 0);
     return lines.join(u'\n');
+}
+
+// Every memo of a page, in printing order: its text and where it prints ("TEXT @LEFT,TOP" with
+// the absolute position to two decimals).
+inline QStringList PrintedMemos(const TrpComponent& page)
+{
+    QStringList memos;
+    for (const TrpComponent* object : page.AllObjects()) {
+        if (const auto* memo = dynamic_cast<const TrpCustomMemoView*>(object)) {
+            memos << QStringLiteral("%1 @%2,%3")
+                         .arg(memo->Text().trimmed())
+                         .arg(object->AbsLeft(), 0, 'f', 2)
+                         .arg(object->AbsTop(), 0, 'f', 2);
+        }
+    }
+    return memos;
 }
 
 // A report page "Page1" with one master data band "MasterData1" (top 0, height 20) holding

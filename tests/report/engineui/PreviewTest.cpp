@@ -4,6 +4,7 @@
 
 #include "CsvDataSet.h"
 #include "EngineTestSupport.h"
+#include "ListReportRun.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
@@ -586,32 +587,13 @@ TEST(PreviewWindow, AModalPreviewThroughTheQtServiceReallyShows)
 
 namespace {
 
-QByteArray Rows(int count)
-{
-    QByteArray text = "N\n";
-    for (int i = 1; i <= count; ++i)
-        text += QByteArray::number(i) + '\n';
-    return text;
-}
-
+// A list report run into the preview window, with the user there from the start.
 struct RunFixture {
     explicit RunFixture(int rows, const QString& file = QStringLiteral("list.zi3"))
-    {
-        data.LoadFromText(Rows(rows), QStringLiteral("rows"));
-        data.SetUserName(QStringLiteral("Rows"));
-        report.EngineOptions().NewSilentMode = simSilent;
-        report.LoadFromFile(kEngineData + QStringLiteral("reports/") + file);
-        TrpReportDataSets& list = report.DataSets();
-        for (int i = 0; i < list.Count(); ++i)
-            list.Items(i)->SetDataSet(&data);
-        report.PreviewOptions().Modal = true;
-        report.PreviewOptions().Maximized = false;
-    }
-    // The engine and the windows are registered before the report is made.
-    bool initialized = (EngineUi::init(), true);
+        : run(rows, file), report(run.report) {}
     User user;
-    TrpCsvDataSet data;
-    TrpReport report;
+    ListReportRun run;
+    TrpReport& report;
 };
 
 } // namespace

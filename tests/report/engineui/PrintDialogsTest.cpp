@@ -146,6 +146,38 @@ TEST_F(DialogFixture, PrintToFileWritesAPdfNamedSo)
     EXPECT_EQ(prepared.Report().PrintOptions().PrnOutFileName, QStringLiteral("/tmp/out/report.pdf"));
 }
 
+TEST_F(DialogFixture, ThePdfFilePrinterAsksForItsFileUnlessTheReportNamesOne)
+{
+    PreparedReport prepared = BuildPaperStore({PaperPage{}});
+    const auto choosePdf = [](TrpPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("PrintersCB"));
+        printers->setCurrentIndex(printers->findText(PdfFilePrinterName()));
+        dialog.PrintersCBClick();
+    };
+    {
+        TrpPrintDialog dialog(&prepared.Report(), dmNone);
+        choosePdf(dialog);
+        EXPECT_FALSE(dialog.FormHide(true)) << "a refused save dialog prints nothing";
+        EXPECT_EQ(user_.fileDialogs.size(), 1);
+        EXPECT_EQ(GetPrintersInstance().PrinterIndex(), 0);
+    }
+    {
+        TrpPrintDialog dialog(&prepared.Report(), dmNone);
+        choosePdf(dialog);
+        user_.chosenFile = QStringLiteral("/tmp/out/report");
+        EXPECT_TRUE(dialog.FormHide(true));
+        EXPECT_EQ(prepared.Report().PrintOptions().PrnOutFileName, QStringLiteral("/tmp/out/report.pdf"));
+    }
+    user_.fileDialogs.clear();
+    prepared.Report().PrintOptions().PrnOutFileName = QStringLiteral("/tmp/named.pdf");
+    TrpPrintDialog dialog(&prepared.Report(), dmNone);
+    choosePdf(dialog);
+    EXPECT_TRUE(dialog.FormHide(true));
+    EXPECT_TRUE(user_.fileDialogs.isEmpty());
+    EXPECT_EQ(prepared.Report().PrintOptions().PrnOutFileName, QStringLiteral("/tmp/named.pdf"));
+    EXPECT_EQ(GetPrintersInstance().Printer()->FileName, QStringLiteral("/tmp/named.pdf"));
+}
+
 TEST_F(DialogFixture, CurrentPageTakesThePreviewsPage)
 {
     PreparedReport prepared = BuildPaperStore({PaperPage{}, PaperPage{}, PaperPage{}});

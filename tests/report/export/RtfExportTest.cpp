@@ -6,6 +6,7 @@
 #include "ExportFixtures.h"
 #include "PreparedPagesBuilder.h"
 #include "ReportFakes.h"
+#include "RtfChecks.h"
 #include "Subprocess.h"
 
 #include "report/core/Colors.h"
@@ -34,6 +35,7 @@
 #include <map>
 
 using namespace enginetest;
+using rtftest::ExpectBalancedBraces;
 
 namespace {
 
@@ -178,33 +180,12 @@ std::vector<Row> CheckedRows(const QByteArray& rtf)
     return rows;
 }
 
-// Braces outside escapes balance and never go below zero.
-void ExpectBalancedBraces(const QByteArray& rtf)
-{
-    int depth = 0;
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{')
-            ++depth;
-        if (rtf[i] == '}')
-            --depth;
-        ASSERT_GE(depth, 0) << "at " << i;
-    }
-    EXPECT_EQ(depth, 0);
-}
-
 // The RTF reader reads the whole document as one group with this export's tables, and what
 // it writes back reads the same again.
 void ExpectReadBack(const QByteArray& rtf, int fonts, int colors)
 {
     TGmlRtf tree(rtf);
-    ASSERT_GE(tree.Root()->NodesCount(), 1);
-    EXPECT_NE(dynamic_cast<TGmlRtfGroup*>(tree.Root()->Node(0)), nullptr);
-    for (int i = 1; i < tree.Root()->NodesCount(); ++i)
-        EXPECT_TRUE(tree.Root()->Node(i)->BodyText().trimmed().isEmpty());
+    rtftest::ExpectOneGroup(tree);
     EXPECT_EQ(tree.FontsCount(), fonts);
     EXPECT_EQ(tree.ColorsCount(), colors);
     QByteArray once;

@@ -1,19 +1,20 @@
 #include "rpPreview.h"
 
+#include "rpPreviewEdit.h"
 #include "rpPreviewPageSettings.h"
 #include "rpProgress.h"
 
 #include "report/core/Cursors.h"
-#include "report/engine/rpDMPClass.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpUtils.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -896,13 +897,19 @@ void TrpPreview::Export(TrpCustomExportFilter* filter)
     if (running_ || PreviewPages() == nullptr || filter == nullptr)
         return;
     PreviewPages()->CurPreviewPage = pageNo_;
+    bool exported = false;
     try {
-        PreviewPages()->Export(filter);
+        exported = PreviewPages()->Export(filter);
     } catch (...) {
         Unlock();
         throw;
     }
     Unlock();
+    // An export that ran without a file to write (no options window asked for one) wrote
+    // nothing: the user is told, never left to look for a file. A cancelled dialog answers false,
+    // a failure has been reported by the export itself.
+    if (exported && filter->Stream == nullptr && !filter->SlaveExport && filter->FileName.isEmpty())
+        ErrorMessageBox(Res(u"enNoExportFileName"));
 }
 
 void TrpPreview::SaveToFile()
@@ -1055,19 +1062,12 @@ void TrpPreview::Edit()
         TrpReportPage* source = PreviewPages()->GetPage(pageNo_ - 1);
         if (source == nullptr)
             return;
-        QByteArray bytes;
-        {
-            QBuffer out(&bytes);
-            out.open(QIODevice::WriteOnly);
-            source->SaveToStream(out, true, false, false);
-        }
         TrpReport temporary;
         temporary.IniFile = Report()->IniFile;
-        TrpReportPage* copy = dynamic_cast<TrpDMPPage*>(source) != nullptr ? new TrpDMPPage(&temporary)
-                                                                           : new TrpReportPage(&temporary);
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        copy->LoadFromStream(in);
+        // The page as printed, every object on it at its place: the bands that placed them go.
+        TrpReportPage* copy = FlattenedPageCopy(*source).release();
+        copy->SetParent(&temporary);
+        NameRepeatsApart(*copy);
         if (!temporary.DesignPreviewPage())
             return;
         auto* edited = temporary.PagesCount() > 0 ? dynamic_cast<TrpReportPage*>(temporary.Pages(0)) : nullptr;

@@ -1,10 +1,15 @@
 #include "rpPreviewForm.h"
 
+#include "rpWindowPlacement.h"
+
 #include "report/core/Rounding.h"
 #include "report/core/Conversions.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_exportfilter.h"
+#include "report/model/rpClass_ini.h"
+#include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 
@@ -19,14 +24,30 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
+
+// The window without a report, and the least it is made.
+constexpr int kMinimumWidth = 803;
+constexpr int kMinimumHeight = 584;
+// An A4 portrait page in report pixels, when nothing tells the page's size.
+constexpr int kA4WidthPixels = 794;
+constexpr int kA4HeightPixels = 1123;
+// What the page area keeps around a page, its frame, and the splitter beside the outline.
+constexpr int kPageAreaMargins = 26;
+constexpr int kFrameWidth = 2;
+constexpr int kSplitterWidth = 4;
+// Where the window's place and size are kept in the report settings.
+const QString kPlacementSection = QStringLiteral("Form4.TrpPreviewForm");
 
 QString Res(const char16_t* name)
 {
@@ -38,6 +59,12 @@ void Guard(const std::function<void()>& body)
     ReportServices::Guarded(body, [](const QString&, const QString& message) {
         ReportServices::Ui().ShowMessage(message);
     });
+}
+
+// Whether the program registered a designer for the edit button to open.
+bool DesignerAvailable()
+{
+    return static_cast<bool>(ModelServices().CreateDesigner);
 }
 
 bool HasDrillDown(TrpReport* report)
@@ -89,7 +116,8 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
 {
     setObjectName(QStringLiteral("TrpPreviewForm"));
     setWindowTitle(Res(u"100"));
-    resize(803, 584);
+    // The size of a window without a report; Initialize fits it to the report's pages.
+    resize(kMinimumWidth, kMinimumHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -307,8 +335,56 @@ QAction* TrpPreviewForm::Button(const QString& name) const
 void TrpPreviewForm::Initialize(bool maximized)
 {
     Init();
+    PlaceWindow();
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QSize TrpPreviewForm::PreferredSize() const
+{
+    // The first page's size at the zoom the preview starts with: A4 when nothing tells it.
+    QPoint page(kA4WidthPixels, kA4HeightPixels);
+    TrpReport* report = Report();
+    TrpCustomPreviewPages* pages = preview_->PreviewPages();
+    if (pages != nullptr && pages->Count() > 0) {
+        page = pages->GetPageSize(0);
+    } else if (report != nullptr) {
+        for (int i = 0; i < report->PagesCount(); ++i) {
+            if (auto* first = dynamic_cast<TrpReportPage*>(report->Pages(i))) {
+                page = QPoint(static_cast<int>(std::lround(first->Width())), static_cast<int>(std::lround(first->Height())));
+                break;
+            }
+        }
+    }
+    const double zoom = report != nullptr && report->PreviewOptions().ZoomMode == zmDefault
+                            ? std::max(0.25, report->PreviewOptions().Zoom)
+                            : 1.0;
+    // Around the page: the page area's margins, its scroll bar and frame, the outline pane
+    // when it shows, the tool bar and the status bar.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = static_cast<int>(std::ceil(page.x() * zoom)) + kPageAreaMargins + scrollBar + 2 * kFrameWidth;
+    if (preview_->OutlineVisible() || preview_->ThumbnailVisible())
+        width += preview_->OutlineTree()->parentWidget()->width() + kSplitterWidth;
+    const int height = static_cast<int>(std::ceil(page.y() * zoom)) + kPageAreaMargins + scrollBar + 2 * kFrameWidth +
+                       toolBar_->sizeHint().height() + statusBar()->sizeHint().height();
+    return {width, height};
+}
+
+void TrpPreviewForm::PlaceWindow()
+{
+    std::unique_ptr<TrpIniFile> settings = Report() != nullptr ? Report()->GetIniFile() : nullptr;
+    if (settings != nullptr && RestoreWindowPlacement(*settings, kPlacementSection, *this))
+        return;
+    // As large as a whole page width needs, within the screen's available area, centred.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize wanted = PreferredSize();
+    const QSize size(std::min(std::max(wanted.width(), kMinimumWidth), area.width()),
+                     std::min(std::max(wanted.height(), kMinimumHeight), area.height()));
+    setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                      size));
 }
 
 void TrpPreviewForm::Init()
@@ -336,9 +412,11 @@ void TrpPreviewForm::Init()
     Button(QStringLiteral("OutlineB"))->setVisible(has(pbOutline));
     Button(QStringLiteral("ThumbB"))->setVisible(has(pbOutline));
     Button(QStringLiteral("PageSettingsB"))->setVisible(has(pbPageSetup));
-    Button(QStringLiteral("DesignerB"))->setVisible(has(pbEdit));
-    Button(QStringLiteral("DesignerB"))->setEnabled(options.AllowEdit);
-    Button(QStringLiteral("Sep2"))->setVisible(has(pbPageSetup) || has(pbEdit));
+    // The edit button opens the designer: a program that has none does not offer it.
+    const bool edit = has(pbEdit) && DesignerAvailable();
+    Button(QStringLiteral("DesignerB"))->setVisible(edit);
+    Button(QStringLiteral("DesignerB"))->setEnabled(options.AllowEdit && DesignerAvailable());
+    Button(QStringLiteral("Sep2"))->setVisible(has(pbPageSetup) || edit);
     for (const char* name : {"FirstB", "PriorB", "NextB", "LastB", "Sep4"})
         Button(QString::fromLatin1(name))->setVisible(has(pbNavigator));
     Button(QStringLiteral("Sep5"))->setVisible(has(pbNavigator));
@@ -398,7 +476,7 @@ void TrpPreviewForm::UpdateButtons()
         Button(QString::fromLatin1(name))->setEnabled(idle && pages);
     // Opening a file needs no pages.
     Button(QStringLiteral("OpenB"))->setEnabled(idle);
-    const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit;
+    const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit && DesignerAvailable();
     Button(QStringLiteral("DesignerB"))->setEnabled(idle && allowEdit);
     Button(QStringLiteral("OutlineB"))->setChecked(preview_->OutlineVisible());
     Button(QStringLiteral("ThumbB"))->setChecked(preview_->ThumbnailVisible());
@@ -515,6 +593,11 @@ void TrpPreviewForm::closeEvent(QCloseEvent* event)
     if (closedOnce_)
         return;
     closedOnce_ = true;
+    // The next preview opens where this one was left (full screen is not kept).
+    if (!fullScreen_ && Report() != nullptr) {
+        if (std::unique_ptr<TrpIniFile> settings = Report()->GetIniFile())
+            Guard([&] { SaveWindowPlacement(*settings, kPlacementSection, *this); });
+    }
     const QPointer<TrpPreviewForm> self(this);
     TrpReport* report = Report();
     if (report != nullptr && report->OnClosePreview)
@@ -555,6 +638,16 @@ void TrpPreviewForm::keyPressEvent(QKeyEvent* event)
 void TrpPreviewForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+}
+
+void TrpPreviewForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window's frame is known only now: the whole window comes within the screen.
+    if (!keptWithinScreen_) {
+        keptWithinScreen_ = true;
+        KeepWithinScreen(*this);
+    }
 }
 
 void TrpPreviewForm::contextMenuEvent(QContextMenuEvent* event)

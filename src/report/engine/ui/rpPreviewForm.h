@@ -48,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -55,6 +56,10 @@ private:
                        std::function<void()> onClick);
     QAction* AddSeparator(const char* name);
     void PageChanged(int pageNo);
+    // The window's size that shows the first page's whole width at the preview's zoom.
+    QSize PreferredSize() const;
+    // The place and size kept from the last preview, or PreferredSize within the screen.
+    void PlaceWindow();
     void ExportWith(TrpCustomExportFilter* filter);
 
     TrpPreview* preview_;
@@ -74,6 +79,7 @@ private:
     bool fullScreen_ = false;
     Qt::WindowStates oldState_;
     bool closedOnce_ = false;
+    bool keptWithinScreen_ = false; // the first showing has fitted the window, frame included
 };
 
 // The icons of the preview's buttons by image index (0 to 24).

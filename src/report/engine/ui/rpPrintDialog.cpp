@@ -394,7 +394,12 @@ bool TrpPrintDialog::FormHide(bool ok)
     TrpPrinters& printers = GetPrintersInstance();
     TrpCustomPrinter* printer = printers.Printer();
     QString fileName;
-    if (ok && FileCB->isChecked()) {
+    // The PDF-file printer writes nothing without a file: it asks for one, as printing to a
+    // file does, unless the report names one already.
+    const bool pdfFilePrinter = printer != nullptr && printer->Name() == PdfFilePrinterName();
+    if (ok && pdfFilePrinter && !FileCB->isChecked() && AReport != nullptr)
+        fileName = AReport->PrintOptions().PrnOutFileName;
+    if (ok && (FileCB->isChecked() || (pdfFilePrinter && fileName.isEmpty()))) {
         UiFileDialog dialog;
         dialog.Title = Text(u"507");
         dialog.Filter = Text(u"prPdfFilter");

@@ -15,35 +15,32 @@
 
 #include <QApplication>
 
+namespace {
+
+// The runner of a filter class's options window. Without a widgets application the filter
+// exports as it is set.
+template <typename Filter, typename Dialog>
+void Register()
+{
+    ExportDialogs()[Filter::Class().Name] = [](TrpCustomExportFilter& filter) {
+        auto* typed = dynamic_cast<Filter*>(&filter);
+        if (typed == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+            return static_cast<int>(mrOk);
+        return Dialog::Run(*typed);
+    };
+}
+
+} // namespace
+
 namespace ExportUi {
 
 void init()
 {
     ExportRuntime::init();
-    ExportDialogs()[TrpPDFExport::Class().Name] = [](TrpCustomExportFilter& filter) {
-        auto* pdf = dynamic_cast<TrpPDFExport*>(&filter);
-        if (pdf == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-            return static_cast<int>(mrOk);
-        return TrpPDFExportDialog::Run(*pdf);
-    };
-    ExportDialogs()[TrpHTMLExport::Class().Name] = [](TrpCustomExportFilter& filter) {
-        auto* html = dynamic_cast<TrpHTMLExport*>(&filter);
-        if (html == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-            return static_cast<int>(mrOk);
-        return TrpHTMLExportDialog::Run(*html);
-    };
-    ExportDialogs()[TrpRTFExport::Class().Name] = [](TrpCustomExportFilter& filter) {
-        auto* rtf = dynamic_cast<TrpRTFExport*>(&filter);
-        if (rtf == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-            return static_cast<int>(mrOk);
-        return TrpRTFExportDialog::Run(*rtf);
-    };
-    ExportDialogs()[TrpXLSExport::Class().Name] = [](TrpCustomExportFilter& filter) {
-        auto* xls = dynamic_cast<TrpXLSExport*>(&filter);
-        if (xls == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-            return static_cast<int>(mrOk);
-        return TrpXLSExportDialog::Run(*xls);
-    };
+    Register<TrpPDFExport, TrpPDFExportDialog>();
+    Register<TrpHTMLExport, TrpHTMLExportDialog>();
+    Register<TrpRTFExport, TrpRTFExportDialog>();
+    Register<TrpXLSExport, TrpXLSExportDialog>();
 }
 
 } // namespace ExportUi

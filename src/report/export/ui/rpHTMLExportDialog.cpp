@@ -2,26 +2,14 @@
 
 #include "report/core/Services.h"
 #include "report/export/rpExportHTML.h"
-#include "report/model/rpClass_report.h"
-#include "report/model/rpRes.h"
-#include "report/script/ScriptDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
@@ -29,57 +17,17 @@ namespace {
 // keep their meaning.
 enum PictureItem : int { piNone, piJPEG, piBMP, piGIF, piPNG };
 
-QString Text(const char16_t* key)
-{
-    return GetResourcesInstance().Get(key);
-}
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char16_t* key)
-{
-    return Named(new QCheckBox(Text(key), parent), name);
-}
-
-// Runs a handler so that nothing it throws crosses the event loop: the error is shown.
-void Guard(const std::function<void()>& body)
-{
-    ReportServices::Guarded(body, [](const QString&, const QString& message) { ReportServices::Ui().ShowMessage(message); });
-}
-
 } // namespace
 
-TrpHTMLExportDialog::TrpHTMLExportDialog(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("TrpHTMLExportDialog"));
-    setWindowTitle(Text(u"8200"));
-    auto* layout = new QVBoxLayout(this);
+using ExportDialogParts::Check;
+using ExportDialogParts::Named;
+using ExportDialogParts::Text;
 
-    auto* range = Named(new QGroupBox(Text(u"7"), this), "GroupPageRange");
-    auto* rangeLayout = new QVBoxLayout(range);
-    AllRB = Named(new QRadioButton(Text(u"3"), range), "AllRB");
-    CurPageRB = Named(new QRadioButton(Text(u"4"), range), "CurPageRB");
-    PageNumbersRB = Named(new QRadioButton(Text(u"5"), range), "PageNumbersRB");
-    PageNumbersE = Named(new QLineEdit(range), "PageNumbersE");
-    // Digits, "," and "-" only.
-    PageNumbersE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,-]*")), PageNumbersE));
-    auto* descr = Named(new QLabel(Text(u"9"), range), "DescrL");
-    descr->setWordWrap(true);
-    AllRB->setChecked(true);
-    rangeLayout->addWidget(AllRB);
-    rangeLayout->addWidget(CurPageRB);
-    auto* numbers = new QHBoxLayout;
-    numbers->addWidget(PageNumbersRB);
-    numbers->addWidget(PageNumbersE);
-    rangeLayout->addLayout(numbers);
-    rangeLayout->addWidget(descr);
-    layout->addWidget(range);
-    connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { Guard([this] { PageNumbersRB->setChecked(true); }); });
+TrpHTMLExportDialog::TrpHTMLExportDialog(QWidget* parent)
+    : TrpExportDialog("TrpHTMLExportDialog", Text(u"8200"), parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    AddPageRange(this, *layout);
 
     auto* quality = Named(new QGroupBox(Text(u"8"), this), "GroupQuality");
     auto* grid = new QGridLayout(quality);
@@ -109,24 +57,7 @@ TrpHTMLExportDialog::TrpHTMLExportDialog(QWidget* parent) : QDialog(parent)
     OpenAfterCB = Check(this, "OpenAfterCB", u"8201");
     layout->addWidget(OpenAfterCB);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = Named(buttons->addButton(Text(u"1"), QDialogButtonBox::AcceptRole), "OkB");
-    Named(buttons->addButton(Text(u"2"), QDialogButtonBox::RejectRole), "CancelB");
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (QApplication::layoutDirection() == Qt::RightToLeft)
-        setLayoutDirection(Qt::RightToLeft);
-}
-
-void TrpHTMLExportDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        Guard([this] { ReportServices::Ui().ShowHelp(QString(), objectName()); });
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    AddButtons(*layout);
 }
 
 int TrpHTMLExportDialog::PictureIndex(const TrpHTMLExport& f)
@@ -155,12 +86,7 @@ int TrpHTMLExportDialog::Run(TrpHTMLExport& f)
         for (QCheckBox* box : {dialog.MultipageCB, dialog.BackgrCB, dialog.NavigatorCB, dialog.PicsSameCB})
             box->setEnabled(false);
     }
-    QString fileName = f.FileName;
-    if (fileName.isEmpty() && !f.SlaveExport && f.Report != nullptr) {
-        const QString reportFile = QFileInfo(QString(f.Report->FileName()).replace(u'\\', u'/')).completeBaseName();
-        if (!reportFile.isEmpty())
-            fileName = reportFile + f.DefaultExt;
-    }
+    const QString fileName = ExportDialogParts::ProposedFileName(f);
     dialog.StylesCB->setChecked(f.ExportStyles);
     dialog.PicsSameCB->setChecked(f.PicsInSameFolder);
     dialog.FixWidthCB->setChecked(f.FixedWidth);
@@ -169,20 +95,12 @@ int TrpHTMLExportDialog::Run(TrpHTMLExport& f)
     dialog.BackgrCB->setChecked(f.Background);
     dialog.OpenAfterCB->setChecked(f.OpenAfterExport);
     dialog.PFormatCB->setCurrentIndex(PictureIndex(f));
-    if (!f.PageNumbers.isEmpty()) {
-        dialog.PageNumbersE->setText(f.PageNumbers);
-        dialog.PageNumbersRB->setChecked(true);
-    }
+    dialog.range_->ShowRange(f);
 
-    int result = ReportServices::Ui().RunModal(dialog, dialog.objectName());
+    const int result = ExportDialogParts::RunDialog(dialog);
     if (result != mrOk)
-        return result == mrNone ? mrCancel : result;
-    f.PageNumbers.clear();
-    f.CurPage = false;
-    if (dialog.CurPageRB->isChecked())
-        f.CurPage = true;
-    else if (dialog.PageNumbersRB->isChecked())
-        f.PageNumbers = dialog.PageNumbersE->text();
+        return result;
+    dialog.range_->ApplyRange(f);
     f.ExportStyles = dialog.StylesCB->isChecked();
     f.PicsInSameFolder = dialog.PicsSameCB->isChecked();
     f.OpenAfterExport = dialog.OpenAfterCB->isChecked();
@@ -198,17 +116,5 @@ int TrpHTMLExportDialog::Run(TrpHTMLExport& f)
     case piGIF: f.PictureType = gpGIF; break;
     default: f.PictureType = gpPNG; break;
     }
-    if (!f.SlaveExport) {
-        UiFileDialog save;
-        save.Filter = QtFileFilter(GetResourcesInstance().Get(u"8210"));
-        save.DefaultExt = QStringLiteral("html");
-        save.InitialDir = f.DefaultPath;
-        save.FileName = fileName;
-        save.OverwritePrompt = f.OverwritePrompt;
-        if (ReportServices::Ui().SaveFileDialog(save))
-            f.FileName = save.FileName;
-        else
-            result = mrCancel;
-    }
-    return result;
+    return ExportDialogParts::ChooseFile(f, u"8210", QStringLiteral("html"), fileName) ? int(mrOk) : int(mrCancel);
 }

@@ -4,15 +4,13 @@
 // fixed width, navigator, one file per page, background), the page range and opening after
 // the export; filled from the filter and copied back on OK, then the output file is chosen.
 
-#include <QDialog>
+#include "rpExportDialog.h"
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
-class QRadioButton;
 class TrpHTMLExport;
 
-class TrpHTMLExportDialog : public QDialog {
+class TrpHTMLExportDialog : public TrpExportDialog {
 public:
     explicit TrpHTMLExportDialog(QWidget* parent = nullptr);
 
@@ -31,12 +29,5 @@ public:
     QCheckBox* MultipageCB = nullptr;
     QCheckBox* BackgrCB = nullptr;
     QComboBox* PFormatCB = nullptr;
-    QRadioButton* AllRB = nullptr;
-    QRadioButton* CurPageRB = nullptr;
-    QRadioButton* PageNumbersRB = nullptr;
-    QLineEdit* PageNumbersE = nullptr;
     QCheckBox* OpenAfterCB = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

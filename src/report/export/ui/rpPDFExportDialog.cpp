@@ -2,73 +2,36 @@
 
 #include "report/core/Services.h"
 #include "report/export/rpExportPDF.h"
-#include "report/model/rpClass_report.h"
-#include "report/model/rpRes.h"
-#include "report/script/ScriptDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace {
 
-QString Text(const char16_t* key)
-{
-    return GetResourcesInstance().Get(key);
-}
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char16_t* key)
-{
-    return Named(new QCheckBox(Text(key), parent), name);
-}
+using ExportDialogParts::Named;
 
 QLineEdit* Edit(QWidget* parent, const char* name)
 {
     return Named(new QLineEdit(parent), name);
 }
 
-// Runs a handler so that nothing it throws crosses the event loop: the error is shown, and the
-// answer says whether the handler ran through.
-bool Guard(const std::function<void()>& body)
-{
-    bool done = true;
-    ReportServices::Guarded(body, [&done](const QString&, const QString& message) {
-        done = false;
-        ReportServices::Ui().ShowMessage(message);
-    });
-    return done;
-}
-
 } // namespace
 
-TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent) : QDialog(parent)
+using ExportDialogParts::Check;
+using ExportDialogParts::Guard;
+using ExportDialogParts::Text;
+
+TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent)
+    : TrpExportDialog("TrpPDFExportDialog", Text(u"8700"), parent)
 {
-    setObjectName(QStringLiteral("TrpPDFExportDialog"));
-    setWindowTitle(Text(u"8700"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     // Room for the four tab captions side by side.
@@ -79,26 +42,7 @@ TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent) : QDialog(parent)
     // Export.
     auto* exportPage = Named(new QWidget(PageControl1), "ExportPage");
     auto* exportLayout = new QVBoxLayout(exportPage);
-    auto* range = Named(new QGroupBox(Text(u"7"), exportPage), "GroupPageRange");
-    auto* rangeLayout = new QVBoxLayout(range);
-    AllRB = Named(new QRadioButton(Text(u"3"), range), "AllRB");
-    CurPageRB = Named(new QRadioButton(Text(u"4"), range), "CurPageRB");
-    PageNumbersRB = Named(new QRadioButton(Text(u"5"), range), "PageNumbersRB");
-    PageNumbersE = Edit(range, "PageNumbersE");
-    // Digits, "," and "-" only.
-    PageNumbersE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,-]*")), PageNumbersE));
-    auto* descr = Named(new QLabel(Text(u"9"), range), "DescrL");
-    descr->setWordWrap(true);
-    AllRB->setChecked(true);
-    rangeLayout->addWidget(AllRB);
-    rangeLayout->addWidget(CurPageRB);
-    auto* numbers = new QHBoxLayout;
-    numbers->addWidget(PageNumbersRB);
-    numbers->addWidget(PageNumbersE);
-    rangeLayout->addLayout(numbers);
-    rangeLayout->addWidget(descr);
-    exportLayout->addWidget(range);
-    connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { Guard([this] { PageNumbersRB->setChecked(true); }); });
+    AddPageRange(exportPage, *exportLayout);
 
     auto* quality = Named(new QGroupBox(Text(u"8"), exportPage), "GroupQuality");
     auto* qualityLayout = new QVBoxLayout(quality);
@@ -186,24 +130,7 @@ TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent) : QDialog(parent)
     viewerLayout->addStretch();
     PageControl1->addTab(viewerPage, Text(u"8981"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = Named(buttons->addButton(Text(u"1"), QDialogButtonBox::AcceptRole), "OkB");
-    Named(buttons->addButton(Text(u"2"), QDialogButtonBox::RejectRole), "CancelB");
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (QApplication::layoutDirection() == Qt::RightToLeft)
-        setLayoutDirection(Qt::RightToLeft);
-}
-
-void TrpPDFExportDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        Guard([this] { ReportServices::Ui().ShowHelp(QString(), objectName()); });
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    AddButtons(*layout);
 }
 
 void TrpPDFExportDialog::done(int result)
@@ -228,22 +155,14 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
         dialog.OpenCB->hide();
         f.OpenAfterExport = false;
     }
-    QString fileName = f.FileName;
-    if (fileName.isEmpty() && !f.SlaveExport && f.Report != nullptr) {
-        const QString reportFile = QFileInfo(QString(f.Report->FileName()).replace(u'\\', u'/')).completeBaseName();
-        if (!reportFile.isEmpty())
-            fileName = reportFile + f.DefaultExt;
-    }
+    const QString fileName = ExportDialogParts::ProposedFileName(f);
     dialog.OpenCB->setChecked(f.OpenAfterExport);
     dialog.CompressedCB->setChecked(f.Compressed);
     dialog.PrintOptCB->setChecked(f.PrintOptimized);
     dialog.OutlineCB->setChecked(f.Outline);
     dialog.OutlineCB->setEnabled(f.Outline);
     dialog.BackgrCB->setChecked(f.Background);
-    if (!f.PageNumbers.isEmpty()) {
-        dialog.PageNumbersE->setText(f.PageNumbers);
-        dialog.PageNumbersRB->setChecked(true);
-    }
+    dialog.range_->ShowRange(f);
     dialog.OwnPassE->setText(f.OwnerPassword);
     dialog.UserPassE->setText(f.UserPassword);
     dialog.PrintCB->setChecked(f.ProtectionFlags & (1u << ePrint));
@@ -263,9 +182,9 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
     dialog.CenterWindowCB->setChecked(f.CenterWindow);
     dialog.PrintScalingCB->setChecked(f.PrintScaling);
 
-    int result = ReportServices::Ui().RunModal(dialog, dialog.objectName());
+    const int result = ExportDialogParts::RunDialog(dialog);
     if (result != mrOk)
-        return result == mrNone ? mrCancel : result;
+        return result;
     f.OwnerPassword = dialog.OwnPassE->text();
     f.UserPassword = dialog.UserPassE->text();
     TrpPDFEncBits flags = 0;
@@ -278,12 +197,7 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
     if (dialog.AnnotCB->isChecked())
         flags |= 1u << eAnnot;
     f.SetProtectionFlags(flags);
-    f.PageNumbers.clear();
-    f.CurPage = false;
-    if (dialog.CurPageRB->isChecked())
-        f.CurPage = true;
-    else if (dialog.PageNumbersRB->isChecked())
-        f.PageNumbers = dialog.PageNumbersE->text();
+    dialog.range_->ApplyRange(f);
     f.OpenAfterExport = dialog.OpenCB->isChecked();
     f.Compressed = dialog.CompressedCB->isChecked();
     f.EmbeddedFonts = dialog.EmbeddedCB->isChecked();
@@ -303,17 +217,5 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
     f.FitWindow = dialog.FitWindowCB->isChecked();
     f.CenterWindow = dialog.CenterWindowCB->isChecked();
     f.PrintScaling = dialog.PrintScalingCB->isChecked();
-    if (!f.SlaveExport) {
-        UiFileDialog save;
-        save.Filter = QtFileFilter(GetResourcesInstance().Get(u"8707"));
-        save.DefaultExt = QStringLiteral("pdf");
-        save.InitialDir = f.DefaultPath;
-        save.FileName = fileName;
-        save.OverwritePrompt = f.OverwritePrompt;
-        if (ReportServices::Ui().SaveFileDialog(save))
-            f.FileName = save.FileName;
-        else
-            result = mrCancel;
-    }
-    return result;
+    return ExportDialogParts::ChooseFile(f, u"8707", QStringLiteral("pdf"), fileName) ? int(mrOk) : int(mrCancel);
 }

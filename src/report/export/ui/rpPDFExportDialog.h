@@ -3,15 +3,14 @@
 // The PDF export's options window: four tabs (export, document information, protection,
 // viewer), filled from the filter and copied back on OK, then the output file is chosen.
 
-#include <QDialog>
+#include "rpExportDialog.h"
 
 class QCheckBox;
 class QLineEdit;
-class QRadioButton;
 class QTabWidget;
 class TrpPDFExport;
 
-class TrpPDFExportDialog : public QDialog {
+class TrpPDFExportDialog : public TrpExportDialog {
 public:
     explicit TrpPDFExportDialog(QWidget* parent = nullptr);
 
@@ -27,10 +26,6 @@ public:
     QCheckBox* OutlineCB = nullptr;
     QCheckBox* BackgrCB = nullptr;
     QLineEdit* Quality = nullptr;
-    QRadioButton* AllRB = nullptr;
-    QRadioButton* CurPageRB = nullptr;
-    QRadioButton* PageNumbersRB = nullptr;
-    QLineEdit* PageNumbersE = nullptr;
     QLineEdit* TitleE = nullptr;
     QLineEdit* AuthorE = nullptr;
     QLineEdit* SubjectE = nullptr;
@@ -51,6 +46,5 @@ public:
     QCheckBox* PrintScalingCB = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 };

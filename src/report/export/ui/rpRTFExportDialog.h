@@ -5,16 +5,14 @@
 // after the export; filled from the filter and copied back on OK, then the output file is
 // chosen.
 
-#include <QDialog>
+#include "rpExportDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class TrpRTFExport;
 
-class TrpRTFExportDialog : public QDialog {
+class TrpRTFExportDialog : public TrpExportDialog {
 public:
     explicit TrpRTFExportDialog(QWidget* parent = nullptr);
 
@@ -22,10 +20,6 @@ public:
     // copies the choices back on OK and asks for the file. The modal result.
     static int Run(TrpRTFExport& filter);
 
-    QRadioButton* AllRB = nullptr;
-    QRadioButton* CurPageRB = nullptr;
-    QRadioButton* PageNumbersRB = nullptr;
-    QLineEdit* PageNumbersE = nullptr;
     QCheckBox* WCB = nullptr;
     QCheckBox* PageBreaksCB = nullptr;
     QCheckBox* PicturesCB = nullptr;
@@ -33,7 +27,4 @@ public:
     QLabel* HeadFootL = nullptr;
     QComboBox* PColontitulCB = nullptr;
     QCheckBox* OpenCB = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

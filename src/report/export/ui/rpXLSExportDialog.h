@@ -4,14 +4,12 @@
 // written, open after export; filled from the filter and copied back on OK, then the output
 // file is chosen.
 
-#include <QDialog>
+#include "rpExportDialog.h"
 
 class QCheckBox;
-class QLineEdit;
-class QRadioButton;
 class TrpXLSExport;
 
-class TrpXLSExportDialog : public QDialog {
+class TrpXLSExportDialog : public TrpExportDialog {
 public:
     explicit TrpXLSExportDialog(QWidget* parent = nullptr);
 
@@ -19,10 +17,6 @@ public:
     // copies the choices back on OK and asks for the file. The modal result.
     static int Run(TrpXLSExport& filter);
 
-    QRadioButton* AllRB = nullptr;
-    QRadioButton* CurPageRB = nullptr;
-    QRadioButton* PageNumbersRB = nullptr;
-    QLineEdit* PageNumbersE = nullptr;
     QCheckBox* MergeCB = nullptr;
     QCheckBox* WCB = nullptr;
     QCheckBox* ContinuousCB = nullptr;
@@ -33,7 +27,4 @@ public:
     QCheckBox* PageBreaksCB = nullptr;
     QCheckBox* cbGrid = nullptr;
     QCheckBox* OpenExcelCB = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,0 +1,276 @@
+// Exports from the program's own preview, as a user makes them: the program's start-up, the
+// demo instrument's data file opened in the main window, "Отчет" answered OK, and in the preview
+// each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
+// OK and the file named in the save dialog. Every file is read back by a reader of its own
+// (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
+// write its file says so.
+
+#include "app/DeviceReportFeature.h"
+#include "app/MainFrame.h"
+#include "devreport/ui/DaxReportSetupFrame.h"
+#include "report/desktop/ReportDesktop.h"
+#include "report/engine/ui/rpPreviewForm.h"
+#include "report/engine/rpPreviewPages.h"
+#include "report/model/rpClass_report.h"
+#include "report/export/rpDeviceFrameExports.h"
+#include "report/export/ui/rpExportDialog.h"
+#include "report/script/ScriptedUi.h"
+
+#include "AppTestSupport.h"
+#include "DataFile.h"
+#include "DemoState.h"
+#include "FakePrompts.h"
+#include "RtfChecks.h"
+#include "Subprocess.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using apptest::Child;
+
+const QString kTools = QStringLiteral(DAX_EXPORT_TOOLS);
+const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
+// What the user types as consumer: every export must carry it.
+const QString kConsumer = QStringLiteral("Consumer-7731");
+
+// The user of the report windows: each options window answered OK as clicked, each save
+// dialog given a file in `folder` (or the file `nextFile` once), message boxes kept.
+class ExportingUser : public ScriptedUi {
+public:
+    explicit ExportingUser(QString folder) : folder_(std::move(folder)) { ReportServices::SetUi(this); }
+    ~ExportingUser() override { ReportServices::SetUi(nullptr); }
+
+    bool SaveFileDialog(UiFileDialog& dialog) override
+    {
+        Prompts.push_back({QStringLiteral("SaveDialog"), dialog.Title, dialog.Filter});
+        if (!nextFile.isEmpty()) {
+            dialog.FileName = nextFile;
+            nextFile.clear();
+        } else {
+            dialog.FileName = QDir(folder_).filePath(QStringLiteral("report-%1.%2").arg(++saved).arg(dialog.DefaultExt));
+        }
+        files << dialog.FileName;
+        return true;
+    }
+    int MessageDlg(const QString& caption, const QString& text, UiMessageType type, uint32_t buttons) override
+    {
+        Prompts.push_back({QStringLiteral("MessageDlg"), caption, text, static_cast<int>(type), buttons});
+        boxes << text;
+        return mrOk;
+    }
+
+    QStringList files;   // as named in the save dialogs, in order
+    QStringList boxes;   // message boxes
+    QString nextFile;
+    int saved = 0;
+
+private:
+    QString folder_;
+};
+
+// An options window as the user answers it: shown, OK clicked.
+int ClickOk(QDialog& dialog)
+{
+    dialog.show();
+    QApplication::processEvents();
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+    EXPECT_NE(ok, nullptr) << dialog.objectName().toStdString();
+    if (ok == nullptr)
+        return mrCancel;
+    ok->click();
+    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
+// Each item of the preview's "Экспорт" menu in turn (their texts into `menu`), then the
+// "Сохранить в PDF" button (whether it was offered into `quickPdfShown`); returns the button.
+QAction* ExportThroughEveryItem(TrpPreviewForm& preview, QStringList& menu, bool& quickPdfShown)
+{
+    for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions()) {
+        menu << item->text();
+        item->trigger();
+    }
+    QAction* pdfButton = preview.Button(QStringLiteral("PdfB"));
+    quickPdfShown = pdfButton->isVisible() && pdfButton->isEnabled();
+    pdfButton->trigger();
+    return pdfButton;
+}
+
+std::string Outcome(const std::string& command)
+{
+    std::string output;
+    const int status = testsupport::RunCommand(command, output);
+    return std::to_string(status) + ":" + output;
+}
+
+std::string Quote(const QString& path)
+{
+    return "'" + path.toStdString() + "'";
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main window after the program's start-up, with the demo instrument's data file opened
+// through "Файл → Открыть" and the report command of the program.
+struct ProgramWindow {
+    ProgramWindow()
+    {
+        ReportDesktop::start();
+        form.SetPrompts(&prompts);
+        form.SetReportFeature(&feature);
+        ReportSetupForm = &setupForm;
+        form.show();
+        daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax02), 1);
+        const QString data = folder.filePath(QStringLiteral("demo.daxdat"));
+        daxsim::SaveInstrumentDataFile(instrument, QFile::encodeName(data).toStdString());
+        prompts.answer = true; // switch auto request off: a poll would overwrite the file
+        prompts.openName = data;
+        Child<QAction>(form, "FileOpen")->trigger();
+    }
+    ~ProgramWindow()
+    {
+        ReportSetupForm = nullptr;
+        form.SetReportFeature(nullptr);
+    }
+
+    QTemporaryDir folder;
+    testsupport::FakePrompts prompts;
+    DeviceReportFeature feature;
+    TMainForm form;
+    TReportSetupForm setupForm{&form};
+};
+
+} // namespace
+
+TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    QStringList menu;
+    bool quickPdfShown = false;
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            // "Отчет": the consumer typed, everything else as the dialog offers it, OK.
+            setup->show();
+            QApplication::processEvents();
+            setup->Consumer->setText(kConsumer);
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
+                preview->Report()->PrepareTimerTick();
+            EXPECT_GT(preview->PreviewControl()->PageCount(), 0);
+            QAction* pdfButton = ExportThroughEveryItem(*preview, menu, quickPdfShown);
+            // An export that cannot write its file says why.
+            user.nextFile = program.folder.filePath(QStringLiteral("no-such-folder/report.pdf"));
+            pdfButton->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(menu.join(u'|').toStdString(),
+              "Документ PDF...|Документ HTML (табличный)...|Книга XLSX (табличная)...|Документ Word (табличный)...");
+    EXPECT_TRUE(quickPdfShown);
+    ASSERT_EQ(user.files.size(), 6) << user.files.join(u'\n').toStdString();
+
+    std::map<QString, QString> byKind;
+    for (int i = 0; i < 5; ++i) {
+        const QString& file = user.files[i];
+        EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
+        byKind[QFileInfo(file).suffix() + (i == 4 ? QStringLiteral("-button") : QString())] = file;
+    }
+    for (const QString& pdf : {byKind[QStringLiteral("pdf")], byKind[QStringLiteral("pdf-button")]}) {
+        EXPECT_EQ(Outcome("qpdf --check " + Quote(pdf) + " >/dev/null"), "0:") << pdf.toStdString();
+        EXPECT_NE(Outcome("pdftotext -layout " + Quote(pdf) + " -").find(kConsumer.toStdString()), std::string::npos);
+    }
+    const QString html = byKind[QStringLiteral("html")];
+    EXPECT_EQ(Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/check_html_tables.py")) + " " + Quote(html))
+                  .rfind("0:ok tables=", 0),
+              0u)
+        << Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/check_html_tables.py")) + " " + Quote(html));
+    EXPECT_TRUE(Bytes(html).contains(kConsumer.toUtf8()));
+    const std::string workbook =
+        Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(byKind[QStringLiteral("xlsx")]));
+    EXPECT_EQ(workbook.rfind("0:", 0), 0u) << workbook;
+    EXPECT_NE(workbook.find(kConsumer.toStdString()), std::string::npos);
+    const QByteArray rtf = Bytes(byKind[QStringLiteral("rtf")]);
+    rtftest::ExpectOneBalancedGroup(rtf);
+    EXPECT_TRUE(rtf.contains(kConsumer.toUtf8()));
+
+    // The sixth: a folder that does not exist. The user is told, and no file is left.
+    ASSERT_EQ(user.boxes.size(), 1) << user.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(user.boxes[0].contains(QStringLiteral("no-such-folder"))) << user.boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(user.files[5]));
+    EXPECT_TRUE(program.prompts.errors.empty());
+}
+
+// The report tools' previews (rptool preview and rptool design) start as the program does and
+// hold the device frame's exports: a prepared report opened there offers the program's four
+// exports and the PDF button, each writing the pages shown with the frame's settings.
+TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
+{
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    QStringList menu;
+    bool quickPdfShown = false;
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            QApplication::processEvents();
+            ExportThroughEveryItem(*preview, menu, quickPdfShown);
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    TrpReport report;
+    report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("/zp3/two-pages.zp3"), true);
+    report.ShowPreparedReport();
+
+    ASSERT_EQ(previews, 1);
+    EXPECT_EQ(menu.join(u'|').toStdString(),
+              "Документ PDF...|Документ HTML (табличный)...|Книга XLSX (табличная)...|Документ Word (табличный)...");
+    EXPECT_TRUE(quickPdfShown);
+    ASSERT_EQ(user.files.size(), 5) << user.files.join(u'\n').toStdString();
+    for (const QString& file : user.files)
+        EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
+    for (const QString& pdf : {user.files[0], user.files[4]}) {
+        EXPECT_EQ(Outcome("qpdf --check " + Quote(pdf) + " >/dev/null"), "0:") << pdf.toStdString();
+        const std::string info = Outcome("pdfinfo " + Quote(pdf));
+        EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+        EXPECT_NE(info.find("RedaVedera"), std::string::npos) << info; // the frame's author
+    }
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}

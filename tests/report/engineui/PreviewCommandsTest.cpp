@@ -1,0 +1,406 @@
+// The preview window's commands on what it shows: printing and exporting send the prepared
+// pages as they are (a prepared report opened from a file, the run of a template) and leave the
+// view where it was; the built-in PDF-file printer asks for its file; editing a page hands the
+// designer the page as printed and takes back every object; the window's size and place.
+
+#include "EngineTestSupport.h"
+#include "ListReportRun.h"
+#include "RecordingPrinter.h"
+#include "StandInDesigner.h"
+
+#include "report/engine/EngineServices.h"
+#include "report/engine/rpPrinter.h"
+#include "report/engine/ui/EngineUi.h"
+#include "report/engine/ui/rpPreview.h"
+#include "report/engine/ui/rpPreviewEdit.h"
+#include "report/engine/ui/rpPreviewForm.h"
+#include "report/engine/ui/rpPrintDialog.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_exportfilter.h"
+#include "report/model/rpClass_ini.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
+#include "report/model/rpRes.h"
+#include "report/script/ScriptedUi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+// The user: answers in order, windows through `ui.OnModal`.
+struct User {
+    explicit User(QStringList answers = {}) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
+    ~User() { ReportServices::SetUi(nullptr); }
+    ScriptedUi ui;
+};
+
+// One recording printer, the default, and the PDF-file printer after it.
+TrpEngineServices RecordingPrinters(QStringList& log)
+{
+    EngineUi::init();
+    TrpEngineServices services = EngineServices();
+    services.PdfFilePrinter = TrpPdfFilePrinterMode::Listed;
+    services.PrinterNames = [] { return QStringList{QStringLiteral("Recorder")}; };
+    services.DefaultPrinterName = [] { return QStringLiteral("Recorder"); };
+    services.CreatePrinter = [&log](const QString& name) -> std::unique_ptr<TrpCustomPrinter> {
+        return std::make_unique<RecordingPrinter>(log, name);
+    };
+    return services;
+}
+
+int SheetsLogged(const QStringList& log)
+{
+    int sheets = 0;
+    for (const QString& line : log)
+        sheets += line.startsWith(QLatin1String("page")) ? 1 : 0;
+    return sheets;
+}
+
+// The pages of a PDF file as poppler counts them; -1 when it is no PDF.
+int PdfPages(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+// The print dialog answered OK with the printer `name` chosen.
+int ChoosePrinter(QObject& window, const QString& name)
+{
+    auto* dialog = dynamic_cast<TrpPrintDialog*>(&window);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr)
+        return mrCancel;
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("PrintersCB"));
+    printers->setCurrentIndex(printers->findText(name));
+    dialog->PrintersCBClick();
+    return mrOk;
+}
+
+// A prepared report loaded from a .zp3 file, shown in a preview window of its own.
+struct ShownFile {
+    explicit ShownFile(const QString& file)
+    {
+        report.EngineOptions().NewSilentMode = simSilent;
+        report.PreviewPages()->LoadFromFile(file, true);
+        report.SetPreview(form.PreviewControl());
+        form.Initialize(false);
+        form.show();
+        QApplication::processEvents();
+    }
+    // The engine and the windows are registered before the report is made.
+    bool initialized = (EngineUi::init(), true);
+    TrpReport report;
+    TrpPreviewForm form;
+};
+
+// A template run into the preview window by the real engine, its runs counted.
+struct TemplateRun : ListReportRun {
+    explicit TemplateRun(int rows) : ListReportRun(rows)
+    {
+        report.OnProgressStart = [this](TrpReport&, TrpProgressType type, int32_t) {
+            if (type == ptRunning)
+                ++runs;
+        };
+    }
+    int runs = 0;
+};
+
+// Counts what the export loop hands over.
+class CountingFilter : public TrpCustomExportFilter {
+public:
+    QString GetDescription() const override { return QStringLiteral("Counting"); }
+    int ShowModal() override { return modal; }
+    bool Start() override { return Stream != nullptr || !FileName.isEmpty(); }
+    void StartPage(TrpReportPage*, int32_t) override { ++pages; }
+    void ExportObject(TrpComponent*) override {}
+    int pages = 0;
+    int modal = mrOk;
+};
+
+} // namespace
+
+// --- printing and exporting what is shown ------------------------------------------------------
+
+TEST(PreviewCommands, APreparedReportOpenedFromAFilePrintsAndExportsEveryPage)
+{
+    User user;
+    QStringList log;
+    const EngineServicesScope printers(RecordingPrinters(log));
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    shown.report.PrintOptions().ShowDialog = false;
+    ASSERT_EQ(shown.form.PreviewControl()->PageCount(), 2);
+
+    shown.form.Button(QStringLiteral("PrintB"))->trigger();
+    EXPECT_EQ(SheetsLogged(log), 2) << log.join(u'\n').toStdString();
+    EXPECT_EQ(shown.form.PreviewControl()->PageCount(), 2) << "the pages stay";
+
+    CountingFilter filter;
+    filter.ShowDialog = false;
+    QBuffer out;
+    filter.Stream = &out;
+    shown.form.PreviewControl()->Export(&filter);
+    EXPECT_EQ(filter.pages, 2);
+    EXPECT_EQ(shown.form.PreviewControl()->PageCount(), 2);
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+}
+
+TEST(PreviewCommands, ATemplatePrintsTheRunShownAndTheViewKeepsItsZoomAndPage)
+{
+    User user;
+    QStringList log;
+    const EngineServicesScope printers(RecordingPrinters(log));
+    TemplateRun run(5 * 48);
+    int shownPages = 0;
+    int runsBefore = 0;
+    double zoomAfter = 0;
+    int pageAfter = 0;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        if (dynamic_cast<TrpPrintDialog*>(&window) != nullptr)
+            return ChoosePrinter(window, QStringLiteral("Recorder"));
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        if (form == nullptr)
+            return int(mrCancel);
+        form->show();
+        run.report.PrepareTimerTick();
+        TrpPreview* preview = form->PreviewControl();
+        shownPages = preview->PageCount();
+        runsBefore = run.runs;
+        preview->SetZoom(1.16);
+        preview->SetPageNo(3);
+        form->Button(QStringLiteral("PrintB"))->trigger();
+        zoomAfter = preview->Zoom();
+        pageAfter = preview->PageNo();
+        return int(mrNone);
+    };
+    run.report.ShowReport();
+    ASSERT_EQ(runsBefore, 1);
+    EXPECT_EQ(run.runs, 1) << "printing runs the report again";
+    EXPECT_GT(shownPages, 2);
+    EXPECT_EQ(SheetsLogged(log), shownPages);
+    EXPECT_DOUBLE_EQ(zoomAfter, 1.16);
+    EXPECT_EQ(pageAfter, 3);
+}
+
+TEST(PreviewCommands, AnExportWithoutAFileToWriteSaysSo)
+{
+    // What the user met when the program started no export dialogs: the filter had no file.
+    User user({QStringLiteral("mrOk")});
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    CountingFilter filter;
+    filter.ShowDialog = false;
+    shown.form.PreviewControl()->Export(&filter);
+    ASSERT_EQ(user.ui.Prompts.size(), 1u);
+    EXPECT_EQ(user.ui.Prompts[0].Kind, QStringLiteral("MessageDlg"));
+    EXPECT_EQ(user.ui.Prompts[0].Text, QStringLiteral("Не указано имя файла для экспорта: файл не записан"));
+
+    // A cancelled options window is no failure: nothing is said.
+    filter.ShowDialog = true;
+    filter.modal = mrCancel;
+    shown.form.PreviewControl()->Export(&filter);
+    EXPECT_EQ(user.ui.Prompts.size(), 1u);
+    EXPECT_EQ(filter.pages, 0);
+}
+
+// --- the PDF-file printer -----------------------------------------------------------------------
+
+TEST(PreviewCommands, ThePdfFilePrinterAsksForItsFileAndWritesThePagesShown)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    User user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("printed")), QStringLiteral("cancel")});
+    QStringList log;
+    const EngineServicesScope printers(RecordingPrinters(log));
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    shown.form.PreviewControl()->SetZoom(1.16);
+    shown.form.PreviewControl()->SetPageNo(2);
+    user.ui.OnModal = [](QObject& window, const QString&) { return ChoosePrinter(window, PdfFilePrinterName()); };
+
+    shown.form.Button(QStringLiteral("PrintB"))->trigger();
+    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(shown.form.PreviewControl()->Zoom(), 1.16);
+    EXPECT_EQ(shown.form.PreviewControl()->PageNo(), 2);
+    QStringList asked;
+    for (const ScriptedUi::Prompt& prompt : user.ui.Prompts)
+        asked << prompt.Kind + u' ' + prompt.Caption;
+    EXPECT_EQ(asked.join(u'|'), QStringLiteral("ShowModal TrpPrintDialog|SaveDialog ") + GetResourcesInstance().Get(u"507"));
+
+    // Cancel in the save dialog: nothing is printed, the file stays as it was.
+    QFile::remove(pdf);
+    shown.form.Button(QStringLiteral("PrintB"))->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+}
+
+// --- editing a page ----------------------------------------------------------------------------
+
+namespace {
+
+// What the designer would see and do: the report it is given, one memo's text changed.
+class EditingDesigner : public StandInDesigner {
+public:
+    EditingDesigner(TrpReport* report, std::function<void(TrpReport&)> edit)
+        : StandInDesigner(report, true), edit_(std::move(edit))
+    {
+    }
+    void ShowModal() override
+    {
+        edit_(*Report());
+        Report()->SetModified(true);
+    }
+
+private:
+    std::function<void(TrpReport&)> edit_;
+};
+
+} // namespace
+
+TEST(PreviewCommands, EditingOneMemoOfAPageKeepsEveryOtherObjectInPlace)
+{
+    User user;
+    EngineUi::init();
+    PreparedReport prepared;
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    FillRows(prepared, page, 2, 20);
+    QStringList seen;
+    const auto previous = ModelServices().CreateDesigner;
+    MutableModelServices().CreateDesigner = [&](TrpReport& report, bool) -> std::unique_ptr<TrpCustomDesigner> {
+        return std::make_unique<EditingDesigner>(&report, [&](TrpReport& edited) {
+            auto* copy = dynamic_cast<TrpReportPage*>(edited.Pages(0));
+            ASSERT_NE(copy, nullptr);
+            for (TrpComponent* object : copy->Objects()) {
+                EXPECT_FALSE(object->IsBand()) << "the bands are gone";
+                EXPECT_EQ(object->Parent(), copy) << "every object stands on the page";
+            }
+            seen = PrintedMemos(*copy);
+            auto* memo = dynamic_cast<TrpCustomMemoView*>(copy->Objects()[4]);
+            ASSERT_NE(memo, nullptr);
+            memo->SetText(QStringLiteral("Changed"));
+        });
+    };
+    TrpPreviewForm form;
+    prepared.Report().PreviewOptions().AllowEdit = true;
+    prepared.Report().PreviewOptions().Buttons |= 1u << pbEdit;
+    prepared.Report().SetPreview(form.PreviewControl());
+    form.Initialize(false);
+    form.show();
+    QApplication::processEvents();
+    form.PreviewControl()->SetPageNo(2);
+    QStringList expected = PrintedMemos(*prepared.Store().GetPage(1));
+    ASSERT_EQ(expected.size(), 20);
+    const QString firstPage = PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n');
+    ASSERT_TRUE(form.Button(QStringLiteral("DesignerB"))->isVisible());
+    form.Button(QStringLiteral("DesignerB"))->trigger();
+    MutableModelServices().CreateDesigner = previous;
+
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << "the designer sees the page";
+    expected[4].replace(QStringLiteral("Row 2.5"), QStringLiteral("Changed"));
+    EXPECT_EQ(PrintedMemos(*prepared.Store().GetPage(1)).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n'), firstPage) << "the other page is untouched";
+    EXPECT_EQ(form.PreviewControl()->PageNo(), 2);
+}
+
+TEST(PreviewCommands, TheCopyOfAPageDropsBindingsRestrictionsAndBottomAlignment)
+{
+    EngineUi::init();
+    TrpReport report;
+    TrpReportPage* page = AddRowsPage(report);
+    page->SetLeft(0);
+    auto* band = dynamic_cast<TrpBand*>(page->FindObject(u"MasterData1"));
+    band->SetTop(50);
+    auto* row = dynamic_cast<TrpMemoView*>(page->FindObject(u"Row"));
+    row->SetLeft(12);
+    row->SetTop(3);
+    row->DataField = QStringLiteral("N");
+    row->SetRestrictions(3);
+    row->Align = baBottom;
+    AddMemo(band, QStringLiteral("Side"), 300, 0, 50, 20, QStringLiteral("side"))->Align = baRight;
+
+    const std::unique_ptr<TrpReportPage> copy = FlattenedPageCopy(*page);
+    ASSERT_EQ(copy->Objects().size(), 2u);
+    auto* flat = dynamic_cast<TrpMemoView*>(copy->Objects()[0]);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->Parent(), copy.get());
+    EXPECT_DOUBLE_EQ(flat->Left(), row->AbsLeft());
+    EXPECT_DOUBLE_EQ(flat->Top(), row->AbsTop());
+    EXPECT_TRUE(flat->DataField.isEmpty());
+    EXPECT_EQ(flat->Restrictions(), 0u);
+    EXPECT_EQ(flat->Align, baNone);
+    EXPECT_FALSE(flat->ParentFont());
+    EXPECT_EQ(dynamic_cast<TrpMemoView*>(copy->Objects()[1])->Align, baRight) << "other alignments stay";
+    EXPECT_EQ(copy->LeftMargin, page->LeftMargin);
+}
+
+TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
+{
+    User user;
+    EngineUi::init();
+    const auto previous = ModelServices().CreateDesigner;
+    for (const bool designer : {false, true}) {
+        MutableModelServices().CreateDesigner = nullptr;
+        if (designer) {
+            MutableModelServices().CreateDesigner = [](TrpReport& report, bool) -> std::unique_ptr<TrpCustomDesigner> {
+                return std::make_unique<StandInDesigner>(&report, true);
+            };
+        }
+        TrpReport report;
+        report.PreviewOptions().Buttons |= 1u << pbEdit;
+        report.PreviewOptions().AllowEdit = true;
+        report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("zp3/two-pages.zp3"), true);
+        TrpPreviewForm form;
+        report.SetPreview(form.PreviewControl());
+        form.Initialize(false);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.Button(QStringLiteral("DesignerB"))->isVisible(), designer);
+        EXPECT_EQ(form.Button(QStringLiteral("DesignerB"))->isEnabled(), designer);
+        EXPECT_TRUE(form.Button(QStringLiteral("Sep2"))->isVisible()) << "the page settings stay";
+    }
+    MutableModelServices().CreateDesigner = previous;
+}
+
+// --- the window's size and place ---------------------------------------------------------------
+
+TEST(PreviewCommands, TheWindowShowsAWholePageWidthAndOpensWhereItWasLeft)
+{
+    User user;
+    EngineUi::init();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect left;
+    {
+        ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        TrpPreview* preview = shown.form.PreviewControl();
+        const int pageWidth = preview->PreviewPages()->GetPageSize(0).x();
+        EXPECT_GE(preview->Workspace()->viewport()->width(), pageWidth) << "a whole page width shows at 100 %";
+        const QRect frame = shown.form.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        shown.form.setGeometry(area.left() + 40, area.top() + 30, 900, 700);
+        left = shown.form.normalGeometry();
+        shown.form.close();
+    }
+    ShownFile again(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    EXPECT_EQ(again.form.geometry().size(), left.size());
+    EXPECT_EQ(again.form.geometry().topLeft(), left.topLeft());
+}
