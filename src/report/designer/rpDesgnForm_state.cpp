@@ -4,10 +4,12 @@
 
 #include "rpDesgnForm.h"
 
+#include "DesignerFields.h"
 #include "DesignerRuntime.h"
 #include "rpDesgnCtrls.h"
 #include "rpDesgnForm_internal.h"
 #include "rpDataTree.h"
+#include "rpDsgnImages.h"
 #include "rpInsp.h"
 #include "rpReportTree.h"
 #include "rpSynMemo.h"
@@ -27,10 +29,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -240,31 +247,37 @@ void TrpDesignerForm::ScaleCBClick()
     auto* scale = Combo(Control(QStringLiteral("ScaleCB")));
     const int index = scale->currentIndex();
     auto* page = dynamic_cast<TrpReportPage*>(Page());
-    QString text;
+    // The box speaks in percent; a typed number outside the scales a page takes is refused, a
+    // scale computed from a tiny window is brought into them.
+    const NumberRange percents{DesignerFields::kScale.Low * 100, DesignerFields::kScale.High * 100};
     const int boxWidth = FScrollBox->viewport()->width();
     const int boxHeight = FScrollBox->viewport()->height();
+    std::optional<int64_t> computed;
     if (index == 6 && page != nullptr && scale->currentText() == scale->itemText(6)) {
-        text = QString::number(static_cast<int64_t>(
-            RoundHalfEven((boxWidth - 40) / (page->PaperWidth() * 96 / 25.4) * 100)));
+        computed = static_cast<int64_t>(RoundHalfEven((boxWidth - 40) / (page->PaperWidth() * 96 / 25.4) * 100));
     } else if (index == 7 && page != nullptr && scale->currentText() == scale->itemText(7)) {
         const auto byWidth = static_cast<int64_t>(RoundHalfEven(double(boxWidth - 20) / FWorkspace->PageWidth() * 100));
         const auto byHeight =
             static_cast<int64_t>(RoundHalfEven(double(boxHeight - 20) / FWorkspace->PageHeight() * 100));
-        text = QString::number(byWidth < byHeight ? byWidth : byHeight);
+        computed = byWidth < byHeight ? byWidth : byHeight;
+    }
+    QString text;
+    double number = 0;
+    if (computed) {
+        number = std::clamp(static_cast<double>(*computed), percents.Low, percents.High);
+        text = QString::number(static_cast<int64_t>(number));
     } else {
         text = scale->currentText();
+        const qsizetype percent = text.indexOf(u'%');
+        if (percent >= 0)
+            text[percent] = u' ';
+        text.remove(u' ');
+        if (text.isEmpty())
+            return;
+        const QString name =
+            DesignerFields::FieldName(scale->toolTip().isEmpty() ? scale->objectName() : scale->toolTip());
+        number = DesignerFields::ReadNumber(scale, text, name, percents);
     }
-    const qsizetype percent = text.indexOf(u'%');
-    if (percent >= 0)
-        text[percent] = u' ';
-    text.remove(u' ');
-    if (text.isEmpty())
-        return;
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok)
-        return;
     SetScale(number / 100);
     scale->setEditText(text + u'%');
     FScrollBox->setFocus();
@@ -325,6 +338,93 @@ void TrpDesignerForm::StatusBarDblClick()
 }
 
 // --- status bar ---
+
+TrpStatusPanel::TrpStatusPanel(TrpDesignerForm* form) : QWidget(form), form_(form)
+{
+    setObjectName(QStringLiteral("StatusBarPanel1"));
+    setFixedWidth(230);
+}
+
+void TrpStatusPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const auto& images = MainButtonImages();
+    const int top = (height() - 16) / 2;
+    const int baseline = top + 13;
+    if (!form_->Coord(1).isEmpty()) {
+        if (images.size() > 62)
+            painter.drawImage(2, top - 1, images[62]);
+        painter.drawText(20, baseline, form_->Coord(1));
+    }
+    if (!form_->Coord(2).isEmpty()) {
+        if (images.size() > 63)
+            painter.drawImage(110, top - 1, images[63]);
+        painter.drawText(130, baseline, form_->Coord(2));
+    }
+    if (!form_->Coord(3).isEmpty())
+        painter.drawText(110, baseline, form_->Coord(3));
+}
+
+void TrpStatusPanel::mousePressEvent(QMouseEvent*)
+{
+    form_->StatusBarMouseDown(1);
+}
+
+void TrpStatusPanel::mouseDoubleClickEvent(QMouseEvent*)
+{
+    form_->StatusBarDblClick();
+}
+
+void TrpDesignerForm::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    FStatusUnits = new QLabel(bar);
+    FStatusUnits->setObjectName(QStringLiteral("StatusBarPanel0"));
+    FStatusUnits->setFixedWidth(75);
+    FStatusUnits->installEventFilter(this);
+    FStatusCoords = new TrpStatusPanel(this);
+    FStatusObject = new QLabel(bar);
+    FStatusObject->setObjectName(QStringLiteral("StatusBarPanel2"));
+    FStatusObject->setMinimumWidth(50);
+    bar->addWidget(FStatusUnits);
+    bar->addWidget(FStatusCoords);
+    bar->addWidget(FStatusObject, 1);
+    if (logicalDpiX() > 96) {
+        FStatusUnits->setFixedWidth(100);
+        FStatusCoords->setFixedWidth(280);
+        bar->setFixedHeight(24);
+    }
+}
+
+QString TrpDesignerForm::StatusText(int panel) const
+{
+    switch (panel) {
+    case 0:
+        return FStatusUnits->text();
+    case 1:
+        return QStringList({FCoord1, FCoord2, FCoord3}).join(u' ').trimmed();
+    case 2:
+        return FStatusObject->text();
+    default:
+        return QString();
+    }
+}
+
+QString TrpDesignerForm::Coord(int index) const
+{
+    switch (index) {
+    case 1:
+        return FCoord1;
+    case 2:
+        return FCoord2;
+    case 3:
+        return FCoord3;
+    default:
+        return QString();
+    }
+}
 
 void TrpDesignerForm::NotifyPosition(const QRectF& bounds, int mode, bool mouseDown)
 {
@@ -432,8 +532,10 @@ void TrpDesignerForm::UpdateCaption()
 void TrpDesignerForm::UpdateRecentFiles(const QString& fileName)
 {
     if (!fileName.isEmpty()) {
-        FRecentFiles.removeAll(fileName);
-        FRecentFiles.append(fileName);
+        // The full name: a report opened as "g/v.zi3" reopens from any folder.
+        const QString full = QFileInfo(fileName).absoluteFilePath();
+        FRecentFiles.removeAll(full);
+        FRecentFiles.append(full);
         while (FRecentFiles.size() > 8)
             FRecentFiles.removeFirst();
     }
