@@ -1,20 +1,28 @@
-// exportbench [--runs N] [--stress-pages P]: the PDF export timed against Qt's own PDF writer.
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only]: the PDF export timed
+// against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
 // prepared once (not timed); then, for the same pages, our writer exports them into memory and
-// DrawPage draws them for printing on a QPdfWriter, the median of N runs each. It prints the
-// speed and size ratios and what our file is made of; then the same for a protected export
+// Qt's QPdfWriter draws them as a plain Qt program would (fills, frame lines, pictures and each
+// memo's text with QPainter::drawText, so Qt lays the text out itself and embeds its fonts), the
+// median of N runs each. Both sides run over the same export road (every page rebuilt from the
+// store and handed over object by object). It prints the pages per second and bytes of both,
+// their ratios and what our file is made of; then the same pages printed into a file by the
+// PDF-file printer (text as text), against our export; then the same for a protected export
 // (both passwords) and for the archive with two pictures on every page. Before that, the
 // export matrix of the table exports over the same two reports: the time to hand it every page,
 // the time of Prepare and the heap it holds when prepared, per page, to show it grows about
 // linearly (--matrix-only stops there). Then the HTML export of both reports, into one file and
 // into one file per page: pages per second and the bytes written; the RTF export of both
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
-// pages per second and workbook bytes. A timed run, never a test.
+// pages per second and workbook bytes. --pdf-only runs the PDF lines of the archive and the
+// stress and nothing else. A timed run, never a test.
 
 #include "ExportFixtures.h"
 
+#include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPreviewPages.h"
+#include "report/engine/rpPrinter.h"
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportDefaults.h"
 #include "report/export/rpExportHTML.h"
@@ -23,11 +31,15 @@
 #include "report/export/rpExportRTF.h"
 #include "report/export/rpExportXLS.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpFontResolver.h"
 
 #include <functional>
+#include <map>
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -86,35 +98,117 @@ Result Ours(TrpReport& report, const Options& options)
     return result;
 }
 
-Result Qt(TrpPreviewPages& store)
+// The same pages as a plain Qt program draws them on Qt's PDF writer: each view's fill, the
+// lines of its frame, a picture's image and, for a memo, its text with QPainter::drawText in
+// the installed face the report font maps to, laid out by Qt, which embeds the fonts it uses.
+class QtDrawing : public TrpCustomExportFilter {
+public:
+    explicit QtDrawing(QIODevice& output) : TrpCustomExportFilter(TrpNoRegister{}), writer_(&output)
+    {
+        ShowDialog = false;
+        ShowProgress = false;
+        writer_.setResolution(96); // report pixels
+        writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+    void StartPage(TrpReportPage* page, int32_t) override
+    {
+        writer_.setPageSize(QPageSize(QSizeF(page->Width() * 0.75, page->Height() * 0.75), QPageSize::Point));
+        if (!painter_.isActive())
+            painter_.begin(&writer_);
+        else
+            writer_.newPage();
+        // Qt's PDF writer learns of the pen only when it changes: the page's first pen must
+        // reach it, or it draws every line as a filled outline.
+        painter_.setPen(Qt::NoPen);
+    }
+    void ExportObject(TrpComponent* object) override
+    {
+        auto* view = dynamic_cast<TrpView*>(object);
+        if (view == nullptr || !(view->Printable || ExportNotPrintable))
+            return;
+        const QRectF box(view->AbsLeft(), view->AbsTop(), view->Width(), view->Height());
+        if (view->Color != clNone)
+            painter_.fillRect(box, ToQColor(view->Color));
+        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(view); memo != nullptr && memo->Memo().Count() != 0)
+            DrawText(*memo, box);
+        if (auto* picture = dynamic_cast<TrpPictureView*>(view); picture != nullptr)
+            painter_.drawImage(box, Image(picture->Picture().Data()));
+        const TrpFrame& frame = view->Frame();
+        if (frame.Typ != 0) {
+            painter_.setPen(QPen(ToQColor(frame.Color()), frame.Width()));
+            const auto side = [&](TrpFrameType type, QPointF from, QPointF to) {
+                if (frame.Typ & (1 << type))
+                    painter_.drawLine(from, to);
+            };
+            side(ftLeft, box.topLeft(), box.bottomLeft());
+            side(ftRight, box.topRight(), box.bottomRight());
+            side(ftTop, box.topLeft(), box.topRight());
+            side(ftBottom, box.bottomLeft(), box.bottomRight());
+        }
+    }
+    void Finish() override { painter_.end(); }
+
+private:
+    void DrawText(const TrpCustomMemoView& memo, const QRectF& box)
+    {
+        const TrpFont& reportFont = memo.Font();
+        QFont font(ReportFontFamily(reportFont.Name()));
+        font.setPointSize(reportFont.Size());
+        font.setBold(reportFont.Style() & kFontStyleBold);
+        font.setItalic(reportFont.Style() & kFontStyleItalic);
+        painter_.setFont(font);
+        painter_.setPen(ToQColor(reportFont.Color()));
+        int flags = memo.WordWrap ? Qt::TextWordWrap : 0;
+        flags |= memo.HAlign == haRight ? Qt::AlignRight : memo.HAlign == haCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        flags |= memo.VAlign == vaBottom ? Qt::AlignBottom : memo.VAlign == vaCenter ? Qt::AlignVCenter : Qt::AlignTop;
+        painter_.drawText(box.adjusted(memo.GapX, memo.GapY, -memo.GapX, -memo.GapY), flags, memo.Text().trimmed());
+    }
+
+    // A picture decoded once, as a program keeps its images: Qt's writer then stores it once.
+    const QImage& Image(const QByteArray& data)
+    {
+        auto found = images_.find(data);
+        if (found == images_.end())
+            found = images_.emplace(data, QImage::fromData(data)).first;
+        return found->second;
+    }
+
+    QPdfWriter writer_;
+    QPainter painter_;
+    std::map<QByteArray, QImage> images_;
+};
+
+Result Qt(TrpReport& report)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QElapsedTimer timer;
     timer.start();
     {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(96);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        const auto pageSize = [&](int i) {
-            const QPoint size = store.GetPageSize(i);
-            return QPageSize(QSizeF(size.x() * 0.75, size.y() * 0.75), QPageSize::Point);
-        };
-        writer.setPageSize(pageSize(0));
-        QPainter painter(&writer);
-        for (int i = 0; i < store.Count(); ++i) {
-            if (i > 0) {
-                writer.setPageSize(pageSize(i));
-                writer.newPage();
-            }
-            TrpDrawContext context;
-            context.Printing = true;
-            store.DrawPage(i, painter, 1, 1, 0, 0, context);
-        }
+        QtDrawing drawing(buffer);
+        if (!report.Export(&drawing))
+            std::fprintf(stderr, "Qt drawing failed: %s\n", qPrintable(report.Errors().join(u'\n')));
     }
     Result result;
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     result.bytes = buffer.size();
+    return result;
+}
+
+// The same pages printed into a PDF file by the PDF-file printer, as `rptool print --pdf` does.
+Result Printed(TrpReport& report, const QString& file)
+{
+    TrpPrintOptions& options = report.PrintOptions();
+    options.ShowDialog = false;
+    options.Printer = PdfFilePrinterName();
+    options.PrnOutFileName = file;
+    QElapsedTimer timer;
+    timer.start();
+    if (!report.PreviewPages()->Print())
+        std::fprintf(stderr, "printing failed\n");
+    Result result;
+    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    result.bytes = QFileInfo(file).size();
     return result;
 }
 
@@ -164,7 +258,8 @@ void AddPictures(TrpReport& report)
     }
 }
 
-bool Run(const char* name, int rows, int runs, const Options& options = {}, bool pictures = false)
+bool Run(const char* name, int rows, int runs, const Options& options = {}, bool pictures = false,
+         bool print = false)
 {
     TrpReport report;
     report.EngineOptions().NewSilentMode = simSilent;
@@ -178,18 +273,26 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
         std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
         return false;
     }
-    auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
-    const int pages = store->Count();
+    const int pages = report.PreviewPages()->Count();
+    QTemporaryDir folder;
+    const QString printedFile = folder.filePath(QStringLiteral("printed.pdf"));
     std::vector<double> ours;
     std::vector<double> qt;
+    std::vector<double> printed;
     Result last;
     qint64 qtBytes = 0;
+    qint64 printedBytes = 0;
     for (int r = 0; r < runs; ++r) {
         last = Ours(report, options);
         ours.push_back(last.seconds);
-        const Result drawn = Qt(*store);
+        const Result drawn = Qt(report);
         qt.push_back(drawn.seconds);
         qtBytes = drawn.bytes;
+        if (print) {
+            const Result sheets = Printed(report, printedFile);
+            printed.push_back(sheets.seconds);
+            printedBytes = sheets.bytes;
+        }
     }
     const double oursSpeed = pages / Median(ours);
     const double qtSpeed = pages / Median(qt);
@@ -199,6 +302,13 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
                 static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
                 static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
     Composition(name, last.file);
+    if (print) {
+        const double printedSpeed = pages / Median(printed);
+        std::printf("pdf-print %s pages=%d printed=%.1f pages/s %lld bytes, against ours: time=%.2f size=%.2f "
+                    "(goal <= 2)\n",
+                    name, pages, printedSpeed, static_cast<long long>(printedBytes), oursSpeed / printedSpeed,
+                    static_cast<double>(printedBytes) / static_cast<double>(last.bytes));
+    }
     return true;
 }
 
@@ -437,6 +547,7 @@ int main(int argc, char** argv)
     int runs = 5;
     int stressPages = 1000;
     bool matrixOnly = false;
+    bool pdfOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -444,24 +555,30 @@ int main(int argc, char** argv)
             stressPages = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--matrix-only") == 0) {
             matrixOnly = true;
+        } else if (std::strcmp(argv[i], "--pdf-only") == 0) {
+            pdfOnly = true;
         } else {
-            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only]\n", stderr);
+            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only]\n", stderr);
             return 1;
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // Printing goes into a file only, whatever printers the machine has.
+    EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
     ExportRuntime::init();
     // The archive lays out 37.2 rows a page (744 rows on 20 pages).
     const int rows = stressPages * 744 / 20 / kRowsPerDay * kRowsPerDay;
+    if (pdfOnly)
+        return Run("archive", 744, runs, {}, false, true) && Run("stress", rows, std::max(1, runs / 2)) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (matrixOnly)
         return 0;
     if (!HtmlRun("archive", 744, runs) || !HtmlRun("stress", rows, std::max(1, runs / 2)))
         return 2;
-    if (!Run("archive", 744, runs))
+    if (!Run("archive", 744, runs, {}, false, true))
         return 2;
     if (!Run("stress", rows, std::max(1, runs / 2)))
         return 2;

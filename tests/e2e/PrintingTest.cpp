@@ -13,12 +13,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -188,6 +191,48 @@ TEST_F(PrintingTool, ReverseReachesTheToolAndPrintsTheLastPageFirst)
     EXPECT_EQ(Status(kRptool + " preview " + Quote(zp3) + " --reverse --grab " +
                      Quote(folder_.filePath(QStringLiteral("x.png")))),
               1);
+}
+
+// The fonts pdffonts lists as (name, embedded): the fields after the name are the type
+// (which may hold blanks), encoding, emb, sub, uni, object and generation numbers.
+std::vector<std::pair<std::string, bool>> PdfFonts(const QString& pdf)
+{
+    std::vector<std::pair<std::string, bool>> fonts;
+    const QStringList lines = QString::fromStdString(Stdout("pdffonts " + Quote(pdf))).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() >= 7)
+            fonts.emplace_back(fields.front().toStdString(), fields[fields.size() - 5] == u"yes");
+    }
+    return fonts;
+}
+
+TEST_F(PrintingTool, PrintedTextStaysTextWithItsFontsEmbedded)
+{
+    const QString zp3 = Prepared();
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string sheets;
+    } cases[] = {
+        {"each page on its own paper", "", "sheets=3\n"},
+        {"copies the printer makes", " --pages 1 --copies 2 --no-collate", "sheets=2\n"},
+        {"split onto A5 sheets", " --pages 1 --mode split --sheet 11", "sheets=2\n"},
+        {"scaled onto an A5 sheet", " --pages 1 --mode scale --sheet 11", "sheets=1\n"},
+        {"joined on an A3 sheet", " --mode join --sheet 8", "sheets=2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = folder_.filePath(QStringLiteral("text.pdf"));
+        ASSERT_EQ(Stdout(kRptool + " print " + Quote(zp3) + " --pdf " + Quote(pdf) + c.arguments), c.sheets);
+        const std::string text = Stdout("pdftotext " + Quote(pdf) + " -");
+        for (const char* word : {"Список", "Номер", "Страница 1 из 3"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+        const auto fonts = PdfFonts(pdf);
+        EXPECT_FALSE(fonts.empty());
+        for (const auto& [font, embedded] : fonts)
+            EXPECT_TRUE(embedded) << font;
+    }
 }
 
 TEST_F(PrintingTool, FailuresAndUsage)

@@ -240,12 +240,17 @@ double StrToDateTime(QStringView text, const FormatSettings& settings)
 
 double ParseLocaleFloat(QStringView text)
 {
-    QString plain;
-    plain.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u' ')
-            continue;
-        plain += c == u',' ? QChar(u'.') : c;
+    // Most texts are in the C form already: read as they are, without a copy.
+    QString copy;
+    QStringView plain = text;
+    if (text.contains(u' ') || text.contains(u',')) {
+        copy.reserve(text.size());
+        for (const QChar c : text) {
+            if (c == u' ')
+                continue;
+            copy += c == u',' ? QChar(u'.') : c;
+        }
+        plain = copy;
     }
     double value = 0;
     if (plain.isEmpty() || TextToFloat(plain, FormatSettings::C(), value) != TextToFloatResult::Ok || !std::isfinite(value))

@@ -15,6 +15,24 @@ bool SameIdentifier(QStringView a, QStringView b)
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+size_t IdentifierHash::operator()(QStringView name) const noexcept
+{
+    // Each code unit folded as the comparison folds it, so names SameIdentifier takes for
+    // equal hash alike. Surrogates count as nothing: the comparison folds the code points
+    // they make, which keep their place and length.
+    uint64_t hash = 1469598103934665603ULL;
+    for (const QChar unit : name) {
+        const char16_t folded = unit.isSurrogate() ? 0 : unit.toCaseFolded().unicode();
+        hash = (hash ^ folded) * 1099511628211ULL;
+    }
+    return static_cast<size_t>(hash ^ static_cast<uint64_t>(name.size()));
+}
+
+bool IdentifierEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    return SameIdentifier(a, b);
+}
+
 const char* PropertyKindName(PropertyKind kind)
 {
     switch (kind) {
@@ -91,6 +109,7 @@ PropertyInfo& RegisteredClass::Add(PropertyInfo property)
         throw platform::Exception(
             FormatText(coretexts::kPropertyDeclaredTwiceFormat, {Variant(property.Name), Variant(Info.Name)}).toStdString());
     properties_.push_back(std::move(property));
+    byName_.emplace(properties_.back().Name, &properties_.back());
     return properties_.back();
 }
 
@@ -316,10 +335,9 @@ std::vector<const PropertyInfo*> RegisteredClass::AllProperties() const
 const PropertyInfo* RegisteredClass::Find(QStringView name) const
 {
     for (const RegisteredClass* c = this; c != nullptr; c = c->Parent) {
-        for (const PropertyInfo& p : c->properties_) {
-            if (SameIdentifier(p.Name, name))
-                return &p;
-        }
+        const auto found = c->byName_.find(name);
+        if (found != c->byName_.end())
+            return found->second;
     }
     return nullptr;
 }
@@ -345,6 +363,7 @@ RegisteredClass& PropertyRegistry::Register(const ScriptClassInfo& info, ObjectF
     }
     classes_.emplace_back(*this, info, parent, std::move(factory));
     byInfo_[&info] = &classes_.back();
+    byName_.emplace(info.Name, &classes_.back());
     return classes_.back();
 }
 
@@ -361,11 +380,8 @@ const RegisteredClass* PropertyRegistry::Find(const ScriptClassInfo& info) const
 
 const RegisteredClass* PropertyRegistry::FindByName(QStringView name) const
 {
-    for (const RegisteredClass& c : classes_) {
-        if (SameIdentifier(c.Name(), name))
-            return &c;
-    }
-    return nullptr;
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 const RegisteredClass* PropertyRegistry::FindFor(const ScriptClassInfo& info) const

@@ -136,6 +136,19 @@ using ObjectFactory = std::function<std::unique_ptr<ScriptObject>()>;
 
 class PropertyRegistry;
 
+// Keys of name indexes: hashed and compared as SameIdentifier compares names, so that an
+// index finds what a search with SameIdentifier finds, by a QString or a view.
+struct IdentifierHash {
+    using is_transparent = void;
+    size_t operator()(QStringView name) const noexcept;
+};
+struct IdentifierEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept;
+};
+template <class T>
+using IdentifierIndex = std::unordered_map<QString, T, IdentifierHash, IdentifierEqual>;
+
 class RegisteredClass {
 public:
     RegisteredClass(const PropertyRegistry& registry, const ScriptClassInfo& info, const RegisteredClass* parent,
@@ -208,6 +221,7 @@ public:
 
 private:
     std::deque<PropertyInfo> properties_; // a deque keeps addresses stable while it grows
+    IdentifierIndex<const PropertyInfo*> byName_; // the own properties by name
     const PropertyRegistry& registry_;
 };
 
@@ -246,6 +260,7 @@ public:
 private:
     std::deque<RegisteredClass> classes_;
     std::unordered_map<const ScriptClassInfo*, RegisteredClass*> byInfo_;
+    IdentifierIndex<const RegisteredClass*> byName_; // every class by name
     std::deque<EnumTypeInfo> enums_;
     const EnumTypeInfo* boolean_ = nullptr;
 };

@@ -7,55 +7,16 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int kPdfPrinterDpi = 600;
-constexpr double kMillimetresPerInch = 25.4;
-
-int DevicePixels(double millimetres)
-{
-    return std::max(1, static_cast<int>(std::ceil(millimetres / kMillimetresPerInch * kPdfPrinterDpi)));
-}
 
 } // namespace
 
-void TrpPdfSheet::SetSheet(int width, int height, int dpi)
-{
-    *static_cast<QPicture*>(this) = QPicture();
-    width_ = width;
-    height_ = height;
-    dpi_ = dpi;
-    setBoundingRect(QRect(0, 0, width, height));
-}
-
-int TrpPdfSheet::metric(PaintDeviceMetric metric) const
-{
-    switch (metric) {
-    case PdmWidth:
-        return width_;
-    case PdmHeight:
-        return height_;
-    case PdmWidthMM:
-        return static_cast<int>(width_ * kMillimetresPerInch / dpi_);
-    case PdmHeightMM:
-        return static_cast<int>(height_ * kMillimetresPerInch / dpi_);
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-        return dpi_;
-    default:
-        return QPicture::metric(metric);
-    }
-}
-
-TrpPdfFilePrinter::TrpPdfFilePrinter()
-    : TrpCustomPrinter(PdfFilePrinterName(), QString()), recordingCanvas_(std::make_unique<TrpPrinterCanvas>(this))
-{
-}
+TrpPdfFilePrinter::TrpPdfFilePrinter() : TrpCustomPrinter(PdfFilePrinterName(), QString()) {}
 
 TrpPdfFilePrinter::~TrpPdfFilePrinter()
 {
@@ -86,10 +47,9 @@ void TrpPdfFilePrinter::SetViewParams(int32_t paperSize, double paperWidth, doub
 }
 
 void TrpPdfFilePrinter::SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight,
-                                       TPrinterOrientation orientation, int32_t, int32_t, int32_t copies)
+                                       TPrinterOrientation orientation, int32_t, int32_t, int32_t)
 {
     SetTablePaper(paperSize, paperWidth, paperHeight, orientation, 0);
-    copies_ = std::max(1, copies);
 }
 
 QPageLayout TrpPdfFilePrinter::CurrentLayout() const
@@ -118,10 +78,14 @@ void TrpPdfFilePrinter::BeginDoc()
     printing_ = true;
 }
 
-void TrpPdfFilePrinter::NextFilePage()
+void TrpPdfFilePrinter::BeginPage()
 {
+    if (!printing_)
+        return;
+    if (pageOpen_)
+        EndPage();
     TrpPrinterCanvas& file = *ownCanvas_;
-    writer_->setPageLayout(sheetLayout_);
+    writer_->setPageLayout(CurrentLayout());
     if (sheetsWritten_ == 0)
         file.begin(writer_.get());
     else
@@ -129,47 +93,12 @@ void TrpPdfFilePrinter::NextFilePage()
     file.resetTransform();
     file.setClipping(false);
     ++sheetsWritten_;
-}
-
-void TrpPdfFilePrinter::BeginPage()
-{
-    if (!printing_)
-        return;
-    if (pageOpen_)
-        EndPage();
-    sheetLayout_ = CurrentLayout();
-    recording_ = copies_ > 1;
-    if (recording_) {
-        sheet_.SetSheet(DevicePixels(paperWidth_), DevicePixels(paperHeight_), kPdfPrinterDpi);
-        recordingCanvas_->begin(&sheet_);
-        canvas_ = recordingCanvas_.get();
-    } else {
-        NextFilePage();
-        canvas_ = ownCanvas_.get();
-    }
     pageOpen_ = true;
 }
 
 void TrpPdfFilePrinter::EndPage()
 {
-    if (!pageOpen_)
-        return;
     pageOpen_ = false;
-    canvas_ = ownCanvas_.get();
-    if (!recording_)
-        return;
-    recordingCanvas_->end();
-    TrpPrinterCanvas& file = *ownCanvas_;
-    for (int32_t copy = 0; copy < copies_; ++copy) {
-        NextFilePage();
-        // A picture is played back scaled from the default screen resolution to the device's;
-        // the sheet is recorded at the device's resolution already.
-        file.save();
-        const double undo = static_cast<double>(QPicture().logicalDpiX()) / writer_->logicalDpiX();
-        file.scale(undo, undo);
-        file.drawPicture(0, 0, sheet_);
-        file.restore();
-    }
 }
 
 void TrpPdfFilePrinter::EndDoc()
@@ -186,10 +115,7 @@ void TrpPdfFilePrinter::Abort()
 
 void TrpPdfFilePrinter::Finish(bool keep)
 {
-    if (recordingCanvas_->isActive())
-        recordingCanvas_->end();
     pageOpen_ = false;
-    canvas_ = ownCanvas_.get();
     if (ownCanvas_->isActive())
         ownCanvas_->end();
     writer_.reset();

@@ -142,6 +142,7 @@ private:
     int32_t entries_ = 0;
     int32_t copies_ = 1;
     int32_t printerCopies_ = 1;
+    int32_t sheetRepeats_ = 1;          // times each sheet is drawn: copies a printer does not make
     bool begun_ = false;
     bool progressStarted_ = false;
     bool side_ = false;                 // an odd number of two-sided pages printed
@@ -252,7 +253,11 @@ TrpReportPage* TrpPrintRun::StartEntry(int32_t pageIndex, int32_t copyNo)
     TrpReportPage* page = store_.GetPage(pageIndex);
     if (page == nullptr)
         return nullptr;
-    printerCopies_ = options_.Collate ? 1 : copies_;
+    // Copies not collated are the printer's to make; for a printer that makes none, each sheet
+    // is drawn that many times, in the order the printer would give them.
+    const int32_t uncollated = options_.Collate ? 1 : copies_;
+    sheetRepeats_ = printer_.MakesCopies() ? 1 : uncollated;
+    printerCopies_ = uncollated / sheetRepeats_;
     store_.copyNo_ = options_.Collate ? copyNo : 1;
     if (report_.OnPrintPage) {
         const QPointer<TrpReportPage> watched = page;
@@ -312,6 +317,11 @@ bool TrpPrintRun::PrintEntry(int32_t entry, int32_t copyNo)
     const TPrinterOrientation orientation = page->Orientation();
     const int32_t paperSize = page->PaperSize();
     Draw(pageIndex, DpiX() / kReportPixelsPerInch * kx, DpiY() / kReportPixelsPerInch * ky, offsetX, offsetY);
+    for (int32_t repeat = 1; repeat < sheetRepeats_; ++repeat) {
+        printer_.EndPage();
+        BeginSheet();
+        Draw(pageIndex, DpiX() / kReportPixelsPerInch * kx, DpiY() / kReportPixelsPerInch * ky, offsetX, offsetY);
+    }
     report_.InternalOnProgress(ptPrinting, pageIndex + 1);
     printer_.EndPage();
     ReportServices::Ui().ProcessEvents();
@@ -378,20 +388,22 @@ bool TrpPrintRun::PrintSplitEntry(int32_t pageIndex, TrpReportPage& page)
         double offsetX = -lm;
         double cx = 0;
         for (int32_t column = 0; column < fit.nx; ++column) {
-            BeginSheet();
-            TrpPrinterCanvas& canvas = printer_.Canvas();
-            canvas.save();
-            try {
-                const int left = static_cast<int>(RoundHalfEven(lm + cx));
-                const int top = static_cast<int>(RoundHalfEven(tm + cy));
-                canvas.setClipRect(QRect(left, top, right - left, bottom - top));
-                Draw(pageIndex, dpiX / kReportPixelsPerInch, dpiY / kReportPixelsPerInch, offsetX, offsetY);
-            } catch (...) {
+            for (int32_t repeat = 0; repeat < sheetRepeats_; ++repeat) {
+                BeginSheet();
+                TrpPrinterCanvas& canvas = printer_.Canvas();
+                canvas.save();
+                try {
+                    const int left = static_cast<int>(RoundHalfEven(lm + cx));
+                    const int top = static_cast<int>(RoundHalfEven(tm + cy));
+                    canvas.setClipRect(QRect(left, top, right - left, bottom - top));
+                    Draw(pageIndex, dpiX / kReportPixelsPerInch, dpiY / kReportPixelsPerInch, offsetX, offsetY);
+                } catch (...) {
+                    canvas.restore();
+                    throw;
+                }
                 canvas.restore();
-                throw;
+                printer_.EndPage();
             }
-            canvas.restore();
-            printer_.EndPage();
             cx = dpiX * splicingLine_ / kMillimetresPerInch;
             x0 += (sheetDeviceWidth - lm - rm) - cx;
             offsetX = -x0;
@@ -444,6 +456,7 @@ void TrpPrintRun::PrintJoined(int32_t copyNo)
     printer_.SetPrintParams(options_.PrintOnSheet, sheetWidth_, sheetHeight_, fit.turned ? poLandscape : poPortrait,
                             first->Bin, duplex, 1);
     printerCopies_ = 1;
+    sheetRepeats_ = 1;
     BeginDocOnce();
     const double cellWidth = DpiX() / kMillimetresPerInch * cellWidthMm;
     const double cellHeight = DpiY() / kMillimetresPerInch * cellHeightMm;

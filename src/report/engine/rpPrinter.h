@@ -98,6 +98,9 @@ public:
                                 TPrinterOrientation orientation, int32_t bin, int32_t duplex, int32_t copies) = 0;
     // The printer's own settings dialog; nothing where there is none.
     virtual void PropertiesDlg() = 0;
+    // Whether the copies given to SetPrintParams come out of the printer; where they do not,
+    // printing draws each sheet that many times.
+    virtual bool MakesCopies() const { return true; }
 
     // Position of a code in the lists; -1 when absent.
     int32_t BinIndex(int32_t bin) const;

@@ -251,6 +251,16 @@ private:
     void WriteFontObjects(TrpPDFFont& font);
     double X(double x) const { return x * 0.75 + FMarginLeft; }
     double Y(double y) const { return (FHeight - FMarginTop) - y * 0.75; }
+    // Fixed, remembered by value: a page of a table repeats its columns, rows, line widths
+    // and dash lengths over and over.
+    QByteArray Num(double value);
+    // Appends the pieces (texts, characters, numbers made by Num) to the page content as they
+    // are, without joining them into a text first.
+    template <typename... Pieces>
+    void Put(const Pieces&... pieces)
+    {
+        (OutStream.append(pieces), ...);
+    }
 
     QIODevice* pdf_ = nullptr;
     std::unique_ptr<QSaveFile> file_;
@@ -265,6 +275,12 @@ private:
     int32_t FLastColor = -1;
     QByteArray FLastColorResult;
     QByteArray OutStream;
+    struct FixedSlot {
+        uint64_t Bits = 0;
+        bool Used = false;
+        QByteArray Text;
+    };
+    std::array<FixedSlot, 1024> fixedCache_; // Num's texts, by the bits of the value
     int pagesWritten_ = 0;
     int32_t pageIndex_ = 0;
     std::vector<WrittenPage> FWritten;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -28,6 +29,19 @@ bool HasSide(const TrpFrame& frame, TrpFrameType side)
 QByteArray TrpPDFExport::Fixed(double value)
 {
     return FloatToFixedText(value, 2, u'.').toLatin1();
+}
+
+QByteArray TrpPDFExport::Num(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    FixedSlot& slot = fixedCache_[(bits * 0x9E3779B97F4A7C15ULL) >> 54];
+    if (!slot.Used || slot.Bits != bits) {
+        slot.Bits = bits;
+        slot.Used = true;
+        slot.Text = Fixed(value);
+    }
+    return slot.Text;
 }
 
 QByteArray TrpPDFExport::ColorText(int32_t color)
@@ -52,6 +66,8 @@ QByteArray TrpPDFExport::DashPattern(int style, double width)
         style = fsDot;
     else if (style == fsSquare)
         style = fsDash;
+    if (style != fsDash && style != fsDot && style != fsDashDot && style != fsDashDotDot)
+        return "[] 0 d";
     const QByteArray d = Fixed(width * 6) + ' ';
     const QByteArray g = Fixed(width * 2) + ' ';
     switch (style) {
@@ -114,13 +130,19 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     const double top = view.AbsTop();
     const double right = left + view.Width();
     const double bottom = top + view.Height();
-    OutStream += ColorText(frame.Color()) + " RG\r\n";
+    Put(ColorText(frame.Color()), " RG\r\n");
+    // The sides of a frame mostly share their pen: its dash pattern is made once.
+    int lastStyle = -1;
+    double lastWidth = 0;
+    QByteArray dash;
     const auto side = [&](const TrpFrameLine& line, double x1, double y1, double x2, double y2) {
-        OutStream += ColorText(line.Color) + " RG\r\n";
-        OutStream += DashPattern(line.Style, line.Width) + "\r\n";
-        OutStream += Fixed(line.Width * 0.75) + " w\r\n";
-        OutStream += Fixed(X(x1)) + ' ' + Fixed(Y(y1)) + " m\r\n";
-        OutStream += Fixed(X(x2)) + ' ' + Fixed(Y(y2)) + " l\r\nS\r\n";
+        if (line.Style != lastStyle || line.Width != lastWidth) {
+            lastStyle = line.Style;
+            lastWidth = line.Width;
+            dash = DashPattern(line.Style, line.Width);
+        }
+        Put(ColorText(line.Color), " RG\r\n", dash, "\r\n", Num(line.Width * 0.75), " w\r\n");
+        Put(Num(X(x1)), ' ', Num(Y(y1)), " m\r\n", Num(X(x2)), ' ', Num(Y(y2)), " l\r\nS\r\n");
     };
     if (HasSide(frame, ftTop))
         side(frame.TopLine(), left, top, right, top);
@@ -181,9 +203,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     const double bottom = top + height;
 
     // 1. clip
-    OutStream += "q\r\n";
-    OutStream += Fixed(X(left - f)) + ' ' + Fixed(Y(bottom + f)) + ' ' + Fixed((2 * f + width) * 0.75) + ' ' +
-                 Fixed((2 * f + height) * 0.75) + " re\r\nW\r\nn\r\n";
+    Put("q\r\n", Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
+        Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
     // 2. shadow
     const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
     const double w1 = width - shadow;
@@ -210,8 +231,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     const double lh = renderer.LineHeight();
     // 6. fill
     if (fillColor != clNone)
-        OutStream += ColorText(fillColor) + " rg\r\n" + Fixed(X(left)) + ' ' + Fixed(Y(bottom)) + ' ' +
-                     Fixed(width * 0.75) + ' ' + Fixed(height * 0.75) + " re\r\nf\r\n";
+        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(bottom)), ' ', Num(width * 0.75), ' ',
+            Num(height * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
     // 8. rotation
@@ -250,12 +271,12 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         const int index = FindFont(font);
         TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
         const double size = font.Size();
-        OutStream += pdfFont.Name.toLatin1() + ' ' + QByteArray::number(font.Size()) + " Tf\r\n";
+        Put(pdfFont.Name.toLatin1(), ' ', QByteArray::number(font.Size()), " Tf\r\n");
         const bool simulated = TrpPDFFont::IgnoresStyle(font.Name());
         const bool bold = simulated && (font.Style() & kTextStyleBold) != 0;
         const bool italic = simulated && (font.Style() & kTextStyleItalic) != 0;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
-        OutStream += textColor + " rg\r\n";
+        Put(textColor, " rg\r\n");
         const double cs = memo.CharSpacing * 0.75;
         if (cs != 0)
             OutStream += Fixed(cs) + " Tc\r\n";
@@ -306,17 +327,16 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 }
                 y = -qq * 0.75 + size * 0.4;
             }
-            const QByteArray point = Fixed(x) + ' ' + Fixed(y);
-            OutStream += "BT\r\n" + point + " Td\r\n";
+            Put("BT\r\n", Num(x), ' ', Num(y), " Td\r\n");
             if (italic)
-                OutStream += "1 0 0.3333 1 " + point + " Tm\r\n";
+                Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
             if (bold)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
             const QByteArray spread = JustifiedGlyphs(memo, renderer, pdfFont, i, w, size);
             if (!spread.isEmpty())
-                OutStream += spread + " TJ\r\nET\r\n";
+                Put(spread, " TJ\r\nET\r\n");
             else
-                OutStream += '<' + pdfFont.RemapString(line) + "> Tj\r\nET\r\n";
+                Put('<', pdfFont.RemapString(line), "> Tj\r\nET\r\n");
             if (bold)
                 OutStream += "0 Tr\r\n";
             if ((font.Style() & kTextStyleUnderline) != 0) {

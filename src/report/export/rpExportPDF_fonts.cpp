@@ -43,9 +43,20 @@ int S16(const QByteArray& table, int offset)
     return static_cast<int16_t>(static_cast<uint16_t>(U16(table, offset)));
 }
 
+// Four upper-case hexadecimal digits of a 16-bit value appended to `out`.
+void AppendHex4(QByteArray& out, uint16_t value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char text[4] = {kDigits[(value >> 12) & 15], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
+                          kDigits[value & 15]};
+    out.append(text, 4);
+}
+
 QByteArray Hex4(uint32_t value)
 {
-    return QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+    QByteArray text;
+    AppendHex4(text, static_cast<uint16_t>(value));
+    return text;
 }
 
 } // namespace
@@ -93,15 +104,13 @@ const QByteArray& TrpPDFFont::RemapString(const QString& text)
         int glyph = 0;
         for (int i = 0; i < count && glyph < glyphCount;) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < count && text[i + 1].isLowSurrogate();
-            const QString unit = text.mid(i, pair ? 2 : 1);
             const auto id = static_cast<uint16_t>(glyphs[glyph++]);
-            if (used_.find(id) == used_.end()) {
-                used_.emplace(id, static_cast<int>(UsedAlphabet.size()));
+            if (used_.emplace(id, static_cast<int>(UsedAlphabet.size())).second) {
                 UsedAlphabet.push_back(id);
                 Widths.push_back(GlyphWidth(id));
-                UsedAlphabetUnicode.push_back(unit);
+                UsedAlphabetUnicode.push_back(text.mid(i, pair ? 2 : 1));
             }
-            result += Hex4(id);
+            AppendHex4(result, id);
             i += pair ? 2 : 1;
         }
     }

@@ -77,11 +77,16 @@ void TrpView::SetDrawRect(double absLeft, double absTop, double width, double he
 
 void TrpView::DrawBackground(QPainter& painter)
 {
+    const bool hatched = BrushStyle >= bsHorizontal && BrushStyle <= bsDiagCross && frame_.Color() != clNone;
+    // Nothing to paint leaves the painter untouched: a state saved and restored costs a PDF
+    // printer's page a new graphics state.
+    if (Color == clNone && !hatched)
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (Color != clNone)
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), ToQColor(Color));
-    if (BrushStyle >= bsHorizontal && BrushStyle <= bsDiagCross && frame_.Color() != clNone) {
+    if (hatched) {
         const QBrush hatch(ToQColor(frame_.Color()), HatchPattern(BrushStyle - bsHorizontal));
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX() + 1, FRect.DY() + 1), hatch);
     }
@@ -90,13 +95,16 @@ void TrpView::DrawBackground(QPainter& painter)
 
 void TrpView::DrawFrame(QPainter& painter)
 {
+    const bool framed = frame_.Typ != 0 && frame_.Color() != clNone && FFrameWidth != 0;
+    if (!framed && !frame_.DropShadow)
+        return; // nothing to paint: the painter stays untouched, as in DrawBackground
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (frame_.DropShadow) {
         DrawDropShadow(painter, FRect, RoundToDevice(frame_.ShadowWidth * FScaleX),
                        RoundToDevice(frame_.ShadowWidth * FScaleY), ToQColor(frame_.ShadowColor));
     }
-    if (frame_.Typ == 0 || frame_.Color() == clNone || FFrameWidth == 0) {
+    if (!framed) {
         painter.restore();
         return;
     }

@@ -171,8 +171,17 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         std::vector<int> advances(static_cast<std::size_t>(count), 0);
         std::vector<QRawFont> fonts;
         fonts.reserve(runs.size());
-        for (const TextRun& run : runs)
-            fonts.push_back(ReportRawFont(FaceFor(run.Tag.Style), FontPixelSize(run.Tag.Size, fontPixelsPerInch)));
+        // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
+        // text with the font embedded; the layout's own fonts place them.
+        std::vector<QRawFont> drawnFonts;
+        drawnFonts.reserve(printing ? runs.size() : 0);
+        for (const TextRun& run : runs) {
+            const TrpFontFace& face = FaceFor(run.Tag.Style);
+            const int pixelSize = FontPixelSize(run.Tag.Size, fontPixelsPerInch);
+            fonts.push_back(ReportRawFont(face, pixelSize));
+            if (printing)
+                drawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
+        }
         if (FWysiwyg) {
             const std::vector<int32_t> measured = MeasureWidths(text, FHTMLTags[index]);
             const double factor = printing ? FPrintScale * dpiX / FDefPPI : FScaleX / kMeasureFactor;
@@ -260,7 +269,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
                 offset += advances[static_cast<std::size_t>(run.Start + i)];
             }
             QGlyphRun glyphRun;
-            glyphRun.setRawFont(font);
+            glyphRun.setRawFont(printing ? drawnFonts[r] : font);
             glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size()));
             glyphRun.setPositions(positions);
             const QColor color = ToQColor(run.Tag.Color, defaultColor);

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
@@ -143,6 +145,8 @@ struct State {
     std::map<std::tuple<QString, bool, bool>, TrpFontFace> Faces;
     std::map<QString, QByteArray> FileData;                 // font files read, by name
     std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
+    std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
+    std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
 };
 
 State& GlobalState()
@@ -204,11 +208,11 @@ TrpFontFace ResolveReportFont(QStringView reportFontName, bool bold, bool italic
     return face;
 }
 
-QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
+namespace {
+
+// The raw font of a face at a size, from the file's bytes, with the state locked.
+QRawFont RawFontLocked(State& state, const TrpFontFace& face, int pixelSize)
 {
-    RequireGuiApplication();
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
     const auto key = std::make_pair(face.FileName, pixelSize);
     if (auto found = state.RawFonts.find(key); found != state.RawFonts.end())
         return found->second;
@@ -220,6 +224,61 @@ QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
         state.RawFonts.clear();
     state.RawFonts.emplace(key, font);
     return font;
+}
+
+// Whether two raw fonts are the same face of the same file, unsynthesised: the tables that
+// name a face and sum its file agree, and so do the slant and weight Qt reports (a style Qt
+// makes up by slanting or emboldening another face reports the style asked for). Qt calls
+// the same face italic when read from bytes and oblique when found by name.
+bool SameFace(const QRawFont& a, const QRawFont& b)
+{
+    return a.isValid() && b.isValid() && (a.style() == QFont::StyleNormal) == (b.style() == QFont::StyleNormal) &&
+           a.weight() == b.weight() &&
+           a.fontTable("head") == b.fontTable("head") && a.fontTable("name") == b.fontTable("name");
+}
+
+} // namespace
+
+QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
+{
+    RequireGuiApplication();
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    return RawFontLocked(state, face, pixelSize);
+}
+
+QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize)
+{
+    RequireGuiApplication();
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    const auto key = std::make_pair(face.FileName, pixelSize);
+    if (auto found = state.FileFonts.find(key); found != state.FileFonts.end())
+        return found->second;
+    const QRawFont fromData = RawFontLocked(state, face, pixelSize);
+    // Qt's font list holds the system's files, but not necessarily this one when several
+    // revisions of a family are installed: added, the file's faces are the ones Qt picks for
+    // the family (files added last win).
+    auto added = state.AddedFiles.find(face.FileName);
+    if (added == state.AddedFiles.end())
+        added = state.AddedFiles.emplace(face.FileName, QFontDatabase::addApplicationFont(face.FileName) >= 0).first;
+    QRawFont chosen = fromData;
+    if (added->second && pixelSize > 0) {
+        QFont font(face.Family);
+        font.setPixelSize(pixelSize);
+        font.setWeight(static_cast<QFont::Weight>(face.Weight));
+        font.setItalic(face.Italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont fromFile = QRawFont::fromFont(font);
+        // Any other face Qt finds would draw other glyphs under the same numbers.
+        if (SameFace(fromFile, fromData))
+            chosen = fromFile;
+    }
+    if (state.FileFonts.size() >= kMaxCachedRawFonts)
+        state.FileFonts.clear();
+    state.FileFonts.emplace(key, chosen);
+    return chosen;
 }
 
 QByteArray ReportFontData(const TrpFontFace& face)

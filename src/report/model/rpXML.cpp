@@ -141,13 +141,16 @@ qsizetype TrpXMLItem::FindProp(QStringView name) const
 {
     if (name.isEmpty())
         return -1;
-    const QString pattern = name.toString() + QStringLiteral("=\"");
+    // The name followed by =" (the two marks have no case), after a blank or at the start.
+    const QStringView text(text_);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = text_.indexOf(pattern, from, Qt::CaseInsensitive);
+        const qsizetype at = text.indexOf(name, from, Qt::CaseInsensitive);
         if (at < 0)
             return -1;
-        if (at == 0 || text_[at - 1] == u' ')
+        const qsizetype after = at + name.size();
+        if ((at == 0 || text[at - 1] == u' ') && after + 1 < text.size() && text[after] == u'=' &&
+            text[after + 1] == u'"')
             return at;
         from = at + 1;
     }

@@ -329,62 +329,64 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
 {
     ScriptObject* current = obj;
     const RegisteredClass* cls = ClassOf(*current);
-    const QList<QStringView> parts = name.split(u'.');
-    if (parts.size() > kMaxSerializerNesting)
+    if (name.count(u'.') + 1 > kMaxSerializerNesting)
         return;
-    qsizetype first = 0;
-    for (; first < parts.size() - 1 && cls != nullptr; ++first) {
-        const PropertyInfo* prop = cls->Find(parts[first]);
+    // The dotted parts walk nested objects; the rest of the name, from the first part that
+    // names no property, is the name. Views of the attribute's name throughout: most names
+    // have no dot, and a load meets them for every object.
+    QStringView rest = name;
+    for (qsizetype dot = rest.indexOf(u'.'); dot >= 0 && cls != nullptr; dot = rest.indexOf(u'.')) {
+        const PropertyInfo* prop = cls->Find(rest.first(dot));
         if (prop == nullptr)
             break; // the rest of the name, from this part on, is taken as the name
+        const QStringView after = rest.sliced(dot + 1);
         if (prop->Kind == PropertyKind::NestedObject) {
             ScriptObject* next = prop->GetObject ? prop->GetObject(*current) : nullptr;
             if (next == nullptr)
                 return;
             current = next;
             cls = ClassOf(*current);
+            rest = after;
             continue;
         }
         const bool lines = prop->Kind == PropertyKind::StringList || prop->Kind == PropertyKind::WideStringList;
-        if (lines && first == parts.size() - 2 && parts.back() == u"Text") {
+        if (lines && after == u"Text") {
             if (prop->SetText)
                 prop->SetText(*current, propertycodec::ListTextFromStored(value));
             return;
         }
         return; // references and values hold nothing that an attribute may reach into
     }
-    QString rest;
-    for (qsizetype i = first; i < parts.size(); ++i) {
-        if (i > first)
-            rest += u'.';
-        rest += parts[i];
-    }
 
-    auto* component = dynamic_cast<TrpComponent*>(current);
+    // The object as a report component, asked only by the names that need it.
+    const auto component = [current] { return dynamic_cast<TrpComponent*>(current); };
     if (rest.size() == 1) {
         const char16_t letter = rest[0].unicode();
         if (letter == u'l' || letter == u't' || letter == u'w' || letter == u'h') {
-            if (component == nullptr || !component->InheritsFromClass(u"TrpReportComponent") || cls == nullptr)
+            TrpComponent* placed = component();
+            if (placed == nullptr || !placed->InheritsFromClass(u"TrpReportComponent") || cls == nullptr)
                 return;
             // Through the published property, so the short form meets the same bounds as the long.
-            const QString full = letter == u'l'   ? QStringLiteral("Left")
-                                 : letter == u't' ? QStringLiteral("Top")
-                                 : letter == u'w' ? QStringLiteral("Width")
-                                                  : QStringLiteral("Height");
+            const QStringView full = letter == u'l'   ? QStringView(u"Left")
+                                     : letter == u't' ? QStringView(u"Top")
+                                     : letter == u'w' ? QStringView(u"Width")
+                                                      : QStringView(u"Height");
             const PropertyInfo* prop = cls->Find(full);
             if (prop != nullptr && prop->HasSetter())
                 SetValue(current, *prop, value);
             return;
         }
         if (letter == u'x' || letter == u'u') {
-            TrpWideStrings* lines = component != nullptr ? component->MemoLines() : nullptr;
+            TrpComponent* memo = component();
+            TrpWideStrings* lines = memo != nullptr ? memo->MemoLines() : nullptr;
             if (lines != nullptr)
                 lines->SetText(propertycodec::ListTextFromStored(letter == u'u' && OldFormat ? DecodeOldFormatText(value) : value));
             return;
         }
     }
     if (rest == u"Text") {
-        TrpWideStrings* lines = component != nullptr ? component->MemoLines() : nullptr;
+        TrpComponent* memo = component();
+        TrpWideStrings* lines = memo != nullptr ? memo->MemoLines() : nullptr;
         if (lines != nullptr) {
             lines->SetText(propertycodec::ListTextFromStored(OldFormat ? DecodeOldFormatText(value) : value));
             return;
@@ -394,8 +396,11 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
         ReplayPropData(current, value);
         return;
     }
-    if (component != nullptr && component->IsReport() && rest == u"Name")
-        return;
+    if (rest == u"Name") {
+        const TrpComponent* named = component();
+        if (named != nullptr && named->IsReport())
+            return;
+    }
     if (cls == nullptr)
         return;
     const PropertyInfo* prop = cls->Find(rest);
@@ -482,12 +487,16 @@ void TrpXMLSerializer::CopyFixupList(std::vector<TrpFixupItem>* list) const
 
 TrpComponent* TrpXMLSerializer::Create(QStringView className, TrpComponent* parent)
 {
+    return Create(PropertyRegistry::Global().FindCreatable(className), className, parent);
+}
+
+TrpComponent* TrpXMLSerializer::Create(const RegisteredClass* cls, QStringView className, TrpComponent* parent)
+{
     // Pages are rebuilt object by object: the error text is made only when it is needed.
     const auto refuse = [&]() -> TrpComponent* {
         AddError(GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString());
         return nullptr;
     };
-    const RegisteredClass* cls = PropertyRegistry::Global().FindCreatable(className);
     if (cls == nullptr || !cls->Info.InheritsFrom(TrpComponent::Class()))
         return refuse();
     if (parent != nullptr) {
@@ -517,7 +526,8 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
         TrpXMLItem& child = *item.Items(i);
         const QString& name = child.Name();
         const bool inherited = name.compare(u"inherited", Qt::CaseInsensitive) == 0;
-        if (!inherited && PropertyRegistry::Global().FindCreatable(name) == nullptr) {
+        const RegisteredClass* cls = inherited ? nullptr : PropertyRegistry::Global().FindCreatable(name);
+        if (!inherited && cls == nullptr) {
             AddError(GetResourcesInstance().Get(u"xrCantFindClass") + u' ' + name);
             continue;
         }
@@ -529,7 +539,7 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
             if (inherited)
                 continue;
             try {
-                childObject = Create(name, object);
+                childObject = Create(cls, name, object);
             } catch (const platform::Exception& failure) {
                 AddError(QString::fromStdString(failure.Message()));
                 childObject = nullptr;

@@ -131,6 +131,8 @@ private:
     QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);
+    // The same, with the class already found by that name (nullptr: none).
+    TrpComponent* Create(const RegisteredClass* cls, QStringView className, TrpComponent* parent);
     void FinishRead(TrpComponent* component, bool dontFixup);
 
     QStringList errors_;

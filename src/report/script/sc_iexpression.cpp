@@ -7,7 +7,10 @@
 
 #include "report/core/ScriptErrors.h"
 
+#include <array>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // --- Nodes ----------------------------------------------------------------------------------
@@ -155,98 +158,76 @@ Variant Concatenated(const Variant& left, const Variant& right, const FormatSett
     return VariantAdd(left, right, settings);
 }
 
+// Every VariantOp as a combining function, in the order of the enumeration.
+template <size_t... Ops>
+constexpr std::array<TscCombineFunction, sizeof...(Ops)> CombineFunctions(std::index_sequence<Ops...>)
+{
+    return {&Computed<static_cast<VariantOp>(Ops)>...};
+}
+constexpr auto kCombineFunctions = CombineFunctions(std::make_index_sequence<static_cast<size_t>(VariantOp::Xor) + 1>());
+
 } // namespace
 
 TscCombineFunction ScCombineFunction(VariantOp op)
 {
-    switch (op) {
-    case VariantOp::Add:
-        return &Computed<VariantOp::Add>;
-    case VariantOp::Subtract:
-        return &Computed<VariantOp::Subtract>;
-    case VariantOp::Multiply:
-        return &Computed<VariantOp::Multiply>;
-    case VariantOp::Divide:
-        return &Computed<VariantOp::Divide>;
-    case VariantOp::IntDivide:
-        return &Computed<VariantOp::IntDivide>;
-    case VariantOp::Modulus:
-        return &Computed<VariantOp::Modulus>;
-    case VariantOp::ShiftLeft:
-        return &Computed<VariantOp::ShiftLeft>;
-    case VariantOp::ShiftRight:
-        return &Computed<VariantOp::ShiftRight>;
-    case VariantOp::And:
-        return &Computed<VariantOp::And>;
-    case VariantOp::Or:
-        return &Computed<VariantOp::Or>;
-    case VariantOp::Xor:
-        return &Computed<VariantOp::Xor>;
-    }
-    return &Computed<VariantOp::Xor>;
+    return kCombineFunctions[static_cast<size_t>(op)];
 }
 
-TscOperatorNode::TscOperatorNode(TscOperatorType op, TscScript* script, TscShortCircuit shortCircuit)
-    : Op(op), ShortCircuit(shortCircuit), FScript(script)
+template <VariantRelation R>
+constexpr TscOperatorNode::Traits TscOperatorNode::Comparison(const char16_t* text)
 {
-    switch (op) {
-    case opGreat:
-        FHolds = &Holds<VariantRelation::Greater>;
-        FCombine = &Compared<VariantRelation::Greater>;
-        break;
-    case opLess:
-        FHolds = &Holds<VariantRelation::Less>;
-        FCombine = &Compared<VariantRelation::Less>;
-        break;
-    case opLessEq:
-        FHolds = &Holds<VariantRelation::LessOrEqual>;
-        FCombine = &Compared<VariantRelation::LessOrEqual>;
-        break;
-    case opGreatEq:
-        FHolds = &Holds<VariantRelation::GreaterOrEqual>;
-        FCombine = &Compared<VariantRelation::GreaterOrEqual>;
-        break;
-    case opNonEq:
-        FHolds = &Holds<VariantRelation::NotEqual>;
-        FCombine = &Compared<VariantRelation::NotEqual>;
-        break;
-    case opEq:
-        FHolds = &Holds<VariantRelation::Equal>;
-        FCombine = &Compared<VariantRelation::Equal>;
-        break;
-    case opPlus:
-        FCombine = &Computed<VariantOp::Add>;
-        break;
-    case opStrCat:
-        FCombine = &Concatenated;
-        break;
-    case opMinus:
-        FCombine = &Computed<VariantOp::Subtract>;
-        break;
-    case opMul:
-        FCombine = &Computed<VariantOp::Multiply>;
-        break;
-    case opDivFloat:
-        FCombine = &Computed<VariantOp::Divide>;
-        break;
-    case opDivInt:
-        FCombine = &Computed<VariantOp::IntDivide>;
-        break;
-    case opMod:
-        FCombine = &Computed<VariantOp::Modulus>;
-        break;
-    case opXor:
-        FCombine = &Computed<VariantOp::Xor>;
-        break;
-    case opShl:
-        FCombine = &Computed<VariantOp::ShiftLeft>;
-        break;
-    case opShr:
-        FCombine = &Computed<VariantOp::ShiftRight>;
-        break;
-    default:
-        break;
-    }
+    return {text, 4, &Compared<R>, &Holds<R>, &ComparisonFor<R>, nullptr};
+}
+
+template <VariantOp Op>
+constexpr TscOperatorNode::Traits TscOperatorNode::Arithmetic(const char16_t* text, int priority)
+{
+    return {text, priority, &Computed<Op>, nullptr, nullptr, &OperatorNumberFor<Op>};
+}
+
+template <VariantOp Op>
+constexpr TscOperatorNode::Traits TscOperatorNode::Bitwise(const char16_t* text, int priority)
+{
+    return {text, priority, &Computed<Op>, nullptr, nullptr, nullptr};
+}
+
+constexpr TscOperatorNode::Traits TscOperatorNode::Structural(const char16_t* text, int priority)
+{
+    return {text, priority, nullptr, nullptr, nullptr, nullptr};
+}
+
+const TscOperatorNode::Traits TscOperatorNode::kOperatorTraits[] = {
+    Structural(u" ", 7),                                  // opNone
+    Comparison<VariantRelation::Greater>(u">"),           // opGreat
+    Comparison<VariantRelation::Less>(u"<"),              // opLess
+    Comparison<VariantRelation::LessOrEqual>(u"<="),      // opLessEq
+    Comparison<VariantRelation::GreaterOrEqual>(u">="),   // opGreatEq
+    Comparison<VariantRelation::NotEqual>(u"<>"),         // opNonEq
+    Comparison<VariantRelation::Equal>(u"="),             // opEq
+    Arithmetic<VariantOp::Add>(u"+", 3),                  // opPlus
+    Arithmetic<VariantOp::Subtract>(u"-", 3),             // opMinus
+    Structural(u"or", 3),                                 // opOr: short-circuit
+    Bitwise<VariantOp::Xor>(u"xor", 3),                   // opXor
+    Arithmetic<VariantOp::Multiply>(u"*", 2),             // opMul
+    Arithmetic<VariantOp::Divide>(u"/", 2),               // opDivFloat
+    Arithmetic<VariantOp::IntDivide>(u"div", 2),          // opDivInt
+    Arithmetic<VariantOp::Modulus>(u"mod", 2),            // opMod
+    Structural(u"and", 2),                                // opAnd: short-circuit
+    Bitwise<VariantOp::ShiftLeft>(u"shl", 2),             // opShl
+    Bitwise<VariantOp::ShiftRight>(u"shr", 2),            // opShr
+    Structural(u"(", 6),                                  // opLeftBracket
+    Structural(u")", 5),                                  // opRightBracket
+    Structural(u"not", 1),                                // opNot
+    Structural(u"unminus", 1),                            // opUnMinus
+    Structural(u"in", 4),                                 // opIn
+    Structural(u"is", 4),                                 // opIs
+    {u"strcat", 3, &Concatenated, nullptr, nullptr, nullptr}, // opStrCat
+};
+
+TscOperatorNode::TscOperatorNode(TscOperatorType op, TscScript* script, TscShortCircuit shortCircuit)
+    : Op(op), ShortCircuit(shortCircuit), FScript(script), FCombine(TraitsOf(op).Combine), FHolds(TraitsOf(op).Holds)
+{
+    static_assert(std::size(kOperatorTraits) == opStrCat + 1, "one entry per operator");
 }
 
 template <TscExpressionNode::NumericForm Form, int Side>
@@ -315,6 +296,13 @@ TscExpressionNode::NumberFunction TscExpressionNode::OperatorNumberFor(NumericFo
     });
 }
 
+TscExpressionNode::NumberFunction TscExpressionNode::NegatedNumberFor(NumericForm operand)
+{
+    return ByForms(operand, NumericForm::Constant, []<NumericForm Operand, NumericForm>() -> NumberFunction {
+        return &NegatedNumber<Operand>;
+    });
+}
+
 template <VariantRelation R, TscExpressionNode::NumericForm Left, TscExpressionNode::NumericForm Right>
 int TscExpressionNode::ComparedNumbers(const TscExpressionNode& node)
 {
@@ -352,116 +340,28 @@ void TscOperatorNode::Prepare()
     const TscDesignatorNode* leftCall = ScAsDesignator(FLeft.get());
     const TscDesignatorNode* rightCall = ScAsDesignator(FRight.get());
     FCallOperands = FComputedOperands && leftCall != nullptr && leftCall->FCall && rightCall != nullptr && rightCall->FCall;
+    const Traits& traits = TraitsOf(Op);
     FCompareNumbers = nullptr;
-    if (FHolds != nullptr && FLeft->HasNumber() && FRight && FRight->HasNumber()) {
-        const NumericForm left = FLeft->FNumeric;
-        const NumericForm right = FRight->FNumeric;
-        switch (Op) {
-        case opGreat:
-            FCompareNumbers = ComparisonFor<VariantRelation::Greater>(left, right);
-            break;
-        case opLess:
-            FCompareNumbers = ComparisonFor<VariantRelation::Less>(left, right);
-            break;
-        case opLessEq:
-            FCompareNumbers = ComparisonFor<VariantRelation::LessOrEqual>(left, right);
-            break;
-        case opGreatEq:
-            FCompareNumbers = ComparisonFor<VariantRelation::GreaterOrEqual>(left, right);
-            break;
-        case opNonEq:
-            FCompareNumbers = ComparisonFor<VariantRelation::NotEqual>(left, right);
-            break;
-        default:
-            FCompareNumbers = ComparisonFor<VariantRelation::Equal>(left, right);
-            break;
-        }
-    }
+    if (traits.NumberComparisonFor != nullptr && FLeft->HasNumber() && FRight && FRight->HasNumber())
+        FCompareNumbers = traits.NumberComparisonFor(FLeft->FNumeric, FRight->FNumeric);
     FNumeric = NumericForm::None;
     FNumberOf = nullptr;
     if (Op == opUnMinus) {
-        switch (FLeft->FNumeric) {
-        case NumericForm::None:
+        if (!FLeft->HasNumber())
             return;
-        case NumericForm::Constant:
-            FNumberOf = &NegatedNumber<NumericForm::Constant>;
-            break;
-        case NumericForm::Variable:
-            FNumberOf = &NegatedNumber<NumericForm::Variable>;
-            break;
-        case NumericForm::Operator:
-            FNumberOf = &NegatedNumber<NumericForm::Operator>;
-            break;
-        }
+        FNumberOf = NegatedNumberFor(FLeft->FNumeric);
         FNumeric = NumericForm::Operator;
         return;
     }
-    if (!FLeft->HasNumber() || !FRight || !FRight->HasNumber())
+    if (traits.NumberFor == nullptr || !FLeft->HasNumber() || !FRight || !FRight->HasNumber())
         return;
-    const NumericForm left = FLeft->FNumeric;
-    const NumericForm right = FRight->FNumeric;
-    switch (Op) {
-    case opPlus:
-        FNumberOf = OperatorNumberFor<VariantOp::Add>(left, right);
-        break;
-    case opMinus:
-        FNumberOf = OperatorNumberFor<VariantOp::Subtract>(left, right);
-        break;
-    case opMul:
-        FNumberOf = OperatorNumberFor<VariantOp::Multiply>(left, right);
-        break;
-    case opDivFloat:
-        FNumberOf = OperatorNumberFor<VariantOp::Divide>(left, right);
-        break;
-    case opDivInt:
-        FNumberOf = OperatorNumberFor<VariantOp::IntDivide>(left, right);
-        break;
-    case opMod:
-        FNumberOf = OperatorNumberFor<VariantOp::Modulus>(left, right);
-        break;
-    default:
-        return;
-    }
+    FNumberOf = traits.NumberFor(FLeft->FNumeric, FRight->FNumeric);
     FNumeric = NumericForm::Operator;
 }
 
 int TscOperatorNode::Priority() const
 {
-    switch (Op) {
-    case opNone:
-        return 7;
-    case opLeftBracket:
-        return 6;
-    case opRightBracket:
-        return 5;
-    case opGreat:
-    case opLess:
-    case opLessEq:
-    case opGreatEq:
-    case opNonEq:
-    case opEq:
-    case opIn:
-    case opIs:
-        return 4;
-    case opPlus:
-    case opStrCat:
-    case opMinus:
-    case opOr:
-    case opXor:
-        return 3;
-    case opMul:
-    case opDivFloat:
-    case opDivInt:
-    case opMod:
-    case opAnd:
-    case opShl:
-    case opShr:
-        return 2;
-    case opNot:
-    case opUnMinus:
-        return 1;
-    }
-    return 0;
+    return TraitsOf(Op).Priority;
 }
 
 namespace {
@@ -553,6 +453,18 @@ bool IsInstance(const Variant& value, TscClassVariable* descriptor)
     return left;
 }
 
+// `apply` (a combining or comparing function) on both operands, fetched as above.
+template <typename Apply>
+[[gnu::always_inline]] inline auto ApplyToOperands(Apply apply, TscExpressionNode& leftNode, TscExpressionNode& rightNode,
+                                                   const FormatSettings& settings)
+{
+    Variant leftScratch;
+    Variant rightScratch;
+    const Variant* right = nullptr;
+    const Variant* left = FetchOperands(leftNode, rightNode, leftScratch, rightScratch, right, settings);
+    return apply(*left, *right, settings);
+}
+
 } // namespace
 
 inline bool TscOperatorNode::DirectOperands(const Variant*& left, const Variant*& right) const
@@ -591,13 +503,8 @@ Variant TscOperatorNode::Evaluate(const FormatSettings& settings)
             return VariantArithmetic<VariantOp::Add>(left, right, settings);
         return FCombine(left, right, settings);
     }
-    if (FCombine != nullptr) {
-        Variant leftScratch;
-        Variant rightScratch;
-        const Variant* right = nullptr;
-        const Variant* left = FetchOperands(*FLeft, *FRight, leftScratch, rightScratch, right, settings);
-        return FCombine(*left, *right, settings);
-    }
+    if (FCombine != nullptr)
+        return ApplyToOperands(FCombine, *FLeft, *FRight, settings);
     return EvaluateOperands(settings);
 }
 
@@ -612,13 +519,8 @@ Variant TscOperatorNode::EvaluateCalls(const FormatSettings& settings)
 
 Variant TscOperatorNode::EvaluateOperands(const FormatSettings& settings)
 {
-    if (FCombine != nullptr) {
-        Variant leftScratch;
-        Variant rightScratch;
-        const Variant* right = nullptr;
-        const Variant* left = FetchOperands(*FLeft, *FRight, leftScratch, rightScratch, right, settings);
-        return FCombine(*left, *right, settings);
-    }
+    if (FCombine != nullptr)
+        return ApplyToOperands(FCombine, *FLeft, *FRight, settings);
     switch (Op) {
     case opNone:
     case opLeftBracket:
@@ -684,14 +586,8 @@ bool TscOperatorNode::EvaluateCondition(const FormatSettings& settings)
 
 bool TscOperatorNode::EvaluateConditionOperands(const FormatSettings& settings)
 {
-    if (FHolds != nullptr) {
-        const Variant* left = nullptr;
-        const Variant* right = nullptr;
-        Variant leftScratch;
-        Variant rightScratch;
-        left = FetchOperands(*FLeft, *FRight, leftScratch, rightScratch, right, settings);
-        return FHolds(*left, *right, settings);
-    }
+    if (FHolds != nullptr)
+        return ApplyToOperands(FHolds, *FLeft, *FRight, settings);
     switch (Op) {
     case opNot: {
         Variant scratch;
@@ -722,32 +618,22 @@ bool TscOperatorNode::EvaluateConditionOperands(const FormatSettings& settings)
 std::unique_ptr<TscOperatorNode> ScCreateOperatorNode(const QString& text, TscScript* script,
                                                       TscShortCircuit shortCircuit)
 {
-    static const struct {
-        const char16_t* text;
-        TscOperatorType op;
-    } kOperators[] = {
-        {u" ", opNone},       {u"(", opLeftBracket}, {u")", opRightBracket}, {u">", opGreat},
-        {u"<", opLess},       {u"<=", opLessEq},     {u">=", opGreatEq},     {u"<>", opNonEq},
-        {u"=", opEq},         {u"in", opIn},         {u"is", opIs},          {u"+", opPlus},
-        {u"strcat", opStrCat}, {u"-", opMinus},      {u"or", opOr},          {u"xor", opXor},
-        {u"*", opMul},        {u"/", opDivFloat},    {u"div", opDivInt},     {u"mod", opMod},
-        {u"and", opAnd},      {u"shl", opShl},       {u"shr", opShr},        {u"not", opNot},
-        {u"unminus", opUnMinus},
-    };
     // The builder gives the texts in lower case: an exact match first, told by the first
     // character and the length.
     const qsizetype size = text.size();
+    constexpr int kOperators = opStrCat + 1;
     if (size > 0) {
         const char16_t first = text.front().unicode();
-        for (const auto& entry : kOperators) {
-            if (entry.text[0] == first && std::char_traits<char16_t>::length(entry.text) == static_cast<size_t>(size) &&
-                QStringView(text) == QStringView(entry.text))
-                return std::make_unique<TscOperatorNode>(entry.op, script, shortCircuit);
+        for (int op = 0; op < kOperators; ++op) {
+            const char16_t* entry = TscOperatorNode::kOperatorTraits[op].Text;
+            if (entry[0] == first && std::char_traits<char16_t>::length(entry) == static_cast<size_t>(size) &&
+                QStringView(text) == QStringView(entry))
+                return std::make_unique<TscOperatorNode>(static_cast<TscOperatorType>(op), script, shortCircuit);
         }
     }
-    for (const auto& entry : kOperators) {
-        if (text.compare(QStringView(entry.text), Qt::CaseInsensitive) == 0)
-            return std::make_unique<TscOperatorNode>(entry.op, script, shortCircuit);
+    for (int op = 0; op < kOperators; ++op) {
+        if (text.compare(QStringView(TscOperatorNode::kOperatorTraits[op].Text), Qt::CaseInsensitive) == 0)
+            return std::make_unique<TscOperatorNode>(static_cast<TscOperatorType>(op), script, shortCircuit);
     }
     return nullptr;
 }

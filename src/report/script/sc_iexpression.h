@@ -146,6 +146,7 @@ protected:
     static TscNumber OperatorNumber(const TscExpressionNode& node);
     template <NumericForm Operand>
     static TscNumber NegatedNumber(const TscExpressionNode& node);
+    static NumberFunction NegatedNumberFor(NumericForm operand);
     template <NumericForm Form, int Side>
     static TscNumber OperandNumber(const TscOperatorNode& node);
     // pick.operator()<Left, Right>() with the forms as template arguments (Constant, Variable,
@@ -237,9 +238,33 @@ public:
     // (comparisons, arithmetic, text concatenation, bits); null for the others.
     TscCombineFunction FCombine = nullptr;
     // A comparison as a condition; null for the other operators.
-    bool (*FHolds)(const Variant& left, const Variant& right, const FormatSettings& settings) = nullptr;
+    using HoldsFunction = bool (*)(const Variant& left, const Variant& right, const FormatSettings& settings);
+    HoldsFunction FHolds = nullptr;
 
 private:
+    friend std::unique_ptr<TscOperatorNode> ScCreateOperatorNode(const QString& text, TscScript* script,
+                                                                 TscShortCircuit shortCircuit);
+    // What one operator is: its text, its priority when the tree is built, its operation on
+    // two values and the fast paths its family has. One entry per operator, in the order of
+    // TscOperatorType, made alike per family (below).
+    struct Traits {
+        const char16_t* Text;       // as the program builder gives it
+        int Priority;
+        TscCombineFunction Combine; // the operation on two values; null where the operands decide more
+        HoldsFunction Holds;        // a comparison as a condition
+        ComparisonFunction (*NumberComparisonFor)(NumericForm left, NumericForm right); // comparisons
+        NumberFunction (*NumberFor)(NumericForm left, NumericForm right);              // arithmetic
+    };
+    static const Traits kOperatorTraits[];
+    static const Traits& TraitsOf(TscOperatorType op) { return kOperatorTraits[op]; }
+    template <VariantRelation R>
+    static constexpr Traits Comparison(const char16_t* text);
+    template <VariantOp Op>
+    static constexpr Traits Arithmetic(const char16_t* text, int priority);
+    template <VariantOp Op>
+    static constexpr Traits Bitwise(const char16_t* text, int priority);
+    static constexpr Traits Structural(const char16_t* text, int priority);
+
     // Both operands in place, when no handler supplies a variable's value.
     bool DirectOperands(const Variant*& left, const Variant*& right) const;
     // Evaluate and EvaluateCondition when the operands are not both at hand.

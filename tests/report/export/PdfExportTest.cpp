@@ -330,6 +330,43 @@ TEST(PdfContent, Colours)
     EXPECT_EQ(filter.ColorText(0xFFFFFF), "1 1 1");
 }
 
+// Hundreds of memos of distinct sizes on one page: each memo's clip rectangle carries its own
+// width and height, and its frame's top line runs from its own left to its own right, whatever
+// numbers the page wrote before (the writer remembers the texts of numbers it has written).
+TEST(PdfContent, EveryMemoWritesItsOwnNumbers)
+{
+    constexpr int kMemos = 600;
+    const auto width = [](int i) { return 10 + i * 0.37; };
+    const auto height = [](int i) { return 5 + (i * 7 % 13) * 0.53; };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        for (int i = 0; i < kMemos; ++i) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(i), (i % 40) * 17.3, (i / 40) * 11.1, width(i),
+                                     height(i), QString());
+            memo->Frame().Typ = kAllFrameSides;
+        }
+    });
+    const QString content = QString::fromLatin1(PageContent(ExportPdf(prepared), 1));
+    const QRegularExpression memoStart(QStringLiteral(
+        R"(q\r\n(\S+) (\S+) (\S+) (\S+) re\r\nW\r\nn\r\n0 0 0 RG\r\n0 0 0 RG\r\n\[\] 0 d\r\n0\.75 w\r\n)"
+        R"((\S+) (\S+) m\r\n(\S+) (\S+) l\r\n)"));
+    int i = 0;
+    for (auto it = memoStart.globalMatch(content); it.hasNext(); ++i) {
+        const QRegularExpressionMatch m = it.next();
+        ASSERT_LT(i, kMemos);
+        const double f = 1; // the frame's width
+        EXPECT_EQ(m.captured(3), FloatToFixedText((2 * f + width(i)) * 0.75, 2, u'.')) << "memo " << i;
+        EXPECT_EQ(m.captured(4), FloatToFixedText((2 * f + height(i)) * 0.75, 2, u'.')) << "memo " << i;
+        // The top line: from the memo's left edge, which lies f * 0.75 right of the clip's, to
+        // its right edge, at the clip's top less f * 0.75.
+        EXPECT_NEAR(m.captured(5).toDouble(), m.captured(1).toDouble() + f * 0.75, 0.011) << "memo " << i;
+        EXPECT_NEAR(m.captured(7).toDouble() - m.captured(5).toDouble(), width(i) * 0.75, 0.011) << "memo " << i;
+        EXPECT_EQ(m.captured(6), m.captured(8)) << "memo " << i;
+        EXPECT_NEAR(m.captured(6).toDouble(),
+                    m.captured(2).toDouble() + m.captured(4).toDouble() - f * 0.75, 0.011) << "memo " << i;
+    }
+    EXPECT_EQ(i, kMemos);
+}
+
 class PdfNumbers : public testsupport::UnderLocale {};
 
 TEST_P(PdfNumbers, FixedEqualsTheFormatter)

@@ -1,0 +1,143 @@
+// startbench [--runs N] [--program PATH]: the time daxconfig takes to show its window against a
+// bare Qt widgets window, started by turns in the same run on the same X display (run it under
+// xvfb-run). Each start is timed from the spawn to the X server's notice that the program's
+// first top-level window is mapped; the program is then ended and its CPU time until then read.
+// It prints the medians of N runs (7 by default) and the ratios, ours / bare. A timed run, never
+// a test. `startbench --bare` is the bare window itself: a QMainWindow of the same size, shown.
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Start {
+    double seconds = 0; // spawn to first window mapped
+    double cpu = 0;     // user + system time of the program
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Starts the program and waits for the first MapNotify of a child of the root window.
+bool TimeStart(xcb_connection_t* x, const std::vector<std::string>& command, Start& start)
+{
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    // Events from before the spawn are not this program's.
+    xcb_flush(x);
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(x))
+        std::free(stale);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
+        return false;
+    }
+    bool mapped = false;
+    while (!mapped) {
+        xcb_generic_event_t* event = xcb_wait_for_event(x);
+        if (event == nullptr)
+            break; // the connection is gone
+        mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        std::free(event);
+    }
+    start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    kill(child, SIGKILL);
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    start.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    // Let the server forget the window before the next start.
+    xcb_flush(x);
+    return mapped;
+}
+
+int Bare(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(1024, 700);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--bare") == 0)
+        return Bare(argc, argv);
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+    std::string program = (self.parent_path() / "../src/app/daxconfig").lexically_normal().string();
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            program = argv[++i];
+        } else {
+            std::fputs("usage: startbench [--runs N] [--program PATH]   (under xvfb-run)\n", stderr);
+            return 1;
+        }
+    }
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x) != 0) {
+        std::fputs("startbench: no X display (run it under xvfb-run)\n", stderr);
+        return 2;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+
+    const std::vector<std::string> bare {self.string(), "--bare"};
+    const std::vector<std::string> ours {program};
+    std::vector<double> bareTime, bareCpu, oursTime, oursCpu;
+    for (int r = 0; r < runs; ++r) {
+        Start start;
+        if (!TimeStart(x, bare, start))
+            return 2;
+        bareTime.push_back(start.seconds);
+        bareCpu.push_back(start.cpu);
+        if (!TimeStart(x, ours, start))
+            return 2;
+        oursTime.push_back(start.seconds);
+        oursCpu.push_back(start.cpu);
+        std::printf("run %d: bare %.3f s (cpu %.3f s), daxconfig %.3f s (cpu %.3f s)\n", r + 1, bareTime.back(),
+                    bareCpu.back(), oursTime.back(), oursCpu.back());
+    }
+    const double wall = Median(oursTime) / Median(bareTime);
+    const double cpu = Median(oursCpu) / Median(bareCpu);
+    std::printf("start-up median of %d: bare=%.3f s daxconfig=%.3f s ratio=%.2f (goal <= 1.5); cpu bare=%.3f s "
+                "daxconfig=%.3f s ratio=%.2f\n",
+                runs, Median(bareTime), Median(oursTime), wall, Median(bareCpu), Median(oursCpu), cpu);
+    xcb_disconnect(x);
+    return 0;
+}
