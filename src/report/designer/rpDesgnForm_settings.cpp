@@ -366,8 +366,9 @@ void TrpDesignerForm::LoadState(TrpIniFile& store, bool restoreMainForm)
         for (const char* name : kDockSites)
             RestoreDockSitePlacement(store, *DockSite(QString::fromLatin1(name)));
     }
-    // Without a stored layout the inspector takes the larger part of its site.
-    if (!store.ValueExists(QStringLiteral("Dock4.LeftDockSite2"), QStringLiteral("Data2005"))) {
+    // Without a restored layout (none stored, or a preview designer's) the inspector takes the
+    // larger part of its site.
+    if (IsPreviewDesigner() || !store.ValueExists(QStringLiteral("Dock4.LeftDockSite2"), QStringLiteral("Data2005"))) {
         QDockWidget* inspector = Dock(QStringLiteral("InspectorDock"));
         QDockWidget* tree = Dock(QStringLiteral("ReportTreeDock"));
         if (HostDockSite(*inspector, *this) != nullptr && HostDockSite(*inspector, *this) == HostDockSite(*tree, *this))
