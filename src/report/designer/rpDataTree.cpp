@@ -234,6 +234,7 @@ void TrpDataTreeForm::FillData()
                          [](const Entry& a, const Entry& b) { return a.alias.compare(b.alias, Qt::CaseInsensitive) < 0; });
     if (entries.empty()) {
         NoDataL->setText(Res(QStringLiteral("dtNoData")) + QStringLiteral("\n\n") + Res(QStringLiteral("dtNoData1")));
+        PlaceNoDataPanel();
         NoDataPn->show();
         DataTree->hide();
     } else {
@@ -480,8 +481,18 @@ void TrpDataTreeForm::UpdateSize()
     FTabs->setGeometry(0, 0, width, tabHeight);
     for (QWidget* panel : FPanels)
         panel->setGeometry(0, tabHeight - 1, width, host->height() - tabHeight + 1);
-    NoDataPn->setGeometry(10, 20, FPanels[0]->width() - 20, 140);
+    PlaceNoDataPanel();
     FunctionNameL->adjustSize();
+}
+
+void TrpDataTreeForm::PlaceNoDataPanel()
+{
+    // At least 140 pixels high, and as high as the wrapped hint needs in a narrow tool window.
+    const int width = std::max(FPanels[0]->width() - 20, 0);
+    int height = 140;
+    if (QLayout* layout = NoDataPn->layout(); layout != nullptr && layout->hasHeightForWidth())
+        height = std::max(height, layout->totalHeightForWidth(width));
+    NoDataPn->setGeometry(10, 20, width, height);
 }
 
 void TrpDataTreeForm::UpdateSelection()

@@ -19,6 +19,7 @@
 #include "report/script/ScriptDialogs.h"
 #include "report/script/sc_itools.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +27,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,7 +99,8 @@ void TrpDesignerForm::Start()
     // The window sees every key of its controls first.
     qApp->installEventFilter(this);
 
-    // 1, 2: images and the objects tool bar; gradients are not drawn here.
+    // 1, 2: the tool bars' gradient and the objects tool bar.
+    ApplyGradient();
     CreateObjectsToolbar();
     // 3: the workspace, the script editor and the page tabs are in place; the editor takes the
     // report's script.
@@ -149,6 +154,13 @@ void TrpDesignerForm::Start()
     scale->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                      QStringLiteral("150%"), QStringLiteral("200%"), ResourceText(u"zmPageWidth"),
                      ResourceText(u"zmWholePage")});
+    // The drop-down list is wider than the box when a text needs it ("Страница целиком"): the
+    // widest text, the room the list's items take for their tick and margins, and a scroll bar.
+    int widest = 0;
+    for (int i = 0; i < scale->count(); ++i)
+        widest = std::max(widest, scale->view()->fontMetrics().horizontalAdvance(scale->itemText(i)));
+    scale->view()->setMinimumWidth(widest + 2 * scale->view()->fontMetrics().height() +
+                                   scale->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     // 9: the settings without the window's own placement.
     RestoreState(false, false);
     // 10: the wizard tool bar only with wizard buttons.

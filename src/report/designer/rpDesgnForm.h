@@ -374,6 +374,8 @@ private:
     // The objects tool bar's buttons for the registered objects and the wizard buttons (once,
     // as the window is shown), and the connections of the formatting controls.
     void CreateObjectsToolbar();
+    // The designer component's gradient behind the tool bars, when it asks for one.
+    void ApplyGradient();
     void ConnectObjectTools();
     void ConnectFormatTools();
     // The font button's drop-down and the ticks of the dot-matrix font menu.

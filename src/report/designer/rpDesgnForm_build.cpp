@@ -4,6 +4,8 @@
 
 #include "rpDesgnForm.h"
 
+#include "report/core/gui/QtConversions.h"
+
 #include "rpAbout.h"
 #include "rpDataTree.h"
 #include "rpDesgnCtrls.h"
@@ -16,6 +18,7 @@
 #include "rpWatchForm.h"
 
 #include "report/core/Services.h"
+#include "report/core/gui/QtConversions.h"
 #include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpRes.h"
 #include "report/script/ScriptDialogs.h"
@@ -25,7 +28,10 @@
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -474,6 +480,62 @@ QToolBar* TrpDesignerForm::ToolBar(const QString& name) const
     return findChild<QToolBar*>(name);
 }
 
+namespace {
+
+// The tool bars' look with the designer component's gradient behind them, top to bottom; the
+// buttons and everything else keep the window's style.
+class GradientBarStyle : public QProxyStyle {
+public:
+    GradientBarStyle(const QColor& start, const QColor& end) : start_(start), end_(end) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ToolBar) {
+            Fill(option->rect, painter);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelToolBar) {
+            Fill(option->rect, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    void Fill(const QRect& rect, QPainter* painter) const
+    {
+        QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+        gradient.setColorAt(0, start_);
+        gradient.setColorAt(1, end_);
+        painter->fillRect(rect, gradient);
+    }
+
+    QColor start_;
+    QColor end_;
+};
+
+} // namespace
+
+void TrpDesignerForm::ApplyGradient()
+{
+    const TrpDesigner* component = CurrentDesignerComponent();
+    if (component == nullptr || !component->Gradient)
+        return;
+    auto* style = new GradientBarStyle(ToQColor(component->GradientStart, palette().color(QPalette::Base)),
+                                       ToQColor(component->GradientEnd, palette().color(QPalette::Window)));
+    style->setParent(this);
+    for (const char* name : {"CodeTB", "StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB"}) {
+        if (QToolBar* bar = ToolBar(QString::fromLatin1(name)))
+            bar->setStyle(style);
+    }
+}
+
 void TrpDesignerForm::CreatePanels()
 {
     auto* back = new QWidget(this);
@@ -540,10 +602,6 @@ void TrpDesignerForm::CreatePanels()
     codeTB->setMovable(false);
     codeTB->setIconSize(QSize(16, 16));
     FCodePanel->addToolBar(Qt::TopToolBarArea, codeTB);
-    for (const auto& [name, image] : {std::pair{"OpenScriptB", 1}, {"SaveScriptB", 2}, {"RunScriptB", 61},
-                                      {"StepScriptB", 64}, {"StopScriptB", 71}, {"EvaluateB", 70},
-                                      {"BreakPointB", 75}, {"RunToCursorB", 76}})
-        AddButton(codeTB, QString::fromLatin1(name), image);
     auto* langL = new QLabel(QStringLiteral("Language:"), codeTB);
     langL->setObjectName(QStringLiteral("LangL"));
     codeTB->addWidget(langL);
@@ -553,6 +611,10 @@ void TrpDesignerForm::CreatePanels()
     langCB->setFixedWidth(120);
     codeTB->addWidget(langCB);
     controls_[QStringLiteral("LangCB")] = langCB;
+    for (const auto& [name, image] : {std::pair{"OpenScriptB", 1}, {"SaveScriptB", 2}, {"RunScriptB", 61},
+                                      {"RunToCursorB", 76}, {"StepScriptB", 64}, {"StopScriptB", 71},
+                                      {"EvaluateB", 70}, {"BreakPointB", 75}})
+        AddButton(codeTB, QString::fromLatin1(name), image);
     FCodeWindow = new TrpSyntaxMemo(FCodePanel);
     FCodeWindow->setObjectName(QStringLiteral("CodeWindow"));
     FCodePanel->setCentralWidget(FCodeWindow);

@@ -440,8 +440,13 @@ void TrpDesignerForm::PreparePagePopup()
     const qsizetype at = separator != nullptr ? existing.indexOf(separator) + 1 : existing.size();
     QAction* before = at < existing.size() ? existing[at] : nullptr;
     for (QAction* source : temporary.actions()) {
-        if (source->isSeparator())
+        if (source->isSeparator()) {
+            auto* line = new QAction(popup);
+            line->setSeparator(true);
+            line->setProperty("editorItem", true);
+            popup->insertAction(before, line);
             continue;
+        }
         auto* copy = new QAction(source->icon(), source->text(), popup);
         copy->setProperty("editorItem", true);
         copy->setCheckable(source->isCheckable());

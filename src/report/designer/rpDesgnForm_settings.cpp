@@ -31,6 +31,9 @@
 namespace {
 
 const QString kSection = QStringLiteral("Form4.TrpDesignerForm");
+// No side window opens narrower without a person's layout: the inspector's own 198 pixels and
+// room for its longest names ("ExpressionDelimiters") in this system's window font.
+constexpr int kToolWindowWidth = 220;
 const QString kInspectorSection = QStringLiteral("Form4.TrpObjectInspector");
 const std::string kResourcesKey = "\\Software\\Zuvo Dideziz\\Resources";
 
@@ -291,11 +294,18 @@ void TrpDesignerForm::LoadState(TrpIniFile& store, bool restoreMainForm)
         RestoreFormPlacement(store, *this, *this);
         return;
     }
+    // A person's own settings carry the scale; the built-in ones do not, and their border
+    // position was measured for narrower window fonts than this system has, so the inspector
+    // then fits its name column to the names.
+    const bool ownSettings = store.ReadFloat(kSection, QStringLiteral("Scale"), 0) != 0;
     const int inspectorWidth = FInspector->width();
     int splitPos = store.ReadInteger(kInspectorSection, QStringLiteral("SplitPos"), inspectorWidth / 2);
     if (splitPos > inspectorWidth - 10)
         splitPos = inspectorWidth / 2;
-    FInspector->SetSplitterPos(splitPos);
+    if (ownSettings)
+        FInspector->SetSplitterPos(splitPos);
+    else
+        FInspector->FitSplitterToNames();
     int split1Pos = store.ReadInteger(kInspectorSection, QStringLiteral("Split1Pos"), 65);
     if (split1Pos < 10)
         split1Pos = 65;
@@ -356,12 +366,23 @@ void TrpDesignerForm::LoadState(TrpIniFile& store, bool restoreMainForm)
         for (const char* name : kDockSites)
             RestoreDockSitePlacement(store, *DockSite(QString::fromLatin1(name)));
     }
-    // Without a stored layout the inspector takes the larger part of its site.
-    if (!store.ValueExists(QStringLiteral("Dock4.LeftDockSite2"), QStringLiteral("Data2005"))) {
+    // Without a restored layout (none stored, or a preview designer's) the inspector takes the
+    // larger part of its site.
+    if (IsPreviewDesigner() || !store.ValueExists(QStringLiteral("Dock4.LeftDockSite2"), QStringLiteral("Data2005"))) {
         QDockWidget* inspector = Dock(QStringLiteral("InspectorDock"));
         QDockWidget* tree = Dock(QStringLiteral("ReportTreeDock"));
         if (HostDockSite(*inspector, *this) != nullptr && HostDockSite(*inspector, *this) == HostDockSite(*tree, *this))
             resizeDocks({inspector, tree}, {600, 300}, Qt::Vertical);
+    }
+    // Side windows no layout of a person's placed (a preview designer restores none, the
+    // built-in one was measured for narrower fonts) open at the inspector's own width at least,
+    // so that names and values stay readable.
+    if (!ownSettings || IsPreviewDesigner()) {
+        for (const char* name : kDockSites) {
+            TrpDockSite* site = DockSite(QString::fromLatin1(name));
+            if (site->IsVertical() && !site->DockedClients().empty())
+                site->SetSize(std::max(site->Size(), kToolWindowWidth));
+        }
     }
     // The watch list stays visible, under the script editor.
     QDockWidget* watch = Dock(QStringLiteral("WatchDock"));

@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QToolBar>
 
 namespace {
@@ -60,6 +63,77 @@ TrpDockSite::TrpDockSite(QObject* owner, const QString& name, QMainWindow* host,
     : QObject(owner), host_(host), area_(area)
 {
     setObjectName(name);
+    splitter_ = new TDockSplitter(*this, host_);
+    splitter_->setObjectName(name + QStringLiteral("Splitter"));
+    splitter_->hide();
+    host_->installEventFilter(this);
+}
+
+bool TrpDockSite::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest:
+        if (watched == host_ || qobject_cast<QDockWidget*>(watched) != nullptr)
+            PlaceSplitter();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrpDockSite::PlaceSplitter()
+{
+    if (splitter_ == nullptr)
+        return;
+    const std::vector<QDockWidget*> docked = DockedClients();
+    if (docked.empty() || !host_->isVisible()) {
+        splitter_->hide();
+        return;
+    }
+    // The span the site's windows take along the edge and their inner edge; a collapsed site
+    // keeps its grip at the outer edge of the window's middle part.
+    QRect span;
+    for (QDockWidget* dock : docked) {
+        if (!dock->isHidden())
+            span = span.united(dock->geometry());
+    }
+    const QWidget* middle = host_->centralWidget();
+    const QRect inner = middle != nullptr ? middle->geometry() : host_->rect();
+    if (span.isEmpty())
+        span = inner;
+    constexpr int kThick = 6;
+    constexpr int kLong = 30;
+    QRect grip;
+    switch (area_) {
+    case Qt::LeftDockWidgetArea: {
+        const int x = collapsed_ ? inner.left() : span.right() + 1;
+        grip = QRect(x, span.center().y() - kLong / 2, kThick, kLong);
+        break;
+    }
+    case Qt::RightDockWidgetArea: {
+        const int x = (collapsed_ ? inner.right() + 1 : span.left()) - kThick;
+        grip = QRect(x, span.center().y() - kLong / 2, kThick, kLong);
+        break;
+    }
+    case Qt::TopDockWidgetArea: {
+        const int y = collapsed_ ? inner.top() : span.bottom() + 1;
+        grip = QRect(span.center().x() - kLong / 2, y, kLong, kThick);
+        break;
+    }
+    default: {
+        const int y = (collapsed_ ? inner.bottom() + 1 : span.top()) - kThick;
+        grip = QRect(span.center().x() - kLong / 2, y, kLong, kThick);
+        break;
+    }
+    }
+    splitter_->setGeometry(grip);
+    splitter_->show();
+    splitter_->raise();
 }
 
 bool TrpDockSite::AcceptsDock(const QDockWidget& dock) const
@@ -102,8 +176,10 @@ bool TrpDockSite::Dock(QDockWidget* dock)
         }
     }
     clients_.push_back(dock);
+    dock->installEventFilter(this);
     if (collapsed_)
         dock->hide();
+    PlaceSplitter();
     return true;
 }
 
@@ -153,6 +229,36 @@ void TrpDockSite::ToggleCollapsed()
             dock->show();
         SetSize(savedSize_);
     }
+    PlaceSplitter();
+}
+
+TDockSplitter::TDockSplitter(TrpDockSite& site, QWidget* parent) : QWidget(parent), site_(site)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDockSplitter::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xD0, 0xD0, 0xC0));
+    // Seven dots along the strip, 3 pixels apart: white at the top left, grey elsewhere.
+    const bool across = width() > height();
+    for (int i = 0; i < 7; ++i) {
+        const QPoint at = across ? QPoint(6 + 3 * i, 2) : QPoint(2, 6 + 3 * i);
+        painter.fillRect(QRect(at, QSize(2, 2)), QColor(0x80, 0x80, 0x80));
+        painter.fillRect(QRect(at, QSize(1, 1)), Qt::white);
+    }
+}
+
+void TDockSplitter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    site_.ToggleCollapsed();
+    event->accept();
 }
 
 TrpTBPanel::TrpTBPanel(QWidget* parent) : QWidget(parent)

@@ -20,6 +20,8 @@ class TrpIniFile;
 // One edge of a main window where tool windows dock. Several sites may share an edge (two
 // columns on the left): a site knows its own docked windows. Collapsing hides them and keeps
 // their size in SavedSize; restoring shows them at that size again.
+class TDockSplitter;
+
 class TrpDockSite : public QObject {
     Q_OBJECT
 public:
@@ -53,14 +55,39 @@ public:
     // A click on the grip: an open site remembers its size in SavedSize and closes, a closed one
     // opens at SavedSize.
     void ToggleCollapsed();
+    // The grip a person clicks to collapse or restore the site (its object name is the site's
+    // followed by "Splitter"); it lies on the site's inner edge while the site holds windows.
+    TDockSplitter* Splitter() const { return splitter_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PlaceSplitter();
+
     QMainWindow* host_;
+    QPointer<TDockSplitter> splitter_;
     Qt::DockWidgetArea area_;
     QPointer<QWidget> topParentWin_;
     std::vector<QPointer<QDockWidget>> clients_;
     int savedSize_ = 100;
     bool collapsed_ = false;
+};
+
+// The collapse grip of a dock site: a strip 6 pixels thick and 30 long in the middle of the
+// site's inner edge, with seven grip dots; the hand cursor shows it can be clicked, and a click
+// collapses or restores the site. Resizing stays with the window's own splitter beside it.
+class TDockSplitter : public QWidget {
+    Q_OBJECT
+public:
+    TDockSplitter(TrpDockSite& site, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TrpDockSite& site_;
 };
 
 // A small opaque panel inside a tool bar: it lies along the bar (on top in a vertical bar).

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFontMetrics>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -66,6 +67,16 @@ namespace {
 
 constexpr int kButtonSize = 15;
 constexpr int kSplitterMargin = 30;
+// What a fitted name column leaves to the values.
+constexpr int kFittedValueWidth = 60;
+
+// The properties whose names stand out in bold at the top level.
+bool BoldName(const QString& name, int level)
+{
+    static const QStringList boldNames = {QStringLiteral("Name"), QStringLiteral("Width"), QStringLiteral("Height"),
+                                          QStringLiteral("Left"), QStringLiteral("Top")};
+    return level == 0 && boldNames.contains(name);
+}
 
 bool HighDpi(const QWidget* widget)
 {
@@ -434,6 +445,30 @@ void TrpObjectInspector::SetItemIndex(int row)
     PlaceEditControls();
 }
 
+void TrpObjectInspector::FitSplitterToNames()
+{
+    splitterPlaced_ = false;
+    FormResize();
+}
+
+int TrpObjectInspector::NamesWidth() const
+{
+    // Names start 13 pixels in (after the expand box), 12 more per level, as the grid draws them.
+    const int off = HighDpi(this) ? 2 : 0;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics plainMetrics(font());
+    const QFontMetrics boldMetrics(bold);
+    int widest = 0;
+    for (int row = 0; row < VisibleRowCount(); ++row) {
+        const int level = RowLevel(row);
+        const QString name = RowName(row);
+        const QFontMetrics& metrics = BoldName(name, level) ? boldMetrics : plainMetrics;
+        widest = std::max(widest, level * (off + 12) + off + 13 + metrics.horizontalAdvance(name) + 2);
+    }
+    return widest;
+}
+
 void TrpObjectInspector::SetSplitterPos(int pos)
 {
     splitterPlaced_ = true;
@@ -467,9 +502,10 @@ void TrpObjectInspector::FormResize()
     const int panelWidth = box_->viewport()->width();
     panel_->resize(panelWidth, std::max(VisibleRowCount() * rowHeight_, 1));
     pb_->setGeometry(0, 0, panelWidth, VisibleRowCount() * rowHeight_);
-    // Half the grid until someone places the border.
+    // Until someone places the border: half the grid, or as much more as the names need while
+    // the values keep their room.
     if (!splitterPlaced_)
-        splitterPos_ = panelWidth / 2;
+        splitterPos_ = std::max(panelWidth / 2, std::min(NamesWidth(), panelWidth - kFittedValueWidth));
     PlaceEditControls();
 }
 
@@ -588,9 +624,7 @@ void TrpObjectInspector::DrawRow(QPainter& painter, int row, bool selected)
     }
     const QString name = editor->GetName();
     QFont nameFont = font();
-    static const QStringList boldNames = {QStringLiteral("Name"), QStringLiteral("Width"), QStringLiteral("Height"),
-                                          QStringLiteral("Left"), QStringLiteral("Top")};
-    nameFont.setBold(level == 0 && boldNames.contains(name));
+    nameFont.setBold(BoldName(name, level));
     painter.setFont(nameFont);
     painter.setPen(palette().color(QPalette::Text));
     painter.save();

@@ -48,6 +48,11 @@ public:
     void SetItemIndex(int row);
     int SplitterPos() const { return splitterPos_; }
     void SetSplitterPos(int pos);
+    // The name column as wide as the shown rows' names need (within the grid, leaving the values
+    // room), until someone places the border.
+    void FitSplitterToNames();
+    // The width of the name column in which no shown row's name is cut.
+    int NamesWidth() const;
     int Splitter1Pos() const;
     void SetSplitter1Pos(int height);
     void UpdateProperties();

@@ -70,10 +70,11 @@ TrpPictureEditorForm::TrpPictureEditorForm(QWidget* owner, TrpCustomDesigner* de
     setSizeGripEnabled(true);
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    // Every button a picture, as the designer's own tool bars show them: open, copy, paste, delete.
     LoadB = ToolButton(ToolBar, "LoadB", 1, 4001, QString());
-    CopyB = ToolButton(ToolBar, "CopyB", -1, 4002, QString());
-    PasteB = ToolButton(ToolBar, "PasteB", -1, 4003, QString());
-    ClearB = ToolButton(ToolBar, "ClearB", -1, 4004, QString());
+    CopyB = ToolButton(ToolBar, "CopyB", 10, 4002, QString());
+    PasteB = ToolButton(ToolBar, "PasteB", 11, 4003, QString());
+    ClearB = ToolButton(ToolBar, "ClearB", 98, 4004, QString());
     ToolBar->addSeparator();
     CancelB = ToolButton(ToolBar, "CancelB", 55, 2, QString());
     OkB = ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));

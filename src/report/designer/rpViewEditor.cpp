@@ -70,8 +70,12 @@ void TrpCustomMemoEditor::GetMenuItems()
 {
     const auto* memo = dynamic_cast<const TrpCustomMemoView*>(Component());
     if (memo != nullptr) {
-        AddItem(QStringLiteral("mvFormat"), 1, false);
-        AddItem(QStringLiteral("mvClear"), 2, false);
+        // The two commands are no switches: they carry no tick box.
+        for (QAction* command : {AddItem(QStringLiteral("mvFormat"), 1, false),
+                                 AddItem(QStringLiteral("mvClear"), 2, false)}) {
+            if (command != nullptr)
+                command->setCheckable(false);
+        }
         AddItem(QStringLiteral("-"), -1, false);
         AddItem(QStringLiteral("mvAutoWidth"), 3, memo->AutoWidth);
         AddItem(QStringLiteral("mvWWrap"), 4, memo->WordWrap);

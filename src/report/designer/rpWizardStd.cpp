@@ -32,10 +32,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRectF>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -140,6 +142,18 @@ constexpr const char* kWizardNames[] = {"TrpStdWizard", "TrpStdEmptyWizard", "Tr
 class SampleBox : public QWidget {
 public:
     SampleBox(QWidget* parent, std::function<TrpReport&()> sample) : QWidget(parent), sample_(std::move(sample)) {}
+
+    // Room for the whole sample: its memos at scale 1, 10 pixels in, and as much margin beyond.
+    QSize minimumSizeHint() const override
+    {
+        QRectF extent;
+        for (TrpComponent* object : sample_().AllObjects()) {
+            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
+                extent = extent.united(QRectF(memo->AbsLeft(), memo->AbsTop(), memo->Width(), memo->Height()));
+        }
+        return QSize(static_cast<int>(std::ceil(extent.right())) + 20, static_cast<int>(std::ceil(extent.bottom())) + 20);
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -294,7 +308,6 @@ TrpStdWizardForm::TrpStdWizardForm(TrpCustomDesigner* designer, bool dotMatrix, 
     setObjectName(QStringLiteral("TrpStdWizardForm"));
     setWindowTitle(Caption(5600));
     setLayoutDirection(QApplication::layoutDirection());
-    setFixedSize(443, 317);
 
     // The style sheet: a "wizstyle.xml" beside the program replaces the built-in one.
     const QString own = QDir(GetModuleFolder()).filePath(QStringLiteral("wizstyle.xml"));
@@ -527,6 +540,19 @@ TrpStdWizardForm::TrpStdWizardForm(TrpCustomDesigner* designer, bool dotMatrix, 
     });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(); });
     PortraitRBClick();
+
+    // The window keeps its designed size unless a preview needs more room to show its sample
+    // whole (this system's fonts make the controls beside it wider): then it grows to fit both
+    // layout samples and the style sample.
+    QSize needed(443, 317);
+    for (const QString& sample : {QStringLiteral(":/report/designer/wizard-columnar.zi3"),
+                                  QStringLiteral(":/report/designer/wizard-tabular.zi3")}) {
+        LoadReportResource(*FLayoutReport, sample);
+        LayoutPB->updateGeometry();
+        layout->invalidate();
+        needed = needed.expandedTo(minimumSizeHint());
+    }
+    setFixedSize(needed);
 }
 
 TrpStdWizardForm::~TrpStdWizardForm() = default;

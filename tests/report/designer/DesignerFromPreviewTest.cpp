@@ -13,8 +13,10 @@
 #include "report/model/rpClass_report.h"
 
 #include "ReportFakes.h"
+#include "SaveScreenshot.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -154,6 +156,56 @@ TEST(DesignerFromPreview, TemplateCommandLeavesThePagesWithTheReport)
     EXPECT_EQ(prepared.Report().PagesCount(), pages);
     EXPECT_EQ(prepared.Report().Pages(1), page);
     EXPECT_EQ(prepared.Report().Designer(), nullptr);
+    prepared.Report().SetPreview(nullptr);
+}
+
+// The page designer the preview opens takes the size the designer window was left at, and its
+// side windows open wide enough to read.
+TEST(DesignerFromPreview, PageEditOpensAtTheDesignersRememberedSizeWithReadableDocks)
+{
+    DesignerRuntime::init();
+    QTemporaryDir folder;
+    PreparedReport prepared;
+    prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    FillRows(prepared, page, 1, 1);
+    TrpPreview preview;
+    preview.resize(600, 500);
+    preview.show();
+    prepared.Report().SetPreview(&preview);
+    QApplication::processEvents();
+
+    DesignerUser user;
+    user.Answer = mrNo;
+    // The author leaves the report designer at 1300 x 850.
+    user.OnDesigner = [](TrpDesignerForm& form) {
+        form.setWindowState(form.windowState() & ~Qt::WindowMaximized);
+        form.resize(1300, 850);
+        form.show();
+        QApplication::processEvents();
+    };
+    preview.ShowTemplate();
+    ASSERT_EQ(user.Opened, 1);
+
+    QSize opened;
+    int inspectorWidth = 0;
+    int inspectorHeight = 0;
+    int treeHeight = 0;
+    user.OnDesigner = [&](TrpDesignerForm& form) {
+        EXPECT_TRUE(form.IsPreviewDesigner());
+        form.show();
+        QApplication::processEvents();
+        opened = form.size();
+        inspectorWidth = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"))->width();
+        inspectorHeight = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"))->height();
+        treeHeight = form.findChild<QDockWidget*>(QStringLiteral("ReportTreeDock"))->height();
+        SaveScreenshot(form, QStringLiteral("page-designer-from-preview"));
+    };
+    preview.Edit();
+    EXPECT_EQ(user.Opened, 2);
+    EXPECT_EQ(opened, QSize(1300, 850));
+    EXPECT_GE(inspectorWidth, 198);
+    EXPECT_GT(inspectorHeight, treeHeight);
     prepared.Report().SetPreview(nullptr);
 }
 

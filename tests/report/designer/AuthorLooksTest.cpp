@@ -1,0 +1,355 @@
+// The designer's windows as a report author sees them: menus with their separators and without
+// tick boxes on plain commands, texts that are not cut, tool bars in their order and look, the
+// designer component's gradient and the side windows' collapse grips.
+
+#include "DialogTestSupport.h"
+
+#include "report/designer/rpDataTree.h"
+#include "report/designer/rpDesgn.h"
+#include "report/designer/rpDesgnForm.h"
+#include "report/designer/rpDock.h"
+#include "report/designer/rpInsp.h"
+#include "report/designer/rpPictureEditor.h"
+#include "report/designer/rpWizardStd.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AuthorLooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DesignerRuntime::SetFormats(FormatSettings::C());
+        ASSERT_TRUE(folder.isValid());
+        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetDefaults();
+        band = new TrpMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 40, 700, 100);
+        memo = new TrpMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(40, 10, 120, 30);
+    }
+    void TearDown() override
+    {
+        if (form != nullptr) {
+            form->CloseNow();
+            form.reset();
+        }
+    }
+
+    void Open(QSize size = QSize(1000, 700))
+    {
+        form = std::make_unique<TrpDesignerForm>(&report, false);
+        report.SetDesigner(form.get());
+        form->Start();
+        form->resize(size);
+        form->show();
+        form->SetPage(page);
+        QApplication::processEvents();
+    }
+
+    void Select(TrpComponent* object)
+    {
+        form->SelectedObjects().clear();
+        form->SelectedObjects().emplace_back(object);
+        form->SelectionChanged(nullptr);
+        QApplication::processEvents();
+    }
+
+    ModalScript modal;
+    QTemporaryDir folder;
+    TrpReport report;
+    TrpReportPage* page = nullptr;
+    TrpBand* band = nullptr;
+    TrpMemoView* memo = nullptr;
+    std::unique_ptr<TrpDesignerForm> form;
+};
+
+// A text shown whole in a widget of the given width (less the frame and padding the style adds).
+bool Fits(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.horizontalAdvance(text) <= width;
+}
+
+TEST_F(AuthorLooks, MemoContextMenuKeepsItsSeparatorsAndTicksOnlyItsSwitches)
+{
+    Open();
+    Select(memo);
+    auto* popup = form->findChild<QMenu*>(QStringLiteral("PagePopup"));
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    // The memo editor's items in their order, "-" for a separator; then the view's switches.
+    QStringList items;
+    bool inEditorItems = false;
+    for (QAction* item : popup->actions()) {
+        if (!item->property("editorItem").toBool()) {
+            if (inEditorItems)
+                break;
+            continue;
+        }
+        inEditorItems = true;
+        items << (item->isSeparator() ? QStringLiteral("-")
+                                      : item->text() + (item->isCheckable() ? QStringLiteral(" [ ]") : QString()));
+    }
+    const QStringList expected = {
+        QStringLiteral("Форматирование..."),          QStringLiteral("Очистить текст"),
+        QStringLiteral("-"),                          QStringLiteral("Автоширина [ ]"),
+        QStringLiteral("Переносить слова [ ]"),        QStringLiteral("Скрывать повторяющиеся [ ]"),
+        QStringLiteral("Скрывать нули [ ]"),           QStringLiteral("Выражения в тексте [ ]"),
+        QStringLiteral("HTML-тэги в тексте [ ]"),      QStringLiteral("-"),
+        QStringLiteral("Растягиваемый [ ]"),           QStringLiteral("Растягивание до макс.высоты [ ]"),
+        QStringLiteral("Смещаемый [ ]"),               QStringLiteral("Смещаемый при перекрытии [ ]"),
+        QStringLiteral("Видимый [ ]"),                 QStringLiteral("Печатаемый [ ]")};
+    EXPECT_EQ(items, expected);
+    // A second opening has the same items, not twice the separators.
+    emit popup->aboutToShow();
+    int separators = 0;
+    for (QAction* item : popup->actions())
+        separators += item->property("editorItem").toBool() && item->isSeparator() ? 1 : 0;
+    EXPECT_EQ(separators, 2);
+    popup->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    SaveScreenshot(*popup, QStringLiteral("memo-context-menu"));
+    popup->hide();
+}
+
+TEST_F(AuthorLooks, ZoomListShowsWholePageWhole)
+{
+    Open();
+    auto* scale = form->findChild<QComboBox*>(QStringLiteral("ScaleCB"));
+    ASSERT_NE(scale, nullptr);
+    const int whole = scale->findText(QStringLiteral("Страница целиком"));
+    ASSERT_GE(whole, 0);
+    scale->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = scale->view();
+    const QRect item = list->visualRect(list->model()->index(whole, 0));
+    EXPECT_TRUE(Fits(list->fontMetrics(), scale->itemText(whole), item.width() - 8))
+        << item.width() << " px for " << list->fontMetrics().horizontalAdvance(scale->itemText(whole)) << " px";
+    SaveScreenshot(*list->window(), QStringLiteral("zoom-list"));
+    scale->hidePopup();
+}
+
+TEST_F(AuthorLooks, CodeToolBarHoldsItsControlsInTheirOrder)
+{
+    Open();
+    auto* bar = form->findChild<QToolBar*>(QStringLiteral("CodeTB"));
+    ASSERT_NE(bar, nullptr);
+    QStringList names;
+    for (QAction* action : bar->actions()) {
+        if (QWidget* widget = bar->widgetForAction(action))
+            names << widget->objectName();
+    }
+    EXPECT_EQ(names, (QStringList{"LangL", "LangCB", "OpenScriptB", "SaveScriptB", "RunScriptB", "RunToCursorB",
+                                  "StepScriptB", "StopScriptB", "EvaluateB", "BreakPointB"}));
+}
+
+TEST_F(AuthorLooks, DesignerComponentGradientIsDrawnBehindTheToolBars)
+{
+    TrpDesigner component;
+    component.Gradient = true;
+    component.GradientStart = 0x0000FF;  // red
+    component.GradientEnd = 0xFF0000;    // blue
+    Open();
+    for (const char* name : {"StandardTB", "TextTB", "CodeTB"}) {
+        SCOPED_TRACE(name);
+        auto* bar = form->findChild<QToolBar*>(QString::fromLatin1(name));
+        ASSERT_NE(bar, nullptr);
+        bar->resize(bar->sizeHint());
+        const QImage picture = bar->grab().toImage();
+        SaveScreenshot(*bar, QStringLiteral("gradient-") + QString::fromLatin1(name));
+        // The far right end of the bar holds no button: the background shows there.
+        const int x = picture.width() - 3;
+        const QColor top = picture.pixelColor(x, 1);
+        const QColor bottom = picture.pixelColor(x, picture.height() - 2);
+        EXPECT_GT(top.red(), top.blue()) << top.name().toStdString();
+        EXPECT_GT(bottom.blue(), bottom.red()) << bottom.name().toStdString();
+    }
+    SaveScreenshot(*form, QStringLiteral("designer-gradient"));
+}
+
+TEST_F(AuthorLooks, DockSiteGripCollapsesAndRestoresTheSiteByMouse)
+{
+    Open(QSize(1200, 800));
+    for (const char* name : {"LeftDockSite2", "RightDockSite"}) {
+        SCOPED_TRACE(name);
+        auto* site = form->findChild<TrpDockSite*>(QString::fromLatin1(name));
+        ASSERT_NE(site, nullptr);
+        ASSERT_FALSE(site->DockedClients().empty());
+        auto* grip = form->findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral("Splitter"));
+        ASSERT_NE(grip, nullptr);
+        EXPECT_TRUE(grip->isVisible());
+        EXPECT_EQ(grip->cursor().shape(), Qt::PointingHandCursor);
+        // The grip lies on the site's inner edge, beside its windows.
+        QDockWidget* dock = site->DockedClients().front();
+        const int edge = site->Area() == Qt::LeftDockWidgetArea ? dock->geometry().right() + 1
+                                                                 : dock->geometry().left() - grip->width();
+        EXPECT_EQ(grip->x(), edge);
+        const int open = site->Size();
+        ASSERT_GT(open, 0);
+
+        QTest::mouseClick(grip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(site->Collapsed());
+        EXPECT_EQ(site->SavedSize(), open);
+        for (QDockWidget* client : site->DockedClients())
+            EXPECT_FALSE(client->isVisible());
+        // The grip stays where a person can click it again.
+        EXPECT_TRUE(grip->isVisible());
+        EXPECT_TRUE(form->rect().contains(grip->geometry()));
+
+        QTest::mouseClick(grip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(site->Collapsed());
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_NEAR(site->Size(), open, 2);
+    }
+    SaveScreenshot(*form, QStringLiteral("dock-grips"));
+}
+
+TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)
+{
+    Open();
+    TrpDataTreeForm* tree = form->DataTree();
+    ASSERT_NE(tree, nullptr);
+    auto* dock = form->findChild<QDockWidget*>(QStringLiteral("DataTreeDock"));
+    ASSERT_NE(dock, nullptr);
+    for (int width : {143, 200}) {
+        SCOPED_TRACE(width);
+        tree->resize(width, 400);
+        tree->UpdateItems();
+        QApplication::processEvents();
+        QLabel* hint = nullptr;
+        for (QLabel* label : tree->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Нет данных")))
+                hint = label;
+        }
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisibleTo(tree));
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()))
+            << "the wrapped hint needs " << hint->heightForWidth(hint->width()) << " px";
+    }
+    SaveScreenshot(*tree, QStringLiteral("data-tree-no-data"));
+}
+
+// The extent of a sample report's memos, as the wizard's preview draws them 10 pixels in.
+QSize SampleExtent(TrpReport& sample)
+{
+    QRectF extent;
+    for (TrpComponent* object : sample.AllObjects()) {
+        if (auto* memoView = dynamic_cast<TrpCustomMemoView*>(object))
+            extent = extent.united(QRectF(memoView->AbsLeft(), memoView->AbsTop(), memoView->Width(), memoView->Height()));
+    }
+    return QSize(static_cast<int>(std::ceil(extent.right())) + 10, static_cast<int>(std::ceil(extent.bottom())) + 10);
+}
+
+TEST_F(AuthorLooks, WizardPreviewsShowTheirSamplesWhole)
+{
+    Open();
+    TrpStdWizardForm wizard(form.get(), false);
+    wizard.FormShow();
+    wizard.show();
+    for (bool tabular : {true, false}) {
+        SCOPED_TRACE(tabular ? "tabular" : "columnar");
+        wizard.Pages->setCurrentWidget(wizard.LayoutTab);
+        (tabular ? wizard.TabularRB : wizard.ColumnarRB)->setChecked(true);
+        QApplication::processEvents();
+        QWidget* preview = wizard.findChild<QWidget*>(QStringLiteral("LayoutPB"));
+        ASSERT_NE(preview, nullptr);
+        const QSize extent = SampleExtent(wizard.LayoutReport());
+        EXPECT_GE(preview->width(), extent.width());
+        EXPECT_GE(preview->height(), extent.height());
+        SaveScreenshot(wizard, tabular ? QStringLiteral("wizard-layout-tabular") : QStringLiteral("wizard-layout-columnar"));
+    }
+    wizard.Pages->setCurrentWidget(wizard.StyleTab);
+    QApplication::processEvents();
+    QWidget* preview = wizard.findChild<QWidget*>(QStringLiteral("StylePB"));
+    ASSERT_NE(preview, nullptr);
+    const QSize extent = SampleExtent(wizard.StyleReport());
+    EXPECT_GE(preview->width(), extent.width());
+    EXPECT_GE(preview->height(), extent.height());
+    SaveScreenshot(wizard, QStringLiteral("wizard-style"));
+}
+
+TEST_F(AuthorLooks, InspectorNamesAreWholeAtTheDefaultWidth)
+{
+    Open();
+    Select(memo);
+    TrpObjectInspector* inspector = form->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    auto* dock = form->findChild<QDockWidget*>(QStringLiteral("InspectorDock"));
+    ASSERT_NE(dock, nullptr);
+    EXPECT_GE(dock->width(), 198);
+    // Every name of a memo's properties fits left of the border, 13 pixels in as the grid
+    // draws them (bold for the five main ones), and the values keep room right of it.
+    QFont bold = inspector->font();
+    bold.setBold(true);
+    const QStringList boldNames = {"Name", "Width", "Height", "Left", "Top"};
+    int rows = 0;
+    for (int row = 0; row < inspector->VisibleRowCount(); ++row) {
+        const QString name = inspector->RowName(row);
+        const QFontMetrics metrics(boldNames.contains(name) ? bold : inspector->font());
+        EXPECT_LE(13 + inspector->RowLevel(row) * 12 + metrics.horizontalAdvance(name), inspector->SplitterPos() - 1)
+            << name.toStdString();
+        ++rows;
+    }
+    EXPECT_GT(rows, 20);
+    EXPECT_GE(inspector->width() - inspector->SplitterPos(), 60);
+    SaveScreenshot(*inspector, QStringLiteral("inspector-default"));
+}
+
+TEST_F(AuthorLooks, InspectorKeepsTheBorderAPersonPlaced)
+{
+    Open();
+    form->Inspector()->SetSplitterPos(70);
+    form->CloseNow();
+    form.reset();
+    Open();
+    Select(memo);
+    EXPECT_EQ(form->Inspector()->SplitterPos(), 70);
+}
+
+TEST_F(AuthorLooks, PictureEditorToolBarShowsPicturesOnly)
+{
+    Open();
+    TrpPictureEditorForm editor(form.get(), form.get());
+    auto* bar = editor.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (button->objectName().isEmpty() || !button->objectName().endsWith(u'B'))
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 6);
+    editor.show();
+    QApplication::processEvents();
+    SaveScreenshot(editor, QStringLiteral("picture-editor"));
+}
+
+} // namespace
