@@ -202,8 +202,9 @@ TEST_F(AuthorFlows, NumberFieldsRefuseValuesOutsideTheirRangesNamingTheField)
         ASSERT_EQ(modal.ui.Errors.size(), 1);
         EXPECT_TRUE(modal.ui.Errors.front().contains(QString::fromUtf8(c.message)))
             << modal.ui.Errors.front().toStdString();
-        if (command != QLatin1String("TrpFrameEditorForm"))
+        if (command != QLatin1String("TrpFrameEditorForm")) {
             EXPECT_EQ(kept, QString::fromUtf8(c.text));
+        }
         EXPECT_EQ(DesignerValues(*form, report, *page, *memo), before);
     }
 }
