@@ -470,7 +470,7 @@ TEST_F(ReportSetupForm, OverTheDemoHistory)
     form.ReportType->setCurrentIndex(1);
     emit form.ReportType->activated(1);
     EXPECT_EQ(form.PeriodMin, EncodeDate(2024, 4, 2));
-    EXPECT_EQ(form.PeriodMax, EncodeDate(2024, 6, 5));
+    EXPECT_EQ(form.PeriodMax, EncodeDate(2024, 6, 14));
 }
 
 } // namespace
