@@ -92,8 +92,15 @@ int AnswerSetupDialog(TReportSetupForm& dialog, const DeviceReportRequest& reque
 {
     dialog.show();
     QApplication::processEvents();
-    Control<QComboBox>(dialog, "ReportType")->setCurrentIndex(request.Kind);
-    Control<QComboBox>(dialog, "ReportData")->setCurrentIndex(request.System);
+    // A choice in a list as the user makes it: the dialog hears of it (its period follows the
+    // report kind).
+    const auto choose = [&dialog](const char* name, int index) {
+        auto* list = Control<QComboBox>(dialog, name);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    choose("ReportType", request.Kind);
+    choose("ReportData", request.System);
     const auto check = [&dialog](const char* name, bool on) { Control<QCheckBox>(dialog, name)->setChecked(on); };
     check("TotalValuesShow", request.Totals);
     check("HourArchiveShow", request.Hours);
@@ -105,7 +112,7 @@ int AnswerSetupDialog(TReportSetupForm& dialog, const DeviceReportRequest& reque
     check("ModeFlagsShow", request.Modes);
     Control<QLineEdit>(dialog, "Consumer")->setText(request.Consumer);
     Control<QLineEdit>(dialog, "Supplier")->setText(request.Supplier);
-    Control<QComboBox>(dialog, "PrinterOrientation")->setCurrentIndex(request.Portrait ? 0 : 1);
+    choose("PrinterOrientation", request.Portrait ? 0 : 1);
     if (request.From && request.To) {
         const auto place = [&dialog](const char* name, double day) {
             const DateTimeParts parts = DecodeDateTime(day);
