@@ -453,11 +453,17 @@ TEST_F(ReportSetupForm, AFailedSaveIsShownAndTheDialogStillClosesWithOk)
     qputenv("DAXCONFIG_HOME", oldHome);
 }
 
+// The demo instrument's history, as a data file of it loads.
+void LoadDemo(DaxHelper& helper)
+{
+    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+    helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
+}
+
 TEST_F(ReportSetupForm, OverTheDemoHistory)
 {
     DaxHelper helper;
-    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
-    helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
+    LoadDemo(helper);
     TReportSetupForm form;
     form.ArchiveSource = &helper;
     form.show();
@@ -481,8 +487,7 @@ TEST_F(ReportSetupForm, OverTheDemoHistory)
 TEST_F(ReportSetupForm, ADateTypedWholeOverAPickerIsTaken)
 {
     DaxHelper helper;
-    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
-    helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
+    LoadDemo(helper);
     TReportSetupForm form;
     form.ArchiveSource = &helper;
     form.show();
