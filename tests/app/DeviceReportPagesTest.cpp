@@ -64,6 +64,12 @@ void CheckFits(TrpCustomMemoView& memo, std::vector<Clipped>& clipped)
         if (needed > width + 0.5)
             clipped.push_back({renderer.Line(i), needed, width});
     }
+    // And a wrapped text's lines within the box's height: a line whose lower half falls below the
+    // box is lost (a single line may touch the frame by a pixel at the small scales).
+    const double height = memo.TextRect().DY();
+    if (renderer.LineCount() > 1 && renderer.CalcHeight() > height + renderer.TextHeight() / 2)
+        clipped.push_back({QStringLiteral("%1 lines of %2").arg(renderer.LineCount()).arg(memo.Text().trimmed()),
+                           renderer.CalcHeight(), height});
 }
 
 template <typename Band>

@@ -76,6 +76,7 @@ def archive_report():
     w = A4_LANDSCAPE_WIDTH
     footer = "[Model], Зав. №[Serial]. Интервал [BeginPeriod] - [EndPeriod]"
     rule = ' Frame.Typ="8"'
+    grow = ' StretchMode="smActualHeight"'
     half = w / 2
     # Laid out for both orientations: the title spans the band (baWidth) and wraps, the right
     # column keeps to the right edge (baRight) and the consumer and supplier fill what is left
@@ -85,10 +86,14 @@ def archive_report():
         memo("TitleMemo", 0, 0, w, 24,
              "[ReportName] тепловычислителя [Model], Зав. №[Serial] за интервал [BeginPeriod] - [EndPeriod]",
              16, True, "haCenter", ' Align="baWidth" StretchMode="smActualHeight"'),
+        # A long consumer or supplier wraps and its memo grows. An empty strip across the band
+        # between the first two rows lies under the consumer's memo and over every row below it,
+        # so those rows move down whole, labels included, when the consumer's memo grows.
         memo("ConsumerLabel", 0, 40, 100, 20, "Потребитель: ", 12),
-        memo("ConsumerMemo", 100, 40, w - right - 120, 20, "[Consumer]", 12, extra=' Align="baWidth"' + rule),
+        memo("ConsumerMemo", 100, 40, w - right - 120, 20, "[Consumer]", 12, extra=' Align="baWidth"' + grow + rule),
+        memo("ConsumerRowEnd", 0, 61, w, 2, "", 12, extra=' Align="baWidth"'),
         memo("SupplierLabel", 0, 64, 100, 20, "Поставщик: ", 12),
-        memo("SupplierMemo", 100, 64, w - right - 120, 20, "[Supplier]", 12, extra=' Align="baWidth"' + rule),
+        memo("SupplierMemo", 100, 64, w - right - 120, 20, "[Supplier]", 12, extra=' Align="baWidth"' + grow + rule),
         memo("DataNameMemo", w - right, 40, right, 20, "[DataName]", 12, extra=' Align="baRight"'),
         memo("SchemeLabel", w - right, 64, 80, 20, "Схема: ", 12, extra=' Align="baRight"'),
         memo("SchemeMemo", w - right + 80, 64, right - 80, 20, "[ThermoScheme]", 12, extra=' Align="baRight"'),
