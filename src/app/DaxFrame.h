@@ -10,10 +10,12 @@
 
 #include "ReportFeature.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,10 +31,13 @@ class TDaxReadAllForm;
 class TDaxWriteAllForm;
 class UserPrompts;
 class TGoodTable;
+class QDateEdit;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
+class QTimeEdit;
+class QTimer;
 class QTreeWidgetItem;
 
 // The device editor in the main window's work panel: the page tree on the left and, on the
@@ -128,8 +133,22 @@ public:
     // them "Считать параметры" and "Записать параметры" do nothing).
     void SetPrompts(UserPrompts* prompts);
     void SetChoiceDialogs(TDaxReadAllForm* readAll, TDaxWriteAllForm* writeAll);
-    // The computer's clock for "Время с ПК" (tests fix one); the machine's by default.
+    // The computer's clock for "Время с ПК" and for the time passed since the instrument's
+    // clock was read (tests fix one); the machine's by default.
     void SetClock(const platform::Clock* clock) { clock_ = clock; }
+
+    // The page of the clock ("Дата и время").
+    static constexpr int32_t kClockPageId = 21;
+    // The clock pickers take the instrument's time as they show it now (just read, or just
+    // written) and follow it from here: the time shown plus the time passed since.
+    void FollowClockFromPickers();
+    // Moves the clock pickers on to the instrument's time of this moment. Once the user has
+    // set a date or time of their own the pickers are left as they are and follow no more,
+    // until the instrument's clock is read or written again. A timer calls it every second
+    // while the page is shown; every write of the clock calls it first.
+    void FollowInstrumentClock();
+    // Whether the clock pickers follow the instrument's clock.
+    bool ClockFollowing() const { return instrumentClock_.Following; }
 
     // Starts a process of the pool over the frame's instrument object with the frame's done
     // and error handlers; false when the pool refused it (it is full), which is printed.
@@ -248,6 +267,14 @@ private:
     // One row of the write tables: validate and store the group, put a direct value, start
     // the write.
     void Write(const FrameWriteRow& row);
+    // The clock (DaxFrame_clock.cpp): its pickers, the following timer, following no more
+    // (the pickers show a data file's clock), and the date and time the setup image holds in
+    // 40001..40006 as the console prints them.
+    QDateEdit* ClockDatePicker() const;
+    QTimeEdit* ClockTimePicker() const;
+    void StartClockFollowing();
+    void StopClockFollowing();
+    std::string ClockRegistersText() const;
     // Steps of the page tree builder.
     void SetUpSubFrames();
     void FillItemLists();
@@ -288,6 +315,13 @@ private:
     bool readAllUnfinished_ = false;          // a read all started and none ended whole since, nor a load
     uint16_t cycleCounter_ = 0;               // IR 30474 as last shown
     bool cycleCounterShown_ = false;          // false until the diagnostics were first shown
+    struct InstrumentClock {
+        bool Following = false;                      // the pickers follow the instrument's clock
+        QDateTime Read;                              // the instrument's time when last read or written
+        std::chrono::steady_clock::time_point ReadAt; // when that was, on clock_
+        QDateTime Shown;                             // what the pickers were last set to
+    } instrumentClock_;
+    QTimer* clockTimer_ = nullptr;            // moves the pickers on while their page is shown
     // Per read id of the current-value pages (0, 2 and 4): whether the settings their layout
     // follows are in the setup image (a read of the page with its settings, read all, a data file).
     std::array<bool, 5> layoutSettingsRead_{};

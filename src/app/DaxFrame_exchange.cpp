@@ -50,6 +50,10 @@ constexpr int32_t kCpuTemperatureRegister = 30476;
 constexpr int32_t kCpuReferenceRegister = 30477;
 constexpr int32_t kAdcVoltageRegister = 30478;
 constexpr int32_t kCpuVoltageRegister = 30479;
+// The instrument's clock: its first register (year, month, day, hour, minute, second follow)
+// and the binding group of its pickers.
+constexpr int32_t kClockFirstRegister = 40001;
+constexpr uint8_t kClockGroup = 17;
 
 // The last read id whose post-processing read all runs.
 constexpr int32_t kLastPostProcessedId = 21;
@@ -212,6 +216,7 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
         for (int32_t read = 0; read <= kLastPostProcessedId; ++read)
             OnGroupRead(read, changed);
         bindings_.Show(-1, logFailure);
+        FollowClockFromPickers();
         FillArchiveTables();
         return;
     }
@@ -229,6 +234,8 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
         if (group == 0 && !changed)
             continue;
         bindings_.Show(group, logFailure);
+        if (group == kClockGroup)
+            FollowClockFromPickers();
     }
 }
 
@@ -523,6 +530,10 @@ void TDax_Frame::WriteParamsClick(QObject* sender)
 
 void TDax_Frame::Write(const FrameWriteRow& row)
 {
+    // The writes of page 21 that start at 40001 set the instrument's clock.
+    const bool setsClock = row.First == kClockFirstRegister;
+    if (setsClock && row.How != Direct::ComputerTime)
+        FollowInstrumentClock();
     if (row.How == Direct::ComputerTime) {
         // The computer's local time and date into the pickers, which the group then stores.
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->UtcNow().time_since_epoch());
@@ -563,6 +574,8 @@ void TDax_Frame::Write(const FrameWriteRow& row)
         case Direct::None:
         case Direct::ComputerTime: break;
         }
+        if (setsClock)
+            text = FormatText(texts::kClockSetFormat, text.c_str(), ClockRegistersText().c_str());
         // Made under the image lock: the algorithm copies the blocks just stored, and sends
         // them whatever reads put into the image before the write gets the line.
         std::unique_ptr<ProcessAlgorithm> algorithm;
@@ -573,6 +586,9 @@ void TDax_Frame::Write(const FrameWriteRow& row)
                                                                      static_cast<uint32_t>(row.Count), &daxHelper_,
                                                                      nullptr);
         StartProcess(std::move(algorithm), kPageProcess, row.Id, std::move(text));
+        // The instrument's clock runs on from what was sent.
+        if (setsClock)
+            FollowClockFromPickers();
     } catch (...) {
         Log(platform::CurrentExceptionMessage());
     }

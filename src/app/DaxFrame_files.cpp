@@ -14,6 +14,8 @@ void TDax_Frame::LoadDataFile(std::span<const uint8_t> bytes)
     DaxHelperLocker lock(&daxHelper_);
     daxHelper_.LoadDataFileBytes(bytes);
     OnProcessDone(kReadAllId);
+    // The clock pickers show the file's clock, a time of the past: it does not run on.
+    StopClockFollowing();
 }
 
 void TDax_Frame::SaveDataFile(const std::string& fileName) const

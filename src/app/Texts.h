@@ -17,6 +17,10 @@ inline constexpr const char* kCancelClearText = "Отменить";
 inline constexpr const char* kClearActivatedText = "Очистка архива активирована";
 inline constexpr const char* kClearCancelledText = "Очистка архива отменена";
 
+// A write of the instrument's clock: its confirmation, then the date and time it was set to
+// ("dd.mm.yyyy hh:mm:ss"), so that the console shows what the instrument now keeps.
+inline constexpr const char* kClockSetFormat = "%s: часы прибора установлены на %s";
+
 // Diagnostics of the measuring channels. The instrument's own reference code of 0 and a code
 // far beyond any temperature are faults of the instrument's data, not of the program.
 inline constexpr const char* kZeroCpuReferenceText =

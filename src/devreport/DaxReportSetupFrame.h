@@ -241,6 +241,9 @@ public:
     void WireArchiveDataSetEvents(TrpUserDataSet& dataSet);
     void ArchiveDataSetCheckEOF(TrpDataSet& sender, bool& eof);
     void ArchiveDataSetGetValue(TrpDataSet& sender, const QString& varName, Variant& value);
+    // The value of column `varName` in row `n` of archive data set `tag`, as the data set
+    // gives it; `value` stays as it is for a row or tag out of range.
+    void ArchiveValue(int32_t tag, const QString& varName, int32_t n, Variant& value);
     // Empties the three archive data sets and their column schemas; the records stay.
     void ResetArchiveColumns();
 

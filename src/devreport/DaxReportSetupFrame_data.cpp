@@ -108,10 +108,13 @@ const ArchiveTableExchangeItem* TReportData::FindColumn(size_t tag, const QStrin
 
 void TReportData::ArchiveDataSetGetValue(TrpDataSet& sender, const QString& varName, Variant& value)
 {
-    const int32_t tag = sender.Tag();
+    ArchiveValue(sender.Tag(), varName, sender.RecNo(), value);
+}
+
+void TReportData::ArchiveValue(int32_t tag, const QString& varName, int32_t n, Variant& value)
+{
     if (!Within(tag, ReportDataSetTag::Count))
         return;
-    const int32_t n = sender.RecNo();
     if (varName == QStringView(kBadRecordField)) {
         if (Within(n, RowCount(tag)))
             value = Variant(IsBadRecord(tag, n));

@@ -9,7 +9,12 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpVariables.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -59,13 +64,19 @@ double PageWidthOf(const TrpBand& band)
     return page != nullptr ? page->PrintableWidth() : 0;
 }
 
-void SetBandFont(TrpBand& band, int32_t size, bool bold, bool keepStyle = false)
+// The band's font at another size, bold when asked (keepStyle: its own style unchanged).
+void BandFontAt(TrpFont& font, const TrpBand& band, int32_t size, bool bold, bool keepStyle = false)
 {
-    TrpFont font;
     font.Assign(band.Font());
     font.SetSize(size);
     if (!keepStyle)
         font.SetStyle(bold ? (font.Style() | kFontStyleBold) : font.Style());
+}
+
+void SetBandFont(TrpBand& band, int32_t size, bool bold, bool keepStyle = false)
+{
+    TrpFont font;
+    BandFontAt(font, band, size, bold, keepStyle);
     band.SetFont(font);
 }
 
@@ -114,6 +125,109 @@ void MarkBadRecords(TrpMemoView& memo, const TrpBand& band, const QString& dataS
     memo.Highlight().Condition = FieldExpression(dataSetName, QString::fromUtf16(kBadRecordField));
 }
 
+// --- columns that show their texts whole
+
+// A pixel more than the layout measures, so that rounding at a print scale never cuts the
+// last letter.
+constexpr double kFitSlack = 1;
+// How often a table's scale is lowered before its columns fit the page, and the lowest scale
+// tried (a page far too narrow for any table).
+constexpr int kMaxFitSteps = 200;
+constexpr float kMinFitScale = 0.01f;
+
+// A value standing for every value of its shape: the report fonts draw all digits equally
+// wide (tabular figures), so one text per shape is measured, with "0" for each digit.
+QString ValueShape(const QString& text)
+{
+    QString shape = text;
+    for (QChar& c : shape)
+        if (c.isDigit())
+            c = u'0';
+    return shape;
+}
+
+// What the cells of one column show: its caption and one value of every shape its values take.
+struct ColumnTexts {
+    QString Caption;
+    QStringList Values;
+};
+
+// The width a framed, unwrapped memo needs to show the text whole in the font, measured with
+// the text layout the memo draws with (gaps and frame included).
+class TextMeasure {
+public:
+    double Width(const TrpFont& font, const QString& text)
+    {
+        const QString key = QString::number(font.Size()) + u'|' + QString::number(font.Style()) + u'|' + font.Name() +
+                            u'|' + text;
+        const auto known = widths_.constFind(key);
+        if (known != widths_.constEnd())
+            return *known;
+        TrpMemoView probe;
+        probe.SetFont(font);
+        probe.WordWrap = false;
+        probe.Frame().Typ = kAllFrameSides;
+        probe.SetText(text);
+        const double width = probe.CalcWidth() + kFitSlack;
+        widths_.insert(key, width);
+        return width;
+    }
+
+private:
+    QHash<QString, double> widths_;
+};
+
+// The texts of every column of archive table `tag`, from its rows as the data set gives them.
+std::vector<ColumnTexts> ArchiveColumnTexts(TReportData& data, int32_t tag)
+{
+    const ArchiveTableExchangeContainer& columns = data.ArchiveColumns[static_cast<size_t>(tag)];
+    std::vector<ColumnTexts> texts(columns.Count());
+    const auto rows = static_cast<int32_t>(std::min<size_t>(data.RowCount(tag), INT32_MAX));
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        const ArchiveTableExchangeItem& column = *columns.Item(i);
+        texts[i].Caption = QString::fromStdString(column.GetCaption());
+        const QString name = QString::fromStdString(column.GetName());
+        QSet<QString> shapes;
+        for (int32_t row = 0; row < rows; ++row) {
+            Variant value;
+            data.ArchiveValue(tag, name, row, value);
+            const QString shape = ValueShape(value.ToString());
+            if (!shapes.contains(shape)) {
+                shapes.insert(shape);
+                texts[i].Values << shape;
+            }
+        }
+    }
+    return texts;
+}
+
+// The widths of a table's columns at scale r: each column's own width scaled (the totals'
+// first one from its fixed width), widened to its widest caption or value in the fonts of
+// that scale. A column left to the group header takes no width.
+std::vector<double> FittedWidths(const ArchiveTableExchangeContainer& columns, const std::vector<ColumnTexts>& texts,
+                                 const TrpBand* header, const TrpBand& dataBand, bool grouped, bool totals, float r,
+                                 TextMeasure& measure)
+{
+    const int32_t f = FontSize(kArchiveFontSize, r);
+    TrpFont captionFont;
+    if (header != nullptr)
+        BandFontAt(captionFont, *header, std::max(kMinFontSize, f - 1), true);
+    TrpFont valueFont;
+    BandFontAt(valueFont, dataBand, f, false);
+    std::vector<double> widths(columns.Count(), 0);
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        if (grouped && i == 0)
+            continue;
+        double w = totals && i == 0 ? kTotalsDateColumnWidth * r : std::trunc(columns.Item(i)->GetWidth() * r);
+        if (header != nullptr)
+            w = std::max(w, measure.Width(captionFont, texts[i].Caption));
+        for (const QString& value : texts[i].Values)
+            w = std::max(w, measure.Width(valueFont, value));
+        widths[i] = w;
+    }
+    return widths;
+}
+
 } // namespace
 
 void SetReportVariable(TrpReport& report, const QString& name, const QString& text)
@@ -144,7 +258,26 @@ void CreateArchiveColumnMemos(TReportData& data, TrpReport& report, TrpBand* hea
             continue;
         sum += i == 0 && totals ? kTotalsDateColumnWidth : columns.Item(i)->GetWidth();
     }
-    const float r = TableScale(PageWidthOf(dataBand), sum, scale);
+    const double pageWidth = PageWidthOf(dataBand);
+    float r = TableScale(pageWidth, sum, scale);
+    // Every caption and value shows whole: a column narrower than its texts in the fonts of
+    // the scale is widened, and while the widened table is wider than the page the scale goes
+    // down (the fonts shrink more slowly than the columns, so the narrowest columns set it).
+    const std::vector<ColumnTexts> texts = ArchiveColumnTexts(data, index);
+    TextMeasure measure;
+    const bool grouped = groupHeader != nullptr;
+    std::vector<double> widths = FittedWidths(columns, texts, header, dataBand, grouped, totals, r, measure);
+    for (int step = 0; step < kMaxFitSteps && pageWidth > 0; ++step) {
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        if (total <= pageWidth || r <= kMinFitScale)
+            break;
+        r = std::max(kMinFitScale, std::min(r * 0.98f, static_cast<float>(r * pageWidth / total)));
+        widths = FittedWidths(columns, texts, header, dataBand, grouped, totals, r, measure);
+    }
+    if (scale > r)
+        scale = r;
+    const double tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
+
     const int32_t f = FontSize(kArchiveFontSize, r);
     const int32_t h = RowHeight(r);
     if (header != nullptr) {
@@ -166,7 +299,7 @@ void CreateArchiveColumnMemos(TReportData& data, TrpReport& report, TrpBand* hea
         const QString name = QString::fromStdString(column.GetName());
         fields << name;
         if (groupHeader != nullptr && i == 0) {
-            TrpMemoView* memo = NewMemo(*groupHeader, 0, sum * r, h);
+            TrpMemoView* memo = NewMemo(*groupHeader, 0, tableWidth, h);
             memo->HAlign = haCenter;
             memo->SetFont(groupHeader->Font());
             memo->SetText(FieldText(dataSetName, name));
@@ -174,16 +307,14 @@ void CreateArchiveColumnMemos(TReportData& data, TrpReport& report, TrpBand* hea
             SetCondition(*groupHeader, FieldExpression(dataSetName, name));
             continue;
         }
-        double w = std::trunc(column.GetWidth() * r);
-        if (totals && i == 0)
-            w = kTotalsDateColumnWidth * r;
+        const double w = widths[i];
         if (header != nullptr) {
             TrpMemoView* caption = NewMemo(*header, x, w, h);
             caption->HAlign = haCenter;
             caption->VAlign = vaCenter;
             caption->WordWrap = false;
             caption->Frame().Typ = kAllFrameSides;
-            caption->SetText(QString::fromStdString(column.GetCaption()));
+            caption->SetText(texts[i].Caption);
         }
         TrpMemoView* value = NewMemo(dataBand, x, w, h);
         value->HAlign = totals && i == 0 ? haLeft : haCenter;

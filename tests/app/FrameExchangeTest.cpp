@@ -400,7 +400,20 @@ TEST_P(WriteButtons, WriteTheirBlockFromTheSetupImageAndConfirmAfterTheAnswer)
         EXPECT_EQ(writes[i].Values, SetupWords(c.writes[i].first, c.writes[i].count));
     }
     EXPECT_EQ(Logged().size(), writes.size()) << "only the writes";
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{c.confirmation});
+    std::string confirmation = c.confirmation;
+    if (c.writes[0].first == 40001) {
+        // A write of the clock says what it was set to.
+        const std::vector<uint16_t> w = SetupWords(40001, 6);
+        const QString sent = QStringLiteral("%1.%2.%3 %4:%5:%6")
+                                 .arg(w[2], 2, 10, QLatin1Char('0'))
+                                 .arg(w[1], 2, 10, QLatin1Char('0'))
+                                 .arg(2000 + w[0])
+                                 .arg(w[3], 2, 10, QLatin1Char('0'))
+                                 .arg(w[4], 2, 10, QLatin1Char('0'))
+                                 .arg(w[5], 2, 10, QLatin1Char('0'));
+        confirmation += ": часы прибора установлены на " + sent.toStdString();
+    }
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{confirmation});
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, WriteButtons, testing::ValuesIn(kWriteCases));
@@ -448,7 +461,7 @@ TEST_F(FrameExchange, ArchiveClearIsActivatedThenCancelled)
 TEST_F(FrameExchange, TimeFromTheComputerGoesIntoThePickersAndTheInstrument)
 {
     testsupport::ManualClock clock;
-    // 2031-05-17 22:45:51.250 UTC.
+    // 2031-11-15 22:45:51.250 UTC.
     clock.SetUtc(std::chrono::system_clock::time_point(std::chrono::milliseconds(1952549151250)));
     frame.SetClock(&clock);
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(1952549151250, Qt::UTC).toLocalTime();
@@ -469,6 +482,66 @@ TEST_F(FrameExchange, TimeFromTheComputerGoesIntoThePickersAndTheInstrument)
                                      static_cast<uint16_t>(local.time().second())}));
     // The automatic change of time goes with the clock.
     EXPECT_EQ(v[8], simulator.Device().State().Register(40009));
+}
+
+// The clock pickers of "Дата и время" follow the instrument's clock from the read on: a write
+// made 40 seconds after the read, of another setting of the box, sends the instrument's time of
+// the moment, not the one read (which would set its clock back), and says so. Once the user sets
+// a time of their own, the pickers keep it and the write sends it. A data file's clock does not
+// run on.
+TEST_F(FrameExchange, TheClockPickersFollowTheInstrumentSoAWriteNeverSetsItBack)
+{
+    testsupport::ManualClock clock;
+    frame.SetClock(&clock);
+    Select(21);
+    Click("ReadPageParams21");
+    auto* date = Child<QDateEdit>(frame, "CurrentDatePicker");
+    auto* time = Child<QTimeEdit>(frame, "CurrentTimePicker");
+    ASSERT_EQ(time->time(), QTime(10, 25, 0));
+    ASSERT_TRUE(frame.ClockFollowing());
+    simulator.ClearRequestLog();
+    log.Clear();
+
+    // The page has been open for 40 seconds; only "Автокоррекция" changes.
+    clock.Advance(40s);
+    Child<QSpinBox>(frame, "RtcCorrectionValue")->setValue(7);
+    Click("SetTime");
+    ASSERT_EQ(Writes().size(), 1u);
+    std::vector<uint16_t> v = Writes()[0].Values;
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ((std::vector<uint16_t>(v.begin(), v.begin() + 7)), (std::vector<uint16_t>{24, 6, 14, 10, 25, 40, 7}));
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Параметры времени и даты установлены: часы прибора "
+                                                   "установлены на 14.06.2024 10:25:40"});
+    EXPECT_EQ(time->time(), QTime(10, 25, 40));
+
+    // The pickers run on from what was written, as the timer of the shown page moves them.
+    clock.Advance(1500ms);
+    frame.FollowInstrumentClock();
+    EXPECT_EQ(time->time(), QTime(10, 25, 41));
+    EXPECT_EQ(date->date(), QDate(2024, 6, 14));
+
+    // The user's own time stays and is written as chosen.
+    time->setTime(QTime(9, 0, 0));
+    clock.Advance(30s);
+    frame.FollowInstrumentClock();
+    EXPECT_FALSE(frame.ClockFollowing());
+    EXPECT_EQ(time->time(), QTime(9, 0, 0));
+    simulator.ClearRequestLog();
+    Click("SetTime");
+    ASSERT_EQ(Writes().size(), 1u);
+    v = Writes()[0].Values;
+    EXPECT_EQ((std::vector<uint16_t>(v.begin(), v.begin() + 6)), (std::vector<uint16_t>{24, 6, 14, 9, 0, 0}));
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Параметры времени и даты установлены: часы прибора "
+                                                   "установлены на 14.06.2024 09:00:00"});
+
+    // A data file shows the clock it was saved with, which does not run on.
+    ShowEverything();
+    frame.LoadDataFile(daxsim::DataFileBytesOfInstrument(simulator.Device()));
+    const QTime loaded = time->time();
+    clock.Advance(60s);
+    frame.FollowInstrumentClock();
+    EXPECT_FALSE(frame.ClockFollowing());
+    EXPECT_EQ(time->time(), loaded);
 }
 
 // A clock the instrument keeps wrong cannot be shown (the pickers are blank), yet "Время с ПК"
@@ -497,7 +570,8 @@ TEST_F(FrameExchange, TimeFromTheComputerSetsAClockThePickersCouldNotShow)
         simulator.Device().PokeRegister(static_cast<uint16_t>(c.reg), good);
         Select(21);
         Click("SetCurrentTime");
-        EXPECT_EQ(log.Take(), std::vector<std::string>{"Параметры времени и даты установлены"});
+        EXPECT_EQ(log.Take(), std::vector<std::string>{"Параметры времени и даты установлены: часы прибора установлены на " +
+                                                       local.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toStdString()});
         ASSERT_EQ(Writes().size(), 1u);
         const std::vector<uint16_t> v = Writes()[0].Values;
         EXPECT_EQ((std::vector<uint16_t>(v.begin(), v.begin() + 6)),

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-#include <chrono>
+#include <array>
 #include <bit>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -327,6 +329,134 @@ TEST(DemoState, CountersAndFlowsMoveWithEachReadOfCurrentValues)
     EXPECT_EQ(std::vector<uint8_t>(state.HoldingImage.begin() + 12, state.HoldingImage.end()),
               std::vector<uint8_t>(start.HoldingImage.begin() + 12, start.HoldingImage.end()));
     EXPECT_EQ(run().first, answers) << "the same requests get the same answers";
+}
+
+// The demo's history tells one story: every flag an archive record carries stood, by the
+// abnormal-situation journal, at some moment of the record's interval, and every situation the
+// journal logs is carried by every record whose interval it touches; what stands at the clock
+// is what the current flags show; and the season the registers keep is the one the operator
+// journal last set, at the moment the summer flag was raised.
+TEST(DemoState, TheJournalsTheArchiveFlagsAndTheRegistersAgree)
+{
+    using namespace std::chrono;
+    using dax_namespace::ArchiveStruct;
+    using dax_namespace::JournalStruct;
+    // The journal's flag groups: 0..4 channels 1..5, 6 and 7 the heat systems, 8 hardware,
+    // 9 the operating-mode flags.
+    struct Interval {
+        uint16_t Group;
+        uint32_t Flag;
+        sys_seconds Set;
+        std::optional<sys_seconds> Clear;
+    };
+    const auto momentOf = [](const JournalStruct& r) {
+        return sys_days{year{2000 + r.Year()} / r.Month() / r.Day()} + hours{r.Hour()} + minutes{r.Minute()} +
+               seconds{r.Second()};
+    };
+    for (Model model : {Model::Dax01, Model::Dax02}) {
+        SCOPED_TRACE(model == Model::Dax01 ? "DAX-01" : "DAX-02");
+        const InstrumentState demo = DemoState(model);
+        std::vector<Interval> intervals;
+        for (const auto& bytes : RingRecords(demo.Rings[5])) {
+            JournalStruct r;
+            std::copy(bytes.begin(), bytes.end(), r.bytes.begin());
+            const uint32_t changed = r.OldValue() ^ r.NewValue();
+            ASSERT_EQ(std::popcount(changed), 1) << "one flag per entry";
+            if ((r.NewValue() & changed) != 0) {
+                intervals.push_back({r.EventCode(), changed, momentOf(r), std::nullopt});
+                continue;
+            }
+            const auto open = std::find_if(intervals.rbegin(), intervals.rend(), [&](const Interval& i) {
+                return i.Group == r.EventCode() && i.Flag == changed && !i.Clear;
+            });
+            ASSERT_NE(open, intervals.rend()) << "a flag cleared that was never set";
+            open->Clear = momentOf(r);
+        }
+        ASSERT_GE(intervals.size(), 10u);
+
+        // The flags the journal says stood during [from, to), by group.
+        const auto expected = [&](sys_seconds from, sys_seconds to) {
+            std::array<uint32_t, 10> flags{};
+            for (const Interval& i : intervals)
+                if (i.Set < to && (!i.Clear || *i.Clear > from))
+                    flags[i.Group] |= i.Flag;
+            return flags;
+        };
+        const auto carried = [](const ArchiveStruct& r) {
+            std::array<uint32_t, 10> flags{};
+            for (size_t c = 1; c <= 5; ++c)
+                flags[c - 1] = r.ChannelFlags(c);
+            flags[6] = r.HeatSystemFlags(1);
+            flags[7] = r.HeatSystemFlags(2);
+            flags[8] = r.HardwareFlags();
+            flags[9] = r.ModeFlags();
+            return flags;
+        };
+        const auto dayOf = [](const ArchiveStruct& r) {
+            return sys_days{year{2000 + r.bytes[0]} / r.bytes[1] / r.bytes[2]};
+        };
+        const auto check = [&](int type, const auto& interval) {
+            size_t flagged = 0;
+            for (const auto& bytes : RingRecords(demo.Rings[type])) {
+                ArchiveStruct r;
+                std::copy(bytes.begin(), bytes.end(), r.bytes.begin());
+                if (r.IsSkipped())
+                    continue;
+                const auto [from, to] = interval(r);
+                const auto want = expected(from, to);
+                EXPECT_EQ(carried(r), want) << "archive " << type << " at " << from.time_since_epoch().count();
+                flagged += want != std::array<uint32_t, 10>{} ? 1 : 0;
+            }
+            EXPECT_GT(flagged, 0u) << "archive " << type;
+        };
+        check(0, [&](const ArchiveStruct& r) {
+            const sys_seconds hour = sys_days{dayOf(r)} + hours{r.Hour()};
+            return std::pair{hour, hour + hours{1}};
+        });
+        check(1, [&](const ArchiveStruct& r) {
+            return std::pair{sys_seconds{dayOf(r)}, sys_seconds{dayOf(r) + days{1}}};
+        });
+        check(2, [&](const ArchiveStruct& r) {
+            const year_month_day first{dayOf(r)};
+            return std::pair{sys_seconds{dayOf(r)}, sys_seconds{sys_days{first.year() / first.month() / 1 + months{1}}}};
+        });
+
+        // What stands at the clock is what the current flags show.
+        const sys_seconds clock = sys_days{year{2000 + demo.Register(40001)} / demo.Register(40002) /
+                                           demo.Register(40003)} +
+                                  hours{demo.Register(40004)} + minutes{demo.Register(40005)} +
+                                  seconds{demo.Register(40006)};
+        std::array<uint32_t, 10> standing{};
+        for (const Interval& i : intervals)
+            if (i.Set <= clock && (!i.Clear || *i.Clear > clock))
+                standing[i.Group] |= i.Flag;
+        for (uint16_t c = 0; c < 5; ++c)
+            EXPECT_EQ(demo.Register(static_cast<uint16_t>(30192 + c)), standing[c]) << "channel " << c + 1;
+        EXPECT_EQ(demo.Register(30267), standing[6]) << "heat system 1";
+        EXPECT_EQ(demo.Register(30350), standing[7]) << "heat system 2";
+        EXPECT_EQ(demo.Register(30198), standing[8]) << "hardware";
+        EXPECT_EQ(demo.Register(30199), standing[9]) << "operating mode";
+
+        // The season: summer values ("Летний период", mode bit 12) stand since the operator
+        // set the current period (parameter 3) to summer by hand; the registers keep it so.
+        constexpr uint32_t kSummer = 0x1000;
+        const auto summer = std::find_if(intervals.begin(), intervals.end(),
+                                         [](const Interval& i) { return i.Group == 9 && i.Flag == kSummer; });
+        ASSERT_NE(summer, intervals.end());
+        EXPECT_FALSE(summer->Clear) << "still summer at the clock";
+        std::optional<JournalStruct> lastSeason;
+        for (const auto& bytes : RingRecords(demo.Rings[6])) {
+            JournalStruct r;
+            std::copy(bytes.begin(), bytes.end(), r.bytes.begin());
+            if (r.EventCode() == 3)
+                lastSeason = r;
+        }
+        ASSERT_TRUE(lastSeason) << "the operator journal has the change of season";
+        EXPECT_EQ(lastSeason->NewValue(), 1u) << "to summer";
+        EXPECT_EQ(momentOf(*lastSeason), summer->Set);
+        EXPECT_EQ(demo.Register(40189), 1) << "Текущий период: Летний";
+        EXPECT_EQ(demo.Register(40190), 2) << "Смена периода: Вручную, as the operator did it";
+    }
 }
 
 } // namespace

@@ -70,12 +70,26 @@ struct ArchiveReport {
 // The printable width of the test pages, computed here from the paper.
 const double kPageWidth = (297 - 2 * 10.00125) * 3.77953;
 
+// Columns whose captions are their names: short enough for their columns at every scale the
+// tests use, so the widths are the scaled widths alone.
 void SetColumns(TReportData& data, int32_t tag, const std::vector<std::pair<const char*, int32_t>>& columns)
 {
     ArchiveTableExchangeContainer& container = data.ArchiveColumns[static_cast<size_t>(tag)];
     container.Clear();
     for (const auto& [name, width] : columns)
-        container.Add(std::make_unique<ArchiveTableExchangeItem>(name, std::string("Caption ") + name, width));
+        container.Add(std::make_unique<ArchiveTableExchangeItem>(name, name, width));
+}
+
+// The width a framed, unwrapped memo of that font needs for the text, measured on a memo of
+// its own.
+double NeededWidth(const TrpMemoView& cell, const QString& text)
+{
+    TrpMemoView probe;
+    probe.SetFont(cell.Font());
+    probe.WordWrap = false;
+    probe.Frame().Typ = kAllFrameSides;
+    probe.SetText(text);
+    return probe.CalcWidth();
 }
 
 std::vector<TrpMemoView*> Memos(const TrpBand& band)
@@ -143,7 +157,7 @@ TEST_F(ColumnMemosTest, ATableNarrowerThanThePageKeepsScaleOne)
             EXPECT_FALSE(memo->WordWrap);
             EXPECT_EQ(memo->Frame().Typ, kAllFrameSides);
         }
-        EXPECT_EQ(captions[i]->Text().trimmed(), QStringLiteral("Caption ") + names[i]);
+        EXPECT_EQ(captions[i]->Text().trimmed(), QString::fromUtf8(names[i]));
         EXPECT_EQ(values[i]->Text().trimmed(), QStringLiteral("[DayArchiveDataSet.\"%1\"]").arg(names[i]));
         EXPECT_EQ(values[i]->Font().Size(), 11) << "the memos take their band's font";
         EXPECT_EQ(captions[i]->Font().Size(), 10);
@@ -201,6 +215,37 @@ TEST_F(ColumnMemosTest, ATableTwiceThePageHalvesTheScaleForTheLaterTablesToo)
                            scale);
     EXPECT_EQ(report.CodesData->Font().Size(), static_cast<int>(std::trunc(10 * std::pow(double{r}, 0.7) + 0.5)));
     EXPECT_EQ(Memos(*report.CodesData)[2]->Width(), 500) << "field widths are not scaled";
+}
+
+// A column narrower than its caption at the scale of the page takes the caption's width;
+// while the widened table is wider than the page the scale goes down, so the table keeps to
+// the page, each caption shows whole, and the fonts are those of the lower scale.
+TEST_F(ColumnMemosTest, ACaptionWiderThanItsColumnWidensItAndTheScaleFollows)
+{
+    const auto sum = static_cast<int32_t>(std::lround(2 * kPageWidth));
+    ArchiveTableExchangeContainer& columns = data.ArchiveColumns[ReportDataSetTag::Day];
+    columns.Clear();
+    const char* const captions[] = {"Дата", "Аппаратные нештатные ситуации", "Флаги режимов работы", "V1"};
+    columns.Add(std::make_unique<ArchiveTableExchangeItem>("Date", captions[0], 75));
+    columns.Add(std::make_unique<ArchiveTableExchangeItem>("Hardware", captions[1], 40));
+    columns.Add(std::make_unique<ArchiveTableExchangeItem>("Modes", captions[2], 40));
+    columns.Add(std::make_unique<ArchiveTableExchangeItem>("V1", captions[3], sum - 155));
+    float scale = 1.0f;
+    CreateArchiveColumnMemos(data, report.Report, report.DayHeader, nullptr, *report.DayData, 0, scale);
+    const float partScale = static_cast<float>(kPageWidth / sum);
+    EXPECT_LT(scale, partScale) << "the widened captions took room the scale had to give";
+    const auto memos = Memos(*report.DayHeader);
+    ASSERT_EQ(memos.size(), 4u);
+    double right = 0;
+    for (size_t i = 0; i < memos.size(); ++i) {
+        EXPECT_GE(memos[i]->Width(), NeededWidth(*memos[i], QString::fromUtf8(captions[i]))) << captions[i];
+        EXPECT_EQ(memos[i]->Left(), right);
+        right += memos[i]->Width();
+    }
+    EXPECT_LE(right, kPageWidth);
+    EXPECT_GT(memos[1]->Width(), std::trunc(40 * partScale));
+    EXPECT_EQ(report.DayData->Font().Size(), static_cast<int>(std::trunc(11 * std::pow(double{scale}, 0.7) + 0.5)));
+    EXPECT_EQ(Memos(*report.DayData)[1]->Width(), memos[1]->Width()) << "values stand under their captions";
 }
 
 TEST_F(ColumnMemosTest, TheHourDatePrintsOncePerGroupAcrossTheTable)

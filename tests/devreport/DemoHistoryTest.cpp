@@ -119,7 +119,8 @@ TEST(DemoHistory, ThePeriodEachReportKindOffers)
         {0, true, false, EncodeDate(2024, 3, 17), EncodeDate(2024, 6, 13)},
         {0, false, false, EncodeDate(2024, 3, 16), EncodeDate(2024, 6, 13)},
         {0, true, true, EncodeDate(2024, 5, 1), EncodeDate(2024, 6, 13)},
-        {1, true, false, EncodeDate(2024, 4, 2), EncodeDate(2024, 6, 5)},
+        // The abnormal-situation journal: from 2 April to the low battery of the clock's morning.
+        {1, true, false, EncodeDate(2024, 4, 2), EncodeDate(2024, 6, 14)},
     };
     for (const Case& c : cases) {
         ReportPeriodRules rules;

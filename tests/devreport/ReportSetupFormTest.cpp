@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -452,11 +453,17 @@ TEST_F(ReportSetupForm, AFailedSaveIsShownAndTheDialogStillClosesWithOk)
     qputenv("DAXCONFIG_HOME", oldHome);
 }
 
+// The demo instrument's history, as a data file of it loads.
+void LoadDemo(DaxHelper& helper)
+{
+    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+    helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
+}
+
 TEST_F(ReportSetupForm, OverTheDemoHistory)
 {
     DaxHelper helper;
-    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
-    helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
+    LoadDemo(helper);
     TReportSetupForm form;
     form.ArchiveSource = &helper;
     form.show();
@@ -470,7 +477,59 @@ TEST_F(ReportSetupForm, OverTheDemoHistory)
     form.ReportType->setCurrentIndex(1);
     emit form.ReportType->activated(1);
     EXPECT_EQ(form.PeriodMin, EncodeDate(2024, 4, 2));
-    EXPECT_EQ(form.PeriodMax, EncodeDate(2024, 6, 5));
+    EXPECT_EQ(form.PeriodMax, EncodeDate(2024, 6, 14));
+}
+
+// A date typed whole over a picker is taken when it is a real date within the period, whatever
+// the picker showed (Qt's own editing refused the 31st over a June date), typed from a whole
+// selection or from the first part, with or without separators; a date that is none, or lies
+// outside the period, leaves the picker as it was. Over the demo history: 17 March to 13 June.
+TEST_F(ReportSetupForm, ADateTypedWholeOverAPickerIsTaken)
+{
+    DaxHelper helper;
+    LoadDemo(helper);
+    TReportSetupForm form;
+    form.ArchiveSource = &helper;
+    form.show();
+    ASSERT_EQ(form.EndPeriod->date(), Day(6, 13));
+    struct Case {
+        const char* typed;
+        bool selectAll;   // over a whole selection, else from the first part (as Tab leaves it)
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"31052024", true, Day(5, 31)},
+        {"31.05.2024", true, Day(5, 31)},
+        {"1.5.2024", true, Day(5, 1)},
+        {"31052024", false, Day(5, 31)},
+        {"05", false, Day(6, 5)},        // the day alone, the rest as shown
+        {"15", false, Day(6, 13)},       // 15 June lies after the period
+        {"0105", false, Day(5, 1)},
+        {"31062024", true, Day(6, 13)},  // no such day
+        {"01012025", true, Day(6, 13)},  // after the period
+        {"10032024", true, Day(6, 13)},  // before it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.EndPeriod->setDate(Day(6, 13));
+        form.EndPeriod->setFocus();
+        auto* edit = form.EndPeriod->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        if (c.selectAll)
+            edit->selectAll();
+        else
+            edit->setSelection(0, 2);
+        QTest::keyClicks(form.EndPeriod, QString::fromLatin1(c.typed));
+        QTest::keyClick(form.EndPeriod, Qt::Key_Tab);
+        EXPECT_EQ(form.EndPeriod->date(), c.expected);
+        EXPECT_EQ(edit->text(), form.EndPeriod->date().toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    // OK takes the typed date.
+    form.EndPeriod->setFocus();
+    form.EndPeriod->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(form.EndPeriod, QStringLiteral("31052024"));
+    form.OkButton->click();
+    EXPECT_EQ(form.Settings.EndPeriod, EncodeDate(2024, 5, 31));
 }
 
 } // namespace

@@ -109,7 +109,9 @@ TEST_F(DeviceDataTool, JournalReportsListTheirPeriodsEntries)
     const testsupport::ProgramRun situations =
         RunProgram({kRptool, "device-data", demo, "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"});
     ASSERT_EQ(situations.status, 0) << situations.err;
-    EXPECT_EQ(Section(situations.out, "InfoDataSet").size(), 6u);
+    // April: dt < dt_min on the 2nd, the power back on the 16th (each set and cleared), the
+    // summer values set on the 30th and a clock correction that night.
+    EXPECT_EQ(Section(situations.out, "InfoDataSet").size(), 7u);
 }
 
 struct ErrorCase {

@@ -91,8 +91,15 @@ int AnswerSetupDialog(TReportSetupForm& dialog, const DeviceReportRequest& reque
 {
     dialog.show();
     QApplication::processEvents();
-    Control<QComboBox>(dialog, "ReportType")->setCurrentIndex(request.Kind);
-    Control<QComboBox>(dialog, "ReportData")->setCurrentIndex(request.System);
+    // A choice in a list as the user makes it: the dialog hears of it (its period follows the
+    // report kind).
+    const auto choose = [&dialog](const char* name, int index) {
+        auto* list = Control<QComboBox>(dialog, name);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    choose("ReportType", request.Kind);
+    choose("ReportData", request.System);
     const auto check = [&dialog](const char* name, bool on) { Control<QCheckBox>(dialog, name)->setChecked(on); };
     check("TotalValuesShow", request.Totals);
     check("HourArchiveShow", request.Hours);
@@ -104,7 +111,7 @@ int AnswerSetupDialog(TReportSetupForm& dialog, const DeviceReportRequest& reque
     check("ModeFlagsShow", request.Modes);
     Control<QLineEdit>(dialog, "Consumer")->setText(request.Consumer);
     Control<QLineEdit>(dialog, "Supplier")->setText(request.Supplier);
-    Control<QComboBox>(dialog, "PrinterOrientation")->setCurrentIndex(request.Portrait ? 0 : 1);
+    choose("PrinterOrientation", request.Portrait ? 0 : 1);
     if (request.From && request.To) {
         const auto place = [&dialog](const char* name, double day) {
             const DateTimeParts parts = DecodeDateTime(day);
@@ -247,13 +254,9 @@ bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest&
     return true;
 }
 
-int RunDeviceReport(const DeviceReportRequest& request)
+QStringList MakeDeviceReport(const DeviceReportRequest& request,
+                             const std::function<void(TrpPreviewForm&, TDax_Frame&)>& look)
 {
-    QDir folder(request.OutDir);
-    if (!folder.mkpath(QStringLiteral("."))) {
-        PrintError(QStringLiteral("cannot create ") + folder.path());
-        return 1;
-    }
     // The program's own report start-up, so the screens show what the program shows.
     ReportDesktop::start();
 
@@ -277,35 +280,18 @@ int RunDeviceReport(const DeviceReportRequest& request)
     const QString tail = format.section(QStringLiteral("%s"), 1);
     const QStringList lines = console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();
-    if (!last.startsWith(head) || !last.endsWith(tail)) {
-        PrintError(last.isEmpty() ? QStringLiteral("the data file was not loaded") : last);
-        return 2;
-    }
+    if (!last.startsWith(head) || !last.endsWith(tail))
+        return {last.isEmpty() ? QStringLiteral("the data file was not loaded") : last};
 
-    const QString pdfPath = folder.filePath(QStringLiteral("report_%1.pdf").arg(request.Kind));
-    const QString picturePath = folder.filePath(QStringLiteral("preview_%1.png").arg(request.Kind));
     int previews = 0;
-    bool exported = false;
-    bool pictured = false;
     QStringList unexpected;
     ui.OnModal = [&](QObject& window, const QString& caption) {
         if (auto* dialog = dynamic_cast<TReportSetupForm*>(&window))
             return AnswerSetupDialog(*dialog, request);
         if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
             ++previews;
-            TrpReport* report = preview->Report();
-            report->PrepareTimerTick();
-            auto* state = dynamic_cast<DeviceReportState*>(mainForm.Frame()->ReportState());
-            if (state != nullptr) {
-                TrpPDFExport& pdf = state->rpPDFExport1;
-                pdf.ShowDialog = false;
-                pdf.FileName = pdfPath;
-                exported = report->Export(&pdf) && NonEmptyFile(pdfPath);
-            }
-            preview->show();
-            QApplication::processEvents();
-            pictured = preview->grab().save(picturePath, "PNG");
-            preview->hide();
+            preview->Report()->PrepareTimerTick();
+            look(*preview, *mainForm.Frame());
             return int(mrCancel);
         }
         unexpected << caption;
@@ -316,11 +302,38 @@ int RunDeviceReport(const DeviceReportRequest& request)
     QStringList said = prompts.errors + ui.Messages;
     for (const QString& caption : unexpected)
         said << QStringLiteral("unexpected dialog ") + caption;
-    if (!said.isEmpty() || previews != 1) {
+    if (said.isEmpty() && previews != 1)
+        said << QStringLiteral("no report was shown");
+    return said;
+}
+
+int RunDeviceReport(const DeviceReportRequest& request)
+{
+    QDir folder(request.OutDir);
+    if (!folder.mkpath(QStringLiteral("."))) {
+        PrintError(QStringLiteral("cannot create ") + folder.path());
+        return 1;
+    }
+    const QString pdfPath = folder.filePath(QStringLiteral("report_%1.pdf").arg(request.Kind));
+    const QString picturePath = folder.filePath(QStringLiteral("preview_%1.png").arg(request.Kind));
+    bool exported = false;
+    bool pictured = false;
+    const QStringList said = MakeDeviceReport(request, [&](TrpPreviewForm& preview, TDax_Frame& frame) {
+        TrpReport* report = preview.Report();
+        if (auto* state = dynamic_cast<DeviceReportState*>(frame.ReportState())) {
+            TrpPDFExport& pdf = state->rpPDFExport1;
+            pdf.ShowDialog = false;
+            pdf.FileName = pdfPath;
+            exported = report->Export(&pdf) && NonEmptyFile(pdfPath);
+        }
+        preview.show();
+        QApplication::processEvents();
+        pictured = preview.grab().save(picturePath, "PNG");
+        preview.hide();
+    });
+    if (!said.isEmpty()) {
         for (const QString& text : said)
             PrintError(text);
-        if (said.isEmpty())
-            PrintError(QStringLiteral("no report was shown"));
         return 2;
     }
     if (!exported)

@@ -9,7 +9,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class TDax_Frame;
+class TrpPreviewForm;
 
 struct DeviceReportRequest {
     int32_t Kind = 0;        // 0 archive, 1 emergency journal, 2 operator journal, 3 settings
@@ -34,6 +38,13 @@ struct DeviceReportRequest {
 // Reads the arguments after the program's name; false with the reason when they are not a
 // report command line.
 bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest& request, QString& error);
+
+// Makes the report of the request through the main window as a user does and hands the
+// preview it shows to `look` (with the device frame of the window) before the preview closes.
+// Answers what the program said instead of one report: its messages and error boxes, a
+// dialog that was not expected, a data file it did not load; empty when the one preview came.
+QStringList MakeDeviceReport(const DeviceReportRequest& request,
+                             const std::function<void(TrpPreviewForm&, TDax_Frame&)>& look);
 
 // Makes the report: OutDir/report_KIND.pdf and OutDir/preview_KIND.png, their names printed on
 // standard output. 0 when both were written; 2, with the program's message on standard error,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -189,6 +190,105 @@ int16_t TenThousandths(double value)
     return static_cast<int16_t>(std::lround(value * 10000.0));
 }
 
+// The abnormal situations the demo lived through, the one source of its flags: the journal
+// logs each set and clear, and every archive record carries the flags of the situations that
+// stood at some moment of its interval. The group is the journal's code (0..4 channels 1..5,
+// 6 and 7 the heat systems, 8 hardware, 9 the operating-mode flags). A situation without a
+// clear still stands at the clock: the current flags show it.
+struct Situation {
+    std::chrono::sys_seconds Set;
+    std::optional<std::chrono::sys_seconds> Clear;
+    uint16_t Group;
+    uint16_t Flag;
+};
+
+// The demo's clock when it starts (holding registers 40001..40006).
+constexpr std::chrono::sys_seconds kClock{std::chrono::sys_days{std::chrono::year{2024} / std::chrono::June / 14} +
+                                          std::chrono::hours{10} + std::chrono::minutes{25}};
+
+// The operator switched the season to summer on 30 April at 16:00 (the season is changed by
+// hand, see 40190), so the "Летний период" mode flag stands from then on.
+constexpr std::chrono::sys_seconds kSummerSwitch{std::chrono::sys_days{std::chrono::year{2024} / std::chrono::April / 30} +
+                                                 std::chrono::hours{16}};
+
+const std::vector<Situation>& Situations()
+{
+    using namespace std::chrono;
+    const auto at = [](sys_days day, int hour, int minute, int second = 0) {
+        return sys_seconds{day} + hours{hour} + minutes{minute} + seconds{second};
+    };
+    const auto closed = [&at](sys_days day, int setHour, int setMinute, int clearHour, int clearMinute, uint16_t group,
+                              uint16_t flag) {
+        return Situation{at(day, setHour, setMinute), at(day, clearHour, clearMinute), group, flag};
+    };
+    static const std::vector<Situation> situations = [&] {
+        const sys_days may3 = year{2024} / May / 3;
+        const sys_days may18 = year{2024} / May / 18;
+        return std::vector<Situation>{
+            closed(year{2024} / April / 2, 8, 15, 11, 40, 6, 0x0008),   // heat system 1: dt < dt_min
+            closed(year{2024} / April / 16, 0, 0, 0, 1, 8, 0x1000),     // power back after the day without it
+            {kSummerSwitch, std::nullopt, 9, 0x1000},                   // summer values, still in force
+            closed(year{2024} / April / 30, 23, 50, 23, 55, 9, 0x0800), // a clock correction
+            // A restart: the power reset and the watchdog reset it caused.
+            {at(may3, 4, 11, 40), at(may3, 4, 12, 10), 8, 0x1000},
+            {at(may3, 4, 12, 0), at(may3, 4, 13, 0), 8, 0x0800},
+            closed(year{2024} / May / 7, 6, 0, 6, 1, 9, 0x0800),        // a clock correction
+            closed(year{2024} / May / 12, 10, 5, 13, 20, 0, 0x04),      // channel 1: flow below cut-off
+            closed(may18, 14, 30, 17, 45, 6, 0x0008),                   // heat system 1: dt < dt_min
+            closed(may18, 15, 0, 15, 20, 6, 0x0200),                    // heat system 1: its unnamed bit 9
+            closed(year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20),       // channel 2: thermometer fault
+            closed(year{2024} / May / 25, 2, 0, 5, 30, 7, 0x1000),      // heat system 2: no power
+            closed(year{2024} / June / 5, 16, 0, 16, 20, 2, 0x01),      // channel 3: flow converter fault
+            // The battery ran low this morning; it still is (signal 1 and event 1 follow it).
+            {at(year{2024} / June / 14, 8, 20), std::nullopt, 8, 0x2000},
+        };
+    }();
+    return situations;
+}
+
+// The abnormal-situation words of an interval, as its archive record carries them.
+struct PeriodFlags {
+    std::array<uint8_t, 6> Channels{};
+    uint16_t Hardware = 0;
+    uint16_t Mode = 0;
+    uint16_t HeatSystem1 = 0;
+    uint16_t HeatSystem2 = 0;
+};
+
+void AddFlag(PeriodFlags& flags, const Situation& s)
+{
+    if (s.Group <= 4)
+        flags.Channels[s.Group] = static_cast<uint8_t>(flags.Channels[s.Group] | s.Flag);
+    else if (s.Group == 6)
+        flags.HeatSystem1 |= s.Flag;
+    else if (s.Group == 7)
+        flags.HeatSystem2 |= s.Flag;
+    else if (s.Group == 8)
+        flags.Hardware |= s.Flag;
+    else if (s.Group == 9)
+        flags.Mode |= s.Flag;
+}
+
+// The flags of the situations that stood at some moment of [from, to).
+PeriodFlags FlagsDuring(std::chrono::sys_seconds from, std::chrono::sys_seconds to)
+{
+    PeriodFlags flags;
+    for (const Situation& s : Situations())
+        if (s.Set < to && (!s.Clear || *s.Clear > from))
+            AddFlag(flags, s);
+    return flags;
+}
+
+// The flags standing at a moment.
+PeriodFlags FlagsAt(std::chrono::sys_seconds moment)
+{
+    PeriodFlags flags;
+    for (const Situation& s : Situations())
+        if (s.Set <= moment && (!s.Clear || *s.Clear > moment))
+            AddFlag(flags, s);
+    return flags;
+}
+
 // Current values: measuring channels, heat systems, cold water, start of work, identification,
 // `seconds` after the demo started.
 void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
@@ -223,11 +323,14 @@ void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
     w.U32(30162, kMinutesWithoutPower);                                           // without power
     w.U32s(30164, 2, {0, 0, 0, 0, 0, minutesOn});                                 // cold-water channel times
     w.U32s(30176, 2, {125, 0, 0, 0, 0, 0, 0, 0});                                 // event times
-    w.Words(30192, {0, 0, 0, 0, 0, 0});                                           // channel flags
+    // The flags standing at the clock: the low battery and the summer values.
+    const PeriodFlags flags = FlagsAt(kClock + std::chrono::seconds{seconds});
+    for (uint16_t n = 0; n < 6; ++n)
+        w.Word(static_cast<uint16_t>(30192 + n), flags.Channels[n]);               // channel flags
     // Hardware: a low battery (signal 1 reacts to any hardware flag, event 1 to signal 1); the
     // timer of signal D runs on working days from 08:00 to 17:00, signal E while Gv1 lies
     // between 1 and 40 m³/h.
-    w.Words(30198, {0x2000, 0x0000, 0x0001, 0x3001});
+    w.Words(30198, {flags.Hardware, flags.Mode, 0x0001, 0x3001});
 
     // Heat system 1 (its block starts at 30217) and heat system 2 (83 registers higher). The
     // abnormal-situation counters: heat system 1 spent 95 minutes below dt_min and 30 below
@@ -256,7 +359,7 @@ void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
                  {static_cast<float>(s.W), static_cast<float>(s.Wo), static_cast<float>(s.Wgvs),
                   static_cast<float>(s.dGm)});
         w.SignedWords(at(30265), {Hundredths(s.dt), TenThousandths(s.dP)});
-        w.Word(at(30267), 0);                                                 // flags of the heat system
+        w.Word(at(30267), h == 0 ? flags.HeatSystem1 : flags.HeatSystem2);  // flags of the heat system
         w.U32s(at(30268), 2, {minutesOn, 0, s.Tiz, s.Tpow, s.Tf, s.Tdt, s.Tmax, s.Tmin});
     }
 
@@ -339,7 +442,7 @@ void WriteChannels(RegisterWriter& w)
     // Q3 = Q1 + Q2, Gcal, MPa, month record on the 1st, contract cold-water values.
     w.Words(40179, {2, 0, 0, 1, 0});
     w.SignedWords(40184, {500, 1500, 1000, 1000, 800});
-    w.Words(40189, {0, 1, 4, 15, 10, 15});           // winter, change by date; 15 April, 15 October
+    w.Words(40189, {1, 2, 4, 15, 10, 15});           // summer, changed by hand (on 30 April); 15 April, 15 October
 
     w.Words(40203, {0, 0, 0, 0, 0, 2});              // cold water on channel 6 with pressure
     w.Words(40209, {0, 0, 1, 1, 1});                 // its reactions
@@ -530,53 +633,7 @@ void PutPeriod(ArchiveStruct& r, double hours, int wobble)
     r.WriteU16(ArchiveStruct::HeatTimeOffset(2, HeatTime::Work), minutes);
 }
 
-// The abnormal situations of one day, as its day record and each of its hours carry them.
-struct DayFlags {
-    std::array<uint8_t, 6> Channels{};
-    uint16_t Hardware = 0;
-    uint16_t Mode = 0;
-    uint16_t HeatSystem1 = 0;
-    uint16_t HeatSystem2 = 0;
-};
-
-// May: summer values from the 1st on; a restart on the 3rd, a clock correction on the 7th,
-// flow below cut-off on channel 1 (the 12th), a temperature sensor fault on channel 2 (the
-// 20th), a small temperature difference and an unnamed bit in heat system 1 (the 18th), no
-// power in heat system 2 (the 25th).
-DayFlags FlagsOf(std::chrono::sys_days day)
-{
-    using namespace std::chrono;
-    DayFlags flags;
-    const year_month_day date{day};
-    if (date.year() != year{2024} || date.month() != May)
-        return flags;
-    flags.Mode = 0x1000;
-    switch (unsigned{date.day()}) {
-    case 3:
-        flags.Hardware = 0x1800;
-        break;
-    case 7:
-        flags.Mode |= 0x0800;
-        break;
-    case 12:
-        flags.Channels[0] = 0x04;
-        break;
-    case 18:
-        flags.HeatSystem1 = 0x0208;
-        break;
-    case 20:
-        flags.Channels[1] = 0x20;
-        break;
-    case 25:
-        flags.HeatSystem2 = 0x1000;
-        break;
-    default:
-        break;
-    }
-    return flags;
-}
-
-void PutFlags(ArchiveStruct& r, const DayFlags& flags)
+void PutFlags(ArchiveStruct& r, const PeriodFlags& flags)
 {
     for (size_t c = 1; c <= 6; ++c)
         r.WriteU8(ArchiveStruct::ChannelFlagsOffset(c), flags.Channels[c - 1]);
@@ -649,7 +706,7 @@ History MakeHistory()
         } else {
             PutDate(r, sys_seconds{day}, 3);
             PutPeriod(r, 24, index);
-            PutFlags(r, FlagsOf(day));
+            PutFlags(r, FlagsDuring(sys_seconds{day}, sys_seconds{day + days{1}}));
             r.StoreCheckWord();
             AddToTotals(totals, r);
             AddCounts(month, r);
@@ -669,6 +726,7 @@ History MakeHistory()
                                   ArchiveStruct::HeatTimeOffset(1, HeatTime::Work),
                                   ArchiveStruct::HeatTimeOffset(2, HeatTime::Work)})
                 month.WriteU16(offset, static_cast<uint16_t>(std::min<uint32_t>(monthMinutes, 0xFFFF)));
+            PutFlags(month, FlagsDuring(sys_seconds{first}, sys_seconds{day + days{1}}));
             month.StoreCheckWord();
             h.Months.push_back(month);
             TotalArchiveStruct totalMonth = totals;
@@ -683,13 +741,13 @@ History MakeHistory()
             monthMinutes = 0;
         }
     }
-    // Every hour from 1 May on, dated by the hour it begins, carrying its day's flags.
+    // Every hour from 1 May on, dated by the hour it begins, with the flags that stood in it.
     index = 0;
     for (sys_seconds hour{kFirstHourDay}; hour < kThisHour; hour += hours{1}, ++index) {
         ArchiveStruct r;
         PutDate(r, hour, 4);
         PutPeriod(r, 1, index);
-        PutFlags(r, FlagsOf(floor<days>(hour)));
+        PutFlags(r, FlagsDuring(hour, hour + hours{1}));
         r.StoreCheckWord();
         if (hour == kBadHour)
             r.bytes[dax_namespace::kArchiveCheckWordOffset] ^= 0xFF;
@@ -727,36 +785,28 @@ JournalStruct Entry(std::chrono::sys_days day, int hour, int minute, int second)
 void WriteJournals(InstrumentState& state)
 {
     using namespace std::chrono;
-    // Abnormal situations set and cleared again, one flag per entry: the journal's group code
-    // (0..4 channels 1..5, 6 and 7 heat systems, 8 hardware, 9 mode flags) and the flag.
-    struct Situation {
-        sys_days Day;
-        int SetHour, SetMinute, ClearHour, ClearMinute;
-        uint16_t Group;
-        uint32_t Flag;
-    };
-    const Situation situations[] = {
-        {year{2024} / April / 2, 8, 15, 11, 40, 6, 0x0008},
-        {year{2024} / April / 16, 0, 0, 0, 1, 8, 0x1000},
-        {year{2024} / April / 30, 23, 50, 23, 55, 9, 0x0800},
-        {year{2024} / May / 3, 4, 12, 4, 13, 8, 0x0800},
-        {year{2024} / May / 7, 6, 0, 6, 1, 9, 0x0800},
-        {year{2024} / May / 12, 10, 5, 13, 20, 0, 0x04},
-        {year{2024} / May / 18, 14, 30, 17, 45, 6, 0x0008},
-        {year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20},
-        {year{2024} / May / 25, 2, 0, 5, 30, 7, 0x1000},
-        {year{2024} / June / 5, 16, 0, 16, 20, 2, 0x01},
-    };
-    std::vector<JournalStruct> notStaff;
-    for (const Situation& s : situations) {
+    // Each situation's set and, when it was cleared, its clear, one flag per entry, in the
+    // order they happened.
+    std::vector<std::pair<sys_seconds, JournalStruct>> logged;
+    for (const Situation& s : Situations()) {
         for (const bool set : {true, false}) {
-            JournalStruct r = set ? Entry(s.Day, s.SetHour, s.SetMinute, 0) : Entry(s.Day, s.ClearHour, s.ClearMinute, 0);
+            if (!set && !s.Clear)
+                continue;
+            const sys_seconds moment = set ? s.Set : *s.Clear;
+            const sys_days day = floor<days>(moment);
+            const hh_mm_ss time{moment - day};
+            JournalStruct r = Entry(day, static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                                    static_cast<int>(time.seconds().count()));
             r.WriteU16(JournalStruct::kCode, s.Group);
             r.WriteU32(JournalStruct::kOldValue, set ? 0 : s.Flag);
             r.WriteU32(JournalStruct::kNewValue, set ? s.Flag : 0);
-            notStaff.push_back(r);
+            logged.emplace_back(moment, r);
         }
     }
+    std::stable_sort(logged.begin(), logged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<JournalStruct> notStaff;
+    for (const auto& entry : logged)
+        notStaff.push_back(entry.second);
     // Settings changed by the operator: when, parameter id, value type, old and new value.
     struct Change {
         sys_days Day;
@@ -768,7 +818,7 @@ void WriteJournals(InstrumentState& state)
     const Change changes[] = {
         {year{2024} / March / 15, 9, 35, 64, 1, 0, 1},                                    // password in use
         {year{2024} / April / 2, 14, 20, 67, 4, 10, 20},                                  // flow filter averaging
-        {year{2024} / April / 30, 16, 0, 3, 2, 0, 1},                                     // season
+        {year{2024} / April / 30, 16, 0, 3, 2, 0, 1},                                     // season: summer (kSummerSwitch)
         {year{2024} / May / 6, 10, 30, 129, 2, 5, 3},                                     // ТС1.Канал tвозд
         {year{2024} / May / 6, 10, 31, 132, 11, 300, 200},                                // ТС1.dt_min, °C
         {year{2024} / May / 15, 14, 0, 133, 12, 200, 150},                                // ТС1.dP_min, MPa

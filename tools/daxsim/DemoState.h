@@ -10,9 +10,11 @@ namespace daxsim {
 // an all-zero skipped record), every hour from 1 May 00:00 to 14 June 09:00 (the hour of
 // 20 May 13:00 with a wrong check word), total day records of the same days holding the
 // running sums of the day records, month and total month records of March to May, and
-// abnormal situations on known May days in every group (channels 1 and 2, both heat systems,
-// heat system 1's unnamed bit 9), which the hours of those days carry too; both journals
-// have entries on known days of April to June. Counters are multiples of 1/8, so their
+// abnormal situations in every group at known moments of April to June (channels 1 to 3, both
+// heat systems, heat system 1's unnamed bit 9, the summer values since the operator's switch
+// on 30 April and a low battery on the clock's morning, both still standing): the journal logs
+// each set and clear, every record carries the flags that stood during its interval, the
+// current flags those standing at the clock, and the season registers agree with both journals. Counters are multiples of 1/8, so their
 // float sums are exact. The registers read like a working heat meter: every register a page
 // binds holds a value its page accepts: heat system 1 on the free configuration (one supply
 // pipe, one return), heat system 2 on scheme "2.5" with its hot-water part, cold water on

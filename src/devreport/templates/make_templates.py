@@ -58,34 +58,17 @@ def band(cls, name, top, width, height, memos=(), extra=""):
             % (cls, name, top, width, height, extra, inner, cls))
 
 
-def info_report():
-    width = round((210 - 20) * PX_PER_MM, 2)
-    title = "[ReportName] тепловычислителя [Model], Зав. №[Serial] \r\nза интервал [BeginPeriod] - [EndPeriod]"
-    footer = "[ReportName], [Model], Зав. №[Serial], [BeginPeriod] - [EndPeriod]"
-    bands = [
-        band("TrpReportTitle", "ReportTitle", 20, width, 44,
-             [memo("TitleMemo", 0, 0, width, 44, title, 16, True, "haCenter")]),
-        band("TrpHeader", "ReportHeader", 84, width, 20, extra=' ReprintOnNewPage="True" Stretched="True"'),
-        band("TrpMasterData", "ReportData", 124, width, 20, extra=' Stretched="True" RowCount="0"'),
-        band("TrpPageFooter", "PageFooter", 1000, width, 20,
-             [memo("FooterMemo", 0, 0, width - 200, 20, footer, 12),
-              memo("PageMemo", width - 200, 0, 200, 20, "Страница  [Page] из [TotalPages]", 12, halign="haRight")],
-             extra=' PrintOnFirstPage="False"'),
-    ]
-    return report([" Info", "Model", "Serial", "BeginPeriod", "EndPeriod", "ReportName"],
-                  [page("PageReport", bands)])
-
-
-
 A4_PORTRAIT_WIDTH = round((210 - 20) * PX_PER_MM, 2)
 A4_LANDSCAPE_WIDTH = round((297 - 2 * 10.00125) * PX_PER_MM, 2)
 PAGE_OF = "Страница  [Page] из [TotalPages]"
 
 
+# The page number keeps to the right edge and the text beside it fills the rest, in either
+# orientation of the page.
 def footer_band(name, width, left_text):
     return band("TrpPageFooter", name, 1000, width, 20,
-                [memo(name + "Left", 0, 0, width - 200, 20, left_text, 12),
-                 memo(name + "Page", width - 200, 0, 200, 20, PAGE_OF, 12, halign="haRight")],
+                [memo(name + "Left", 0, 0, width - 200, 20, left_text, 12, extra=' Align="baWidth"'),
+                 memo(name + "Page", width - 200, 0, 200, 20, PAGE_OF, 12, halign="haRight", extra=' Align="baRight"')],
                 extra=' PrintOnFirstPage="False"')
 
 
@@ -93,30 +76,39 @@ def archive_report():
     w = A4_LANDSCAPE_WIDTH
     footer = "[Model], Зав. №[Serial]. Интервал [BeginPeriod] - [EndPeriod]"
     rule = ' Frame.Typ="8"'
+    grow = ' StretchMode="smActualHeight"'
     half = w / 2
+    # Laid out for both orientations: the title spans the band (baWidth) and wraps, the right
+    # column keeps to the right edge (baRight) and the consumer and supplier fill what is left
+    # between (baWidth), so nothing runs past the printable width of a portrait page.
+    right = 340
     title = [
         memo("TitleMemo", 0, 0, w, 24,
              "[ReportName] тепловычислителя [Model], Зав. №[Serial] за интервал [BeginPeriod] - [EndPeriod]",
-             16, True, "haCenter", ' StretchMode="smActualHeight"'),
+             16, True, "haCenter", ' Align="baWidth" StretchMode="smActualHeight"'),
+        # A long consumer or supplier wraps and its memo grows. An empty strip across the band
+        # between the first two rows lies under the consumer's memo and over every row below it,
+        # so those rows move down whole, labels included, when the consumer's memo grows.
         memo("ConsumerLabel", 0, 40, 100, 20, "Потребитель: ", 12),
-        memo("ConsumerMemo", 100, 40, half - 120, 20, "[Consumer]", 12, extra=rule),
+        memo("ConsumerMemo", 100, 40, w - right - 120, 20, "[Consumer]", 12, extra=' Align="baWidth"' + grow + rule),
+        memo("ConsumerRowEnd", 0, 61, w, 2, "", 12, extra=' Align="baWidth"'),
         memo("SupplierLabel", 0, 64, 100, 20, "Поставщик: ", 12),
-        memo("SupplierMemo", 100, 64, half - 120, 20, "[Supplier]", 12, extra=rule),
-        memo("DataNameMemo", half, 40, half, 20, "[DataName]", 12),
-        memo("SchemeLabel", half, 64, 80, 20, "Схема: ", 12),
-        memo("SchemeMemo", half + 80, 64, half - 80, 20, "[ThermoScheme]", 12),
-        memo("FormulaLabel", half, 88, 80, 20, "Формула: ", 12),
-        memo("FormulaMemo", half + 80, 88, half - 80, 20, "[Formula]", 12),
+        memo("SupplierMemo", 100, 64, w - right - 120, 20, "[Supplier]", 12, extra=' Align="baWidth"' + grow + rule),
+        memo("DataNameMemo", w - right, 40, right, 20, "[DataName]", 12, extra=' Align="baRight"'),
+        memo("SchemeLabel", w - right, 64, 80, 20, "Схема: ", 12, extra=' Align="baRight"'),
+        memo("SchemeMemo", w - right + 80, 64, right - 80, 20, "[ThermoScheme]", 12, extra=' Align="baRight"'),
+        memo("FormulaLabel", w - right, 88, 80, 20, "Формула: ", 12, extra=' Align="baRight"'),
+        memo("FormulaMemo", w - right + 80, 88, right - 80, 20, "[Formula]", 12, extra=' Align="baRight"'),
     ]
     title_page = page("ReportTitlePage", [
-        band("TrpReportTitle", "ReportTitle", 20, w, 112, title),
+        band("TrpReportTitle", "ReportTitle", 20, w, 112, title, extra=' Stretched="True"'),
         band("TrpPageFooter", "PageFooter1", 1000, w, 20,
-             [memo("PageFooter1Page", w - 200, 0, 200, 20, PAGE_OF, 12, halign="haRight")]),
+             [memo("PageFooter1Page", w - 200, 0, 200, 20, PAGE_OF, 12, halign="haRight", extra=' Align="baRight"')]),
     ], portrait=False, margin=10.00125)
 
     def table_page(name, title_band, title_memo, title_text, bands, footer_name):
         body = [band("TrpReportTitle", title_band, 20, w, 30,
-                     [memo(title_memo, 0, 0, w, 30, title_text, 15, True, "haCenter")])]
+                     [memo(title_memo, 0, 0, w, 30, title_text, 15, True, "haCenter", ' Align="baWidth"')])]
         top = 70
         for cls, bname, extra in bands:
             body.append(band(cls, bname, top, w, 20, extra=extra))
@@ -124,7 +116,10 @@ def archive_report():
         body.append(footer_band(footer_name, w, footer))
         return page(name, body, portrait=False, margin=10.00125, extra=' PrintOnPreviousPage="True"')
 
-    data = ' RowCount="0" KeepHeader="True"'
+    # A header, or a group's header, stays on the page of its first row, and the last row goes
+    # with the (empty) footer, so that no page ends on a header or starts on a header alone.
+    data = ' RowCount="0" KeepHeader="True" KeepFooter="True"'
+    group = ' KeepTogether="True" ReprintOnNewPage="True"'
     pages = [
         title_page,
         table_page("TotalArchivePage", "TotalArchiveTitle", "TotalArchiveName", "Итоговые данные", [
@@ -137,13 +132,13 @@ def archive_report():
             ("TrpFooter", "DayArchiveFooter", "")], "PageFooter2"),
         table_page("HourArchivePage", "ReportTitle1", "HourArchiveName", "Часовые данные", [
             ("TrpHeader", "HourArchiveHeader", ' ReprintOnNewPage="True"'),
-            ("TrpGroupHeader", "HourArchiveGroupHeader", ""),
-            ("TrpMasterData", "HourArchiveData", ' RowCount="0"'),
+            ("TrpGroupHeader", "HourArchiveGroupHeader", group),
+            ("TrpMasterData", "HourArchiveData", data),
             ("TrpFooter", "HourArchiveFooter", "")], "PageFooter3"),
         table_page("NotStaffInfoPage", "NotStaffReportTitle", "NotStaffTitle", "Коды нештатных ситуаций", [
             ("TrpHeader", "NotStaffHeader", ""),
-            ("TrpGroupHeader", "NotStaffGroupHeader", ""),
-            ("TrpMasterData", "NotStaffData", ' Stretched="True" RowCount="0"')], "PageFooter5"),
+            ("TrpGroupHeader", "NotStaffGroupHeader", group),
+            ("TrpMasterData", "NotStaffData", ' Stretched="True" RowCount="0" KeepHeader="True"')], "PageFooter5"),
     ]
     script = "procedure rpReportOnStartReport(Sender: TrpComponent);\r\nbegin\r\n\r\nend;\r\n\r\nbegin\r\n\r\nend."
     return report([" Info", "Serial", "Model", "BeginPeriod", "EndPeriod", "Consumer", "Supplier", "DataName",
@@ -157,7 +152,7 @@ def info_report():
         band("TrpReportTitle", "ReportTitle", 20, width, 44,
              [memo("TitleMemo", 0, 0, width, 44, title, 16, True, "haCenter")]),
         band("TrpHeader", "ReportHeader", 84, width, 20, extra=' ReprintOnNewPage="True" Stretched="True"'),
-        band("TrpMasterData", "ReportData", 124, width, 20, extra=' Stretched="True" RowCount="0"'),
+        band("TrpMasterData", "ReportData", 124, width, 20, extra=' Stretched="True" RowCount="0" KeepHeader="True"'),
         footer_band("PageFooter", width,
                     "[ReportName], [Model], Зав. №[Serial], [BeginPeriod] - [EndPeriod]"),
     ]

@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -83,9 +85,111 @@ QComboBox* MakeList(QWidget* parent, const char* name, const char* const (&items
     return combo;
 }
 
+// A date picker that takes a date typed whole. Qt's date edit takes typed digits section by
+// section and refuses a day the month shown does not have, or a part that would leave its
+// limits, so "31052024" typed over "13.06.2024" changed nothing. Here digits typed from the
+// start of the field (a whole selection, the first section selected, or the cursor at the
+// start) overwrite the date's digits left to right, separators optional; once the eight digits
+// are in, or the typing ends (another key, the focus leaves), the date they make is taken when
+// it is a real date within the limits, and otherwise the date stays as it was.
+class TypedDatePicker : public QDateEdit {
+public:
+    explicit TypedDatePicker(QWidget* parent) : QDateEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool digit = text.size() == 1 && text[0].isDigit();
+        if (digit && (!typed_.isEmpty() || AtStart())) {
+            typed_ += text;
+            if (typed_.size() == kDigits)
+                TakeTyped();
+            else
+                ShowTyped();
+            event->accept();
+            return;
+        }
+        if (!typed_.isEmpty()) {
+            if (text == u"." || text == u"," || text == u"/") {
+                // A part of one digit ends early: "5.6.2024" is 05.06.2024.
+                if (typed_.size() == 1 || typed_.size() == 3)
+                    typed_.insert(typed_.size() - 1, u'0');
+                ShowTyped();
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Backspace) {
+                typed_.chop(1);
+                ShowTyped();
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Escape) {
+                typed_.clear();
+                ShowDate();
+                event->accept();
+                return;
+            }
+            TakeTyped();
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        if (!typed_.isEmpty())
+            TakeTyped();
+        QDateEdit::focusOutEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kDigits = 8; // ddMMyyyy
+
+    bool AtStart() const
+    {
+        const QLineEdit* edit = lineEdit();
+        return edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0;
+    }
+
+    // The typed digits over the digits of the date shown.
+    QString Overlay() const
+    {
+        const QString shown = date().toString(QStringLiteral("ddMMyyyy"));
+        return typed_ + shown.mid(typed_.size());
+    }
+
+    void ShowTyped()
+    {
+        const QString digits = Overlay();
+        const QSignalBlocker blocker(lineEdit());
+        lineEdit()->setText(digits.left(2) + u'.' + digits.mid(2, 2) + u'.' + digits.mid(4));
+        // The cursor after the last digit typed, past the separators before it.
+        const qsizetype n = typed_.size();
+        lineEdit()->setCursorPosition(static_cast<int>(n + (n >= 2 ? 1 : 0) + (n >= 4 ? 1 : 0)));
+    }
+
+    void ShowDate()
+    {
+        const QSignalBlocker blocker(lineEdit());
+        lineEdit()->setText(textFromDateTime(dateTime()));
+    }
+
+    void TakeTyped()
+    {
+        const QDate typed = QDate::fromString(Overlay(), QStringLiteral("ddMMyyyy"));
+        typed_.clear();
+        if (typed.isValid() && minimumDate() <= typed && typed <= maximumDate())
+            setDate(typed);
+        ShowDate();
+    }
+
+    QString typed_; // the digits typed since the typing began
+};
+
 QDateEdit* MakePicker(QWidget* parent, const char* name, QRect rect)
 {
-    auto* picker = Make<QDateEdit>(parent, name, rect.left(), rect.top(), rect.width(), rect.height());
+    auto* picker = Make<TypedDatePicker>(parent, name, rect.left(), rect.top(), rect.width(), rect.height());
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     picker->setDateRange(DateValueToQDate(kWidestMinimum), DateValueToQDate(kWidestMaximum));

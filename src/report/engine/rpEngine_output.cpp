@@ -720,8 +720,12 @@ void TrpEngine::NewPage()
         if (keepFooter_ && keptDataBand != nullptr)
             aggregates_.DeleteValue(keptDataBand);
         store->CutObjects(keepPosition_);
+        // The header moves with the block only when the block holds it (a kept header with the
+        // first record); a block that starts below it (a group kept together) moves under the
+        // header the new page repeats.
         auto* dataBand = dynamic_cast<TrpDataBand*>(band.data());
-        if (dataBand != nullptr && dataBand->Header != nullptr && std::fabs(store->GetLastY(0) - CurY) >= 1e-4) {
+        if (keepHeader_ && dataBand != nullptr && dataBand->Header != nullptr &&
+            std::fabs(store->GetLastY(0) - CurY) >= 1e-4) {
             takenHeader = dataBand->Header;
             headerList_.RemoveItem(takenHeader);
         }

@@ -48,37 +48,6 @@ TrpPreviewPages& StoreOf(TrpReport& report)
     return *dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
 }
 
-// One printed band of a prepared page: its source name, top, height and the texts of its memos.
-struct PrintedBand {
-    QString name;
-    double top = 0;
-    double height = 0;
-    QStringList texts;
-};
-
-std::vector<PrintedBand> BandsOfPage(TrpReport& report, int index)
-{
-    TrpPreviewPages& store = StoreOf(report);
-    std::vector<PrintedBand> bands;
-    TrpReportPage* page = store.GetPage(index);
-    for (TrpComponent* object : page->Objects()) {
-        if (!object->IsBand())
-            continue;
-        PrintedBand band;
-        // A page stored whole (an endless page) keeps the objects' own names.
-        const QString source = store.Dictionary().GetSourceName(object->AliasName());
-        band.name = source.isEmpty() ? object->Name() : source.mid(source.indexOf(u'.') + 1);
-        band.top = object->Top();
-        band.height = object->Height();
-        for (TrpComponent* child : object->Objects()) {
-            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(child))
-                band.texts << memo->Text().trimmed();
-        }
-        bands.push_back(band);
-    }
-    return bands;
-}
-
 QStringList TextsOf(TrpReport& report, const QString& bandName)
 {
     QStringList texts;
@@ -810,6 +779,42 @@ TEST(EngineKeep, AKeptHeaderMovesWithTheFirstRecord)
     EXPECT_DOUBLE_EQ(second[0].top, 0);
     EXPECT_EQ(second[1].name, QStringLiteral("Rows"));
     EXPECT_EQ(BandsOfPage(*report, 0).size(), 1u);
+}
+
+// A group kept together that moves to the next page takes its group header along, and the
+// table's repeated header prints above it there, as on every other page the table continues on.
+TEST(EngineKeep, AGroupKeptTogetherMovesUnderTheRepeatedHeader)
+{
+    DataSets keep;
+    const auto report = NewReport();
+    BuildGroups(*report, keep);
+    auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
+    ASSERT_NE(page, nullptr);
+    auto* group = dynamic_cast<TrpGroupHeader*>(report->FindObject(u"GroupHeader1"));
+    auto* master = dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"));
+    ASSERT_TRUE(group != nullptr && master != nullptr);
+    group->KeepTogether = true;
+    master->KeepHeader = true;
+    // Group C (its header, three rows and its footer) finds room for its header only.
+    const double free = (297 - 20) * 3.77953;
+    Label(AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, free - 20 - 80 - 60 - 30));
+    auto* header = AddBand<TrpHeader>(page, QStringLiteral("Header1"), 30, 20);
+    header->ReprintOnNewPage = true;
+    Label(header);
+    group->SetTop(60);
+    master->SetTop(90);
+    report->FindObject(u"GroupFooter1")->SetTop(120);
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_EQ(StoreOf(*report).Count(), 2);
+    const std::vector<PrintedBand> first = BandsOfPage(*report, 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back().name, QStringLiteral("GroupFooter1")) << "group B ends the first page";
+    const std::vector<PrintedBand> second = BandsOfPage(*report, 1);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second[0].name, QStringLiteral("Header1"));
+    EXPECT_DOUBLE_EQ(second[0].top, 0);
+    EXPECT_EQ(second[1].texts, QStringList{QStringLiteral("Группа C")});
+    EXPECT_EQ(second[2].texts, QStringList{QStringLiteral("C 4")});
 }
 
 // --- values across pages -----------------------------------------------------------------------

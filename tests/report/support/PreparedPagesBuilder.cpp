@@ -249,4 +249,30 @@ PreparedReport BuildPaperStore(const std::vector<PaperPage>& pages)
     return prepared;
 }
 
+std::vector<PrintedBand> BandsOfPage(TrpReport& report, int index)
+{
+    auto& store = dynamic_cast<TrpPreviewPages&>(*report.PreviewPages());
+    std::vector<PrintedBand> bands;
+    TrpReportPage* page = store.GetPage(index);
+    if (page == nullptr)
+        return bands;
+    for (TrpComponent* object : page->Objects()) {
+        if (!object->IsBand())
+            continue;
+        PrintedBand band;
+        const QString source = store.Dictionary().GetSourceName(object->AliasName());
+        band.name = source.isEmpty() ? object->Name() : source.mid(source.indexOf(u'.') + 1);
+        band.top = object->Top();
+        band.height = object->Height();
+        for (TrpComponent* child : object->Objects()) {
+            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(child)) {
+                band.texts << memo->Text().trimmed();
+                band.memos.push_back(memo);
+            }
+        }
+        bands.push_back(band);
+    }
+    return bands;
+}
+
 } // namespace enginetest

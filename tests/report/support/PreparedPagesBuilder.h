@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -112,5 +113,18 @@ inline constexpr double kPaperStoreFrameInset = 40;
 // (framed on all sides, kPaperStoreFrameInset inside the printable area, text "Страница N")
 // and the memo Hidden (framed and filled, at the printable corner, not printable).
 PreparedReport BuildPaperStore(const std::vector<PaperPage>& pages);
+
+// One band of a prepared page as it printed: the template band's name (a page stored whole, an
+// endless one, keeps the objects' own names), its top and height, the texts of its memos, and
+// the memos themselves (valid until another page of the store is asked for).
+struct PrintedBand {
+    QString name;
+    double top = 0;
+    double height = 0;
+    QStringList texts;
+    std::vector<TrpCustomMemoView*> memos;
+};
+// The bands of prepared page `index` of a report whose store is the engine library's.
+std::vector<PrintedBand> BandsOfPage(TrpReport& report, int index);
 
 } // namespace enginetest
