@@ -52,14 +52,71 @@ Converted Convert(const QTemporaryDir& folder, const std::string& format, const 
     return converted;
 }
 
+// The table rows of a document: each ends with a line of its own ("\\row"), whether it
+// defines its cells or takes the row before it's.
 int RowLines(const QString& rtf)
 {
     QFile file(rtf);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     int rows = 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        rows += line.startsWith("\\trowd") ? 1 : 0;
+        rows += line.trimmed().endsWith("\\row") ? 1 : 0;
     return rows;
+}
+
+// One word of a PDF as pdftotext -bbox places it (points, y downwards).
+struct Word {
+    int page = 0; // from 1
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+struct Layout {
+    std::vector<std::pair<double, double>> pages; // width, height
+    std::vector<Word> words;
+};
+
+Layout WordsOf(const std::string& pdf)
+{
+    Layout layout;
+    std::string html;
+    EXPECT_EQ(testsupport::RunCommand("pdftotext -bbox '" + pdf + "' -", html), 0);
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString text = QString::fromStdString(html);
+    for (const QString& part : text.split(QStringLiteral("<page ")).mid(1)) {
+        const QRegularExpressionMatch size = page.match(QStringLiteral("<page ") + part);
+        layout.pages.emplace_back(size.captured(1).toDouble(), size.captured(2).toDouble());
+        auto it = word.globalMatch(part);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            layout.words.push_back(Word{static_cast<int>(layout.pages.size()), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                        m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+        }
+    }
+    return layout;
+}
+
+// Every page of the document is a page of the report: as many sheets as pages, and on sheet
+// N its own footer "Страница N из 20" once, at the bottom (below nine tenths of the sheet).
+void ExpectPagesWithFootersAtTheBottom(const Layout& layout, int pages)
+{
+    ASSERT_EQ(static_cast<int>(layout.pages.size()), pages);
+    std::vector<int> footers(static_cast<size_t>(pages) + 1, 0);
+    for (size_t i = 0; i + 2 < layout.words.size(); ++i) {
+        const Word& w = layout.words[i];
+        if (w.text != QStringLiteral("Страница") || layout.words[i + 2].text != QStringLiteral("из"))
+            continue;
+        const int number = layout.words[i + 1].text.toInt();
+        EXPECT_EQ(number, w.page) << "the footer of page " << number << " is on sheet " << w.page;
+        EXPECT_GT(w.yMin, 0.9 * layout.pages[static_cast<size_t>(w.page) - 1].second)
+            << "the footer of page " << number << " stands at " << w.yMin;
+        if (number >= 1 && number <= pages)
+            ++footers[static_cast<size_t>(number)];
+    }
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_EQ(footers[static_cast<size_t>(n)], 1) << "footers of page " << n;
 }
 
 } // namespace
@@ -109,4 +166,62 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
         EXPECT_GT(rows, 0);
         EXPECT_NE(counted.find("rows=" + std::to_string(rows) + " "), std::string::npos) << counted << " rtf rows " << rows;
     }
+}
+
+// A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
+// as page cells (hfText), and as each section's own header and footer (hfPrint).
+TEST(RtfOffice, EveryReportPageIsOneSheetWithItsFooterAtTheBottom)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", path("a.zp3")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--out", path("text.rtf")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--set", "HeaderFooterMode=hfPrint", "--out", path("print.rtf")})
+                  .status,
+              0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--pages", "1-3", "--out", path("three.rtf")}).status, 0);
+    const auto pdf = Convert(folder, "pdf", path("pdf"), {path("text.rtf"), path("print.rtf"), path("three.rtf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    for (const char* name : {"text", "print"}) {
+        SCOPED_TRACE(name);
+        const Layout layout = WordsOf(path("pdf") + "/" + name + ".pdf");
+        ExpectPagesWithFootersAtTheBottom(layout, 20);
+        // The title and the column heads stand on the sheets they stand on in the report.
+        int titles = 0;
+        for (const Word& w : layout.words)
+            titles += w.text == QStringLiteral("Часовые") ? 1 : 0;
+        EXPECT_EQ(titles, 1);
+    }
+    // Three pages of twenty (the last of them a section of its own).
+    ExpectPagesWithFootersAtTheBottom(WordsOf(path("pdf") + "/three.pdf"), 3);
+}
+
+// A page of no size (a damaged file's 0 x 0 mm) is written as the smallest paper, which
+// LibreOffice converts like any other.
+TEST(RtfOffice, APageOfNoSizeConverts)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", path("a.zp3")}).status, 0);
+    QFile file(QString::fromStdString(path("a.zp3")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray zp3 = file.readAll();
+    file.close();
+    const QByteArray paper = "PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\"";
+    ASSERT_TRUE(zp3.contains(paper));
+    zp3.replace(paper, "PaperWidth=\"0\" PaperHeight=\"0\" PaperSize=\"256\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(zp3);
+    file.close();
+    const auto run = Rptool({"export", path("a.zp3"), "--format", "rtf", "--pages", "1", "--out", path("tiny.rtf")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto pdf = Convert(folder, "pdf", path("pdf"), {path("tiny.rtf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    const Layout layout = WordsOf(path("pdf") + "/tiny.pdf");
+    ASSERT_FALSE(layout.pages.empty());
+    // 10 mm: 28.5 points (LibreOffice keeps the page within a point of it).
+    EXPECT_NEAR(layout.pages.front().first, 28.5, 1);
+    EXPECT_NEAR(layout.pages.front().second, 28.5, 1);
 }
