@@ -82,6 +82,9 @@ public:
     // Page margins in inches.
     void SetMargins(double left, double right, double top, double bottom);
     void SetLandscape(bool landscape);
+    // The paper by its code (the paper table's numbering, which the file format shares); 0
+    // writes none.
+    void SetPaper(int32_t code);
     void ShowGridLines(bool show);
     // Horizontal page breaks, each the first row (0-based) of a new page, rising. The count
     // stored: at most kMaxPageBreaks.

@@ -17,6 +17,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPaperSizes.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -41,6 +43,26 @@ QString Text(const char16_t* key)
 }
 
 constexpr int32_t kWhite = 0xFFFFFF;
+
+// The paper code of the page for the worksheet's page set-up: a workbook numbers its papers
+// as the paper table does. A size of the page's own is the table's paper of that size either
+// way round (within half a millimetre); 0 when the table has none, leaving the reader's own.
+int32_t WorksheetPaper(const TrpReportPage& page)
+{
+    double width = 0;
+    double height = 0;
+    if (page.PaperSize() < kPaperCustom && LookupPaperDimensions(page.PaperSize(), width, height))
+        return page.PaperSize();
+    const double shorter = std::min(page.PaperWidth(), page.PaperHeight());
+    const double longer = std::max(page.PaperWidth(), page.PaperHeight());
+    for (const TrpPaperSize& paper : PaperSizes()) {
+        const double a = std::min(paper.Width, paper.Height) / 10.0;
+        const double b = std::max(paper.Width, paper.Height) / 10.0;
+        if (std::abs(a - shorter) <= 0.5 && std::abs(b - longer) <= 0.5)
+            return paper.Code;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -130,6 +152,7 @@ void TrpXLSExport::StartPage(TrpReportPage* page, int32_t)
     FPageBottom = page->BottomMargin * kMarginPoints;
     FPageRight = page->RightMargin * kMarginPoints;
     FPageOrientation = page->Orientation();
+    FPagePaper = WorksheetPaper(*page);
 }
 
 void TrpXLSExport::ExportObject(TrpComponent* object)
@@ -372,6 +395,7 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 
     book.SetMargins(FPageLeft / 72, FPageRight / 72, FPageTop / 72, FPageBottom / 72);
     book.SetLandscape(FPageOrientation == poLandscape);
+    book.SetPaper(FPagePaper);
     book.ShowGridLines(GridLines);
 
     // Rows and page breaks.
