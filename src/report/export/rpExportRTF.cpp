@@ -330,6 +330,15 @@ QString TrpRTFExport::RemapRichText(const QByteArray& source)
 
         // Each source number maps to the first table entry that has it; every control word is
         // looked up once, so a long text costs its length, not its length times the table.
+        const auto renumber = [](const TGmlNodes& words, const std::unordered_map<int32_t, int32_t>& targets) {
+            for (TGmlNode* node : words) {
+                auto* control = dynamic_cast<TGmlRtfControl*>(node);
+                if (control == nullptr || !control->HasValue())
+                    continue;
+                if (const auto found = targets.find(control->Value()); found != targets.end())
+                    control->SetValue(found->second);
+            }
+        };
         std::unordered_map<int32_t, int32_t> fontTargets;
         for (int i = 0; i < rtf.FontsCount(); ++i) {
             const TGmlRtfFont* font = rtf.Font(i);
@@ -337,24 +346,12 @@ QString TrpRTFExport::RemapRichText(const QByteArray& source)
             const int target = GetFontIndex(AnsiToString(font->Name()), font->Charset());
             fontTargets.emplace(font->Index(), target);
         }
-        for (TGmlNode* node : group.FindAll("f")) {
-            auto* control = dynamic_cast<TGmlRtfControl*>(node);
-            if (control == nullptr || !control->HasValue())
-                continue;
-            if (const auto found = fontTargets.find(control->Value()); found != fontTargets.end())
-                control->SetValue(found->second);
-        }
+        renumber(group.FindAll("f"), fontTargets);
         std::unordered_map<int32_t, int32_t> colorTargets;
         for (int i = 0; i < rtf.ColorsCount(); ++i) {
             colorTargets.emplace(i + 1, EnterColor(QString::fromLatin1(rtf.Color(i)->Serialize()) + u';'));
         }
-        for (TGmlNode* node : group.FindAll("cf")) {
-            auto* control = dynamic_cast<TGmlRtfControl*>(node);
-            if (control == nullptr || !control->HasValue())
-                continue;
-            if (const auto found = colorTargets.find(control->Value()); found != colorTargets.end())
-                control->SetValue(found->second);
-        }
+        renumber(group.FindAll("cf"), colorTargets);
         QByteArray out;
         group.Serialize(out);
         return AnsiToString(out);

@@ -43,6 +43,10 @@ QString Text(const char16_t* key)
 }
 
 constexpr int32_t kWhite = 0xFFFFFF;
+// The part of the printable width a sheet may fill by the file format's measure of its
+// columns: a reader draws the column unit in the pixels of its own default font's digits,
+// LibreOffice up to six in a hundred wider than the format's seven.
+constexpr double kPrintRoom = 0.92;
 
 // The paper code of the page for the worksheet's page set-up: a workbook numbers its papers
 // as the paper table does. A size of the page's own is the table's paper of that size either
@@ -153,6 +157,7 @@ void TrpXLSExport::StartPage(TrpReportPage* page, int32_t)
     FPageRight = page->RightMargin * kMarginPoints;
     FPageOrientation = page->Orientation();
     FPagePaper = WorksheetPaper(*page);
+    FPageWidth = page->Width() * 0.75;
 }
 
 void TrpXLSExport::ExportObject(TrpComponent* object)
@@ -438,12 +443,21 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 
     // Columns.
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
+    double sheetPixels = 0;
     for (int32_t c = 1; c < width && !cancelled(); ++c) {
         const double characters = (m.GetXPosById(c) - m.GetXPosById(c - 1)) / kPixelsPerCharacter;
-        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns)
+        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns) {
             book.SetColumnWidth(c - 1, characters);
+            sheetPixels += XlsxWorkbook::ColumnPixels(characters);
+        }
         progress.Tick();
     }
+    // A spreadsheet program pads every column: the sheet comes out wider than the report's
+    // page and a reader printed each page over two sheets. Printed smaller by as much, each
+    // page of the report is one sheet wide again (the page breaks stay where they are).
+    const double printablePixels = (FPageWidth - FPageLeft - FPageRight) * 96 / 72 * kPrintRoom;
+    if (sheetPixels > printablePixels && printablePixels > 0)
+        book.SetPrintScale(static_cast<int>(std::floor(100 * printablePixels / sheetPixels)));
 
     // Styles: one format each, made before the cells need them.
     progress.Execute(m.GetStylesCount(), Text(u"ProgressStyles"), true);

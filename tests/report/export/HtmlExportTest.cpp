@@ -337,13 +337,8 @@ TEST(HtmlExport, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
 {
     // An ellipse of 20000 x 20000 pixels: drawn whole it took 1.2 GB; now its picture fits
     // the page (A4 without margins) and the browser shows it at the object's size.
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
-        auto* shape = new TrpShapeView(&band);
-        shape->SetName(QStringLiteral("Huge"));
-        shape->Shape = skEllipse;
-        shape->SetBounds(0, 0, 20000, 20000);
-        shape->Color = RgbToColor(0x3366CC);
-    });
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { AddShape(&band, QStringLiteral("Huge"), skEllipse, 0, 0, 20000, 20000, 0x3366CC); });
     const HtmlRun run = ExportHtml(prepared);
     ASSERT_TRUE(run.exported) << prepared.Report().Errors().join(u'\n').toStdString();
     EXPECT_TRUE(run.main.contains(QStringLiteral("width=\"20001\" height=\"20001\"")));

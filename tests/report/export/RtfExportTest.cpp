@@ -251,6 +251,19 @@ QByteArray RowOf(const QByteArray& rtf, const QByteArray& text)
     return {};
 }
 
+// The archive fixture prepared by rptool into `folder`: the .zp3's path.
+std::string PreparedArchive(const QTemporaryDir& folder)
+{
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    EXPECT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
+                                       "--out", zp3})
+                  .status,
+              0);
+    return zp3;
+}
+
 } // namespace
 
 // --- text encoding -------------------------------------------------------------------------
@@ -444,13 +457,8 @@ TEST(RptoolRtfExport, EachPagesHeaderAndFooterOnceInItsSection)
     // times over.
     QTemporaryDir folder;
     const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
-    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    const std::string zp3 = PreparedArchive(folder);
     const std::string out = folder.filePath(QStringLiteral("a.rtf")).toStdString();
-    ASSERT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
-                                       "--out", zp3})
-                  .status,
-              0);
     ASSERT_EQ(testsupport::RunProgram({rptool, "export", zp3, "--format", "rtf", "--out", out, "--set", "HeaderFooterMode=hfPrint"})
                   .status,
               0);
@@ -684,13 +692,8 @@ TEST(RptoolRtfExport, ArchiveWithSettingsAndErrors)
 {
     QTemporaryDir folder;
     const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
-    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    const std::string zp3 = PreparedArchive(folder);
     const std::string out = folder.filePath(QStringLiteral("a.rtf")).toStdString();
-    ASSERT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
-                                       "--out", zp3})
-                  .status,
-              0);
     const auto run = testsupport::RunProgram({rptool, "export", zp3, "--format", "rtf", "--out", out, "--pages", "2-3",
                                               "--set", "HeaderFooterMode=hfPrint", "--set", "Creator=Тест"});
     ASSERT_EQ(run.status, 0) << run.err;

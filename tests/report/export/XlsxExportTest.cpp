@@ -406,6 +406,8 @@ TEST(XlsxExport, ThePagesPaperGoesWithItsOrientation)
             const Exported e = Export(prepared, folder.path(), fast);
             ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
             EXPECT_EQ(e.dump.value(QStringLiteral("paper")), c.paper);
+            // One narrow column: printed at its size, no scale written.
+            EXPECT_EQ(e.dump.value(QStringLiteral("scale")), QJsonValue());
             EXPECT_EQ(e.dump.value(QStringLiteral("orientation")).toString(), QString::fromLatin1(c.orientation));
         }
     }
@@ -511,11 +513,7 @@ TEST(XlsxExport, PictureCellAtItsObjectsCorner)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("Before"), 0, 0, 100, 20, QStringLiteral("до"));
-        auto* shape = new TrpShapeView(&band);
-        shape->SetName(QStringLiteral("Ellipse"));
-        shape->Shape = skEllipse;
-        shape->SetBounds(100, 20, 138, 69);
-        shape->Color = RgbToColor(0x3366CC);
+        AddShape(&band, QStringLiteral("Ellipse"), skEllipse, 100, 20, 138, 69, 0x3366CC);
     });
     for (const bool fast : kWriters) {
         SCOPED_TRACE(WriterName(fast));
@@ -550,13 +548,8 @@ TEST(XlsxExport, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
 {
     // An ellipse of 20000 x 20000 pixels: drawn whole it took 1.2 GB; now at the scale that
     // fits its page (A4 without margins, 794 x 1123), the picture keeping the object's size.
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
-        auto* shape = new TrpShapeView(&band);
-        shape->SetName(QStringLiteral("Huge"));
-        shape->Shape = skEllipse;
-        shape->SetBounds(0, 0, 20000, 20000);
-        shape->Color = RgbToColor(0x3366CC);
-    });
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { AddShape(&band, QStringLiteral("Huge"), skEllipse, 0, 0, 20000, 20000, 0x3366CC); });
     for (const bool fast : kWriters) {
         SCOPED_TRACE(WriterName(fast));
         QTemporaryDir folder;
@@ -661,6 +654,12 @@ TEST(XlsxExport, RptoolExportsTheArchive)
     for (auto it = cells.begin(); it != cells.end(); ++it)
         title = title || it.value().toObject().value(QStringLiteral("value")).toString() == QStringLiteral("Часовые данные");
     EXPECT_TRUE(title);
+    // A4 landscape, printed smaller so that the padded columns, as wide as a reader draws them
+    // (up to six in a hundred over seven pixels a character), fit the page's printable width:
+    // the columns of 1047 report pixels (10 mm margins) are 1062 pixels by the format's measure.
+    EXPECT_EQ(dump.value(QStringLiteral("paper")).toInt(), 9);
+    EXPECT_EQ(dump.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(dump.value(QStringLiteral("scale")).toInt(), 93);
     const auto unknown = testsupport::RunProgram(
         {rptool, "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(), "--set", "Quality=1"});
     EXPECT_EQ(unknown.status, 2);

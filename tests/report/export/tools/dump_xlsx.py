@@ -8,6 +8,7 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
   default_row_height, column_widths ("A": stored width, padding included)
   page_breaks      the first row (0-based) of each new page, as the file stores it
   margins          inches; orientation; paper (the paper code, null when none is written);
+                   scale (the print scale in percent, null when none is written);
                    gridlines (shown on screen)
   pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size,
                    a PNG's own width and height in pixels
@@ -147,6 +148,7 @@ def main():
         },
         "orientation": ws.page_setup.orientation,
         "paper": int(ws.page_setup.paperSize) if ws.page_setup.paperSize is not None else None,
+        "scale": int(ws.page_setup.scale) if ws.page_setup.scale is not None else None,
         "gridlines": ws.sheet_view.showGridLines is not False,
         "pictures": pictures(path),
         "max_row": ws.max_row,
