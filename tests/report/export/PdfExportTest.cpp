@@ -703,6 +703,38 @@ TEST(PdfContent, TextStandsWhereThePreviewDrawsIt)
     ExpectWordsWhereThePreviewDrawsThem(prepared.Store(), pdf, 0, QSize(794, 1123));
 }
 
+TEST(PdfContent, RotatedTextStandsWhereThePreviewDrawsIt)
+{
+    // Turned a quarter and three quarters, about the text's own corner as the preview turns
+    // it: the word's box (as poppler measures it) is the drawn run's box.
+    for (const int rotation : {90, 270}) {
+        SCOPED_TRACE(rotation);
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("R"), 40, 0, 30, 150, QStringLiteral("Повёрнутый"));
+            memo->SetRotation(rotation);
+            memo->VAlign = vaCenter;
+        });
+        constexpr double kScale = 600.0 / 96;
+        RecordingPaintDevice device(QSize(static_cast<int>(794 * kScale), static_cast<int>(1123 * kScale)), 600, 600);
+        RecordingSink sink;
+        {
+            QPainter painter(&device);
+            TrpDrawContext context;
+            context.Sink = &sink;
+            prepared.Store().DrawPage(0, painter, kScale, kScale, 0, 0, context);
+        }
+        ASSERT_EQ(sink.runs.size(), 1u);
+        const QRectF drawn(sink.runs[0].second.topLeft() * 72 / 600, sink.runs[0].second.size() * 72 / 600);
+        const std::vector<std::pair<QString, QRectF>> found = PdfWords(ExportPdf(prepared), 1);
+        ASSERT_EQ(found.size(), 1u);
+        const QRectF& box = found[0].second;
+        EXPECT_NEAR(box.left(), drawn.left(), 0.5);
+        EXPECT_NEAR(box.right(), drawn.right(), 0.5);
+        EXPECT_NEAR(box.top(), drawn.top(), 0.5);
+        EXPECT_NEAR(box.bottom(), drawn.bottom(), 0.5);
+    }
+}
+
 TEST(PdfContent, TheArchivesNumbersStandInTheirCells)
 {
     // The archive fixture, page 1: every word of every cell where the preview draws it.
