@@ -2,7 +2,7 @@
 
 // What every designer dialog shares: a QDialog created with the designer window as owner and
 // shown through the user-interface service's modal seam; captions from the resource table by
-// number (a number without a text keeps the caption the dialog was built with); children
+// number (a number without a text shows the number itself); children
 // mirrored under right-to-left alignment; F1 opens the help topic of the dialog's class;
 // placement kept under "Form4." + class name through procedures the designer window installs.
 
@@ -21,10 +21,10 @@ class TrpIniFile;
 
 namespace DesignerDialogs {
 
-// A resource text, or `fallback` when the table has none under the name.
-QString TextOr(const QString& name, const QString& fallback);
+// The resource text of a name (the name itself when the table has none).
+QString Text(const QString& name);
 // Sets the caption (window title, button, label, group box text) of `widget` from the text of
-// the number, keeping its own when the number has no text.
+// the number.
 void Caption(QWidget* widget, int id);
 // The same for the widget's hint (tool tip).
 void Hint(QWidget* widget, int id);
@@ -72,6 +72,8 @@ public:
     // Shows the dialog through the modal seam: Showing, the seam, then Hiding with the result.
     // Answers mrOk when the dialog closed with OK.
     int Execute();
+    // OK: the values are checked first (CheckValues); a refused one keeps the dialog open.
+    void accept() override;
     // The settings store of the report being designed (none without a designer).
     std::unique_ptr<TrpIniFile> Settings() const;
     QString Section() const { return QStringLiteral("Form4.") + FClassName; }
@@ -80,6 +82,9 @@ protected:
     // What the dialog does as it opens and as it closes (with its modal result).
     virtual void Showing() {}
     virtual void Hiding(int) {}
+    // What OK checks first: a field holding a value the dialog cannot take raises (the message
+    // names the field, which takes the focus), and the dialog stays open with what was typed.
+    virtual void CheckValues() {}
     // "Visible" true and the placement restored; the placement saved.
     void RestorePlacement();
     void SavePlacement();

@@ -1,5 +1,6 @@
 #include "rpFrameEditor.h"
 
+#include "DesignerFields.h"
 #include "rpDesgnCtrls.h"
 #include "rpDsgnImages.h"
 
@@ -59,10 +60,10 @@ QLabel* GroupLabel(const QString& text, const char* name, QWidget* parent)
 TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpFrameEditorForm")), FFrame(std::make_unique<TrpFrame>())
 {
-    setWindowTitle(QStringLiteral("Редактор рамки"));
-    FrameL = GroupLabel(QStringLiteral("Рамка"), "FrameL", this);
-    LineL = GroupLabel(QStringLiteral("Линия"), "LineL", this);
-    ShadowL = GroupLabel(QStringLiteral("Тень"), "ShadowL", this);
+    setWindowTitle(QString());
+    FrameL = GroupLabel(QString(), "FrameL", this);
+    LineL = GroupLabel(QString(), "LineL", this);
+    ShadowL = GroupLabel(QString(), "ShadowL", this);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -87,7 +88,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
     ShadowColorB = Button(ToolBar3, "ShadowColorB", 11, 39, false);
     ShadowWidthCB = WidthBox(ToolBar3, "ShadowWidthCB", 12, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
 
-    FLineL = new QLabel(QStringLiteral("Линия:"), this);
+    FLineL = new QLabel(QString(), this);
     FLineL->setObjectName(QStringLiteral("FLineL"));
     FrameLineCB = new QComboBox(this);
     FrameLineCB->setObjectName(QStringLiteral("FrameLineCB"));
@@ -97,7 +98,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
     FrameLineCB->setCurrentIndex(1);
 
     OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelB = new QPushButton(QString(), this);
     MakeOkCancel(OkB, CancelB);
 
     auto* grid = new QGridLayout;
@@ -230,17 +231,35 @@ void TrpFrameEditorForm::BClick(int tag, int value)
         FFrame->ShadowColor = value;
         break;
     case 9:
-        CurrentLine().Width = DesignerDialogs::ParseNumber(FrameWidthCB->currentText());
+        CurrentLine().Width = WidthOf(FrameWidthCB, LineL);
         break;
     case 10:
         FFrame->DropShadow = ShadowB->isChecked();
         break;
     case 12:
-        FFrame->ShadowWidth = DesignerDialogs::ParseNumber(ShadowWidthCB->currentText());
+        FFrame->ShadowWidth = WidthOf(ShadowWidthCB, ShadowL);
         break;
     default:
         break;
     }
+}
+
+double TrpFrameEditorForm::WidthOf(QComboBox* box, const QLabel* group) const
+{
+    // The box's hint names it; without one, the group it stands in.
+    const QString name = DesignerFields::FieldName(box->toolTip().isEmpty() ? group->text() : box->toolTip());
+    return DesignerFields::ReadNumber(box, box->currentText(), name, {0, kMaxFrameWidth});
+}
+
+void TrpFrameEditorForm::CheckValues()
+{
+    // OK takes the widths as they are typed, also when the box was not left first; both are
+    // read before either is applied, since applying one shows the frame in both boxes again.
+    const double lineWidth = WidthOf(FrameWidthCB, LineL);
+    const double shadowWidth = WidthOf(ShadowWidthCB, ShadowL);
+    CurrentLine().Width = lineWidth;
+    FFrame->ShadowWidth = shadowWidth;
+    UpdateControls();
 }
 
 void TrpFrameEditorForm::UpdateControls()
