@@ -167,11 +167,17 @@ TEST(GprsThread, StopDuringHandshakeFailsPendingAndLaterCommands)
     TGprsCommandInteract open(TGprsCommandInteract::kOpen);
     open.SetSettings({"127.0.0.1", server.Port(), "DAX0001", 200});
     queue.Push(open);
-    std::this_thread::sleep_for(milliseconds(100));   // the first version try is under way
+    // The first version try is under way once the server has its query (logged before sent);
+    // however loaded the machine, the thread gets there long before the 10 s answer wait ends.
+    const auto asked = steady_clock::now();
+    while (server.VersionQueryCount() == 0 && steady_clock::now() - asked < seconds(10))
+        std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_EQ(server.VersionQueryCount(), 1);
 
     const auto start = steady_clock::now();
     thread.Stop();
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    // Stopping does not wait out the answer time (10 s).
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
     EXPECT_TRUE(queue.ThreadEnded());
     std::vector<std::string> texts;
     EXPECT_EQ(queue.Wait(open, milliseconds(10), [&](const std::string& t) { texts.push_back(t); }), 3);

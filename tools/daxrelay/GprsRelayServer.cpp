@@ -187,6 +187,7 @@ size_t GprsRelayServer::TakeHandshakeMessage(Session& session, std::span<const u
 {
     switch (rest[0]) {
     case 0x00: {   // version query (handshake and device list)
+        versionQueries_.fetch_add(1);
         Bytes reply = {options_.versionFirstByte, 'G', 'P', 'R', 'S', 'S', 'R', 'V'};
         reply.insert(reply.end(), options_.version.begin(), options_.version.end());
         Answer(session, HandshakeStep::Version, reply);

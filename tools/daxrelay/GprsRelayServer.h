@@ -63,6 +63,8 @@ public:
     int HandshakeCount() const { return handshakes_.load(); }
     int ConnectionCount() const { return connections_.load(); }
     int DataPacketCount() const { return dataPackets_.load(); }
+    // Version queries received, answered or not: a client that sent one has begun its handshake.
+    int VersionQueryCount() const { return versionQueries_.load(); }
     // Connection threads not yet joined.
     size_t ConnectionThreadCount() { return threads_.Count(); }
     // The RTU frames forwarded to the responder, in arrival order.
@@ -95,6 +97,7 @@ private:
     std::atomic<int> handshakes_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> dataPackets_{0};
+    std::atomic<int> versionQueries_{0};
 };
 
 } // namespace daxrelay
