@@ -120,7 +120,6 @@ private:
     QHash<QString, int> fontNumbers_;  // name -> its number in FFontTable (from 0)
     std::unique_ptr<TrpIEMatrix> FMatrix;
     std::unique_ptr<TrpExportProgress> FProgress;
-    double rowFactor_ = 15;   // twips per pixel of row heights: 14.5 for one page and the last
     std::vector<int32_t> pageRows_; // the first matrix row of each page
     QString previousDefinition_;    // of the row written last in the current table; empty at a table's start
     QIODevice* out_ = nullptr;

@@ -30,6 +30,11 @@ constexpr double kPageTwips = 15.02;   // page width and height per pixel
 constexpr double kMarginTwips = 56.48; // margins per millimetre
 constexpr double kCellTwips = 15.05;   // cell edges and indents per pixel
 constexpr double kPictureTwips = 25.3; // picture size per pixel
+// Row heights, space before and line spacing per pixel, on every page alike: the last page's
+// rows drawn shorter than the others' stood its footer a quarter of an inch above where the
+// report and every other page have it (paragraphs of no height at the end of each section and
+// of the document keep a full page from spilling onto another sheet).
+constexpr double kRowTwipsPerPixel = 15;
 constexpr int kTableLine = 254;        // font and colour table lines stay within this
 // A paragraph of no height: a reader keeps one where the format asks for a paragraph (the
 // end of a section, of a header or footer) that should take no room.
@@ -151,10 +156,12 @@ void TrpRTFExport::WriteDocument()
             ++j;
         pageRows_[static_cast<size_t>(page)] = j;
     }
-    rowFactor_ = FMatrix->GetPagesCount() == 1 ? 14.5 : 15;
     WriteSectionSettings(0);
     WriteHeaderAndFooter(0);
     WriteBody();
+    // A reader ends the document with a paragraph after its last table: of no height, or a
+    // last page filled to its bottom margin would be followed by an empty sheet.
+    WriteLine(QLatin1String(kNoLine) + QStringLiteral("\\par"));
     WriteLine(QStringLiteral("}"));
 }
 
@@ -218,8 +225,6 @@ void TrpRTFExport::WriteBody()
             WriteLine(QLatin1String(kNoLine) + QStringLiteral("\\sect"));
             ++page;
             WriteSectionSettings(page);
-            if (page == FMatrix->GetPagesCount() - 1)
-                rowFactor_ = 14.5;
             WriteHeaderAndFooter(page);
             // A section opens with a paragraph of no height: a reader that finds a table first
             // starts the section on the page before, its break and its header lost.
@@ -248,7 +253,7 @@ bool TrpRTFExport::RowHoldsHeaderOrFooter(int32_t j) const
 
 void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBreak)
 {
-    const int64_t rowTwips = Rounded((FMatrix->GetYPosById(j + 1) - FMatrix->GetYPosById(j)) * rowFactor_);
+    const int64_t rowTwips = Rounded((FMatrix->GetYPosById(j + 1) - FMatrix->GetYPosById(j)) * kRowTwipsPerPixel);
     const double left = RoundHalfEven(FMatrix->GetXPosById(0)) +
                         RoundHalfEven(FMatrix->GetPageLMargin(page) * kMarginTwips / kCellTwips);
     QString definition = (AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) + QString::number(rowTwips) +
@@ -378,7 +383,7 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     }
 
     if (!obj.IsRichText && !memo.trimmed().isEmpty()) {
-        const double gapY = (style.GapY + style.LineSpacing - 1) * rowFactor_;
+        const double gapY = (style.GapY + style.LineSpacing - 1) * kRowTwipsPerPixel;
         // Values of 0 are the paragraph's defaults and go unsaid.
         const auto nonZero = [&out](const char* word, int64_t value) {
             if (value != 0)
@@ -390,7 +395,7 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
         const int64_t e = Rounded(style.CharSpacing * 15);
         nonZero("\\expnd", e / 5);
         nonZero("\\expndtw", e);
-        out += QStringLiteral("\\sl-") + Twips((font.Size() * 96.0 / 72.0 + style.LineSpacing) * rowFactor_ * 0.98) +
+        out += QStringLiteral("\\sl-") + Twips((font.Size() * 96.0 / 72.0 + style.LineSpacing) * kRowTwipsPerPixel * 0.98) +
                QStringLiteral("\\slmult0");
         if (style.WordBreak)
             out += QStringLiteral("\\hyphauto1\\hyphcaps1");

@@ -382,12 +382,15 @@ TEST(RtfDocument, OnePageRowsUseTheSinglePageFactor)
     EXPECT_EQ(lines[3], "{\\info{\\title }{\\author RedaVedera}{\\creatim\\yr2025\\mo12\\dy09\\hr12\\min00}}");
     // A4 portrait (794 x 1123 pixels), 10 mm margins.
     EXPECT_EQ(lines[4], "\\pgwsxn11926\\pghsxn16867\\marglsxn565\\margrsxn565\\margtsxn565\\margbsxn565");
-    EXPECT_TRUE(RowOf(rtf, "Alpha").startsWith("\\trrh-290\\trgaph15")) << RowOf(rtf, "Alpha").toStdString();
-    EXPECT_TRUE(RowOf(rtf, "Beta").startsWith("\\trrh-580\\trgaph15"));
+    // Rows of 15 twips a pixel, a one-page document too.
+    EXPECT_TRUE(RowOf(rtf, "Alpha").startsWith("\\trrh-300\\trgaph15")) << RowOf(rtf, "Alpha").toStdString();
+    EXPECT_TRUE(RowOf(rtf, "Beta").startsWith("\\trrh-600\\trgaph15"));
+    // The document ends with a paragraph of no height after its last table.
+    EXPECT_EQ(lines.value(lines.size() - 3), "\\pard\\fs2\\sl-1\\slmult0\\par");
     EXPECT_EQ(lines.value(lines.size() - 2), "}");
     EXPECT_FALSE(rtf.contains("\\sect"));
     // With AutoSize the heights are at-least heights.
-    EXPECT_TRUE(RowOf(ExportRtf(prepared, [](TrpRTFExport& f) { f.AutoSize = true; }), "Alpha").startsWith("\\trrh290"));
+    EXPECT_TRUE(RowOf(ExportRtf(prepared, [](TrpRTFExport& f) { f.AutoSize = true; }), "Alpha").startsWith("\\trrh300"));
 }
 
 TEST(RtfDocument, TwoPagesTwoSections)
@@ -408,9 +411,10 @@ TEST(RtfDocument, TwoPagesTwoSections)
     EXPECT_TRUE(rtf.mid(sect + kSection.size())
                     .startsWith("\\pgwsxn11926\\pghsxn16867\\marglsxn565\\margrsxn565\\margtsxn565\\margbsxn565\r\n"
                                 "\\pard\\fs2\\sl-1\\slmult0\\par\r\n\\trowd"));
-    // Rows use 15 twips a pixel before the last page, 14.5 on it.
+    // Rows use 15 twips a pixel on every page, the last one too (a shorter last page put its
+    // footer above where the others have it).
     EXPECT_TRUE(RowOf(rtf, "Page 1").startsWith("\\trrh-300"));
-    EXPECT_TRUE(RowOf(rtf, "Page 2").startsWith("\\trrh-290"));
+    EXPECT_TRUE(RowOf(rtf, "Page 2").startsWith("\\trrh-300"));
     // Without page breaks one section.
     const QByteArray flow = ExportRtf(prepared, [](TrpRTFExport& f) { f.ExportPageBreaks = false; });
     EXPECT_FALSE(flow.contains("\\sect"));
@@ -521,7 +525,7 @@ TEST(RtfDocument, ThreeRowMergeAndShading)
     EXPECT_TRUE(byText["One"]->contents.contains("Tall"));
     for (const char* later : {"Two", "Three"}) {
         EXPECT_TRUE(byText[later]->definition.contains("\\clvmrg")) << later;
-        EXPECT_TRUE(byText[later]->contents.startsWith("{\\fs19\\cell}\n")) << later; // 290 / 15
+        EXPECT_TRUE(byText[later]->contents.startsWith("{\\fs20\\cell}\n")) << later; // 300 / 15
     }
     // Yellow is shaded; white and transparent cells are not.
     const QByteArray yellow = "\\clcbpat" + QByteArray::number(1 + Lines(rtf)[2].split(';').indexOf("\\red255\\green255\\blue0") - 1);

@@ -4,13 +4,13 @@
 // come out as the export wrote them. Heavy: needs LibreOffice, which scripts/test --heavy
 // installs.
 
+#include "PdfWordBoxes.h"
 #include "Subprocess.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,60 +64,10 @@ int RowLines(const QString& rtf)
     return rows;
 }
 
-// One word of a PDF as pdftotext -bbox places it (points, y downwards).
-struct Word {
-    int page = 0; // from 1
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    QString text;
-};
-
-struct Layout {
-    std::vector<std::pair<double, double>> pages; // width, height
-    std::vector<Word> words;
-};
-
-Layout WordsOf(const std::string& pdf)
-{
-    Layout layout;
-    std::string html;
-    EXPECT_EQ(testsupport::RunCommand("pdftotext -bbox '" + pdf + "' -", html), 0);
-    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QString text = QString::fromStdString(html);
-    for (const QString& part : text.split(QStringLiteral("<page ")).mid(1)) {
-        const QRegularExpressionMatch size = page.match(QStringLiteral("<page ") + part);
-        layout.pages.emplace_back(size.captured(1).toDouble(), size.captured(2).toDouble());
-        auto it = word.globalMatch(part);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            layout.words.push_back(Word{static_cast<int>(layout.pages.size()), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                        m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
-        }
-    }
-    return layout;
-}
-
-// Every page of the document is a page of the report: as many sheets as pages, and on sheet
-// N its own footer "Страница N из 20" once, at the bottom (below nine tenths of the sheet).
-void ExpectPagesWithFootersAtTheBottom(const Layout& layout, int pages)
-{
-    ASSERT_EQ(static_cast<int>(layout.pages.size()), pages);
-    std::vector<int> footers(static_cast<size_t>(pages) + 1, 0);
-    for (size_t i = 0; i + 2 < layout.words.size(); ++i) {
-        const Word& w = layout.words[i];
-        if (w.text != QStringLiteral("Страница") || layout.words[i + 2].text != QStringLiteral("из"))
-            continue;
-        const int number = layout.words[i + 1].text.toInt();
-        EXPECT_EQ(number, w.page) << "the footer of page " << number << " is on sheet " << w.page;
-        EXPECT_GT(w.yMin, 0.9 * layout.pages[static_cast<size_t>(w.page) - 1].second)
-            << "the footer of page " << number << " stands at " << w.yMin;
-        if (number >= 1 && number <= pages)
-            ++footers[static_cast<size_t>(number)];
-    }
-    for (int n = 1; n <= pages; ++n)
-        EXPECT_EQ(footers[static_cast<size_t>(n)], 1) << "footers of page " << n;
-}
+using testsupport::ExpectPagesWithFootersAtTheBottom;
+using testsupport::PdfLayout;
+using testsupport::PdfWord;
+using testsupport::WordsOfPdf;
 
 } // namespace
 
@@ -185,16 +135,16 @@ TEST(RtfOffice, EveryReportPageIsOneSheetWithItsFooterAtTheBottom)
     ASSERT_EQ(pdf.status, 0) << pdf.output;
     for (const char* name : {"text", "print"}) {
         SCOPED_TRACE(name);
-        const Layout layout = WordsOf(path("pdf") + "/" + name + ".pdf");
+        const PdfLayout layout = WordsOfPdf(path("pdf") + "/" + name + ".pdf");
         ExpectPagesWithFootersAtTheBottom(layout, 20);
         // The title and the column heads stand on the sheets they stand on in the report.
         int titles = 0;
-        for (const Word& w : layout.words)
+        for (const PdfWord& w : layout.words)
             titles += w.text == QStringLiteral("Часовые") ? 1 : 0;
         EXPECT_EQ(titles, 1);
     }
     // Three pages of twenty (the last of them a section of its own).
-    ExpectPagesWithFootersAtTheBottom(WordsOf(path("pdf") + "/three.pdf"), 3);
+    ExpectPagesWithFootersAtTheBottom(WordsOfPdf(path("pdf") + "/three.pdf"), 3);
 }
 
 // A page of no size (a damaged file's 0 x 0 mm) is written as the smallest paper, which
@@ -219,7 +169,7 @@ TEST(RtfOffice, APageOfNoSizeConverts)
     ASSERT_EQ(run.status, 0) << run.err;
     const auto pdf = Convert(folder, "pdf", path("pdf"), {path("tiny.rtf")});
     ASSERT_EQ(pdf.status, 0) << pdf.output;
-    const Layout layout = WordsOf(path("pdf") + "/tiny.pdf");
+    const PdfLayout layout = WordsOfPdf(path("pdf") + "/tiny.pdf");
     ASSERT_FALSE(layout.pages.empty());
     // 10 mm: 28.5 points (LibreOffice keeps the page within a point of it).
     EXPECT_NEAR(layout.pages.front().first, 28.5, 1);
