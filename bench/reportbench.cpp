@@ -1,10 +1,12 @@
 // A report of hour rows run into pages, then drawn and rebuilt (build/bench/reportbench
-// [--rows N] [--file-cache] [--write-csv FILE]). The rows are deterministic: one per hour from
+// [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE]). The rows are deterministic: one per hour from
 // 1 January 2026, 24 numeric columns. The report is built in code (and saved as reportbench.zi3
 // in the temporary folder): A4 landscape, 10 mm margins, a title, a column header on every
 // page, a group header per day, rows 17 px high of 25 framed memos with display formats, a
 // page footer "Страница [Page#] из [TotalPages#]", two passes. Up to 200 pages are then drawn,
-// rebuilt and printed into a PDF file through the built-in PDF-file printer.
+// rebuilt and printed into a PDF file through the built-in PDF-file printer. Without
+// --file-cache the same preparation runs once more with the file cache in a process of its
+// own (peak memory is per process), so that both peaks are printed one under the other.
 
 #include "CsvDataSet.h"
 
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <cmath>
 #include <cstdio>
@@ -130,16 +133,19 @@ int main(int argc, char** argv)
 {
     int rowCount = 65535;
     bool fileCache = false;
+    bool prepareOnly = false;
     QString csvFile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rowCount = std::max(0, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--file-cache") == 0) {
             fileCache = true;
+        } else if (std::strcmp(argv[i], "--prepare-only") == 0) {
+            prepareOnly = true;
         } else if (std::strcmp(argv[i], "--write-csv") == 0 && i + 1 < argc) {
             csvFile = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fputs("usage: reportbench [--rows N] [--file-cache] [--write-csv FILE]\n", stderr);
+            std::fputs("usage: reportbench [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE]\n", stderr);
             return 1;
         }
     }
@@ -192,9 +198,24 @@ int main(int argc, char** argv)
     const double secondPass = static_cast<double>(pass.nsecsElapsed()) / 1e9;
     auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
     const int pages = store->Count();
-    std::printf("prepare rows=%d pages=%d pass1=%.2f pass2=%.2f total=%.2f rows/s=%.0f pages/s=%.0f peak-rss=%ld MB\n",
+    std::printf("prepare rows=%d pages=%d pass1=%.2f pass2=%.2f total=%.2f rows/s=%.0f pages/s=%.0f file-cache=%s "
+                "peak-rss=%ld MB\n",
                 rowCount, pages, firstPass, secondPass, totalSeconds, rowCount / totalSeconds, pages / totalSeconds,
-                PeakRssMegabytes());
+                fileCache ? "on" : "off", PeakRssMegabytes());
+    std::fflush(stdout);
+    if (prepareOnly)
+        return 0;
+    if (!fileCache) {
+        QProcess withCache;
+        withCache.setProcessChannelMode(QProcess::ForwardedChannels);
+        withCache.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--rows"), QString::number(rowCount), QStringLiteral("--file-cache"),
+                         QStringLiteral("--prepare-only")});
+        if (!withCache.waitForFinished(-1) || withCache.exitCode() != 0) {
+            std::fputs("the run with the file cache failed\n", stderr);
+            return 2;
+        }
+    }
 
     const int drawn = std::min(pages, 200);
     if (drawn > 0) {

@@ -72,14 +72,16 @@ bool OwedAnswers::SameRequest(std::span<const uint8_t> request) const
     return std::equal(request.begin(), request.end(), request_.begin(), request_.end());
 }
 
-void OwedAnswers::Owe(std::span<const uint8_t> request, size_t expected, const AnswerWaits& waits)
+void OwedAnswers::Owe(std::span<const uint8_t> request, size_t expected, const AnswerWaits& waits,
+                      std::chrono::steady_clock::time_point due)
 {
     if (count_ == 0 || !SameRequest(request)) {
         request_.assign(request.begin(), request.end());
         expected_ = expected;
-        owedWaits_ = waits;
         count_ = 0;
     }
+    owedWaits_ = waits;
+    owedDue_ = due;
     ++count_;
 }
 
@@ -118,13 +120,18 @@ void OwedAnswers::DrainUntilQuiet(std::chrono::milliseconds bound, std::chrono::
 void OwedAnswers::BeforeRequest(std::span<const uint8_t> request, const AnswerWaits& waits, AnswerStream& stream,
                                 const DropLog& dropped)
 {
-    // Answers owed to another request come first, in order: drop each as it comes.
+    // Answers owed to another request come first, in order: drop each as it comes. The quiet
+    // that writes them off starts only once the last request they may belong to has had its
+    // own wait, and again after each one that came.
     if (!unknown_ && count_ > 0 && !SameRequest(request)) {
+        const auto bound = QuietBound(owedWaits_);
         while (count_ > 0) {
-            const Frame frame = ReadOwedFrame(QuietBound(owedWaits_), owedWaits_.interByte, stream);
+            const auto notYetDue =
+                std::chrono::ceil<std::chrono::milliseconds>(owedDue_ - clock_->SteadyNow());
+            const Frame frame = ReadOwedFrame(bound + std::max(notYetDue, 0ms), owedWaits_.interByte, stream);
             if (frame.kind == FrameKind::Nothing) {
-                // Quiet for as long again as the answer was given: it counts as lost. Should it
-                // come after all, the next answer's check (StandsAlone) finds it out.
+                // Quiet for the whole bound: it counts as lost. Should it come after all, the
+                // next answer's check (StandsAlone) finds it out.
                 count_ = 0;
                 suspect_ = true;
                 break;
@@ -162,24 +169,27 @@ size_t OwedAnswers::ReceiveAnswer(std::span<const uint8_t> request, std::span<ui
                                   const AnswerWaits& waits, AnswerStream& stream)
 {
     lastWaits_ = waits;
+    // The request has just gone out: its own answer is due within the first-byte wait.
+    const auto due = clock_->SteadyNow() + waits.firstByte;
     if (count_ > 0) {
         // BeforeRequest has settled the answers owed to any other request: these are owed to
         // this one, and the first to come is as good as this attempt's own.
         const Frame frame = ReadOwedFrame(waits.firstByte, waits.interByte, stream);
-        if (frame.kind == FrameKind::Nothing) {
-            ++count_;
+        // Taken or not, this attempt's own answer is owed now: in place of the one taken, or
+        // besides the others.
+        Owe(request, answer.size(), waits, due);
+        if (frame.kind == FrameKind::Nothing)
             return 0;
-        }
+        --count_;
         const size_t n = std::min(frame.length, answer.size());
         std::copy_n(scrap_.begin(), n, answer.begin());
         if (frame.kind == FrameKind::Garbled || frame.length > answer.size())
             unknown_ = true;
-        // One owed answer taken; this attempt's own is owed in its place.
         return n;
     }
     const size_t n = stream.ReadWithin(answer, waits.firstByte, waits.interByte);
     if (n == 0) {
-        Owe(request, answer.size(), waits);
+        Owe(request, answer.size(), waits, due);
         return 0;
     }
     if (!IsWholeAnswer(request, answer.size(), answer.first(n)))

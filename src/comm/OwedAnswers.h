@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -42,13 +43,17 @@ struct AnswerWaits {
 // request goes out the moment it is in), and it stays right however late that answer is.
 //
 // The rules, for a channel that calls BeforeRequest, sends, then ReceiveAnswer and StandsAlone:
-// - Every owed answer belongs to one request (another request settles them before it goes
-//   out), so a retry of that request may take the first owed answer as its own: the content
-//   is the same. Retries therefore go out at the caller's pace, without waiting.
+// - Every request that goes out owes one answer, a repeated one included. Every owed answer
+//   belongs to one request (another request settles them before it goes out), so a retry of
+//   that request may take the first owed answer as its own: the content is the same. That
+//   settles one debt and the retry's own answer is owed in its place. Retries therefore go
+//   out at the caller's pace, without waiting.
 // - Before another request goes out, the owed answers are awaited and dropped as they come.
-//   An answer that has not come when the line has been quiet for its own first-byte wait plus
-//   its inter-byte wait is written off as lost, so a lost answer costs one wait, not every
-//   later request.
+//   An answer counts as lost only once the line has been quiet for the quiet bound after the
+//   last request it may belong to has had its own wait: the answer of a retry that took an
+//   earlier attempt's answer is not even due when the next request is ready. The quiet bound
+//   is the transaction's first-byte and inter-byte waits, and never less than
+//   kLeastQuietBound. Writing an answer off keeps a lost one from holding every later request.
 // - Once answers were written off (or bytes nobody asked for came), the channel is no longer
 //   sure of the count: the next answer it takes must stand alone, with nothing following it
 //   within its first-byte wait. A written-off answer that comes after all is then followed by
@@ -84,8 +89,18 @@ public:
     // more bytes; false when some came (they are dropped and the answer must be refused).
     bool StandsAlone(const AnswerWaits& waits, AnswerStream& stream, const DropLog& dropped);
 
+    // However short a transaction's waits, an owed answer is given this much quiet line before
+    // it counts as lost. Instruments are allowed up to three seconds over an answer (a register
+    // write's first-byte wait), and a serial line adds nothing of its own to a short read wait,
+    // as a gateway's channel time-out does: without it, an answer a few seconds late over a
+    // serial line would be written off while still on its way, and the requests after it fail.
+    static constexpr std::chrono::milliseconds kLeastQuietBound{3000};
+
     // How long the line must be quiet before an answer owed under these waits counts as lost.
-    static std::chrono::milliseconds QuietBound(const AnswerWaits& waits) { return waits.firstByte + waits.interByte; }
+    static std::chrono::milliseconds QuietBound(const AnswerWaits& waits)
+    {
+        return std::max(waits.firstByte + waits.interByte, kLeastQuietBound);
+    }
 
 private:
     static constexpr size_t kScrapSize = 512;   // more than the longest answer (5 + 255, 9 + 256)
@@ -97,7 +112,8 @@ private:
     };
 
     bool SameRequest(std::span<const uint8_t> request) const;
-    void Owe(std::span<const uint8_t> request, size_t expected, const AnswerWaits& waits);
+    void Owe(std::span<const uint8_t> request, size_t expected, const AnswerWaits& waits,
+             std::chrono::steady_clock::time_point due);
     // Reads one answer to the owed request into scrap_, framed by its header.
     Frame ReadOwedFrame(std::chrono::milliseconds firstByte, std::chrono::milliseconds interByte,
                         AnswerStream& stream);
@@ -110,6 +126,7 @@ private:
     size_t expected_ = 0;            // the answer length that request asked for
     AnswerWaits owedWaits_;          // the waits it was sent with
     size_t count_ = 0;               // answers owed to it
+    std::chrono::steady_clock::time_point owedDue_{};   // when the last of those requests' own wait ends
     AnswerWaits lastWaits_;          // of the last transaction: bounds the drain of unknown bytes
     bool unknown_ = false;           // bytes that cannot be framed may still come
     bool suspect_ = false;           // the count may be wrong: the next answer must stand alone

@@ -127,6 +127,9 @@ protected:
         chanel = dynamic_cast<LatchChanel*>(form.Chanel());
         ASSERT_NE(chanel, nullptr);
         chanel->Hold();
+        // A poll on the open channel would set a read's own time-outs; on a loaded machine it
+        // can come before the check of those the open set.
+        Child<QTimer>(form, "PollTimer")->stop();
     }
     // Whatever a test asserts, a held open is let go before the window (which joins it) goes.
     void TearDown() override
@@ -291,6 +294,9 @@ TEST_F(TcpWindow, OpenReadWithTheLogOnAndClose)
     const auto server = Serve();
     TMainForm form(TcpKinds());
     Child<QTimer>(form, "RxTxTimer")->stop();
+    // The poll of the shown page reads on the open channel with a read's own socket waits; on a
+    // loaded machine it can come between the open and the check of the waits the open set.
+    Child<QTimer>(form, "PollTimer")->stop();
     PointAt(form, server->Port());
     auto* tcp = dynamic_cast<TcpChanelHelper*>(form.Chanel());
 

@@ -171,14 +171,14 @@ Bytes Answer(uint8_t value) { return WithCrc({5, 0x04, 0x02, value, value}); }
 TEST_F(ComPortChanelOnPty, ALateAnswerIsDroppedAndTheNextRequestGetsItsOwn)
 {
     chanel_.Open(nullptr);
-    chanel_.SetTimeouts(200, 20, nullptr);   // the late answer counts as lost after 220 ms of quiet
+    chanel_.SetTimeouts(200, 20, nullptr);   // given up after 200 ms: its answer is still owed
     Bytes answer(7);
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Request(1), answer, nullptr); }), "Прибор не отвечает");
     ASSERT_EQ(pty_.Read(8, milliseconds(500)), Request(1));
     std::thread instrument([&] {
         std::this_thread::sleep_for(milliseconds(30));   // while the next request waits for it
         pty_.Write(Answer(0xA1));
-        if (pty_.Read(8, milliseconds(2000)) == Request(2))
+        if (pty_.Read(8, testsupport::kNextRequestWait) == Request(2))
             pty_.Write(Answer(0xB2));
     });
     lines_.clear();
@@ -207,7 +207,7 @@ TEST_F(ComPortChanelOnPty, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefused
     // own: the channel cannot tell which is which and takes neither.
     chanel_.SetTimeouts(500, 20, nullptr);
     std::thread instrument([&] {
-        if (pty_.Read(8, milliseconds(2000)) == Request(2)) {
+        if (pty_.Read(8, testsupport::kNextRequestWait) == Request(2)) {
             Bytes both = Answer(0xA1);
             const Bytes own = Answer(0xB2);
             both.insert(both.end(), own.begin(), own.end());
@@ -220,7 +220,7 @@ TEST_F(ComPortChanelOnPty, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefused
 
     // An answer with nothing behind it settles the line again.
     instrument = std::thread([&] {
-        if (pty_.Read(8, milliseconds(2000)) == Request(3))
+        if (pty_.Read(8, testsupport::kNextRequestWait) == Request(3))
             pty_.Write(Answer(0xC3));
     });
     EXPECT_EQ(chanel_.Transact(Request(3), answer, nullptr), 7);
@@ -237,7 +237,7 @@ TEST_F(ComPortChanelOnPty, AnUnsettledLineTakesAnAnswerThatStandsAlone)
     // Input that is still arriving when the request is due is dropped first.
     pty_.Write(Bytes{0xEE, 0xEE});
     std::thread instrument([&] {
-        if (pty_.Read(8, milliseconds(2000)) == Request(4))
+        if (pty_.Read(8, testsupport::kNextRequestWait) == Request(4))
             pty_.Write(Answer(0xD4));
     });
     Bytes answer(7);

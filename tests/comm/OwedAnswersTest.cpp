@@ -169,32 +169,78 @@ TEST_F(OwedAnswersOnAScriptedLine, ARetryTakesTheAnswerOwedToTheSameRequest)
     EXPECT_EQ(dropped_, std::vector<Bytes>{ReadAnswer(10, 0xA1)});
 }
 
-// An answer that never comes is written off once the line has been quiet for its own waits
-// again: it costs that wait and the next answer's check, not the next request.
+// Every answer comes late, the retries' too: each attempt owes an answer of its own. The
+// retry takes the first attempt's; its own answer is not yet due when the next request is
+// ready, so the next request waits for it and drops it rather than taking it for its own.
+TEST_F(OwedAnswersOnAScriptedLine, ARetrysOwnLateAnswerIsDroppedBeforeTheNextRequest)
+{
+    const Bytes first = ReadRequest(30001, 127);
+    const Bytes second = ReadRequest(30128, 127);
+    line_.Arrive(800ms, ReadAnswer(127, 0xA1));    // the first attempt's
+    line_.Arrive(1800ms, ReadAnswer(127, 0xA1));   // the retry's, sent at 1000 ms
+    line_.Arrive(2600ms, ReadAnswer(127, 0xB2));   // the next request's, sent at 1800 ms
+    line_.Arrive(3600ms, ReadAnswer(127, 0xB2));   // its retry's, sent at 2800 ms
+    EXPECT_TRUE(Transact(first, 259).empty());
+    clock_.Advance(500ms);
+    EXPECT_EQ(Transact(first, 259), ReadAnswer(127, 0xA1));
+    EXPECT_EQ(owed_.OwedCount(), 1u);
+    EXPECT_TRUE(Transact(second, 259).empty());
+    EXPECT_EQ(dropped_, std::vector<Bytes>{ReadAnswer(127, 0xA1)});
+    EXPECT_EQ(line_.Now(), 1800ms + 500ms);
+    clock_.Advance(500ms);
+    EXPECT_EQ(Transact(second, 259), ReadAnswer(127, 0xB2));
+    EXPECT_EQ(Transact(ReadRequest(30255, 127), 259).size(), 0u);   // its own is not on the line
+    EXPECT_EQ(dropped_.back(), ReadAnswer(127, 0xB2));
+}
+
+// An answer seconds late on a line with short waits (a serial line has no channel time-out to
+// add to them): the next request waits for it, drops it and gets its own answer.
+TEST_F(OwedAnswersOnAScriptedLine, AnAnswerSecondsLateIsAwaitedOnShortWaits)
+{
+    EXPECT_TRUE(Transact(ReadRequest(30001, 127), 259).empty());
+    line_.Arrive(3000ms, ReadAnswer(127, 0xA1));
+    line_.Arrive(3100ms, ReadAnswer(127, 0xB2));
+    EXPECT_EQ(Transact(ReadRequest(30128, 127), 259), ReadAnswer(127, 0xB2));
+    EXPECT_EQ(dropped_, std::vector<Bytes>{ReadAnswer(127, 0xA1)});
+    EXPECT_FALSE(owed_.Unsettled());
+}
+
+// An answer that never comes is written off once the line has been quiet for the bound after
+// its own wait: it costs that wait and the next answer's check, not the next request.
 TEST_F(OwedAnswersOnAScriptedLine, ALostAnswerIsWrittenOffAfterAQuietBound)
 {
     EXPECT_TRUE(Transact(ReadRequest(30001, 10), 25).empty());
-    line_.Arrive(1150ms, ReadAnswer(10, 0xB2));
+    const auto bound = comm::OwedAnswers::QuietBound(kReadWaits);
+    EXPECT_EQ(bound, comm::OwedAnswers::kLeastQuietBound);
+    line_.Arrive(500ms + bound + 50ms, ReadAnswer(10, 0xB2));
     EXPECT_EQ(Transact(ReadRequest(30011, 10), 25), ReadAnswer(10, 0xB2));
-    // 500 ms given up, 600 ms of quiet, the answer at 1150 ms, then a first-byte wait in
-    // which nothing followed it.
-    EXPECT_EQ(line_.Now(), 1150ms + 500ms);
+    // 500 ms given up, the bound of quiet, the answer 50 ms after the request, then a
+    // first-byte wait in which nothing followed it.
+    EXPECT_EQ(line_.Now(), 500ms + bound + 50ms + 500ms);
     EXPECT_TRUE(dropped_.empty());
     EXPECT_FALSE(owed_.Unsettled());
+}
+
+// Long waits make a long bound: the quiet asked for is never shorter than the waits given.
+TEST_F(OwedAnswersOnAScriptedLine, TheQuietBoundFollowsLongWaits)
+{
+    EXPECT_EQ(comm::OwedAnswers::QuietBound({4000ms, 150ms}), 4150ms);
+    EXPECT_EQ(comm::OwedAnswers::QuietBound({1500ms, 150ms}), comm::OwedAnswers::kLeastQuietBound);
 }
 
 // The written-off answer comes after all, just after the next request went out: the channel
 // cannot tell it from that request's own, so it takes neither.
 TEST_F(OwedAnswersOnAScriptedLine, AWrittenOffAnswerThatComesAfterAllIsNotTaken)
 {
+    const auto bound = comm::OwedAnswers::QuietBound(kReadWaits);
     EXPECT_TRUE(Transact(ReadRequest(30001, 10), 25).empty());
-    line_.Arrive(1400ms, ReadAnswer(10, 0xA1));   // 900 ms after its request was given up
-    line_.Arrive(1500ms, ReadAnswer(10, 0xB2));
+    line_.Arrive(500ms + bound + 400ms, ReadAnswer(10, 0xA1));   // after it was written off
+    line_.Arrive(500ms + bound + 500ms, ReadAnswer(10, 0xB2));
     EXPECT_TRUE(Transact(ReadRequest(30011, 10), 25).empty());
     EXPECT_EQ(dropped_, std::vector<Bytes>{ReadAnswer(10, 0xB2)});
     // The framing is unknown now: the next request first waits for a quiet line.
-    line_.Arrive(line_.Now() + 300ms, ReadAnswer(10, 0xC3));   // a stray answer, dropped
-    line_.Arrive(line_.Now() + 1100ms, ReadAnswer(10, 0xD4));  // the next request's own
+    line_.Arrive(line_.Now() + 300ms, ReadAnswer(10, 0xC3));                 // a stray answer, dropped
+    line_.Arrive(line_.Now() + 500ms + bound, ReadAnswer(10, 0xD4));         // the next request's own
     EXPECT_EQ(Transact(ReadRequest(30021, 10), 25), ReadAnswer(10, 0xD4));
     EXPECT_EQ(dropped_.back(), ReadAnswer(10, 0xC3));
     EXPECT_FALSE(owed_.Unsettled());
@@ -220,16 +266,17 @@ TEST_F(OwedAnswersOnAScriptedLine, AnOwedExceptionAnswerIsFramedByItsHeader)
 // line is drained until quiet, and the answer then taken must stand alone.
 TEST_F(OwedAnswersOnAScriptedLine, AnOwedAnswerWithAWrongCrcDrainsTheLine)
 {
+    const auto bound = comm::OwedAnswers::QuietBound(kReadWaits);
     EXPECT_TRUE(Transact(ReadRequest(30001, 10), 25).empty());
     Bytes broken = ReadAnswer(10, 0xA1);
     broken.back() ^= 0x5A;
     line_.Arrive(700ms, broken);
     line_.Arrive(750ms, {0xEE, 0xEE});
-    line_.Arrive(1800ms, ReadAnswer(10, 0xB2));
+    line_.Arrive(850ms + bound + 100ms, ReadAnswer(10, 0xB2));
     EXPECT_EQ(Transact(ReadRequest(30011, 10), 25), ReadAnswer(10, 0xB2));
     EXPECT_EQ(dropped_, (std::vector<Bytes>{broken, Bytes{0xEE, 0xEE}}));
-    // Quiet from 850 ms for 600 ms before the request; the answer then stood alone for 500 ms.
-    EXPECT_EQ(line_.Now(), 1800ms + 500ms);
+    // Quiet from 850 ms for the bound before the request; the answer then stood alone for 500 ms.
+    EXPECT_EQ(line_.Now(), 850ms + bound + 100ms + 500ms);
 }
 
 // Stray bytes before a request on a settled line belong to no request: dropped, and the next

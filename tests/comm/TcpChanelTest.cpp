@@ -194,6 +194,7 @@ TEST_F(TcpChanelOnLoopback, LateAnswerIsNotTakenForTheNextRequest)
     ASSERT_EQ(peer_.Receive(request, 0), 1);
     peer_.Send(Bytes{0xA1, 0xA1, 0xA1}, 0);   // the late answer to request 1
     std::this_thread::sleep_for(milliseconds(20));
+    peer_.SetTimeouts(static_cast<int32_t>(testsupport::kNextRequestWait.count()), 20);
     std::thread gateway([&] {
         Bytes second(1);
         if (peer_.Receive(second, 0) == 1 && second[0] == 0x02)
@@ -215,7 +216,7 @@ Bytes Answer(uint8_t value) { return WithCrc({3, 0x04, 0x02, value, value}); }
 TEST_F(TcpChanelOnLoopback, ALateAnswerIsDroppedAndTheNextRequestGetsItsOwn)
 {
     OpenAndAccept();
-    chanel_.SetTimeouts(200, 20, nullptr);   // the late answer counts as lost after 270 ms of quiet
+    chanel_.SetTimeouts(200, 20, nullptr);   // given up after 200 ms: its answer is still owed
     Bytes answer(7);
     EXPECT_EQ(chanel_.Transact(Request(1), answer, nullptr), -1);
     EXPECT_TRUE(chanel_.LineUnsettled());
@@ -255,6 +256,7 @@ TEST_F(TcpChanelOnLoopback, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefuse
     // it to count as lost, right after the second request went out, followed by the second's
     // own: the channel cannot tell which is which and takes neither.
     chanel_.SetTimeouts(500, 20, nullptr);
+    peer_.SetTimeouts(static_cast<int32_t>(testsupport::kNextRequestWait.count()), 20);
     std::thread gateway([&] {
         Bytes second(8);
         if (peer_.Receive(second, 0) == 8 && second == Request(2)) {
@@ -274,7 +276,7 @@ TEST_F(TcpChanelOnLoopback, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefuse
     EXPECT_TRUE(chanel_.IsOpen());
 
     // An answer with nothing behind it settles the line again (after the line was quiet).
-    peer_.SetTimeouts(3000, 20);
+    peer_.SetTimeouts(static_cast<int32_t>(testsupport::kNextRequestWait.count()), 20);
     gateway = std::thread([&] {
         Bytes third(8);
         if (peer_.Receive(third, 0) == 8 && third == Request(3))

@@ -1,13 +1,13 @@
 // A late answer never becomes another request's data: read-all and a page read, as the device
 // frame runs them, over the three channels against an instrument whose first answers come
-// late (--late L --faults-for N) and every answer after a delay (--delay D). Each run either
-// ends with every register and record equal to the instrument's, or ends with an error; a
-// register the run changed never holds anything but the instrument's value.
+// late (--late L --faults-for N) and every answer after a delay (--delay D), or whose every
+// answer comes late, the retries' included (--late L alone). Each run either ends with every
+// register and record equal to the instrument's, or ends with an error; a register the run
+// changed never holds anything but the instrument's value.
 //
 // The pauses of the exchange code pass through a recording pacer; the instrument's delays and
 // the channels' waits are real time, so the cases of a line run at once (a case takes from
-// one to about twenty-five seconds, nearly all of it waiting), and each line is its own ctest
-// entry.
+// one to about a minute, nearly all of it waiting), and each line is its own ctest entry.
 #include "DataFile.h"
 #include "FakeTime.h"
 #include "GprsTestSupport.h"
@@ -32,30 +32,56 @@ using namespace std::chrono_literals;
 using testsupport::Line;
 using Bytes = std::vector<uint8_t>;
 
+constexpr int32_t kEveryRequest = 0;               // --faults-for not given: every answer is late
+constexpr int32_t kMoreThanTheRun = 100000;        // --faults-for larger than any run's requests
+constexpr int32_t kDefaultTcpTimeoutMs = 1000;     // the TCP channel's own time-out as it comes
+constexpr int32_t kLaterThanOneWait = 800;         // --late past a read's 500 ms, well within its retries
+
 struct LateCase {
     Line line;
     int32_t lateMs;       // --late
     int32_t faultsFor;    // --faults-for
     int32_t delayMs;      // --delay
     bool identified;      // the instrument was identified before (a data file was loaded)
+    int32_t tcpTimeoutMs = kDefaultTcpTimeoutMs;   // the TCP channel's setting
 };
 
 std::string CaseName(const LateCase& c)
 {
-    return std::string(testsupport::LineText(c.line)) + "_Late" + std::to_string(c.lateMs) + "_For" +
-           std::to_string(c.faultsFor) + "_Delay" + std::to_string(c.delayMs) +
-           (c.identified ? "_Identified" : "_NotIdentified");
+    const bool everyAnswer = c.faultsFor == kEveryRequest || c.faultsFor == kMoreThanTheRun;
+    return std::string(testsupport::LineText(c.line)) + "_Late" + std::to_string(c.lateMs) +
+           (everyAnswer ? (c.faultsFor == kEveryRequest ? "_Every" : "_ForMoreThanTheRun")
+                        : "_For" + std::to_string(c.faultsFor)) +
+           "_Delay" + std::to_string(c.delayMs) + (c.identified ? "_Identified" : "_NotIdentified") +
+           (c.line == Line::Tcp && c.tcpTimeoutMs != kDefaultTcpTimeoutMs
+                ? "_TcpTimeout" + std::to_string(c.tcpTimeoutMs)
+                : "");
 }
 
 std::vector<LateCase> AllCases()
 {
     std::vector<LateCase> cases;
-    for (const Line line : {Line::Serial, Line::Tcp, Line::Gprs})
+    for (const Line line : {Line::Serial, Line::Tcp, Line::Gprs}) {
         for (const int32_t late : {600, 1500, 3000, 6000})
             for (const int32_t faultsFor : {1, 2})
                 for (const int32_t delay : {0, 100, 400})
                     for (const bool identified : {true, false})
                         cases.push_back({line, late, faultsFor, delay, identified});
+        // Every answer late, the retries' own included, so that each request owes answers to
+        // several attempts: just later than a register read waits (one retry takes the first
+        // attempt's answer), later than a page and an identification wait too, and later than
+        // all three attempts of a request. The TCP channel's own time-out would lift its waits
+        // above these; without it the gateway meets them as the serial line does, and once
+        // more with it as it comes.
+        for (const int32_t late : {kLaterThanOneWait, 1200, 3000})
+            for (const int32_t delay : {0, 60})
+                for (const bool identified : {true, false})
+                    cases.push_back({line, late, delay == 0 ? kEveryRequest : kMoreThanTheRun, delay, identified,
+                                     line == Line::Tcp ? 0 : kDefaultTcpTimeoutMs});
+        if (line == Line::Tcp)
+            for (const bool identified : {true, false})
+                cases.push_back({line, kLaterThanOneWait, kEveryRequest, 60, identified});
+    }
     return cases;
 }
 
@@ -152,13 +178,14 @@ void ExpectNoForeignValue(const std::array<uint8_t, N>& before, const std::array
 // the same session. Checks run on the calling thread.
 class LateRun {
 public:
-    explicit LateRun(const LateCase& c) : LateRun(c.line, FaultsOf(c), c.identified) {}
-    LateRun(Line line, const daxsim::FaultOptions& faults, bool identified)
+    explicit LateRun(const LateCase& c) : LateRun(c.line, FaultsOf(c), c.identified, c.tcpTimeoutMs) {}
+    LateRun(Line line, const daxsim::FaultOptions& faults, bool identified,
+            int32_t tcpTimeoutMs = kDefaultTcpTimeoutMs)
     {
         simulator_ = std::make_unique<daxsim::Simulator>(TableState(), 1, faults);
         testsupport::LineSettings settings;
         settings.netAddr = 1;
-        settings.tcpTimeoutMs = 1000;        // the setting's default
+        settings.tcpTimeoutMs = tcpTimeoutMs;
         settings.gprsChanelTimeoutMs = 2000;
         settings.gprsTimings = testsupport::FastGprsTimings();
         line_ = std::make_unique<testsupport::SimulatorLine>(*simulator_, line, settings);
@@ -282,8 +309,16 @@ TEST_P(LateAnswers, EveryRunEndsWithTheInstrumentsValuesOrWithAnError)
     }
     for (std::thread& run : runs)
         run.join();
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
         std::printf("%s: %s\n", CaseName(cases[i]).c_str(), endings[i].c_str());
+        // Every answer just later than a register read waits is taken by a retry, and every
+        // retry's own answer is awaited before the next request: such a run must end right,
+        // not merely without a foreign value.
+        if (cases[i].lateMs == kLaterThanOneWait &&
+            (cases[i].faultsFor == kEveryRequest || cases[i].faultsFor == kMoreThanTheRun)) {
+            EXPECT_EQ(endings[i], "read all right, page read right") << CaseName(cases[i]);
+        }
+    }
 }
 
 // An answer that is lost for good (the instrument keeps silent once) costs one repeated request

@@ -120,32 +120,54 @@ TEST(Daxprobe, SeveralExchangesInOneSession)
     EXPECT_NE(output.find("identify takes no operands"), std::string::npos) << output;
 }
 
-// The simulator answers the first request three seconds late and every answer 100 ms late;
-// daxprobe reads three blocks of the same shape in one session. The late answer is dropped
-// (and said so), never printed as the second block's values: each later read prints its own
-// block or fails.
-TEST(Daxprobe, ALateAnswerNeverPassesForTheNextBlock)
+// How daxprobe reaches a dax-sim over one kind of line: the simulator's option, what its banner
+// says before the address, and the probe's option for that address.
+struct ProbeLine {
+    const char* name;
+    std::vector<std::string> simulatorLine;
+    const char* bannerMarker;
+    const char* probeOption;
+};
+
+void PrintTo(const ProbeLine& line, std::ostream* out)
 {
-    Subprocess sim({kSim, "--tcp", "127.0.0.1:0", "--late", "3000", "--faults-for", "1", "--delay", "100"});
+    *out << line.name;
+}
+
+class DaxprobeOverLine : public testing::TestWithParam<ProbeLine> {};
+
+// The simulator answers the first request three seconds late and every answer 100 ms late;
+// daxprobe reads three blocks of the same shape in one session. The first read gives up; the
+// second waits for the late answer, drops it (and says so) and reads its own block, as the
+// third does: over a serial line, whose waits are shorter than a gateway's, as over TCP.
+TEST_P(DaxprobeOverLine, ALateAnswerIsAwaitedAndTheNextBlocksReadTheirOwn)
+{
+    std::vector<std::string> command{kSim};
+    command.insert(command.end(), GetParam().simulatorLine.begin(), GetParam().simulatorLine.end());
+    for (const char* option : {"--late", "3000", "--faults-for", "1", "--delay", "100"})
+        command.push_back(option);
+    Subprocess sim(command);
     ASSERT_TRUE(sim.Started());
     const std::string banner = sim.ReadLine(seconds(5));
-    const std::string marker = "on tcp 127.0.0.1:";
-    const size_t at = banner.find(marker);
+    const size_t at = banner.find(GetParam().bannerMarker);
     ASSERT_NE(at, std::string::npos) << banner;
-    const std::string probe = kProbe + " --tcp 127.0.0.1:" + banner.substr(at + marker.size());
+    const std::string probe = kProbe + " " + GetParam().probeOption + " " +
+                              banner.substr(at + std::string(GetParam().bannerMarker).size());
     std::string output;
     EXPECT_EQ(RunCommand(probe + " read 30001 127 read 30128 127 read 30255 127", output), 1) << output;
     EXPECT_NE(output.find("Ответ отброшен: на линии запоздавший ответ на прежний запрос\n"), std::string::npos)
         << output;
-    // Each block's first register as it may be printed: its own value, or not at all.
-    for (const auto& [first, own] : {std::pair<int, const char*>{30128, "0x307F"}, {30255, "0x30FE"}}) {
-        const size_t line = output.find(std::to_string(first) + " = ");
-        if (line != std::string::npos) {
-            EXPECT_EQ(output.substr(line, 14), std::to_string(first) + " = " + own) << output;
-        }
-    }
-    EXPECT_NE(output.find("30255 = 0x30FE (12542)\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("30001 = "), std::string::npos) << output;
+    // The first and last register of each later block hold that block's own values.
+    for (const char* own : {"30128 = 0x307F (12415)\n", "30254 = 0x30FD (12541)\n", "30255 = 0x30FE (12542)\n",
+                            "30381 = 0x317C (12668)\n"})
+        EXPECT_NE(output.find(own), std::string::npos) << own << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, DaxprobeOverLine,
+                         testing::Values(ProbeLine{"Tcp", {"--tcp", "127.0.0.1:0"}, "on tcp ", "--tcp"},
+                                         ProbeLine{"SerialOverPty", {"--pty"}, "on pty ", "--serial"}),
+                         [](const testing::TestParamInfo<ProbeLine>& info) { return std::string(info.param.name); });
 
 TEST(Daxprobe, ReachesTheInstrumentThroughTheRelayServer)
 {

@@ -1,14 +1,22 @@
 #pragma once
 
 #include "comm/Crc16.h"
+#include "comm/OwedAnswers.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// How long the instrument's end of a test line waits for the next request: a channel that owes
+// answers, or is unsure of its line, first holds the request until the line has been quiet for
+// the owed answers' bound.
+inline constexpr std::chrono::milliseconds kNextRequestWait =
+    comm::OwedAnswers::kLeastQuietBound + std::chrono::milliseconds(5000);
 
 // A frame with its CRC-16/MODBUS appended, low byte first.
 inline std::vector<uint8_t> WithCrc(std::vector<uint8_t> body)

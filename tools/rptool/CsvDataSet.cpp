@@ -20,10 +20,11 @@ namespace {
 }
 
 // Splits CSV text into records of cells (RFC 4180: quoted cells may hold separators, line
-// breaks and doubled quotes; CR LF or LF end a record).
-std::vector<QStringList> ParseRecords(const QString& text, const QString& source)
+// breaks and doubled quotes; CR LF or LF end a record) and hands each to `take` with the line
+// it began on, as it is complete: a large table is never held twice.
+template <typename Take>
+void ParseRecords(const QString& text, const QString& source, const Take& take)
 {
-    std::vector<QStringList> records;
     QStringList record;
     QString cell;
     bool quoted = false;
@@ -61,7 +62,7 @@ std::vector<QStringList> ParseRecords(const QString& text, const QString& source
             if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
                 ++i;
             record << cell;
-            records.push_back(record);
+            take(record, recordLine);
             record.clear();
             cell.clear();
             wasQuoted = false;
@@ -77,9 +78,8 @@ std::vector<QStringList> ParseRecords(const QString& text, const QString& source
         Fail(source, recordLine, QStringLiteral("a quoted cell is not closed"));
     if (!cell.isEmpty() || wasQuoted || !record.isEmpty()) {
         record << cell;
-        records.push_back(record);
+        take(record, recordLine);
     }
-    return records;
 }
 
 QString QuotedCell(const QString& text)
@@ -140,22 +140,25 @@ void TrpCsvDataSet::LoadFromText(const QByteArray& text, const QString& source)
     QByteArray bytes = text;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const std::vector<QStringList> records = ParseRecords(QString::fromUtf8(bytes), source);
-    if (records.empty())
-        Fail(source, 1, QStringLiteral("no header row"));
-    const QStringList fields = records.front();
-    for (const QString& field : fields) {
-        if (field.trimmed().isEmpty())
-            Fail(source, 1, QStringLiteral("a field without a name"));
-    }
+    QStringList fields;
+    bool header = true;
+    int recordNumber = 0; // the line a record would begin on were there no line breaks in cells
     std::vector<std::vector<Variant>> rows;
-    rows.reserve(records.size() - 1);
-    for (size_t r = 1; r < records.size(); ++r) {
-        const QStringList& record = records[r];
+    ParseRecords(QString::fromUtf8(bytes), source, [&](const QStringList& record, int) {
+        ++recordNumber;
+        if (header) {
+            header = false;
+            fields = record;
+            for (const QString& field : fields) {
+                if (field.trimmed().isEmpty())
+                    Fail(source, 1, QStringLiteral("a field without a name"));
+            }
+            return;
+        }
         if (record.size() == 1 && record.front().isEmpty())
-            continue; // a blank line
+            return; // a blank line
         if (record.size() != fields.size())
-            Fail(source, static_cast<int>(r) + 1,
+            Fail(source, recordNumber,
                  QString::number(record.size()) + QStringLiteral(" cells, the header has ")
                      + QString::number(fields.size()));
         std::vector<Variant> row;
@@ -163,7 +166,9 @@ void TrpCsvDataSet::LoadFromText(const QByteArray& text, const QString& source)
         for (const QString& cell : record)
             row.push_back(CellValue(cell));
         rows.push_back(std::move(row));
-    }
+    });
+    if (header)
+        Fail(source, 1, QStringLiteral("no header row"));
     SetTable(fields, std::move(rows));
 }
 

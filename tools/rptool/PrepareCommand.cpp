@@ -1,6 +1,7 @@
 #include "PrepareCommand.h"
 
 #include "CsvDataSet.h"
+#include "RunTimeLimit.h"
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_datasets.h"
@@ -94,17 +95,23 @@ int RunPrepare(const QStringList& arguments)
 {
     static const char kUsage[] =
         "usage: rptool prepare REPORT.zi3 [--csv NAME=FILE]... [--var NAME=VALUE]... [--cancel-dialogs]\n"
-        "                      [--allow-files DIR]... --out OUT.zp3\n";
+        "                      [--allow-files DIR]... [--time-limit SECONDS] --out OUT.zp3\n";
     QString reportName;
     QString outName;
     std::vector<Assignment> csvFiles;
     std::vector<Assignment> variables;
     bool cancelDialogs = false;
     QStringList allowedFolders;
+    int timeLimit = kDefaultRunTimeLimitSeconds;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         Assignment assignment;
-        if (argument == QLatin1String("--cancel-dialogs")) {
+        if (const auto taken = TakeTimeLimitOption(arguments, i, timeLimit)) {
+            if (!taken->isEmpty()) {
+                PrintLine(*taken);
+                return kExitUsage;
+            }
+        } else if (argument == QLatin1String("--cancel-dialogs")) {
             cancelDialogs = true;
         } else if (argument == QLatin1String("--allow-files") && i + 1 < arguments.size()) {
             allowedFolders << arguments[++i];
@@ -200,10 +207,18 @@ int RunPrepare(const QStringList& arguments)
         report.Variables().SetValue(variable.name, Variant(report.QuotedText(variable.value)));
 
     bool prepared = false;
+    RunTimeLimit limit(report, timeLimit);
+    limit.Start();
     try {
         prepared = report.PrepareReport();
     } catch (const platform::Exception& failure) {
         report.AddError(QString::fromStdString(failure.Message()));
+    }
+    limit.Stop();
+    if (limit.Reached()) {
+        PrintErrors(report.Errors());
+        PrintLine(limit.Message());
+        return kExitBadContent;
     }
     if (!prepared || !report.Errors().isEmpty()) {
         PrintErrors(report.Errors());

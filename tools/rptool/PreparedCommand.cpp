@@ -166,7 +166,7 @@ int RunZp3Info(const QStringList& arguments)
         Print(stdout, QStringLiteral("pages=%1").arg(count));
         for (int32_t i = 0; i < count; ++i) {
             const QPoint size = pages.GetPageSize(i);
-            const TrpReportPage* page = pages.GetPage(i);
+            const TrpReportPage* page = pages.PageLayout(i);
             Print(stdout, QStringLiteral("%1\t%2\t%3x%4\t%5x%6")
                               .arg(i)
                               .arg(pages.PageElementName(i))

@@ -1,6 +1,7 @@
 #include "PreviewCommand.h"
 
 #include "CsvDataSet.h"
+#include "RunTimeLimit.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
@@ -27,7 +28,7 @@ constexpr int kExitBadContent = 2;
 
 const char kUsage[] =
     "usage: rptool preview (FILE.zp3 | REPORT.zi3 [--csv NAME=FILE]...) [--zoom Z | --page-width | --whole-page]\n"
-    "                      [--page N] [--outline | --thumbnails] [--find TEXT] [--grab PNG]\n";
+    "                      [--page N] [--outline | --thumbnails] [--find TEXT] [--grab PNG] [--time-limit SECONDS]\n";
 
 void PrintLine(FILE* stream, const QString& text)
 {
@@ -45,6 +46,7 @@ struct Options {
     bool thumbnails = false;
     std::optional<QString> find;
     QString grab;
+    int timeLimit = kDefaultRunTimeLimitSeconds; // of a run of REPORT.zi3
 };
 
 bool Parse(const QStringList& arguments, Options& options)
@@ -52,7 +54,12 @@ bool Parse(const QStringList& arguments, Options& options)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String("--csv") && hasValue) {
+        if (const auto taken = TakeTimeLimitOption(arguments, i, options.timeLimit)) {
+            if (!taken->isEmpty()) {
+                PrintLine(stderr, *taken);
+                return false;
+            }
+        } else if (argument == QLatin1String("--csv") && hasValue) {
             const QString value = arguments[++i];
             const qsizetype equals = value.indexOf(u'=');
             if (equals <= 0)
@@ -232,6 +239,16 @@ int RunPreview(const QStringList& arguments)
         ~Restore() { ReportServices::SetUi(nullptr); }
     } restore;
 
+    // The run is watched from its start until its pages are finished: a report left on screen
+    // afterwards is no longer stopped.
+    RunTimeLimit limit(report, options.timeLimit);
+    if (!prepared) {
+        report.OnBeginDoc = [&limit](TrpReport&) { limit.Start(); };
+        report.OnProgressStop = [&limit](TrpReport&, TrpProgressType type, int32_t) {
+            if (type == ptRunning)
+                limit.Stop();
+        };
+    }
     if (!grabbing) {
         // Interactively the page and the search wait for the pages.
         const auto apply = [&report, &options] {
@@ -241,9 +258,11 @@ int RunPreview(const QStringList& arguments)
         if (prepared) {
             report.OnPreview = [apply](TrpReport&) { QTimer::singleShot(0, apply); };
         } else {
-            report.OnProgressStop = [apply](TrpReport&, TrpProgressType type, int32_t) {
-                if (type == ptRunning)
+            report.OnProgressStop = [apply, &limit](TrpReport&, TrpProgressType type, int32_t) {
+                if (type == ptRunning) {
+                    limit.Stop();
                     QTimer::singleShot(0, apply);
+                }
             };
         }
     }
@@ -251,6 +270,13 @@ int RunPreview(const QStringList& arguments)
         report.ShowPreparedReport();
     else
         report.ShowReport();
+    limit.Stop();
+    if (limit.Reached()) {
+        for (const QString& error : report.Errors())
+            PrintLine(stderr, error);
+        PrintLine(stderr, limit.Message());
+        return kExitBadContent;
+    }
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);

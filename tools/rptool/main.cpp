@@ -138,11 +138,13 @@ const Command kCommands[] = {
      "applied, into the PNG file at 96 dots per inch times S on white; band outlines and names in grey",
      kAnyArguments, RunRenderDesign, true},
     {"prepare",
-     "REPORT.zi3 [--csv NAME=FILE]... [--var NAME=VALUE]... [--cancel-dialogs] [--allow-files DIR]... --out OUT.zp3",
+     "REPORT.zi3 [--csv NAME=FILE]... [--var NAME=VALUE]... [--cancel-dialogs] [--allow-files DIR]... "
+     "[--time-limit SECONDS] --out OUT.zp3",
      "run the report with each CSV FILE (UTF-8, header row of field names) as the data set NAME and each report "
      "variable NAME set to the text VALUE (dialog pages answering Cancel with --cancel-dialogs; the report's script "
      "may read and write files only inside the folders DIR) and save the prepared pages to OUT; the report's errors "
-     "are printed one per line and then nothing is written",
+     "are printed one per line and then nothing is written; a run longer than SECONDS (600 by default) is stopped "
+     "with an error, exit 2",
      kAnyArguments, RunPrepare, true},
     {"zp3-roundtrip", "IN OUT", "load the prepared report IN and save it to OUT", 2, RunZp3RoundTrip},
     {"zp3-info", "FILE",
@@ -179,10 +181,11 @@ const Command kCommands[] = {
      kAnyArguments, RunPrint, true},
     {"preview",
      "(FILE.zp3 | REPORT.zi3 [--csv NAME=FILE]...) [--zoom Z | --page-width | --whole-page] [--page N] "
-     "[--outline | --thumbnails] [--find TEXT] [--grab PNG]",
+     "[--outline | --thumbnails] [--find TEXT] [--grab PNG] [--time-limit SECONDS]",
      "show the prepared report FILE, or run REPORT (CSV files as data sets of the user name NAME) into the "
      "preview window; --find prints \"found page=N\" or \"not found\"; --grab saves a picture of the laid-out "
-     "window to PNG and exits",
+     "window to PNG and exits; a run of REPORT longer than SECONDS (600 by default) is stopped with an error, "
+     "exit 2",
      kAnyArguments, RunPreview, true, true},
     {"ttf-subset", "FONT TEXT OUT [--index N]",
      "reduce face N (default 0) of the TrueType font or collection FONT to the glyphs the UTF-8 TEXT maps to "

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -260,7 +261,40 @@ bool TrpEngine::Initialize()
         }
     }
     CheckDataSets();
+    CheckSubreportCycles();
     return report->Errors().isEmpty();
+}
+
+void TrpEngine::CheckSubreportCycles()
+{
+    TrpReport* report = Report();
+    // Depth-first over the pages the subreports print: a page met again while it is still on
+    // the path closes a cycle, and the subreport that leads there is named.
+    enum class Mark { Unvisited, OnPath, Done };
+    std::map<const TrpReportPage*, Mark> marks;
+    std::vector<TrpSubreport*> cyclic;
+    const auto visit = [&](const auto& self, TrpReportPage* page) -> void {
+        marks[page] = Mark::OnPath;
+        for (TrpComponent* object : page->AllObjects()) {
+            auto* subreport = dynamic_cast<TrpSubreport*>(object);
+            if (subreport == nullptr || subreport->Page() == nullptr)
+                continue;
+            TrpReportPage* target = subreport->Page();
+            const Mark mark = marks[target];
+            if (mark == Mark::OnPath)
+                cyclic.push_back(subreport);
+            else if (mark == Mark::Unvisited)
+                self(self, target);
+        }
+        marks[page] = Mark::Done;
+    };
+    for (int i = 0; i < report->PagesCount(); ++i) {
+        auto* page = dynamic_cast<TrpReportPage*>(report->Pages(i));
+        if (page != nullptr && marks[page] == Mark::Unvisited)
+            visit(visit, page);
+    }
+    for (TrpSubreport* subreport : cyclic)
+        report->AddError(ResourceText(u"enSubreportCycle", {Variant(subreport->Name())}));
 }
 
 void TrpEngine::CheckDataSets()

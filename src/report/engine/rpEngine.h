@@ -93,6 +93,10 @@ private:
     bool Initialize();
     void BuildBandTree(TrpReportPage* page, bool vertical);
     void CheckDataSets();
+    // A subreport whose page leads back to itself, directly or through other subreports, is
+    // an error of the report: such a page would print itself without end, or (a page that
+    // prints only itself) never print and leave the report silently empty.
+    void CheckSubreportCycles();
     bool ShowDialogPages();
     void RunAllPages();
     void RunReportPages();
@@ -143,6 +147,10 @@ private:
     void PrintVerticalDataBands(const std::vector<QPointer<TrpBand>>& bands);
     void OutputVerticalBand(TrpBand* band);
     void AddVerticalSlices(TrpBand* master);
+    // Starts the prepared page that vertical output moves on to when it does not exist yet:
+    // with the page's header and overlay, but without the data and group headers, which
+    // belong to the rows the master band carries over from the page before.
+    void StartVerticalPage();
     void MoveObjectsIntoVerticalBands(TrpReportPage* page);
 
     TrpAggregateList aggregates_;
@@ -150,7 +158,7 @@ private:
     bool callFromEndPage_ = false;       // EndPage prints the report summary
     QPointer<TrpBand> curBand_;          // band being printed
     QPointer<TrpBand> lastBandOnPage_;   // band that caused the current page or column break
-    bool dontShowHeaders_ = false;
+    bool dontShowHeaders_ = false;       // AddPage leaves out the data and group headers
     TrpHeaderList headerList_;
     bool firstReportPage_ = false;
     double firstColumnY_ = 0;            // top of the columns on the current page

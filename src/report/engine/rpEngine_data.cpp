@@ -418,8 +418,9 @@ void TrpEngine::CollectParentSubreports(TrpBand* band)
     const double savedX = CurX;
     const double savedY = CurY;
     const QPointer<TrpBand> savedBand = curBand_;
+    TrpNullBand* const savedOutput = outputTo_;
     const auto restore = [&] {
-        outputTo_ = nullptr;
+        outputTo_ = savedOutput;
         pageCurX_ = savedOffset;
         CurX = savedX;
         CurY = savedY;
@@ -446,7 +447,9 @@ void TrpEngine::CollectParentSubreports(TrpBand* band)
         for (TrpComponent* child : children) {
             if (!child->IsView() || dynamic_cast<TrpSubreport*>(child) != nullptr)
                 continue;
-            if (const TrpComponent* original = report->FindObject(child->Name())) {
+            // Rows a nested subreport collected keep what they were given (they have no name).
+            const TrpComponent* original = child->Name().isEmpty() ? nullptr : report->FindObject(child->Name());
+            if (original != nullptr) {
                 child->SetAliasName(original->AliasName());
                 child->SetOriginalComponent(original->OriginalComponent());
             }

@@ -146,6 +146,16 @@ void TrpEngine::OutputBand(TrpBand* band)
             std::unique_ptr<TrpComponent> copy = TrpComponent::CreateByName(band->ClassName());
             if (copy != nullptr) {
                 copy->AssignAll(*band);
+                // What ties each object to its source is no published property: it is carried
+                // over by hand, also for the rows a nested subreport collected onto this band.
+                const std::vector<TrpComponent*> sources = band->Objects();
+                const std::vector<TrpComponent*> copies = copy->Objects();
+                if (sources.size() == copies.size()) {
+                    for (size_t i = 0; i < copies.size(); ++i) {
+                        copies[i]->SetAliasName(sources[i]->AliasName());
+                        copies[i]->SetOriginalComponent(sources[i]->OriginalComponent());
+                    }
+                }
                 copy->SetLeft(band->Left());
                 copy->SetTop(band->Top());
                 copy->SetHeight(band->Height());
@@ -225,8 +235,9 @@ void TrpEngine::PrepareBand(TrpBand* band)
         return;
     if (grew)
         ShiftObjects(band, 0);
-    if (outputTo_ == nullptr)
-        CollectParentSubreports(band);
+    // Also inside a page that is itself collected onto a band: the rows then travel up with
+    // the band that holds them.
+    CollectParentSubreports(band);
 
     // A dot-matrix text's bottom frame line lies half a line below its text: the band keeps a
     // line for it.

@@ -153,7 +153,10 @@ void TrpEngine::OutputVerticalBand(TrpBand* band)
         } else {
             // The next prepared page: the one there is, or a new one.
             store->AddPageAction = apWriteOver;
-            store->AddPage(page_);
+            if (store->CurPage + 1 < store->Count())
+                store->AddPage(page_);
+            else
+                StartVerticalPage();
             CurX = 0;
             vPageList_.push_back(static_cast<int32_t>(master->Objects().size()));
             const std::vector<QPointer<TrpBand>> headers = vHeaderList_;
@@ -197,6 +200,40 @@ void TrpEngine::OutputVerticalBand(TrpBand* band)
         aggregates_.AddValue(dataBand, CurVColumn);
     else if (isFooter)
         aggregates_.Reset(band);
+}
+
+void TrpEngine::StartVerticalPage()
+{
+    // The page the rows are being built on keeps its place and state.
+    const double savedX = CurX;
+    const double savedY = CurY;
+    const double savedFirstColumnY = firstColumnY_;
+    const double savedFooterHeight = prevFooterHeight_;
+    const bool savedFirstPage = isFirstPage_;
+    const bool savedDontShow = dontShowHeaders_;
+    const QPointer<TrpBand> savedBand = curBand_;
+    const int32_t savedLine = CurLine;
+    const int32_t savedLineThrough = CurLineThrough;
+    const auto restore = [&] {
+        CurX = savedX;
+        CurY = savedY;
+        firstColumnY_ = savedFirstColumnY;
+        prevFooterHeight_ = savedFooterHeight;
+        isFirstPage_ = savedFirstPage;
+        dontShowHeaders_ = savedDontShow;
+        curBand_ = savedBand;
+        CurLine = savedLine;
+        CurLineThrough = savedLineThrough;
+    };
+    isFirstPage_ = false;
+    dontShowHeaders_ = true;
+    try {
+        AddPage();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void TrpEngine::AddVerticalSlices(TrpBand* master)

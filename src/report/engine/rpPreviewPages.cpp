@@ -4,6 +4,7 @@
 
 #include "rpPreviewPages.h"
 
+#include "rpEngine.h"
 #include "rpPreviewPages_internal.h"
 
 #include "report/core/Conversions.h"
@@ -69,6 +70,25 @@ void AssignWithoutPicture(TrpComponent& copy, TrpComponent& source)
 QString SourceName(size_t pageIndex, const TrpComponent& copy)
 {
     return QStringLiteral("Page") + IntText(static_cast<int64_t>(pageIndex)) + u'.' + copy.Name();
+}
+
+// What an element is taken to cost in memory: its name and attribute text, the element object
+// and a little for the allocations.
+qint64 ElementBytes(const QString& name, const QString& text)
+{
+    return (name.size() + text.size()) * qint64{sizeof(QChar)} + qint64{sizeof(TrpXMLItem)} + 16;
+}
+
+// The estimated bytes of an element and its children while they are in memory (none for an
+// element written out).
+qint64 LoadedBytes(const TrpXMLItem* item)
+{
+    if (!item->Loaded())
+        return 0;
+    qint64 bytes = ElementBytes(item->Name(), item->Text());
+    for (int i = 0; i < item->Count(); ++i)
+        bytes += LoadedBytes(item->Items(i));
+    return bytes;
 }
 
 double FloatProp(const TrpXMLItem* item, QStringView name)
@@ -154,11 +174,19 @@ void TrpPreviewPages::Clear()
     pictureCache_->Clear();
     CurPage = -1;
     xmlSize_ = 0;
+    heldBytes_ = 0;
     lastY_ = 0;
+}
+
+void TrpPreviewPages::SetRunLimits(int32_t pages, qint64 memoryBytes)
+{
+    pageLimit_ = std::max(pages, 1);
+    memoryLimit_ = std::max<qint64>(memoryBytes, 0);
 }
 
 void TrpPreviewPages::Initialize()
 {
+    heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
     TrpReport* report = Report();
     if (report == nullptr)
         return;
@@ -314,6 +342,7 @@ void TrpPreviewPages::ClearFirstPassPages()
     ResetLogicalPageNumber();
     CurPage = firstPageIndex_;
     xmlSize_ = 0;
+    heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
 }
 
 void TrpPreviewPages::AddPage(TrpReportPage* page)
@@ -329,11 +358,8 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
                 TrpXMLItem* item = pagesItem_->Items(i);
                 if (!item->Loaded())
                     break;
-                try {
-                    xmlDoc_->UnloadItem(item);
-                } catch (const platform::Exception&) {
+                if (!UnloadPage(item))
                     break; // what cannot be written out stays in memory
-                }
             }
             xmlSize_ = 0;
         }
@@ -342,6 +368,10 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
     ++CurPage;
     if (CurPage < GetCount() && AddPageAction != apAdd)
         return; // the page of the first pass is written over
+    if (GetCount() >= pageLimit_) {
+        CurPage = GetCount() - 1;
+        throw EEngineError(ResourceText(u"enPageLimit", {Variant(pageLimit_)}).toStdString());
+    }
     int32_t sourceIndex = -1;
     for (size_t i = 0; i < sourcePages_.size(); ++i) {
         if (page != nullptr && sourcePages_[i]->OriginalComponent() == page) {
@@ -350,6 +380,7 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
         }
     }
     TrpXMLItem* item = pagesItem_->Add(QStringLiteral("page") + IntText(sourceIndex));
+    heldBytes_ += ElementBytes(item->Name(), item->Text());
     if (GetCount() > 2)
         item->SetUnloadable(true);
     if (report != nullptr)
@@ -367,6 +398,24 @@ void TrpPreviewPages::AddObject(TrpComponent* object)
     // A page written out of memory comes back before anything is added to it.
     xmlDoc_->LoadItem(page);
     AddObjectItem(page, object, IsWholePage(page->Name()));
+    if (heldBytes_ > memoryLimit_) {
+        throw EEngineError(
+            ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}).toStdString());
+    }
+}
+
+bool TrpPreviewPages::UnloadPage(TrpXMLItem* item)
+{
+    const qint64 bytes = LoadedBytes(item);
+    try {
+        xmlDoc_->UnloadItem(item);
+    } catch (const platform::Exception&) {
+        return false;
+    }
+    if (item->Loaded())
+        return false;
+    heldBytes_ -= bytes;
+    return true;
 }
 
 void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage)
@@ -392,7 +441,9 @@ void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bo
         text.remove(0, 1);
     TrpXMLItem* item = parent->Add(name);
     item->SetText(text);
-    xmlSize_ += (name.size() + text.size()) * qint64{sizeof(QChar)} + qint64{sizeof(TrpXMLItem)} + 16;
+    const qint64 bytes = ElementBytes(name, text);
+    xmlSize_ += bytes;
+    heldBytes_ += bytes;
     for (TrpComponent* child : object->Objects())
         AddObjectItem(item, child, wholePage);
 }

@@ -39,6 +39,19 @@ public:
     EExportTerminated();
 };
 
+// What one run may put into a store: far above any real report (65,535 archive hours make
+// under 2,000 pages and under a third of the memory budget), so that only a run that never
+// ends (a script adding pages or objects in a loop) reaches them. A run past a limit ends with
+// an error naming it; the pages made so far stay. With the engine option UseFileCache the
+// pages written out to the temporary file no longer count against the memory budget.
+inline constexpr int32_t kMaxPreparedPages = 100000;
+inline constexpr qint64 kMaxPreparedMemoryBytes = qint64{1024} * 1024 * 1024; // estimated, of the pages in memory
+// Objects of all the pages of a prepared-report file together (a page holds at most
+// kMaxReportObjects): what is loaded beyond it would not fit in memory once shown.
+inline constexpr int32_t kMaxPreparedObjects = 2000000;
+// Objects of the rebuilt pages the page cache keeps beyond the newest page.
+inline constexpr qint64 kMaxCachedObjects = 200000;
+
 // The mouse button ObjectOver toggles drill-down groups with (the others only choose the
 // cursor), numbered as the preview hands buttons over.
 inline constexpr int32_t kMouseButtonLeft = 0;
@@ -134,6 +147,10 @@ public:
     QString PageElementName(int32_t index) const;
     // How many rebuilt pages the cache holds now.
     int32_t CachedPages() const { return static_cast<int32_t>(pageCache_.size()); }
+    // The limits of a run (the constants above unless set; tests set small ones).
+    void SetRunLimits(int32_t pages, qint64 memoryBytes);
+    // The estimated bytes of the pages that the current run keeps in memory.
+    qint64 HeldBytes() const { return heldBytes_; }
 
     // --- reading pages (rpPreviewPages_access.cpp)
     int32_t GetCount() override;
@@ -145,6 +162,10 @@ public:
     TrpReportPage* GetPage(int32_t index) override;
     // Width and height in whole pixels; (0, 0) outside the pages.
     QPoint GetPageSize(int32_t index) override;
+    // The page object that gives page `index` its size and paper without rebuilding it: the
+    // source page of a page the engine built, the rebuilt page of one stored whole; none
+    // outside the pages.
+    const TrpReportPage* PageLayout(int32_t index);
     void AddEmptyPage(int32_t index) override;
     void DeletePage(int32_t index) override;
     void ModifyPage(int32_t index, TrpReportPage* page) override;
@@ -223,6 +244,9 @@ private:
     static std::unique_ptr<TrpReportPage> NewWholePage(QStringView elementName);
     static bool IsWholePage(QStringView elementName);
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
+    // Writes a finished page out of memory into the document's temporary file; false when it
+    // cannot be written (it then stays).
+    bool UnloadPage(TrpXMLItem* item);
     // The prepared page of an element, rebuilt.
     std::unique_ptr<TrpReportPage> RebuildPage(TrpXMLItem* item);
     void RebuildChildren(TrpXMLItem* item, TrpComponent* parent);
@@ -235,6 +259,9 @@ private:
     // Reads a prepared report from the document's stream choice; the store changes only when
     // the whole file is sound.
     void Load(std::unique_ptr<TrpXMLDocument> document);
+    // The whole stream in memory, as the load stream of the pages read on demand.
+    static std::unique_ptr<QIODevice> BufferedCopy(QIODevice& stream);
+    static std::unique_ptr<TrpXMLDocument> LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
     void ExportPage(TrpCustomExportFilter& filter, int32_t index, const QList<int>& pageNumbers);
     void ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index);
     void ExportObject(TrpCustomExportFilter& filter, TrpComponent* object);
@@ -256,5 +283,9 @@ private:
     int32_t firstOutlineIndex_ = 0;         // top-level outline entries when the pass began
     int32_t logicalPageN_ = 0;              // running logical page number
     qint64 xmlSize_ = 0;                    // estimated bytes added since the last memory check
+    qint64 cachedObjects_ = 0;              // objects of the rebuilt pages in the cache
+    qint64 heldBytes_ = 0;                  // estimated bytes the run's pages keep in memory
+    int32_t pageLimit_ = kMaxPreparedPages;
+    qint64 memoryLimit_ = kMaxPreparedMemoryBytes;
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom
 };

@@ -148,6 +148,7 @@ std::unique_ptr<TrpReportPage> TrpPreviewPages::RebuildPage(TrpXMLItem* item)
         TrpComponent noObjects;
         serializer.SetOwner(&noObjects);
         serializer.ReadRootComponent(page.get(), item);
+        xmlDoc_->ReleaseItem(item);
         return page;
     }
     const int32_t sourceIndex = SourceIndexOf(name);
@@ -163,6 +164,8 @@ std::unique_ptr<TrpReportPage> TrpPreviewPages::RebuildPage(TrpXMLItem* item)
     std::unique_ptr<TrpReportPage> owned(page);
     page->SetName(source.Name());
     RebuildChildren(item, page);
+    // A page read from a file for this is dropped again: the rebuilt page is what is kept.
+    xmlDoc_->ReleaseItem(item);
     return owned;
 }
 
@@ -171,6 +174,7 @@ std::unique_ptr<TrpReportPage> TrpPreviewPages::RebuildPage(TrpXMLItem* item)
 void TrpPreviewPages::ClearPageCache()
 {
     pageCache_.clear();
+    cachedObjects_ = 0;
 }
 
 void TrpPreviewPages::MovePageToCacheFront(size_t position)
@@ -181,12 +185,16 @@ void TrpPreviewPages::MovePageToCacheFront(size_t position)
 
 void TrpPreviewPages::InsertIntoCache(int32_t index, std::unique_ptr<TrpReportPage> page)
 {
+    cachedObjects_ += static_cast<qint64>(page->AllObjects().size());
     pageCache_.insert(pageCache_.begin(), {index, std::move(page)});
     TrpReport* report = Report();
     const size_t limit = static_cast<size_t>(std::max(report != nullptr ? report->PreviewOptions().PagesInCache : 1, 1));
     const bool unload = report != nullptr && report->EngineOptions().UseFileCache;
-    while (pageCache_.size() > 1 && pageCache_.size() > limit) {
+    // Pages of very many objects (each costs far more rebuilt than in the store) are kept
+    // only a few at a time: the newest always.
+    while (pageCache_.size() > 1 && (pageCache_.size() > limit || cachedObjects_ > kMaxCachedObjects)) {
         const int32_t dropped = pageCache_.back().first;
+        cachedObjects_ -= static_cast<qint64>(pageCache_.back().second->AllObjects().size());
         pageCache_.pop_back();
         // A large report keeps in memory only the cached pages and those never unloaded.
         if (unload && dropped >= 0 && dropped < GetCount()) {
@@ -221,19 +229,22 @@ TrpReportPage* TrpPreviewPages::GetPage(int32_t index)
     return pageCache_.front().second.get();
 }
 
-QPoint TrpPreviewPages::GetPageSize(int32_t index)
+const TrpReportPage* TrpPreviewPages::PageLayout(int32_t index)
 {
     if (index < 0 || index >= GetCount())
-        return QPoint(0, 0);
+        return nullptr;
     const TrpXMLItem* item = PageItem(index);
-    const TrpComponent* page = nullptr;
-    if (IsWholePage(item->Name())) {
-        page = GetPage(index);
-    } else {
-        const int32_t sourceIndex = SourceIndexOf(item->Name());
-        if (sourceIndex >= 0 && static_cast<size_t>(sourceIndex) < sourcePages_.size())
-            page = sourcePages_[static_cast<size_t>(sourceIndex)].get();
-    }
+    if (IsWholePage(item->Name()))
+        return GetPage(index);
+    const int32_t sourceIndex = SourceIndexOf(item->Name());
+    if (sourceIndex >= 0 && static_cast<size_t>(sourceIndex) < sourcePages_.size())
+        return sourcePages_[static_cast<size_t>(sourceIndex)].get();
+    return nullptr;
+}
+
+QPoint TrpPreviewPages::GetPageSize(int32_t index)
+{
+    const TrpReportPage* page = PageLayout(index);
     if (page == nullptr)
         return QPoint(0, 0);
     return QPoint(RoundToDevice(page->Width()), RoundToDevice(page->Height()));

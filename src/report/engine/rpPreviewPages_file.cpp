@@ -14,6 +14,7 @@
 #include "report/model/rpXML.h"
 #include "report/model/rpXMLSerializer.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <optional>
@@ -172,16 +173,48 @@ void TrpPreviewPages::SaveToFile(const QString& fileName)
 
 void TrpPreviewPages::LoadFromStream(QIODevice& stream, bool)
 {
-    auto document = std::make_unique<TrpXMLDocument>();
-    document->LoadFromStream(stream);
-    Load(std::move(document));
+    Load(LoadDocument(BufferedCopy(stream), false));
 }
 
 void TrpPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
 {
+    if (!stream)
+        throw EReadError();
+    if (!allowPartialLoading)
+        stream = BufferedCopy(*stream);
+    Load(LoadDocument(std::move(stream), allowPartialLoading));
+}
+
+std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream)
+{
+    // The file's bytes stay with the store (the file itself may change or go meanwhile): a
+    // page's objects are read from them when the page is first needed.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray block = stream.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (bytes.size() + block.size() > kMaxXMLDocumentSize)
+            TrpXMLReader::RaiseException();
+        bytes += block;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    if (!buffer->open(QIODevice::ReadOnly))
+        throw EReadError();
+    return buffer;
+}
+
+std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
+{
+    // Pages are read on demand: a prepared report of many objects costs memory only for the
+    // pages in use. With partial loading the file's own markers say which pages wait.
     auto document = std::make_unique<TrpXMLDocument>();
-    document->LoadFromStream(std::move(stream), allowPartialLoading);
-    Load(std::move(document));
+    if (allowPartialLoading)
+        document->LoadFromStream(std::move(stream), true);
+    else
+        document->LoadFromStream(std::move(stream), false, QStringLiteral("previewpages"));
+    return document;
 }
 
 bool TrpPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotFound)
@@ -254,20 +287,34 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
         }
     }
 
-    // Every object of a page is an alias or a class (pages left out of memory are checked when
-    // they are read).
+    // Every object of a page is an alias or a class; a page holds at most kMaxReportObjects
+    // objects and all of them kMaxPreparedObjects. Each page is read for it and dropped again.
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
         const PropertyRegistry& registry = PropertyRegistry::Global();
+        qint64 total = 0;
+        qint64 onPage = 0;
         const auto check = [&](const auto& self, const TrpXMLItem* element) -> void {
             for (int i = 0; i < element->Count(); ++i) {
                 const TrpXMLItem* object = element->Items(i);
                 if (!dictionary.Contains(object->Name()) && registry.FindCreatable(object->Name()) == nullptr)
                     throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(object->Name())}).toStdString());
+                if (++onPage > kMaxReportObjects)
+                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
+                if (++total > kMaxPreparedObjects)
+                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxPreparedObjects)}).toStdString());
                 self(self, object);
             }
         };
-        for (int i = 0; i < pages->Count(); ++i)
-            check(check, pages->Items(i));
+        for (int i = 0; i < pages->Count(); ++i) {
+            TrpXMLItem* page = pages->Items(i);
+            // Pages the partial-loading marker leaves in the stream are checked when read.
+            if (!page->Loaded() && !page->Deferred())
+                continue;
+            document->LoadItem(page);
+            onPage = 0;
+            check(check, page);
+            document->ReleaseItem(page);
+        }
     }
 
     auto pictures = std::make_unique<TrpPictureCache>();

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
@@ -129,9 +130,13 @@ public:
     QString CurObject;
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
-    bool Terminated() const { return terminated_; }
-    // Setting it also stops the running script.
+    bool Terminated() const { return terminated_ || stopRequested_.load(std::memory_order_relaxed); }
+    // Setting it also stops the running script; clearing it also drops a stop request.
     void SetTerminated(bool value);
+    // The user's (or a time limit's) stop of the run in progress, from any thread: the report
+    // counts as terminated, and the script stops at its next step and runs nothing more of
+    // this run (events included) until the run ends.
+    void RequestStop();
     // Set while the report reloads itself after a run (no password prompt then).
     bool Reloading = false;
     // Set while a stream is loaded; false after a load that failed, and such a report is not run.
@@ -344,6 +349,8 @@ private:
     std::unique_ptr<TrpCustomDesigner> NewDesigner(bool previewDesigner);
     void PrepareForDesigner();
     void PumpEvents();
+    // What the script's poll does during a run: the run's windows get their input.
+    void PollDuringRun();
 
     std::unique_ptr<TrpReportDataSets> dataSets_;
     std::unique_ptr<TrpReportDataSets> enabledDataSets_;
@@ -370,6 +377,7 @@ private:
     QString fileName_;
     bool modified_ = false;
     bool terminated_ = false;
+    std::atomic<bool> stopRequested_{false}; // RequestStop during the current run
     bool streamLoaded_ = false;
 
     std::unique_ptr<TscScript> script_;

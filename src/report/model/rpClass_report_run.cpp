@@ -20,10 +20,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// How often a running script lets the run's windows take their input (Cancel, Esc): often
+// enough that a stop is felt at once, seldom enough to cost the script nothing to speak of.
+constexpr std::chrono::milliseconds kRunPollInterval{50};
 
 // Restores a flag when it goes out of scope, also after an exception.
 class FlagScope {
@@ -55,8 +60,28 @@ void TrpReport::PumpEvents()
 void TrpReport::SetTerminated(bool value)
 {
     terminated_ = value;
-    if (value)
+    if (value) {
         script_->Terminate();
+    } else if (!preparing_) {
+        // A script clearing the flag does not take back the user's stop of its own run.
+        stopRequested_ = false;
+        script_->ClearTerminateRequest();
+    }
+}
+
+void TrpReport::RequestStop()
+{
+    stopRequested_ = true;
+    script_->RequestTerminate();
+}
+
+void TrpReport::PollDuringRun()
+{
+    // The windows of the run (the preview's Cancel and Esc, the progress window's Cancel) are
+    // reached here also while a script loops without end.
+    ReportServices::Ui().ProcessInputEvents();
+    if (progress_ != nullptr && progress_->Cancelled())
+        RequestStop();
 }
 
 bool TrpReport::Running() const
@@ -95,6 +120,16 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         previewPages_->Clear();
     errors_.clear();
     terminated_ = false;
+    stopRequested_ = false;
+    script_->ClearTerminateRequest();
+    // The stop request lives as long as the run; the windows are polled while scripts run.
+    script_->StartPolling(kRunPollInterval, [this] { PollDuringRun(); });
+    const std::unique_ptr<void, std::function<void(void*)>> polling(this, [self](void*) {
+        if (self != nullptr) {
+            self->script_->StopPolling();
+            self->script_->ClearTerminateRequest();
+        }
+    });
 
     // 2. Every data set the report names must exist before any script runs.
     for (int i = 0; i < dataSets_->Count(); ++i) {
@@ -330,8 +365,12 @@ void TrpReport::InternalOnProgress(TrpProgressType type, int32_t progress)
         }
         progress_->Progress(FormatResource(GetResourcesInstance().Get(QStringView(name)), {Variant(progress)}),
                             progress);
-        if (progress_->Cancelled())
-            SetTerminated(true);
+        if (progress_ != nullptr && progress_->Cancelled()) {
+            if (type == ptRunning)
+                RequestStop();
+            else
+                SetTerminated(true);
+        }
     }
     if (type == ptRunning && preview_ != nullptr)
         preview_->InternalOnProgress(*this, type, progress - 1);

@@ -50,6 +50,7 @@ TrpXMLItem* TrpXMLItem::Add()
     auto child = std::make_unique<TrpXMLItem>();
     child->parent_ = this;
     items_.push_back(child.get());
+    deferred_ = false; // the children in memory are no longer those of the stream
     return child.release();
 }
 
@@ -71,6 +72,7 @@ void TrpXMLItem::AddItem(TrpXMLItem* item)
         item->parent_->Detach(item);
     items_.push_back(item);
     item->parent_ = this;
+    deferred_ = false;
 }
 
 void TrpXMLItem::InsertItem(int index, TrpXMLItem* item)
@@ -89,6 +91,7 @@ void TrpXMLItem::Detach(TrpXMLItem* child)
     if (found != items_.end())
         items_.erase(found);
     child->parent_ = nullptr;
+    deferred_ = false;
 }
 
 int TrpXMLItem::Find(QStringView name) const

@@ -104,6 +104,11 @@ public:
     void SetText(const QString& text) { text_ = text; }
     bool Unloadable() const { return unloadable_; }
     void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
+    // Read on demand: the element's children were left in the document's load stream (without
+    // the partial-loading marker, which is never written for it) and LoadItem reads them;
+    // ReleaseItem drops them again. Cleared by anything that changes the children.
+    bool Deferred() const { return deferred_; }
+    void SetDeferred(bool deferred) { deferred_ = deferred; }
     const QString& Value() const { return value_; }
     void SetValue(const QString& value) { value_ = value; }
 
@@ -132,6 +137,7 @@ private:
     bool loaded_ = true;
     bool modified_ = false;             // free for the user of the tree
     bool unloadable_ = false;
+    bool deferred_ = false;
     Source source_ = Source::None;
 };
 
@@ -173,7 +179,9 @@ private:
     bool ReadTag();
     void SplitTag(QString& name, QString& text);
     QString DecodeName(QByteArrayView bytes);
-    bool ReadElement(TrpXMLItem& item, bool readChildren, int depth);
+    // With `defer` the element's children are read one at a time, checked and dropped: the
+    // element keeps only where it starts.
+    bool ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer = false);
 
     QIODevice* stream_;                 // not owned
     std::unique_ptr<char[]> buffer_;
@@ -188,6 +196,7 @@ private:
     qint64 memoryLimit_ = kMaxXMLDocumentSize;
     QHash<QByteArray, QString> names_;  // element names seen, shared between elements
     TrpXMLItem::Source source_ = TrpXMLItem::Source::None; // recorded in items left unloaded
+    QString deferChildrenOf_;           // children of the root's child of this name (depth 2) are deferred
 };
 
 // Writes the dialect; output is collected and handed to the stream in blocks of 4096 bytes.
@@ -243,6 +252,11 @@ public:
     // The same, with partial loading when allowed: the document then keeps the stream as the
     // source of the elements it left out of memory.
     void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
+    // The same, keeping the stream, with the children of the root's child `deferChildrenOf`
+    // read on demand (Deferred): a large document costs memory only for what is used of it.
+    // The deferred elements are read once whole while loading, so that a broken one fails the
+    // load.
+    void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading, const QString& deferChildrenOf);
     void SaveToStream(QIODevice& stream);
     // Loads with partial loading, keeping the file open.
     void LoadFromFile(const QString& fileName);
@@ -251,8 +265,11 @@ public:
     void SaveToFile(const QString& fileName);
 
     // Brings an unloaded element's children back; nothing for an item that is loaded, not
-    // unloadable or whose stream the document no longer has.
+    // unloadable (nor deferred) or whose stream the document no longer has.
     void LoadItem(TrpXMLItem* item);
+    // Drops the children of a deferred element that came from the load stream; LoadItem reads
+    // them again. Nothing for any other element.
+    void ReleaseItem(TrpXMLItem* item);
     // Writes a loaded unloadable element to the document's temporary file and drops its
     // children. The file is "rpXXXXXX" in TempDir when that folder exists, else in the
     // system's temporary folder.
@@ -266,7 +283,8 @@ public:
     TrpXMLItem* Root() const { return root_.get(); }
 
 private:
-    void Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep);
+    void Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep,
+              const QString& deferChildrenOf = QString());
     void DiscardSources();
 
     std::unique_ptr<TrpXMLItem> root_;

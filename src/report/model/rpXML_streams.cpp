@@ -214,7 +214,7 @@ bool TrpXMLReader::ReadRootItem(TrpXMLItem& item, bool readChildren)
     return ReadElement(item, readChildren, item.Depth());
 }
 
-bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth)
+bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer)
 {
     const qint64 start = position_;
     QString name;
@@ -248,10 +248,24 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth)
     item.name_ = std::move(name);
     item.text_ = std::move(text);
 
-    if (!complete) {
+    if (!complete && defer) {
+        // Each child is read whole (so that a broken one fails here) and dropped at once.
+        for (;;) {
+            TrpXMLItem child;
+            if (!ReadElement(child, readChildren, depth + 1))
+                break;
+            held_ = heldWithoutChildren;
+        }
+        item.deferred_ = true;
+        item.loaded_ = false;
+        item.offset_ = start;
+        item.source_ = source_;
+    } else if (!complete) {
+        const bool deferChildren = depth == 2 && !deferChildrenOf_.isEmpty()
+                                   && item.name_.compare(deferChildrenOf_, Qt::CaseInsensitive) == 0;
         for (;;) {
             auto child = std::make_unique<TrpXMLItem>();
-            if (!ReadElement(*child, readChildren, depth + 1))
+            if (!ReadElement(*child, readChildren, depth + 1, deferChildren))
                 break;
             child->parent_ = &item;
             item.items_.push_back(child.release());
@@ -268,7 +282,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth)
         item.text_.remove(marker, kMarkerLength);
         // Kept also when the children are read, so that saving writes the marker again.
         item.unloadable_ = true;
-        if (!readChildren) {
+        if (!readChildren && item.loaded_) {
             item.Clear();
             item.offset_ = start;
             item.loaded_ = false;
@@ -309,7 +323,7 @@ void TrpXMLWriter::WriteRootItem(TrpXMLItem& item)
 
 void TrpXMLWriter::WriteItem(TrpXMLItem& item, int level)
 {
-    if (!item.Unloadable() || item.Loaded() || !document_) {
+    if (!(item.Unloadable() || item.Deferred()) || item.Loaded() || !document_) {
         WriteItemTags(item, level);
         return;
     }
@@ -321,7 +335,11 @@ void TrpXMLWriter::WriteItem(TrpXMLItem& item, int level)
     // Brought in for writing only: dropped again however the writing ends.
     struct Unload {
         TrpXMLItem& item;
-        ~Unload() { item.Clear(); }
+        ~Unload()
+        {
+            item.Clear();
+            item.loaded_ = false;
+        }
     } unload{item};
     WriteItemTags(item, level);
 }
@@ -466,7 +484,17 @@ void TrpXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allo
         Load(device, false, nullptr);
 }
 
-void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep)
+void TrpXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading,
+                                    const QString& deferChildrenOf)
+{
+    if (!stream)
+        throw EReadError();
+    QIODevice& device = *stream;
+    Load(device, allowPartialLoading, std::move(stream), deferChildrenOf);
+}
+
+void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep,
+                          const QString& deferChildrenOf)
 {
     // Read into a tree of its own, so that a failed load leaves the document as it was.
     auto fresh = std::make_unique<TrpXMLItem>();
@@ -474,6 +502,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     {
         TrpXMLReader reader(&stream);
         reader.source_ = TrpXMLItem::Source::LoadStream;
+        reader.deferChildrenOf_ = deferChildrenOf;
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
@@ -494,7 +523,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     for (TrpXMLItem* child : root.items_)
         child->parent_ = &root;
     oldVersion_ = oldFormat;
-    if (allowPartialLoading)
+    if (allowPartialLoading || !deferChildrenOf.isEmpty())
         loadStream_ = std::move(keep);
 }
 
@@ -521,7 +550,7 @@ void TrpXMLDocument::SaveToFile(const QString& fileName)
 
 void TrpXMLDocument::LoadItem(TrpXMLItem* item)
 {
-    if (!item || item->loaded_ || !item->unloadable_)
+    if (!item || item->loaded_ || !(item->unloadable_ || item->deferred_))
         return;
     QIODevice* source = nullptr;
     if (item->source_ == TrpXMLItem::Source::LoadStream)
@@ -549,6 +578,14 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     }
     item->text_ = text;
     item->loaded_ = true;
+}
+
+void TrpXMLDocument::ReleaseItem(TrpXMLItem* item)
+{
+    if (!item || !item->loaded_ || !item->deferred_ || item->source_ != TrpXMLItem::Source::LoadStream || !loadStream_)
+        return;
+    item->Clear();
+    item->loaded_ = false;
 }
 
 void TrpXMLDocument::UnloadItem(TrpXMLItem* item)

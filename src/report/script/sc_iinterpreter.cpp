@@ -261,6 +261,8 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
     TscScript* program = FProg.get();
     TscScript* root = program->Root();
     // A terminated run starts nothing new, so that even recursion ends at once.
+    if (root->FTerminateRequested.load(std::memory_order_relaxed) && !root->FTerminated)
+        root->Terminate();
     if (root->FTerminated)
         return Variant::NullValue();
     if (root->FCallDepth >= root->FMaxCallDepth)
@@ -283,7 +285,9 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
             p->FExitCalled = false;
             p->FBreakCalled = false;
             p->FContinueCalled = false;
-            p->FTerminated = false;
+            // A stop of the whole run holds in the caller too, when it runs this program
+            // (recursion): only a routine's own exit ends with its call.
+            p->FTerminated = Root->FTerminated;
             p->FIsRunning = WasExecuting; // only a nested call saves locals
             auto& saved = Root->FSavedLocals;
             while (saved.size() > SavedFrom) {

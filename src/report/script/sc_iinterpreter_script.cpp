@@ -9,7 +9,10 @@
 #include "report/core/ScriptErrors.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 // --- Run state of the thread ----------------------------------------------------------------
 
@@ -66,6 +69,9 @@ public:
             FRoot->FTerminated = false;
             FRoot->FExitCalled = false;
         }
+        // A stop asked for earlier in the owner's run still holds.
+        if (FRoot->FTerminateRequested.load(std::memory_order_relaxed) && !FRoot->FTerminated)
+            FRoot->Terminate();
     }
     ~TscScriptRunScope()
     {
@@ -160,8 +166,10 @@ TscScript::~TscScript()
     if (FRoot == this)
         ++FTearingDown;
     SetOnRunLine({});
-    if (FTerminateRequested.exchange(false))
-        --sAttention;
+    if (FRoot == this) {
+        StopPolling();
+        ClearTerminateRequest();
+    }
     Clear();
     ClearRTTI();
     FStatement.reset();
@@ -449,8 +457,14 @@ void TscScript::SetParent(TscScript* parent)
     if (root != FRoot && (FIsRunning || FRoot->FEntryDepth > 0 || root->FEntryDepth > 0))
         throw EScriptException(ScErrorText(TscMessage::SRunningScriptParent));
     FParent = parent;
-    if (root != FRoot)
+    if (root != FRoot) {
+        // What this program asked for as the outermost one ends with that role.
+        if (FRoot == this) {
+            StopPolling();
+            ClearTerminateRequest();
+        }
         SetRoot(root);
+    }
 }
 
 void TscScript::SetRoot(TscScript* root)
@@ -644,13 +658,88 @@ void TscScript::RequestTerminate()
         ++sAttention;
 }
 
+void TscScript::ClearTerminateRequest()
+{
+    if (FRoot->FTerminateRequested.exchange(false))
+        --sAttention;
+}
+
+// Marks a poll due on its program every interval until it is destroyed.
+class TscScript::TscPollTicker {
+public:
+    TscPollTicker(TscScript* root, std::chrono::milliseconds interval)
+        : FThread([this, root, interval] { Run(root, interval); })
+    {
+    }
+    ~TscPollTicker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    TscPollTicker(const TscPollTicker&) = delete;
+    TscPollTicker& operator=(const TscPollTicker&) = delete;
+
+private:
+    void Run(TscScript* root, std::chrono::milliseconds interval)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (!FWake.wait_for(lock, interval, [this] { return FStop; })) {
+            if (!root->FPollDue.exchange(true))
+                ++sAttention;
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FStop = false;  // guarded by FMutex
+    std::thread FThread; // last: it starts once the rest is made
+};
+
+void TscScript::StartPolling(std::chrono::milliseconds interval, std::function<void()> handler)
+{
+    StopPolling();
+    if (!handler)
+        return;
+    FRoot->FOnPoll = std::move(handler);
+    FRoot->FPollTicker = std::make_unique<TscPollTicker>(FRoot, std::max(interval, std::chrono::milliseconds(1)));
+}
+
+void TscScript::StopPolling()
+{
+    FRoot->FPollTicker.reset();
+    if (FRoot->FPollDue.exchange(false))
+        --sAttention;
+    FRoot->FOnPoll = nullptr;
+}
+
 void TscScript::NotifyRunLineSlow(const QString& unitName, const QString& sourcePos)
 {
     if (FRoot->FMemory)
         FRoot->FMemory->CheckNow();
-    if (FRoot->FTerminateRequested.load() && FRoot->FTerminateRequested.exchange(false)) {
+    if (FRoot->FPollDue.load(std::memory_order_relaxed) && FRoot->FPollDue.exchange(false)) {
         --sAttention;
-        FRoot->Terminate();
+        if (FRoot->FOnPoll && !FRoot->FPolling) {
+            struct Polling {
+                bool& Flag;
+                ~Polling() { Flag = false; }
+            } polling{FRoot->FPolling};
+            FRoot->FPolling = true;
+            // A copy: the handler may stop polling.
+            const std::function<void()> handler = FRoot->FOnPoll;
+            handler();
+        }
+    }
+    if (FRoot->FTerminateRequested.load(std::memory_order_relaxed)) {
+        // The whole run stops, and so does this program, whether or not the root reaches it
+        // (a routine of an evaluation, a call whose return cleared its flags).
+        if (!FRoot->FTerminated)
+            FRoot->Terminate();
+        FTerminated = true;
+        FExitCalled = true;
     }
     for (TscScript* script = this; script != nullptr; script = script->FParent) {
         if (script->FOnRunLine) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,9 +127,21 @@ public:
     Variant RunExpression(TscExpression& expression);
     // Stops the run at the next statement, here and in every routine's program.
     void Terminate();
-    // Asks for Terminate from any thread: the running script terminates at its next statement
-    // or loop pass (evaluations and compile-time code included).
+    // Asks for Terminate from any thread: the running script terminates at its next statement,
+    // loop pass or routine call (evaluations and compile-time code included). The request
+    // stays until ClearTerminateRequest: whatever the program runs meanwhile (a routine's
+    // return, the next event handler, another Execute) stops at its first step, so that a
+    // stop asked for during a long run is never lost.
     void RequestTerminate();
+    void ClearTerminateRequest();
+    bool TerminateRequested() const { return FRoot->FTerminateRequested.load(std::memory_order_relaxed); }
+    // While polling, `handler` is called on the running thread about every `interval`, at a
+    // statement or loop pass of this program or its routines (never inside itself): the owner
+    // lets its windows' Cancel through there while a script loops. A ticker thread marks the
+    // call due; nothing is called while no script of this program runs. Kept on the
+    // outermost program; StopPolling (and the destructor) ends it.
+    void StartPolling(std::chrono::milliseconds interval, std::function<void()> handler);
+    void StopPolling();
     // Instantiates every binding module of the module list once.
     void AddRTTI();
     void ClearRTTI();
@@ -297,7 +310,14 @@ private:
     // Locals of routines called again while running, saved by the nested call (on the root).
     std::vector<std::pair<TscCustomVariable*, Variant>> FSavedLocals;
     int FEntryDepth = 0; // runs entered from native code (Execute, CallFunction, Evaluate)
-    std::atomic<bool> FTerminateRequested{false};
+    std::atomic<bool> FTerminateRequested{false}; // until ClearTerminateRequest
+    // Polling (on the root): the handler, whether a call is due, the thread that marks it due,
+    // and whether the handler is running now (it is not called again inside itself).
+    class TscPollTicker;
+    std::function<void()> FOnPoll;
+    std::atomic<bool> FPollDue{false};
+    std::unique_ptr<TscPollTicker> FPollTicker;
+    bool FPolling = false;
     // Kept on the root: what the script created, may touch, and where handler errors go.
     std::vector<uint32_t> FCreated; // handles, oldest first
     FileAccessPolicy FFileAccess;

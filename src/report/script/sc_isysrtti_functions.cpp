@@ -333,9 +333,23 @@ void TscSysFunctions::AddFunctions(TscScript* script)
                      throw ERangeError();
                  return Variant(QString(QChar(static_cast<char16_t>(code))));
              }},
-            {"function Ord(ch: Char): Integer",
+            // Any ordinal, as the language has it: a character's code, and the value itself of a
+            // Boolean, an integer or an enumeration constant (smMaxHeight gives 2, not the
+            // code of the digit "2"). What is no ordinal gives the code of its text's first
+            // character, as a character does.
+            {"function Ord(ch: Variant): Integer",
              [](Frame& f) {
-                 const QString text = Text(f.Arg(0));
+                 const Variant& value = f.Arg(0);
+                 switch (value.Kind()) {
+                 case VariantKind::Boolean:
+                     return Variant(int32_t{value.AsBoolean() ? 1 : 0});
+                 case VariantKind::Int32:
+                 case VariantKind::Int64:
+                     return IntegerValue(Whole(value));
+                 default:
+                     break;
+                 }
+                 const QString text = Text(value);
                  return Variant(int32_t{text.isEmpty() ? 0 : text[0].unicode()});
              }},
             {"procedure SetLength(var S: Variant; L: Integer)",

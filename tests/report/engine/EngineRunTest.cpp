@@ -15,6 +15,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpXML.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -174,16 +175,25 @@ TEST_F(RptoolPrepare, FailingRunsPrintTheirErrorAndWriteNothing)
     const struct {
         const char* fixture;
         const char* expected;
+        std::vector<std::string> options;
     } kCases[] = {
-        {"giant-line", "Бэнд MasterData1 не помещается на странице: объект Giant не делится на части"},
-        {"subreport-cycle", "Подотчёт Subreport2 печатает страницу, которая уже строится"},
+        {"giant-line", "Бэнд MasterData1 не помещается на странице: объект Giant не делится на части", {}},
+        {"subreport-cycle", "Подотчёт Subreport2 печатает страницу, которая уже строится", {}},
+        {"subreport-self", "Подотчёт Subreport1 печатает страницу, которая уже строится", {}},
+        {"subreport-ring", "Подотчёт Subreport3 печатает страницу, которая уже строится", {}},
+        // A script that loops for ever is stopped by the time limit.
+        {"script-loop", "Построение отчёта остановлено: оно заняло больше 1 с (--time-limit)", {"--time-limit", "1"}},
+        // A script that starts new pages for ever reaches the store's page limit.
+        {"script-pages", "Отчёт больше 100000 страниц: построение остановлено", {}},
     };
     for (const auto& item : kCases) {
         const auto fixture = std::find_if(Fixtures().begin(), Fixtures().end(), [&](const Fixture& f) {
             return f.name == QLatin1String(item.fixture);
         });
         ASSERT_NE(fixture, Fixtures().end());
-        const ProgramRun run = Run(Prepare(*fixture, "x.zp3"));
+        std::vector<std::string> arguments = Prepare(*fixture, "x.zp3");
+        arguments.insert(arguments.end(), item.options.begin(), item.options.end());
+        const ProgramRun run = Run(arguments);
         EXPECT_EQ(run.status, 2) << item.fixture;
         EXPECT_NE(run.err.find(item.expected), std::string::npos) << run.err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
@@ -539,6 +549,32 @@ TEST(EngineRuns, AStopMidRunKeepsThePagesAndFinishesTheRun)
     EXPECT_EQ(StoreOf(*report).Count(), 2);
     EXPECT_FALSE(report->Engine()->Running);
     EXPECT_FALSE(keep.back()->Initialized);
+}
+
+// With the engine option UseFileCache a run writes its finished pages to the temporary file once
+// what it added passes MaxMemSize: the pages it keeps in memory stay few, and every page reads
+// back whole.
+TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
+{
+    constexpr int kRows = 10000;
+    DataSets keep;
+    const auto report = ListReport(keep, kRows);
+    QTemporaryDir folder;
+    report->EngineOptions().UseFileCache = true;
+    report->EngineOptions().MaxMemSize = 1;
+    report->EngineOptions().TempDir = folder.path();
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    TrpPreviewPages& store = StoreOf(*report);
+    const TrpXMLItem* pages = store.XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+    int written = 0;
+    for (int i = 0; i < pages->Count(); ++i)
+        written += pages->Items(i)->Loaded() ? 0 : 1;
+    EXPECT_GT(written, pages->Count() / 2);
+    EXPECT_LT(store.HeldBytes(), qint64{2} * 1048576);
+    const QStringList rows = TextsOf(*report, QStringLiteral("MasterData1"));
+    ASSERT_EQ(rows.size(), kRows);
+    EXPECT_EQ(rows.front(), QStringLiteral("1"));
+    EXPECT_EQ(rows.back(), QString::number(kRows));
 }
 
 // Of two passes, the first only counts pages: its pages carry no texts ("[Page#]" and the data

@@ -9,6 +9,8 @@
 
 #include "Subprocess.h"
 
+#include "report/model/rpXMLSerializer.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -133,14 +135,73 @@ TEST(PreparedFiles, PartialLoadingKeepsPagesInTheFileUntilTheyAreRead)
     EXPECT_EQ(DumpAll(loaded.Store()).toStdString(), DumpAll(built.Store()).toStdString());
     EXPECT_EQ(SaveStore(loaded.Store()), saved);
 
-    // The reference form reads the whole stream.
+    // The reference form reads the whole stream: the file may go once it is loaded.
     PreparedReport whole;
     QFile again(fileName);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     whole.Store().LoadFromStream(again, true);
     again.close();
-    EXPECT_TRUE(ItemAt(whole.Store(), QStringLiteral("previewpages"))->Items(2)->Loaded());
+    loaded = PreparedReport();
+    ASSERT_TRUE(QFile::remove(fileName));
     EXPECT_EQ(DumpAll(whole.Store()).toStdString(), DumpAll(built.Store()).toStdString());
+    EXPECT_EQ(SaveStore(whole.Store()), saved);
+}
+
+// A prepared report of many objects: its pages stay as the file's bytes until they are shown
+// (nothing of them is rebuilt or kept as elements to load it), every page is still read
+// whole once while loading, and the limits a page (kMaxReportObjects) and all pages
+// (kMaxPreparedObjects) hold refuse a file that could not be shown.
+TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const qsizetype start = twoPages.indexOf("<previewpages>") + qsizetype{sizeof("<previewpages>") - 1};
+    const qsizetype end = twoPages.indexOf("</previewpages>");
+    // A file of pages of `objects` memos each, the last object of the last page `last`.
+    const auto file = [&](int pages, int objects, const QByteArray& last) {
+        const QByteArray memo = "<m2 t=\"20\"/>";
+        const QByteArray page = "<page0>" + memo.repeated(objects) + "</page0>";
+        const QByteArray lastPage = "<page0>" + memo.repeated(objects - 1) + last + "</page0>";
+        return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
+    };
+    const struct {
+        const char* name;
+        int pages;
+        int objects;
+        QByteArray last;
+        const char* error; // empty: the file loads
+    } kCases[] = {
+        {"ten pages of a thousand", 10, 1000, "<m2 t=\"20\"/>", ""},
+        {"an unknown alias on the last page", 10, 1000, "<m99/>", "Class m99 not found"},
+        {"a page over its limit", 1, kMaxReportObjects + 1, "<m2 t=\"20\"/>",
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"all pages over theirs", kMaxPreparedObjects / kMaxReportObjects + 1, kMaxReportObjects, "<m2 t=\"20\"/>",
+         "Слишком много объектов в отчете (не более 2000000)"},
+    };
+    for (const auto& item : kCases) {
+        const QByteArray bytes = file(item.pages, item.objects, item.last);
+        PreparedReport prepared;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        std::string error;
+        try {
+            prepared.Store().LoadFromStream(buffer, false);
+        } catch (const platform::Exception& failure) {
+            error = failure.Message();
+        }
+        EXPECT_EQ(error, item.error) << item.name;
+        if (*item.error != 0)
+            continue;
+        TrpPreviewPages& store = prepared.Store();
+        const TrpXMLItem* pages = ItemAt(store, QStringLiteral("previewpages"));
+        ASSERT_EQ(pages->Count(), item.pages);
+        for (int i = 0; i < item.pages; ++i)
+            EXPECT_FALSE(pages->Items(i)->Loaded()) << i;
+        EXPECT_EQ(store.GetPage(item.pages - 1)->AllObjects().size(), size_t(item.objects));
+        // Rebuilt, the page's elements are let go again; the saved file is the file.
+        EXPECT_FALSE(pages->Items(item.pages - 1)->Loaded());
+        EXPECT_EQ(SaveStore(store), bytes) << item.name;
+    }
 }
 
 TEST(PreparedFiles, FailedSaveLeavesTheOldFile)

@@ -218,6 +218,26 @@ TEST(ScriptBindings, VariablesDatesAndTheModuleAggregates)
     GlobalVariables().DeleteVariable(QStringLiteral("S"));
 }
 
+// Ord takes every ordinal: the report's enumeration constants give their place in the list.
+TEST(ScriptBindings, OrdOfEnumerationValuesBooleansNumbersAndCharacters)
+{
+    const struct {
+        const char* expression;
+        int32_t expected;
+    } kCases[] = {
+        {"Ord(smDontStretch)", 0}, {"Ord(smMaxHeight)", 2}, {"Ord(baBottom)", 5}, {"Ord(True)", 1},
+        {"Ord(False)", 0},         {"Ord(65)", 65},         {"Ord('A')", 65},     {"Ord('Яблоко')", 0x42F},
+        {"Ord('')", 0},
+    };
+    auto report = NewReport();
+    ASSERT_TRUE(report->PrepareScript());
+    for (const auto& item : kCases) {
+        Variant value;
+        ASSERT_NO_THROW(value = report->Calc(QString::fromUtf8(item.expression))) << item.expression;
+        EXPECT_EQ(value.ToInt32(), item.expected) << item.expression;
+    }
+}
+
 TEST(ScriptBindings, ADataSetLoopAndAnUnknownFieldReadAsNull)
 {
     DataSets keep;

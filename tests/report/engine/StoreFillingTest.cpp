@@ -6,6 +6,8 @@
 
 #include "EngineTestSupport.h"
 
+#include "report/engine/rpEngine.h"
+
 #include "UnderLocale.h"
 
 #include "report/model/rpClass_datasets.h"
@@ -459,6 +461,48 @@ TEST(PreparedStore, PagesBeyondTheBudgetAreWrittenOutAndComeBackTheSame)
     for (int i = 2; i < kPages - 3; ++i)
         EXPECT_FALSE(pages->Items(i)->Loaded()) << i;
     EXPECT_EQ(onDisk.Store().CachedPages(), 3);
+}
+
+// A run past the store's limits ends with an error naming the limit; the pages made so far
+// stay. Pages written out to the temporary file no longer count against the memory budget.
+TEST(PreparedStore, ARunPastThePageOrMemoryLimitEndsWithItsErrorAndKeepsThePages)
+{
+    const struct {
+        const char* name;
+        int32_t pages;
+        qint64 bytes;
+        bool fileCache;
+        const char* error; // empty: the run fits
+        int pagesKept;
+    } kCases[] = {
+        {"page limit", 5, kMaxPreparedMemoryBytes, false, "Отчёт больше 5 страниц: построение остановлено", 5},
+        {"memory budget", kMaxPreparedPages, 1048576 * 2, false,
+         "Страницы отчёта заняли больше 2 МБ памяти: построение остановлено", -1},
+        {"memory budget with the file cache", kMaxPreparedPages, 1048576 * 2, true, "", 300},
+    };
+    for (const auto& item : kCases) {
+        PreparedReport prepared;
+        QTemporaryDir folder;
+        prepared.Report().EngineOptions().UseFileCache = item.fileCache;
+        prepared.Report().EngineOptions().MaxMemSize = 1;
+        prepared.Report().EngineOptions().TempDir = folder.path();
+        prepared.Store().SetRunLimits(item.pages, item.bytes);
+        std::string error;
+        try {
+            // Each row is a band and a memo in the store: a few hundred bytes.
+            FillRows(prepared, AddRowsPage(prepared.Report()), 300, 40);
+        } catch (const EEngineError& failure) {
+            error = failure.Message();
+        }
+        EXPECT_EQ(error, item.error) << item.name;
+        if (item.pagesKept >= 0)
+            EXPECT_EQ(prepared.Store().Count(), item.pagesKept) << item.name;
+        else
+            EXPECT_GT(prepared.Store().Count(), 2) << item.name;
+        EXPECT_LE(prepared.Store().HeldBytes(), item.bytes + 64 * 1024) << item.name;
+        // What was made can be read.
+        EXPECT_NE(prepared.Store().GetPage(prepared.Store().Count() - 1), nullptr) << item.name;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CsvDataSet.h"
 #include "EngineTestSupport.h"
 
+#include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpCtrls.h"
@@ -17,6 +18,7 @@
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 #include "report/script/ScriptedUi.h"
+#include "report/script/sc_iinterpreter_script.h"
 #include "report/script/ui/QtUiService.h"
 
 #include <QAction>
@@ -593,12 +595,12 @@ QByteArray Rows(int count)
 }
 
 struct RunFixture {
-    explicit RunFixture(int rows)
+    explicit RunFixture(int rows, const QString& file = QStringLiteral("list.zi3"))
     {
         data.LoadFromText(Rows(rows), QStringLiteral("rows"));
         data.SetUserName(QStringLiteral("Rows"));
         report.EngineOptions().NewSilentMode = simSilent;
-        report.LoadFromFile(kEngineData + QStringLiteral("reports/list.zi3"));
+        report.LoadFromFile(kEngineData + QStringLiteral("reports/") + file);
         TrpReportDataSets& list = report.DataSets();
         for (int i = 0; i < list.Count(); ++i)
             list.Items(i)->SetDataSet(&data);
@@ -628,9 +630,6 @@ TEST(PreviewRun, PagesAppearDuringTheRunAndTheStatusCountsThemAfter)
         for (const char* name : {"PrintB", "OpenB", "SaveB", "FindB", "PageSettingsB", "DesignerB"})
             onlyNavigation = onlyNavigation && !shown->Button(QString::fromLatin1(name))->isEnabled();
         onlyNavigation = onlyNavigation && shown->Button(QStringLiteral("NextB"))->isEnabled();
-        // Closing is refused while pages are built.
-        shown->close();
-        EXPECT_TRUE(shown->isVisible());
     };
     run.user.ui.OnModal = [&](QObject& window, const QString&) {
         shown = dynamic_cast<TrpPreviewForm*>(&window);
@@ -695,6 +694,103 @@ TEST(PreviewRun, CancelAndEscDuringTheRunTerminate)
         run.report.ShowReport();
         EXPECT_TRUE(terminated) << escape;
     }
+}
+
+// script-loop.zi3: the data band's event shows "looping" and loops for ever (and, in the second
+// kind of run, so does the script's main block, before any page exists). Cancel, Esc or
+// closing the window while the script loops ends the run; the window is usable afterwards:
+// its button reads "Закрыть" again and closes it.
+TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
+{
+    const struct {
+        const char* name;
+        void (*press)(TrpPreviewForm& window);
+    } kPresses[] = {
+        {"Cancel", [](TrpPreviewForm& window) { window.Button(QStringLiteral("CancelB"))->trigger(); }},
+        {"Esc", [](TrpPreviewForm& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+        {"close", [](TrpPreviewForm& window) { window.close(); }},
+    };
+    // The program's own start-up, as the configurator and rptool preview make it.
+    ReportDesktop::start();
+    for (const auto& press : kPresses) {
+        for (const bool mainBlock : {false, true}) {
+            const std::string name = std::string(press.name) + (mainBlock ? " in the main block" : " in an event");
+            RunFixture run(3, QStringLiteral("script-loop.zi3"));
+            if (mainBlock) {
+                run.report.SetScriptText({QStringLiteral("begin"), QStringLiteral("  ShowMessage('looping');"),
+                                          QStringLiteral("  while True do ;"), QStringLiteral("end.")});
+            }
+            TrpPreviewForm* shown = nullptr;
+            int pollsAfterPress = -1;
+            run.user.ui.OnInputEvents = [&] {
+                if (shown == nullptr || !run.user.ui.Messages.contains(QStringLiteral("looping")))
+                    return;
+                if (pollsAfterPress < 0) {
+                    pollsAfterPress = 0;
+                    press.press(*shown);
+                    return;
+                }
+                // A stop that did not get through fails the test instead of hanging it.
+                if (++pollsAfterPress == 100)
+                    run.report.Script().RequestTerminate();
+            };
+            bool runningAfter = true;
+            bool visibleAfter = false;
+            QString caption;
+            bool closed = false;
+            run.user.ui.OnModal = [&](QObject& window, const QString&) {
+                shown = dynamic_cast<TrpPreviewForm*>(&window);
+                shown->show();
+                run.report.PrepareTimerTick();
+                runningAfter = shown->PreviewControl()->Running() || run.report.Preparing();
+                visibleAfter = shown->isVisible();
+                caption = shown->Button(QStringLiteral("CancelB"))->text();
+                shown->Button(QStringLiteral("CancelB"))->trigger();
+                closed = !shown->isVisible();
+                return int(mrNone);
+            };
+            run.report.ShowReport();
+            EXPECT_EQ(pollsAfterPress, 0) << name;
+            EXPECT_TRUE(run.report.Terminated()) << name;
+            EXPECT_FALSE(runningAfter) << name;
+            EXPECT_TRUE(visibleAfter) << name;
+            EXPECT_EQ(caption, Res(u"clClose")) << name;
+            EXPECT_TRUE(closed) << name;
+            EXPECT_FALSE(run.report.Script().TerminateRequested()) << name;
+        }
+    }
+}
+
+// The progress window of a run prepared without the preview: its Cancel stops a script that
+// loops, and the window it disabled is enabled again.
+TEST(ProgressWindow, ItsCancelStopsALoopingScript)
+{
+    ReportDesktop::start();
+    RunFixture run(3, QStringLiteral("script-loop.zi3"));
+    run.report.OldStyleProgress = true;
+    run.report.ShowProgress = true;
+    QWidget owner;
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    int pollsAfterPress = -1;
+    run.user.ui.OnInputEvents = [&] {
+        if (!run.user.ui.Messages.contains(QStringLiteral("looping")))
+            return;
+        if (pollsAfterPress < 0) {
+            pollsAfterPress = 0;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* progress = dynamic_cast<TrpProgress*>(window); progress != nullptr && progress->isVisible())
+                    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            }
+            return;
+        }
+        if (++pollsAfterPress == 100)
+            run.report.Script().RequestTerminate();
+    };
+    run.report.PrepareReport();
+    EXPECT_EQ(pollsAfterPress, 0);
+    EXPECT_TRUE(run.report.Terminated());
+    EXPECT_TRUE(owner.isEnabled());
 }
 
 TEST(PreviewRun, TheOutlineListsTheEntriesAndAClickShowsTheirPage)

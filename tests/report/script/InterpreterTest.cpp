@@ -427,6 +427,96 @@ TEST(Terminate, ARequestFromAnotherThreadEndsEmptyLoopsAndRecursion)
     }
 }
 
+// A request made deep inside a recursion: the returns that follow must not clear it, or the
+// callers' loops would go on calling a routine that ends at once, for ever. Probe gives up with
+// an error after many calls, so that the lost request fails the test instead of hanging it.
+TEST(Terminate, ARequestInsideARecursionIsNotLostByTheReturns)
+{
+    const char* sources[] = {
+        "procedure P(n: Integer);\nbegin\n  Probe(n);\n  while True do P(n + 1);\nend;\nbegin P(1); end.",
+        "procedure P(n: Integer);\nbegin\n  Probe(n);\n  repeat P(n + 1); until False;\nend;\nbegin P(1); end.",
+        "procedure P(n: Integer);\nvar i: Integer;\nbegin\n  Probe(n);\n  for i := 1 to 1000000 do P(n + 1);\nend;\n"
+        "begin P(1); ShowMessage('after'); end.",
+    };
+    for (const char* source : sources) {
+        RecordingUi ui;
+        std::unique_ptr<TscScript> script = NewScript(QStringLiteral("RireroRidoze"));
+        TscScript* raw = script.get();
+        int calls = 0;
+        script->AddMethod(QStringLiteral("procedure Probe(n: Integer)"), [raw, &calls](TscCallFrame& frame) {
+            if (++calls > 10000)
+                throw EScriptException("the stop request was lost");
+            if (frame.Arg(0).ToInt32() == 20)
+                raw->RequestTerminate();
+            return Variant();
+        });
+        SetSource(*script, QString::fromLatin1(source));
+        ASSERT_TRUE(script->Compile()) << source;
+        EXPECT_NO_THROW(script->Execute()) << source;
+        EXPECT_EQ(calls, 20) << source;
+        EXPECT_TRUE(ui.Lines.isEmpty()) << source;
+        EXPECT_FALSE(script->IsRunning());
+    }
+}
+
+// A request holds for every run of the program until it is cleared: later runs, routine calls
+// and evaluations stop at their first step.
+TEST(Terminate, ARequestHoldsUntilItIsCleared)
+{
+    RecordingUi ui;
+    std::unique_ptr<TscScript> script = NewScript(QStringLiteral("RireroRidoze"));
+    SetSource(*script, QStringLiteral("function F: Integer;\nbegin\n  ShowMessage('f');\n  Result := 7;\nend;\n"
+                                      "begin\n  ShowMessage('main');\nend."));
+    ASSERT_TRUE(script->Compile());
+    script->RequestTerminate();
+    EXPECT_TRUE(script->TerminateRequested());
+    for (int run = 0; run < 2; ++run) {
+        script->Execute();
+        Variant none;
+        EXPECT_TRUE(script->CallFunction(QStringLiteral("F"), none).IsNull());
+        EXPECT_TRUE(script->Evaluate(QStringLiteral("F + 1")).IsNull());
+    }
+    EXPECT_TRUE(ui.Lines.isEmpty());
+    script->ClearTerminateRequest();
+    EXPECT_FALSE(script->TerminateRequested());
+    script->Execute();
+    Variant none;
+    EXPECT_EQ(script->CallFunction(QStringLiteral("F"), none).ToInt32(), 7);
+    EXPECT_EQ(ui.Lines.join(u' ').toStdString(), "main f");
+}
+
+// Polling calls its handler on the running thread while a script loops, never inside itself,
+// and the handler's stop request ends the loop.
+TEST(Terminate, PollingReachesALoopingScriptAndItsRequestStopsIt)
+{
+    std::unique_ptr<TscScript> script = NewScript(QStringLiteral("RireroRidoze"));
+    SetSource(*script, QStringLiteral("procedure Deeper;\nbegin\n  while True do ;\nend;\n"
+                                      "begin\n  while True do Deeper;\nend."));
+    ASSERT_TRUE(script->Compile());
+    TscScript* raw = script.get();
+    const std::thread::id runner = std::this_thread::get_id();
+    int polls = 0;
+    int nested = 0;
+    bool inside = false;
+    bool sameThread = true;
+    script->StartPolling(std::chrono::milliseconds(1), [&] {
+        nested += inside ? 1 : 0;
+        inside = true;
+        sameThread = sameThread && std::this_thread::get_id() == runner;
+        // A statement run by the handler itself polls no further.
+        raw->Evaluate(QStringLiteral("1 + 1"));
+        if (++polls == 3)
+            raw->RequestTerminate();
+        inside = false;
+    });
+    script->Execute();
+    script->StopPolling();
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(sameThread);
+    script->ClearTerminateRequest();
+}
+
 // --- Evaluate -------------------------------------------------------------------------------
 
 struct EvaluateCase {

@@ -127,6 +127,41 @@ void BuildSubreportCycle(TrpReport& report, DataSets&)
     second->SetPage(inner);
 }
 
+void BuildSubreportSelf(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* master = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 40);
+    master->SetRowCount(1);
+    AddMemo(master, QStringLiteral("Row"), 0, 0, 300, 20, QStringLiteral("Строка"));
+    auto* subreport = new TrpSubreport(master);
+    subreport->SetName(QStringLiteral("Subreport1"));
+    subreport->SetBounds(0, 20, 300, 20);
+    subreport->SetPage(page);
+}
+
+void BuildSubreportRing(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    TrpReportPage* second = A4Page(report, QStringLiteral("Page2"));
+    TrpReportPage* third = A4Page(report, QStringLiteral("Page3"));
+    const struct {
+        TrpReportPage* page;
+        const char16_t* band;
+        const char16_t* subreport;
+        TrpReportPage* target;
+    } kLinks[] = {{page, u"MasterData1", u"Subreport1", second},
+                  {second, u"MasterData2", u"Subreport2", third},
+                  {third, u"MasterData3", u"Subreport3", second}};
+    for (const auto& link : kLinks) {
+        auto* master = AddBand<TrpMasterData>(link.page, QString::fromUtf16(link.band), 0, 40);
+        master->SetRowCount(1);
+        auto* subreport = new TrpSubreport(master);
+        subreport->SetName(QString::fromUtf16(link.subreport));
+        subreport->SetBounds(0, 0, 300, 40);
+        subreport->SetPage(link.target);
+    }
+}
+
 void BuildColumns(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -196,6 +231,25 @@ void BuildScriptNewPage(TrpReport& report, DataSets& keep)
                           QStringLiteral("begin"), QStringLiteral("end.")});
 }
 
+void BuildScriptLoop(TrpReport& report, DataSets& keep)
+{
+    BuildList(report, keep);
+    dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnBeforePrint = QStringLiteral("Loop");
+    report.SetScriptText({QStringLiteral("procedure Loop(Sender: Variant);"), QStringLiteral("begin"),
+                          QStringLiteral("  ShowMessage('looping');"), QStringLiteral("  while True do"),
+                          QStringLiteral("  begin"), QStringLiteral("  end"), QStringLiteral("end;"),
+                          QStringLiteral("begin"), QStringLiteral("end.")});
+}
+
+void BuildScriptPages(TrpReport& report, DataSets& keep)
+{
+    BuildList(report, keep);
+    dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnAfterPrint = QStringLiteral("RowPrinted");
+    report.SetScriptText({QStringLiteral("procedure RowPrinted(Sender: Variant);"), QStringLiteral("begin"),
+                          QStringLiteral("  while True do Engine.NewPage"), QStringLiteral("end;"),
+                          QStringLiteral("begin"), QStringLiteral("end.")});
+}
+
 void BuildScriptSaveFile(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -256,6 +310,61 @@ void BuildVertical(TrpReport& report, DataSets&)
     AddMemo(rows, QStringLiteral("Cell"), 120, 0, 100, 20, QStringLiteral("Кол. [Line]"));
 }
 
+void BuildVerticalHeaders(TrpReport& report, DataSets& keep)
+{
+    BuildVertical(report, keep);
+    TrpComponent* page = report.FindObject(u"Page1");
+    auto* pageHeader = AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 20);
+    AddMemo(pageHeader, QStringLiteral("PageText"), 0, 0, 700, 20, QStringLiteral("Шапка страницы"));
+    auto* header = AddBand<TrpHeader>(page, QStringLiteral("Header1"), 30, 20);
+    header->ReprintOnNewPage = true;
+    AddMemo(header, QStringLiteral("HeaderText"), 0, 0, 700, 20, QStringLiteral("Заголовок строк"));
+    report.FindObject(u"MasterData1")->SetTop(60);
+}
+
+namespace {
+
+// A subreport named `name` on `band`, from `left`, `width` wide, printing a page of its own
+// whose data band prints `rows` rows of one memo reading `text`: the page's data band.
+TrpMasterData* AddSubreportOfRows(TrpReport& report, TrpBand* band, const QString& name, double left, double width,
+                                  bool onParent, const QString& pageName, const QString& bandName, int rows,
+                                  const QString& memoName, const QString& text)
+{
+    auto* subreport = new TrpSubreport(band);
+    subreport->SetName(name);
+    subreport->SetBounds(left, 0, width, 20);
+    subreport->PrintOnParent = onParent;
+    TrpReportPage* page = A4Page(report, pageName);
+    subreport->SetPage(page);
+    auto* master = AddBand<TrpMasterData>(page, bandName, 0, 20);
+    master->SetRowCount(rows);
+    AddMemo(master, memoName, 0, 0, 150, 20, text);
+    return master;
+}
+
+} // namespace
+
+void BuildParentSubreportNested(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* master = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
+    master->SetRowCount(2);
+    master->Stretched = true;
+    AddMemo(master, QStringLiteral("Record"), 0, 0, 200, 20, QStringLiteral("Запись [Line]"));
+    TrpMasterData* rows = AddSubreportOfRows(report, master, QStringLiteral("Subreport1"), 220, 500, true,
+                                             QStringLiteral("Page2"), QStringLiteral("MasterData2"), 2,
+                                             QStringLiteral("Nested"), QStringLiteral("Вложенная [Line]"));
+    rows->Stretched = true;
+    // On the collected page: a subreport printed on its band, and one printed in place.
+    AddSubreportOfRows(report, rows, QStringLiteral("Subreport2"), 160, 150, true, QStringLiteral("Page3"),
+                       QStringLiteral("MasterData3"), 2, QStringLiteral("Inner"), QStringLiteral("Внутренняя [Line]"));
+    AddSubreportOfRows(report, rows, QStringLiteral("Subreport3"), 320, 150, false, QStringLiteral("Page4"),
+                       QStringLiteral("MasterData4"), 1, QStringLiteral("InPlace"), QStringLiteral("На месте [Line]"));
+    auto* after = AddBand<TrpMasterData>(page, QStringLiteral("MasterData5"), 60, 20);
+    after->SetRowCount(1);
+    AddMemo(after, QStringLiteral("After"), 0, 0, 200, 20, QStringLiteral("После"));
+}
+
 void BuildParentSubreport(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -297,14 +406,21 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("groups"), BuildGroups, {QStringLiteral("Rows=groups.csv")}, QStringLiteral("groups")},
         {QStringLiteral("giant-line"), BuildGiantLine, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("subreport-cycle"), BuildSubreportCycle, {}, QString()},
+        {QStringLiteral("subreport-self"), BuildSubreportSelf, {}, QString()},
+        {QStringLiteral("subreport-ring"), BuildSubreportRing, {}, QString()},
         {QStringLiteral("columns"), BuildColumns, {}, QStringLiteral("columns")},
         {QStringLiteral("subreports"), BuildSubreports, {}, QStringLiteral("subreports")},
         {QStringLiteral("keep"), BuildKeep, {}, QStringLiteral("keep")},
         {QStringLiteral("script-newpage"), BuildScriptNewPage, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("script-savefile"), BuildScriptSaveFile, {}, QString()},
+        {QStringLiteral("script-loop"), BuildScriptLoop, {QStringLiteral("Rows=rows-1.csv")}, QString()},
+        {QStringLiteral("script-pages"), BuildScriptPages, {QStringLiteral("Rows=rows-1.csv")}, QString()},
         {QStringLiteral("dmp"), BuildDotMatrix, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("vertical"), BuildVertical, {}, QStringLiteral("vertical")},
         {QStringLiteral("parent-subreport"), BuildParentSubreport, {}, QStringLiteral("parent-subreport")},
+        {QStringLiteral("vertical-headers"), BuildVerticalHeaders, {}, QStringLiteral("vertical-headers")},
+        {QStringLiteral("parent-subreport-nested"), BuildParentSubreportNested, {},
+         QStringLiteral("parent-subreport-nested")},
     };
     return fixtures;
 }

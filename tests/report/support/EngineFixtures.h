@@ -51,6 +51,11 @@ void BuildGroups(TrpReport& report, DataSets& keep);
 void BuildGiantLine(TrpReport& report, DataSets& keep);
 // subreport-cycle.zi3: a subreport whose page holds a subreport of that same page.
 void BuildSubreportCycle(TrpReport& report, DataSets& keep);
+// subreport-self.zi3: the data band of the only page holds a subreport of that same page.
+void BuildSubreportSelf(TrpReport& report, DataSets& keep);
+// subreport-ring.zi3: page 1 prints page 2 through a subreport, page 2 prints page 3, and page 3
+// prints page 2 again.
+void BuildSubreportRing(TrpReport& report, DataSets& keep);
 // columns.zi3: a two-column data band of 5 rows with a column footer.
 void BuildColumns(TrpReport& report, DataSets& keep);
 // subreports.zi3: two subreports side by side (3 and 5 rows), then a band below the taller.
@@ -59,6 +64,10 @@ void BuildSubreports(TrpReport& report, DataSets& keep);
 void BuildKeep(TrpReport& report, DataSets& keep);
 // script-newpage.zi3: list.zi3 whose script starts a new page after row 10.
 void BuildScriptNewPage(TrpReport& report, DataSets& keep);
+// script-loop.zi3: list.zi3 whose data band's event shows "looping" and then loops for ever.
+void BuildScriptLoop(TrpReport& report, DataSets& keep);
+// script-pages.zi3: list.zi3 whose data band's event starts new pages for ever.
+void BuildScriptPages(TrpReport& report, DataSets& keep);
 // script-savefile.zi3: a title only, and a script that saves the report as "script-saved.zi3".
 void BuildScriptSaveFile(TrpReport& report, DataSets& keep);
 // dmp.zi3: a dot-matrix page on defaults: a bold title with a bottom frame line, rows of
@@ -70,6 +79,14 @@ void BuildVertical(TrpReport& report, DataSets& keep);
 
 // parent-subreport.zi3: two records, each with a subreport of three rows printed on its band.
 void BuildParentSubreport(TrpReport& report, DataSets& keep);
+
+// vertical-headers.zi3: vertical.zi3 under a page header and a repeated header of the rows: the
+// page the columns move on to shows the page header, not the rows' header.
+void BuildVerticalHeaders(TrpReport& report, DataSets& keep);
+// parent-subreport-nested.zi3: two records, each collecting a page of two rows onto its band;
+// each of those rows collects a page of two rows onto its own band and prints a one-row page
+// in place.
+void BuildParentSubreportNested(TrpReport& report, DataSets& keep);
 
 // The saved bytes of a report built by `build`.
 QByteArray SavedReport(const std::function<void(TrpReport&, DataSets&)>& build);

@@ -1161,8 +1161,9 @@ void TrpPreview::FindTextClear()
 
 void TrpPreview::Cancel()
 {
-    if (running_ && Report() != nullptr)
-        Report()->SetTerminated(true);
+    // The run begins with the report's script, before the first page starts.
+    if (Report() != nullptr && (running_ || Report()->Preparing()))
+        Report()->RequestStop();
 }
 
 void TrpPreview::keyPressEvent(QKeyEvent* event)

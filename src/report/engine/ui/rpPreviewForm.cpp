@@ -505,9 +505,10 @@ void TrpPreviewForm::Close()
 
 void TrpPreviewForm::closeEvent(QCloseEvent* event)
 {
-    // A report being built keeps its window: Cancel first.
-    if (preview_->Running()) {
+    // A report being built keeps its window: closing it stops the run instead.
+    if (preview_->Running() || (Report() != nullptr && Report()->Preparing())) {
         event->ignore();
+        preview_->Cancel();
         return;
     }
     QMainWindow::closeEvent(event);
