@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return;
         TGmlNode* parent = pard->Parent();
         const int first = pard->SelfSubIndex();
-        for (TGmlNode* node : rtf.Root()->FindAll("pard"))
-            node->Remove(true);
+        TGmlNode::RemoveNodes(rtf.Root()->FindAll("pard"), true);
         for (TGmlNode* node : rtf.Root()->FindAll("f", 1000))
             if (auto* control = dynamic_cast<TGmlRtfControl*>(node); control != nullptr && control->HasValue())
                 control->SetValue(control->Value() / 2);

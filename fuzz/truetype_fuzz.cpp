@@ -1,7 +1,8 @@
 // The font subsetter on arbitrary bytes: the file's faces are read and prepared, and face 0 is
 // reduced to glyphs 0 to 9 and the glyphs of "AБ". A subset it makes must be a font of its
-// own: no larger than the file, its words adding up to the font checksum, and read back with
-// every table checksum right.
+// own: no larger than the file, its words adding up to the font checksum, read back with
+// every table checksum right, its tables agreeing on the glyph count, and every glyph's
+// outline inside glyf.
 
 #include "FuzzTarget.h"
 
@@ -37,7 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             again.PrepareFont({});
         } catch (const platform::Exception&) {
-            daxfuzz::Require(false, "a subset reads back with every checksum right");
+            daxfuzz::Require(false, "a subset reads back with every checksum right and its tables agreeing");
+        }
+        const uint32_t glyf = again.glyph_table->entry.length;
+        for (uint32_t glyph = 0; glyph < again.profile->max_profile.numGlyphs; ++glyph) {
+            uint32_t location = 0;
+            uint32_t length = 0;
+            try {
+                length = again.index_to_location->GetGlyph(glyph, *again.font_header, location);
+            } catch (const platform::Exception&) {
+                daxfuzz::Require(false, "the subset's loca entries never fall");
+            }
+            daxfuzz::Require(uint64_t{location} + length <= glyf, "every outline of the subset lies inside glyf");
         }
     });
 }

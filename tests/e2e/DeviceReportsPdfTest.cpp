@@ -3,17 +3,12 @@
 // with tools of their own (qpdf, pdftotext, pdfinfo) and compared with what dax-tables prints
 // for the same records.
 
-#include "DataFile.h"
-#include "DemoState.h"
+#include "DeviceReportRuns.h"
 #include "Subprocess.h"
 #include "TextLines.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -22,31 +17,13 @@
 
 namespace {
 
+using devicereports::DataFile;
+using devicereports::kMay;
+using devicereports::Make;
+using devicereports::MadeReport;
 using testsupport::RunCommand;
 
-const std::string kAppScreens = APPSCREENS_PATH;
 const std::string kDaxTables = DAXTABLES_PATH;
-const char* const kMay = " --from 2024-05-01 --to 2024-05-31";
-
-std::string Folder()
-{
-    const char* home = std::getenv("DAXCONFIG_HOME");
-    const std::string folder = std::string(home ? home : "/tmp") + "/device-reports";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-// Each test writes files of its own: ctest runs them side by side.
-std::string DataFile(daxsim::Model model, const std::string& test)
-{
-    daxsim::Instrument instrument(daxsim::DemoState(model), 1);
-    const std::vector<uint8_t> bytes = daxsim::DataFileBytesOfInstrument(instrument);
-    const std::string path =
-        Folder() + "/" + test + (model == daxsim::Model::Dax01 ? "-DAX-01.daxdat" : "-DAX-02.daxdat");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
 
 std::vector<std::string> Tokens(const std::string& line, char separator = 0)
 {
@@ -67,40 +44,6 @@ std::vector<std::string> Tokens(const std::string& line, char separator = 0)
 }
 
 using testsupport::Lines;
-
-// A report made by app-screens into its own folder, with the PDF's text and page count.
-struct MadeReport {
-    std::string pdf;
-    std::string text;
-    int pages = 0;
-};
-
-MadeReport Make(int kind, const std::string& data, const std::string& options, const std::string& name)
-{
-    MadeReport made;
-    const std::string out = Folder() + "/" + name;
-    std::string output;
-    EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + " --report " + std::to_string(kind) + " --data " +
-                             data + options + " --out " + out,
-                         output),
-              0)
-        << name << "\n"
-        << output;
-    made.pdf = out + "/report_" + std::to_string(kind) + ".pdf";
-    EXPECT_NE(output.find(made.pdf), std::string::npos) << output;
-    struct stat info {};
-    EXPECT_TRUE(::stat((out + "/preview_" + std::to_string(kind) + ".png").c_str(), &info) == 0 && info.st_size > 0)
-        << name;
-    EXPECT_EQ(RunCommand("qpdf --check " + made.pdf, output), 0) << name << "\n" << output;
-    EXPECT_EQ(RunCommand("pdftotext -layout " + made.pdf + " -", made.text), 0) << name;
-    std::string info_text;
-    EXPECT_EQ(RunCommand("pdfinfo " + made.pdf, info_text), 0) << name;
-    std::smatch match;
-    if (std::regex_search(info_text, match, std::regex("Pages: +([0-9]+)")))
-        made.pages = std::stoi(match[1]);
-    EXPECT_GT(made.pages, 0) << info_text;
-    return made;
-}
 
 // Every "Страница N из M" of the text names the PDF's page count as M, and the last page's N
 // is M. A report of one page may have no footer (the journals print theirs from the second

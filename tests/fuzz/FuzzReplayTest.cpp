@@ -289,6 +289,15 @@ const CrashedBefore kCrashedBefore[] = {
     {"rtf", "100000 nested groups overflowed the stack", [] { return Text(Repeated("{", 100000) + "x" + Repeated("}", 100000)); }},
     {"rtf", "a parameter of ten digits overflowed 32 bits", [] { return Text("{\\b9999999999 \\li-9999999999 x\\pard}"); }},
     {"truetype", "a collection of version 3.0", [] { return testsupport::hostilefonts::CollectionOfVersion(RealFont(), 0x00030000); }},
+    // The glyph count of maxp was taken on trust: the subset kept a count its loca and hmtx
+    // did not hold, and every reader of the embedded font refused it.
+    {"truetype", "maxp claiming 65535 glyphs made a corrupt subset",
+     [] { return testsupport::hostilefonts::NumGlyphs(RealFont(), 65535); }},
+    {"truetype", "hhea claiming more metrics than glyphs made a corrupt subset",
+     [] { return testsupport::hostilefonts::NumberOfHMetrics(RealFont(), 65535); }},
+    // Removing the \\pard words one by one moved the rest of the list each time: minutes
+    // under the sanitizers.
+    {"rtf", "200000 paragraph words took minutes to remove", [] { return Text("{\\rtf1" + Repeated("\\pard\\f1 ", 200000) + "}"); }},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)

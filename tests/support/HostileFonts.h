@@ -120,6 +120,20 @@ inline Bytes OS2Length(Bytes font, uint32_t length)
     return font;
 }
 
+// maxp claims this many glyphs, whatever loca and hmtx hold.
+inline Bytes NumGlyphs(Bytes font, uint16_t count)
+{
+    platform::WriteBigEndian<uint16_t>(font, Table(font, "maxp").offset + 4, count);
+    return font;
+}
+
+// hhea claims this many pairs in hmtx.
+inline Bytes NumberOfHMetrics(Bytes font, uint16_t count)
+{
+    platform::WriteBigEndian<uint16_t>(font, Table(font, "hhea").offset + 34, count);
+    return font;
+}
+
 // The font behind a collection header of this version.
 inline Bytes CollectionOfVersion(const Bytes& font, uint32_t version)
 {

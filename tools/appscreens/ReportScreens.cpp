@@ -224,6 +224,8 @@ bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest&
             request.Modes = true;
         } else if (option == u"--portrait") {
             request.Portrait = true;
+        } else if (option == u"--all-formats") {
+            request.AllFormats = true;
         } else {
             error = QStringLiteral("unknown argument ") + option;
             return false;
@@ -318,6 +320,7 @@ int RunDeviceReport(const DeviceReportRequest& request)
     const QString picturePath = folder.filePath(QStringLiteral("preview_%1.png").arg(request.Kind));
     bool exported = false;
     bool pictured = false;
+    QStringList otherFiles;
     const QStringList said = MakeDeviceReport(request, [&](TrpPreviewForm& preview, TDax_Frame& frame) {
         TrpReport* report = preview.Report();
         if (auto* state = dynamic_cast<DeviceReportState*>(frame.ReportState())) {
@@ -325,6 +328,22 @@ int RunDeviceReport(const DeviceReportRequest& request)
             pdf.ShowDialog = false;
             pdf.FileName = pdfPath;
             exported = report->Export(&pdf) && NonEmptyFile(pdfPath);
+            if (request.AllFormats) {
+                // The frame's other exports with their stored settings, as the preview's
+                // export menu runs them.
+                const auto other = [&](TrpCustomExportFilter& filter, const char* extension) {
+                    const QString path = folder.filePath(QStringLiteral("report_%1.%2").arg(request.Kind).arg(QLatin1String(extension)));
+                    filter.ShowDialog = false;
+                    filter.FileName = path;
+                    if (report->Export(&filter) && NonEmptyFile(path))
+                        otherFiles << path;
+                    else
+                        exported = false;
+                };
+                other(state->rpRTFExport1, "rtf");
+                other(state->rpHTMLExport1, "html");
+                other(state->rpXLSExport1, "xlsx");
+            }
         }
         preview.show();
         QApplication::processEvents();
@@ -340,6 +359,8 @@ int RunDeviceReport(const DeviceReportRequest& request)
         PrintError(QStringLiteral("cannot write ") + pdfPath);
     else
         std::printf("%s\n", pdfPath.toLocal8Bit().constData());
+    for (const QString& path : otherFiles)
+        std::printf("%s\n", path.toLocal8Bit().constData());
     if (!pictured)
         PrintError(QStringLiteral("cannot write ") + picturePath);
     else

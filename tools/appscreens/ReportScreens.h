@@ -32,6 +32,7 @@ struct DeviceReportRequest {
     QString Consumer;
     QString Supplier;
     bool Portrait = false;
+    bool AllFormats = false; // also report_KIND.rtf, .html and .xlsx through the frame's other exports
     QString OutDir;
 };
 
@@ -46,8 +47,9 @@ bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest&
 QStringList MakeDeviceReport(const DeviceReportRequest& request,
                              const std::function<void(TrpPreviewForm&, TDax_Frame&)>& look);
 
-// Makes the report: OutDir/report_KIND.pdf and OutDir/preview_KIND.png, their names printed on
-// standard output. 0 when both were written; 2, with the program's message on standard error,
+// Makes the report: OutDir/report_KIND.pdf and OutDir/preview_KIND.png (with AllFormats also
+// report_KIND.rtf, report_KIND.html and report_KIND.xlsx), their names printed on standard
+// output. 0 when both were written; 2, with the program's message on standard error,
 // when the program answered with a message (a file it refused, no data for the period, an
 // error box) instead of a report; 1 when a file could not be written.
 int RunDeviceReport(const DeviceReportRequest& request);

@@ -44,7 +44,7 @@ const char* const kUsage =
     "usage: app-screens [--pages | --schemes | --report-setup] --out DIR\n"
     "       app-screens --report KIND --data FILE [--system N] [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "                   [--totals] [--hours] [--codes] [--channels MVP] [--hardware] [--modes]\n"
-    "                   [--consumer TEXT] [--supplier TEXT] [--portrait] --out DIR\n";
+    "                   [--consumer TEXT] [--supplier TEXT] [--portrait] [--all-formats] --out DIR\n";
 
 // The smallest picture of a page: the main window's work panel at the window's first size.
 constexpr int kPageMinWidth = 1036;

@@ -14,6 +14,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpUtils.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpXML.h"
 #include "report/model/rpXMLSerializer.h"
@@ -38,14 +39,6 @@ int CountElements(const TrpXMLItem& item, int limit)
 [[noreturn]] void RaiseTooManyObjects()
 {
     throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
-}
-
-// Links the preview hands to the desktop: web pages and mail only, never a local file or
-// program a prepared report could name.
-bool MayOpen(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto");
 }
 
 } // namespace
@@ -423,9 +416,8 @@ void TrpPreviewPages::ObjectOver(int32_t index, int32_t x, int32_t y, int32_t bu
                 if (const TrpXMLItem* anchor = FindAnchor(url.mid(1, 255)); anchor != nullptr && preview != nullptr)
                     preview->SetPosition(IntProp(anchor, u"page") + 1, IntProp(anchor, u"top"));
             } else if (!url.isEmpty()) {
-                const QUrl link(url);
-                if (MayOpen(link))
-                    ReportServices::Ui().OpenUrl(link);
+                if (IsOpenableLink(url))
+                    ReportServices::Ui().OpenUrl(QUrl(url));
             }
             bool modified = false;
             report->DoPreviewClick(view, button, shift, modified, doubleClick);

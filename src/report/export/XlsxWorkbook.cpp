@@ -197,6 +197,22 @@ void XlsxWorkbook::SetLandscape(bool landscape)
         worksheet_set_portrait(worksheet_);
 }
 
+void XlsxWorkbook::SetPrintScale(int percent)
+{
+    worksheet_set_print_scale(worksheet_, static_cast<uint16_t>(std::clamp(percent, 10, 400)));
+}
+
+double XlsxWorkbook::ColumnPixels(double characters)
+{
+    return characters < 1 ? characters * 12 : characters * 7 + 5;
+}
+
+void XlsxWorkbook::SetPaper(int32_t code)
+{
+    if (code > 0 && code <= 255)
+        worksheet_set_paper(worksheet_, static_cast<uint8_t>(code));
+}
+
 void XlsxWorkbook::ShowGridLines(bool show)
 {
     worksheet_gridlines(worksheet_, show ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);

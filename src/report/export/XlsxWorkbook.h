@@ -82,6 +82,14 @@ public:
     // Page margins in inches.
     void SetMargins(double left, double right, double top, double bottom);
     void SetLandscape(bool landscape);
+    // The printed size in percent (10 to 400); manual page breaks stay.
+    void SetPrintScale(int percent);
+    // The pixels a spreadsheet program shows a column of that many characters in (at 96 per
+    // inch: seven a character and five of padding, a narrow column twelve a character).
+    static double ColumnPixels(double characters);
+    // The paper by its code (the paper table's numbering, which the file format shares); 0
+    // writes none.
+    void SetPaper(int32_t code);
     void ShowGridLines(bool show);
     // Horizontal page breaks, each the first row (0-based) of a new page, rising. The count
     // stored: at most kMaxPageBreaks.

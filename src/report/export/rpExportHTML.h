@@ -124,6 +124,7 @@ private:
     void WritePage(QIODevice& out, TrpExportProgress* progress);
     void WriteStyles(QIODevice& out);
     QString CellLine(int32_t y);
+    // The link opening of a cell, empty when its URL is no link this export writes.
     QString Link(const TrpIEMObject& obj) const;
     QString PictureContent(const TrpIEMObject& obj);
     void WriteNavigator(QIODevice& out);

@@ -12,6 +12,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
+#include "report/model/rpUtils.h"
 
 #include <QIODevice>
 
@@ -182,6 +183,10 @@ QString TrpHTMLExport::WidthRow() const
 QString TrpHTMLExport::Link(const TrpIEMObject& obj) const
 {
     QString url = obj.URL;
+    // The report's own pages and anchors, web pages and mail addresses; anything else (a
+    // script, a local file or program) stays plain text.
+    if (url.isEmpty() || !(url.startsWith(u'@') || url.startsWith(u'#') || IsOpenableLink(url)))
+        return {};
     if (url.startsWith(u'@')) {
         const QString page = url.mid(1).trimmed();
         if (Multipage)
@@ -200,8 +205,11 @@ QString TrpHTMLExport::PictureContent(const TrpIEMObject& obj)
     const QString name = QStringLiteral("img") + QString::number(FPicturesCount) + u'.' + PictureExtension(PictureType);
     ++FPicturesCount;
     SavePicture(obj.Image, picturesFolder_ + name);
+    // The size the picture takes on the page: a view larger than its page is drawn with fewer
+    // pixels than that, and the browser stretches them.
+    const QSize size = obj.ImageSize.isValid() ? obj.ImageSize : obj.Image.size();
     return QStringLiteral("<img src=\"") + Escape(PathLink(pageLinkPrefix_ + name)) + QStringLiteral("\" width=\"")
-           + QString::number(obj.Image.width()) + QStringLiteral("\" height=\"") + QString::number(obj.Image.height())
+           + QString::number(size.width()) + QStringLiteral("\" height=\"") + QString::number(size.height())
            + QStringLiteral("\" alt=\"\">");
 }
 
@@ -232,9 +240,9 @@ QString TrpHTMLExport::CellLine(int32_t y)
         if (IsBlank(text))
             line += QStringLiteral(" style=\"font-size:1px\"");
         line += u'>';
-        const bool linked = !obj->URL.isEmpty();
-        if (linked)
-            line += Link(*obj);
+        const QString link = Link(*obj);
+        const bool linked = !link.isEmpty();
+        line += link;
         if (!obj->Image.isNull()) {
             line += PictureContent(*obj);
         } else {

@@ -1,5 +1,7 @@
 #include "rpExportMatrix.h"
 
+#include "rpImageConverter.h"
+
 #include "report/core/Charsets.h"
 #include "report/core/Colors.h"
 #include "report/core/Rounding.h"
@@ -410,24 +412,37 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
     obj.Width = dx;
     obj.Height = dy;
 
+    // At 96 per inch the picture takes (dx + 1) x (dy + 1) pixels. A view larger than its page
+    // shows no more than the page can: it is drawn at the scale that fits it into the page and
+    // into the pixel budget, and its cell keeps the whole object's size.
     const double w = RoundHalfEven(dx) + 1;
     const double h = RoundHalfEven(dy) + 1;
-    // A picture larger than any page is not drawn: its cell stays empty.
-    if (w > 32767 || h > 32767)
+    double scale = 1;
+    if (const TrpComponent* page = view.Page(); page != nullptr && page->Width() > 0 && page->Height() > 0)
+        scale = std::min({scale, (page->Width() + 1) / w, (page->Height() + 1) / h});
+    if (w * h * scale * scale > static_cast<double>(kMaxExportPicturePixels))
+        scale = std::sqrt(static_cast<double>(kMaxExportPicturePixels) / (w * h));
+    const double drawnWidth = std::max(1.0, RoundHalfEven(w * scale));
+    const double drawnHeight = std::max(1.0, RoundHalfEven(h * scale));
+    QImage image;
+    if (std::isfinite(drawnWidth) && std::isfinite(drawnHeight) && drawnWidth <= 32767 && drawnHeight <= 32767)
+        image = QImage(int(drawnWidth), int(drawnHeight), QImage::Format_RGB888);
+    if (image.isNull()) {
+        ReportPictureNotDrawn(Report, view.Name());
         return;
-    QImage image(int(w), int(h), QImage::Format_RGB888);
-    if (image.isNull())
-        return;
+    }
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         try {
-            view.Draw(painter, 1, 1, -RoundHalfEven(originX), -RoundHalfEven(originY), TrpDrawContext{});
+            view.Draw(painter, scale, scale, -RoundHalfEven(originX * scale), -RoundHalfEven(originY * scale),
+                      TrpDrawContext{});
         } catch (...) {
             // The picture keeps what was drawn.
         }
     }
     obj.Image = std::move(image);
+    obj.ImageSize = QSize(int(std::min(w, 1e9)), int(std::min(h, 1e9)));
 }
 
 void TrpIEMatrix::FinishObject(TrpView& view, std::unique_ptr<TrpIEMObject> obj)
@@ -772,6 +787,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
     if (whole.Top + whole.Height - piece->Top > whole.Height / 3 &&
         whole.Left + whole.Width - piece->Left > whole.Width / 3) {
         piece->Image = whole.Image;
+        piece->ImageSize = whole.ImageSize;
         piece->Link = whole.Link;
         piece->IsText = whole.IsText;
         piece->Memo = whole.Memo;
@@ -782,6 +798,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.IsText = true;
         whole.Link = nullptr;
         whole.Image = QImage();
+        whole.ImageSize = QSize();
         whole.URL.clear();
     }
     AdjustPieceFrame(whole, *piece);

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -131,6 +132,7 @@ public:
     double Width = 0;
     double Height = 0;
     QImage Image;                     // the picture; null when none
+    QSize ImageSize;                  // the picture's size at 96 per inch (Image may be drawn smaller)
     TrpIEMObject* Parent = nullptr;   // for a piece: the object it was cut from
     int32_t Counter = 0;              // the exporters' scratch field
     TrpComponent* Link = nullptr;     // the source object of a dialog control

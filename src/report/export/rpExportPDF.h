@@ -7,6 +7,7 @@
 
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpFont.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpFontResolver.h"
 
 #include <QBuffer>
@@ -245,12 +246,19 @@ private:
     void WriteAnnots();
     void ExportPicture(TrpView& view);
     QByteArray Point(double x, double y) const;
-    QByteArray JustifiedGlyphs(TrpCustomMemoView& memo, TrpDrawText& renderer, TrpPDFFont& font, int index,
-                               double width, double size);
+    // The glyphs of a placed run as a TJ array, displaced where the nominal advances stray
+    // from the layout's positions (k: points per device pixel of the placement).
+    QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k);
+    // Texts are placed as the preview draws them at the layout's measuring resolution.
+    static constexpr double kMeasureDpi = 600;
+    static constexpr double kPlacementScale = kMeasureDpi / 96;
+    static constexpr double kPlacementTolerance = 0.1; // points a glyph may stray before it is displaced
     int FindFont(const TrpFont& font);
     void WriteFontObjects(TrpPDFFont& font);
-    double X(double x) const { return x * 0.75 + FMarginLeft; }
-    double Y(double y) const { return (FHeight - FMarginTop) - y * 0.75; }
+    // Report pixels of the page (its margins included) to points, y upwards. Nothing is
+    // added for the margins: the views stand where the preview draws them.
+    double X(double x) const { return x * 0.75; }
+    double Y(double y) const { return FHeight - y * 0.75; }
     // Fixed, remembered by value: a page of a table repeats its columns, rows, line widths
     // and dash lengths over and over.
     QByteArray Num(double value);
@@ -270,7 +278,7 @@ private:
     std::vector<TrpPDFFont*> FPageFonts;
     std::vector<int64_t> FXRef;
     std::vector<int> FPagesRef;
-    double FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
+    double FWidth = 0, FHeight = 0;
     QByteArray FFileID;
     int32_t FLastColor = -1;
     QByteArray FLastColorResult;

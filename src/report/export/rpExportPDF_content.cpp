@@ -154,43 +154,6 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         side(frame.LeftLine(), left, top, left, bottom);
 }
 
-QByteArray TrpPDFExport::JustifiedGlyphs(TrpCustomMemoView& memo, TrpDrawText& renderer, TrpPDFFont& font, int index,
-                                         double width, double size)
-{
-    // A justified line but the last of its paragraph gets the free space spread over its
-    // blanks in whole pixels, as the layout draws it: the glyphs after each blank move by
-    // that much (TJ), so the words stand where the preview and the printout show them.
-    const int32_t flags = renderer.LineFlags(index);
-    if (memo.HAlign != haBlock || (flags & kLastLineOfParagraph) != 0 || memo.Rotation() > 0 || size <= 0)
-        return {};
-    const QString line = renderer.Line(index);
-    const auto isBlank = [](QChar c) { return c == u' ' || c == QChar(0xA0); };
-    const int blanks = static_cast<int>(std::count_if(line.begin(), line.end(), isBlank));
-    if (blanks == 0)
-        return {};
-    const double indent = (flags & kFirstLineOfParagraph) != 0 ? memo.ParagraphGap : 0;
-    const auto free = static_cast<int64_t>(RoundHalfEven(memo.TextRect().DX() - indent - width));
-    if (free <= 0)
-        return {};
-    const int64_t each = free / blanks;
-    int64_t remainder = free % blanks;
-    QByteArray result = "[";
-    int start = 0;
-    for (int i = 0; i < line.size(); ++i) {
-        if (!isBlank(line[i]))
-            continue;
-        const int64_t extra = each + (remainder > 0 ? 1 : 0);
-        if (remainder > 0)
-            --remainder;
-        result += '<' + font.RemapString(line.mid(start, i + 1 - start)) + "> " +
-                  Fixed(-extra * 0.75 * 1000 / size) + ' ';
-        start = i + 1;
-    }
-    if (start < line.size())
-        result += '<' + font.RemapString(line.mid(start)) + '>';
-    return result + ']';
-}
-
 void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
 {
     const TrpFrame& frame = memo.Frame();
@@ -221,10 +184,10 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     TrpDrawText& renderer = TrpCustomMemoView::Renderer();
     std::lock_guard rendererLock(renderer.Mutex());
     std::lock_guard unitLock(PDFExportLock());
-    // 4., 5. the layout at scale 1 (tags laid out as text: such memos carrying tags never
-    // come here)
+    // 4., 5. The layout, placed as the preview draws it at the measuring resolution (tags laid
+    // out as text: memos carrying tags never come here).
     const int32_t savedColor = memo.Color;
-    memo.LayOutForExport(renderer, false);
+    memo.LayOutForExport(renderer, false, kPlacementScale);
     const int32_t fillColor = memo.Color;
     memo.Color = savedColor;
     const TrpFont& font = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
@@ -235,27 +198,6 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             Num(height * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
-    // 8. rotation
-    const int rotation = memo.Rotation();
-    if (rotation > 0) {
-        const double a = rotation * std::numbers::pi / 180;
-        const double c = std::cos(a);
-        const double s = std::sin(a);
-        double cx;
-        double cy;
-        if (rotation == 90 || rotation == 180 || rotation == 270) {
-            cx = X(left + width / 2);
-            cy = Y(top + height / 2);
-        } else {
-            const bool steep = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
-            const double p = steep ? height : width;
-            const double q = steep ? width : height;
-            cx = X(left + (p * c + q * s) / 2);
-            cy = Y(top + (p * s + q * c) / 2);
-        }
-        OutStream += Fixed(c) + ' ' + Fixed(s) + ' ' + Fixed(-s) + ' ' + Fixed(c) + ' ' + Fixed(cx) + ' ' + Fixed(cy) +
-                     " cm\r\n";
-    }
     // 9. underlines
     if (memo.Underlines && lh > 0) {
         const int count = static_cast<int>(std::trunc(height / lh));
@@ -265,92 +207,94 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
         }
     }
-    // 10. the lines
-    const int n = renderer.LineCount();
-    if (n > 0) {
+    // 8., 10. the lines, each run where the preview draws it
+    const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
+    if (!placement.Runs.empty()) {
         const int index = FindFont(font);
         TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
-        const double size = font.Size();
-        Put(pdfFont.Name.toLatin1(), ' ', QByteArray::number(font.Size()), " Tf\r\n");
+        // The size the preview draws: the font's pixel size at the measuring resolution (the
+        // layout's advances are that font's).
+        const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
+        OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
         const bool simulated = TrpPDFFont::IgnoresStyle(font.Name());
         const bool bold = simulated && (font.Style() & kTextStyleBold) != 0;
         const bool italic = simulated && (font.Style() & kTextStyleItalic) != 0;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
-        Put(textColor, " rg\r\n");
-        const double cs = memo.CharSpacing * 0.75;
-        if (cs != 0)
-            OutStream += Fixed(cs) + " Tc\r\n";
-        const double underlineOffset = size * 0.12;
-        const double strikeOffset = size * 0.28;
-        renderer.SetGaps(0, memo.CharSpacing, memo.LineSpacing);
-        for (int i = 0; i < n; ++i) {
-            const QString line = renderer.Line(i);
-            if (line.isEmpty())
+        OutStream += textColor + " rg\r\n";
+        // Device pixels of the placement to points; a rotated text is written in its own
+        // frame, turned about the placement's origin as the preview turns it.
+        constexpr double k = 0.75 / kPlacementScale;
+        const int rotation = placement.Rotation;
+        double originX = X(placement.OriginX / kPlacementScale);
+        double originY = Y(placement.OriginY / kPlacementScale);
+        if (rotation != 0) {
+            const double a = rotation * std::numbers::pi / 180;
+            OutStream += Fixed(std::cos(a)) + ' ' + Fixed(std::sin(a)) + ' ' + Fixed(-std::sin(a)) + ' ' +
+                         Fixed(std::cos(a)) + ' ' + Fixed(originX) + ' ' + Fixed(originY) + " cm\r\n";
+            originX = 0;
+            originY = 0;
+        }
+        for (const TrpTextPlacement::Run& run : placement.Runs) {
+            if (run.Text.trimmed().isEmpty())
                 continue;
-            const double pg = i == 0 ? memo.ParagraphGap : 0;
-            const double w = renderer.LineWidth(i);
-            double x;
-            double y;
-            if (rotation < 1) {
-                const double a = w1 - 2 * memo.GapX - pg;
-                const double b = left + 1.5 * memo.GapX + pg + size * 0.01;
-                switch (memo.HAlign) {
-                case haRight: x = a + b - w; break;
-                case haCenter: x = b + (a - w) / 2; break;
-                default: x = b;
-                }
-                x = X(x);
-                if (memo.HAlign == haRight)
-                    x += cs;
-                const double c = h1 - 2 * memo.GapY;
-                const double d = top + memo.GapY - size * 0.1;
-                switch (memo.VAlign) {
-                case vaBottom: y = c + d - (n - i - 1) * lh; break;
-                case vaCenter: y = d + (c - n * lh) / 2 + (i + 1) * lh; break;
-                default: y = d + (i + 1) * lh;
-                }
-                y = Y(y);
-            } else {
-                const bool steep = (rotation > 45 && rotation < 136) || (rotation > 224 && rotation <= 315);
-                const double p = steep ? h1 : w1;
-                const double q = steep ? w1 : h1;
-                switch (memo.HAlign) {
-                case haRight: x = (p / 2 - w) * 0.75 + cs; break;
-                case haCenter: x = -w / 2 * 0.75; break;
-                default: x = -p / 2 * 0.75;
-                }
-                double qq;
-                switch (memo.VAlign) {
-                case vaBottom: qq = q / 2 - (n - i - 1) * lh; break;
-                case vaCenter: qq = (i + 1) * lh - n * lh / 2; break;
-                default: qq = (i + 1) * lh - q / 2;
-                }
-                y = -qq * 0.75 + size * 0.4;
-            }
-            Put("BT\r\n", Num(x), ' ', Num(y), " Td\r\n");
+            const double x = originX + run.X * k;
+            const double y = originY - run.Baseline * k;
+            const QByteArray point = Fixed(x) + ' ' + Fixed(y);
+            OutStream += "BT\r\n" + point + " Td\r\n";
             if (italic)
                 Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
             if (bold)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
-            const QByteArray spread = JustifiedGlyphs(memo, renderer, pdfFont, i, w, size);
-            if (!spread.isEmpty())
-                Put(spread, " TJ\r\nET\r\n");
-            else
-                Put('<', pdfFont.RemapString(line), "> Tj\r\nET\r\n");
+            OutStream += PlacedGlyphs(pdfFont, run, size, k) + "\r\nET\r\n";
             if (bold)
                 OutStream += "0 Tr\r\n";
-            if ((font.Style() & kTextStyleUnderline) != 0) {
-                OutStream += textColor + " RG\r\n" + Fixed(size * 0.08) + " w\r\n";
-                OutStream += Fixed(x) + ' ' + Fixed(y - underlineOffset) + " m\r\n";
-                OutStream += Fixed(x + w * 0.75) + ' ' + Fixed(y - underlineOffset) + " l\r\nS\r\n";
-            }
-            if ((font.Style() & kTextStyleStrikeOut) != 0) {
-                OutStream += textColor + " RG\r\n" + Fixed(size * 0.08) + " w\r\n";
-                OutStream += Fixed(x) + ' ' + Fixed(y + strikeOffset) + " m\r\n";
-                OutStream += Fixed(x + w * 0.75) + ' ' + Fixed(y + strikeOffset) + " l\r\nS\r\n";
-            }
+            double runWidth = 0;
+            for (const int advance : run.Advances)
+                runWidth += advance;
+            runWidth *= k;
+            const auto decoration = [&](double offset, double thickness) {
+                const double lineY = y - offset * k;
+                OutStream += textColor + " RG\r\n" + Fixed(std::max(1.0, std::round(thickness)) * k) + " w\r\n";
+                OutStream += Fixed(x) + ' ' + Fixed(lineY) + " m\r\n";
+                OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
+            };
+            // Where the preview draws them, in its line thickness.
+            if ((run.Tag.Style & kTextStyleUnderline) != 0)
+                decoration(std::max(1.0, std::round(run.Font.underlinePosition())), run.Font.lineThickness());
+            if ((run.Tag.Style & kTextStyleStrikeOut) != 0)
+                decoration(-std::round(run.Font.xHeight() / 2), run.Font.lineThickness());
         }
     }
     // 11.
     OutStream += "Q\r\n";
+}
+
+QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k)
+{
+    // Each glyph where the preview puts it: the pen moves by the glyph's nominal advance, and
+    // where that strays from the layout's position by more than a tenth of a point (the
+    // rounding of the measuring font's size, a justified line's blanks, character spacing)
+    // a displacement brings it back.
+    const QByteArray& hex = font.RemapString(run.Text);
+    QByteArray result = "[<";
+    double pen = 0;      // where the PDF's pen stands, in points from the run's start
+    double expected = 0; // where the layout puts the next glyph
+    qsizetype glyph = 0;
+    const QString& text = run.Text;
+    for (qsizetype i = 0; i < text.size() && glyph * 4 + 4 <= hex.size(); ++i) {
+        if (i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) {
+            expected += run.Advances[static_cast<size_t>(i)] * k;
+            continue;
+        }
+        if (glyph > 0 && std::abs(pen - expected) > kPlacementTolerance) {
+            result += "> " + Fixed((pen - expected) * 1000 / size) + " <";
+            pen = expected;
+        }
+        const QByteArray id = hex.mid(glyph * 4, 4);
+        result += id;
+        pen += font.GlyphWidth(static_cast<uint16_t>(id.toUInt(nullptr, 16))) * size / 1000;
+        expected += run.Advances[static_cast<size_t>(i)] * k;
+        ++glyph;
+    }
+    return result + ">] TJ";
 }

@@ -9,6 +9,7 @@
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpUtils.h"
 #include "report/model/rpXML.h"
 
 #include <cmath>
@@ -235,6 +236,10 @@ void TrpPDFExport::ExportLink(TrpView& view)
         annot.DestPage = number - 1;
         annot.DestY = static_cast<int>(RoundHalfEven(Y(0)));
     } else {
+        // Anything but a web page or a mail address stays plain text: a viewer would run a
+        // script or open a local file or program the report names.
+        if (!IsOpenableLink(url))
+            return;
         annot.Uri = url;
     }
     annot.Number = UpdateXRef();

@@ -4,6 +4,7 @@
 #include "rpExportPDF.h"
 
 #include "rpCrypto.h"
+#include "rpImageConverter.h"
 
 #include "report/core/Rounding.h"
 #include "report/model/rpClass.h"
@@ -53,34 +54,58 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     if (frameWidth > 0)
         frame.SetWidth(0);
     QImage image;
-    double dx = 0;
-    double dy = 0;
-    double ox = 0;
-    double oy = 0;
+    // The part of the view drawn, in report pixels: the whole drawn rectangle, or of a view
+    // reaching past its page only what lies on the page.
+    QRectF drawn;
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
     const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr;
     try {
         const TrpRect real = view.GetRealBounds();
-        dx = real.Right - real.Left;
-        dy = real.Bottom - real.Top;
-        ox = DrawnOffset(dx, view.Width(), view.AbsLeft(), real.Left, real.Right);
-        oy = DrawnOffset(dy, view.Height(), view.AbsTop(), real.Top, real.Bottom);
-        const bool plainBrush = view.BrushStyle == bsSolid || view.BrushStyle == bsClear;
-        double s = (PrintOptimized || dynamic_cast<TrpCustomMemoView*>(&view) != nullptr) && plainBrush ? 3 : 1;
-        double margin = 0;
-        if (barCode && !PrintOptimized) {
-            s = 2;
-            margin = 2;
-        }
-        image = QImage(static_cast<int>(s + RoundHalfEven(s * dx)), static_cast<int>(s + RoundHalfEven(s * dy)),
-                       QImage::Format_RGB888);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        try {
-            view.Draw(painter, s, s, margin - RoundHalfEven((view.AbsLeft() - ox) * s),
-                      -RoundHalfEven((view.AbsTop() - oy) * s), TrpDrawContext{});
-        } catch (...) {
-            // The picture keeps what was drawn.
+        const double dx = real.Right - real.Left;
+        const double dy = real.Bottom - real.Top;
+        const double ox = DrawnOffset(dx, view.Width(), view.AbsLeft(), real.Left, real.Right);
+        const double oy = DrawnOffset(dy, view.Height(), view.AbsTop(), real.Top, real.Bottom);
+        drawn = QRectF(view.AbsLeft() - ox, view.AbsTop() - oy, dx, dy);
+        // The page in report pixels (X and Y map it onto the media box).
+        const QRectF page(0, 0, FWidth / 0.75, FHeight / 0.75);
+        if (!page.contains(drawn))
+            drawn = drawn.intersected(page);
+        if (!(drawn.width() > 0 && drawn.height() > 0) || !std::isfinite(drawn.width()) || !std::isfinite(drawn.height())) {
+            drawn = QRectF();
+        } else {
+            const bool plainBrush = view.BrushStyle == bsSolid || view.BrushStyle == bsClear;
+            double s = (PrintOptimized || dynamic_cast<TrpCustomMemoView*>(&view) != nullptr) && plainBrush ? 3 : 1;
+            double margin = 0;
+            if (barCode && !PrintOptimized) {
+                s = 2;
+                margin = 2;
+            }
+            // Within the pixel budget whatever the page's size.
+            const double pixels = (s + s * drawn.width()) * (s + s * drawn.height());
+            if (pixels > static_cast<double>(kMaxExportPicturePixels)) {
+                s *= std::sqrt(static_cast<double>(kMaxExportPicturePixels) / pixels);
+                margin = std::min(margin, s);
+            }
+            const double width = std::max(1.0, RoundHalfEven(s + s * drawn.width()));
+            const double height = std::max(1.0, RoundHalfEven(s + s * drawn.height()));
+            image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+            if (image.isNull()) {
+                // Not even a picture within the budget could be had: said, never silently
+                // left out.
+                if (frameWidth > 0)
+                    frame.SetWidth(frameWidth);
+                ReportPictureNotDrawn(Report, view.Name());
+                ExportFrameLines(view);
+                return;
+            }
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            try {
+                view.Draw(painter, s, s, margin - RoundHalfEven(drawn.left() * s), -RoundHalfEven(drawn.top() * s),
+                          TrpDrawContext{});
+            } catch (...) {
+                // The picture keeps what was drawn.
+            }
         }
     } catch (...) {
         if (frameWidth > 0)
@@ -89,8 +114,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     }
     if (frameWidth > 0)
         frame.SetWidth(frameWidth);
-    if (image.isNull())
+    if (image.isNull()) {
+        // Nothing of the view lies on the page.
+        ExportFrameLines(view);
         return;
+    }
 
     const QByteArray jpeg = EncodeJpeg(image, barCode || vector ? 95 : 90);
     std::array<uint8_t, 16> hash{};
@@ -121,8 +149,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     }
     if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
         FUsedXObjects.push_back(index);
-    OutStream += "q\r\n" + Fixed(dx * 0.75) + " 0 0 " + Fixed(dy * 0.75) + ' ' + Fixed(X(view.AbsLeft() - ox)) + ' ' +
-                 Fixed(Y(view.AbsTop() - oy + dy)) + " cm\r\n";
+    OutStream += "q\r\n" + Fixed(drawn.width() * 0.75) + " 0 0 " + Fixed(drawn.height() * 0.75) + ' ' +
+                 Fixed(X(drawn.left())) + ' ' + Fixed(Y(drawn.bottom())) + " cm\r\n";
     OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
     ExportFrameLines(view);
 }

@@ -187,8 +187,6 @@ void TrpPDFExport::StartPage(TrpReportPage* page, int32_t index)
     FUsedXObjects.clear();
     FWidth = page->Width() * 0.75;
     FHeight = page->Height() * 0.75;
-    FMarginLeft = page->LeftMargin * 0.05;
-    FMarginTop = page->TopMargin * 0.05;
     OutStream.clear();
     if (page->Color() != clNone) {
         constexpr double k = 72 / 25.4;

@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <unordered_map>
 
 const ScriptClassInfo& TrpRTFExport::Class()
 {
@@ -94,6 +95,8 @@ bool TrpRTFExport::Start()
     FMatrix->RichText = true;
     FMatrix->AreaFill = true;
     FMatrix->CropAreaFill = true;
+    // Neighbouring cells draw a shared border once (the reader draws one line either way).
+    FMatrix->FramesOptimization = true;
     FMatrix->PlainRich = false;
     FMatrix->DeleteHTMLTags = false;
     FMatrix->BackgroundImage = false;
@@ -101,7 +104,9 @@ bool TrpRTFExport::Start()
     FMatrix->Printable = ExportNotPrintable;
     FMatrix->EMFPictures = PictureType != gpBMP;
     FColorTable.clear();
+    colorNumbers_.clear();
     FFontTable.clear();
+    fontNumbers_.clear();
     FCharsetTable.clear();
     FDataList.clear();
     return true;
@@ -179,7 +184,9 @@ void TrpRTFExport::Finish()
     FMatrix.reset();
     FProgress.reset();
     FColorTable.clear();
+    colorNumbers_.clear();
     FFontTable.clear();
+    fontNumbers_.clear();
     FCharsetTable.clear();
     FDataList.clear();
     if (written && OpenAfterExport && Stream == nullptr)
@@ -195,21 +202,30 @@ int TrpRTFExport::GetColorIndex(int32_t color)
                               .arg((rgb >> 16) & 0xFF)
                               .arg((rgb >> 8) & 0xFF)
                               .arg(rgb & 0xFF);
-    const qsizetype known = FColorTable.indexOf(entry);
-    if (known >= 0)
-        return static_cast<int>(known) + 1;
+    return EnterColor(entry);
+}
+
+int TrpRTFExport::EnterColor(const QString& entry)
+{
+    const auto known = colorNumbers_.constFind(entry);
+    if (known != colorNumbers_.constEnd())
+        return known.value();
     FColorTable << entry;
-    return static_cast<int>(FColorTable.size());
+    const int number = static_cast<int>(FColorTable.size());
+    colorNumbers_.insert(entry, number);
+    return number;
 }
 
 int TrpRTFExport::GetFontIndex(const QString& name, int32_t charset)
 {
-    const qsizetype known = FFontTable.indexOf(name);
-    if (known >= 0)
-        return static_cast<int>(known);
+    const auto known = fontNumbers_.constFind(name);
+    if (known != fontNumbers_.constEnd())
+        return known.value();
     FFontTable << name;
     FCharsetTable << QString::number(charset);
-    return static_cast<int>(FFontTable.size() - 1);
+    const int number = static_cast<int>(FFontTable.size() - 1);
+    fontNumbers_.insert(name, number);
+    return number;
 }
 
 void TrpRTFExport::PrepareTables()
@@ -305,47 +321,37 @@ QString TrpRTFExport::RemapRichText(const QByteArray& source)
             throw platform::Exception(exporttexts::kRtfNoPard);
         TGmlNode* parent = pard->Parent();
         const int first = pard->SelfSubIndex();
-        for (TGmlNode* node : rtf.Root()->FindAll("pard"))
-            node->Remove(true);
+        TGmlNode::RemoveNodes(rtf.Root()->FindAll("pard"), true);
         // The group borrows the content: freeing it leaves the nodes to the document.
         TGmlRtfGroup group(&rtf);
         if (first < parent->NodesCount())
             for (TGmlNode* node : parent->Select(first, -1))
                 group.AddNode(node);
 
-        TGmlNodes fonts = group.FindAll("f");
-        std::vector<bool> fontDone(fonts.size(), false);
+        // Each source number maps to the first table entry that has it; every control word is
+        // looked up once, so a long text costs its length, not its length times the table.
+        const auto renumber = [](const TGmlNodes& words, const std::unordered_map<int32_t, int32_t>& targets) {
+            for (TGmlNode* node : words) {
+                auto* control = dynamic_cast<TGmlRtfControl*>(node);
+                if (control == nullptr || !control->HasValue())
+                    continue;
+                if (const auto found = targets.find(control->Value()); found != targets.end())
+                    control->SetValue(found->second);
+            }
+        };
+        std::unordered_map<int32_t, int32_t> fontTargets;
         for (int i = 0; i < rtf.FontsCount(); ++i) {
             const TGmlRtfFont* font = rtf.Font(i);
-            const int32_t number = font->Index();
             // A font not in this document's table yet is entered, so the number is always one.
             const int target = GetFontIndex(AnsiToString(font->Name()), font->Charset());
-            for (size_t k = 0; k < fonts.size(); ++k) {
-                auto* control = dynamic_cast<TGmlRtfControl*>(fonts[k]);
-                if (fontDone[k] || control == nullptr || !control->HasValue() || control->Value() != number)
-                    continue;
-                control->SetValue(target);
-                fontDone[k] = true;
-            }
+            fontTargets.emplace(font->Index(), target);
         }
-        TGmlNodes colors = group.FindAll("cf");
-        std::vector<bool> colorDone(colors.size(), false);
+        renumber(group.FindAll("f"), fontTargets);
+        std::unordered_map<int32_t, int32_t> colorTargets;
         for (int i = 0; i < rtf.ColorsCount(); ++i) {
-            const TGmlRtfColor* color = rtf.Color(i);
-            const QString entry = QString::fromLatin1(color->Serialize()) + u';';
-            qsizetype known = FColorTable.indexOf(entry);
-            if (known < 0) {
-                FColorTable << entry;
-                known = FColorTable.size() - 1;
-            }
-            for (size_t k = 0; k < colors.size(); ++k) {
-                auto* control = dynamic_cast<TGmlRtfControl*>(colors[k]);
-                if (colorDone[k] || control == nullptr || !control->HasValue() || control->Value() != i + 1)
-                    continue;
-                control->SetValue(static_cast<int32_t>(known) + 1);
-                colorDone[k] = true;
-            }
+            colorTargets.emplace(i + 1, EnterColor(QString::fromLatin1(rtf.Color(i)->Serialize()) + u';'));
         }
+        renumber(group.FindAll("cf"), colorTargets);
         QByteArray out;
         group.Serialize(out);
         return AnsiToString(out);

@@ -10,11 +10,13 @@
 #include "report/model/rpClass_exportfilter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QImage;
@@ -79,15 +81,29 @@ public:
     const QStringList& FontTable() const { return FFontTable; }
 
 private:
+    // The number of a colour-table entry, entered when new.
+    int EnterColor(const QString& entry);
     void PrepareTables();
     void WriteDocument();
     void WriteLine(const QString& text);
     void WriteRaw(const QString& text);
     void WriteTable(const QString& head, const QStringList& entries);
     void WriteSectionSettings(int32_t page);
-    // One pass over the matrix rows: 0 header, 1 footer, 2 body.
-    void WritePass(int pass);
+    // The objects a pass writes: those of the page header band, of the page footer band, or
+    // the body (everything with hfText, the rest otherwise).
+    static constexpr int kHeaderPass = 0;
+    static constexpr int kFooterPass = 1;
+    static constexpr int kBodyPass = 2;
     bool BelongsToPass(const TrpIEMObject& obj, int pass) const;
+    // With hfPrint, the header and footer of one page (its rows' header and footer objects)
+    // as the header and footer of its section.
+    void WriteHeaderAndFooter(int32_t page);
+    // Every row in turn, a section for each page.
+    void WriteBody();
+    // Row j as a table row of the pass's objects (nothing when it has none); objects last
+    // written above sectionBreak start again.
+    void WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBreak);
+    bool RowHoldsHeaderOrFooter(int32_t j) const;
     QString RTFBorderKeywords(const TrpIEMStyle& style);
     QString TextCellContent(const TrpIEMObject& obj);
     QString PictureCellContent(const TrpIEMObject& obj);
@@ -100,9 +116,12 @@ private:
     bool FFirstPage = true;
     QStringList FFontTable;   // font names
     QStringList FCharsetTable; // the charset of each font entry, decimal
+    QHash<QString, int> colorNumbers_; // entry -> its number in FColorTable (from 1)
+    QHash<QString, int> fontNumbers_;  // name -> its number in FFontTable (from 0)
     std::unique_ptr<TrpIEMatrix> FMatrix;
     std::unique_ptr<TrpExportProgress> FProgress;
-    double rowFactor_ = 15;   // twips per pixel of row heights: 14.5 for one page and the last
+    std::vector<int32_t> pageRows_; // the first matrix row of each page
+    QString previousDefinition_;    // of the row written last in the current table; empty at a table's start
     QIODevice* out_ = nullptr;
     std::unique_ptr<QSaveFile> file_;
 };

@@ -30,7 +30,16 @@ constexpr double kPageTwips = 15.02;   // page width and height per pixel
 constexpr double kMarginTwips = 56.48; // margins per millimetre
 constexpr double kCellTwips = 15.05;   // cell edges and indents per pixel
 constexpr double kPictureTwips = 25.3; // picture size per pixel
+// Row heights, space before and line spacing per pixel, on every page alike: the last page's
+// rows drawn shorter than the others' stood its footer a quarter of an inch above where the
+// report and every other page have it (paragraphs of no height at the end of each section and
+// of the document keep a full page from spilling onto another sheet).
+constexpr double kRowTwipsPerPixel = 15;
 constexpr int kTableLine = 254;        // font and colour table lines stay within this
+// A paragraph of no height: a reader keeps one where the format asks for a paragraph (the
+// end of a section, of a header or footer) that should take no room.
+constexpr char kNoLine[] = "\\pard\\fs2\\sl-1\\slmult0";
+constexpr int64_t kHeaderClearance = 40; // twips between a header or footer and the body
 
 int64_t Rounded(double value)
 {
@@ -109,6 +118,16 @@ void TrpRTFExport::WriteSectionSettings(int32_t page)
               Twips(FMatrix->GetPageBMargin(page) * kMarginTwips));
     if (FMatrix->GetPageOrientation(page) == poLandscape)
         WriteLine(QStringLiteral("\\lndscpsxn"));
+    // The page's header and footer start at its margins, where the report prints them, less
+    // the small distance a reader keeps between them and the body (or the body would not fit
+    // the sheet beside them).
+    if (HeaderFooterMode == hfPrint) {
+        const auto edge = [](double millimetres) {
+            return QString::number(std::max<int64_t>(0, Rounded(millimetres * kMarginTwips) - kHeaderClearance));
+        };
+        WriteLine(QStringLiteral("\\headery") + edge(FMatrix->GetPageTMargin(page)) + QStringLiteral("\\footery") +
+                  edge(FMatrix->GetPageBMargin(page)));
+    }
 }
 
 void TrpRTFExport::WriteDocument()
@@ -130,25 +149,27 @@ void TrpRTFExport::WriteDocument()
               QStringLiteral("}}"));
     if (FProgress != nullptr)
         FProgress->Execute(std::max(0, FMatrix->Height() - 1), GetResourcesInstance().Get(u"ProgressWait"), true);
-    WriteSectionSettings(0);
-    rowFactor_ = 15;
-    if (HeaderFooterMode == hfPrint) {
-        WriteLine(QStringLiteral("{\\header "));
-        WritePass(0);
-        WriteLine(QStringLiteral("}"));
-        WriteLine(QStringLiteral("{\\footer "));
-        WritePass(1);
-        WriteLine(QStringLiteral("}"));
+    // The first row of each page: a page holds its rows up to the next page's first.
+    pageRows_.assign(static_cast<size_t>(std::max(1, FMatrix->GetPagesCount())), 0);
+    for (int32_t page = 1, j = 0; page < FMatrix->GetPagesCount(); ++page) {
+        while (j + 1 < FMatrix->Height() && FMatrix->GetYPosById(j) < FMatrix->GetPageBreak(page - 1))
+            ++j;
+        pageRows_[static_cast<size_t>(page)] = j;
     }
-    WritePass(2);
+    WriteSectionSettings(0);
+    WriteHeaderAndFooter(0);
+    WriteBody();
+    // A reader ends the document with a paragraph after its last table: of no height, or a
+    // last page filled to its bottom margin would be followed by an empty sheet.
+    WriteLine(QLatin1String(kNoLine) + QStringLiteral("\\par"));
     WriteLine(QStringLiteral("}"));
 }
 
 bool TrpRTFExport::BelongsToPass(const TrpIEMObject& obj, int pass) const
 {
     switch (pass) {
-    case 0: return obj.Header;
-    case 1: return obj.Footer;
+    case kHeaderPass: return obj.Header;
+    case kFooterPass: return obj.Footer;
     default:
         if (HeaderFooterMode == hfText)
             return true;
@@ -156,76 +177,132 @@ bool TrpRTFExport::BelongsToPass(const TrpIEMObject& obj, int pass) const
     }
 }
 
-void TrpRTFExport::WritePass(int pass)
+void TrpRTFExport::WriteHeaderAndFooter(int32_t page)
 {
-    if (FMatrix->GetPagesCount() == 1)
-        rowFactor_ = 14.5;
-    // Every object starts unwritten in each pass.
+    // Each page's own header and footer go with its section, so that a reader prints each
+    // page's (its page number with it) once, on that page.
+    if (HeaderFooterMode != hfPrint)
+        return;
+    const int32_t first = pageRows_.at(static_cast<size_t>(page));
+    const int32_t last = ExportPageBreaks && page + 1 < static_cast<int32_t>(pageRows_.size())
+                             ? pageRows_[static_cast<size_t>(page) + 1]
+                             : std::max(0, FMatrix->Height() - 1);
+    for (const int pass : {kHeaderPass, kFooterPass}) {
+        WriteLine(pass == kHeaderPass ? QStringLiteral("{\\header ") : QStringLiteral("{\\footer "));
+        previousDefinition_.clear();
+        // Every object of the page starts unwritten (a scan of the page's cells, not of
+        // every object of the document for each page).
+        for (int32_t j = first; j < last; ++j)
+            for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x)
+                if (TrpIEMObject* obj = FMatrix->GetObjectById(FMatrix->GetCell(x, j)))
+                    obj->Counter = -1;
+        for (int32_t j = first; j < last; ++j)
+            WriteRow(j, pass, page, -1);
+        // A reader ends the header with a paragraph of its own after the table: a line of no
+        // height, so that the header takes no more room than its rows.
+        WriteLine(QLatin1String(kNoLine) + u'}');
+    }
+}
+
+void TrpRTFExport::WriteBody()
+{
+    // Every object starts unwritten.
     for (int32_t i = 0; i < FMatrix->GetObjectsCount(); ++i)
         FMatrix->GetObjectById(i)->Counter = -1;
     int32_t page = 0;
     int32_t sectionBreak = -1; // objects last written above this row start again below it
-    const double origin = RoundHalfEven(FMatrix->GetXPosById(0));
+    previousDefinition_.clear();
     for (int32_t j = 0; j + 1 < FMatrix->Height(); ++j) {
         if (FProgress != nullptr) {
             FProgress->Tick();
             if (FProgress->Terminated())
                 break;
         }
-        if (pass == 2 && ExportPageBreaks && page + 1 < FMatrix->GetPagesCount() &&
-            FMatrix->GetYPosById(j) >= FMatrix->GetPageBreak(page)) {
-            WriteLine(QStringLiteral("\\pard\\sect"));
+        if (ExportPageBreaks && page + 1 < FMatrix->GetPagesCount() && FMatrix->GetYPosById(j) >= FMatrix->GetPageBreak(page)) {
+            // The paragraph that ends a section comes after the page's last row: of no height,
+            // or a page filled to its bottom margin would push it, and the rows after it, onto
+            // a sheet of its own.
+            WriteLine(QLatin1String(kNoLine) + QStringLiteral("\\sect"));
             ++page;
-            if (page < FMatrix->GetPagesCount())
-                WriteSectionSettings(page);
-            if (page == FMatrix->GetPagesCount() - 1)
-                rowFactor_ = 14.5;
+            WriteSectionSettings(page);
+            WriteHeaderAndFooter(page);
+            // A section opens with a paragraph of no height: a reader that finds a table first
+            // starts the section on the page before, its break and its header lost.
+            WriteLine(QLatin1String(kNoLine) + QStringLiteral("\\par"));
             // A vertical merge cannot continue into a new section: what goes on (the empty
             // pieces of the background) starts afresh.
             sectionBreak = j;
+            previousDefinition_.clear();
             continue;
         }
-        const int64_t rowTwips = Rounded((FMatrix->GetYPosById(j + 1) - FMatrix->GetYPosById(j)) * rowFactor_);
-        const double left = origin + RoundHalfEven(FMatrix->GetPageLMargin(pass == 2 ? page : 0) * kMarginTwips / kCellTwips);
-        QString definition = (AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) + QString::number(rowTwips) +
-                             QStringLiteral("\\trgaph15");
-        QString cells;
-        bool any = false;
-        for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x) {
-            const int32_t index = FMatrix->GetCell(x, j);
-            TrpIEMObject* obj = FMatrix->GetObjectById(index);
-            if (obj == nullptr || !BelongsToPass(*obj, pass) || obj->Counter == j + 1)
-                continue;
-            int32_t ox = 0, oy = 0, dx = 0, dy = 0;
-            FMatrix->GetObjectPos(index, ox, oy, dx, dy);
-            const TrpIEMStyle* style = obj->Style;
-            const QString right = QStringLiteral("\\cellx") + Twips((FMatrix->GetXPosById(ox + dx) - left) * kCellTwips);
-            const QString borders = style != nullptr ? RTFBorderKeywords(*style) : QString();
-            if (obj->Counter == -1 || obj->Counter <= sectionBreak) {
-                if (dy > 1)
-                    definition += QStringLiteral("\\clvmgf");
-                if (style != nullptr && (static_cast<uint32_t>(style->Color) % 0x1000000u) != 0xFFFFFFu)
-                    definition += QStringLiteral("\\clcbpat") + QString::number(GetColorIndex(style->Color));
-                const uint8_t valign = style != nullptr ? style->VAlign : 0;
-                definition += valign == 1 ? QStringLiteral("\\clvertalb")
-                              : valign == 2 ? QStringLiteral("\\clvertalc")
-                                            : QStringLiteral("\\clvertalt");
-                definition += borders + QStringLiteral("\\cltxlrtb") + right;
-                cells += obj->IsText ? TextCellContent(*obj) : PictureCellContent(*obj);
-            } else {
-                definition += QStringLiteral("\\clvmrg") + borders + QStringLiteral("\\cltxlrtb") + right;
-                cells += QStringLiteral("{\\fs") + QString::number(std::min<int64_t>(rowTwips / 15, 20)) +
-                         QStringLiteral("\\cell}\r\n");
-            }
-            obj->Counter = j + 1;
-            any = true;
-        }
-        if (!any)
+        // The header and footer stand in the margins of each page; their rows (and the
+        // background around them) are not body rows.
+        if (HeaderFooterMode == hfPrint && RowHoldsHeaderOrFooter(j))
             continue;
-        WriteLine(QStringLiteral("\\trowd") + definition + QStringLiteral("\\pard\\intbl"));
-        WriteRaw(cells);
-        WriteLine(QStringLiteral("\\pard\\intbl{\\trowd") + definition + QStringLiteral("\\row}"));
+        WriteRow(j, kBodyPass, page, sectionBreak);
     }
+}
+
+bool TrpRTFExport::RowHoldsHeaderOrFooter(int32_t j) const
+{
+    for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x)
+        if (const TrpIEMObject* obj = FMatrix->GetObjectById(FMatrix->GetCell(x, j)); obj != nullptr && (obj->Header || obj->Footer))
+            return true;
+    return false;
+}
+
+void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBreak)
+{
+    const int64_t rowTwips = Rounded((FMatrix->GetYPosById(j + 1) - FMatrix->GetYPosById(j)) * kRowTwipsPerPixel);
+    const double left = RoundHalfEven(FMatrix->GetXPosById(0)) +
+                        RoundHalfEven(FMatrix->GetPageLMargin(page) * kMarginTwips / kCellTwips);
+    QString definition = (AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) + QString::number(rowTwips) +
+                         QStringLiteral("\\trgaph15");
+    QString cells;
+    bool any = false;
+    for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x) {
+        const int32_t index = FMatrix->GetCell(x, j);
+        TrpIEMObject* obj = FMatrix->GetObjectById(index);
+        if (obj == nullptr || !BelongsToPass(*obj, pass) || obj->Counter == j + 1)
+            continue;
+        int32_t ox = 0, oy = 0, dx = 0, dy = 0;
+        FMatrix->GetObjectPos(index, ox, oy, dx, dy);
+        const TrpIEMStyle* style = obj->Style;
+        const QString right = QStringLiteral("\\cellx") + Twips((FMatrix->GetXPosById(ox + dx) - left) * kCellTwips);
+        const QString borders = style != nullptr ? RTFBorderKeywords(*style) : QString();
+        if (obj->Counter == -1 || obj->Counter <= sectionBreak) {
+            if (dy > 1)
+                definition += QStringLiteral("\\clvmgf");
+            if (style != nullptr && (static_cast<uint32_t>(style->Color) % 0x1000000u) != 0xFFFFFFu)
+                definition += QStringLiteral("\\clcbpat") + QString::number(GetColorIndex(style->Color));
+            // Top alignment and left-to-right flow are a cell's defaults and go unsaid.
+            const uint8_t valign = style != nullptr ? style->VAlign : 0;
+            if (valign == 1)
+                definition += QStringLiteral("\\clvertalb");
+            else if (valign == 2)
+                definition += QStringLiteral("\\clvertalc");
+            definition += borders + right;
+            cells += obj->IsText ? TextCellContent(*obj) : PictureCellContent(*obj);
+        } else {
+            definition += QStringLiteral("\\clvmrg") + borders + right;
+            cells += QStringLiteral("{\\fs") + QString::number(std::min<int64_t>(rowTwips / 15, 20)) +
+                     QStringLiteral("\\cell}\r\n");
+        }
+        obj->Counter = j + 1;
+        any = true;
+    }
+    if (!any)
+        return;
+    // A row takes the definition of the row before it unless it starts one of its own: the
+    // rows of a table, mostly alike, are defined once.
+    const QString start = QStringLiteral("\\pard\\intbl");
+    if (definition != previousDefinition_)
+        WriteLine(QStringLiteral("\\trowd") + definition + start);
+    else
+        WriteLine(start);
+    previousDefinition_ = definition;
+    WriteRaw(cells);
+    WriteLine(QStringLiteral("\\pard\\intbl\\row"));
 }
 
 QString TrpRTFExport::RTFBorderKeywords(const TrpIEMStyle& style)
@@ -306,13 +383,19 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     }
 
     if (!obj.IsRichText && !memo.trimmed().isEmpty()) {
-        const double gapY = (style.GapY + style.LineSpacing - 1) * rowFactor_;
-        out += QStringLiteral("\\sb") + (gapY > 0 ? Twips(gapY) : QStringLiteral("0"));
-        out += QStringLiteral("\\li") + Twips(style.GapX / 2 * kCellTwips);
-        out += QStringLiteral("\\fi") + Twips(style.ParagraphGap * kCellTwips);
+        const double gapY = (style.GapY + style.LineSpacing - 1) * kRowTwipsPerPixel;
+        // Values of 0 are the paragraph's defaults and go unsaid.
+        const auto nonZero = [&out](const char* word, int64_t value) {
+            if (value != 0)
+                out += QLatin1String(word) + QString::number(value);
+        };
+        nonZero("\\sb", gapY > 0 ? Rounded(gapY) : 0);
+        nonZero("\\li", Rounded(style.GapX / 2 * kCellTwips));
+        nonZero("\\fi", Rounded(style.ParagraphGap * kCellTwips));
         const int64_t e = Rounded(style.CharSpacing * 15);
-        out += QStringLiteral("\\expnd") + QString::number(e / 5) + QStringLiteral("\\expndtw") + QString::number(e);
-        out += QStringLiteral("\\sl-") + Twips((font.Size() * 96.0 / 72.0 + style.LineSpacing) * rowFactor_ * 0.98) +
+        nonZero("\\expnd", e / 5);
+        nonZero("\\expndtw", e);
+        out += QStringLiteral("\\sl-") + Twips((font.Size() * 96.0 / 72.0 + style.LineSpacing) * kRowTwipsPerPixel * 0.98) +
                QStringLiteral("\\slmult0");
         if (style.WordBreak)
             out += QStringLiteral("\\hyphauto1\\hyphcaps1");

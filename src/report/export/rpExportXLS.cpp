@@ -17,6 +17,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPaperSizes.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -41,6 +43,30 @@ QString Text(const char16_t* key)
 }
 
 constexpr int32_t kWhite = 0xFFFFFF;
+// The part of the printable width a sheet may fill by the file format's measure of its
+// columns: a reader draws the column unit in the pixels of its own default font's digits,
+// LibreOffice up to six in a hundred wider than the format's seven.
+constexpr double kPrintRoom = 0.92;
+
+// The paper code of the page for the worksheet's page set-up: a workbook numbers its papers
+// as the paper table does. A size of the page's own is the table's paper of that size either
+// way round (within half a millimetre); 0 when the table has none, leaving the reader's own.
+int32_t WorksheetPaper(const TrpReportPage& page)
+{
+    double width = 0;
+    double height = 0;
+    if (page.PaperSize() < kPaperCustom && LookupPaperDimensions(page.PaperSize(), width, height))
+        return page.PaperSize();
+    const double shorter = std::min(page.PaperWidth(), page.PaperHeight());
+    const double longer = std::max(page.PaperWidth(), page.PaperHeight());
+    for (const TrpPaperSize& paper : PaperSizes()) {
+        const double a = std::min(paper.Width, paper.Height) / 10.0;
+        const double b = std::max(paper.Width, paper.Height) / 10.0;
+        if (std::abs(a - shorter) <= 0.5 && std::abs(b - longer) <= 0.5)
+            return paper.Code;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -130,6 +156,8 @@ void TrpXLSExport::StartPage(TrpReportPage* page, int32_t)
     FPageBottom = page->BottomMargin * kMarginPoints;
     FPageRight = page->RightMargin * kMarginPoints;
     FPageOrientation = page->Orientation();
+    FPagePaper = WorksheetPaper(*page);
+    FPageWidth = page->Width() * 0.75;
 }
 
 void TrpXLSExport::ExportObject(TrpComponent* object)
@@ -372,6 +400,7 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 
     book.SetMargins(FPageLeft / 72, FPageRight / 72, FPageTop / 72, FPageBottom / 72);
     book.SetLandscape(FPageOrientation == poLandscape);
+    book.SetPaper(FPagePaper);
     book.ShowGridLines(GridLines);
 
     // Rows and page breaks.
@@ -414,12 +443,21 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 
     // Columns.
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
+    double sheetPixels = 0;
     for (int32_t c = 1; c < width && !cancelled(); ++c) {
         const double characters = (m.GetXPosById(c) - m.GetXPosById(c - 1)) / kPixelsPerCharacter;
-        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns)
+        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns) {
             book.SetColumnWidth(c - 1, characters);
+            sheetPixels += XlsxWorkbook::ColumnPixels(characters);
+        }
         progress.Tick();
     }
+    // A spreadsheet program pads every column: the sheet comes out wider than the report's
+    // page and a reader printed each page over two sheets. Printed smaller by as much, each
+    // page of the report is one sheet wide again (the page breaks stay where they are).
+    const double printablePixels = (FPageWidth - FPageLeft - FPageRight) * 96 / 72 * kPrintRoom;
+    if (sheetPixels > printablePixels && printablePixels > 0)
+        book.SetPrintScale(static_cast<int>(std::floor(100 * printablePixels / sheetPixels)));
 
     // Styles: one format each, made before the cells need them.
     progress.Execute(m.GetStylesCount(), Text(u"ProgressStyles"), true);

@@ -104,6 +104,8 @@ private:
     bool FFirstPage = true;
     double FPageLeft = 0, FPageTop = 0, FPageRight = 0, FPageBottom = 0; // points
     TPrinterOrientation FPageOrientation = poPortrait;
+    int32_t FPagePaper = 0;   // the first page's paper code, 0 when it has none
+    double FPageWidth = 0;    // the first page's width, points
     double FSavedPageTop = 0; // the current page's top before the export moved it
     int requestedBreaks_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -99,6 +100,30 @@ void TGmlNode::Remove(bool destroyItself)
     }
 }
 
+void TGmlNode::RemoveNodes(const TGmlNodes& nodes, bool destroyThem)
+{
+    const std::unordered_set<TGmlNode*> doomed(nodes.begin(), nodes.end());
+    std::unordered_set<TGmlNode*> parents;
+    for (TGmlNode* node : doomed)
+        if (node->FParent != nullptr)
+            parents.insert(node->FParent);
+    for (TGmlNode* parent : parents) {
+        if (!parent->FSubNodes)
+            continue;
+        std::erase_if(*parent->FSubNodes, [&doomed](TGmlNode* child) { return doomed.count(child) != 0; });
+        if (parent->FSubNodes->empty())
+            parent->FSubNodes.reset();
+    }
+    for (TGmlNode* node : doomed)
+        node->FParent = nullptr;
+    if (!destroyThem)
+        return;
+    for (TGmlNode* node : doomed) {
+        node->DestroyTree();
+        delete node;
+    }
+}
+
 void TGmlNode::DestroyTree()
 {
     if (!FSubNodes)
@@ -114,7 +139,7 @@ TGmlNode* TGmlNode::Find(const QByteArray& hdr) const
 {
     for (int i = 0; i < NodesCount(); ++i) {
         TGmlNode* child = Node(i);
-        if (child->HeaderText() == hdr)
+        if (child->HeaderIs(hdr))
             return child;
         if (TGmlNode* found = child->Find(hdr))
             return found;
@@ -133,7 +158,7 @@ void TGmlNode::FindAllInto(const QByteArray& hdr, int maxCount, TGmlNodes& found
 {
     if (maxCount > 0 && static_cast<int>(found.size()) >= maxCount)
         return;
-    if (hdr.isEmpty() || HeaderText() == hdr)
+    if (hdr.isEmpty() || HeaderIs(hdr))
         found.push_back(this);
     for (int i = 0; i < NodesCount(); ++i) {
         if (maxCount > 0 && static_cast<int>(found.size()) >= maxCount)
@@ -170,6 +195,13 @@ QByteArray TGmlRtfNode::HeaderText() const
     if (FHeader.HasData || FDoc == nullptr)
         return FHeader.Data;
     return FDoc->Copy(FHeader);
+}
+
+bool TGmlRtfNode::HeaderIs(const QByteArray& hdr) const
+{
+    if (FHeader.HasData || FDoc == nullptr)
+        return FHeader.Data == hdr;
+    return FDoc->Equals(FHeader, hdr);
 }
 
 QByteArray TGmlRtfNode::BodyText() const
@@ -504,6 +536,15 @@ QByteArray TGmlRtf::Copy(int32_t pos, int32_t len) const
 QByteArray TGmlRtf::Copy(const TGmlStr& str) const
 {
     return str.HasData ? str.Data : Copy(str.Pos, str.Len);
+}
+
+bool TGmlRtf::Equals(const TGmlStr& str, const QByteArray& bytes) const
+{
+    if (str.HasData)
+        return str.Data == bytes;
+    const int32_t from = std::clamp(str.Pos, 0, Length());
+    const int32_t count = std::clamp(str.Len, 0, Length() - from);
+    return QByteArrayView(FText.constData() + from, count) == QByteArrayView(bytes);
 }
 
 int32_t TGmlRtf::Copy(int32_t pos, int32_t len, char* dest) const

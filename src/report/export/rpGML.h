@@ -48,6 +48,8 @@ public:
     // The header (the control word's name) and the body as text.
     virtual QByteArray HeaderText() const { return FHeader.Data; }
     virtual QByteArray BodyText() const { return FBody.Data; }
+    // HeaderText() == hdr, without copying the header out of the source text.
+    virtual bool HeaderIs(const QByteArray& hdr) const { return FHeader.Data == hdr; }
     virtual void Serialize(QByteArray& out) const;
 
     int NodesCount() const { return FSubNodes ? static_cast<int>(FSubNodes->size()) : 0; }
@@ -65,6 +67,10 @@ public:
     // Takes the node out of its parent's children; with destroyItself also frees its subtree
     // and the node itself.
     void Remove(bool destroyItself);
+    // Remove for many nodes at once, in time linear in the nodes and their parents' children
+    // (one node after another would shift each parent's list once per node). A node listed
+    // below another listed node is taken out of it first, so each is freed once.
+    static void RemoveNodes(const TGmlNodes& nodes, bool destroyThem);
     // Frees every descendant.
     void DestroyTree();
     // The first descendant (pre-order) whose header equals hdr, nullptr when none.
@@ -97,6 +103,7 @@ public:
 
     QByteArray HeaderText() const override;
     QByteArray BodyText() const override;
+    bool HeaderIs(const QByteArray& hdr) const override;
     void Serialize(QByteArray& out) const override;
 
     // For the reader: the ranges the node stands for.
@@ -201,6 +208,8 @@ public:
     char Char(int32_t pos) const;
     QByteArray Copy(int32_t pos, int32_t len) const;
     QByteArray Copy(const TGmlStr& str) const;
+    // Whether the text of str equals bytes.
+    bool Equals(const TGmlStr& str, const QByteArray& bytes) const;
     // Copies up to len bytes from pos into dest (clipped at the text's end); the count copied.
     int32_t Copy(int32_t pos, int32_t len, char* dest) const;
     void Serialize(QByteArray& out) const;

@@ -1,6 +1,7 @@
 #include "rpImageConverter.h"
 
 #include "report/model/rpClass_report.h"
+#include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
 #include <QBuffer>
@@ -247,4 +248,12 @@ void WriteGIF(QIODevice& stream, const QImage& bitmap)
     GifLzw(out).Encode(rows.data(), width, height);
     out += '\x3B';
     WriteAllBytes(stream, out);
+}
+
+void ReportPictureNotDrawn(TrpReport* report, const QString& viewName)
+{
+    const QString message = ResourceText(u"ieViewNotDrawn", {Variant(viewName)});
+    if (report == nullptr)
+        throw EReportError(message.toStdString());
+    HandleReportError(*report, message);
 }

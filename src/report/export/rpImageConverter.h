@@ -5,10 +5,23 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QIODevice;
 class QImage;
+class TrpReport;
 
 enum TrpPictureType : int { gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF };
+
+// The most pixels an export draws one view into. A view shows no more than its page, and a
+// page at the exports' resolutions (96 per inch for the table exports, three times that for
+// the PDF's memos) stays well within this; a view larger than its page is drawn at a lower
+// resolution instead of allocating gigabytes for parts no reader can show.
+inline constexpr int64_t kMaxExportPicturePixels = int64_t{4096} * 4096;
+
+// A view whose picture could not be had even within the budget: the report's error (through
+// its silent mode), or an exception without a report. Never left out without a word.
+void ReportPictureNotDrawn(TrpReport* report, const QString& viewName);
 
 // "png", "bmp", "jpg", "gif"; metafiles have no producer here and are written as PNG, so
 // gpEMF and gpWMF give "png" too. Any other value gives an empty text.

@@ -155,6 +155,7 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
         horizontal_metrix_table->NumberOfMetrics = horizontal_header->horizontal_header.numberOfHMetrics;
         horizontal_metrix_table->Load(font_);
     }
+    CheckGlyphCount();
 
     // 3. Checksums (head's counted with checkSumAdjustment zero, as its Load left it).
     if (checksum_action != ChecksumFaultAction::IgnoreChecksum) {
@@ -170,6 +171,23 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
         }
     }
     prepared_ = true;
+}
+
+void TrueTypeFont::CheckGlyphCount() const
+{
+    // The glyph count of maxp is what every reader takes the other tables by: loca must hold
+    // an entry past each glyph, and hmtx a pair for the first numberOfHMetrics glyphs and a
+    // side bearing for each of the rest. A count the tables do not bear out is damage, and a
+    // subset carrying it would be a corrupt font.
+    const size_t glyphs = profile->max_profile.numGlyphs;
+    if (glyphs == 0 || index_to_location->Count(*font_header) < glyphs + 1)
+        RaiseFontFormatError();
+    if (horizontal_metrix_table != nullptr) {
+        const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
+        if (metrics == 0 || metrics > glyphs ||
+            horizontal_metrix_table->entry.length < 4 * metrics + 2 * (glyphs - metrics))
+            RaiseFontFormatError();
+    }
 }
 
 void TrueTypeFont::AddCharacterToKeepList(uint16_t glyph)
@@ -235,8 +253,7 @@ std::vector<uint16_t> TrueTypeFont::GlyphClosure() const
     std::vector<uint16_t> asked = used_glyphs_;
     std::sort(asked.begin(), asked.end());
     asked.push_back(0);
-    const size_t entries = index_to_location->Count(*font_header);
-    std::vector<uint8_t> state(entries > 0 ? entries - 1 : 0, 0);
+    std::vector<uint8_t> state(profile->max_profile.numGlyphs, 0);
     std::vector<uint16_t> kept;
     for (const uint16_t glyph : asked)
         KeepGlyph(glyph, 0, state, kept);

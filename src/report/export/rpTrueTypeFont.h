@@ -121,6 +121,8 @@ public:
 
 private:
     void Warn(const char* caption, const std::string& text);
+    // The format error unless loca and hmtx bear out maxp's glyph count.
+    void CheckGlyphCount() const;
     std::vector<uint16_t> GlyphClosure() const;
     void KeepGlyph(uint16_t glyph, int depth, std::vector<uint8_t>& state, std::vector<uint16_t>& kept) const;
     void RebuildGlyphs(const std::vector<uint16_t>& kept);

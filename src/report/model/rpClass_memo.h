@@ -149,7 +149,8 @@ public:
     // For the exports, under the renderer's lock: the renderer gets the memo's style (the
     // highlight's when active), its text rectangle at scale 1 and its paragraph breaks, and
     // lays the drawn lines out without a painter; `htmlTags` off lays the tags out as text.
-    void LayOutForExport(TrpDrawText& renderer, bool htmlTags);
+    // The text is placed (TrpDrawText::Place) as drawn at `scale` with no offset.
+    void LayOutForExport(TrpDrawText& renderer, bool htmlTags, double scale = 1);
 
     static void RegisterClass(PropertyRegistry& registry);
 

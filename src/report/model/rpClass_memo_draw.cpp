@@ -215,15 +215,16 @@ void TrpCustomMemoView::LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth)
     Color = savedColor;
 }
 
-void TrpCustomMemoView::LayOutForExport(TrpDrawText& renderer, bool htmlTags)
+void TrpCustomMemoView::LayOutForExport(TrpDrawText& renderer, bool htmlTags, double scale)
 {
     const int32_t savedColor = Color;
     SetRendererStyle(renderer);
     if (!htmlTags)
         renderer.SetOptions(WordWrap, false, RTLReading, WordBreak, Clipped, Wysiwyg, Rotation());
+    const QRectF scaled = ToRectF(ComputeTextRect(scale, scale, 0, 0));
     FTextRect = ComputeTextRect(1, 1, 0, 0);
     const QRectF box = ToRectF(FTextRect);
-    renderer.SetDimensions(1, 1, 1, box, box);
+    renderer.SetDimensions(scale, scale, 1, box, scale == 1 ? box : scaled);
     renderer.SetText(DrawnLines());
     renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
     Color = savedColor;

@@ -32,6 +32,13 @@ bool IsDialogControlClass(const ScriptClassInfo& info)
     return false;
 }
 
+// A paper side as the page keeps it: eight decimals, never below the smallest paper.
+double PaperSide(double millimetres)
+{
+    const double side = RoundTo8Decimals(millimetres);
+    return side >= kMinPaperMillimetres ? side : kMinPaperMillimetres; // NaN too
+}
+
 // A whole number of pixels for a window, rounded half to even and kept within 32 bits.
 int32_t WindowPixels(double value)
 {
@@ -113,14 +120,14 @@ void TrpReportPage::SetOrientation(TPrinterOrientation value)
 
 void TrpReportPage::SetPaperWidth(double value)
 {
-    paperWidth_ = RoundTo8Decimals(value);
+    paperWidth_ = PaperSide(value);
     paperSize_ = kPaperCustom;
     UpdateDimensions();
 }
 
 void TrpReportPage::SetPaperHeight(double value)
 {
-    paperHeight_ = RoundTo8Decimals(value);
+    paperHeight_ = PaperSide(value);
     paperSize_ = kPaperCustom;
     UpdateDimensions();
 }
@@ -144,8 +151,8 @@ void TrpReportPage::SetPaperSize(int32_t value)
 void TrpReportPage::SetSizeAndDimensions(int32_t paperSize, double width, double height)
 {
     paperSize_ = paperSize;
-    paperWidth_ = RoundTo8Decimals(width);
-    paperHeight_ = RoundTo8Decimals(height);
+    paperWidth_ = PaperSide(width);
+    paperHeight_ = PaperSide(height);
     UpdateDimensions();
 }
 
@@ -158,8 +165,8 @@ void TrpReportPage::SetDefaults()
             defaults = *given;
     }
     paperSize_ = defaults.PaperSize;
-    paperWidth_ = defaults.PaperWidth;
-    paperHeight_ = defaults.PaperHeight;
+    paperWidth_ = PaperSide(defaults.PaperWidth);
+    paperHeight_ = PaperSide(defaults.PaperHeight);
     orientation_ = defaults.Orientation;
     UpdateDimensions();
 }

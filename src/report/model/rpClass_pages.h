@@ -23,6 +23,10 @@ class TrpSubreport;
 inline constexpr double kPixelsPerMillimetre = 3.77953;
 // Paper sides and margins beyond this many millimetres are refused.
 inline constexpr double kMaxPaperMillimetres = 10000;
+// A paper side below this many millimetres (a damaged or hostile file's 0, say) is taken as
+// this: a page without an area has nothing to draw, and viewers and office programs show a
+// paper of their own for it or refuse the document, so every output takes the same size.
+inline constexpr double kMinPaperMillimetres = 10;
 // Copies of a page without a data set.
 inline constexpr int32_t kMaxPageCount = 10000;
 

@@ -6,6 +6,7 @@
 #include "report/core/Colors.h"
 
 #include <QImage>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -141,6 +142,27 @@ private:
     TrpHTMLTag FPrevious;            // the state of the character before the next one
 };
 
+// Where a laid-out text goes on a device: its lines as runs of one style each, placed from an
+// origin and turned by the text's rotation (device pixels, y downwards).
+struct TrpTextPlacement {
+    struct Run {
+        int Line = 0;              // the laid-out line it belongs to
+        QString Text;              // its characters
+        TrpHTMLTag Tag;            // their style
+        QRawFont Font;             // the device font that lays it out
+        QRawFont DrawnFont;        // printing: the same face from its own file, so that a PDF
+                                   // printer embeds it (else none, and Font draws)
+        double X = 0;              // start along the line, from the origin
+        double Top = 0;            // top of its line (a subscript's lowered by its shift)
+        double Baseline = 0;       // Top + the font's rounded ascent
+        std::vector<int> Advances; // the device advance of each character (0 after a high surrogate)
+    };
+    double OriginX = 0;            // where the lines start on the device
+    double OriginY = 0;
+    int Rotation = 0;              // 0..359 degrees, counter-clockwise on the page
+    std::vector<Run> Runs;         // line by line, each line's runs in text order
+};
+
 // The text engine. Configure it (SetFont, SetOptions, SetGaps, SetDimensions), lay a text
 // out (SetText), then measure, split or draw it; measuring and drawing leave the layout as
 // it is, so one layout can be measured and drawn any number of times. The engine shared by
@@ -178,6 +200,9 @@ public:
 
     // Draws the laid-out text into the box given by SetDimensions.
     void DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context = {}) const;
+    // Where DrawText puts the text on a device of that resolution (used only when printing):
+    // the exports place their text exactly as the preview draws it.
+    TrpTextPlacement Place(TrpHAlign HAlign, TrpVAlign VAlign, bool printing, double dpiX, double dpiY) const;
 
     double TextHeight() const;
     double LineHeight() const;

@@ -63,15 +63,12 @@ void TrpDrawText::SpreadIncrements(std::span<int> values, int first, int last, i
     SpreadIncrements(values, first + half, last, unit, count - firstShare);
 }
 
-void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context) const
+TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool printing, double dpiX, double dpiY) const
 {
+    TrpTextPlacement placement;
     const int lineCount = LineCount();
-    if (lineCount == 0 || !Canvas.isActive())
-        return;
-    const QPaintDevice* device = Canvas.device();
-    const double dpiX = device != nullptr ? device->logicalDpiX() : FScrPPI;
-    const double dpiY = device != nullptr ? device->logicalDpiY() : FScrPPI;
-    const bool printing = Context.Printing;
+    if (lineCount == 0)
+        return placement;
     // Pixels per inch of the output font: the printer's resolution at the print scale, or
     // the screen's at the drawing scale.
     const double fontPixelsPerInch = printing ? dpiY * FPrintScale : FScaleY * FScrPPI;
@@ -148,17 +145,12 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         x0 += Nearest(shift * sinTheta);
         y0 += Nearest(shift * cosTheta);
     }
+    placement.OriginX = x0;
+    placement.OriginY = y0;
+    placement.Rotation = theta;
 
-    Canvas.save();
-    if (FOptions & 4)
-        Canvas.setClipRect(FScaledRect, Qt::IntersectClip);
-    Canvas.translate(x0, y0);
-    if (theta != 0)
-        Canvas.rotate(-theta);
-    const QColor defaultColor = ToQColor(FFont.Color);
     const int64_t deviceSpacing = Nearest(FCharSpacing * FScaleX);
     const int64_t spacing600 = CharSpacing600();
-
     for (int index = 0; index < lineCount; ++index) {
         const int64_t lineTop = lineTops[static_cast<std::size_t>(index)];
         const TextLine& line = FText[static_cast<std::size_t>(index)];
@@ -249,52 +241,82 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
                                                                   static_cast<std::size_t>(runs[r].Length)));
         }
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            const TextRun& run = runs[r];
-            const QRawFont& font = fonts[r];
-            const QStringView runText = text.sliced(run.Start, run.Length);
-            QVarLengthArray<quint32, 256> glyphs(run.Length);
-            int glyphCount = run.Length;
-            if (!font.glyphIndexesForChars(runText.data(), run.Length, glyphs.data(), &glyphCount))
-                continue;
-            const double shift = static_cast<double>(Nearest(run.Tag.AddY * run.Tag.Size * FScaleY));
-            const double baseline = static_cast<double>(lineTop) + shift + static_cast<double>(Nearest(font.ascent()));
-            // Positions from the run's start, which is where underline and strike-out begin.
-            QList<QPointF> positions;
-            positions.reserve(glyphCount);
-            int64_t offset = 0;
-            for (int i = 0; i < run.Length; ++i) {
-                if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
-                    positions.size() < glyphCount)
-                    positions.append(QPointF(static_cast<double>(offset), baseline));
-                offset += advances[static_cast<std::size_t>(run.Start + i)];
+            TrpTextPlacement::Run placed;
+            placed.Line = index;
+            placed.Text = line.Text.mid(runs[r].Start, runs[r].Length);
+            placed.Tag = runs[r].Tag;
+            placed.Font = fonts[r];
+            if (printing)
+                placed.DrawnFont = drawnFonts[r];
+            placed.X = static_cast<double>(runX[r]);
+            placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
+            placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+            placed.Advances.assign(advances.begin() + runs[r].Start, advances.begin() + runs[r].Start + runs[r].Length);
+            placement.Runs.push_back(std::move(placed));
+        }
+    }
+    return placement;
+}
+
+void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context) const
+{
+    if (LineCount() == 0 || !Canvas.isActive())
+        return;
+    const QPaintDevice* device = Canvas.device();
+    const double dpiX = device != nullptr ? device->logicalDpiX() : FScrPPI;
+    const double dpiY = device != nullptr ? device->logicalDpiY() : FScrPPI;
+    const TrpTextPlacement placement = Place(HAlign, VAlign, Context.Printing, dpiX, dpiY);
+
+    Canvas.save();
+    if (FOptions & 4)
+        Canvas.setClipRect(FScaledRect, Qt::IntersectClip);
+    Canvas.translate(placement.OriginX, placement.OriginY);
+    if (placement.Rotation != 0)
+        Canvas.rotate(-placement.Rotation);
+    const QColor defaultColor = ToQColor(FFont.Color);
+    for (const TrpTextPlacement::Run& run : placement.Runs) {
+        const QRawFont& font = run.Font;
+        const QStringView runText(run.Text);
+        const int length = static_cast<int>(runText.size());
+        QVarLengthArray<quint32, 256> glyphs(length);
+        int glyphCount = length;
+        if (!font.glyphIndexesForChars(runText.data(), length, glyphs.data(), &glyphCount))
+            continue;
+        // Positions from the run's start, which is where underline and strike-out begin.
+        QList<QPointF> positions;
+        positions.reserve(glyphCount);
+        int64_t offset = 0;
+        for (int i = 0; i < length; ++i) {
+            if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
+                positions.size() < glyphCount)
+                positions.append(QPointF(static_cast<double>(offset), run.Baseline));
+            offset += run.Advances[static_cast<std::size_t>(i)];
+        }
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(run.DrawnFont.isValid() ? run.DrawnFont : font);
+        glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size()));
+        glyphRun.setPositions(positions);
+        const QColor color = ToQColor(run.Tag.Color, defaultColor);
+        Canvas.setPen(color);
+        Canvas.drawGlyphRun(QPointF(run.X, 0), glyphRun);
+        // Underline and strike-out as lines of their own: Qt places a glyph run's own
+        // decorations wrongly under a transformed painter.
+        if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {
+            Canvas.setPen(QPen(color, std::max(1.0, std::round(font.lineThickness())), Qt::SolidLine, Qt::FlatCap));
+            const double start = run.X;
+            const double end = start + static_cast<double>(offset);
+            if (run.Tag.Style & kTextStyleUnderline) {
+                const double y = run.Baseline + std::max(1.0, std::round(font.underlinePosition()));
+                Canvas.drawLine(QPointF(start, y), QPointF(end, y));
             }
-            QGlyphRun glyphRun;
-            glyphRun.setRawFont(printing ? drawnFonts[r] : font);
-            glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size()));
-            glyphRun.setPositions(positions);
-            const QColor color = ToQColor(run.Tag.Color, defaultColor);
-            Canvas.setPen(color);
-            Canvas.drawGlyphRun(QPointF(static_cast<double>(runX[r]), 0), glyphRun);
-            // Underline and strike-out as lines of their own: Qt places a glyph run's own
-            // decorations wrongly under a transformed painter.
-            if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {
-                Canvas.setPen(QPen(color, std::max(1.0, std::round(font.lineThickness())), Qt::SolidLine, Qt::FlatCap));
-                const double start = static_cast<double>(runX[r]);
-                const double end = start + static_cast<double>(offset);
-                if (run.Tag.Style & kTextStyleUnderline) {
-                    const double y = baseline + std::max(1.0, std::round(font.underlinePosition()));
-                    Canvas.drawLine(QPointF(start, y), QPointF(end, y));
-                }
-                if (run.Tag.Style & kTextStyleStrikeOut) {
-                    const double y = baseline - std::round(font.xHeight() / 2);
-                    Canvas.drawLine(QPointF(start, y), QPointF(end, y));
-                }
+            if (run.Tag.Style & kTextStyleStrikeOut) {
+                const double y = run.Baseline - std::round(font.xHeight() / 2);
+                Canvas.drawLine(QPointF(start, y), QPointF(end, y));
             }
-            if (Context.Sink != nullptr) {
-                const QRectF local(static_cast<double>(runX[r]), static_cast<double>(lineTop) + shift,
-                                   static_cast<double>(offset), font.ascent() + font.descent());
-                Context.Sink->TextRun(runText.toString(), Canvas.deviceTransform().mapRect(local));
-            }
+        }
+        if (Context.Sink != nullptr) {
+            const QRectF local(run.X, run.Top, static_cast<double>(offset), font.ascent() + font.descent());
+            Context.Sink->TextRun(run.Text, Canvas.deviceTransform().mapRect(local));
         }
     }
     Canvas.restore();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <zlib.h>
 
@@ -274,6 +275,15 @@ QString ReplaceChar(QStringView text, QChar character, QChar replacement)
     QString copy = text.toString();
     copy.replace(character, replacement);
     return copy;
+}
+
+bool IsOpenableLink(const QString& url)
+{
+    // The scheme is read from the text itself: a reader strips blanks and control characters
+    // around and inside a scheme ("java\tscript:") before it looks, so nothing may precede it.
+    const bool web = url.startsWith(u"http:", Qt::CaseInsensitive) || url.startsWith(u"https:", Qt::CaseInsensitive) ||
+                     url.startsWith(u"mailto:", Qt::CaseInsensitive);
+    return web && QUrl(url).isValid();
 }
 
 QString SlashesToBackslashes(QStringView text)

@@ -109,6 +109,12 @@ QString CreateTempFileIn(const QString& folder);
 QString GetProgramFileName();
 QString GetModuleFolder();
 
+// Whether a report link may leave the report: a web page or a mail address (http, https,
+// mailto, the scheme at the very start), never a local file, a program or a script a
+// prepared report could name. The preview opens only these, and the exports write only these
+// (besides the report's own pages and anchors) as live links.
+bool IsOpenableLink(const QString& url);
+
 QString ReplaceChar(QStringView text, QChar character, QChar replacement);
 QString SlashesToBackslashes(QStringView text);
 

@@ -247,3 +247,49 @@ TEST(GmlRtf, SetValueRenumbers)
     static_cast<TGmlRtfControl*>(bare.Root()->Node(0))->SetValue(1);
     EXPECT_EQ(Serialized(bare), QByteArray("\\b1"));
 }
+
+TEST(GmlRtf, RemoveNodesTakesManyAtOnce)
+{
+    TGmlRtf rtf("{\\rtf1{\\b bold}\\pard a\\par{\\pard b}}");
+    TGmlNode::RemoveNodes(rtf.Root()->FindAll("pard"), true);
+    EXPECT_EQ(Serialized(rtf), QByteArray("{\\rtf1{\\b bold}a\\par{b}}"));
+
+    // A listed node below another listed one: each is taken out and freed once (the sanitizer
+    // build would see a second free).
+    TGmlRtf nested("{\\rtf1{\\b{\\i x}}y}");
+    TGmlNode* outer = nested.Root()->Node(0);
+    TGmlNodes doomed = {outer->Node(1), outer->Node(1)->Node(1), outer->Node(1)->Node(1)->Node(0)};
+    doomed.push_back(doomed[0]); // listed twice
+    TGmlNode::RemoveNodes(doomed, true);
+    EXPECT_EQ(Serialized(nested), QByteArray("{\\rtf1 y}"));
+
+    // Without freeing, the nodes are only taken out, with no parent left.
+    TGmlRtf kept("{\\b x\\i y}");
+    TGmlNode* group = kept.Root()->Node(0);
+    TGmlNodes words = kept.Root()->FindAll("i");
+    ASSERT_EQ(words.size(), 1u);
+    TGmlNode::RemoveNodes(words, false);
+    EXPECT_EQ(words[0]->Parent(), nullptr);
+    EXPECT_EQ(Serialized(kept), QByteArray("{\\b xy}"));
+    words[0]->DestroyTree();
+    delete words[0];
+    EXPECT_EQ(group->NodesCount(), 3);
+}
+
+TEST(GmlRtf, HundredsOfThousandsOfControlWordsAreRemovedAndFoundAtOnce)
+{
+    // One control word after another in one group: taking every second one out one at a time
+    // moved the rest of the list each time.
+    constexpr int kCount = 200000;
+    QByteArray source = "{\\rtf1";
+    for (int i = 0; i < kCount; ++i)
+        source += "\\pard\\f1 ";
+    source += "}";
+    TGmlRtf rtf(source);
+    const TGmlNodes pards = rtf.Root()->FindAll("pard");
+    ASSERT_EQ(pards.size(), static_cast<size_t>(kCount));
+    TGmlNode::RemoveNodes(pards, true);
+    EXPECT_EQ(rtf.Root()->Find("pard"), nullptr);
+    EXPECT_EQ(rtf.Root()->FindAll("f").size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(rtf.Root()->Node(0)->NodesCount(), kCount + 1);
+}

@@ -8,6 +8,7 @@
 #include "ReportFakes.h"
 #include "Subprocess.h"
 
+#include "report/core/Colors.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportDefaults.h"
@@ -25,6 +26,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -329,6 +331,62 @@ TEST(HtmlExport, NamesAndAddressesCannotBreakOutOfTheirPlace)
     for (const Case& c : cases)
         EXPECT_TRUE(html.contains(c.expected)) << c.name << "\n" << html.toStdString();
     EXPECT_EQ(Count(html, QStringLiteral("</style>")), 1);
+}
+
+TEST(HtmlExport, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
+{
+    // An ellipse of 20000 x 20000 pixels: drawn whole it took 1.2 GB; now its picture fits
+    // the page (A4 without margins) and the browser shows it at the object's size.
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { AddShape(&band, QStringLiteral("Huge"), skEllipse, 0, 0, 20000, 20000, 0x3366CC); });
+    const HtmlRun run = ExportHtml(prepared);
+    ASSERT_TRUE(run.exported) << prepared.Report().Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(run.main.contains(QStringLiteral("width=\"20001\" height=\"20001\"")));
+    const QImage picture(run.Path(QStringLiteral("rep.files/img0.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), 795);
+    EXPECT_EQ(picture.height(), 795);
+    // Blue inside the ellipse.
+    EXPECT_EQ(picture.pixelColor(397, 397), QColor(0x33, 0x66, 0xCC));
+}
+
+TEST(HtmlExport, OnlyWebMailAndTheReportsOwnLinksAreLive)
+{
+    struct Case {
+        const char* url;
+        const char* href; // nullptr: the text stays plain
+    };
+    const Case cases[] = {
+        {"javascript:alert(1)", nullptr},
+        {"JavaScript:alert(document.cookie)", nullptr},
+        {" javascript:alert(1)", nullptr},
+        {"java\tscript:alert(1)", nullptr},
+        {"vbscript:msgbox(1)", nullptr},
+        {"data:text/html,<script>alert(1)</script>", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"/usr/bin/xterm", nullptr},
+        {" http://example.org/", nullptr},
+        {"http://example.org/a", "http://example.org/a"},
+        {"HTTPS://example.org/b?c=1&d=2", "HTTPS://example.org/b?c=1&amp;d=2"},
+        {"mailto:user@example.org", "mailto:user@example.org"},
+        {"@1", "#PageN1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("Ссылка"))->URL = QString::fromUtf8(c.url);
+        });
+        const HtmlRun run = ExportHtml(prepared);
+        ASSERT_TRUE(run.exported);
+        if (c.href == nullptr) {
+            EXPECT_EQ(Count(run.main, QStringLiteral("<a href")), 0) << run.main.toStdString();
+            EXPECT_TRUE(run.main.contains(QStringLiteral(">Ссылка</td>")));
+        } else {
+            EXPECT_TRUE(run.main.contains(QStringLiteral("<a href=\"") + QString::fromUtf8(c.href) +
+                                          QStringLiteral("\">Ссылка</a>")))
+                << run.main.toStdString();
+        }
+    }
 }
 
 TEST(HtmlExport, TextRulesOfTheTagParserAndLineBreaks)

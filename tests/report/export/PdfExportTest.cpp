@@ -91,8 +91,7 @@ TrpMemoView* Memo(TrpBand& band, const QString& name, double left, double top, d
 }
 
 // The PDF of a store, written into memory: uncompressed, clock and identifier pinned.
-QByteArray ExportPdf(PreparedReport& prepared, const std::function<void(TrpPDFExport&)>& set = {},
-                     bool* result = nullptr)
+QByteArray ExportPdf(TrpReport& report, const std::function<void(TrpPDFExport&)>& set = {}, bool* result = nullptr)
 {
     const reporttest::FixedReportClock clock(46000.5);
     std::unique_ptr<TrpPDFExport> filter = TrpCustomExportFilter::CreateNoRegister<TrpPDFExport>();
@@ -105,12 +104,18 @@ QByteArray ExportPdf(PreparedReport& prepared, const std::function<void(TrpPDFEx
     filter->Stream = &buffer;
     if (set)
         set(*filter);
-    const bool exported = prepared.Report().Export(filter.get());
+    const bool exported = report.Export(filter.get());
     if (result != nullptr)
         *result = exported;
     else
-        EXPECT_TRUE(exported) << prepared.Report().Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(exported) << report.Errors().join(u'\n').toStdString();
     return buffer.data();
+}
+
+QByteArray ExportPdf(PreparedReport& prepared, const std::function<void(TrpPDFExport&)>& set = {},
+                     bool* result = nullptr)
+{
+    return ExportPdf(prepared.Report(), set, result);
 }
 
 struct Tool {
@@ -283,10 +288,11 @@ TEST(PdfContent, OperatorSnippets)
         {"empty memo has no text", [](TrpMemoView& m) { m.SetText(QString()); }, "BT", false},
         {"frame order top right bottom left",
          [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; },
-         "28.85 813.40 m\r\n103.85 813.40 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n103.85 813.40 m\r\n103.85 798.40 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n28.85 798.40 m\r\n", true},
-        {"rotation 90 about the centre",
+         "28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n103.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n28.35 798.90 m\r\n", true},
+        // Turned about the text's lower left corner, as the preview turns it.
+        {"rotation 90 from the text's corner",
          [](TrpMemoView& m) { m.SetRotation(90); },
-         "0.00 1.00 -1.00 0.00 66.35 805.90 cm\r\n", true},
+         "0.00 1.00 -1.00 0.00 29.76 799.53 cm\r\n", true},
         {"rotation 30 by width and height",
          [](TrpMemoView& m) { m.SetRotation(30); },
          "0.87 0.50 -0.50 0.87 ", true},
@@ -300,7 +306,7 @@ TEST(PdfContent, OperatorSnippets)
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleBold);
          },
-         "2 Tr 0.29 w 0 0 0 RG\r\n", true},
+         "2 Tr 0.28 w 0 0 0 RG\r\n", true},
         {"simulated italic", [](TrpMemoView& m) {
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleItalic);
@@ -553,6 +559,37 @@ TEST(RptoolExport, ErrorsAndExitCodes)
     EXPECT_EQ(flags.status, 0) << flags.err;
 }
 
+TEST(RptoolExport, APageOfNoSizeIsTheSmallestPaperEverywhere)
+{
+    // A prepared report whose page is 0 x 0 mm (a damaged or hostile file): every export and
+    // the preview's drawing take it as the smallest paper, 10 x 10 mm (38 x 38 pixels).
+    PreparedReport prepared =
+        Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
+    QByteArray bytes = SaveStore(prepared.Store());
+    ASSERT_TRUE(bytes.contains("PaperWidth=\"210\" PaperHeight=\"297\""));
+    bytes.replace("PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\"", "PaperWidth=\"0\" PaperHeight=\"0\" PaperSize=\"256\"");
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    {
+        QFile file(QString::fromStdString(path("z.zp3")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    for (const char* format : {"pdf", "rtf", "html", "xlsx"}) {
+        const auto run = Rptool({"export", path("z.zp3"), "--format", format, "--out", path("z.") + format});
+        EXPECT_EQ(run.status, 0) << format << ": " << run.err;
+    }
+    std::string info;
+    ASSERT_EQ(testsupport::RunCommand("pdfinfo '" + path("z.pdf") + "'", info), 0) << info;
+    EXPECT_NE(info.find("Page size:       28.5 x 28.5 pts"), std::string::npos) << info;
+    QFile rtf(QString::fromStdString(path("z.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.readAll().contains("\\pgwsxn571\\pghsxn571"));
+    const auto render = Rptool({"zp3-render", path("z.zp3"), "--page", "1", "--out", path("z.png")});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(QImage(QString::fromStdString(path("z.png"))).size(), QSize(38, 38));
+}
+
 TEST(ExportFixtures, CommittedFilesAreWhatTheGeneratorMakes)
 {
     ExportRuntime::init();
@@ -571,70 +608,208 @@ TEST(ExportFixtures, CommittedFilesAreWhatTheGeneratorMakes)
     EXPECT_EQ(graphics.readAll(), enginefixtures::SavedReport(exportfixtures::BuildGraphics));
 }
 
-TEST(PdfContent, WordBoxesMatchTheDrawnText)
+namespace {
+
+// The words of a page as the preview draws them at the layout's measuring resolution (600 per
+// inch): each drawn run's words, with the place of their first glyph's baseline origin and
+// their box from the run's rectangle, in points from the page's top-left corner.
+struct DrawnWord {
+    QString text;
+    double left = 0;     // first glyph's origin
+    double right = 0;    // end of the last glyph's advance
+    double center = 0;   // of the run's box, vertically
+};
+
+std::vector<DrawnWord> DrawnWords(TrpPreviewPages& store, int page, QSize pagePixels)
 {
-    struct Align {
-        TrpHAlign align;
-        const char* word;
-    };
-    const Align aligns[] = {{haLeft, "Левый"}, {haCenter, "Центр"}, {haRight, "Правый"},
-                            {haBlock, "Ширина строки по ширине рамки текста и ещё несколько слов, чтобы строка перенеслась"}};
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
-        double top = 0;
-        for (const Align& a : aligns) {
-            TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(static_cast<int>(top)), 20, top, 300,
-                                     a.align == haBlock ? 60 : 24, QString::fromUtf8(a.word));
-            memo->HAlign = a.align;
-            memo->Font().SetSize(12);
-            top += 40;
-        }
-    });
-    // The rectangles the drawing hands its text sink, at scale 1 (pixels at 96 per inch).
+    constexpr double kScale = 600.0 / 96;
+    constexpr double kPoints = 72.0 / 600;
+    RecordingPaintDevice device(QSize(static_cast<int>(pagePixels.width() * kScale), static_cast<int>(pagePixels.height() * kScale)),
+                                600, 600);
     RecordingSink sink;
     {
-        QImage image(794, 1123, QImage::Format_RGB32);
-        QPainter painter(&image);
+        QPainter painter(&device);
         TrpDrawContext context;
-        context.Printing = true;
         context.Sink = &sink;
-        prepared.Store().DrawPage(0, painter, 1, 1, 0, 0, context);
+        store.DrawPage(page, painter, kScale, kScale, 0, 0, context);
     }
-    const QByteArray pdf = ExportPdf(prepared);
-    const Tool boxes = RunOnPdf("pdftotext -bbox-layout", pdf, "-");
-    const QRegularExpression word(
+    const std::vector<RecordedOperation> runs = device.GlyphRuns();
+    EXPECT_EQ(runs.size(), sink.runs.size());
+    std::vector<DrawnWord> words;
+    for (size_t r = 0; r < std::min(runs.size(), sink.runs.size()); ++r) {
+        const QString& text = sink.runs[r].first;
+        const QRectF& box = sink.runs[r].second;
+        const QList<QPointF>& glyphs = runs[r].GlyphPositions;
+        if (glyphs.size() != text.size())
+            continue; // surrogate pairs: not in these texts
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] == u' ') {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && text[end] != u' ')
+                ++end;
+            DrawnWord word;
+            word.text = text.mid(i, end - i);
+            word.left = glyphs[i].x() * kPoints;
+            word.right = (end < glyphs.size() ? glyphs[end].x() : box.right()) * kPoints;
+            word.center = box.center().y() * kPoints;
+            words.push_back(word);
+            i = end;
+        }
+    }
+    return words;
+}
+
+// The words pdftotext finds on a page of the PDF, in points.
+std::vector<std::pair<QString, QRectF>> PdfWords(const QByteArray& pdf, int page)
+{
+    const Tool boxes = RunOnPdf("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page), pdf, "-");
+    EXPECT_EQ(boxes.status, 0) << boxes.output;
+    static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::map<QString, QRectF> found;
+    std::vector<std::pair<QString, QRectF>> found;
     for (auto it = word.globalMatch(QString::fromStdString(boxes.output)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        found[m.captured(5)] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        found.emplace_back(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
     }
-    ASSERT_GE(sink.runs.size(), 5u);
-    // Each drawn run's words: where the drawing puts them, from the run's rectangle and the
-    // layout's own measure of the words.
-    int words = 0;
-    for (const auto& [text, rect] : sink.runs) {
-        if (text.contains(u' ')) {
-            // A justified line: its first and last word at the run's ends.
-            const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
-            ASSERT_TRUE(found.count(parts.first()) == 1 && found.count(parts.last()) == 1) << text.toStdString();
-            EXPECT_NEAR(found[parts.first()].left(), rect.left() * 0.75, 1.5) << text.toStdString();
-            EXPECT_NEAR(found[parts.last()].right(), rect.right() * 0.75, 1.5) << text.toStdString();
-            ++words;
-            continue;
+    return found;
+}
+
+// Every drawn word stands in the PDF where the preview draws it, within half a point: its
+// start, its end and its height, word for word in drawing order.
+void ExpectWordsWhereThePreviewDrawsThem(TrpPreviewPages& store, const QByteArray& pdf, int page, QSize pagePixels)
+{
+    const std::vector<DrawnWord> drawn = DrawnWords(store, page, pagePixels);
+    std::vector<std::pair<QString, QRectF>> found = PdfWords(pdf, page + 1);
+    ASSERT_FALSE(drawn.empty());
+    // pdftotext orders words by reading order; the drawing by object: match each drawn word
+    // to the nearest unmatched word of the same text.
+    std::vector<bool> used(found.size(), false);
+    for (const DrawnWord& word : drawn) {
+        double best = 1e9;
+        size_t bestIndex = found.size();
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (used[i] || found[i].first != word.text)
+                continue;
+            const double distance = std::abs(found[i].second.left() - word.left) + std::abs(found[i].second.center().y() - word.center);
+            if (distance < best) {
+                best = distance;
+                bestIndex = i;
+            }
         }
-        ASSERT_TRUE(found.count(text) == 1) << text.toStdString() << "\n" << boxes.output;
-        ++words;
-        const QRectF box = found[text];
-        // The writer places lines by its own rule (1.5 gaps and a hundredth of the size in from
-        // the left, the baseline a tenth of the size above the line's foot, the page offset of
-        // a twentieth of the margin), which puts a left-aligned word 1.2 pt right of the drawn
-        // one and every line 2.1 pt lower; centred and right-aligned words are within 0.2 pt.
-        EXPECT_NEAR(box.left(), rect.left() * 0.75, 1.5) << text.toStdString();
-        EXPECT_NEAR(box.right(), rect.right() * 0.75, 1.5) << text.toStdString();
-        EXPECT_NEAR(box.center().y(), rect.center().y() * 0.75, 2.5) << text.toStdString();
+        ASSERT_LT(bestIndex, found.size()) << "not in the PDF: " << word.text.toStdString();
+        used[bestIndex] = true;
+        const QRectF& box = found[bestIndex].second;
+        EXPECT_NEAR(box.left(), word.left, 0.5) << word.text.toStdString();
+        EXPECT_NEAR(box.right(), word.right, 0.5) << word.text.toStdString();
+        EXPECT_NEAR(box.center().y(), word.center, 0.5) << word.text.toStdString();
     }
-    EXPECT_EQ(words, static_cast<int>(sink.runs.size()));
+}
+
+} // namespace
+
+TEST(PdfContent, TextStandsWhereThePreviewDrawsIt)
+{
+    // Every alignment, frames of widths 1 and 3 (whose inner halves move the text), gaps,
+    // line and character spacing, a paragraph gap, sizes from 8 to 14 points, bold, two
+    // faces, and right-aligned numbers in framed cells as the archive report has them.
+    struct Case {
+        TrpHAlign h;
+        TrpVAlign v;
+        const char* text;
+        int size;
+        double frame;
+        double gapX;
+        double gapY;
+    };
+    const Case cases[] = {
+        {haLeft, vaTop, "Левый край", 10, 0, 2, 1},
+        {haCenter, vaCenter, "По центру", 12, 1, 2, 1},
+        {haRight, vaBottom, "1234.567", 8, 1, 2, 1},
+        {haRight, vaCenter, "-59.997", 10, 3, 4, 2},
+        {haBlock, vaTop, "Ширина строки по ширине рамки текста и ещё несколько слов, чтобы строка перенеслась на вторую", 11, 1, 3, 0},
+        {haLeft, vaBottom, "Первая строка\r\nвторая строка", 14, 0, 0, 0},
+    };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        double top = 0;
+        int n = 0;
+        for (const Case& c : cases) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(n), 20 + 13 * n, top, 330, 48, QString::fromUtf8(c.text));
+            memo->HAlign = c.h;
+            memo->VAlign = c.v;
+            memo->Font().SetSize(c.size);
+            memo->GapX = c.gapX;
+            memo->GapY = c.gapY;
+            if (c.frame > 0) {
+                memo->Frame().Typ = kAllFrameSides;
+                memo->Frame().SetWidth(c.frame);
+            }
+            if (n == 1)
+                memo->Font().SetStyle(TrpFont::kBold);
+            if (n == 4) {
+                memo->Font().SetName(QStringLiteral("Times New Roman"));
+                memo->LineSpacing = 3;
+                memo->CharSpacing = 0.5;
+                memo->ParagraphGap = 12;
+            }
+            top += 56.7;
+            ++n;
+        }
+    });
+    const QByteArray pdf = ExportPdf(prepared);
+    ExpectWordsWhereThePreviewDrawsThem(prepared.Store(), pdf, 0, QSize(794, 1123));
+}
+
+TEST(PdfContent, RotatedTextStandsWhereThePreviewDrawsIt)
+{
+    // Turned a quarter and three quarters, about the text's own corner as the preview turns
+    // it: the word's box (as poppler measures it) is the drawn run's box.
+    for (const int rotation : {90, 270}) {
+        SCOPED_TRACE(rotation);
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("R"), 40, 0, 30, 150, QStringLiteral("Повёрнутый"));
+            memo->SetRotation(rotation);
+            memo->VAlign = vaCenter;
+        });
+        constexpr double kScale = 600.0 / 96;
+        RecordingPaintDevice device(QSize(static_cast<int>(794 * kScale), static_cast<int>(1123 * kScale)), 600, 600);
+        RecordingSink sink;
+        {
+            QPainter painter(&device);
+            TrpDrawContext context;
+            context.Sink = &sink;
+            prepared.Store().DrawPage(0, painter, kScale, kScale, 0, 0, context);
+        }
+        ASSERT_EQ(sink.runs.size(), 1u);
+        const QRectF drawn(sink.runs[0].second.topLeft() * 72 / 600, sink.runs[0].second.size() * 72 / 600);
+        const std::vector<std::pair<QString, QRectF>> found = PdfWords(ExportPdf(prepared), 1);
+        ASSERT_EQ(found.size(), 1u);
+        const QRectF& box = found[0].second;
+        EXPECT_NEAR(box.left(), drawn.left(), 0.5);
+        EXPECT_NEAR(box.right(), drawn.right(), 0.5);
+        EXPECT_NEAR(box.top(), drawn.top(), 0.5);
+        EXPECT_NEAR(box.bottom(), drawn.bottom(), 0.5);
+    }
+}
+
+TEST(PdfContent, TheArchivesNumbersStandInTheirCells)
+{
+    // The archive fixture, page 1: every word of every cell where the preview draws it.
+    ExportRuntime::init();
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    report.ShowProgress = false;
+    enginefixtures::DataSets keep;
+    exportfixtures::BuildArchive(report, keep);
+    keep.front()->LoadFromText(exportfixtures::HoursCsv(48), QStringLiteral("Hours"));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+    ASSERT_NE(store, nullptr);
+    const QByteArray pdf = ExportPdf(report);
+    ExpectWordsWhereThePreviewDrawsThem(*store, pdf, 0, QSize(1123, 794));
 }
 
 TEST(PdfContent, FramesAreDarkWhereTheDrawingDrewThem)
@@ -1128,50 +1303,50 @@ TEST(PdfContent, GraphicsOperatorSnippets)
     const Case cases[] = {
         {"line with a dash pattern",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 100, 0)->Frame().SetStyle(fsDash); },
-         "[6.00 ] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n28.85 813.40 m\r\n103.85 813.40 l\r\nS\r\n", true},
+         "[6.00 ] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n", true},
         {"horizontal end arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 100, 0)->ArrowEnd = true; },
-         "[] 0 d\r\n88.85 809.65 m\r\n103.85 813.40 l\r\n88.85 817.15 l\r\nS\r\n", true},
+         "[] 0 d\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
         {"vertical start arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 0, 100)->ArrowStart = true; },
-         "32.60 798.40 m\r\n28.85 813.40 l\r\n25.10 798.40 l\r\nS\r\n", true},
+         "32.10 798.90 m\r\n28.35 813.90 l\r\n24.60 798.90 l\r\nS\r\n", true},
         {"solid arrow",
          [](TrpBand& b) {
              auto* line = AddView<TrpLineView>(b, 0, 0, 100, 0);
              line->ArrowEnd = true;
              line->ArrowSolid = true;
          },
-         "88.85 817.15 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n", true},
+         "88.35 817.65 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n", true},
         {"filled rectangle",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Color = clWhite; },
-         "1 1 1 rg\r\n28.85 798.40 \r\n75.00 15.00 re\r\nB\r\n", true},
+         "1 1 1 rg\r\n28.35 798.90 \r\n75.00 15.00 re\r\nB\r\n", true},
         {"rectangle without colour is stroked",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Color = clNone; }, " re\r\nS\r\n", true},
         {"rounded rectangle, Curve 0",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skRoundRectangle; },
-         "34.46 798.40 m\r\n98.24 798.40 l\r\n101.04 798.40 103.85 801.21 103.85 804.01 c\r\n", true},
+         "33.96 798.90 m\r\n97.74 798.90 l\r\n100.54 798.90 103.35 801.71 103.35 804.51 c\r\n", true},
         {"rounded rectangle, Curve 2",
          [](TrpBand& b) {
              auto* s = AddView<TrpShapeView>(b, 0, 0, 100, 20);
              s->Shape = skRoundRectangle;
              s->Curve = 2;
          },
-         "34.46 798.40 m\r\n", true},
+         "33.96 798.90 m\r\n", true},
         {"ellipse",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skEllipse; },
-         "103.85 805.90 m\r\n103.85 801.76 87.06 798.40 66.35 798.40 c\r\n", true},
+         "103.35 806.40 m\r\n103.35 802.26 86.56 798.90 65.85 798.90 c\r\n", true},
         {"triangle",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skTriangle; },
-         "66.35 813.40 m 103.85 798.40 l 28.85 798.40 l 66.35 813.40 l\r\n", true},
+         "65.85 813.90 m 103.35 798.90 l 28.35 798.90 l 65.85 813.90 l\r\n", true},
         {"diamond",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skDiamond; },
-         "66.35 813.40 m 103.85 805.90 l 66.35 798.40 l 28.85 805.90 l 66.35 813.40 l\r\n", true},
+         "65.85 813.90 m 103.35 806.40 l 65.85 798.90 l 28.35 806.40 l 65.85 813.90 l\r\n", true},
         {"diagonal 1",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skDiagonal1; },
-         "28.85 798.40 m\r\n103.85 813.40 l\r\nS\r\n", true},
+         "28.35 798.90 m\r\n103.35 813.90 l\r\nS\r\n", true},
         {"diagonal 2",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Shape = skDiagonal2; },
-         "28.85 813.40 m\r\n103.85 798.40 l\r\nS\r\n", true},
+         "28.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n", true},
         {"unchecked box writes nothing",
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 20, 20)->Checked = false; }, " m\r\n", false},
         {"checked box with its tick",
@@ -1183,7 +1358,7 @@ TEST(PdfContent, GraphicsOperatorSnippets)
              box->Frame().Typ = kAllFrameSides;
              box->Color = clWhite;
          },
-         "28.85 813.40 m\r\n46.85 813.40 l\r\n46.85 794.65 l\r\n28.85 794.65 l\r\n28.85 813.40 l\r\nB\r\n", true},
+         "28.35 813.90 m\r\n46.35 813.90 l\r\n46.35 795.15 l\r\n28.35 795.15 l\r\n28.35 813.90 l\r\nB\r\n", true},
         {"checked box without sides has no box",
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28); }, "46.85 813.40 l", false},
     };
@@ -1314,6 +1489,38 @@ TEST(PdfLinks, IllFormedTargetsMakeNoLink)
     EXPECT_FALSE(TrpPDFExport::IsLiteralString(QStringLiteral("ссылка")));
     EXPECT_EQ(TrpPDFExport::GetLiteralString(QStringLiteral("a\\b")), "(a\\\\b)");
     EXPECT_EQ(TrpPDFExport::GetHexString(QStringLiteral("яA")), "<044F0041>");
+}
+
+TEST(PdfLinks, OnlyWebAndMailAddressesLeaveTheReport)
+{
+    struct Case {
+        const char* url;
+        bool live;
+    };
+    const Case cases[] = {
+        {"javascript:alert(1)", false},
+        {"JAVASCRIPT:alert(1)", false},
+        {" javascript:alert(1)", false},
+        {"java\tscript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"launch.exe", false},
+        {"\\\\server\\share\\a.exe", false},
+        {"http://example.org/", true},
+        {"Https://example.org/x", true},
+        {"mailto:user@example.org", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x"))->URL = QString::fromUtf8(c.url);
+        });
+        const QByteArray pdf = ExportPdf(prepared);
+        EXPECT_EQ(pdf.contains("/Annots"), c.live);
+        EXPECT_EQ(pdf.contains("/URI"), c.live);
+        if (c.live) {
+            EXPECT_NE(LinksText(pdf).find(std::string("1:u:") + c.url + "\n"), std::string::npos) << LinksText(pdf);
+        }
+    }
 }
 
 // The graphics fixture as a user runs it: prepared by rptool, exported with the outline; the
@@ -1465,6 +1672,46 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
         const std::vector<ImageRow> rows = Images(pdf);
         EXPECT_EQ(rows.empty() ? 0 : rows[0].width, c.width) << c.name;
     }
+}
+
+TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
+{
+    // A memo of 20000 x 20000 pixels with tags is a picture at three times the resolution:
+    // 10.8 GB drawn whole (under a memory limit it vanished without a word). Now only the part
+    // on the page is drawn, at that resolution, and placed where it stands.
+    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+        TrpMemoView* memo = Memo(band, QStringLiteral("Huge"), 0, 0, 20000, 20000, QStringLiteral("<b>Итог</b>"));
+        memo->AllowHTMLTags = true;
+        memo->Color = RGBColor(0xFF, 0xFF, 0xCC);
+    });
+    const QByteArray pdf = ExportPdf(prepared);
+    const std::vector<ImageRow> rows = Images(pdf);
+    ASSERT_EQ(rows.size(), 1u);
+    // The page (A4, the memo from the 10 mm margins on) at scale 3, plus three pixels.
+    EXPECT_NEAR(rows[0].width, 3 + 3 * (794 - 37.8), 3);
+    EXPECT_NEAR(rows[0].height, 3 + 3 * (1123 - 37.8), 3);
+    // Placed from the memo's corner to the page's: 756 x 1085 pixels in points.
+    EXPECT_TRUE(pdf.contains("q\r\n567.15 0 0 813.90 ")) << PageContent(pdf, 1).left(600).toStdString();
+
+    // The same page through rptool under a memory limit of 3 GB: the picture is there, and
+    // the export ends without an error.
+    QTemporaryDir folder;
+    const QString zp3 = folder.filePath(QStringLiteral("huge.zp3"));
+    {
+        QFile file(zp3);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SaveStore(prepared.Store()));
+    }
+    const QString out = folder.filePath(QStringLiteral("huge.pdf"));
+    std::string output;
+    const int status = testsupport::RunCommand("ulimit -v 3000000; '" + QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString() +
+                                                   "' export '" + zp3.toStdString() + "' --format pdf --out '" +
+                                                   out.toStdString() + "' 2>&1",
+                                               output);
+    ASSERT_EQ(status, 0) << output;
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Images(written.readAll()).size(), 1u);
 }
 
 TEST(PdfPictures, PageBackgroundOnlyWithBackground)

@@ -104,6 +104,10 @@ QByteArray ExportRtf(PreparedReport& prepared, const std::function<void(TrpRTFEx
     return buffer.data();
 }
 
+// The end of a section: a paragraph of no height, so that a page filled to its bottom margin
+// does not push it (and the next page) onto a sheet of its own.
+const QByteArray kSection = "\\pard\\fs2\\sl-1\\slmult0\\sect\r\n";
+
 QList<QByteArray> Lines(const QByteArray& rtf)
 {
     QList<QByteArray> lines = rtf.split('\n');
@@ -128,17 +132,29 @@ struct Row {
 };
 
 // The rows of a document, checked for the shape every row must have; failures are recorded.
+// A row opens with its definition ("\trowd...\pard\intbl") or, when it is the row before's,
+// with "\pard\intbl" alone (never as a table's first row), and ends with "\pard\intbl\row".
 std::vector<Row> CheckedRows(const QByteArray& rtf)
 {
     std::vector<Row> rows;
     const QList<QByteArray> lines = Lines(rtf);
+    QByteArray current; // the definition in force; none at a table's start
     for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith("\\trowd"))
+        const QByteArray& line = lines[i];
+        if (line.endsWith("\\sect") || line.startsWith("{\\header") || line.startsWith("{\\footer"))
+            current.clear();
+        const bool defines = line.startsWith("\\trowd");
+        if (!defines && line != "\\pard\\intbl")
             continue;
         Row row;
         row.line = i + 1;
-        EXPECT_TRUE(lines[i].endsWith("\\pard\\intbl")) << "line " << i + 1;
-        row.definition = lines[i].mid(6, lines[i].size() - 6 - 11);
+        if (defines) {
+            EXPECT_TRUE(line.endsWith("\\pard\\intbl")) << "line " << i + 1;
+            current = line.mid(6, line.size() - 6 - 11);
+        } else {
+            EXPECT_FALSE(current.isEmpty()) << "a table's first row without its definition, line " << i + 1;
+        }
+        row.definition = current;
         // "<row words><cell 0 words>\cellx<n><cell 1 words>\cellx<n>...": each cell's words
         // stand before its right edge.
         const QStringList parts = QString::fromLatin1(row.definition).split(QStringLiteral("\\cellx"));
@@ -150,9 +166,8 @@ std::vector<Row> CheckedRows(const QByteArray& rtf)
             cell.merged = parts[p].contains(QStringLiteral("\\clvmrg"));
             row.cells.push_back(cell);
         }
-        const QByteArray end = "\\pard\\intbl{\\trowd" + row.definition + "\\row}";
         int j = i + 1;
-        while (j < lines.size() && lines[j] != end) {
+        while (j < lines.size() && lines[j] != "\\pard\\intbl\\row") {
             row.contents += lines[j] + "\n";
             ++j;
         }
@@ -215,6 +230,19 @@ QByteArray RowOf(const QByteArray& rtf, const QByteArray& text)
         if (row.contents.contains(text))
             return row.definition;
     return {};
+}
+
+// The archive fixture prepared by rptool into `folder`: the .zp3's path.
+std::string PreparedArchive(const QTemporaryDir& folder)
+{
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    EXPECT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
+                                       "--out", zp3})
+                  .status,
+              0);
+    return zp3;
 }
 
 } // namespace
@@ -298,6 +326,27 @@ TEST(RtfText, RichTextMovesIntoTheDocument)
     }
 }
 
+TEST(RtfText, LongRichTextMovesWhole)
+{
+    // A cell of 100,000 paragraphs, each a "\pard" and a font word, in a document whose font
+    // table has 2,000 entries: every "\pard" goes and every font word is renumbered once.
+    ExportRuntime::init();
+    QByteArray source = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 2000; ++i)
+        source += "{\\f" + QByteArray::number(i) + " Font" + QByteArray::number(i) + ";}";
+    source += "}";
+    constexpr int kParagraphs = 100000;
+    for (int i = 0; i < kParagraphs; ++i)
+        source += "\\pard\\f" + QByteArray::number(i % 2000) + " x";
+    source += "}";
+    auto filter = TrpCustomExportFilter::CreateNoRegister<TrpRTFExport>();
+    const QString cell = filter->RemapRichText(source);
+    EXPECT_FALSE(cell.contains(QStringLiteral("\\pard")));
+    EXPECT_EQ(cell.count(QStringLiteral(" x")), kParagraphs);
+    EXPECT_TRUE(cell.startsWith(QStringLiteral("{\\f0 x\\f1 x")));
+    EXPECT_EQ(filter->FontTable().size(), 2000);
+}
+
 // --- the document ---------------------------------------------------------------------------
 
 TEST(RtfDocument, OnePageRowsUseTheSinglePageFactor)
@@ -314,12 +363,15 @@ TEST(RtfDocument, OnePageRowsUseTheSinglePageFactor)
     EXPECT_EQ(lines[3], "{\\info{\\title }{\\author RedaVedera}{\\creatim\\yr2025\\mo12\\dy09\\hr12\\min00}}");
     // A4 portrait (794 x 1123 pixels), 10 mm margins.
     EXPECT_EQ(lines[4], "\\pgwsxn11926\\pghsxn16867\\marglsxn565\\margrsxn565\\margtsxn565\\margbsxn565");
-    EXPECT_TRUE(RowOf(rtf, "Alpha").startsWith("\\trrh-290\\trgaph15")) << RowOf(rtf, "Alpha").toStdString();
-    EXPECT_TRUE(RowOf(rtf, "Beta").startsWith("\\trrh-580\\trgaph15"));
+    // Rows of 15 twips a pixel, a one-page document too.
+    EXPECT_TRUE(RowOf(rtf, "Alpha").startsWith("\\trrh-300\\trgaph15")) << RowOf(rtf, "Alpha").toStdString();
+    EXPECT_TRUE(RowOf(rtf, "Beta").startsWith("\\trrh-600\\trgaph15"));
+    // The document ends with a paragraph of no height after its last table.
+    EXPECT_EQ(lines.value(lines.size() - 3), "\\pard\\fs2\\sl-1\\slmult0\\par");
     EXPECT_EQ(lines.value(lines.size() - 2), "}");
     EXPECT_FALSE(rtf.contains("\\sect"));
     // With AutoSize the heights are at-least heights.
-    EXPECT_TRUE(RowOf(ExportRtf(prepared, [](TrpRTFExport& f) { f.AutoSize = true; }), "Alpha").startsWith("\\trrh290"));
+    EXPECT_TRUE(RowOf(ExportRtf(prepared, [](TrpRTFExport& f) { f.AutoSize = true; }), "Alpha").startsWith("\\trrh300"));
 }
 
 TEST(RtfDocument, TwoPagesTwoSections)
@@ -331,14 +383,19 @@ TEST(RtfDocument, TwoPagesTwoSections)
         });
     const QByteArray rtf = ExportRtf(prepared);
     ExpectSound(rtf);
-    EXPECT_EQ(rtf.count("\\pard\\sect\r\n"), 1);
-    const qsizetype sect = rtf.indexOf("\\pard\\sect\r\n");
-    EXPECT_TRUE(rtf.mid(sect + 12).startsWith("\\pgwsxn11926\\pghsxn16867"));
+    EXPECT_EQ(rtf.count(kSection), 1);
+    const qsizetype sect = rtf.indexOf(kSection);
     EXPECT_LT(rtf.indexOf("Page 1"), sect);
     EXPECT_GT(rtf.indexOf("Page 2"), sect);
-    // Rows use 15 twips a pixel before the last page, 14.5 on it.
+    // The second section opens with a paragraph of no height before its table (a reader
+    // starts a section that opens with a table on the page before).
+    EXPECT_TRUE(rtf.mid(sect + kSection.size())
+                    .startsWith("\\pgwsxn11926\\pghsxn16867\\marglsxn565\\margrsxn565\\margtsxn565\\margbsxn565\r\n"
+                                "\\pard\\fs2\\sl-1\\slmult0\\par\r\n\\trowd"));
+    // Rows use 15 twips a pixel on every page, the last one too (a shorter last page put its
+    // footer above where the others have it).
     EXPECT_TRUE(RowOf(rtf, "Page 1").startsWith("\\trrh-300"));
-    EXPECT_TRUE(RowOf(rtf, "Page 2").startsWith("\\trrh-290"));
+    EXPECT_TRUE(RowOf(rtf, "Page 2").startsWith("\\trrh-300"));
     // Without page breaks one section.
     const QByteArray flow = ExportRtf(prepared, [](TrpRTFExport& f) { f.ExportPageBreaks = false; });
     EXPECT_FALSE(flow.contains("\\sect"));
@@ -377,6 +434,56 @@ TEST(RtfDocument, HeaderAndFooterPasses)
     EXPECT_FALSE(none.contains("{\\header "));
 }
 
+TEST(RptoolRtfExport, EachPagesHeaderAndFooterOnceInItsSection)
+{
+    // The archive has a page header (the column heads) and a page footer ("Страница N из 20")
+    // on each of its 20 pages. With hfPrint every page is a section with its own header and
+    // footer; all twenty in the one header and footer made a reader print each page's twenty
+    // times over.
+    QTemporaryDir folder;
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string zp3 = PreparedArchive(folder);
+    const std::string out = folder.filePath(QStringLiteral("a.rtf")).toStdString();
+    ASSERT_EQ(testsupport::RunProgram({rptool, "export", zp3, "--format", "rtf", "--out", out, "--set", "HeaderFooterMode=hfPrint"})
+                  .status,
+              0);
+    QFile file(QString::fromStdString(out));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    ExpectSound(rtf);
+    // The document split at its section ends: one section a page.
+    QList<QByteArray> sections;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = rtf.indexOf(kSection, from);
+        sections << rtf.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0)
+            break;
+        from = at + kSection.size();
+    }
+    ASSERT_EQ(sections.size(), 20);
+    const QByteArray heads = TrpRTFExport::RTFEncodeText(QStringLiteral("Время")).toLatin1();
+    const QByteArray anyFooter = TrpRTFExport::RTFEncodeText(QStringLiteral("Страница")).toLatin1();
+    for (int page = 1; page <= 20; ++page) {
+        SCOPED_TRACE(page);
+        const QByteArray& section = sections[page - 1];
+        const qsizetype header = section.indexOf("{\\header ");
+        const qsizetype footer = section.indexOf("{\\footer ");
+        ASSERT_GE(header, 0);
+        ASSERT_GT(footer, header);
+        EXPECT_EQ(section.count("{\\header "), 1);
+        EXPECT_EQ(section.count("{\\footer "), 1);
+        const qsizetype body = section.indexOf("}\r\n", footer) + 3;
+        const QByteArray footerGroup = section.mid(footer, body - footer);
+        // Its own page number in its footer, once, and no footer text anywhere else.
+        const QByteArray own = TrpRTFExport::RTFEncodeText(QStringLiteral("Страница %1 из 20").arg(page)).toLatin1();
+        EXPECT_EQ(footerGroup.count(own), 1);
+        EXPECT_EQ(section.count(anyFooter), 1);
+        // The column heads in its header, not in its body.
+        EXPECT_EQ(section.mid(header, footer - header).count(heads), 1);
+        EXPECT_EQ(section.mid(body).count(heads), 0);
+    }
+}
+
 TEST(RtfDocument, ThreeRowMergeAndShading)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {
@@ -399,11 +506,11 @@ TEST(RtfDocument, ThreeRowMergeAndShading)
     EXPECT_TRUE(byText["One"]->contents.contains("Tall"));
     for (const char* later : {"Two", "Three"}) {
         EXPECT_TRUE(byText[later]->definition.contains("\\clvmrg")) << later;
-        EXPECT_TRUE(byText[later]->contents.startsWith("{\\fs19\\cell}\n")) << later; // 290 / 15
+        EXPECT_TRUE(byText[later]->contents.startsWith("{\\fs20\\cell}\n")) << later; // 300 / 15
     }
     // Yellow is shaded; white and transparent cells are not.
     const QByteArray yellow = "\\clcbpat" + QByteArray::number(1 + Lines(rtf)[2].split(';').indexOf("\\red255\\green255\\blue0") - 1);
-    EXPECT_EQ(rtf.count("\\clcbpat"), 2); // the tall cell's row definition, written twice
+    EXPECT_EQ(rtf.count("\\clcbpat"), 1); // the tall cell's row definition
     EXPECT_TRUE(byText["One"]->definition.contains(yellow)) << yellow.toStdString();
 }
 
@@ -488,7 +595,7 @@ TEST(RtfDocument, FixturesAreSoundAndReadBack)
         ASSERT_TRUE(report.Export(filter.get()));
         EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
         ExpectSound(buffer.data());
-        EXPECT_EQ(buffer.data().count("\\pard\\sect\r\n"), archive ? 19 : 2);
+        EXPECT_EQ(buffer.data().count(kSection), archive ? 19 : 2);
     }
 }
 
@@ -570,13 +677,8 @@ TEST(RptoolRtfExport, ArchiveWithSettingsAndErrors)
 {
     QTemporaryDir folder;
     const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
-    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    const std::string zp3 = PreparedArchive(folder);
     const std::string out = folder.filePath(QStringLiteral("a.rtf")).toStdString();
-    ASSERT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
-                                       "--out", zp3})
-                  .status,
-              0);
     const auto run = testsupport::RunProgram({rptool, "export", zp3, "--format", "rtf", "--out", out, "--pages", "2-3",
                                               "--set", "HeaderFooterMode=hfPrint", "--set", "Creator=Тест"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -584,8 +686,9 @@ TEST(RptoolRtfExport, ArchiveWithSettingsAndErrors)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray rtf = file.readAll();
     ExpectSound(rtf);
-    EXPECT_EQ(rtf.count("\\pard\\sect\r\n"), 1);
-    EXPECT_TRUE(rtf.contains("{\\header "));
+    EXPECT_EQ(rtf.count(kSection), 1);
+    // Each page's own header, once per section.
+    EXPECT_EQ(rtf.count("{\\header "), 2);
     EXPECT_TRUE(rtf.contains("{\\author \\u1058\\'3f\\u1077\\'3f\\u1089\\'3f\\u1090\\'3f}"));
     file.close();
 

@@ -4,13 +4,13 @@
 // come out as the export wrote them. Heavy: needs LibreOffice, which scripts/test --heavy
 // installs.
 
+#include "PdfWordBoxes.h"
 #include "Subprocess.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,15 +52,22 @@ Converted Convert(const QTemporaryDir& folder, const std::string& format, const 
     return converted;
 }
 
+// The table rows of a document: each ends with a line of its own ("\\row"), whether it
+// defines its cells or takes the row before it's.
 int RowLines(const QString& rtf)
 {
     QFile file(rtf);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     int rows = 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        rows += line.startsWith("\\trowd") ? 1 : 0;
+        rows += line.trimmed().endsWith("\\row") ? 1 : 0;
     return rows;
 }
+
+using testsupport::ExpectPagesWithFootersAtTheBottom;
+using testsupport::PdfLayout;
+using testsupport::PdfWord;
+using testsupport::WordsOfPdf;
 
 } // namespace
 
@@ -109,4 +116,62 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
         EXPECT_GT(rows, 0);
         EXPECT_NE(counted.find("rows=" + std::to_string(rows) + " "), std::string::npos) << counted << " rtf rows " << rows;
     }
+}
+
+// A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
+// as page cells (hfText), and as each section's own header and footer (hfPrint).
+TEST(RtfOffice, EveryReportPageIsOneSheetWithItsFooterAtTheBottom)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", path("a.zp3")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--out", path("text.rtf")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--set", "HeaderFooterMode=hfPrint", "--out", path("print.rtf")})
+                  .status,
+              0);
+    ASSERT_EQ(Rptool({"export", path("a.zp3"), "--format", "rtf", "--pages", "1-3", "--out", path("three.rtf")}).status, 0);
+    const auto pdf = Convert(folder, "pdf", path("pdf"), {path("text.rtf"), path("print.rtf"), path("three.rtf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    for (const char* name : {"text", "print"}) {
+        SCOPED_TRACE(name);
+        const PdfLayout layout = WordsOfPdf(path("pdf") + "/" + name + ".pdf");
+        ExpectPagesWithFootersAtTheBottom(layout, 20);
+        // The title and the column heads stand on the sheets they stand on in the report.
+        int titles = 0;
+        for (const PdfWord& w : layout.words)
+            titles += w.text == QStringLiteral("Часовые") ? 1 : 0;
+        EXPECT_EQ(titles, 1);
+    }
+    // Three pages of twenty (the last of them a section of its own).
+    ExpectPagesWithFootersAtTheBottom(WordsOfPdf(path("pdf") + "/three.pdf"), 3);
+}
+
+// A page of no size (a damaged file's 0 x 0 mm) is written as the smallest paper, which
+// LibreOffice converts like any other.
+TEST(RtfOffice, APageOfNoSizeConverts)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", path("a.zp3")}).status, 0);
+    QFile file(QString::fromStdString(path("a.zp3")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray zp3 = file.readAll();
+    file.close();
+    const QByteArray paper = "PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\"";
+    ASSERT_TRUE(zp3.contains(paper));
+    zp3.replace(paper, "PaperWidth=\"0\" PaperHeight=\"0\" PaperSize=\"256\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(zp3);
+    file.close();
+    const auto run = Rptool({"export", path("a.zp3"), "--format", "rtf", "--pages", "1", "--out", path("tiny.rtf")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto pdf = Convert(folder, "pdf", path("pdf"), {path("tiny.rtf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    const PdfLayout layout = WordsOfPdf(path("pdf") + "/tiny.pdf");
+    ASSERT_FALSE(layout.pages.empty());
+    // 10 mm: 28.5 points (LibreOffice keeps the page within a point of it).
+    EXPECT_NEAR(layout.pages.front().first, 28.5, 1);
+    EXPECT_NEAR(layout.pages.front().second, 28.5, 1);
 }

@@ -314,6 +314,21 @@ const RefusedCase kRefusedCases[] = {
     {"NoCmap", [](const Bytes& f) { return Renamed(f, "cmap"); }, "CMAP not found."},
     {"NoName", [](const Bytes& f) { return Renamed(f, "name"); }, "Name not found."},
     {"NoGlyf", [](const Bytes& f) { return Renamed(f, "glyf"); }, "Glyphs not found."},
+    // maxp's glyph count against loca and hmtx: a subset keeping a count the tables do not
+    // hold is a font no reader takes.
+    {"MaxpClaims65535Glyphs", [](const Bytes& f) { return hostile::NumGlyphs(f, 65535); }, "TrueType font format error"},
+    {"MaxpClaimsNoGlyph", [](const Bytes& f) { return hostile::NumGlyphs(f, 0); }, "TrueType font format error"},
+    {"HheaClaimsMoreMetricsThanGlyphs", [](const Bytes& f) { return hostile::NumberOfHMetrics(f, 65535); },
+     "TrueType font format error"},
+    {"HheaClaimsNoMetric", [](const Bytes& f) { return hostile::NumberOfHMetrics(f, 0); }, "TrueType font format error"},
+    {"HmtxCutShort",
+     [](const Bytes& f) {
+         Bytes font = f;
+         const hostile::TableRecord hmtx = hostile::Table(font, "hmtx");
+         platform::WriteBigEndian<uint32_t>(font, hmtx.record + 12, hmtx.length - 2);
+         return font;
+     },
+     "TrueType font format error"},
 };
 
 class TrueTypeHostile : public ::testing::TestWithParam<RefusedCase> {};
@@ -335,6 +350,19 @@ TEST_P(TrueTypeHostile, RefusedWithItsText)
 
 INSTANTIATE_TEST_SUITE_P(DamagedFonts, TrueTypeHostile, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrueTypeHostileCounts, AGlyphCountLocaDoesNotHoldIsRefused)
+{
+    // The short font (three glyphs, four loca entries) with maxp claiming more: read on trust,
+    // the subset kept the claim and fontTools found its loca corrupt.
+    const BuiltFonts built({"short"});
+    const Bytes font = ReadBytes(built.Path("short.ttf"));
+    for (const uint16_t claimed : {uint16_t{65535}, uint16_t{4}})
+        EXPECT_EQ(testsupport::MessageOf([&] { Subset(hostile::NumGlyphs(font, claimed), 0, QStringLiteral("B")); }),
+                  "TrueType font format error")
+            << claimed;
+    EXPECT_FALSE(Subset(font, 0, QStringLiteral("B")).empty());
+}
 
 TEST(TrueTypeHostileComposites, ACycleThroughSeveralGlyphsIsRefused)
 {

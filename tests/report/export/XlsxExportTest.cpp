@@ -19,6 +19,7 @@
 #include "report/model/rpClass_services.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPaperSizes.h"
 
 #include <QDir>
 #include <QFile>
@@ -379,6 +380,39 @@ TEST(XlsxExport, MergesStylesAndSizes)
     }
 }
 
+TEST(XlsxExport, ThePagesPaperGoesWithItsOrientation)
+{
+    // Without a paper a reader prints on its own default (US Letter in LibreOffice), splitting
+    // an A4 report page over several sheets.
+    struct Case {
+        const char* name;
+        std::function<void(TrpReportPage&)> set;
+        QJsonValue paper;
+        const char* orientation;
+    };
+    const Case cases[] = {
+        {"A4 landscape", [](TrpReportPage& p) { p.SetPaperSize(kPaperA4); p.SetOrientation(poLandscape); }, 9, "landscape"},
+        {"A3 portrait", [](TrpReportPage& p) { p.SetPaperSize(8); p.SetOrientation(poPortrait); }, 8, "portrait"},
+        {"A5 as a size of its own", [](TrpReportPage& p) { p.SetPaperWidth(148); p.SetPaperHeight(210); }, 11, "portrait"},
+        {"no paper of the table", [](TrpReportPage& p) { p.SetPaperWidth(123); p.SetPaperHeight(45); }, QJsonValue(), "portrait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport prepared = Pages(
+            1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 80, 20, QStringLiteral("x")); }, {}, c.set);
+        for (const bool fast : kWriters) {
+            SCOPED_TRACE(WriterName(fast));
+            QTemporaryDir folder;
+            const Exported e = Export(prepared, folder.path(), fast);
+            ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+            EXPECT_EQ(e.dump.value(QStringLiteral("paper")), c.paper);
+            // One narrow column: printed at its size, no scale written.
+            EXPECT_EQ(e.dump.value(QStringLiteral("scale")), QJsonValue());
+            EXPECT_EQ(e.dump.value(QStringLiteral("orientation")).toString(), QString::fromLatin1(c.orientation));
+        }
+    }
+}
+
 TEST(XlsxExport, ManyColumnsAreNamedAsAReaderNamesThem)
 {
     // 300 columns of 2 px, and the named ones checked literally: 27 AA, 52 AZ, 53 BA.
@@ -479,11 +513,7 @@ TEST(XlsxExport, PictureCellAtItsObjectsCorner)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("Before"), 0, 0, 100, 20, QStringLiteral("до"));
-        auto* shape = new TrpShapeView(&band);
-        shape->SetName(QStringLiteral("Ellipse"));
-        shape->Shape = skEllipse;
-        shape->SetBounds(100, 20, 138, 69);
-        shape->Color = RgbToColor(0x3366CC);
+        AddShape(&band, QStringLiteral("Ellipse"), skEllipse, 100, 20, 138, 69, 0x3366CC);
     });
     for (const bool fast : kWriters) {
         SCOPED_TRACE(WriterName(fast));
@@ -511,6 +541,32 @@ TEST(XlsxExport, PictureCellAtItsObjectsCorner)
         const QJsonObject extent = pic.value(QStringLiteral("extent")).toObject();
         EXPECT_NEAR(extent.value(QStringLiteral("cx")).toDouble(), 100 * kEmuPerPoint, kEmuPerPixel);
         EXPECT_NEAR(extent.value(QStringLiteral("cy")).toDouble(), 50 * kEmuPerPoint, kEmuPerPixel);
+    }
+}
+
+TEST(XlsxExport, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
+{
+    // An ellipse of 20000 x 20000 pixels: drawn whole it took 1.2 GB; now at the scale that
+    // fits its page (A4 without margins, 794 x 1123), the picture keeping the object's size.
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { AddShape(&band, QStringLiteral("Huge"), skEllipse, 0, 0, 20000, 20000, 0x3366CC); });
+    for (const bool fast : kWriters) {
+        SCOPED_TRACE(WriterName(fast));
+        QTemporaryDir folder;
+        const Exported e = Export(prepared, folder.path(), fast);
+        ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+        const QJsonArray pictures = e.dump.value(QStringLiteral("pictures")).toArray();
+        ASSERT_EQ(pictures.size(), 1);
+        const QJsonObject pic = pictures[0].toObject();
+        const QJsonArray pixels = pic.value(QStringLiteral("pixels")).toArray();
+        ASSERT_EQ(pixels.size(), 2);
+        EXPECT_LE(pixels[0].toInt(), 1124);
+        EXPECT_LE(pixels[1].toInt(), 1124);
+        EXPECT_GT(pixels[0].toInt(), 500);
+        constexpr double kEmuPerPoint = 12700;
+        const QJsonObject extent = pic.value(QStringLiteral("extent")).toObject();
+        EXPECT_NEAR(extent.value(QStringLiteral("cx")).toDouble(), 20000 / 1.38 * kEmuPerPoint, 20000 / 1.38 * kEmuPerPoint / 1000);
+        EXPECT_NEAR(extent.value(QStringLiteral("cy")).toDouble(), 20000 / 1.38 * kEmuPerPoint, 20000 / 1.38 * kEmuPerPoint / 1000);
     }
 }
 
@@ -598,6 +654,12 @@ TEST(XlsxExport, RptoolExportsTheArchive)
     for (auto it = cells.begin(); it != cells.end(); ++it)
         title = title || it.value().toObject().value(QStringLiteral("value")).toString() == QStringLiteral("Часовые данные");
     EXPECT_TRUE(title);
+    // A4 landscape, printed smaller so that the padded columns, as wide as a reader draws them
+    // (up to six in a hundred over seven pixels a character), fit the page's printable width:
+    // the columns of 1047 report pixels (10 mm margins) are 1062 pixels by the format's measure.
+    EXPECT_EQ(dump.value(QStringLiteral("paper")).toInt(), 9);
+    EXPECT_EQ(dump.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(dump.value(QStringLiteral("scale")).toInt(), 93);
     const auto unknown = testsupport::RunProgram(
         {rptool, "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(), "--set", "Quality=1"});
     EXPECT_EQ(unknown.status, 2);

@@ -142,3 +142,36 @@ TEST(XlsxLibreOffice, CalcReadsTheSameTexts)
     const QJsonObject archive = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/archive-cells.csv")));
     EXPECT_EQ(archive.value(QStringLiteral("A1")).toString(), QStringLiteral("Часовые данные"));
 }
+
+// Calc prints the archive's workbook as the report's pages: twenty sheets of A4 landscape (the
+// page's paper, not the program's own Letter, and each page one sheet wide, not two).
+TEST(XlsxLibreOffice, CalcPrintsTheReportsPages)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string zp3 = dir.filePath(QStringLiteral("a.zp3")).toStdString();
+    ASSERT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", zp3})
+                  .status,
+              0);
+    std::vector<std::string> convert = {"timeout", "180", "soffice",
+                                        "-env:UserInstallation=file://" + dir.filePath(QStringLiteral("profile")).toStdString(),
+                                        "--headless", "--convert-to", "pdf", "--outdir", dir.filePath(QStringLiteral("pdf")).toStdString()};
+    for (const char* writer : {"fast", "cells"}) {
+        const std::string path = dir.filePath(QStringLiteral("%1.xlsx").arg(QLatin1String(writer))).toStdString();
+        const auto run = testsupport::RunProgram({rptool, "export", zp3, "--format", "xlsx", "--out", path, "--set",
+                                                  std::string("FastExport=") + (writer[0] == 'f' ? "True" : "False")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        convert.push_back(path);
+    }
+    const auto converted = testsupport::RunProgram(convert);
+    ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
+    for (const char* writer : {"fast", "cells"}) {
+        SCOPED_TRACE(writer);
+        std::string info;
+        ASSERT_EQ(testsupport::RunCommand("pdfinfo '" + dir.filePath(QStringLiteral("pdf/%1.pdf").arg(QLatin1String(writer))).toStdString() + "'", info), 0);
+        EXPECT_NE(info.find("Pages:           20\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("841.89 x 595.304 pts (A4)"), std::string::npos) << info;
+    }
+}

@@ -1,5 +1,6 @@
 #include "PreparedPagesBuilder.h"
 
+#include "report/core/Colors.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_views.h"
 
@@ -76,6 +77,17 @@ TrpMemoView* AddMemo(TrpComponent* parent, const QString& name, double left, dou
     font.SetHeight(-13);
     memo->SetFont(font);
     return memo;
+}
+
+TrpShapeView* AddShape(TrpComponent* parent, const QString& name, TrpShapeKind kind, double left, double top,
+                       double width, double height, uint32_t rgb)
+{
+    auto* shape = new TrpShapeView(parent);
+    shape->SetName(name);
+    shape->Shape = kind;
+    shape->SetBounds(left, top, width, height);
+    shape->Color = RgbToColor(rgb);
+    return shape;
 }
 
 QByteArray BmpBytes(uint32_t rgb)

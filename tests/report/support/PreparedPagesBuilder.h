@@ -10,6 +10,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,6 +66,10 @@ void LoadStore(TrpPreviewPages& store, const QByteArray& bytes);
 // A memo on `parent` in Arial 10 pt.
 TrpMemoView* AddMemo(TrpComponent* parent, const QString& name, double left, double top, double width, double height,
                      const QString& text);
+// A shape on `parent` filled with a colour (0xRRGGBB): the exports draw it as a picture unless
+// it is a rectangle.
+TrpShapeView* AddShape(TrpComponent* parent, const QString& name, TrpShapeKind kind, double left, double top,
+                       double width, double height, uint32_t rgb);
 template <class Band>
 Band* AddBand(TrpComponent* page, const QString& name, double top, double height)
 {

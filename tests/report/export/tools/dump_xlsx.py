@@ -7,13 +7,17 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
   row_heights      "1": points, for rows with a height of their own (1-based)
   default_row_height, column_widths ("A": stored width, padding included)
   page_breaks      the first row (0-based) of each new page, as the file stores it
-  margins          inches; orientation; gridlines (shown on screen)
-  pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size
+  margins          inches; orientation; paper (the paper code, null when none is written);
+                   scale (the print scale in percent, null when none is written);
+                   gridlines (shown on screen)
+  pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size,
+                   a PNG's own width and height in pixels
 
 Usage: dump_xlsx.py FILE.xlsx
 """
 
 import json
+import struct
 import sys
 import xml.etree.ElementTree as ET
 import zipfile
@@ -85,6 +89,9 @@ def pictures(path):
                         entry["media"] = media
                         entry["bytes"] = len(z.read(media)) if media in names else 0
                         entry["png"] = media in names and z.read(media)[:8] == b"\x89PNG\r\n\x1a\n"
+                        if entry["png"]:
+                            # The picture's own width and height, from its IHDR chunk.
+                            entry["pixels"] = list(struct.unpack(">II", z.read(media)[16:24]))
                 result.append(entry)
     return result
 
@@ -140,6 +147,8 @@ def main():
             "bottom": ws.page_margins.bottom,
         },
         "orientation": ws.page_setup.orientation,
+        "paper": int(ws.page_setup.paperSize) if ws.page_setup.paperSize is not None else None,
+        "scale": int(ws.page_setup.scale) if ws.page_setup.scale is not None else None,
         "gridlines": ws.sheet_view.showGridLines is not False,
         "pictures": pictures(path),
         "max_row": ws.max_row,
