@@ -3,6 +3,7 @@
 // buttons, short cuts before text input, Alt+click, completion with nothing to offer, the focus
 // after a modal window and recent files that reopen from anywhere.
 
+#include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
 #include "RptoolRun.h"
 
@@ -62,52 +63,7 @@ QStringList BandTops(const QString& file)
     return tops;
 }
 
-// A designer window on a report page with one band and a memo, after the program's start-up,
-// its settings in a file of the test's own.
-class AuthorFlows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DesignerRuntime::SetFormats(FormatSettings::C());
-        ASSERT_TRUE(folder.isValid());
-        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
-        page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        page->SetDefaults();
-        band = new TrpMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        memo = new TrpMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(40, 10, 120, 30);
-    }
-    void TearDown() override
-    {
-        if (form != nullptr) {
-            form->CloseNow();
-            form.reset();
-        }
-    }
-
-    void Open()
-    {
-        form = std::make_unique<TrpDesignerForm>(&report, false);
-        report.SetDesigner(form.get());
-        form->Start();
-        form->resize(1000, 700);
-        form->show();
-        form->SetPage(page);
-        QApplication::processEvents();
-    }
-
-    ModalScript modal;
-    QTemporaryDir folder;
-    TrpReport report;
-    TrpReportPage* page = nullptr;
-    TrpBand* band = nullptr;
-    TrpMemoView* memo = nullptr;
-    std::unique_ptr<TrpDesignerForm> form;
-};
+class AuthorFlows : public DesignerWindowFixture {};
 
 // --- numbers refused before anything changes
 

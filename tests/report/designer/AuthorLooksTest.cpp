@@ -2,6 +2,7 @@
 // tick boxes on plain commands, texts that are not cut, tool bars in their order and look, the
 // designer component's gradient and the side windows' collapse grips.
 
+#include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
 
 #include "report/designer/rpDataTree.h"
@@ -33,58 +34,7 @@
 
 namespace {
 
-class AuthorLooks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DesignerRuntime::SetFormats(FormatSettings::C());
-        ASSERT_TRUE(folder.isValid());
-        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
-        page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        page->SetDefaults();
-        band = new TrpMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        memo = new TrpMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(40, 10, 120, 30);
-    }
-    void TearDown() override
-    {
-        if (form != nullptr) {
-            form->CloseNow();
-            form.reset();
-        }
-    }
-
-    void Open(QSize size = QSize(1000, 700))
-    {
-        form = std::make_unique<TrpDesignerForm>(&report, false);
-        report.SetDesigner(form.get());
-        form->Start();
-        form->resize(size);
-        form->show();
-        form->SetPage(page);
-        QApplication::processEvents();
-    }
-
-    void Select(TrpComponent* object)
-    {
-        form->SelectedObjects().clear();
-        form->SelectedObjects().emplace_back(object);
-        form->SelectionChanged(nullptr);
-        QApplication::processEvents();
-    }
-
-    ModalScript modal;
-    QTemporaryDir folder;
-    TrpReport report;
-    TrpReportPage* page = nullptr;
-    TrpBand* band = nullptr;
-    TrpMemoView* memo = nullptr;
-    std::unique_ptr<TrpDesignerForm> form;
-};
+class AuthorLooks : public DesignerWindowFixture {};
 
 // A text shown whole in a widget of the given width (less the frame and padding the style adds).
 bool Fits(const QFontMetrics& metrics, const QString& text, int width)

@@ -1,0 +1,73 @@
+#pragma once
+
+// A designer window on a report page with one band and a memo, after the program's start-up,
+// its settings in a file of the test's own.
+
+#include "DialogTestSupport.h"
+
+#include "report/designer/rpDesgnForm.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+
+#include <QApplication>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class DesignerWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DesignerRuntime::SetFormats(FormatSettings::C());
+        ASSERT_TRUE(folder.isValid());
+        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetDefaults();
+        band = new TrpMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 40, 700, 100);
+        memo = new TrpMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(40, 10, 120, 30);
+    }
+    void TearDown() override
+    {
+        if (form != nullptr) {
+            form->CloseNow();
+            form.reset();
+        }
+    }
+
+    void Open(QSize size = QSize(1000, 700))
+    {
+        form = std::make_unique<TrpDesignerForm>(&report, false);
+        report.SetDesigner(form.get());
+        form->Start();
+        form->resize(size);
+        form->show();
+        form->SetPage(page);
+        QApplication::processEvents();
+    }
+
+    void Select(TrpComponent* object)
+    {
+        form->SelectedObjects().clear();
+        form->SelectedObjects().emplace_back(object);
+        form->SelectionChanged(nullptr);
+        QApplication::processEvents();
+    }
+
+    ModalScript modal;
+    QTemporaryDir folder;
+    TrpReport report;
+    TrpReportPage* page = nullptr;
+    TrpBand* band = nullptr;
+    TrpMemoView* memo = nullptr;
+    std::unique_ptr<TrpDesignerForm> form;
+};
