@@ -45,6 +45,21 @@ public:
     int Opened = 0;
 };
 
+// Prepared pages of rows shown in a preview window, the designer's settings in `folder`.
+struct RowsInPreview {
+    RowsInPreview(const QTemporaryDir& folder, int groups, int rows)
+    {
+        prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        FillRows(prepared, AddRowsPage(prepared.Report()), groups, rows);
+        preview.resize(600, 500);
+        preview.show();
+        prepared.Report().SetPreview(&preview);
+        QApplication::processEvents();
+    }
+    PreparedReport prepared;
+    TrpPreview preview;
+};
+
 QString FirstMemoText(TrpComponent* page)
 {
     for (TrpComponent* object : page->AllObjects()) {
@@ -59,15 +74,9 @@ TEST(DesignerFromPreview, PageEditPutsTheChangedPageBackOnYesOnly)
     DesignerRuntime::init();
     QTemporaryDir folder;
     for (int answer : {mrYes, mrNo}) {
-        PreparedReport prepared;
-        prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
-        TrpReportPage* page = AddRowsPage(prepared.Report());
-        FillRows(prepared, page, 2, 3);
-        TrpPreview preview;
-        preview.resize(600, 500);
-        preview.show();
-        prepared.Report().SetPreview(&preview);
-        QApplication::processEvents();
+        RowsInPreview shown(folder, 2, 3);
+        PreparedReport& prepared = shown.prepared;
+        TrpPreview& preview = shown.preview;
         ASSERT_EQ(FirstMemoText(prepared.Store().GetPage(0)), QStringLiteral("Row 1.1"));
 
         DesignerUser user;
@@ -98,15 +107,9 @@ TEST(DesignerFromPreview, EditingOneMemoKeepsEveryRowOfThePage)
     // The designer shows the page as printed: twenty rows of one band, each in its place.
     DesignerRuntime::init();
     QTemporaryDir folder;
-    PreparedReport prepared;
-    prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
-    TrpReportPage* page = AddRowsPage(prepared.Report());
-    FillRows(prepared, page, 1, 20);
-    TrpPreview preview;
-    preview.resize(600, 500);
-    preview.show();
-    prepared.Report().SetPreview(&preview);
-    QApplication::processEvents();
+    RowsInPreview shown(folder, 1, 20);
+    PreparedReport& prepared = shown.prepared;
+    TrpPreview& preview = shown.preview;
     QStringList expected = PrintedMemos(*prepared.Store().GetPage(0));
     ASSERT_EQ(expected.size(), 20);
 
@@ -165,15 +168,9 @@ TEST(DesignerFromPreview, PageEditOpensAtTheDesignersRememberedSizeWithReadableD
 {
     DesignerRuntime::init();
     QTemporaryDir folder;
-    PreparedReport prepared;
-    prepared.Report().IniFile = folder.filePath(QStringLiteral("designer.ini"));
-    TrpReportPage* page = AddRowsPage(prepared.Report());
-    FillRows(prepared, page, 1, 1);
-    TrpPreview preview;
-    preview.resize(600, 500);
-    preview.show();
-    prepared.Report().SetPreview(&preview);
-    QApplication::processEvents();
+    RowsInPreview shown(folder, 1, 1);
+    PreparedReport& prepared = shown.prepared;
+    TrpPreview& preview = shown.preview;
 
     DesignerUser user;
     user.Answer = mrNo;
