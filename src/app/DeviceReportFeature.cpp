@@ -46,12 +46,11 @@ public:
     char DecimalSeparator() override { return QLocale::system().decimalPoint().at(0).toLatin1(); }
     bool RunSetupDialog(ReportSetupStruct& setup) override
     {
-        if (ReportSetupForm == nullptr)
+        TReportSetupForm& form = TReportSetupForm::Program(frame_.window());
+        form.ArchiveSource = &frame_.Helper();
+        if (ReportServices::Ui().RunModal(form, QString::fromUtf8(devreportui::kCaptionText)) != mrOk)
             return false;
-        ReportSetupForm->ArchiveSource = &frame_.Helper();
-        if (ReportServices::Ui().RunModal(*ReportSetupForm, QString::fromUtf8(devreportui::kCaptionText)) != mrOk)
-            return false;
-        setup = ReportSetupForm->Settings;
+        setup = form.Settings;
         return true;
     }
 

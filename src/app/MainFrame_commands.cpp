@@ -75,9 +75,9 @@ void TMainForm::OptionActionExecute()
 
 void TMainForm::SetReportFeature(ReportFeature* feature)
 {
+    // The frame's report state (templates, script classes, exports) is made by the first
+    // report the user asks for, not here: it would cost the start-up more than all else.
     report_ = feature;
-    if (report_ && frame_ && !frame_->ReportState())
-        frame_->SetReportState(report_->CreateFrameState());
     ReportAction->setEnabled(report_ != nullptr && !closing_);
 }
 

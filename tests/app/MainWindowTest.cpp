@@ -362,12 +362,6 @@ TEST(MainWindow, ReportIsDisabledWithoutAFeatureAndAFeatureGetsTheFrame)
     EXPECT_FALSE(report->isEnabled());
 }
 
-class StateReport : public ReportFeature {
-public:
-    void BuildAndShowReport(TDax_Frame&) override {}
-    std::unique_ptr<FrameReportState> CreateFrameState() override { return std::make_unique<DeviceReportState>(); }
-};
-
 bool FilterListed(const QObject* filter)
 {
     TrpExportFilterCollection& filters = GetExportFilterRegistry();
@@ -377,23 +371,42 @@ bool FilterListed(const QObject* filter)
     return false;
 }
 
-// Setting the feature gives the frame its report state once: the four templates loaded and
-// the PDF, HTML and spreadsheet exports listed among the export filters while the frame lives.
-TEST(MainWindow, AFeatureGivesTheFrameItsReportStateWithTheTemplatesAndThePdfExport)
+// The frame's report state comes with the first report the user asks for, not with the window:
+// then the four templates are loaded and the PDF, HTML, RTF and spreadsheet exports listed
+// among the export filters while the frame lives. The settings dialog is made then too, owned
+// by the window, and a second report finds the same state and the same dialog.
+TEST(MainWindow, TheFirstReportGivesTheFrameItsReportStateWithTheTemplatesAndTheExports)
 {
     const QObject* pdf = nullptr;
     const QObject* html = nullptr;
     const QObject* xlsx = nullptr;
     const QObject* rtf = nullptr;
     {
+        DeviceReportFeature feature;
         TMainForm form;
-        EXPECT_EQ(form.Frame()->ReportState(), nullptr);
-        StateReport feature;
         form.SetReportFeature(&feature);
+        EXPECT_EQ(form.Frame()->ReportState(), nullptr);
+        EXPECT_EQ(ReportSetupForm, nullptr);
+
+        ScriptedUi ui;
+        ReportServices::SetUi(&ui);
+        std::vector<QObject*> dialogs;
+        ui.OnModal = [&](QObject& window, const QString&) {
+            dialogs.push_back(&window);
+            return int(mrCancel);
+        };
+        Child<QAction>(form, "ReportAction")->trigger();
         auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
         ASSERT_NE(state, nullptr);
-        form.SetReportFeature(&feature);
+        Child<QAction>(form, "ReportAction")->trigger();
+        ReportServices::SetUi(nullptr);
         EXPECT_EQ(form.Frame()->ReportState(), state);
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_NE(dynamic_cast<TReportSetupForm*>(dialogs.front()), nullptr);
+        EXPECT_EQ(dialogs.back(), dialogs.front());
+        EXPECT_EQ(ReportSetupForm, dialogs.front());
+        EXPECT_EQ(ReportSetupForm->parent(), &form);
+
         EXPECT_NE(state->rpReport.FindObject(u"HourArchiveGroupHeader"), nullptr);
         EXPECT_NE(state->rpInfoReport.FindObject(u"ReportData"), nullptr);
         EXPECT_EQ(state->rpSetupReport_01.PagesCount(), 2);
@@ -418,28 +431,31 @@ TEST(MainWindow, AFeatureGivesTheFrameItsReportStateWithTheTemplatesAndThePdfExp
     EXPECT_FALSE(FilterListed(html));
     EXPECT_FALSE(FilterListed(xlsx));
     EXPECT_FALSE(FilterListed(rtf));
+    EXPECT_EQ(ReportSetupForm, nullptr);
 }
 
-// The real report feature over the demo's data with a template that lost a band it needs: the
-// builder's error reaches the error box, no preview comes, and stay-on-top comes back.
+// The real report feature over the demo's data with a template that lost a band it needs (the
+// user had asked for a report once and cancelled it): the builder's error reaches the error
+// box, no preview comes, and stay-on-top comes back.
 TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
 {
     FakePrompts prompts;
+    DeviceReportFeature feature;
     TMainForm form;
     form.SetPrompts(&prompts);
+    form.SetReportFeature(&feature);
     form.show();
     daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax02), 1);
     form.Frame()->LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
-    DeviceReportFeature feature;
-    form.SetReportFeature(&feature);
+
+    ScriptedUi ui;
+    ReportServices::SetUi(&ui);
+    ui.OnModal = [](QObject&, const QString&) { return int(mrCancel); };
+    Child<QAction>(form, "ReportAction")->trigger();
     auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
     ASSERT_NE(state, nullptr);
     delete state->rpReport.FindObject(u"HourArchiveGroupHeader");
 
-    TReportSetupForm setupForm(&form);
-    ReportSetupForm = &setupForm;
-    ScriptedUi ui;
-    ReportServices::SetUi(&ui);
     std::vector<QString> modals;
     bool onTopWhileShown = true;
     ui.OnModal = [&](QObject& window, const QString& caption) {
@@ -457,7 +473,6 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
     ASSERT_TRUE(OnTop(form));
     Child<QAction>(form, "ReportAction")->trigger();
     ReportServices::SetUi(nullptr);
-    ReportSetupForm = nullptr;
 
     ASSERT_EQ(modals.size(), 1u) << "the settings dialog only, no preview";
     EXPECT_FALSE(onTopWhileShown);

@@ -270,6 +270,13 @@ TReportSetupForm::~TReportSetupForm()
         ReportSetupForm = nullptr;
 }
 
+TReportSetupForm& TReportSetupForm::Program(QWidget* owner)
+{
+    if (ReportSetupForm == nullptr)
+        ReportSetupForm = new TReportSetupForm(owner);
+    return *ReportSetupForm;
+}
+
 void TReportSetupForm::CreateControls()
 {
     using namespace devreportui;

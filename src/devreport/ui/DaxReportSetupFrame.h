@@ -25,6 +25,10 @@ public:
     explicit TReportSetupForm(QWidget* owner = nullptr);
     ~TReportSetupForm() override;
 
+    // The program's one dialog (ReportSetupForm), made owned by `owner` when the first report
+    // asks for it; the choices it remembers then live as long as its owner.
+    static TReportSetupForm& Program(QWidget* owner);
+
     // The controls, named as their object names.
     QGroupBox* GroupBox3 = nullptr;
     QComboBox* ReportType = nullptr;
@@ -98,6 +102,6 @@ private:
     bool reportChangeBusy_ = false; // ReportChange runs: the changes it makes do not run it again
 };
 
-// The one settings dialog of the program (made at start-up, destroyed with the application);
-// none where no program runs it.
+// The one settings dialog of the program (made when first asked for, destroyed with its owner);
+// none until then.
 extern TReportSetupForm* ReportSetupForm;
