@@ -11,6 +11,7 @@ namespace {
 std::vector<QImage> gButtons;
 std::vector<QImage> gDisabled;
 std::vector<QImage> gWizards;
+bool gPending = false; // installed, not yet drawn: the lists are filled when first asked for
 
 // How many images each list holds: every index the designer's windows ask for, and some to
 // spare.
@@ -97,25 +98,40 @@ std::vector<QImage> ObjectPictures()
     return images;
 }
 
+// Draws the installed pictures the first time a list is asked for.
+void DrawPending()
+{
+    if (!gPending)
+        return;
+    gPending = false;
+    SetButtonImages(ListStrip("button", kButtonImageCount, 16), true);
+    gWizards.clear();
+    SetWizardImages(ListStrip("wizard", kWizardImageCount, 32));
+}
+
 } // namespace
 
 const std::vector<QImage>& MainButtonImages()
 {
+    DrawPending();
     return gButtons;
 }
 
 const std::vector<QImage>& DisabledButtonImages()
 {
+    DrawPending();
     return gDisabled;
 }
 
 const std::vector<QImage>& WizardImages()
 {
+    DrawPending();
     return gWizards;
 }
 
 void SetButtonImages(const QImage& strip, bool clearFirst)
 {
+    DrawPending();
     if (clearFirst) {
         gButtons.clear();
         gDisabled.clear();
@@ -128,20 +144,24 @@ void SetButtonImages(const QImage& strip, bool clearFirst)
 
 void SetWizardImages(const QImage& strip)
 {
+    DrawPending();
     for (QImage& image : SplitStrip(strip, 32))
         gWizards.push_back(std::move(image));
 }
 
 void InstallDesignerImages()
 {
-    SetObjectImages(ObjectPictures());
-    SetButtonImages(ListStrip("button", kButtonImageCount, 16), true);
+    // Some two hundred SVG drawings: drawn when a window first shows one, not at start-up.
+    SetObjectImageSource(ObjectPictures);
+    gButtons.clear();
+    gDisabled.clear();
     gWizards.clear();
-    SetWizardImages(ListStrip("wizard", kWizardImageCount, 32));
+    gPending = true;
 }
 
 void RemoveDesignerImages()
 {
+    gPending = false;
     SetObjectImages({});
     gButtons.clear();
     gDisabled.clear();

@@ -20,6 +20,7 @@ void SetButtonImages(const QImage& strip, bool clearFirst);
 // Appends the images of a strip of 32 x 32 images.
 void SetWizardImages(const QImage& strip);
 
-// Fills every list with the designer's own pictures; RemoveDesignerImages empties them.
+// Fills every list with the designer's own pictures, drawn when a list or image is first asked
+// for; RemoveDesignerImages empties them.
 void InstallDesignerImages();
 void RemoveDesignerImages();

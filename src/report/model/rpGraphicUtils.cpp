@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // --- Device geometry
 
@@ -273,10 +274,18 @@ std::vector<QImage>& ObjectImages()
     return images;
 }
 
+std::function<std::vector<QImage>()>& PendingObjectImages()
+{
+    static std::function<std::vector<QImage>()> source;
+    return source;
+}
+
 } // namespace
 
 QImage ObjectImage(int index)
 {
+    if (auto source = std::exchange(PendingObjectImages(), nullptr))
+        ObjectImages() = source();
     const std::vector<QImage>& images = ObjectImages();
     if (index < 0 || static_cast<std::size_t>(index) >= images.size())
         return QImage();
@@ -285,7 +294,14 @@ QImage ObjectImage(int index)
 
 void SetObjectImages(std::vector<QImage> images)
 {
+    PendingObjectImages() = nullptr;
     ObjectImages() = std::move(images);
+}
+
+void SetObjectImageSource(std::function<std::vector<QImage>()> source)
+{
+    ObjectImages().clear();
+    PendingObjectImages() = std::move(source);
 }
 
 void DrawPictureSymbol(QPainter& painter, int x, int y)

@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QFont;
@@ -96,6 +97,10 @@ int DrawTextLine(QPainter& painter, int x, int y, const QString& text, const QFo
 // The list is empty until the designer installs its images; a null image then.
 QImage ObjectImage(int index);
 void SetObjectImages(std::vector<QImage> images);
+// Installs images that are drawn only when the first one is asked for (drawing them costs a
+// program's start-up more than anything else the designer does). SetObjectImages drops a
+// source not yet drawn.
+void SetObjectImageSource(std::function<std::vector<QImage>()> source);
 // The index of the picture symbol among the object images.
 inline constexpr int kPictureObjectImage = 3;
 // What the designer shows in a picture object without a picture: the picture symbol at
