@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ TEST(ChanelDialogWithRealKinds, EachKindShowsItsFrameAndOkTakesIt)
     TChanelSetupFrame dialog(DefaultChanelKinds());
     ASSERT_NE(dialog.Chanel(), nullptr);
     EXPECT_EQ(dialog.Chanel()->Kind(), ChanelKind::ComPort);
+    dialog.show();
     EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("ComPortChanelFrame")), nullptr);
 
     Pick(dialog, 1);
@@ -43,6 +45,31 @@ TEST(ChanelDialogWithRealKinds, EachKindShowsItsFrameAndOkTakesIt)
     EXPECT_EQ(platform::RegistryStore::CurrentUser().ReadInteger(TChanelSetupFrame::kRegistryKey,
                                                                  TChanelSetupFrame::kCurentChanelValue, -1),
               2);
+}
+
+// The settings frame is made when the dialog is first opened: what the channel holds by then
+// (here changed after the program's start) is what it shows, and editing it edits the channel.
+TEST(ChanelDialogWithRealKinds, TheFirstOpeningShowsTheChannelsSettingsAsTheyAreThen)
+{
+    platform::RegistryStore::CurrentUser().WriteInteger(TChanelSetupFrame::kRegistryKey,
+                                                        TChanelSetupFrame::kCurentChanelValue, 1);
+    TChanelSetupFrame dialog(DefaultChanelKinds());
+    auto* tcp = dynamic_cast<TcpChanelHelper*>(dialog.Chanel());
+    ASSERT_NE(tcp, nullptr);
+    tcp->Params().TcpAddress = "10.1.2.3";
+    tcp->Params().TcpPort = 4001;
+
+    dialog.show();
+    auto* address = dialog.findChild<QComboBox*>(QStringLiteral("IP_Address"));
+    auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("IP_Port"));
+    ASSERT_NE(address, nullptr);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(address->currentText(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(port->text(), QStringLiteral("4001"));
+    address->setEditText(QStringLiteral("10.1.2.4"));
+    EXPECT_EQ(tcp->Params().TcpAddress, "10.1.2.4");
+    dialog.reject();
+    EXPECT_EQ(dialog.Chanel(), tcp);
 }
 
 TEST(ChanelDialogWithRealKinds, AnOpenTcpChannelLocksTheDialog)

@@ -94,7 +94,13 @@ TEST(ChanelSetupFrame, StoredKindChoosesTheChannel)
         TChanelSetupFrame dialog(FakeKinds(&census));
         EXPECT_EQ(KindOf(dialog.Chanel()), c.kind) << c.name;
         EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("ChanelComboBox"))->currentIndex(), c.kind) << c.name;
-        EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("Frame%1").arg(c.kind)), nullptr) << c.name;
+        // Opened, the dialog shows the settings of that channel.
+        dialog.show();
+        auto* frame = dialog.findChild<QWidget*>(QStringLiteral("Frame%1").arg(c.kind));
+        ASSERT_NE(frame, nullptr) << c.name;
+        EXPECT_EQ(frame->property("chanel").value<void*>(), dialog.Chanel()) << c.name;
+        EXPECT_TRUE(frame->isVisible()) << c.name;
+        dialog.hide();
     }
 }
 

@@ -70,7 +70,8 @@ void TChanelSetupFrame::FormCreate()
     SetComboIndex(ChanelComboBox, kind);
     chanel_ = CreateChanel(kind);
     chanelKind_ = kind;
-    ShowFrameFor(chanel_.get(), chanelKind_);
+    // The settings frame waits until the dialog is first opened (setVisible): the program
+    // needs the channel from its start, the frame's controls only then.
 }
 
 std::unique_ptr<TChanelHelperBase> TChanelSetupFrame::CreateChanel(int kind) const
@@ -128,6 +129,16 @@ void TChanelSetupFrame::FormActivate()
     ChanelComboBox->setEnabled(!open && !busy);
     ParamsPanel->setEnabled(!open);
     OkButton->setEnabled(!open);
+}
+
+void TChanelSetupFrame::setVisible(bool visible)
+{
+    // Before the dialog is laid out and placed, so that it opens at its full size.
+    if (visible && !settingsFrame_) {
+        const int shown = GetComboIndex(ChanelComboBox);
+        ShowFrameFor(shown == chanelKind_ ? chanel_.get() : pending_.get(), shown);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TChanelSetupFrame::showEvent(QShowEvent* event)

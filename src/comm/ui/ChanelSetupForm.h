@@ -27,7 +27,7 @@ struct ChanelKindEntry {
 std::vector<ChanelKindEntry> DefaultChanelKinds();
 
 // The channel choice dialog. It owns the system's one channel and the settings frame of
-// the kind shown.
+// the kind shown, made when the dialog is first opened or another kind is picked.
 //
 // Picking another kind shows a new channel of that kind, but the channel handed out by
 // Chanel() is replaced only when the dialog closes with OK; closing it otherwise throws the
@@ -52,6 +52,8 @@ public:
     void SetBusyCheck(std::function<bool()> busy) { busy_ = std::move(busy); }
 
     void done(int result) override;
+    // Opening the dialog makes the settings frame of the kind shown when there is none yet.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
