@@ -1,5 +1,6 @@
 #pragma once
 
+#include "About.h"
 #include "DaxFrame.h"
 #include "HelpViewer.h"
 #include "comm/ChanelHelper.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +27,6 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class ReportFeature;
-class TAboutBox;
 class TDaxReadAllForm;
 class TDaxWriteAllForm;
 class TOptionsForm;
@@ -73,7 +74,9 @@ public:
     // not there, and F1 does nothing.
     void SetHelpViewer(std::unique_ptr<HelpViewer> viewer);
     void SetReportFeature(ReportFeature* feature);
-    void SetAboutBox(TAboutBox* about) { aboutBox_ = about; }
+    // What the about box tells; the box itself is made when "О программе" is first chosen.
+    // Without it the command does nothing.
+    void SetAboutInfo(AboutInfo info) { aboutInfo_ = std::move(info); }
 
     // The log of the channel and of the device frame. With a log target the text joins that
     // process's messages; without one it becomes a console line, at once on the window's own
@@ -201,7 +204,8 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     UserPrompts* prompts_;                      // not owned
     ReportFeature* report_ = nullptr;           // not owned
-    TAboutBox* aboutBox_ = nullptr;             // application-wide; not owned
+    std::optional<AboutInfo> aboutInfo_;
+    std::unique_ptr<TAboutBox> aboutBox_;       // the one about box, once it has been opened
     std::shared_ptr<std::atomic<int>> notices_ = std::make_shared<std::atomic<int>>(0); // raised TX/RX bits
     std::unique_ptr<ChanelJob> job_;            // the open or close in progress
     bool registryOpen_ = false;                 // the settings key could be opened at creation

@@ -104,8 +104,10 @@ void TMainForm::WriteDataActionExecute()
 
 void TMainForm::AboutActionExecute()
 {
-    if (!aboutBox_)
+    if (!aboutInfo_)
         return;
+    if (!aboutBox_)
+        aboutBox_ = std::make_unique<TAboutBox>(*aboutInfo_, this);
     WithoutStayOnTop([this] { prompts_->RunModal(*aboutBox_); });
 }
 

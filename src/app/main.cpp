@@ -33,10 +33,8 @@ int main(int argc, char* argv[])
         TMainForm mainForm;
         mainForm.SetPrompts(&prompts);
         mainForm.SetHelpViewer(FolderHelpViewer::Find(QCoreApplication::applicationDirPath(), DesktopUrlOpener()));
-        TAboutBox aboutBox({QStringLiteral(DAXCONFIG_DESCRIPTION), QStringLiteral(DAXCONFIG_VERSION),
-                            QStringLiteral(DAXCONFIG_HOMEPAGE)},
-                           &mainForm);
-        mainForm.SetAboutBox(&aboutBox);
+        mainForm.SetAboutInfo({QStringLiteral(DAXCONFIG_DESCRIPTION), QStringLiteral(DAXCONFIG_VERSION),
+                               QStringLiteral(DAXCONFIG_HOMEPAGE)});
         mainForm.SetReportFeature(&reportFeature);
         mainForm.show();
         return QApplication::exec();

@@ -530,20 +530,29 @@ TEST(MainWindow, AboutRunsTheAboutBoxWithoutStayOnTop)
     Child<QAction>(form, "AboutAction")->trigger();
     EXPECT_EQ(prompts.modalRuns, 0);
 
-    TAboutBox about({QStringLiteral("d"), QStringLiteral("1.2.3"), QStringLiteral("https://example.org/")}, &form);
-    form.SetAboutBox(&about);
+    form.SetAboutInfo({QStringLiteral("d"), QStringLiteral("1.2.3"), QStringLiteral("https://example.org/")});
+    EXPECT_EQ(form.findChild<TAboutBox*>(), nullptr) << "made when first opened";
     Child<QAction>(form, "OnTopAction")->trigger();
     bool onTopWhileShown = true;
+    QString version;
     prompts.OnModal = [&](QDialog& dialog) {
         onTopWhileShown = OnTop(form);
+        version = Child<QLabel>(dialog, "Version")->text();
         dialog.accept();
         return dialog.result();
     };
     Child<QAction>(form, "AboutAction")->trigger();
     ASSERT_EQ(prompts.modalRuns, 1);
-    EXPECT_EQ(prompts.modalDialogs.front(), &about);
+    auto* about = dynamic_cast<TAboutBox*>(prompts.modalDialogs.front());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->parent(), &form);
+    EXPECT_EQ(version, QStringLiteral("1.2.3"));
     EXPECT_FALSE(onTopWhileShown);
     EXPECT_TRUE(OnTop(form));
+    // The same box the next time.
+    Child<QAction>(form, "AboutAction")->trigger();
+    ASSERT_EQ(prompts.modalRuns, 2);
+    EXPECT_EQ(prompts.modalDialogs.back(), about);
 }
 
 // A handler that throws reaches the error box; the window goes on.
