@@ -18,7 +18,6 @@
 #include "report/model/rpRes.h"
 #include "report/model/ui/ModelUi.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <optional>
@@ -37,9 +36,7 @@ std::optional<FormatSettings> gFormats;
 
 void AddBlock(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        GetResourcesInstance().AddXML(file.readAll());
+    GetResourcesInstance().AddBlockWhenRead(path);
 }
 
 template <class T>

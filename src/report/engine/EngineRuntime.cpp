@@ -13,7 +13,6 @@
 #include "report/script/sc_iclassesrtti.h"
 #include "report/script/sc_iconsts.h"
 
-#include <QFile>
 
 // Outside any namespace, as Qt's resource initialisation needs.
 static void InitEngineResourceBlock()
@@ -31,11 +30,7 @@ constexpr char kEngineResources[] = ":/report/engine/rpEngineRes.xml";
 void AddEngineTexts()
 {
     InitEngineResourceBlock();
-    const QString name = QString::fromLatin1(kEngineResources);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Exception(FormatScMessage(TscMessage::SCannotOpenFile, {name, file.errorString()}).toStdString());
-    GetResourcesInstance().LoadFromStream(file);
+    GetResourcesInstance().AddBlockWhenRead(QString::fromLatin1(kEngineResources));
 }
 
 } // namespace

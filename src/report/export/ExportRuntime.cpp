@@ -10,7 +10,6 @@
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
-#include <QFile>
 
 // Outside any namespace, as Qt's resource initialisation needs.
 static void InitExportResourceBlock()
@@ -28,13 +27,8 @@ constexpr const char* kExportResources[] = {":/report/export/rpExportStrings.xml
 void AddExportTexts()
 {
     InitExportResourceBlock();
-    for (const char* block : kExportResources) {
-        const QString name = QString::fromLatin1(block);
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            RaiseCannotOpen(name, file.errorString());
-        GetResourcesInstance().AddXML(file.readAll());
-    }
+    for (const char* block : kExportResources)
+        GetResourcesInstance().AddBlockWhenRead(QString::fromLatin1(block));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "rpRes.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/script/sc_iconsts.h"
 #include "report/script/sc_itools.h"
 
 namespace {
@@ -41,8 +42,9 @@ void init()
     RegisterStartupPropertyEditors();
     // Reports compile their scripts and expressions in the four languages.
     InitScriptLanguages();
-    // The built-in texts (read when the table is first asked for) reach the script engine.
-    GetResourcesInstance().UpdateSCResources();
+    // The built-in texts reach the script engine when it first needs one of its messages, so
+    // that a program's start does not read the text tables.
+    SetScMessageSource([] { GetResourcesInstance().UpdateSCResources(); });
     SharedDrawText();
     // The check box in the object registry: no button of its own, image 24 of the object images.
     GetObjectRegistry().RegisterObject1(&TrpCheckBoxView::Class(), QImage(), QString(), QString(), 0,

@@ -20,6 +20,7 @@ static void InitModelResourceBlocks()
 #include <QFileInfo>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -60,8 +61,28 @@ TrpResources::TrpResources() : helpFile_(QStringLiteral("ZOZude.vev"))
     ScanLanguages();
 }
 
+void TrpResources::AddBlockWhenRead(const QString& path)
+{
+    pendingBlocks_.push_back(path);
+}
+
+void TrpResources::ReadPendingBlocks() const
+{
+    if (pendingBlocks_.empty())
+        return;
+    auto& table = const_cast<TrpResources&>(*this);
+    // Taken first: loading a block reads the table again (the script messages).
+    const std::vector<QString> blocks = std::exchange(pendingBlocks_, {});
+    for (const QString& path : blocks) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            table.LoadFromStream(file);
+    }
+}
+
 QString TrpResources::Get(QStringView name) const
 {
+    ReadPendingBlocks();
     const auto found = names_.find(name.toString());
     if (found == names_.end()) {
         if (missingTextObserver_)
@@ -78,6 +99,7 @@ QString TrpResources::GetResourceTextById(int id) const
 
 void TrpResources::AddW(const QString& name, const QString& text)
 {
+    ReadPendingBlocks();
     const auto found = names_.find(name);
     if (found != names_.end()) {
         values_[static_cast<size_t>(found->second)] = text;
@@ -109,6 +131,7 @@ void TrpResources::UpdateSCResources() const
 
 void TrpResources::Clear()
 {
+    pendingBlocks_.clear();
     names_.clear();
     values_.clear();
 }
@@ -155,13 +178,8 @@ const char* const kResourceBlocks[] = {":/report/model/rpRes.xml", ":/report/mod
 void AddBuiltInBlocks(TrpResources& resources)
 {
     InitModelResourceBlocks();
-    for (const char* block : kResourceBlocks) {
-        const QString name = QString::fromLatin1(block);
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw platform::Exception(FormatScMessage(TscMessage::SCannotOpenFile, {name, file.errorString()}).toStdString());
-        resources.LoadFromStream(file);
-    }
+    for (const char* block : kResourceBlocks)
+        resources.AddBlockWhenRead(QString::fromLatin1(block));
 }
 
 } // namespace

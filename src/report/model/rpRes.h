@@ -46,6 +46,10 @@ public:
     void AddStrings(QStringView text);
     // A resource document in UTF-8 bytes (see LoadFromStream).
     void AddXML(QByteArrayView document);
+    // A resource document the program carries (a Qt resource path), read when the table is
+    // next read or changed, in the order added: a library's start-up adds its texts without
+    // reading them before one is needed. A block that cannot be opened adds nothing.
+    void AddBlockWhenRead(const QString& path);
     // Loads a resource document and then refreshes the script engine's messages. A document
     // whose root is no "Resources" adds nothing. "Invalid file format" and a "CodePage" that
     // is no number raise (the texts read before stay).
@@ -56,13 +60,21 @@ public:
     // Gives the script engine its seventeen messages from the table (the name itself where the
     // table has no text).
     void UpdateSCResources() const;
-    // Empties the table.
+    // Empties the table (blocks not yet read included).
     void Clear();
 
     // How many names the table holds.
-    int Count() const { return static_cast<int>(names_.size()); }
+    int Count() const
+    {
+        ReadPendingBlocks();
+        return static_cast<int>(names_.size());
+    }
     // The code page named by the last resource document loaded.
-    uint32_t CodePage() const { return codePage_; }
+    uint32_t CodePage() const
+    {
+        ReadPendingBlocks();
+        return codePage_;
+    }
     // The language files ("*.zrc") found beside the program: file names lower-cased with the
     // first letter upper-cased and ".zrc" removed, sorted.
     const QStringList& Languages() const { return languages_; }
@@ -95,6 +107,9 @@ private:
     };
 
     void ScanLanguages() { ScanLanguages(QString()); }
+    // Reads the blocks added with AddBlockWhenRead. Const because reading the table may read
+    // them; the table is never made const.
+    void ReadPendingBlocks() const;
 
     std::map<QString, int, NameLess> names_; // name -> index into values_
     std::vector<QString> values_;            // texts in order of first addition
@@ -103,10 +118,12 @@ private:
     QString helpFile_;
     uint32_t codePage_ = 0;
     std::function<void(QStringView name)> missingTextObserver_;
+    mutable std::vector<QString> pendingBlocks_; // AddBlockWhenRead's paths, not yet read
 };
 
-// The one table of the process, created on first use with the built-in blocks already read,
-// so that the texts are at hand wherever they are needed, before ModelRuntime::init too.
+// The one table of the process, created on first use with the built-in blocks (read with the
+// first text asked for), so that the texts are at hand wherever they are needed, before
+// ModelRuntime::init too.
 TrpResources& GetResourcesInstance();
 
 // A resource text with its "%s" and "%d" placeholders filled from the values, as the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,7 @@ constexpr std::array<MessageEntry, static_cast<size_t>(TscMessage::Count)> kDefa
 struct Table {
     std::mutex lock;
     std::array<QString, kDefaults.size()> texts;
+    std::function<void()> source; // sets the texts when first needed
     Table() { Reset(); }
     void Reset()
     {
@@ -94,6 +96,18 @@ Table& Messages()
 {
     static Table table;
     return table;
+}
+
+// Runs the source once, outside the lock (it sets the texts through SetScMessage).
+void RunPendingSource(Table& table)
+{
+    std::function<void()> source;
+    {
+        std::lock_guard guard(table.lock);
+        source = std::exchange(table.source, nullptr);
+    }
+    if (source)
+        source();
 }
 
 size_t IndexOf(TscMessage id)
@@ -126,6 +140,7 @@ QString Fill(const QString& text, const QStringList& arguments, bool& complete)
 QString ScMessage(TscMessage id)
 {
     Table& table = Messages();
+    RunPendingSource(table);
     std::lock_guard guard(table.lock);
     return table.texts[IndexOf(id)];
 }
@@ -154,6 +169,7 @@ bool SetScMessage(const QString& key, const QString& text)
 void SetScMessage(TscMessage id, const QString& text)
 {
     Table& table = Messages();
+    RunPendingSource(table);
     std::lock_guard guard(table.lock);
     table.texts[IndexOf(id)] = text;
 }
@@ -162,7 +178,15 @@ void ResetScMessages()
 {
     Table& table = Messages();
     std::lock_guard guard(table.lock);
+    table.source = nullptr;
     table.Reset();
+}
+
+void SetScMessageSource(std::function<void()> source)
+{
+    Table& table = Messages();
+    std::lock_guard guard(table.lock);
+    table.source = std::move(source);
 }
 
 QString FormatScMessage(TscMessage id, const QStringList& arguments)

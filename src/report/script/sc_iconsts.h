@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 enum class TscMessage : int {
@@ -96,8 +97,11 @@ QString ScMessageDefault(TscMessage id);
 // Replaces a text by its key (false, nothing changed, for an unknown key).
 bool SetScMessage(const QString& key, const QString& text);
 void SetScMessage(TscMessage id, const QString& text);
-// Every text back to its default (start-up state; tests).
+// Every text back to its default (start-up state; tests). Drops a source not yet run.
 void ResetScMessages();
+// A step that sets the texts (SetScMessage), run once, when a text is first asked for or set:
+// the texts come from tables that need not be read before a script runs.
+void SetScMessageSource(std::function<void()> source);
 
 // The text with its "%s" placeholders filled in order. Only literal "%s" is replaced, each
 // once, and nothing else in the text is interpreted, so a translation can hold any other '%'.
