@@ -7,7 +7,11 @@
 #include "report/export/rpExportPDF.h"
 #include "report/export/rpExportRTF.h"
 #include "report/export/rpExportXLS.h"
+#include "report/designer/rpDsgnImages.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpGraphicUtils.h"
+#include "report/model/rpRes.h"
+#include "report/script/sc_iconsts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +32,15 @@ TEST(ReportStartUp, ExportDialogsDesignerAndRussianButtonsAreThere)
         EXPECT_EQ(ExportDialogs().count(filter), 1u) << filter.toStdString();
     // The preview's edit button opens the designer.
     EXPECT_TRUE(static_cast<bool>(ModelServices().CreateDesigner));
+
+    // What the start-up leaves to be read or drawn when first needed is there when asked for:
+    // the script engine's messages and every library's texts in Russian, the designer's pictures.
+    EXPECT_EQ(ScMessage(TscMessage::SLangNotFound), QStringLiteral("Язык '%s' не найден"));
+    EXPECT_EQ(GetResourcesInstance().Get(u"enExportTerminated"), QStringLiteral("Экспорт прерван пользователем"));
+    EXPECT_EQ(GetResourcesInstance().Get(u"dsClipTooLarge"), QStringLiteral("Текст в буфере обмена слишком велик"));
+    EXPECT_EQ(GetResourcesInstance().Get(u"2604"), QStringLiteral("Отдел продаж:"));
+    EXPECT_EQ(ObjectImage(kPictureObjectImage).size(), QSize(16, 16));
+    EXPECT_FALSE(MainButtonImages().empty());
 
     QMessageBox question;
     question.addButton(QMessageBox::Yes);

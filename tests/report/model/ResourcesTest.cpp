@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,39 @@ TEST_F(ResourcesTest, LaterTextsReplaceEarlierOnes)
     EXPECT_EQ(table.Get(u"mbError"), "Беда");
     EXPECT_EQ(table.Count(), 2);
     EXPECT_EQ(table.CodePage(), 866u);
+}
+
+// A block added to be read later takes its place in the order of additions: texts added before
+// it give way to it, texts added after it win, and emptying the table drops it.
+TEST_F(ResourcesTest, ABlockReadLaterKeepsItsPlaceAmongTheAdditions)
+{
+    QTemporaryFile block;
+    ASSERT_TRUE(block.open());
+    block.write(Document(R"(<Resources CodePage="866"><StrRes Name="x" Text="из блока"/><StrRes Name="y" Text="2"/></Resources>)"));
+    block.close();
+
+    TrpResources before;
+    before.AddXML(Document(R"(<Resources CodePage="1251"><StrRes Name="x" Text="раньше"/></Resources>)"));
+    before.AddBlockWhenRead(block.fileName());
+    EXPECT_EQ(before.Get(u"x"), "из блока");
+    EXPECT_EQ(before.Count(), 2);
+    EXPECT_EQ(before.CodePage(), 866u);
+
+    TrpResources after;
+    after.AddBlockWhenRead(block.fileName());
+    after.AddW(QStringLiteral("X"), QStringLiteral("позже"));
+    EXPECT_EQ(after.Get(u"x"), "позже");
+    EXPECT_EQ(after.Get(u"y"), "2");
+
+    TrpResources cleared;
+    cleared.AddBlockWhenRead(block.fileName());
+    cleared.Clear();
+    EXPECT_EQ(cleared.Count(), 0);
+    EXPECT_EQ(cleared.Get(u"y"), "y");
+
+    TrpResources missing;
+    missing.AddBlockWhenRead(block.fileName() + QStringLiteral(".нет"));
+    EXPECT_EQ(missing.Count(), 0);
 }
 
 TEST_F(ResourcesTest, DocumentEdgeCases)
