@@ -63,18 +63,22 @@ TrpResources::TrpResources() : helpFile_(QStringLiteral("ZOZude.vev"))
 
 void TrpResources::AddBlockWhenRead(const QString& path)
 {
-    pendingBlocks_.push_back(path);
+    pending_.push_back({path, QString(), QString()});
 }
 
 void TrpResources::ReadPendingBlocks() const
 {
-    if (pendingBlocks_.empty())
+    if (pending_.empty())
         return;
     auto& table = const_cast<TrpResources&>(*this);
     // Taken first: loading a block reads the table again (the script messages).
-    const std::vector<QString> blocks = std::exchange(pendingBlocks_, {});
-    for (const QString& path : blocks) {
-        QFile file(path);
+    const std::vector<PendingAddition> additions = std::exchange(pending_, {});
+    for (const PendingAddition& addition : additions) {
+        if (addition.block.isEmpty()) {
+            table.Store(addition.name, addition.text);
+            continue;
+        }
+        QFile file(addition.block);
         if (file.open(QIODevice::ReadOnly))
             table.LoadFromStream(file);
     }
@@ -99,7 +103,15 @@ QString TrpResources::GetResourceTextById(int id) const
 
 void TrpResources::AddW(const QString& name, const QString& text)
 {
-    ReadPendingBlocks();
+    if (!pending_.empty()) {
+        pending_.push_back({QString(), name, text});
+        return;
+    }
+    Store(name, text);
+}
+
+void TrpResources::Store(const QString& name, const QString& text)
+{
     const auto found = names_.find(name);
     if (found != names_.end()) {
         values_[static_cast<size_t>(found->second)] = text;
@@ -131,7 +143,7 @@ void TrpResources::UpdateSCResources() const
 
 void TrpResources::Clear()
 {
-    pendingBlocks_.clear();
+    pending_.clear();
     names_.clear();
     values_.clear();
 }

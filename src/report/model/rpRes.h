@@ -39,7 +39,7 @@ public:
     // Get of the decimal text of the number (101 looks up "101").
     QString GetResourceTextById(int id) const;
 
-    // Adds the text of a name, or replaces it in place.
+    // Adds the text of a name, or replaces it in place (after the blocks not yet read).
     void AddW(const QString& name, const QString& text);
     void Add(const QString& name, const QString& text) { AddW(name, text); }
     // Lines "name=value", split at the first "="; lines with an empty name or value are skipped.
@@ -107,9 +107,17 @@ private:
     };
 
     void ScanLanguages() { ScanLanguages(QString()); }
-    // Reads the blocks added with AddBlockWhenRead. Const because reading the table may read
-    // them; the table is never made const.
+    // Reads the blocks added with AddBlockWhenRead, with the texts added after them, in order.
+    // Const because reading the table may read them; the table is never made const.
     void ReadPendingBlocks() const;
+    void Store(const QString& name, const QString& text);
+
+    // An addition waiting for the table to be read: a block, or a text added after one.
+    struct PendingAddition {
+        QString block; // the block's path; empty for a text
+        QString name;
+        QString text;
+    };
 
     std::map<QString, int, NameLess> names_; // name -> index into values_
     std::vector<QString> values_;            // texts in order of first addition
@@ -118,7 +126,7 @@ private:
     QString helpFile_;
     uint32_t codePage_ = 0;
     std::function<void(QStringView name)> missingTextObserver_;
-    mutable std::vector<QString> pendingBlocks_; // AddBlockWhenRead's paths, not yet read
+    mutable std::vector<PendingAddition> pending_; // additions not yet read, in order
 };
 
 // The one table of the process, created on first use with the built-in blocks (read with the

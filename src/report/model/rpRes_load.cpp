@@ -13,6 +13,7 @@
 
 void TrpResources::LoadFromStream(QIODevice& stream)
 {
+    ReadPendingBlocks();
     TrpXMLDocument document;
     document.LoadFromStream(stream);
     const TrpXMLItem* root = document.Root();
