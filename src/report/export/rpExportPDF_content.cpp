@@ -192,7 +192,20 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     // 8., 10. The text is written first aside: whether the clip is needed depends on where
     // its glyphs land.
     const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
-    QByteArray page = std::move(OutStream);
+    // The page's content waits meanwhile; a failure halfway gives it back with what was
+    // written of the memo, as when everything went straight into it.
+    struct Aside {
+        QByteArray& out;
+        QByteArray page;
+        bool back = false;
+        ~Aside()
+        {
+            if (!back) {
+                page += out;
+                out = std::move(page);
+            }
+        }
+    } aside{OutStream, std::move(OutStream)};
     OutStream = QByteArray();
     InkBox ink;
     bool decorated = false;
@@ -261,7 +274,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         }
     }
     const QByteArray text = std::move(OutStream);
-    OutStream = std::move(page);
+    OutStream = std::move(aside.page);
+    aside.back = true;
 
     // 1. The clip, to the view enlarged by its frame width, only where it can cut something:
     // fills and frame lines stay inside it, and mostly the text too.
