@@ -7,6 +7,7 @@
 #include "app/DaxFrame.h"
 #include "app/DaxFramePages.h"
 
+#include "AppTestSupport.h"
 #include "DataFile.h"
 #include "DemoState.h"
 #include "FrameStoreChanges.h"
@@ -421,16 +422,19 @@ protected:
 
 TEST_F(DevicePagesTest, TheReportCodesControlsExistOnceWithTheirKinds)
 {
+    apptest::OpenEveryPage(*frame);
     CheckNames(kReportNames);
 }
 
 TEST_F(DevicePagesTest, ThePagesControlsExistOnceWithTheirKinds)
 {
+    apptest::OpenEveryPage(*frame);
     CheckNames(kPageNames);
 }
 
 TEST_F(DevicePagesTest, TheArchivePagesHoldTheirGridsOnFiveSubTabs)
 {
+    apptest::OpenEveryPage(*frame);
     const char* const parts[] = {"General", "TS1", "TS2", "CWS"};
     const char* const kinds[] = {"HourArchive", "DayArchive", "MonthArchive", "TotalDayArchive", "TotalMonthArchive"};
     const char* const captions[] = {"Часовой", "Суточный", "Месячный", "Итоговый суточный", "Итоговый месячный"};
@@ -453,6 +457,7 @@ TEST_F(DevicePagesTest, TheArchivePagesHoldTheirGridsOnFiveSubTabs)
 
 TEST_F(DevicePagesTest, EveryBoundControlExistsOnceWithItsBindingsKind)
 {
+    apptest::OpenEveryPage(*frame);
     for (const FrameControlSpec& spec : FrameControlSpecs()) {
         const QWidget* widget = FindOnce(spec.Path);
         if (widget == nullptr)
@@ -680,6 +685,7 @@ DAX_INSTANTIATE_UNDER_LOCALES(DemoRoundTrip);
 
 TEST_F(DevicePagesTest, EveryListHoldsTheItemsItsValuesMean)
 {
+    apptest::OpenEveryPage(*frame);
     for (const FrameControlSpec& spec : FrameControlSpecs()) {
         if (spec.List.empty())
             continue;
@@ -703,6 +709,7 @@ TEST_F(DevicePagesTest, EveryListHoldsTheItemsItsValuesMean)
 
 TEST_F(DevicePagesTest, ListsTable)
 {
+    apptest::OpenEveryPage(*frame);
     const auto combo = [this](const std::string& path) { return qobject_cast<QComboBox*>(FindOnce(path)); };
     EXPECT_EQ(combo("UartSpeed_0")->itemText(4).toStdString(), "19200");
     EXPECT_EQ(combo("IncomingRingAction")->count(), 3);
@@ -756,6 +763,7 @@ TEST_F(DevicePagesTest, ListsTable)
 // replace.
 TEST_F(DevicePagesTest, SignalEditorsStackTheirAlternativeControls)
 {
+    apptest::OpenEveryPage(*frame);
     struct Stack {
         const char* Frame;
         const char* Control;
@@ -787,13 +795,6 @@ TEST_F(DevicePagesTest, AfterTheBuildPageFourIsShownAndTheServiceControlsStayHid
     EXPECT_EQ(frame->CurrentPageId(), 4);
     ASSERT_NE(frame->Page(4), nullptr);
     EXPECT_EQ(frame->findChild<QStackedWidget*>(QStringLiteral("PageControl"))->currentWidget(), frame->Page(4));
-    EXPECT_EQ(frame->Page(22), nullptr);
-    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("Page22")), nullptr);
-    int built = 0;
-    for (int id = 0; id < 30; ++id)
-        built += frame->Page(id) != nullptr ? 1 : 0;
-    EXPECT_EQ(built, 29);
-
     const auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("SelectTree"));
     ASSERT_NE(tree, nullptr);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -805,6 +806,18 @@ TEST_F(DevicePagesTest, AfterTheBuildPageFourIsShownAndTheServiceControlsStayHid
             EXPECT_TRUE(node->isExpanded());
         }
     }
+
+    // Only the page shown is built; each of the others when it is first opened.
+    for (int id = 0; id < 30; ++id)
+        EXPECT_EQ(frame->PageBuilt(id), id == 4) << id;
+    apptest::OpenEveryPage(*frame);
+    EXPECT_EQ(frame->CurrentPageId(), 4);
+    EXPECT_EQ(frame->Page(22), nullptr);
+    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("Page22")), nullptr);
+    int built = 0;
+    for (int id = 0; id < 30; ++id)
+        built += frame->PageBuilt(id) ? 1 : 0;
+    EXPECT_EQ(built, 29);
 
     for (const char* name : {"LcdGroupBox", "ServiceParamGroupBox", "ServiceModeGroupBox", "AveragingEnable",
                              "AveragingReset"})
