@@ -750,7 +750,10 @@ TEST_F(FrameExchange, ReadAllShowsItsWindowAndFillsEverything)
             EXPECT_EQ(0, std::memcmp(&vector[i], ring[i].data(), ring[i].size())) << type << " " << i;
     });
     EXPECT_EQ(Child<QLineEdit>(frame, "Model")->text().toStdString(), "Dax-01");
-    // The tables are refilled: a grid of each kind has a row per record.
+    // The tables are refilled: a grid of each kind has a row per record, also on the pages
+    // opened only now.
+    Select(6);
+    Select(10);
     for (int32_t kind = 0; kind < 5; ++kind)
         EXPECT_EQ(static_cast<size_t>(frame.ArchiveGrid(0, kind)->GetRowCount()),
                   daxsim::RingRecords(state.Rings[kind]).size())
@@ -981,6 +984,7 @@ TEST_P(PostProcessing, AnUnchangedCycleCounterLeavesTheDiagnosticsAndGroupZero)
 
 TEST_P(PostProcessing, AZeroReferenceIsLoggedAndTheRestStillFollows)
 {
+    apptest::OpenPage(frame, 17);
     Child<QLineEdit>(frame, "CpuTemperature")->setText(QStringLiteral("old"));
     Child<QLineEdit>(frame, "AdcCycleCounter")->setText(QStringLiteral("old"));
     Input(30474, 1);
