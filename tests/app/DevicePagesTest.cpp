@@ -6,6 +6,7 @@
 
 #include "app/DaxFrame.h"
 #include "app/DaxFramePages.h"
+#include "app/DaxPageTable.h"
 
 #include "AppTestSupport.h"
 #include "DataFile.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -40,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -430,6 +433,38 @@ TEST_F(DevicePagesTest, ThePagesControlsExistOnceWithTheirKinds)
 {
     apptest::OpenEveryPage(*frame);
     CheckNames(kPageNames);
+}
+
+// A control's page is known from the pages' tables without building them: every name a page
+// gives a widget outside its sub-frames (whose own names are reached through them) is listed
+// for that page, and no page lists a name it does not give.
+TEST_F(DevicePagesTest, EveryNameOfAPageIsListedForItsPage)
+{
+    apptest::OpenEveryPage(*frame);
+    std::set<QString> given;
+    for (const DaxPage& entry : DaxPages()) {
+        QWidget* page = frame->Page(entry.Id);
+        ASSERT_NE(page, nullptr) << entry.Id;
+        std::deque<QObject*> pending(page->children().begin(), page->children().end());
+        while (!pending.empty()) {
+            auto* widget = qobject_cast<QWidget*>(pending.front());
+            pending.pop_front();
+            // The scroll buttons of the archive pages' tab bars are Qt's own.
+            if (widget == nullptr || qobject_cast<QTabBar*>(widget->parentWidget()) != nullptr)
+                continue;
+            const QString name = widget->objectName();
+            if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_"))) {
+                EXPECT_EQ(devicepages::PageOfControl(name), entry.Id) << name.toStdString();
+                given.insert(name);
+            }
+            if (QString::fromUtf8(widget->metaObject()->className()).startsWith(QStringLiteral("TDax")))
+                continue;
+            pending.insert(pending.end(), widget->children().begin(), widget->children().end());
+        }
+    }
+    EXPECT_EQ(devicepages::PageOfControl(QStringLiteral("SelectTree")), -1);
+    EXPECT_EQ(devicepages::PageOfControl(QStringLiteral("Page22")), -1);
+    EXPECT_GT(given.size(), 600u);
 }
 
 TEST_F(DevicePagesTest, TheArchivePagesHoldTheirGridsOnFiveSubTabs)

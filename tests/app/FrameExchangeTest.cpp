@@ -15,6 +15,7 @@
 #include "DemoState.h"
 #include "FakePrompts.h"
 #include "FakeTime.h"
+#include "FrameStoreChanges.h"
 #include "LambdaAlgorithm.h"
 #include "LogRecorder.h"
 #include "Servers.h"
@@ -871,6 +872,50 @@ TEST_F(FrameExchange, WriteAllStoresWhatThePagesShowAndRefusesAnInvalidValue)
     EXPECT_TRUE(WaitFor([address] { return address->hasFocus(); }));
     Finish();
     EXPECT_TRUE(simulator.RequestLog().empty());
+}
+
+// Everything read, then everything written before the user opened any page but the first:
+// the pages the write stores from are built for it and give back what was read.
+TEST_F(FrameExchange, WriteAllAfterReadAllWithNoPageOpenedWritesWhatWasRead)
+{
+    prompts.OnModal = [](QDialog&) { return QDialog::Accepted; };
+    const daxsim::InstrumentState before = simulator.Device().State();
+    ASSERT_FALSE(frame.PageBuilt(24));
+    frame.ReadAll();
+    Finish();
+    simulator.ClearRequestLog();
+    log.Clear();
+    frame.WriteAll();
+    Finish();
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Все выбранные параметры установлены"});
+    const std::vector<daxsim::RequestRecord> writes = Writes();
+    ASSERT_EQ(writes.size(), 23u);
+    for (const daxsim::RequestRecord& write : writes)
+        for (int32_t i = 0; i < write.Count; ++i) {
+            const auto reg = static_cast<uint16_t>(write.First + i);
+            EXPECT_EQ((write.Values.at(static_cast<size_t>(i)) ^ before.Register(reg)) & ~FirstStoreChangeMask(reg), 0)
+                << "HR " << reg;
+        }
+    Select(24);
+    EXPECT_EQ(Child<QLineEdit>(frame, "ServerIpAddress")->text().toStdString(), "192.168.1.10");
+}
+
+// The units a page read brings reach the captions of the pages built after it. (A change of
+// the pressure unit shows every pressure again, which builds the pages that show one.)
+TEST_F(FrameExchange, PagesOpenedAfterAReadOfTheUnitsShowThem)
+{
+    simulator.Device().PokeRegister(40180, 1);
+    Select(15);
+    frame.ReadPage(15, 0, false);
+    Finish();
+    for (const int32_t page : {1, 13})
+        ASSERT_FALSE(frame.PageBuilt(page)) << page;
+    Select(13);
+    EXPECT_EQ(Child<QLabel>(*Child<QWidget>(frame, "ConfigurationTS2"), "W_ContractLabel")->text().toStdString(),
+              "W_дог (ГДж/ч)");
+    Select(1);
+    EXPECT_EQ(Child<QLabel>(*Child<QWidget>(frame, "TS1_NS_Current"), "QizCurrentLabel")->text().toStdString(),
+              "Qиз (ГДж)");
 }
 
 TEST_F(FrameExchange, WriteAllRefusedMidwayReportsNoSuccess)
