@@ -99,6 +99,7 @@ void TDax_Frame::BuildPageTree()
     const QSignalBlocker blocker(SelectTree);
     SelectTree->clear();
     std::map<int32_t, QTreeWidgetItem*> nodes; // page id (kNoPage for "Сервис") -> node
+    std::map<int, QIcon> images;               // each picture painted once for the nodes that share it
     QTreeWidgetItem* top = nullptr;
     for (const DaxPageNode& entry : DaxPageNodes()) {
         QTreeWidgetItem* node = nullptr;
@@ -112,7 +113,10 @@ void TDax_Frame::BuildPageTree()
         }
         node->setText(0, QString::fromUtf8(entry.Text));
         node->setData(0, kPageIdRole, entry.PageId);
-        node->setIcon(0, QIcon(TreeImage(entry.ImageIndex)));
+        QIcon& image = images[entry.ImageIndex];
+        if (image.isNull())
+            image = QIcon(TreeImage(entry.ImageIndex));
+        node->setIcon(0, image);
         nodes[entry.PageId] = node;
         if (!top)
             top = node;
