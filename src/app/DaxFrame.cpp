@@ -1,6 +1,7 @@
 #include "DaxFrame.h"
 
 #include "AppIcons.h"
+#include "DaxFramePages.h"
 #include "DaxInteractFrame.h"
 #include "DaxPageTable.h"
 
@@ -20,12 +21,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <vector>
 
 namespace {
 constexpr int kTreeIndent = 27;
 constexpr int kTreeTextSlack = 8;   // between an item's text and the tree's right edge
+// The page the first size is taken from: a heat system's current values, the widest and the
+// tallest page (both heat systems' pages are alike). A test opens every page at that size.
+constexpr int32_t kLargestPageId = 0;
 } // namespace
 
 TDax_Frame::TDax_Frame(QWidget* parent) : QWidget(parent)
@@ -63,16 +68,16 @@ TDax_Frame::TDax_Frame(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
 
-    BuildPages();
-    ConnectClearButtons();
-    // Every page and sub-frame exists: the bindings reach their controls by path.
+    noPage_ = new QWidget(PageControl);
+    noPage_->setObjectName(QStringLiteral("NoPage"));
+    PageControl->addWidget(noPage_);
+    // The bindings reach their controls by path when they first use them, which builds the
+    // control's page if it is not there yet.
     BuildBindings();
-    ConnectArchivePages();
     readAllWindow_ = std::make_unique<TDaxInteractForm>(this);
     readAllWindow_->setObjectName(QStringLiteral("ReadAllInteractForm"));
     writeAllWindow_ = std::make_unique<TDaxInteractForm>(this);
     writeAllWindow_->setObjectName(QStringLiteral("WriteAllInteractForm"));
-    ConnectCommands();
 
     connect(SelectTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { SelectTreeChange(current); });
@@ -90,12 +95,11 @@ TDax_Frame::~TDax_Frame()
 void TDax_Frame::BuildPageTree()
 {
     autoRequest_ = false;
-    SetUpSubFrames();
-    FillItemLists();
 
     const QSignalBlocker blocker(SelectTree);
     SelectTree->clear();
     std::map<int32_t, QTreeWidgetItem*> nodes; // page id (kNoPage for "Сервис") -> node
+    std::map<int, QIcon> images;               // each picture painted once for the nodes that share it
     QTreeWidgetItem* top = nullptr;
     for (const DaxPageNode& entry : DaxPageNodes()) {
         QTreeWidgetItem* node = nullptr;
@@ -109,7 +113,10 @@ void TDax_Frame::BuildPageTree()
         }
         node->setText(0, QString::fromUtf8(entry.Text));
         node->setData(0, kPageIdRole, entry.PageId);
-        node->setIcon(0, QIcon(TreeImage(entry.ImageIndex)));
+        QIcon& image = images[entry.ImageIndex];
+        if (image.isNull())
+            image = QIcon(TreeImage(entry.ImageIndex));
+        node->setIcon(0, image);
         nodes[entry.PageId] = node;
         if (!top)
             top = node;
@@ -122,7 +129,6 @@ void TDax_Frame::BuildPageTree()
     // not count as a page change.
     SelectTree->setCurrentItem(top);
     SelectTreeChange(top);
-    HideServiceControls();
     FitTreeWidth();
 }
 
@@ -153,8 +159,9 @@ void TDax_Frame::FitTreeWidth()
     Splitter->setSizes({width, std::max(total - width, 1)});
 }
 
-QSize TDax_Frame::PagesSizeHint() const
+QSize TDax_Frame::PagesSizeHint()
 {
+    Page(kLargestPageId);
     // A page's contents whole, as its scroll area shows them without scrolling, with the
     // page's margins and its command buttons.
     QSize widest;
@@ -181,7 +188,7 @@ void TDax_Frame::SelectTreeChange(QTreeWidgetItem* node)
     currentPageId_ = node->data(0, kPageIdRole).toInt();
     pageSubIndex_ = 0;
 
-    if (QWidget* page = Page(currentPageId_))
+    if (QWidget* page = currentPageId_ >= 0 ? Page(currentPageId_) : nullptr)
         PageControl->setCurrentWidget(page);
     else
         PageControl->setCurrentWidget(noPage_);
@@ -195,10 +202,63 @@ void TDax_Frame::SelectTreeChange(QTreeWidgetItem* node)
         ReadPage(currentPageId_, pageSubIndex_, false);
 }
 
-QWidget* TDax_Frame::Page(int32_t id) const
+QWidget* TDax_Frame::Page(int32_t id)
 {
-    const auto it = pages_.find(id);
-    return it == pages_.end() ? nullptr : it->second;
+    if (const auto it = pages_.find(id); it != pages_.end())
+        return it->second;
+    if (FindDaxPage(id) == nullptr)
+        return nullptr;
+    QWidget* page = devicepages::BuildPage(id, PageControl);
+    if (page == nullptr)
+        return nullptr;
+    PageControl->addWidget(page);
+    pages_[id] = page;
+    // The names the page's table gives, each its nearest widget, so that finding a control
+    // never walks the frame.
+    std::deque<QObject*> pending{page};
+    while (!pending.empty()) {
+        QObject* object = pending.front();
+        pending.pop_front();
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->objectName().isEmpty() &&
+                                                           !controls_.contains(widget->objectName()) &&
+                                                           devicepages::PageOfControl(widget->objectName()) == id)
+            controls_.insert(widget->objectName(), widget);
+        pending.insert(pending.end(), object->children().begin(), object->children().end());
+    }
+    SetUpPage(id, page);
+    return page;
+}
+
+QWidget* TDax_Frame::BuiltControl(const QString& name) const
+{
+    return controls_.value(name).data();
+}
+
+QWidget* TDax_Frame::ControlOnPage(int32_t id, const QString& name) const
+{
+    return devicepages::PageOfControl(name) == id ? BuiltControl(name) : nullptr;
+}
+
+QWidget* TDax_Frame::FindControl(const QString& path)
+{
+    const QStringList names = path.split(QLatin1Char('/'));
+    if (names.isEmpty() || names.front().isEmpty())
+        return nullptr;
+    QWidget* current = nullptr;
+    const int32_t id = devicepages::PageOfControl(names.front());
+    if (id >= 0 && Page(id) != nullptr) {
+        current = BuiltControl(names.front());
+        if (current == nullptr)
+            current = FindNearestWidget(Page(id), names.front());
+    } else {
+        // A name no page's table gives: every page is built, so that no caller misses a control.
+        for (const DaxPage& page : DaxPages())
+            Page(page.Id);
+        current = FindNearestWidget(this, names.front());
+    }
+    for (qsizetype i = 1; i < names.size() && current != nullptr; ++i)
+        current = names[i].isEmpty() ? nullptr : FindNearestWidget(current, names[i]);
+    return current;
 }
 
 void TDax_Frame::SetChannel(TChanelHelperBase* channel)

@@ -11,6 +11,8 @@
 #include "ReportFeature.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,9 +60,10 @@ public:
     explicit TDax_Frame(QWidget* parent = nullptr);
     ~TDax_Frame() override;
 
-    // Sets the sub-frames up, fills every item list, builds the tree, shows page 4 and hides
-    // the service boxes for good; called once, right after construction. The automatic read
-    // stays off until the main window sets it.
+    // Builds the tree and shows page 4; called once, right after construction. The automatic
+    // read stays off until the main window sets it. A page is built, with its sub-frames set
+    // up, its item lists filled and its service boxes hidden for good, when it is first shown
+    // or anything first needs one of its controls (Page, FindControl, the bindings).
     void BuildPageTree();
 
     // The channel of the frame and of its instrument object; not owned.
@@ -101,8 +105,9 @@ public:
     void FillArchiveTables();
     // The decimal separator of the system's locale, which separator mode 0 shows.
     static char SystemDecimalSeparator();
-    // The grid of an archive part (ArchivePart) and kind (ArchiveKind); none beyond them.
-    TGoodTable* ArchiveGrid(uint32_t part, int32_t kind) const;
+    // The grid of an archive part (ArchivePart) and kind (ArchiveKind), its page built first;
+    // none beyond them.
+    TGoodTable* ArchiveGrid(uint32_t part, int32_t kind);
     // One archive page changed its sub-tab: the other three show the same one.
     void ArchivePageControlChange(QTabWidget* sender);
     // The averaging switch and reset of the measuring channels (binding group 0); both
@@ -194,16 +199,30 @@ public:
     // The tree's width the pages were designed beside; the tree is made wider when its items
     // need it.
     static constexpr int kDesignTreeWidth = 200;
-    // The room the frame needs to show its tree and its largest page without scrolling.
-    QSize PagesSizeHint() const;
+    // The room the frame needs to show its tree and its largest page without scrolling. The
+    // current values of a heat system are the widest and the tallest page: that page is built
+    // for it, the others count as far as they have been built.
+    QSize PagesSizeHint();
     // The width of the page tree that shows its longest item whole, all nodes expanded.
     int TreeWidthHint() const;
 
     int32_t CurrentPageId() const { return currentPageId_; }
     // The help topic of the shown page; empty for every page but the general current values.
     const QString& HelpKeyword() const { return helpKeyword_; }
-    // The widget of a page ("Page<id>"), or none for an id that names no built page.
-    QWidget* Page(int32_t id) const;
+    // The widget of a page ("Page<id>"), built when first asked for; none for an id that names
+    // no page (page 22 and ids outside 0 to 29).
+    QWidget* Page(int32_t id);
+    // Whether the page of an id has been built.
+    bool PageBuilt(int32_t id) const { return pages_.count(id) != 0; }
+    // The one way to a control of the pages: the widget at a path of object names ("Control"
+    // or "SubFrame/Control", each step the nearest widget of that name), its page built first.
+    // None when no page has it.
+    QWidget* FindControl(const QString& path);
+    template <typename Widget>
+    Widget* Control(const QString& path)
+    {
+        return qobject_cast<Widget*>(FindControl(path));
+    }
     DaxHelper& Helper() { return daxHelper_; }
 
     // The bindings of every page, under their binding groups; their passes run under the
@@ -237,9 +256,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildPages();
     void BuildBindings();
-    void ConnectCommands();
     // Runs a button's handler; a failure that escapes it is printed.
     void Guarded(const std::function<void()>& handler);
 
@@ -270,18 +287,31 @@ private:
     // The clock (DaxFrame_clock.cpp): its pickers, the following timer, following no more
     // (the pickers show a data file's clock), and the date and time the setup image holds in
     // 40001..40006 as the console prints them.
-    QDateEdit* ClockDatePicker() const;
-    QTimeEdit* ClockTimePicker() const;
+    QDateEdit* ClockDatePicker();
+    QTimeEdit* ClockTimePicker();
     void StartClockFollowing();
     void StopClockFollowing();
     std::string ClockRegistersText() const;
-    // Steps of the page tree builder.
-    void SetUpSubFrames();
-    void FillItemLists();
-    void HideServiceControls();
-    void ConnectClearButtons();
-    // Wires the archive pages' sub-tabs and the averaging controls.
-    void ConnectArchivePages();
+    // The set-up of a page just built: its sub-frames, item lists, hidden service boxes, the
+    // wiring of its buttons and sub-tabs, the unit captions and tables the frame shows already.
+    void SetUpPage(int32_t id, QWidget* page);
+    void SetUpSubFrames(QWidget* page);
+    void FillItemLists(int32_t id);
+    void HideServiceControls(int32_t id);
+    void ConnectClearButtons(int32_t id);
+    void ConnectCommands(int32_t id);
+    // Wires the archive page's sub-tab and the averaging controls.
+    void ConnectArchivePage(int32_t id);
+    // The widget of that name on a page if the page's table gives it and the page is built;
+    // builds nothing.
+    QWidget* ControlOnPage(int32_t id, const QString& name) const;
+    // The widget of that name among the pages built so far; builds nothing.
+    QWidget* BuiltControl(const QString& name) const;
+    // The unit captions of the pages built so far after the units last read.
+    void ShowUnitCaptions();
+    // Refills the grids of the pages built so far (within: only those of that page); the
+    // caller holds the image lock.
+    void FillArchiveTables(QWidget* within);
     // Gives the tree its width hint (never less than its first width); the splitter keeps it
     // adjustable.
     void FitTreeWidth();
@@ -331,5 +361,8 @@ private:
     QWidget* Panel = nullptr;
     QStackedWidget* PageControl = nullptr;
     QWidget* noPage_ = nullptr;               // shown while a node without a page is chosen
-    std::map<int32_t, QWidget*> pages_;       // page id -> page
+    std::map<int32_t, QWidget*> pages_;       // page id -> page, of the pages built so far
+    QHash<QString, QPointer<QWidget>> controls_; // object name -> nearest widget, of the pages built
+    std::optional<std::pair<uint8_t, uint8_t>> unitCaptions_; // energy and pressure units last read
+    int archiveTabIndex_ = 0;                 // the sub-tab every archive page shows
 };

@@ -15,6 +15,7 @@
 #include "controls/GoodTable.h"
 #include "presentation/FramePages.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -597,7 +598,65 @@ void BuildFormPage(const PageTable& table, QWidget* page)
             spin->setRange(limit.Minimum, limit.Maximum);
 }
 
+// Every name a page's table gives a widget outside the sub-frames, with its page.
+QHash<QString, int32_t> MakeControlPages()
+{
+    QHash<QString, int32_t> pages;
+    const auto add = [&pages](const QString& name, int32_t pageId) { pages.insert(name, pageId); };
+    const auto labelOf = [](const FormRow& row) {
+        return row.LabelName != nullptr ? QString::fromUtf8(row.LabelName)
+                                        : QString::fromUtf8(row.Name).remove(QLatin1Char('#')) + QStringLiteral("Label");
+    };
+    for (const PageTable& table : kPageTables) {
+        add(QStringLiteral("PageScrollArea%1").arg(table.PageId), table.PageId);
+        if (const QString read = ReadButtonName(table.PageId); !read.isEmpty())
+            add(read, table.PageId);
+        int members = 0; // of the Matrix or Table the Cells rows belong to
+        for (const FormRow& row : table.Rows) {
+            switch (row.Kind) {
+            case RowKind::Matrix:
+            case RowKind::Table: members = row.Count; [[fallthrough]];
+            case RowKind::Box:
+            case RowKind::Note:
+            case RowKind::Button:
+            case RowKind::Embed: add(QString::fromUtf8(row.Name), table.PageId); break;
+            case RowKind::Field:
+                add(QString::fromUtf8(row.Name), table.PageId);
+                add(labelOf(row), table.PageId);
+                break;
+            case RowKind::Cells:
+                for (int m = 1; m <= members; ++m)
+                    add(MemberName(row.Name, m), table.PageId);
+                add(labelOf(row), table.PageId);
+                break;
+            case RowKind::Split:
+            case RowKind::Column: break;
+            }
+        }
+        for (const FormRow& row : table.Commands)
+            add(QString::fromUtf8(row.Name), table.PageId);
+    }
+    for (const ArchivePage& archive : kArchivePages) {
+        const QString part = QString::fromUtf8(archive.Part);
+        add(part + QStringLiteral("ArchivePanel"), archive.PageId);
+        add(part + QStringLiteral("ArchivePageControl"), archive.PageId);
+        for (const ArchiveKind& kind : kArchiveKinds)
+            add(part + QString::fromUtf8(kind.Grid), archive.PageId);
+    }
+    for (const JournalPage& journal : kJournalPages) {
+        add(QString::fromUtf8(journal.Panel), journal.PageId);
+        add(QString::fromUtf8(journal.Grid), journal.PageId);
+    }
+    return pages;
+}
+
 } // namespace
+
+int32_t PageOfControl(const QString& name)
+{
+    static const QHash<QString, int32_t> pages = MakeControlPages();
+    return pages.value(name, -1);
+}
 
 QString ReadButtonName(int32_t pageId)
 {

@@ -16,6 +16,11 @@ namespace devicepages {
 // to 29.
 QWidget* BuildPage(int32_t pageId, QWidget* parent);
 
+// The page that holds the widget of that object name outside its sub-frames (a control, its
+// label, a group box, a button, a grid, a sub-frame itself), from the pages' tables without
+// building them; -1 for a name no page gives.
+int32_t PageOfControl(const QString& name);
+
 // The object name of the "Считать" button of a page that reads the instrument (pages 0 to 4,
 // 11 to 21, 23 to 29); empty for the others.
 QString ReadButtonName(int32_t pageId);

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -32,19 +33,23 @@ QString GridName(uint32_t part, int32_t kind)
     return QString::fromUtf8(kPartPrefixes[part]) + QString::fromUtf8(kKindGrids[kind]);
 }
 
-// The frame's grids as the table fill sees them.
+// The grids as the table fill sees them: those found (of the pages built), or of one page.
 class FrameTableSinks : public ArchiveTableSinks {
 public:
-    explicit FrameTableSinks(const TDax_Frame& frame)
+    FrameTableSinks(const std::function<QWidget*(const QString&)>& find, const QWidget* within)
     {
+        const auto grid = [&find, within](const QString& name) {
+            auto* table = qobject_cast<TGoodTable*>(find(name));
+            return table != nullptr && (within == nullptr || within->isAncestorOf(table)) ? table : nullptr;
+        };
         for (uint32_t part = 0; part < ArchivePart::Count; ++part)
             for (int32_t kind = 0; kind < ArchiveKind::Count; ++kind)
-                if (TGoodTable* grid = frame.ArchiveGrid(part, kind))
-                    archives_[part][kind].emplace(*grid);
-        if (auto* grid = frame.findChild<TGoodTable*>(QStringLiteral("NotStaffArchive")))
-            notStaff_.emplace(*grid);
-        if (auto* grid = frame.findChild<TGoodTable*>(QStringLiteral("JournalArchive")))
-            operator_.emplace(*grid);
+                if (TGoodTable* table = grid(GridName(part, kind)))
+                    archives_[part][kind].emplace(*table);
+        if (TGoodTable* table = grid(QStringLiteral("NotStaffArchive")))
+            notStaff_.emplace(*table);
+        if (TGoodTable* table = grid(QStringLiteral("JournalArchive")))
+            operator_.emplace(*table);
     }
 
     TableSink* Archive(uint32_t part, int32_t kind) override { return Sink(archives_.at(part).at(kind)); }
@@ -81,29 +86,38 @@ void TDax_Frame::ApplyOptions()
 
 void TDax_Frame::FillArchiveTables()
 {
+    FillArchiveTables(nullptr);
+}
+
+void TDax_Frame::FillArchiveTables(QWidget* within)
+{
+    // A table page not built yet is filled when it is built.
     const DisplayOptions options = options_ ? *options_ : DisplayOptions{};
-    FrameTableSinks sinks(*this);
+    FrameTableSinks sinks([this](const QString& name) { return BuiltControl(name); }, within);
     ::FillArchiveTables(daxHelper_, options, SystemDecimalSeparator(), sinks);
 }
 
-TGoodTable* TDax_Frame::ArchiveGrid(uint32_t part, int32_t kind) const
+TGoodTable* TDax_Frame::ArchiveGrid(uint32_t part, int32_t kind)
 {
     if (part >= ArchivePart::Count || kind < 0 || kind >= ArchiveKind::Count)
         return nullptr;
-    return findChild<TGoodTable*>(GridName(part, kind));
+    return Control<TGoodTable>(GridName(part, kind));
 }
 
-void TDax_Frame::ConnectArchivePages()
+void TDax_Frame::ConnectArchivePage(int32_t id)
 {
     for (const char* prefix : kPartPrefixes) {
-        auto* tabs = findChild<QTabWidget*>(QString::fromUtf8(prefix) + QStringLiteral("ArchivePageControl"));
+        auto* tabs = qobject_cast<QTabWidget*>(
+            ControlOnPage(id, QString::fromUtf8(prefix) + QStringLiteral("ArchivePageControl")));
         if (tabs == nullptr)
             continue;
+        // The sub-tab the other archive pages show.
+        tabs->setCurrentIndex(archiveTabIndex_);
         connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int) { ArchivePageControlChange(tabs); });
     }
-    if (auto* enable = findChild<QCheckBox*>(QStringLiteral("AveragingEnable")))
+    if (auto* enable = qobject_cast<QCheckBox*>(ControlOnPage(id, QStringLiteral("AveragingEnable"))))
         connect(enable, &QCheckBox::clicked, this, [this] { AveragingEnableClick(); });
-    if (auto* reset = findChild<QPushButton*>(QStringLiteral("AveragingReset")))
+    if (auto* reset = qobject_cast<QPushButton*>(ControlOnPage(id, QStringLiteral("AveragingReset"))))
         connect(reset, &QPushButton::clicked, this, [this] { AveragingResetClick(); });
 }
 
@@ -114,8 +128,9 @@ void TDax_Frame::ArchivePageControlChange(QTabWidget* sender)
         return;
     const QScopedValueRollback guard(archiveTabsChanging_, true);
     const int index = sender->currentIndex();
+    archiveTabIndex_ = index;
     for (const char* prefix : kPartPrefixes) {
-        auto* tabs = findChild<QTabWidget*>(QString::fromUtf8(prefix) + QStringLiteral("ArchivePageControl"));
+        auto* tabs = qobject_cast<QTabWidget*>(BuiltControl(QString::fromUtf8(prefix) + QStringLiteral("ArchivePageControl")));
         if (tabs != nullptr && tabs != sender)
             tabs->setCurrentIndex(index);
     }
@@ -123,7 +138,7 @@ void TDax_Frame::ArchivePageControlChange(QTabWidget* sender)
 
 void TDax_Frame::AveragingEnableClick()
 {
-    const auto* enable = findChild<QCheckBox*>(QStringLiteral("AveragingEnable"));
+    const auto* enable = Control<QCheckBox>(QStringLiteral("AveragingEnable"));
     EnableGroupAveraging(bindings_, kMeasuringChannelsGroup, enable != nullptr && enable->isChecked());
 }
 

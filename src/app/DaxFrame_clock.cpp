@@ -25,14 +25,14 @@ QDateTime PickersValue(const QDateEdit& date, const QTimeEdit& time)
 
 } // namespace
 
-QDateEdit* TDax_Frame::ClockDatePicker() const
+QDateEdit* TDax_Frame::ClockDatePicker()
 {
-    return findChild<QDateEdit*>(QStringLiteral("CurrentDatePicker"));
+    return Control<QDateEdit>(QStringLiteral("CurrentDatePicker"));
 }
 
-QTimeEdit* TDax_Frame::ClockTimePicker() const
+QTimeEdit* TDax_Frame::ClockTimePicker()
 {
-    return findChild<QTimeEdit*>(QStringLiteral("CurrentTimePicker"));
+    return Control<QTimeEdit>(QStringLiteral("CurrentTimePicker"));
 }
 
 void TDax_Frame::StartClockFollowing()

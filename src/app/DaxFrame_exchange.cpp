@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -64,12 +65,6 @@ const std::vector<std::vector<int32_t>> kWriteAllItemGroups = {
     {8},  {4},  {6},  {5},  {7},  {9},  {10}, {11},         {12}, {32},
     {21}, {22}, {23}, {25}, {26}, {27}, {28, 29, 30}, {31}, {18}, {18},
 };
-
-template <typename Frame>
-Frame* SubFrame(const QWidget* frame, const char* name)
-{
-    return frame->findChild<Frame*>(QString::fromUtf8(name));
-}
 
 // A value truncated toward zero to 32 bits, then taken modulo 2^16 as a signed number, as the
 // instrument's diagnostics are meant; a value no 32-bit number holds is an error, not
@@ -272,13 +267,15 @@ void TDax_Frame::OnGroupRead(int32_t id, bool cycleCounterChanged)
         const HeatSystemConfig config =
             DecodeHeatSystemConfig(daxHelper_.InputRegisterImage, daxHelper_.HoldingRegisterImage, system);
         (system == 0 ? ownFields_.AirChannelWordTS1 : ownFields_.AirChannelWordTS2) = config.AirChannelWord;
-        SubFrame<TDax_CurrentTSParamFrame>(this, system == 0 ? "TS1_Current" : "TS2_Current")->ApplyScheme(config);
-        SubFrame<TDax_NotStaffTSParamFrame>(this, system == 0 ? "TS1_NS_Current" : "TS2_NS_Current")
+        Control<TDax_CurrentTSParamFrame>(system == 0 ? QStringLiteral("TS1_Current") : QStringLiteral("TS2_Current"))
+            ->ApplyScheme(config);
+        Control<TDax_NotStaffTSParamFrame>(system == 0 ? QStringLiteral("TS1_NS_Current")
+                                                       : QStringLiteral("TS2_NS_Current"))
             ->ApplyScheme(config);
         break;
     }
     case 4:
-        SubFrame<TDax_CurrentGeneralParamFrame>(this, "GeneralCWS_Current")
+        Control<TDax_CurrentGeneralParamFrame>(QStringLiteral("GeneralCWS_Current"))
             ->LayoutChannels(
                 DecodeHeatSystemConfig(daxHelper_.InputRegisterImage, daxHelper_.HoldingRegisterImage, 0));
         break;
@@ -294,7 +291,7 @@ void TDax_Frame::OnGroupRead(int32_t id, bool cycleCounterChanged)
         break;
     case 21: {
         const bool pending = HoldingRegister(daxHelper_.HoldingRegisterImage, kArchiveClearRegister) != 0;
-        findChild<QPushButton*>(QStringLiteral("ResetArchive"))
+        Control<QPushButton>(QStringLiteral("ResetArchive"))
             ->setText(QString::fromUtf8(pending ? texts::kCancelClearText : texts::kClearArchiveText));
         break;
     }
@@ -313,21 +310,21 @@ void TDax_Frame::ShowDiagnostics()
     const std::span<const uint8_t> image(daxHelper_.InputRegisterImage);
     const double adcCode = InputRegister(image, kAdcTemperatureRegister);
     const int16_t adcTemperature = TruncateToInt16((adcCode * 0.022040809406339276 - 273.15) * 100.0);
-    SetFloatText(findChild<QWidget*>(QStringLiteral("AdcTemperature")), adcTemperature * 0.01, "%.2f");
+    SetFloatText(FindControl(QStringLiteral("AdcTemperature")), adcTemperature * 0.01, "%.2f");
 
     const uint16_t reference = InputRegister(image, kCpuReferenceRegister);
     if (reference == 0)
         throw platform::Exception(texts::kZeroCpuReferenceText);
     const double cpuCode = InputRegister(image, kCpuTemperatureRegister);
     const int16_t cpuTemperature = TruncateToInt16((358.15 / reference * (cpuCode * 0.0625) - 273.0) * 100.0);
-    SetFloatText(findChild<QWidget*>(QStringLiteral("CpuTemperature")), cpuTemperature * 0.01, "%.2f");
+    SetFloatText(FindControl(QStringLiteral("CpuTemperature")), cpuTemperature * 0.01, "%.2f");
 
     // The voltages follow the codes of this same read, as the temperatures do.
-    SetFloatText(findChild<QWidget*>(QStringLiteral("AdcVoltage")),
+    SetFloatText(FindControl(QStringLiteral("AdcVoltage")),
                  InputRegister(image, kAdcVoltageRegister) * 0.00010711833371480888, "%.3f");
-    SetFloatText(findChild<QWidget*>(QStringLiteral("CpuVoltage")),
+    SetFloatText(FindControl(QStringLiteral("CpuVoltage")),
                  InputRegister(image, kCpuVoltageRegister) * 0.000152587890625, "%.3f");
-    if (auto* counter = findChild<QLineEdit*>(QStringLiteral("AdcCycleCounter")))
+    if (auto* counter = Control<QLineEdit>(QStringLiteral("AdcCycleCounter")))
         counter->setText(QString::number(InputRegister(image, kCycleCounterRegister)));
 }
 
@@ -338,21 +335,9 @@ void TDax_Frame::SetPressureUnits(uint8_t unit)
 
 void TDax_Frame::ApplyPressureUnitCaptions(uint8_t energyUnit, uint8_t pressureUnit)
 {
-    for (const char* name : {"TS1_Current", "TS2_Current"})
-        SubFrame<TDax_CurrentTSParamFrame>(this, name)->SetUnitCaptions(energyUnit, pressureUnit);
-    for (const char* name : {"TS1_NS_Current", "TS2_NS_Current"})
-        SubFrame<TDax_NotStaffTSParamFrame>(this, name)->SetUnitCaptions(energyUnit);
-    SubFrame<TDax_CurrentGeneralParamFrame>(this, "GeneralCWS_Current")->SetUnitCaptions(energyUnit, pressureUnit);
-    for (const char* name : {"ConfigurationTS1", "ConfigurationTS2"})
-        SubFrame<TDax_SetupTSFrame>(this, name)->SetUnitCaptions(energyUnit, pressureUnit);
-
-    const char* pressure = pressureUnit != 0 ? texts::kKgfText : texts::kMPaText;
-    using daxform::SetLabelText;
-    using daxform::UnitCaption;
-    SetLabelText(this, QStringLiteral("ColdWaterPWinterLabel"), UnitCaption(QStringLiteral("Pхв_дог зимнее"), pressure));
-    SetLabelText(this, QStringLiteral("ColdWaterPSummerLabel"), UnitCaption(QStringLiteral("Pхв_дог летнее"), pressure));
-    SetLabelText(this, QStringLiteral("PressureChanelLabel"), UnitCaption(QStringLiteral("Давление"), pressure));
-    SetLabelText(this, QStringLiteral("PcontractLabel"), UnitCaption(QStringLiteral("P_дог"), pressure));
+    // Pages built later take the captions when they are built.
+    unitCaptions_ = {energyUnit, pressureUnit};
+    ShowUnitCaptions();
     SetPressureUnits(pressureUnit);
     // Pages not read since show their pressures again in the new unit: a number left in the
     // old one would be stored in the new one by the next write.
@@ -361,6 +346,36 @@ void TDax_Frame::ApplyPressureUnitCaptions(uint8_t energyUnit, uint8_t pressureU
         pressuresInKgf_ = kgf;
         ShowPressuresAgain(bindings_, [this](const std::string& message) { Log(message); });
     }
+}
+
+void TDax_Frame::ShowUnitCaptions()
+{
+    if (!unitCaptions_)
+        return;
+    const auto [energyUnit, pressureUnit] = *unitCaptions_;
+    const auto built = [this](const char* name) { return BuiltControl(QString::fromUtf8(name)); };
+    for (const char* name : {"TS1_Current", "TS2_Current"})
+        if (auto* frame = qobject_cast<TDax_CurrentTSParamFrame*>(built(name)))
+            frame->SetUnitCaptions(energyUnit, pressureUnit);
+    for (const char* name : {"TS1_NS_Current", "TS2_NS_Current"})
+        if (auto* frame = qobject_cast<TDax_NotStaffTSParamFrame*>(built(name)))
+            frame->SetUnitCaptions(energyUnit);
+    if (auto* frame = qobject_cast<TDax_CurrentGeneralParamFrame*>(built("GeneralCWS_Current")))
+        frame->SetUnitCaptions(energyUnit, pressureUnit);
+    for (const char* name : {"ConfigurationTS1", "ConfigurationTS2"})
+        if (auto* frame = qobject_cast<TDax_SetupTSFrame*>(built(name)))
+            frame->SetUnitCaptions(energyUnit, pressureUnit);
+
+    const char* pressure = pressureUnit != 0 ? texts::kKgfText : texts::kMPaText;
+    const auto setLabel = [this](const QString& name, const QString& text) {
+        if (auto* label = qobject_cast<QLabel*>(BuiltControl(name)))
+            label->setText(text);
+    };
+    using daxform::UnitCaption;
+    setLabel(QStringLiteral("ColdWaterPWinterLabel"), UnitCaption(QStringLiteral("Pхв_дог зимнее"), pressure));
+    setLabel(QStringLiteral("ColdWaterPSummerLabel"), UnitCaption(QStringLiteral("Pхв_дог летнее"), pressure));
+    setLabel(QStringLiteral("PressureChanelLabel"), UnitCaption(QStringLiteral("Давление"), pressure));
+    setLabel(QStringLiteral("PcontractLabel"), UnitCaption(QStringLiteral("P_дог"), pressure));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -538,8 +553,8 @@ void TDax_Frame::Write(const FrameWriteRow& row)
         // The computer's local time and date into the pickers, which the group then stores.
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->UtcNow().time_since_epoch());
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).toLocalTime();
-        auto* date = findChild<QDateEdit*>(QStringLiteral("CurrentDatePicker"));
-        auto* time = findChild<QTimeEdit*>(QStringLiteral("CurrentTimePicker"));
+        QDateEdit* date = ClockDatePicker();
+        QTimeEdit* time = ClockTimePicker();
         const QSignalBlocker dateBlocker(date);
         const QSignalBlocker timeBlocker(time);
         // Also over pickers left blank by a clock the instrument keeps wrong.
@@ -560,14 +575,14 @@ void TDax_Frame::Write(const FrameWriteRow& row)
             // The press does what the caption says: "Отменить" (a clear is pending, as the last
             // read of the page showed) cancels it, "Очистить" asks for one, also again after a
             // press that failed and left the request in the image.
-            const auto* button = findChild<QPushButton*>(QStringLiteral("ResetArchive"));
+            const auto* button = Control<QPushButton>(QStringLiteral("ResetArchive"));
             const bool pending = button && button->text() == QString::fromUtf8(texts::kCancelClearText);
             SetHoldingRegister(setup, kArchiveClearRegister, pending ? 0 : kArchiveClearCommand);
             text = pending ? texts::kClearCancelledText : texts::kClearActivatedText;
             break;
         }
         case Direct::OutputRegister: {
-            const auto* box = findChild<QCheckBox*>(QStringLiteral("OutRegister"));
+            const auto* box = Control<QCheckBox>(QStringLiteral("OutRegister"));
             SetHoldingRegister(setup, kOutputRegister, box && box->isChecked() ? 1 : 0);
             break;
         }
@@ -597,15 +612,14 @@ void TDax_Frame::Write(const FrameWriteRow& row)
 // ---------------------------------------------------------------------------------------
 // Wiring
 
-void TDax_Frame::ConnectCommands()
+void TDax_Frame::ConnectCommands(int32_t id)
 {
-    for (const DaxPage& page : DaxPages()) {
-        if (auto* button = findChild<QPushButton*>(QStringLiteral("ReadPageParams%1").arg(page.Id)))
-            connect(button, &QPushButton::clicked, this, [this] { Guarded([this] { ReadPageParamsClick(); }); });
-    }
+    const auto button = [this, id](const QString& name) { return qobject_cast<QPushButton*>(ControlOnPage(id, name)); };
+    if (auto* read = button(QStringLiteral("ReadPageParams%1").arg(id)))
+        connect(read, &QPushButton::clicked, this, [this] { Guarded([this] { ReadPageParamsClick(); }); });
     for (const FrameWriteRow& row : kPageWrites) {
-        if (auto* button = findChild<QPushButton*>(QString::fromUtf8(row.Button)))
-            connect(button, &QPushButton::clicked, this, [this] { Guarded([this] { WritePageParamsClick(); }); });
+        if (auto* write = button(QString::fromUtf8(row.Button)))
+            connect(write, &QPushButton::clicked, this, [this] { Guarded([this] { WritePageParamsClick(); }); });
     }
     std::vector<const char*> buttons;
     for (const FrameWriteRow& row : kButtonWrites)
@@ -613,9 +627,9 @@ void TDax_Frame::ConnectCommands()
     // Wired like the others; no write of its own.
     buttons.push_back("ResetButton");
     for (const char* name : buttons) {
-        if (auto* button = findChild<QPushButton*>(QString::fromUtf8(name)))
-            connect(button, &QPushButton::clicked, this,
-                    [this, button] { Guarded([this, button] { WriteParamsClick(button); }); });
+        if (auto* write = button(QString::fromUtf8(name)))
+            connect(write, &QPushButton::clicked, this,
+                    [this, write] { Guarded([this, write] { WriteParamsClick(write); }); });
     }
 }
 

@@ -1,6 +1,6 @@
-// The device frame's pages: building them with their sub-frames, binding their controls to the
-// register images, and the set-up part of the page tree builder (sub-frames, item lists,
-// labels, the boxes that stay hidden).
+// The device frame's pages: binding their controls to the register images, and the set-up of
+// each page when it is first built (sub-frames, item lists, labels, the boxes that stay
+// hidden, the wiring of its buttons).
 
 #include "DaxFrame.h"
 
@@ -45,10 +45,22 @@ constexpr const char* kColdWaterReactionCaptions[] = {"Отказ ПР", "Пус
 constexpr const char* kHiddenForGood[] = {"LcdGroupBox", "ServiceParamGroupBox", "ServiceModeGroupBox",
                                           "AveragingEnable", "AveragingReset"};
 
-template <typename Frame>
-Frame* SubFrame(const QWidget* frame, const char* name)
+// The pages of the archive and journal tables, filled when they are built.
+constexpr int32_t kFirstTablePageId = 5;
+constexpr int32_t kLastTablePageId = 10;
+
+// The controls of the bindings that have item lists of the frame's own (the sub-frames fill
+// theirs), once.
+const std::vector<FrameControlSpec>& FrameListSpecs()
 {
-    return frame->findChild<Frame*>(QString::fromUtf8(name));
+    static const std::vector<FrameControlSpec> specs = [] {
+        std::vector<FrameControlSpec> lists;
+        for (FrameControlSpec& spec : FrameControlSpecs())
+            if (!spec.List.empty() && spec.Path.find('/') == std::string::npos)
+                lists.push_back(std::move(spec));
+        return lists;
+    }();
+    return specs;
 }
 
 // The empty record of a heat system, as the decoder starts it: no scheme, no air or control
@@ -66,80 +78,89 @@ HeatSystemConfig EmptyHeatSystemConfig(uint8_t heatSystem)
 
 } // namespace
 
-void TDax_Frame::BuildPages()
-{
-    noPage_ = new QWidget(PageControl);
-    noPage_->setObjectName(QStringLiteral("NoPage"));
-    PageControl->addWidget(noPage_);
-    for (const DaxPage& entry : DaxPages()) {
-        QWidget* page = devicepages::BuildPage(entry.Id, PageControl);
-        if (page == nullptr)
-            continue;
-        PageControl->addWidget(page);
-        pages_[entry.Id] = page;
-    }
-}
-
 void TDax_Frame::BuildBindings()
 {
-    resolver_ = std::make_unique<QtControlResolver>(this);
+    resolver_ = std::make_unique<QtControlResolver>(
+        [this](const std::string& path) { return FindControl(QString::fromStdString(path)); });
     BuildFrameBindings(MakeFrameBindingFields(daxHelper_, ownFields_), resolver_->FrameResolver(), bindings_);
 }
 
-void TDax_Frame::SetUpSubFrames()
+void TDax_Frame::SetUpPage(int32_t id, QWidget* page)
 {
-    auto* ts1 = SubFrame<TDax_CurrentTSParamFrame>(this, "TS1_Current");
-    auto* ts2 = SubFrame<TDax_CurrentTSParamFrame>(this, "TS2_Current");
-    auto* ns1 = SubFrame<TDax_NotStaffTSParamFrame>(this, "TS1_NS_Current");
-    auto* ns2 = SubFrame<TDax_NotStaffTSParamFrame>(this, "TS2_NS_Current");
-    ts1->SetHeatSystem(0);
-    ts2->SetHeatSystem(1);
-    ns1->SetHeatSystem(0);
-    ns2->SetHeatSystem(1);
-    SubFrame<TDax_CurrentGeneralParamFrame>(this, "GeneralCWS_Current")->SetUp();
-    // Nothing has been read: no scheme rows yet.
-    ts1->ApplyScheme(EmptyHeatSystemConfig(0));
-    ns1->ApplyScheme(EmptyHeatSystemConfig(0));
-    ts2->ApplyScheme(EmptyHeatSystemConfig(1));
-    ns2->ApplyScheme(EmptyHeatSystemConfig(1));
+    SetUpSubFrames(page);
+    FillItemLists(id);
+    HideServiceControls(id);
+    ConnectClearButtons(id);
+    ConnectCommands(id);
+    ConnectArchivePage(id);
+    // What the frame already shows on the other pages.
+    if (unitCaptions_)
+        ShowUnitCaptions();
+    if (id >= kFirstTablePageId && id <= kLastTablePageId) {
+        DaxHelperLocker lock(&daxHelper_);
+        FillArchiveTables(page);
+    }
+}
 
-    SubFrame<TDax_SetupTSFrame>(this, "ConfigurationTS1")->SetHeatSystem(0);
-    SubFrame<TDax_ReactionTSFrame>(this, "ReactionTS1")->SetHeatSystem(0);
-    SubFrame<TDax_SetupTSFrame>(this, "ConfigurationTS2")->SetHeatSystem(1);
-    SubFrame<TDax_ReactionTSFrame>(this, "ReactionTS2")->SetHeatSystem(1);
+void TDax_Frame::SetUpSubFrames(QWidget* page)
+{
+    const auto named = [page](const char* name) { return FindNearestWidget(page, QString::fromUtf8(name)); };
+    // Nothing has been read when they are built: no scheme rows yet (a read of their page
+    // builds them before it lays them out).
+    for (const auto& [name, system] : {std::pair{"TS1_Current", 0}, std::pair{"TS2_Current", 1}})
+        if (auto* frame = qobject_cast<TDax_CurrentTSParamFrame*>(named(name))) {
+            frame->SetHeatSystem(system);
+            frame->ApplyScheme(EmptyHeatSystemConfig(static_cast<uint8_t>(system)));
+        }
+    for (const auto& [name, system] : {std::pair{"TS1_NS_Current", 0}, std::pair{"TS2_NS_Current", 1}})
+        if (auto* frame = qobject_cast<TDax_NotStaffTSParamFrame*>(named(name))) {
+            frame->SetHeatSystem(system);
+            frame->ApplyScheme(EmptyHeatSystemConfig(static_cast<uint8_t>(system)));
+        }
+    if (auto* frame = qobject_cast<TDax_CurrentGeneralParamFrame*>(named("GeneralCWS_Current")))
+        frame->SetUp();
+    for (const auto& [name, system] : {std::pair{"ConfigurationTS1", 0}, std::pair{"ConfigurationTS2", 1}})
+        if (auto* frame = qobject_cast<TDax_SetupTSFrame*>(named(name)))
+            frame->SetHeatSystem(system);
+    for (const auto& [name, system] : {std::pair{"ReactionTS1", 0}, std::pair{"ReactionTS2", 1}})
+        if (auto* frame = qobject_cast<TDax_ReactionTSFrame*>(named(name)))
+            frame->SetHeatSystem(system);
 
-    for (auto* editor : findChildren<TDaxMaskSignalForm*>())
+    for (auto* editor : page->findChildren<TDaxMaskSignalForm*>())
         editor->SetUp();
-    for (auto* editor : findChildren<TDaxSignal1_Form*>())
+    for (auto* editor : page->findChildren<TDaxSignal1_Form*>())
         editor->SetUp();
-    for (auto* editor : findChildren<TDaxSignal2_Form*>())
+    for (auto* editor : page->findChildren<TDaxSignal2_Form*>())
         editor->SetUp();
-    for (auto* editor : findChildren<TDaxEventForm*>())
+    for (auto* editor : page->findChildren<TDaxEventForm*>())
         editor->SetUp();
 }
 
-void TDax_Frame::FillItemLists()
+void TDax_Frame::FillItemLists(int32_t id)
 {
     for (size_t i = 0; i < std::size(kColdWaterReactionCaptions); ++i)
-        findChild<QLabel*>(QStringLiteral("CWSlReactionLabel_%1").arg(i))
-            ->setText(QString::fromUtf8(kColdWaterReactionCaptions[i]));
+        if (auto* label = qobject_cast<QLabel*>(ControlOnPage(id, QStringLiteral("CWSlReactionLabel_%1").arg(i))))
+            label->setText(QString::fromUtf8(kColdWaterReactionCaptions[i]));
     // The frame's own lists are those of its controls' bindings (the sub-frames fill theirs).
-    for (const FrameControlSpec& spec : FrameControlSpecs()) {
-        if (spec.List.empty() || spec.Path.find('/') != std::string::npos)
+    for (const FrameControlSpec& spec : FrameListSpecs()) {
+        QWidget* control = ControlOnPage(id, QString::fromStdString(spec.Path));
+        if (control == nullptr)
             continue;
         std::span<const char* const> items = spec.List.items();
         if (spec.Path == "IncomingRingAction")
             items = items.first(kRingActionChoices);
-        daxform::FillItems(findChild<QWidget*>(QString::fromStdString(spec.Path)), items);
+        daxform::FillItems(control, items);
     }
     for (int n = 1; n <= 6; ++n)
-        findChild<QComboBox*>(QStringLiteral("ImpulseWeight%1").arg(n))->setMaxVisibleItems(kPulseWeightDropDown);
+        if (auto* weight = qobject_cast<QComboBox*>(ControlOnPage(id, QStringLiteral("ImpulseWeight%1").arg(n))))
+            weight->setMaxVisibleItems(kPulseWeightDropDown);
 }
 
-void TDax_Frame::HideServiceControls()
+void TDax_Frame::HideServiceControls(int32_t id)
 {
     for (const char* name : kHiddenForGood)
-        findChild<QWidget*>(QString::fromUtf8(name))->hide();
+        if (QWidget* control = ControlOnPage(id, QString::fromUtf8(name)))
+            control->hide();
 }
 
 namespace {
@@ -156,10 +177,10 @@ void ClearEditors(QWidget* page)
 
 } // namespace
 
-void TDax_Frame::ConnectClearButtons()
+void TDax_Frame::ConnectClearButtons(int32_t id)
 {
-    const auto connectButton = [this](const char* name, void (TDax_Frame::*handler)()) {
-        if (auto* button = findChild<QPushButton*>(QString::fromUtf8(name)))
+    const auto connectButton = [this, id](const char* name, void (TDax_Frame::*handler)()) {
+        if (auto* button = qobject_cast<QPushButton*>(ControlOnPage(id, QString::fromUtf8(name))))
             connect(button, &QPushButton::clicked, this, handler);
     };
     connectButton("ClearSignal_0", &TDax_Frame::ClearSignal_0Click);

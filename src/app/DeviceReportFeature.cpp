@@ -60,16 +60,8 @@ private:
     template <typename Widget>
     Widget& Control(const QString& path)
     {
-        QObject* parent = &frame_;
-        Widget* found = nullptr;
-        const QStringList names = path.split(QLatin1Char('/'));
-        for (int i = 0; i < names.size() && parent != nullptr; ++i) {
-            if (i + 1 < names.size()) {
-                parent = parent->findChild<QWidget*>(names[i]);
-            } else {
-                found = parent->findChild<Widget*>(names[i]);
-            }
-        }
+        // Through the frame, which builds a page the user has not opened yet.
+        Widget* found = frame_.Control<Widget>(path);
         if (found == nullptr)
             throw platform::Exception(QString::fromUtf8(devreport::kControlMissingText).arg(path).toStdString());
         return *found;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,6 +62,39 @@ inline QColor LightOf(const TMainForm& form, const char* name)
 inline QString Caption(const TMainForm& form)
 {
     return Child<QPushButton>(form, "OpenPort")->text();
+}
+
+// The node of a page in the device frame's tree (the frame or a window holding it); none when
+// the tree has none.
+inline QTreeWidgetItem* PageNode(const QObject& root, int32_t pageId)
+{
+    auto* tree = Child<QTreeWidget>(root, "SelectTree");
+    if (tree == nullptr)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, TDax_Frame::kPageIdRole).toInt() == pageId)
+            return *it;
+    return nullptr;
+}
+
+// Chooses the page in the tree, as a click does (with auto request on, it is read). A page is
+// built when it is first shown: a test reaches the controls of a page the way the user does.
+inline void OpenPage(const QObject& root, int32_t pageId)
+{
+    QTreeWidgetItem* node = PageNode(root, pageId);
+    ASSERT_NE(node, nullptr) << "no page " << pageId;
+    node->treeWidget()->setCurrentItem(node);
+}
+
+// Looks at every page in turn through the tree, then goes back to the page shown before.
+inline void OpenEveryPage(const QObject& root)
+{
+    auto* tree = Child<QTreeWidget>(root, "SelectTree");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* shown = tree->currentItem();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        tree->setCurrentItem(*it);
+    tree->setCurrentItem(shown);
 }
 
 // The state of a control a binding shows, for comparing two frames.

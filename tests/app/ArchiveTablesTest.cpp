@@ -5,6 +5,7 @@
 
 #include "app/DaxFrame.h"
 
+#include "AppTestSupport.h"
 #include "CraftedArchives.h"
 #include "DataFile.h"
 #include "DemoState.h"
@@ -37,12 +38,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr const char* kPartNames[ArchivePart::Count] = {"TS1", "TS2", "CWS", "General"};
 constexpr const char* kKindNames[ArchiveKind::Count] = {"Hour", "Day", "Month", "TotalDay", "TotalMonth"};
+// The page of each part's archives, by ArchivePart.
+constexpr int32_t kPartPages[ArchivePart::Count] = {6, 7, 8, 5};
 
 // A grid as the user sees it: captions, then per row the text and colour of every cell.
 struct GridContents {
@@ -120,14 +124,20 @@ protected:
         frame_->FillArchiveTables();
     }
 
+    // A grid as the user reaches it: its page opened in the tree.
     TGoodTable& Grid(uint32_t part, int32_t kind)
     {
+        apptest::OpenPage(*frame_, kPartPages[part]);
         TGoodTable* grid = frame_->ArchiveGrid(part, kind);
         EXPECT_NE(grid, nullptr) << kPartNames[part] << " " << kKindNames[kind];
         return *grid;
     }
 
-    TGoodTable& Journal(const char* name) { return *frame_->findChild<TGoodTable*>(QString::fromUtf8(name)); }
+    TGoodTable& Journal(const char* name)
+    {
+        apptest::OpenPage(*frame_, std::string_view(name) == "NotStaffArchive" ? 9 : 10);
+        return *frame_->findChild<TGoodTable*>(QString::fromUtf8(name));
+    }
 
     DisplayOptions options_;
     std::unique_ptr<TDax_Frame> frame_;
@@ -358,6 +368,8 @@ DAX_INSTANTIATE_UNDER_LOCALES(ArchiveTablesOptions);
 
 TEST_F(ArchiveTables, ArchivePagesKeepOneSubTab)
 {
+    for (const int32_t page : {5, 6, 7, 8})
+        apptest::OpenPage(*frame_, page);
     std::vector<QTabWidget*> controls;
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const char* part : {"General", "TS1", "TS2", "CWS"}) {
@@ -380,6 +392,28 @@ TEST_F(ArchiveTables, ArchivePagesKeepOneSubTab)
         EXPECT_EQ(controls[i]->currentIndex(), 3) << i;
         EXPECT_EQ(spies[i]->count(), 2) << i;
     }
+}
+
+// An archive page opened for the first time shows the sub-tab the others show.
+TEST_F(ArchiveTables, AnArchivePageOpenedLaterShowsTheSharedSubTab)
+{
+    apptest::OpenPage(*frame_, 6);
+    frame_->findChild<QTabWidget*>(QStringLiteral("TS1ArchivePageControl"))->setCurrentIndex(3);
+    ASSERT_FALSE(frame_->PageBuilt(8));
+    apptest::OpenPage(*frame_, 8);
+    EXPECT_EQ(frame_->findChild<QTabWidget*>(QStringLiteral("CWSArchivePageControl"))->currentIndex(), 3);
+}
+
+// Records loaded before an archive or journal page was ever opened are on it when it is.
+TEST_F(ArchiveTables, RecordsLoadedBeforeAPageWasOpenedShowWhenItIs)
+{
+    LoadInstrument(daxsim::DemoState(daxsim::Model::Dax01));
+    for (const int32_t page : {5, 6, 7, 8, 9, 10})
+        ASSERT_FALSE(frame_->PageBuilt(page)) << page;
+    EXPECT_EQ(Grid(ArchivePart::HeatSystem1, ArchiveKind::Hour).GetRowCount(), 1066);
+    EXPECT_EQ(Read(Grid(ArchivePart::General, ArchiveKind::Day)),
+              Expected(frame_->Helper(), ArchivePart::General, ArchiveKind::Day, options_));
+    EXPECT_EQ(Journal("JournalArchive").GetRowCount(), 8);
 }
 
 TEST_F(ArchiveTables, TheTablesFollowTheWindow)
@@ -451,6 +485,7 @@ std::pair<size_t, size_t> Averaging(TDax_Frame& frame, int32_t group)
 
 TEST_F(ArchiveTables, TheHiddenAveragingSwitchActsOnTheMeasuringChannels)
 {
+    apptest::OpenPage(*frame_, 17);
     auto* enable = frame_->findChild<QCheckBox*>(QStringLiteral("AveragingEnable"));
     auto* reset = frame_->findChild<QPushButton*>(QStringLiteral("AveragingReset"));
     ASSERT_NE(enable, nullptr);

@@ -6,7 +6,9 @@
 
 #include "app/DaxFrame.h"
 #include "app/DaxFramePages.h"
+#include "app/DaxPageTable.h"
 
+#include "AppTestSupport.h"
 #include "DataFile.h"
 #include "DemoState.h"
 #include "FrameStoreChanges.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -421,16 +425,51 @@ protected:
 
 TEST_F(DevicePagesTest, TheReportCodesControlsExistOnceWithTheirKinds)
 {
+    apptest::OpenEveryPage(*frame);
     CheckNames(kReportNames);
 }
 
 TEST_F(DevicePagesTest, ThePagesControlsExistOnceWithTheirKinds)
 {
+    apptest::OpenEveryPage(*frame);
     CheckNames(kPageNames);
+}
+
+// A control's page is known from the pages' tables without building them: every name a page
+// gives a widget outside its sub-frames (whose own names are reached through them) is listed
+// for that page, and no page lists a name it does not give.
+TEST_F(DevicePagesTest, EveryNameOfAPageIsListedForItsPage)
+{
+    apptest::OpenEveryPage(*frame);
+    std::set<QString> given;
+    for (const DaxPage& entry : DaxPages()) {
+        QWidget* page = frame->Page(entry.Id);
+        ASSERT_NE(page, nullptr) << entry.Id;
+        std::deque<QObject*> pending(page->children().begin(), page->children().end());
+        while (!pending.empty()) {
+            auto* widget = qobject_cast<QWidget*>(pending.front());
+            pending.pop_front();
+            // The scroll buttons of the archive pages' tab bars are Qt's own.
+            if (widget == nullptr || qobject_cast<QTabBar*>(widget->parentWidget()) != nullptr)
+                continue;
+            const QString name = widget->objectName();
+            if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_"))) {
+                EXPECT_EQ(devicepages::PageOfControl(name), entry.Id) << name.toStdString();
+                given.insert(name);
+            }
+            if (QString::fromUtf8(widget->metaObject()->className()).startsWith(QStringLiteral("TDax")))
+                continue;
+            pending.insert(pending.end(), widget->children().begin(), widget->children().end());
+        }
+    }
+    EXPECT_EQ(devicepages::PageOfControl(QStringLiteral("SelectTree")), -1);
+    EXPECT_EQ(devicepages::PageOfControl(QStringLiteral("Page22")), -1);
+    EXPECT_GT(given.size(), 600u);
 }
 
 TEST_F(DevicePagesTest, TheArchivePagesHoldTheirGridsOnFiveSubTabs)
 {
+    apptest::OpenEveryPage(*frame);
     const char* const parts[] = {"General", "TS1", "TS2", "CWS"};
     const char* const kinds[] = {"HourArchive", "DayArchive", "MonthArchive", "TotalDayArchive", "TotalMonthArchive"};
     const char* const captions[] = {"Часовой", "Суточный", "Месячный", "Итоговый суточный", "Итоговый месячный"};
@@ -453,6 +492,7 @@ TEST_F(DevicePagesTest, TheArchivePagesHoldTheirGridsOnFiveSubTabs)
 
 TEST_F(DevicePagesTest, EveryBoundControlExistsOnceWithItsBindingsKind)
 {
+    apptest::OpenEveryPage(*frame);
     for (const FrameControlSpec& spec : FrameControlSpecs()) {
         const QWidget* widget = FindOnce(spec.Path);
         if (widget == nullptr)
@@ -680,6 +720,7 @@ DAX_INSTANTIATE_UNDER_LOCALES(DemoRoundTrip);
 
 TEST_F(DevicePagesTest, EveryListHoldsTheItemsItsValuesMean)
 {
+    apptest::OpenEveryPage(*frame);
     for (const FrameControlSpec& spec : FrameControlSpecs()) {
         if (spec.List.empty())
             continue;
@@ -703,6 +744,7 @@ TEST_F(DevicePagesTest, EveryListHoldsTheItemsItsValuesMean)
 
 TEST_F(DevicePagesTest, ListsTable)
 {
+    apptest::OpenEveryPage(*frame);
     const auto combo = [this](const std::string& path) { return qobject_cast<QComboBox*>(FindOnce(path)); };
     EXPECT_EQ(combo("UartSpeed_0")->itemText(4).toStdString(), "19200");
     EXPECT_EQ(combo("IncomingRingAction")->count(), 3);
@@ -756,6 +798,7 @@ TEST_F(DevicePagesTest, ListsTable)
 // replace.
 TEST_F(DevicePagesTest, SignalEditorsStackTheirAlternativeControls)
 {
+    apptest::OpenEveryPage(*frame);
     struct Stack {
         const char* Frame;
         const char* Control;
@@ -787,13 +830,6 @@ TEST_F(DevicePagesTest, AfterTheBuildPageFourIsShownAndTheServiceControlsStayHid
     EXPECT_EQ(frame->CurrentPageId(), 4);
     ASSERT_NE(frame->Page(4), nullptr);
     EXPECT_EQ(frame->findChild<QStackedWidget*>(QStringLiteral("PageControl"))->currentWidget(), frame->Page(4));
-    EXPECT_EQ(frame->Page(22), nullptr);
-    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("Page22")), nullptr);
-    int built = 0;
-    for (int id = 0; id < 30; ++id)
-        built += frame->Page(id) != nullptr ? 1 : 0;
-    EXPECT_EQ(built, 29);
-
     const auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("SelectTree"));
     ASSERT_NE(tree, nullptr);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -805,6 +841,18 @@ TEST_F(DevicePagesTest, AfterTheBuildPageFourIsShownAndTheServiceControlsStayHid
             EXPECT_TRUE(node->isExpanded());
         }
     }
+
+    // Only the page shown is built; each of the others when it is first opened.
+    for (int id = 0; id < 30; ++id)
+        EXPECT_EQ(frame->PageBuilt(id), id == 4) << id;
+    apptest::OpenEveryPage(*frame);
+    EXPECT_EQ(frame->CurrentPageId(), 4);
+    EXPECT_EQ(frame->Page(22), nullptr);
+    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("Page22")), nullptr);
+    int built = 0;
+    for (int id = 0; id < 30; ++id)
+        built += frame->PageBuilt(id) ? 1 : 0;
+    EXPECT_EQ(built, 29);
 
     for (const char* name : {"LcdGroupBox", "ServiceParamGroupBox", "ServiceModeGroupBox", "AveragingEnable",
                              "AveragingReset"})

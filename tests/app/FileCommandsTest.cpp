@@ -56,8 +56,10 @@ const QString kQuestion = QString::fromUtf8("При включенном реж�
                                             "искажены.\r\n\r\nОтключить режим автозапроса ?");
 
 // What a window shows: every bound control, then every caption and cell of every grid.
+// Everything the frame shows, every page looked at.
 std::vector<Shown> Everything(TDax_Frame& frame)
 {
+    apptest::OpenEveryPage(frame);
     std::vector<Shown> shown = GroupShown(frame, -1);
     for (const TGoodTable* grid : frame.findChildren<TGoodTable*>()) {
         const std::string name = grid->objectName().toStdString();

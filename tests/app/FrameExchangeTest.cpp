@@ -15,6 +15,7 @@
 #include "DemoState.h"
 #include "FakePrompts.h"
 #include "FakeTime.h"
+#include "FrameStoreChanges.h"
 #include "LambdaAlgorithm.h"
 #include "LogRecorder.h"
 #include "Servers.h"
@@ -750,7 +751,10 @@ TEST_F(FrameExchange, ReadAllShowsItsWindowAndFillsEverything)
             EXPECT_EQ(0, std::memcmp(&vector[i], ring[i].data(), ring[i].size())) << type << " " << i;
     });
     EXPECT_EQ(Child<QLineEdit>(frame, "Model")->text().toStdString(), "Dax-01");
-    // The tables are refilled: a grid of each kind has a row per record.
+    // The tables are refilled: a grid of each kind has a row per record, also on the pages
+    // opened only now.
+    Select(6);
+    Select(10);
     for (int32_t kind = 0; kind < 5; ++kind)
         EXPECT_EQ(static_cast<size_t>(frame.ArchiveGrid(0, kind)->GetRowCount()),
                   daxsim::RingRecords(state.Rings[kind]).size())
@@ -870,6 +874,50 @@ TEST_F(FrameExchange, WriteAllStoresWhatThePagesShowAndRefusesAnInvalidValue)
     EXPECT_TRUE(simulator.RequestLog().empty());
 }
 
+// Everything read, then everything written before the user opened any page but the first:
+// the pages the write stores from are built for it and give back what was read.
+TEST_F(FrameExchange, WriteAllAfterReadAllWithNoPageOpenedWritesWhatWasRead)
+{
+    prompts.OnModal = [](QDialog&) { return QDialog::Accepted; };
+    const daxsim::InstrumentState before = simulator.Device().State();
+    ASSERT_FALSE(frame.PageBuilt(24));
+    frame.ReadAll();
+    Finish();
+    simulator.ClearRequestLog();
+    log.Clear();
+    frame.WriteAll();
+    Finish();
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Все выбранные параметры установлены"});
+    const std::vector<daxsim::RequestRecord> writes = Writes();
+    ASSERT_EQ(writes.size(), 23u);
+    for (const daxsim::RequestRecord& write : writes)
+        for (int32_t i = 0; i < write.Count; ++i) {
+            const auto reg = static_cast<uint16_t>(write.First + i);
+            EXPECT_EQ((write.Values.at(static_cast<size_t>(i)) ^ before.Register(reg)) & ~FirstStoreChangeMask(reg), 0)
+                << "HR " << reg;
+        }
+    Select(24);
+    EXPECT_EQ(Child<QLineEdit>(frame, "ServerIpAddress")->text().toStdString(), "192.168.1.10");
+}
+
+// The units a page read brings reach the captions of the pages built after it. (A change of
+// the pressure unit shows every pressure again, which builds the pages that show one.)
+TEST_F(FrameExchange, PagesOpenedAfterAReadOfTheUnitsShowThem)
+{
+    simulator.Device().PokeRegister(40180, 1);
+    Select(15);
+    frame.ReadPage(15, 0, false);
+    Finish();
+    for (const int32_t page : {1, 13})
+        ASSERT_FALSE(frame.PageBuilt(page)) << page;
+    Select(13);
+    EXPECT_EQ(Child<QLabel>(*Child<QWidget>(frame, "ConfigurationTS2"), "W_ContractLabel")->text().toStdString(),
+              "W_дог (ГДж/ч)");
+    Select(1);
+    EXPECT_EQ(Child<QLabel>(*Child<QWidget>(frame, "TS1_NS_Current"), "QizCurrentLabel")->text().toStdString(),
+              "Qиз (ГДж)");
+}
+
 TEST_F(FrameExchange, WriteAllRefusedMidwayReportsNoSuccess)
 {
     ShowEverything();
@@ -981,6 +1029,7 @@ TEST_P(PostProcessing, AnUnchangedCycleCounterLeavesTheDiagnosticsAndGroupZero)
 
 TEST_P(PostProcessing, AZeroReferenceIsLoggedAndTheRestStillFollows)
 {
+    apptest::OpenPage(frame, 17);
     Child<QLineEdit>(frame, "CpuTemperature")->setText(QStringLiteral("old"));
     Child<QLineEdit>(frame, "AdcCycleCounter")->setText(QStringLiteral("old"));
     Input(30474, 1);

@@ -43,6 +43,8 @@ using apptest::Child;
 using apptest::Console;
 using apptest::ConsoleLines;
 using apptest::LightOf;
+using apptest::OpenPage;
+using apptest::PageNode;
 using testsupport::FakePrompts;
 using testsupport::LambdaAlgorithm;
 
@@ -643,18 +645,10 @@ TEST_F(ProcessPass, AThrowingHandlerIsPrintedItsEntryRemovedAndTheNextHandled)
     EXPECT_EQ(calls, 1);
 }
 
-// The node of a page in the frame's tree.
-QTreeWidgetItem* PageNode(const TMainForm& form, int32_t pageId)
-{
-    auto* tree = Child<QTreeWidget>(form, "SelectTree");
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, TDax_Frame::kPageIdRole).toInt() == pageId)
-            return *it;
-    return nullptr;
-}
-
 // The first size shows the widest and the tallest page of fields whole, without scrolling,
-// on a screen that has room for them.
+// on a screen that has room for them: each page as the user first opens it, before anything
+// was read, and again with an instrument's values, although the first size was taken before
+// most pages were built.
 TEST(MainWindow, TheFirstSizeShowsEveryPageWhole)
 {
     TMainForm form;
@@ -662,19 +656,37 @@ TEST(MainWindow, TheFirstSizeShowsEveryPageWhole)
     form.show();
     const QSize first = form.size();
     ASSERT_TRUE(QRect(QPoint(), form.screen()->availableGeometry().size()).contains(QRect(QPoint(), first)));
-    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
-    form.Frame()->LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
-    auto* tree = Child<QTreeWidget>(form, "SelectTree");
-    for (const DaxPage& page : DaxPages()) {
-        const auto* scroll = form.Frame()->Page(page.Id)->findChild<QScrollArea*>();
-        if (scroll == nullptr)
-            continue;
-        tree->setCurrentItem(PageNode(form, page.Id));
-        QApplication::processEvents();
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "page " << page.Id << " \"" << page.Caption << "\"";
-        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "page " << page.Id << " \"" << page.Caption << "\"";
+    for (const bool loaded : {false, true}) {
+        if (loaded) {
+            daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+            form.Frame()->LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
+        }
+        for (const DaxPage& page : DaxPages()) {
+            OpenPage(form, page.Id);
+            const auto* scroll = form.Frame()->Page(page.Id)->findChild<QScrollArea*>();
+            if (scroll == nullptr)
+                continue;
+            QApplication::processEvents();
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+                << "page " << page.Id << " \"" << page.Caption << "\", loaded " << loaded;
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+                << "page " << page.Id << " \"" << page.Caption << "\", loaded " << loaded;
+        }
     }
     EXPECT_EQ(form.size(), first);
+}
+
+// The program's start-up builds the page it shows and the one its first size is taken from;
+// every other page waits until it is first needed.
+TEST(MainWindow, StartUpBuildsOnlyTheShownPageAndTheLargest)
+{
+    TMainForm form;
+    std::vector<int32_t> built;
+    for (const DaxPage& page : DaxPages())
+        if (form.Frame()->PageBuilt(page.Id))
+            built.push_back(page.Id);
+    EXPECT_EQ(built, (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(form.Frame()->CurrentPageId(), 4);
 }
 
 // Within the screen's available area, less room for the window's frame and title.
@@ -710,12 +722,12 @@ TEST(MainWindow, EveryPageOfFieldsFitsTheWindowsWidth)
     for (const uint8_t pressureUnit : {0, 1}) {
         form.Frame()->ApplyPressureUnitCaptions(0, pressureUnit);
         for (const DaxPage& page : DaxPages()) {
-            const auto* scroll = form.Frame()->Page(page.Id)->findChild<QScrollArea*>();
-            if (scroll == nullptr)
-                continue; // archives and journals: their tables scroll by design
             QTreeWidgetItem* node = PageNode(form, page.Id);
             ASSERT_NE(node, nullptr) << page.Id;
             tree->setCurrentItem(node);
+            const auto* scroll = form.Frame()->Page(page.Id)->findChild<QScrollArea*>();
+            if (scroll == nullptr)
+                continue; // archives and journals: their tables scroll by design
             QApplication::processEvents();
             EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())
                 << "page " << page.Id << " \"" << page.Caption << "\", pressure unit " << int{pressureUnit};

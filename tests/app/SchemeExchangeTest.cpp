@@ -116,6 +116,7 @@ TEST_F(SchemeExchange, APollBeforeAnyReadLaysThePageOutByTheInstrumentsSchemes)
 {
     const std::vector<std::string> heatSystem1 = {"QW1GroupBox", "TS1Params", "TS1TimeGroupBox", "GroupBoxChanel1",
                                                   "GroupBoxChanel2"};
+    Select(0);
     EXPECT_EQ(ShownBoxes("TS1_Current"), std::vector<std::string>{"TSOffGroupBox"});
     Read(0, true);
     EXPECT_TRUE(ReadHolding(40079));

@@ -8,6 +8,8 @@
 #include "app/DaxSignalFrame_1.h"
 #include "app/DaxSignalFrame_2.h"
 
+#include "AppTestSupport.h"
+
 #include "controls/BitEditComboBox.h"
 
 #include <QComboBox>
@@ -284,6 +286,9 @@ TEST(SignalEditors, TheFramesClearButtonsClearTheirPageOnly)
 {
     TDax_Frame frame;
     frame.BuildPageTree();
+    // The user opens the signal and event pages before editing them.
+    for (const int32_t page : {25, 26, 27, 28})
+        apptest::OpenPage(frame, page);
     const auto editor = [&frame](const char* name) { return frame.findChild<QWidget*>(QString::fromUtf8(name)); };
     Combo(*editor("MaskSignal3"), "MaskCondition")->setCurrentIndex(2);
     Combo(*editor("DaxSignalB"), "MaskCondition")->setCurrentIndex(2);

@@ -83,6 +83,9 @@ public:
     Metrics FontMetrics() const;
     // The nominal advance of a glyph at 1000 per em (hmtx and head).
     int GlyphWidth(uint16_t glyph) const;
+    // The box of a glyph's outline at 1000 per em from its origin (left, bottom, right, top;
+    // the glyph header's own bounds; all zero for a blank), none when the face does not tell.
+    std::optional<std::array<double, 4>> GlyphInk(uint16_t glyph) const;
     // The file bytes reduced to the used glyphs (warnings appended); raises on a refusal.
     QByteArray GetFontFile(std::vector<std::string>& warnings) const;
 
@@ -91,6 +94,9 @@ public:
 private:
     QRawFont raw_;
     QByteArray hmtx_;
+    QByteArray loca_;
+    QByteArray glyf_;
+    bool longLoca_ = false;
     int unitsPerEm_ = 1000;
     int numberOfHMetrics_ = 0;
     std::unordered_map<uint16_t, int> used_;
@@ -246,9 +252,21 @@ private:
     void WriteAnnots();
     void ExportPicture(TrpView& view);
     QByteArray Point(double x, double y) const;
+    // Where glyphs put ink, in points from a run's start and baseline; Known is false when a
+    // glyph's outline box cannot be told.
+    struct InkBox {
+        double Left = 1e300, Bottom = 1e300, Right = -1e300, Top = -1e300;
+        bool Known = true;
+    };
     // The glyphs of a placed run as a TJ array, displaced where the nominal advances stray
-    // from the layout's positions (k: points per device pixel of the placement).
-    QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k);
+    // from the layout's positions (k: points per device pixel of the placement); their ink
+    // is added to `ink`.
+    QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
+                            InkBox& ink);
+    // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
+    // the clip's margin, a shadow's outline, underlines, turned or simulated-style text.
+    bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
+                       bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
     static constexpr double kMeasureDpi = 600;
     static constexpr double kPlacementScale = kMeasureDpi / 96;

@@ -130,18 +130,29 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     const double top = view.AbsTop();
     const double right = left + view.Width();
     const double bottom = top + view.Height();
-    Put(ColorText(frame.Color()), " RG\r\n");
-    // The sides of a frame mostly share their pen: its dash pattern is made once.
+    // The sides of a frame mostly share their pen: its colour, dash pattern and width are
+    // written when a side's differ from the pen in force (the frame's own colour, which every
+    // side sets again before it strokes, is never in force for a stroke).
+    bool first = true;
+    int32_t lastColor = 0;
     int lastStyle = -1;
     double lastWidth = 0;
     QByteArray dash;
     const auto side = [&](const TrpFrameLine& line, double x1, double y1, double x2, double y2) {
-        if (line.Style != lastStyle || line.Width != lastWidth) {
-            lastStyle = line.Style;
-            lastWidth = line.Width;
-            dash = DashPattern(line.Style, line.Width);
+        if (first || line.Color != lastColor)
+            Put(ColorText(line.Color), " RG\r\n");
+        if (first || line.Style != lastStyle || line.Width != lastWidth) {
+            const QByteArray pattern = DashPattern(line.Style, line.Width);
+            if (first || pattern != dash)
+                Put(pattern, "\r\n");
+            if (first || line.Width != lastWidth)
+                Put(Num(line.Width * 0.75), " w\r\n");
+            dash = pattern;
         }
-        Put(ColorText(line.Color), " RG\r\n", dash, "\r\n", Num(line.Width * 0.75), " w\r\n");
+        first = false;
+        lastColor = line.Color;
+        lastStyle = line.Style;
+        lastWidth = line.Width;
         Put(Num(X(x1)), ' ', Num(Y(y1)), " m\r\n", Num(X(x2)), ' ', Num(Y(y2)), " l\r\nS\r\n");
     };
     if (HasSide(frame, ftTop))
@@ -165,21 +176,6 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     const double right = left + width;
     const double bottom = top + height;
 
-    // 1. clip
-    Put("q\r\n", Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
-        Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
-    // 2. shadow
-    const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
-    const double w1 = width - shadow;
-    const double h1 = height - shadow;
-    if (frame.DropShadow) {
-        const QByteArray color = ColorText(frame.ShadowColor);
-        OutStream += color + " rg\r\n" + color + " RG\r\n";
-        OutStream += Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(shadow * 0.75) + ' ' +
-                     Fixed(h1 * 0.75) + " re\r\nB\r\n";
-        OutStream += Fixed(X(left + shadow)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' +
-                     Fixed(shadow * 0.75) + " re\r\nB\r\n";
-    }
     // 3. both locks for the whole memo
     TrpDrawText& renderer = TrpCustomMemoView::Renderer();
     std::lock_guard rendererLock(renderer.Mutex());
@@ -192,23 +188,27 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     memo.Color = savedColor;
     const TrpFont& font = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
     const double lh = renderer.LineHeight();
-    // 6. fill
-    if (fillColor != clNone)
-        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(bottom)), ' ', Num(width * 0.75), ' ',
-            Num(height * 0.75), " re\r\nf\r\n");
-    // 7. frame
-    ExportFrameLines(memo);
-    // 9. underlines
-    if (memo.Underlines && lh > 0) {
-        const int count = static_cast<int>(std::trunc(height / lh));
-        for (int j = 1; j <= count; ++j) {
-            const double y = Y(top + memo.GapY + 1 + j * lh);
-            OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
-            OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
-        }
-    }
-    // 8., 10. the lines, each run where the preview draws it
+
+    // 8., 10. The text is written first aside: whether the clip is needed depends on where
+    // its glyphs land.
     const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
+    // The page's content waits meanwhile; a failure halfway gives it back with what was
+    // written of the memo, as when everything went straight into it.
+    struct Aside {
+        QByteArray& out;
+        QByteArray page;
+        bool back = false;
+        ~Aside()
+        {
+            if (!back) {
+                page += out;
+                out = std::move(page);
+            }
+        }
+    } aside{OutStream, std::move(OutStream)};
+    OutStream = QByteArray();
+    InkBox ink;
+    bool decorated = false;
     if (!placement.Runs.empty()) {
         const int index = FindFont(font);
         TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
@@ -219,6 +219,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         const bool simulated = TrpPDFFont::IgnoresStyle(font.Name());
         const bool bold = simulated && (font.Style() & kTextStyleBold) != 0;
         const bool italic = simulated && (font.Style() & kTextStyleItalic) != 0;
+        decorated = bold || italic;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";
         // Device pixels of the placement to points; a rotated text is written in its own
@@ -245,7 +246,13 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
             if (bold)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
-            OutStream += PlacedGlyphs(pdfFont, run, size, k) + "\r\nET\r\n";
+            InkBox runInk;
+            OutStream += PlacedGlyphs(pdfFont, run, size, k, runInk) + "\r\nET\r\n";
+            ink.Known = ink.Known && runInk.Known;
+            ink.Left = std::min(ink.Left, x + runInk.Left);
+            ink.Right = std::max(ink.Right, x + runInk.Right);
+            ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
+            ink.Top = std::max(ink.Top, y + runInk.Top);
             if (bold)
                 OutStream += "0 Tr\r\n";
             double runWidth = 0;
@@ -257,6 +264,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += textColor + " RG\r\n" + Fixed(std::max(1.0, std::round(thickness)) * k) + " w\r\n";
                 OutStream += Fixed(x) + ' ' + Fixed(lineY) + " m\r\n";
                 OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
+                decorated = true;
             };
             // Where the preview draws them, in its line thickness.
             if ((run.Tag.Style & kTextStyleUnderline) != 0)
@@ -265,11 +273,80 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 decoration(-std::round(run.Font.xHeight() / 2), run.Font.lineThickness());
         }
     }
+    const QByteArray text = std::move(OutStream);
+    OutStream = std::move(aside.page);
+    aside.back = true;
+
+    // 1. The clip, to the view enlarged by its frame width, only where it can cut something:
+    // fills and frame lines stay inside it, and mostly the text too.
+    OutStream += "q\r\n";
+    if (MemoNeedsClip(memo, placement, ink, decorated))
+        Put(Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
+            Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
+    // 2. shadow
+    const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
+    const double w1 = width - shadow;
+    const double h1 = height - shadow;
+    if (frame.DropShadow) {
+        const QByteArray color = ColorText(frame.ShadowColor);
+        OutStream += color + " rg\r\n" + color + " RG\r\n";
+        OutStream += Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(shadow * 0.75) + ' ' +
+                     Fixed(h1 * 0.75) + " re\r\nB\r\n";
+        OutStream += Fixed(X(left + shadow)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' +
+                     Fixed(shadow * 0.75) + " re\r\nB\r\n";
+    }
+    // 6. fill
+    if (fillColor != clNone)
+        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(bottom)), ' ', Num(width * 0.75), ' ',
+            Num(height * 0.75), " re\r\nf\r\n");
+    // 7. frame
+    ExportFrameLines(memo);
+    // 9. underlines
+    if (memo.Underlines && lh > 0) {
+        const int count = static_cast<int>(std::trunc(height / lh));
+        for (int j = 1; j <= count; ++j) {
+            const double y = Y(top + memo.GapY + 1 + j * lh);
+            OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
+            OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
+        }
+    }
+    OutStream += text;
     // 11.
     OutStream += "Q\r\n";
 }
 
-QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k)
+bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement,
+                                 const InkBox& ink, bool decorated) const
+{
+    const TrpFrame& frame = memo.Frame();
+    // A shadow's rectangles are stroked with whatever pen is in force, underlines may run
+    // below the memo, and turned or slanted text is not measured here.
+    if (frame.DropShadow || memo.Underlines || placement.Rotation != 0 || decorated || !ink.Known)
+        return true;
+    // A side stroked wider than twice the frame width reaches beyond the clip.
+    const double f = frame.Typ != 0 ? frame.Width() : 0;
+    if (frame.Typ != 0 && frame.Color() != clNone) {
+        const std::pair<TrpFrameType, const TrpFrameLine*> sides[] = {{ftTop, &frame.TopLine()},
+                                                                      {ftRight, &frame.RightLine()},
+                                                                      {ftBottom, &frame.BottomLine()},
+                                                                      {ftLeft, &frame.LeftLine()}};
+        for (const auto& [type, line] : sides)
+            if (HasSide(frame, type) && line->Width > 2 * f)
+                return true;
+    }
+    if (ink.Left > ink.Right)
+        return false; // no glyph drawn
+    // The text's ink at least a point inside: the clip then leaves whole every pixel a glyph
+    // touches down to 72 dots per inch.
+    constexpr double kMargin = 1;
+    const double left = memo.AbsLeft();
+    const double top = memo.AbsTop();
+    return ink.Left < X(left - f) + kMargin || ink.Right > X(left + memo.Width() + f) - kMargin ||
+           ink.Top > Y(top - f) - kMargin || ink.Bottom < Y(top + memo.Height() + f) + kMargin;
+}
+
+QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
+                                      InkBox& ink)
 {
     // Each glyph where the preview puts it: the pen moves by the glyph's nominal advance, and
     // where that strays from the layout's position by more than a tenth of a point (the
@@ -292,7 +369,16 @@ QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::
         }
         const QByteArray id = hex.mid(glyph * 4, 4);
         result += id;
-        pen += font.GlyphWidth(static_cast<uint16_t>(id.toUInt(nullptr, 16))) * size / 1000;
+        const auto glyphId = static_cast<uint16_t>(id.toUInt(nullptr, 16));
+        if (const auto box = font.GlyphInk(glyphId)) {
+            ink.Left = std::min(ink.Left, pen + (*box)[0] * size / 1000);
+            ink.Bottom = std::min(ink.Bottom, (*box)[1] * size / 1000);
+            ink.Right = std::max(ink.Right, pen + (*box)[2] * size / 1000);
+            ink.Top = std::max(ink.Top, (*box)[3] * size / 1000);
+        } else {
+            ink.Known = false;
+        }
+        pen += font.GlyphWidth(glyphId) * size / 1000;
         expected += run.Advances[static_cast<size_t>(i)] * k;
         ++glyph;
     }

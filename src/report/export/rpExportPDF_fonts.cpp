@@ -77,6 +77,33 @@ TrpPDFFont::TrpPDFFont(const QString& reportName, bool bold, bool italic)
     unitsPerEm_ = std::max(16, U16(head, 18));
     numberOfHMetrics_ = U16(raw_.fontTable("hhea"), 34);
     hmtx_ = raw_.fontTable("hmtx");
+    longLoca_ = S16(head, 50) == 1;
+    loca_ = raw_.fontTable("loca");
+    glyf_ = raw_.fontTable("glyf");
+}
+
+std::optional<std::array<double, 4>> TrpPDFFont::GlyphInk(uint16_t glyph) const
+{
+    const auto offset = [&](int index) -> int64_t {
+        if (longLoca_) {
+            const int at = index * 4;
+            if (at + 4 > loca_.size())
+                return -1;
+            return (int64_t{U16(loca_, at)} << 16) | U16(loca_, at + 2);
+        }
+        const int at = index * 2;
+        return at + 2 > loca_.size() ? -1 : int64_t{U16(loca_, at)} * 2;
+    };
+    const int64_t start = offset(glyph);
+    const int64_t end = offset(glyph + 1);
+    if (start < 0 || end < start || start + 10 > glyf_.size())
+        return std::nullopt;
+    if (end == start) // a blank: nothing drawn, at the origin
+        return std::array<double, 4>{0, 0, 0, 0};
+    const int at = static_cast<int>(start);
+    const double scale = 1000.0 / unitsPerEm_;
+    return std::array<double, 4>{S16(glyf_, at + 2) * scale, S16(glyf_, at + 4) * scale, S16(glyf_, at + 6) * scale,
+                                 S16(glyf_, at + 8) * scale};
 }
 
 int TrpPDFFont::GlyphWidth(uint16_t glyph) const
@@ -235,6 +262,11 @@ int TrpPDFExport::FindFont(const TrpFont& font)
     return static_cast<int>(FPageFonts.size()) - 1;
 }
 
+// Page contents repeat their operators and coordinates from memo to memo: zlib's fastest level
+// finds too few of the repeats, its default costs twice the time for a few bytes more; the
+// level between keeps the export quick and the file small. Fonts and maps take the same.
+constexpr int kDeflateLevel = 5;
+
 QByteArray TrpPDFExport::Deflate(const QByteArray& data) const
 {
     QByteArray source = data;
@@ -243,7 +275,7 @@ QByteArray TrpPDFExport::Deflate(const QByteArray& data) const
     QByteArray packed;
     QBuffer out(&packed);
     out.open(QIODevice::WriteOnly);
-    CompressStream(in, out, 1);
+    CompressStream(in, out, kDeflateLevel);
     return packed;
 }
 

@@ -38,7 +38,11 @@ QString AsAnsi(const QString& text)
 
 const std::vector<std::string>& TrueTypeCollection::SkippedTables()
 {
-    static const std::vector<std::string> skipped = {"EBLC", "EBDT", "hdmx", "VDMX", "DSIG"};
+    // Besides bitmaps, device metrics and the signature, the layout tables: a PDF reader draws
+    // the glyphs it is given and never shapes or kerns with the embedded font, and they are
+    // most of a subset's bytes.
+    static const std::vector<std::string> skipped = {"EBLC", "EBDT", "hdmx", "VDMX", "DSIG",
+                                                     "GPOS", "GSUB", "GDEF", "kern", "BASE", "JSTF"};
     return skipped;
 }
 

@@ -220,6 +220,9 @@ void TscProcVariable::RebuildLocalState()
         if (item != nullptr && item->IsLocalState())
             FLocalState.push_back(item);
     }
+    FLocalsInFrame = FLocalState.size() <= kLocalsInFrame &&
+                     std::none_of(FLocalState.begin(), FLocalState.end(),
+                                  [](const TscCustomVariable* item) { return item->Has(TextVariable); });
     FLocalStateVersion = FProg->FItemsVersion;
 }
 
@@ -228,6 +231,17 @@ inline const std::vector<TscCustomVariable*>& TscProcVariable::LocalState()
     if (FLocalStateVersion != FProg->FItemsVersion)
         RebuildLocalState();
     return FLocalState;
+}
+
+void TscProcVariable::SaveLocalsOnRoot(TscScript* root, size_t& saved)
+{
+    for (TscCustomVariable* item : FLocalState) {
+        if (item->Has(TextVariable))
+            root->FSavedLocals.emplace_back(item, item->SaveState());
+        else
+            root->FSavedLocals.emplace_back(item, item->PValue()); // copied in place
+        ++saved;
+    }
 }
 
 bool TscProcVariable::HasVarParams() const
@@ -270,16 +284,28 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
     ScCheckStack();
 
     // Everything the call changes outside its own values comes back when it ends, also when
-    // an exception passes. The locals a nested call saves go on the root's stack of saved
-    // locals (calls on one root end in the reverse order they start).
+    // an exception passes. A nested call saves the outer call's locals: in this frame when the
+    // routine has few of them and the value is plain (a number, Boolean or handle: no memory of
+    // its own), otherwise on the root's stack of saved locals, where the script's memory
+    // account counts it (calls on one root end in the reverse order they start).
     struct CallScope {
         TscProcVariable* Proc;
         TscScript* Root;
         TscScript* Main;
         TscScript* PreviousRunning;
         bool WasExecuting;
-        size_t SavedFrom; // this call's entries of Root->FSavedLocals begin here
-        ~CallScope()
+        size_t OnRoot = 0;    // this call's entries at the end of Root->FSavedLocals
+        size_t InFrame = 0;   // locals saved in this frame
+        TscCustomVariable* Items[kLocalsInFrame];
+        alignas(Variant) unsigned char Values[kLocalsInFrame * sizeof(Variant)]; // made as saved
+
+        CallScope(TscProcVariable* proc, TscScript* root, TscScript* main)
+            : Proc(proc), Root(root), Main(main), PreviousRunning(main->FProgRunning),
+              WasExecuting(proc->Executing)
+        {
+        }
+        Variant* Value(size_t i) { return std::launder(reinterpret_cast<Variant*>(Values) + i); }
+        [[gnu::always_inline]] ~CallScope()
         {
             TscScript* p = Proc->FProg.get();
             p->FExitCalled = false;
@@ -289,8 +315,10 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
             // (recursion): only a routine's own exit ends with its call.
             p->FTerminated = Root->FTerminated;
             p->FIsRunning = WasExecuting; // only a nested call saves locals
-            auto& saved = Root->FSavedLocals;
-            while (saved.size() > SavedFrom) {
+            // Plain values: they own nothing, so they need no destruction.
+            for (size_t i = 0; i < InFrame; ++i)
+                Items[i]->PValue() = *Value(i);
+            for (auto& saved = Root->FSavedLocals; OnRoot > 0; --OnRoot) {
                 saved.back().first->RestoreState(std::move(saved.back().second));
                 saved.pop_back();
             }
@@ -300,15 +328,25 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
         }
     };
     TscScript* main = program->MainProgram();
-    CallScope scope{this, root, main, main->FProgRunning, Executing, root->FSavedLocals.size()};
+    CallScope scope(this, root, main);
     ++root->FCallDepth;
     if (Executing) {
         // A nested call: the outer call's locals must survive it.
-        for (TscCustomVariable* item : LocalState()) {
-            if (item->Has(TextVariable))
-                root->FSavedLocals.emplace_back(item, item->SaveState());
-            else
-                root->FSavedLocals.emplace_back(item, item->PValue()); // copied in place
+        const std::vector<TscCustomVariable*>& locals = LocalState();
+        if (FLocalsInFrame) {
+            for (TscCustomVariable* item : locals) {
+                const Variant& value = item->PValue();
+                if (value.Kind() < VariantKind::String) {
+                    scope.Items[scope.InFrame] = item;
+                    new (scope.Value(scope.InFrame)) Variant(value);
+                    ++scope.InFrame;
+                } else {
+                    root->FSavedLocals.emplace_back(item, value);
+                    ++scope.OnRoot;
+                }
+            }
+        } else {
+            SaveLocalsOnRoot(root, scope.OnRoot);
         }
     }
     Executing = true;

@@ -339,11 +339,18 @@ private:
     // The items a nested call saves, found once per state of the local program.
     const std::vector<TscCustomVariable*>& LocalState();
     [[gnu::noinline]] void RebuildLocalState();
+    // Saves every local on the root's stack of saved locals (text variables, many locals),
+    // counting each entry in `saved` as it is added.
+    [[gnu::noinline]] void SaveLocalsOnRoot(TscScript* root, size_t& saved);
+    // A nested call saves up to this many locals in its own frame (kept small: recursion nests
+    // that frame).
+    static constexpr size_t kLocalsInFrame = 4;
 
     std::unique_ptr<TscScript> FProg;
     bool FPlainResult = false; // the Result variable is a plain variable (ScIsPlainValue)
     Variant FResultStart;      // what a plain Result variable holds when a call begins (a plain value)
     std::vector<TscCustomVariable*> FLocalState;
+    bool FLocalsInFrame = false; // FLocalState has no text variable and at most kLocalsInFrame items
     uint64_t FLocalStateVersion = ~uint64_t{0}; // FItemsVersion of the program when FLocalState was made
 };
 

@@ -184,6 +184,8 @@ Variant TscDesignator::CallRoutineWritingBack()
 {
     if (FCallWritesBack < 0) {
         FCallWritesBack = static_cast<TscProcVariable*>(RefItem)->HasVarParams() ? 1 : 0;
+        if (const auto& arguments = FItems.front()->Args(); arguments.size() == 1)
+            FOnlyArgument = arguments.front().get();
         return CallRoutine();
     }
     TscDesignatorItem& item = *FItems.front();

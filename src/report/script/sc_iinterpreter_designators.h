@@ -88,11 +88,10 @@ public:
         if (FCallWritesBack != 0)
             return CallRoutineWritingBack(); // var parameters, or not known yet
         auto* routine = static_cast<TscProcVariable*>(RefItem);
-        const std::vector<std::unique_ptr<TscExpression>>& arguments = FItems.front()->Args();
-        if (arguments.size() != 1)
-            return routine->RunWith(arguments, NeedResult);
+        if (FOnlyArgument == nullptr)
+            return routine->RunWith(FItems.front()->Args(), NeedResult);
         // One argument, the usual call: its value made here, in the caller's frame.
-        Variant value = arguments.front()->Value();
+        Variant value = FOnlyArgument->Value();
         routine->NeedResult = NeedResult;
         return routine->Run(std::span<Variant>(&value, 1), false);
     }
@@ -107,6 +106,7 @@ private:
 
     std::vector<std::unique_ptr<TscDesignatorItem>> FItems;
     int8_t FCallWritesBack = -1; // dkCall: the routine has var parameters (-1: not known yet)
+    TscExpression* FOnlyArgument = nullptr; // dkCall: the one argument, once FCallWritesBack is known
 };
 
 // A set constructor: element expressions, with a null entry between the two ends of a range.

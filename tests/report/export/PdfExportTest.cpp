@@ -286,9 +286,39 @@ TEST(PdfContent, OperatorSnippets)
         {"square as dash", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsSquare; },
          "[6.00 ] 0 d\r\n", true},
         {"empty memo has no text", [](TrpMemoView& m) { m.SetText(QString()); }, "BT", false},
+        // The sides share the pen set before the top one: it is not written again.
         {"frame order top right bottom left",
          [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; },
-         "28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n103.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n28.35 798.90 m\r\n", true},
+         "q\r\n0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n103.35 813.90 m\r\n"
+         "103.35 798.90 l\r\nS\r\n28.35 798.90 m\r\n103.35 798.90 l\r\nS\r\n28.35 813.90 m\r\n28.35 798.90 l\r\nS\r\n",
+         true},
+        {"a side's own colour, and the frame's again after it",
+         [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; m.Frame().RightLine().Color = RGBColor(255, 0, 0); },
+         "S\r\n1.00 0.00 0.00 RG\r\n103.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n0 0 0 RG\r\n28.35 798.90 m\r\n", true},
+        {"a side's own width, its dash unchanged",
+         [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; m.Frame().RightLine().Width = 2; },
+         "S\r\n1.50 w\r\n103.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n0.75 w\r\n28.35 798.90 m\r\n", true},
+        {"a dashed top, then solid sides",
+         [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; m.Frame().TopLine().Style = fsDash; },
+         "S\r\n[] 0 d\r\n103.35 813.90 m\r\n", true},
+        // The clip to the memo enlarged by its frame width only where it can cut something.
+        {"text inside has no clip", [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; }, " re\r\nW\r\nn\r\n", false},
+        {"empty memo has no clip", [](TrpMemoView& m) { m.SetText(QString()); }, " re\r\nW\r\nn\r\n", false},
+        {"text past the right edge is clipped",
+         [](TrpMemoView& m) {
+             m.WordWrap = false;
+             m.SetText(QStringLiteral("Текст длиннее своей рамки"));
+         },
+         "q\r\n28.35 798.90 75.00 15.00 re\r\nW\r\nn\r\n", true},
+        {"text below the bottom is clipped",
+         [](TrpMemoView& m) { m.SetText(QStringLiteral("Текст\r\nв\r\nчетыре\r\nстроки")); },
+         " re\r\nW\r\nn\r\n", true},
+        {"a side wider than twice the frame is clipped",
+         [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; m.Frame().TopLine().Width = 3; },
+         "q\r\n27.60 798.15 76.50 16.50 re\r\nW\r\nn\r\n", true},
+        {"underlines are clipped", [](TrpMemoView& m) { m.Underlines = true; }, " re\r\nW\r\nn\r\n", true},
+        {"a shadow is clipped", [](TrpMemoView& m) { m.Frame().DropShadow = true; }, " re\r\nW\r\nn\r\n", true},
+        {"turned text is clipped", [](TrpMemoView& m) { m.SetRotation(90); }, " re\r\nW\r\nn\r\n", true},
         // Turned about the text's lower left corner, as the preview turns it.
         {"rotation 90 from the text's corner",
          [](TrpMemoView& m) { m.SetRotation(90); },
@@ -336,9 +366,10 @@ TEST(PdfContent, Colours)
     EXPECT_EQ(filter.ColorText(0xFFFFFF), "1 1 1");
 }
 
-// Hundreds of memos of distinct sizes on one page: each memo's clip rectangle carries its own
-// width and height, and its frame's top line runs from its own left to its own right, whatever
-// numbers the page wrote before (the writer remembers the texts of numbers it has written).
+// Hundreds of memos of distinct sizes on one page: each memo's clip rectangle (kept for its
+// underlines) carries its own width and height, and its frame's top line runs from its own
+// left to its own right, whatever numbers the page wrote before (the writer remembers the
+// texts of numbers it has written).
 TEST(PdfContent, EveryMemoWritesItsOwnNumbers)
 {
     constexpr int kMemos = 600;
@@ -349,11 +380,12 @@ TEST(PdfContent, EveryMemoWritesItsOwnNumbers)
             TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(i), (i % 40) * 17.3, (i / 40) * 11.1, width(i),
                                      height(i), QString());
             memo->Frame().Typ = kAllFrameSides;
+            memo->Underlines = true;
         }
     });
     const QString content = QString::fromLatin1(PageContent(ExportPdf(prepared), 1));
     const QRegularExpression memoStart(QStringLiteral(
-        R"(q\r\n(\S+) (\S+) (\S+) (\S+) re\r\nW\r\nn\r\n0 0 0 RG\r\n0 0 0 RG\r\n\[\] 0 d\r\n0\.75 w\r\n)"
+        R"(q\r\n(\S+) (\S+) (\S+) (\S+) re\r\nW\r\nn\r\n0 0 0 RG\r\n\[\] 0 d\r\n0\.75 w\r\n)"
         R"((\S+) (\S+) m\r\n(\S+) (\S+) l\r\n)"));
     int i = 0;
     for (auto it = memoStart.globalMatch(content); it.hasNext(); ++i) {
@@ -371,6 +403,119 @@ TEST(PdfContent, EveryMemoWritesItsOwnNumbers)
                     m.captured(2).toDouble() + m.captured(4).toDouble() - f * 0.75, 0.011) << "memo " << i;
     }
     EXPECT_EQ(i, kMemos);
+}
+
+// A table page as reports make them (framed cells of right-aligned numbers, filled and bold
+// rows, sides of their own colour, width and dash, a centred title, wrapped lines) draws the
+// same, pixel for pixel, without the clips that cut nothing as with every memo clipped as it
+// used to be: the clips are put back into the content and both files rendered.
+TEST(PdfContent, LeftOutClipsDrawTheSame)
+{
+    const double kMargin = 10 * 96 / 25.4; // the page's 10 mm margins in report pixels
+    struct Box {
+        double left, top, width, height, f;
+    };
+    std::vector<Box> boxes;
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        const auto add = [&](double left, double top, double width, double height, const QString& text) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(boxes.size()), left, top, width, height, text);
+            boxes.push_back({left, top, width, height, 0});
+            return memo;
+        };
+        TrpMemoView* title = add(0, 0, 700, 30, QStringLiteral("Часовой архив теплосчётчика"));
+        title->HAlign = haCenter;
+        title->Font().SetSize(14);
+        title->Font().SetStyle(kTextStyleBold);
+        add(0, 32, 300, 60, QStringLiteral("Строки, перенесённые по словам, остаются внутри своей рамки."))
+            ->Font()
+            .SetSize(9);
+        for (int row = 0; row < 24; ++row)
+            for (int column = 0; column < 9; ++column) {
+                TrpMemoView* cell = add(column * 41.7, 100 + row * 19, 41.7, 19,
+                                        QString::number(row * 12.345 + column * 98.76, 'f', 2));
+                cell->HAlign = haRight;
+                cell->VAlign = vaCenter;
+                cell->Font().SetSize(7);
+                cell->Frame().Typ = kAllFrameSides;
+                if (row % 5 == 0)
+                    cell->Color = RGBColor(230, 240, 255);
+                if (row % 7 == 0)
+                    cell->Font().SetStyle(kTextStyleBold);
+                if (column == 4)
+                    cell->Frame().RightLine().Color = RGBColor(200, 0, 0);
+                if (column == 5)
+                    cell->Frame().BottomLine().Style = fsDash;
+                if (row == 3) {
+                    cell->Frame().SetWidth(2);
+                    cell->Frame().LeftLine().Width = 3;
+                }
+                boxes.back().f = cell->Frame().Width();
+            }
+        // Too long for its cell: keeps its clip.
+        TrpMemoView* overflowing = add(400, 600, 60, 19, QStringLiteral("Текст длиннее своей ячейки"));
+        overflowing->WordWrap = false;
+    });
+    const QByteArray pdf = ExportPdf(prepared);
+    const QByteArray content = PageContent(pdf, 1);
+    ASSERT_EQ(content.count("q\r\n"), static_cast<qsizetype>(boxes.size()));
+    EXPECT_EQ(content.count(" re\r\nW\r\nn\r\n"), 1) << "only the overflowing memo is clipped";
+
+    // Every memo clipped: the clip goes back after each memo's "q" that lacks one.
+    QByteArray clipped;
+    qsizetype from = 0;
+    for (const Box& box : boxes) {
+        const qsizetype q = content.indexOf("q\r\n", from);
+        clipped += content.mid(from, q + 3 - from);
+        from = q + 3;
+        if (content.mid(from, content.indexOf("\r\n", from) - from).endsWith(" re"))
+            continue;
+        const auto fixed = [](double value) { return FloatToFixedText(value, 2, u'.').toLatin1(); };
+        const double f = box.f;
+        clipped += fixed((kMargin + box.left - f) * 0.75) + ' ' + fixed(1123 * 0.75 - (kMargin + box.top + box.height + f) * 0.75) +
+                   ' ' + fixed((2 * f + box.width) * 0.75) + ' ' + fixed((2 * f + box.height) * 0.75) + " re\r\nW\r\nn\r\n";
+    }
+    clipped += content.mid(from);
+    const qsizetype start = pdf.indexOf(content);
+    QByteArray before = pdf.left(start) + clipped + pdf.mid(start + content.size());
+    const qsizetype length = before.lastIndexOf("/Length ", start);
+    const qsizetype lengthEnd = before.indexOf(' ', length + 8);
+    before.replace(length + 8, lengthEnd - length - 8, QByteArray::number(clipped.size()));
+
+    QTemporaryDir folder;
+    const auto render = [&](const QByteArray& file, const QString& name) {
+        const QString pdfName = folder.filePath(name + QStringLiteral(".pdf"));
+        const QString fixedName = folder.filePath(name + QStringLiteral("-fixed.pdf"));
+        QFile out(pdfName);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        // qpdf writes the cross-reference table anew for the file whose content grew.
+        std::string output;
+        const int status = testsupport::RunCommand("qpdf '" + pdfName.toStdString() + "' '" + fixedName.toStdString() + "'", output);
+        EXPECT_TRUE(status == 0 || status == 3 * 256 || status == 3) << output;
+        EXPECT_EQ(testsupport::RunCommand("pdftoppm -r 150 -png -singlefile '" + fixedName.toStdString() + "' '" +
+                                              folder.filePath(name).toStdString() + "'",
+                                          output),
+                  0)
+            << output;
+        return QImage(folder.filePath(name + QStringLiteral(".png")));
+    };
+    const QImage now = render(pdf, QStringLiteral("now"));
+    const QImage all = render(before, QStringLiteral("all"));
+    ASSERT_FALSE(now.isNull());
+    ASSERT_EQ(now.size(), all.size());
+    int differing = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            differing += now.pixel(x, y) != all.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+
+    // The comparison sees a clip that does cut: without the overflowing memo's, pixels change.
+    QByteArray unclipped = pdf;
+    const qsizetype kept = unclipped.indexOf(" re\r\nW\r\nn\r\n", start);
+    const qsizetype keptStart = unclipped.lastIndexOf("\r\n", kept) + 2;
+    unclipped.replace(keptStart, kept + 11 - keptStart, QByteArray(kept + 11 - keptStart, ' '));
+    EXPECT_NE(render(unclipped, QStringLiteral("unclipped")), now);
 }
 
 class PdfNumbers : public testsupport::UnderLocale {};

@@ -126,15 +126,24 @@ TEST(TrueTypeSubsetTables, PostBecomesVersion3AndShortTablesKeepTheirLength)
 
 TEST(TrueTypeSubsetTables, SkippedTablesAreDroppedAndTheDirectoryFollows)
 {
-    // DejaVu Sans's FFTM table renamed DSIG: the subset leaves it out and its directory's
-    // binary-search fields count the tables kept.
+    // DejaVu Sans's FFTM table renamed DSIG: the subset leaves it out, and the layout tables
+    // (a PDF reader never shapes with an embedded font), and its directory's binary-search
+    // fields count the tables kept.
     Bytes font = ReadBytes(kDejaVuSans);
     const hostile::TableRecord fftm = hostile::Table(font, "FFTM");
     std::memcpy(font.data() + fftm.record, "DSIG", 4);
+    ASSERT_TRUE(hostile::FindTable(font, "GPOS"));
+    ASSERT_TRUE(hostile::FindTable(font, "GSUB"));
+    int present = 0;
+    for (const std::string& tag : TrueTypeCollection::SkippedTables())
+        present += hostile::FindTable(font, tag.c_str()) ? 1 : 0;
     const Bytes subset = Subset(font, 0, QStringLiteral("abc"));
-    EXPECT_FALSE(hostile::FindTable(subset, "DSIG"));
+    for (const char* tag : {"DSIG", "GPOS", "GSUB", "GDEF", "kern"})
+        EXPECT_FALSE(hostile::FindTable(subset, tag)) << tag;
+    for (const char* tag : {"glyf", "loca", "head", "hhea", "hmtx", "maxp", "cmap"})
+        EXPECT_TRUE(hostile::FindTable(subset, tag)) << tag;
     const auto tables = platform::ReadBigEndian<uint16_t>(subset, 4);
-    EXPECT_EQ(tables, platform::ReadBigEndian<uint16_t>(font, 4) - 1);
+    EXPECT_EQ(tables, platform::ReadBigEndian<uint16_t>(font, 4) - present);
     uint16_t power = 1;
     while (power * 2 <= tables)
         power = static_cast<uint16_t>(power * 2);

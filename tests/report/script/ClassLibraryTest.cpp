@@ -112,6 +112,24 @@ TEST_F(ClassLibrary, ScriptMemoryIsBoundedByWhatTheScriptHolds)
     }
 }
 
+// The locals of a recursion that is still running count too: each level's text lives on only
+// in what the next level's call keeps of it. The same texts made and dropped one call after
+// another stay within the limit.
+TEST_F(ClassLibrary, TextsKeptByTheLocalsOfARunningRecursionCount)
+{
+    const QString source = QStringLiteral(
+        "var s: String; j: Integer;\n"
+        "function Down(n: Integer): Integer;\nvar v: Variant;\nbegin\n  v := s + IntToStr(n);\n"
+        "  if n < 400 then Result := Down(n + 1) else Result := n;\nend;\n"
+        "function Flat(n: Integer): Integer;\nvar v: Variant;\nbegin\n  v := s + IntToStr(n);\n  Result := n;\nend;\n"
+        "begin\n  s := 'x';\n  for j := 1 to 12 do s := s + s;\n"
+        "  try\n    for j := 1 to 400 do Flat(j);\n    ShowMessage('dropped');\n    ShowMessage(Down(1));\n"
+        "  except\n    ShowMessage(ExceptionClassName);\n  end;\nend.");
+    const std::string output =
+        Run(source, {}, [](TscScript& script) { script.SetMemoryLimit(kScriptMemoryMinimumLimit); });
+    EXPECT_EQ(output, "dropped\nEOutOfMemory");
+}
+
 TEST_F(ClassLibrary, ScriptMemoryLimitIsSettableAndGrantsTheHandlerRoom)
 {
     // Caught, the error leaves room for its handler; freeing what was kept makes room for more,
