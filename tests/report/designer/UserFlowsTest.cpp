@@ -1,5 +1,6 @@
 // Faults met by driving the designer window as a person does: each test replays the steps
 // that went wrong.
+#include "DesignerWindowFixture.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgn.h"
@@ -50,42 +51,25 @@ public:
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
-class UserFlows : public ::testing::Test {
+class UserFlows : public DesignerWindowFixture {
 protected:
     void SetUp() override
     {
-        DesignerRuntime::init();
-        DesignerRuntime::SetFormats(FormatSettings::C());
-        ASSERT_TRUE(folder.isValid());
-        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
-        page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        page->SetDefaults();
-        band = new TrpMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        memo = new TrpMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
+        DesignerWindowFixture::SetUp();
         memo->SetBounds(3 * 37.7953, 10, 37.7953, 18);
     }
 
-    std::unique_ptr<TrpDesignerForm> Open()
+    // The window on its third tab, the page left to the window's start.
+    TrpDesignerForm* Open()
     {
-        auto form = std::make_unique<TrpDesignerForm>(&report, false);
+        form = std::make_unique<TrpDesignerForm>(&report, false);
         report.SetDesigner(form.get());
         form->Start();
         form->resize(1000, 700);
         form->show();
         form->SetTabIndex(2);
-        return form;
+        return form.get();
     }
-
-    QTemporaryDir folder;
-    reporttest::RecordingReportUi ui;
-    TrpReport report;
-    TrpReportPage* page = nullptr;
-    TrpBand* band = nullptr;
-    TrpMemoView* memo = nullptr;
 };
 
 // Selecting an object used to hand the rulers its size in pixels as their length and its
@@ -175,7 +159,7 @@ TEST_F(UserFlows, ColourSampleShowsAColourWithoutAName)
                           {clRed, QColor(0xFF, 0, 0)}};
     for (const Case& c : cases) {
         memo->Color = c.color;
-        TrpColorProperty editor(form.get());
+        TrpColorProperty editor(form);
         const RegisteredClass* cls = PropertyRegistry::Global().FindFor(memo->ScriptClass());
         ASSERT_NE(cls, nullptr);
         editor.AddEdited(memo, cls->Find(u"Color"));
@@ -198,7 +182,7 @@ TEST_F(UserFlows, DoubleClickOnAnEventCreatesItsHandlerAndAListStepsOn)
 {
     auto form = Open();
     ManualClock clock;
-    TrpObjectInspector inspector(form.get(), nullptr, clock);
+    TrpObjectInspector inspector(form, nullptr, clock);
     inspector.Inspect({memo});
     inspector.show();
     // The second press reaches the edit as a press (offscreen) or only as the double-click
