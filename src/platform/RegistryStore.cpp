@@ -124,13 +124,20 @@ bool Modify(const std::filesystem::path& file, Change change)
 {
     std::lock_guard lock(StoreMutex());
     json data;
-    if (Load(file, data) == LoadResult::Corrupt) {
+    const LoadResult loaded = Load(file, data);
+    if (loaded == LoadResult::Corrupt) {
         // Keep the unreadable file for the user to inspect rather than silently losing it.
         std::error_code error;
         std::filesystem::rename(file, file.string() + ".corrupt", error);
         data = json::object();
     }
+    // A change that changes nothing (a key that exists, a value written again) leaves the
+    // file as it is: the program asks for its keys at every start, and a synced rewrite of
+    // the file each time costs more than all the rest of reading the settings.
+    const json before = loaded == LoadResult::Loaded ? data : json();
     change(data);
+    if (loaded == LoadResult::Loaded && data == before)
+        return true;
     return SaveAtomically(file, data);
 }
 

@@ -112,6 +112,29 @@ TEST(RegistryStore, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
     EXPECT_EQ(files, 1);
 }
 
+TEST(RegistryStore, AChangeThatChangesNothingLeavesTheFileAsItIs)
+{
+    auto store = platform::RegistryStore::CurrentUser();
+    ASSERT_TRUE(store.CreateKey(kKey));
+    ASSERT_TRUE(store.WriteInteger(kKey, "Port", 1));
+    ASSERT_TRUE(store.WriteString(kKey, "Address", "10.0.0.1"));
+    struct stat before {};
+    ASSERT_EQ(::stat(store.File().c_str(), &before), 0);
+    // The same key and values again: reported as done, the file not replaced.
+    EXPECT_TRUE(store.CreateKey(kKey));
+    EXPECT_TRUE(store.WriteInteger(kKey, "Port", 1));
+    EXPECT_TRUE(store.WriteString(kKey, "Address", "10.0.0.1"));
+    EXPECT_TRUE(store.DeleteValue(kKey, "Missing"));
+    struct stat after {};
+    ASSERT_EQ(::stat(store.File().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    // A value of another type is a change.
+    EXPECT_TRUE(store.WriteString(kKey, "Port", "1"));
+    ASSERT_EQ(::stat(store.File().c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(store.ReadString(kKey, "Port", ""), "1");
+}
+
 TEST(RegistryStore, AnUnreadableFileGivesDefaultsAndIsKeptAsideOnTheNextWrite)
 {
     auto store = platform::RegistryStore::CurrentUser();
