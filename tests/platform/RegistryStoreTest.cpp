@@ -118,21 +118,22 @@ TEST(RegistryStore, AChangeThatChangesNothingLeavesTheFileAsItIs)
     ASSERT_TRUE(store.CreateKey(kKey));
     ASSERT_TRUE(store.WriteInteger(kKey, "Port", 1));
     ASSERT_TRUE(store.WriteString(kKey, "Address", "10.0.0.1"));
-    struct stat before {};
-    ASSERT_EQ(::stat(store.File().c_str(), &before), 0);
+    // A second name for the file as it is now keeps its inode from being reused by a
+    // replacement, so that a replaced file always shows as another inode.
+    const std::filesystem::path held = store.File().string() + ".held";
+    ASSERT_EQ(::link(store.File().c_str(), held.c_str()), 0);
+    const auto sameFile = [&] { return std::filesystem::equivalent(store.File(), held); };
     // The same key and values again: reported as done, the file not replaced.
     EXPECT_TRUE(store.CreateKey(kKey));
     EXPECT_TRUE(store.WriteInteger(kKey, "Port", 1));
     EXPECT_TRUE(store.WriteString(kKey, "Address", "10.0.0.1"));
     EXPECT_TRUE(store.DeleteValue(kKey, "Missing"));
-    struct stat after {};
-    ASSERT_EQ(::stat(store.File().c_str(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_TRUE(sameFile());
     // A value of another type is a change.
     EXPECT_TRUE(store.WriteString(kKey, "Port", "1"));
-    ASSERT_EQ(::stat(store.File().c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_FALSE(sameFile());
     EXPECT_EQ(store.ReadString(kKey, "Port", ""), "1");
+    std::filesystem::remove(held);
 }
 
 TEST(RegistryStore, AnUnreadableFileGivesDefaultsAndIsKeptAsideOnTheNextWrite)
