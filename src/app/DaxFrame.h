@@ -134,10 +134,14 @@ public:
     static constexpr int32_t kWriteAllId = 105;
     static constexpr int32_t kNoPageId = -1; // the id of writes whose completion shows nothing
 
-    // Where the modal dialogs run, and the read-all and write-all dialogs (not owned; without
-    // them "Считать параметры" and "Записать параметры" do nothing).
+    // Where the modal dialogs run, and where the read-all and write-all dialogs come from (not
+    // owned; asked for each time a command needs its dialog, so that the owner may make it
+    // then; without one, or when it gives none, "Считать параметры" and "Записать параметры"
+    // do nothing).
+    using ReadAllFormSource = std::function<TDaxReadAllForm*()>;
+    using WriteAllFormSource = std::function<TDaxWriteAllForm*()>;
     void SetPrompts(UserPrompts* prompts);
-    void SetChoiceDialogs(TDaxReadAllForm* readAll, TDaxWriteAllForm* writeAll);
+    void SetChoiceDialogs(ReadAllFormSource readAll, WriteAllFormSource writeAll);
     // The computer's clock for "Время с ПК" and for the time passed since the instrument's
     // clock was read (tests fix one); the machine's by default.
     void SetClock(const platform::Clock* clock) { clock_ = clock; }
@@ -337,8 +341,8 @@ private:
     bool archiveTabsChanging_ = false;        // an archive sub-tab change is being passed on
     QString helpKeyword_;
     UserPrompts* prompts_ = nullptr;          // not owned; the desktop's by default
-    TDaxReadAllForm* readAllForm_ = nullptr;  // not owned
-    TDaxWriteAllForm* writeAllForm_ = nullptr; // not owned
+    ReadAllFormSource readAllForm_;
+    WriteAllFormSource writeAllForm_;
     const platform::Clock* clock_ = &platform::Clock::System();
     std::weak_ptr<void> pollRunning_;         // alive while the last poll's process is in the pool
     bool pressuresInKgf_ = false;             // the unit the pressure bindings show (MPa until a read says)

@@ -93,10 +93,10 @@ void TDax_Frame::SetPrompts(UserPrompts* prompts)
     prompts_ = prompts;
 }
 
-void TDax_Frame::SetChoiceDialogs(TDaxReadAllForm* readAll, TDaxWriteAllForm* writeAll)
+void TDax_Frame::SetChoiceDialogs(ReadAllFormSource readAll, WriteAllFormSource writeAll)
 {
-    readAllForm_ = readAll;
-    writeAllForm_ = writeAll;
+    readAllForm_ = std::move(readAll);
+    writeAllForm_ = std::move(writeAll);
 }
 
 bool TDax_Frame::StartProcess(std::unique_ptr<ProcessAlgorithm> algorithm, int32_t kind, int32_t id,
@@ -403,9 +403,10 @@ void TDax_Frame::ReadAll()
     if (!pool_ || BringBackRunning(kReadAllProcess, readAllWindow_.get()))
         return;
     UserPrompts& prompts = prompts_ ? *prompts_ : UserPrompts::System();
-    if (!readAllForm_ || prompts.RunModal(*readAllForm_) != QDialog::Accepted)
+    TDaxReadAllForm* form = readAllForm_ ? readAllForm_() : nullptr;
+    if (!form || prompts.RunModal(*form) != QDialog::Accepted)
         return;
-    const DaxReadAllDataSetup setup = readAllForm_->Setup();
+    const DaxReadAllDataSetup setup = form->Setup();
     if (ProcessDesctiptionStruct* entry =
             Start(std::make_unique<DaxReadAllParamsAlgorithm>(&daxHelper_, setup, nullptr), kReadAllProcess,
                   kReadAllId, std::string(), false)) {
@@ -419,9 +420,10 @@ void TDax_Frame::WriteAll()
     if (!pool_ || BringBackRunning(kWriteAllProcess, writeAllWindow_.get()))
         return;
     UserPrompts& prompts = prompts_ ? *prompts_ : UserPrompts::System();
-    if (!writeAllForm_ || prompts.RunModal(*writeAllForm_) != QDialog::Accepted)
+    TDaxWriteAllForm* form = writeAllForm_ ? writeAllForm_() : nullptr;
+    if (!form || prompts.RunModal(*form) != QDialog::Accepted)
         return;
-    const DaxWriteAllDataSetup setup = writeAllForm_->Setup();
+    const DaxWriteAllDataSetup setup = form->Setup();
     try {
         std::unique_ptr<ProcessAlgorithm> algorithm;
         {

@@ -31,9 +31,10 @@ std::string TDax_Frame::DataFileName() const
 bool TDax_Frame::SaveConfigFile(const std::string& fileName)
 {
     UserPrompts& prompts = prompts_ ? *prompts_ : UserPrompts::System();
-    if (!writeAllForm_ || prompts.RunModal(*writeAllForm_) != QDialog::Accepted)
+    TDaxWriteAllForm* form = writeAllForm_ ? writeAllForm_() : nullptr;
+    if (!form || prompts.RunModal(*form) != QDialog::Accepted)
         return false;
-    const DaxWriteAllDataSetup setup = writeAllForm_->Setup();
+    const DaxWriteAllDataSetup setup = form->Setup();
     // The file holds the values just stored: no read may change the setup image in between.
     DaxHelperLocker lock(&daxHelper_);
     StoreWriteAllGroups(setup.Order, setup.Mask);

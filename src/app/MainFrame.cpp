@@ -265,10 +265,8 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
         });
     });
 
-    optionsDialog_ = std::make_unique<TOptionsForm>(&options_, this);
-    readAllForm_ = std::make_unique<TDaxReadAllForm>(this);
-    writeAllForm_ = std::make_unique<TDaxWriteAllForm>(this);
-    frame_->SetChoiceDialogs(readAllForm_.get(), writeAllForm_.get());
+    // The options, read-all and write-all dialogs come when first opened.
+    frame_->SetChoiceDialogs([this] { return ReadAllForm(); }, [this] { return WriteAllForm(); });
     frame_->SetPrompts(prompts_);
 
     static_cast<QVBoxLayout*>(WorkPanel->layout())->addWidget(frame_, 1);
@@ -276,6 +274,27 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
     AutoRequestActionExecute();
     UpdateChanelControls();
     PlaceFirstTime();
+}
+
+TOptionsForm* TMainForm::OptionsDialog()
+{
+    if (!optionsDialog_ && !closed_)
+        optionsDialog_ = std::make_unique<TOptionsForm>(&options_, this);
+    return optionsDialog_.get();
+}
+
+TDaxReadAllForm* TMainForm::ReadAllForm()
+{
+    if (!readAllForm_)
+        readAllForm_ = std::make_unique<TDaxReadAllForm>(this);
+    return readAllForm_.get();
+}
+
+TDaxWriteAllForm* TMainForm::WriteAllForm()
+{
+    if (!writeAllForm_)
+        writeAllForm_ = std::make_unique<TDaxWriteAllForm>(this);
+    return writeAllForm_.get();
 }
 
 QSize TMainForm::FirstSize(const QSize& wanted, const QRect& available)
@@ -316,7 +335,7 @@ TMainForm::~TMainForm()
     pool_.reset();
     if (frame_) {
         frame_->SetPool(nullptr);
-        frame_->SetChoiceDialogs(nullptr, nullptr);
+        frame_->SetChoiceDialogs({}, {});
     }
     ReleaseChanel();
 }

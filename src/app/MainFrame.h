@@ -129,9 +129,10 @@ public:
     ProcessPool& Pool() { return *pool_; }
     DisplayOptions& Options() { return options_; }
     TChanelSetupFrame* ChanelDialog() const { return chanelDialog_.get(); }
-    // The read-all and write-all dialogs, one each for the program's life.
-    TDaxReadAllForm* ReadAllForm() const { return readAllForm_.get(); }
-    TDaxWriteAllForm* WriteAllForm() const { return writeAllForm_.get(); }
+    // The read-all and write-all dialogs, one each for the program's life, made when first
+    // asked for (by their commands, or by a test); every user of them comes through here.
+    TDaxReadAllForm* ReadAllForm();
+    TDaxWriteAllForm* WriteAllForm();
     // The picture index of the auto-request command: 4 while on, 3 while off.
     int AutoRequestImageIndex() const;
     // True while an open or close of the channel runs.
@@ -157,6 +158,8 @@ private:
     // centred on the screen.
     void PlaceFirstTime();
     void FormCreate(std::vector<ChanelKindEntry> kinds);
+    // The options dialog, made when first opened; none once the window has closed.
+    TOptionsForm* OptionsDialog();
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint);
     // Runs a handler; an exception it lets out is shown in the error box and the window goes on.
     void Guarded(const std::function<void()>& handler);

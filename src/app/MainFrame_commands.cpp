@@ -65,10 +65,11 @@ void TMainForm::WithoutStayOnTop(const std::function<void()>& step)
 
 void TMainForm::OptionActionExecute()
 {
-    if (!optionsDialog_)
+    TOptionsForm* dialog = OptionsDialog();
+    if (!dialog)
         return;
-    WithoutStayOnTop([this] {
-        if (prompts_->RunModal(*optionsDialog_) == QDialog::Accepted)
+    WithoutStayOnTop([this, dialog] {
+        if (prompts_->RunModal(*dialog) == QDialog::Accepted)
             frame_->ApplyOptions();
     });
 }

@@ -311,7 +311,7 @@ TEST_F(FileCommands, LoadingEqualsReadingEverything)
     reader.SetPool(&pool);
     reader.SetOptions(&options);
     reader.SetPrompts(&readerPrompts);
-    reader.SetChoiceDialogs(&readAllForm, &writeAllForm);
+    reader.SetChoiceDialogs([&] { return &readAllForm; }, [&] { return &writeAllForm; });
     reader.ReadAll();
     ASSERT_TRUE(WaitFor([&] {
         pool.Poll([&readerLog](const std::string& text) { readerLog.push_back(text); });

@@ -48,7 +48,7 @@ protected:
         frame.SetChannel(&chanel);
         frame.SetPool(&pool);
         frame.SetPrompts(&prompts);
-        frame.SetChoiceDialogs(&readAllForm, &writeAllForm);
+        frame.SetChoiceDialogs([this] { return &readAllForm; }, [this] { return &writeAllForm; });
         tree = Child<QTreeWidget>(frame, "SelectTree");
     }
 

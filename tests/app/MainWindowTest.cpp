@@ -7,6 +7,9 @@
 #include "LambdaAlgorithm.h"
 #include "app/About.h"
 #include "app/DaxFrame.h"
+#include "app/DaxReadAllFrame.h"
+#include "app/DaxWriteAllFrame.h"
+#include "app/OptionsFrame.h"
 #include "app/DaxPageTable.h"
 #include "DataFile.h"
 #include "DemoState.h"
@@ -22,6 +25,7 @@
 #include "report/script/ScriptedUi.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -326,6 +331,85 @@ TEST(MainWindow, OptionsOkStoresAndCancelLeavesThem)
     };
     Child<QAction>(form, "OptionAction")->trigger();
     EXPECT_EQ(form.Options().CommaSeparator, 2);
+}
+
+// The options, read-all and write-all dialogs come with their commands: the options stored
+// before the start show the first time the dialog opens, and each choice dialog is one for
+// the window's life, offering again what was chosen in it.
+TEST(MainWindow, DialogsMadeByTheirCommandsShowWhatWasStoredAndChosen)
+{
+    DisplayOptions stored;
+    stored.AccuracyCounters = true;
+    stored.ShowNotStaffQT = true;
+    stored.CommaSeparator = 2;
+    stored.TimeFormat = 1;
+    stored.BitsFormat = 1;
+    {
+        auto store = platform::RegistryStore::CurrentUser();
+        stored.Save(store);
+    }
+    FakePrompts prompts;
+    TMainForm form;
+    form.SetPrompts(&prompts);
+    EXPECT_EQ(form.findChild<TOptionsForm*>(), nullptr);
+    EXPECT_EQ(form.findChild<TDaxReadAllForm*>(), nullptr);
+    EXPECT_EQ(form.findChild<TDaxWriteAllForm*>(), nullptr);
+
+    DisplayOptions shown;
+    prompts.OnModal = [&shown](QDialog& dialog) {
+        dialog.show();
+        shown.AccuracyCounters = Child<QCheckBox>(dialog, "AccuracyCounters")->isChecked();
+        shown.ShowNotStaffQT = Child<QCheckBox>(dialog, "ShowNotStaffQT")->isChecked();
+        shown.CommaSeparator = Child<QComboBox>(dialog, "CommaSeparator")->currentIndex();
+        shown.TimeFormat = Child<QComboBox>(dialog, "TimeFormat")->currentIndex();
+        shown.BitsFormat = Child<QComboBox>(dialog, "BitsFormat")->currentIndex();
+        Child<QComboBox>(dialog, "TimeFormat")->setCurrentIndex(0);
+        Child<QPushButton>(dialog, "OkBitBtn")->click();
+        return dialog.result();
+    };
+    Child<QAction>(form, "OptionAction")->trigger();
+    ASSERT_EQ(prompts.modalRuns, 1);
+    EXPECT_NE(dynamic_cast<TOptionsForm*>(prompts.modalDialogs.back()), nullptr);
+    EXPECT_EQ(shown.AccuracyCounters, true);
+    EXPECT_EQ(shown.ShowNotStaffQT, true);
+    EXPECT_EQ(shown.CommaSeparator, 2);
+    EXPECT_EQ(shown.TimeFormat, 1);
+    EXPECT_EQ(shown.BitsFormat, 1);
+    EXPECT_EQ(form.Options().TimeFormat, 0);
+    // The same dialog again shows the options as set through it.
+    Child<QAction>(form, "OptionAction")->trigger();
+    ASSERT_EQ(prompts.modalRuns, 2);
+    EXPECT_EQ(prompts.modalDialogs[0], prompts.modalDialogs[1]);
+    EXPECT_EQ(shown.TimeFormat, 0);
+    EXPECT_EQ(shown.CommaSeparator, 2);
+
+    struct Case {
+        const char* command;
+        const char* dialog;
+    };
+    for (const Case c : {Case{"ReadDataAction", "DaxReadAllForm"}, Case{"WriteDataAction", "DaxWriteAllForm"}}) {
+        // The first run leaves the first item out and is cancelled; the second finds it so.
+        Qt::CheckState firstItem = Qt::Checked;
+        prompts.OnModal = [&firstItem](QDialog& dialog) {
+            dialog.show();
+            QTableWidgetItem* item = Child<QTableWidget>(dialog, "DataListView")->item(0, 0);
+            firstItem = item->checkState();
+            item->setCheckState(Qt::Unchecked);
+            dialog.reject();
+            return dialog.result();
+        };
+        const int runs = prompts.modalRuns;
+        Child<QAction>(form, c.command)->trigger();
+        ASSERT_EQ(prompts.modalRuns, runs + 1) << c.command;
+        EXPECT_EQ(prompts.modalDialogs.back()->objectName().toStdString(), c.dialog);
+        EXPECT_EQ(firstItem, Qt::Checked) << c.command;
+        Child<QAction>(form, c.command)->trigger();
+        ASSERT_EQ(prompts.modalRuns, runs + 2) << c.command;
+        EXPECT_EQ(prompts.modalDialogs[runs], prompts.modalDialogs[runs + 1]) << c.command;
+        EXPECT_EQ(firstItem, Qt::Unchecked) << c.command;
+    }
+    EXPECT_EQ(prompts.modalDialogs[2], form.ReadAllForm());
+    EXPECT_EQ(prompts.modalDialogs[4], form.WriteAllForm());
 }
 
 class FakeReport : public ReportFeature {
