@@ -9,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIconEngine>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
@@ -28,6 +30,46 @@
 namespace {
 constexpr int kTreeIndent = 27;
 constexpr int kTreeTextSlack = 8;   // between an item's text and the tree's right edge
+// A picture of the page tree, painted when the tree first draws it (or asks its size), not
+// when the tree is filled: the window is shown sooner, and the pictures are the same.
+class TreeImageEngine : public QIconEngine {
+public:
+    explicit TreeImageEngine(int index) : index_(index) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Image().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Image().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Image().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Image().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Image().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new TreeImageEngine(*this); }
+
+private:
+    const QIcon& Image()
+    {
+        if (image_.isNull())
+            image_ = QIcon(TreeImage(index_));
+        return image_;
+    }
+
+    int index_;
+    QIcon image_;
+};
+
 // The page the first size is taken from: a heat system's current values, the widest and the
 // tallest page (both heat systems' pages are alike). A test opens every page at that size.
 constexpr int32_t kLargestPageId = 0;
@@ -74,10 +116,7 @@ TDax_Frame::TDax_Frame(QWidget* parent) : QWidget(parent)
     // The bindings reach their controls by path when they first use them, which builds the
     // control's page if it is not there yet.
     BuildBindings();
-    readAllWindow_ = std::make_unique<TDaxInteractForm>(this);
-    readAllWindow_->setObjectName(QStringLiteral("ReadAllInteractForm"));
-    writeAllWindow_ = std::make_unique<TDaxInteractForm>(this);
-    writeAllWindow_->setObjectName(QStringLiteral("WriteAllInteractForm"));
+    // The progress windows come with the first read all or write all.
 
     connect(SelectTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { SelectTreeChange(current); });
@@ -92,6 +131,24 @@ TDax_Frame::~TDax_Frame()
     // order); the controls go last, with the widget.
 }
 
+TDaxInteractForm* TDax_Frame::ReadAllWindow()
+{
+    if (!readAllWindow_) {
+        readAllWindow_ = std::make_unique<TDaxInteractForm>(this);
+        readAllWindow_->setObjectName(QStringLiteral("ReadAllInteractForm"));
+    }
+    return readAllWindow_.get();
+}
+
+TDaxInteractForm* TDax_Frame::WriteAllWindow()
+{
+    if (!writeAllWindow_) {
+        writeAllWindow_ = std::make_unique<TDaxInteractForm>(this);
+        writeAllWindow_->setObjectName(QStringLiteral("WriteAllInteractForm"));
+    }
+    return writeAllWindow_.get();
+}
+
 void TDax_Frame::BuildPageTree()
 {
     autoRequest_ = false;
@@ -99,7 +156,7 @@ void TDax_Frame::BuildPageTree()
     const QSignalBlocker blocker(SelectTree);
     SelectTree->clear();
     std::map<int32_t, QTreeWidgetItem*> nodes; // page id (kNoPage for "Сервис") -> node
-    std::map<int, QIcon> images;               // each picture painted once for the nodes that share it
+    std::map<int, QIcon> images;               // each picture one icon for the nodes that share it
     QTreeWidgetItem* top = nullptr;
     for (const DaxPageNode& entry : DaxPageNodes()) {
         QTreeWidgetItem* node = nullptr;
@@ -115,7 +172,7 @@ void TDax_Frame::BuildPageTree()
         node->setData(0, kPageIdRole, entry.PageId);
         QIcon& image = images[entry.ImageIndex];
         if (image.isNull())
-            image = QIcon(TreeImage(entry.ImageIndex));
+            image = QIcon(new TreeImageEngine(entry.ImageIndex));
         node->setIcon(0, image);
         nodes[entry.PageId] = node;
         if (!top)

@@ -240,9 +240,9 @@ public:
     // identification is shown.
     void CopyIdentification();
 
-    // The progress windows of read all and write all (owned).
-    TDaxInteractForm* ReadAllWindow() const { return readAllWindow_.get(); }
-    TDaxInteractForm* WriteAllWindow() const { return writeAllWindow_.get(); }
+    // The progress windows of read all and write all (owned), made when first asked for.
+    TDaxInteractForm* ReadAllWindow();
+    TDaxInteractForm* WriteAllWindow();
     // What the report subsystems keep with the frame; none until they provide it.
     FrameReportState* ReportState() const { return reportState_.get(); }
     void SetReportState(std::unique_ptr<FrameReportState> state) { reportState_ = std::move(state); }

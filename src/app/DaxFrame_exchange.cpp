@@ -244,6 +244,9 @@ void TDax_Frame::OnProcessError(int32_t id, int32_t)
 
 void TDax_Frame::DetachWindow(TDaxInteractForm* window)
 {
+    // None before the first run of its kind.
+    if (!window)
+        return;
     // The process's shared state goes with its entry right after this handler.
     window->SetContainer(nullptr);
     window->hide();
@@ -400,7 +403,7 @@ void TDax_Frame::FollowProcess(TDaxInteractForm* window, ProcessDesctiptionStruc
 
 void TDax_Frame::ReadAll()
 {
-    if (!pool_ || BringBackRunning(kReadAllProcess, readAllWindow_.get()))
+    if (!pool_ || BringBackRunning(kReadAllProcess, ReadAllWindow()))
         return;
     UserPrompts& prompts = prompts_ ? *prompts_ : UserPrompts::System();
     TDaxReadAllForm* form = readAllForm_ ? readAllForm_() : nullptr;
@@ -411,13 +414,13 @@ void TDax_Frame::ReadAll()
             Start(std::make_unique<DaxReadAllParamsAlgorithm>(&daxHelper_, setup, nullptr), kReadAllProcess,
                   kReadAllId, std::string(), false)) {
         readAllUnfinished_ = true;
-        FollowProcess(readAllWindow_.get(), entry, texts::kReadAllText);
+        FollowProcess(ReadAllWindow(), entry, texts::kReadAllText);
     }
 }
 
 void TDax_Frame::WriteAll()
 {
-    if (!pool_ || BringBackRunning(kWriteAllProcess, writeAllWindow_.get()))
+    if (!pool_ || BringBackRunning(kWriteAllProcess, WriteAllWindow()))
         return;
     UserPrompts& prompts = prompts_ ? *prompts_ : UserPrompts::System();
     TDaxWriteAllForm* form = writeAllForm_ ? writeAllForm_() : nullptr;
@@ -435,7 +438,7 @@ void TDax_Frame::WriteAll()
         }
         if (ProcessDesctiptionStruct* entry =
                 Start(std::move(algorithm), kWriteAllProcess, kWriteAllId, std::string(), false))
-            FollowProcess(writeAllWindow_.get(), entry, texts::kWriteAllText);
+            FollowProcess(WriteAllWindow(), entry, texts::kWriteAllText);
     } catch (...) {
         // A value the pages cannot store: nothing is written.
         Log(platform::CurrentExceptionMessage());

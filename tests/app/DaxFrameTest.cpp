@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/AppIcons.h"
+#include "app/DaxPageTable.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QSplitter>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +124,16 @@ TEST_F(Frame, TreeOfThePageTable)
         EXPECT_EQ(nodes[i].depth, row.depth) << row.text;
         EXPECT_EQ(node->isExpanded(), row.expanded) << row.text;
         EXPECT_FALSE(node->icon(0).isNull()) << row.text;
+        // The picture of the node's entry, as the tree draws it, enabled or not.
+        const auto entry = std::find_if(DaxPageNodes().begin(), DaxPageNodes().end(),
+                                        [&](const DaxPageNode& e) { return e.Text == std::string(row.text); });
+        ASSERT_NE(entry, DaxPageNodes().end()) << row.text;
+        const QIcon painted(TreeImage(entry->ImageIndex));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+            EXPECT_EQ(node->icon(0).actualSize(QSize(24, 24), mode), QSize(24, 24)) << row.text;
+            EXPECT_EQ(node->icon(0).pixmap(QSize(24, 24), mode).toImage(), painted.pixmap(QSize(24, 24), mode).toImage())
+                << row.text << " " << mode;
+        }
     }
     EXPECT_EQ(tree->indentation(), 27);
     EXPECT_EQ(tree->iconSize(), QSize(24, 24));
