@@ -60,6 +60,12 @@ public:
     explicit TDax_Frame(QWidget* parent = nullptr);
     ~TDax_Frame() override;
 
+    // Makes the tables every frame reads, once for the program: the bindings' descriptions,
+    // the page of each control name and the controls with item lists of the frame's own. Plain
+    // computation without widgets, safe on any thread; the main window runs it on another
+    // thread while it builds its own widgets. A frame made without it makes them itself.
+    static void PrepareTables();
+
     // Builds the tree and shows page 4; called once, right after construction. The automatic
     // read stays off until the main window sets it. A page is built, with its sub-frames set
     // up, its item lists filled and its service boxes hidden for good, when it is first shown

@@ -78,6 +78,13 @@ HeatSystemConfig EmptyHeatSystemConfig(uint8_t heatSystem)
 
 } // namespace
 
+void TDax_Frame::PrepareTables()
+{
+    FrameBindingDescriptions();
+    devicepages::PageOfControl(QString());
+    FrameListSpecs();
+}
+
 void TDax_Frame::BuildBindings()
 {
     resolver_ = std::make_unique<QtControlResolver>(

@@ -47,6 +47,9 @@ void ApplyHint(QAction* action, const QString& hint)
 TMainForm::TMainForm(std::vector<ChanelKindEntry> kinds, QWidget* parent)
     : QMainWindow(parent), pool_(std::make_unique<ProcessPool>()), prompts_(&UserPrompts::System())
 {
+    // The device frame's tables need no widgets: they are made on another thread while the
+    // window makes its own, and waited for before the frame is made.
+    frameTables_ = std::async(std::launch::async, &TDax_Frame::PrepareTables);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Dax Конфигуратор"));
     // Where Tahoma is not installed, Liberation Sans is near its widths; the system's default
@@ -251,6 +254,7 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
     chanel_ = chanelDialog_->Chanel();
     WireChanel(chanel_);
 
+    frameTables_.get();
     frame_ = new TDax_Frame(WorkPanel);
     frame_->BuildPageTree();
     frame_->SetLogCallback([this](const std::string& text, TInteractContainer* target) { Log(text, target); });

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,6 +195,7 @@ private:
     // afterwards. Safe to call again.
     void ReleaseChanel();
 
+    std::future<void> frameTables_;             // the device frame's tables, made meanwhile
     int txTicks_ = 0;                           // light ticks left; 0 = idle
     int rxTicks_ = 0;
     TChanelHelperBase* chanel_ = nullptr;       // the dialog's channel; none while the dialog runs
