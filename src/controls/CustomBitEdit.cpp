@@ -100,9 +100,20 @@ void TCustomBitEdit::SetColor(const QColor& color)
 
 int32_t TCustomBitEdit::CellSize() const
 {
-    const QFontMetrics metrics(font());
-    const int32_t width = metrics.horizontalAdvance(QLatin1String(kSymbolRun));
-    return 2 * bitBorder_ + std::max(width / kSymbolRunLength, metrics.height()) + 2;
+    if (symbolRoom_ < 0) {
+        const QFontMetrics metrics(font());
+        const int32_t width = metrics.horizontalAdvance(QLatin1String(kSymbolRun));
+        symbolRoom_ = std::max(width / kSymbolRunLength, metrics.height());
+    }
+    return 2 * bitBorder_ + symbolRoom_ + 2;
+}
+
+void TCustomBitEdit::changeEvent(QEvent* event)
+{
+    // Its own font or one it takes from its parent.
+    if (event->type() == QEvent::FontChange)
+        symbolRoom_ = -1;
+    QWidget::changeEvent(event);
 }
 
 QString TCustomBitEdit::BitSymbol(int32_t index) const

@@ -90,6 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // Sets a look-changing field and repaints when the value differs.
     template <typename T>
@@ -107,6 +108,9 @@ private:
     uint32_t value_ = 0;       // the bit set, stored whole
     bool readOnly_ = false;
     int32_t bitBorder_ = 0; // pixels taken off each side of a box
+    // The room of a symbol in the font, measured when first needed after each font change:
+    // every size and every paint asks for it.
+    mutable int32_t symbolRoom_ = -1;
     char firstBitSym_ = '0';
     QColor bitSelectColor_ = Qt::black;
     bool singleBorder_ = false;

@@ -85,6 +85,21 @@ TEST(BitEdit, CellSizeFollowsTheFontAndTheBorder)
     combo.SetBitBorder(2);
     EXPECT_EQ(combo.CellSize(), std::max(run / 36, metrics.height()) + 6);
     EXPECT_EQ(combo.GetBitRect(0).width(), combo.CellSize() - 4);
+
+    // A larger font of its own, or one it takes from its parent: the cells follow, also
+    // after they were measured in the font before.
+    QFont font = combo.font();
+    font.setPointSize(24);
+    const QFontMetrics larger(font);
+    const int largerRun = larger.horizontalAdvance(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    const int largerCell = std::max(largerRun / 36, larger.height()) + 2;
+    combo.setFont(font);
+    EXPECT_EQ(combo.CellSize(), largerCell + 4);
+    QWidget parent;
+    auto* child = new TBitEditComboBox(&parent);
+    EXPECT_EQ(child->CellSize(), std::max(run / 36, metrics.height()) + 2);
+    parent.setFont(font);
+    EXPECT_EQ(child->CellSize(), largerCell);
 }
 
 TEST(BitEdit, UnnamedBitsStayStoredButAreNotRead)
