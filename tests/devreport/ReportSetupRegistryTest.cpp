@@ -244,6 +244,9 @@ TEST_F(ReportSetupRegistry, ASaveIntoAnUnwritableFileRaisesOurTextAndKeepsTheFil
     LoadReportSetup(setup, store_);
     EXPECT_EQ(setup.ReportType, 2);
     EXPECT_TRUE(setup.HardwareNSShow);
+    // Another report type chosen: the first value the save must change (one saved again as
+    // it is leaves the file alone).
+    setup.ReportType = 3;
     try {
         SaveReportSetup(setup, store_);
         FAIL() << "the save did not fail";
