@@ -2,12 +2,19 @@
 
 #include <QAction>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <QtGui/private/qicon_p.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -487,14 +494,147 @@ QPixmap TreeImage(int index)
     return Paint(kTreeImageSize, DrawTreeImage, index);
 }
 
+QPixmap ActionPicture(int index, int size)
+{
+    if (index < 0 || index >= kActionImageCount)
+        return {};
+    return Paint(size, DrawActionImage, index);
+}
+
+namespace {
+
+// A command picture that paints each of its sizes only when a button or menu first asks for
+// it: an icon painted at every size at once cost the start-up the pictures of menus never
+// opened. At any size, mode, state and pixel ratio it gives what the icon holding all its
+// sizes gives: before a question the size that icon would answer from (the smallest at least
+// as large as asked, else the largest) is painted, and the icon of the sizes painted so far,
+// in the same order, then answers from the same one.
+class ActionIconEngine final : public QIconEngine {
+public:
+    explicit ActionIconEngine(int index) : index_(index), pictures_(std::make_unique<QPixmapIconEngine>()) {}
+
+    ActionIconEngine(const ActionIconEngine& other)
+        : QIconEngine(other), index_(other.index_), painted_(other.painted_), changed_(other.changed_),
+          pictures_(std::make_unique<QPixmapIconEngine>(*other.pictures_))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The pictures are drawn at the painter's pixel ratio.
+        const QPaintDevice* device = painter->device();
+        const qreal ratio = device != nullptr ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        PicturesFor(rect.size() * ratio).paint(painter, rect, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return PicturesFor(size).pixmap(size, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return PicturesFor(size).scaledPixmap(size, mode, state, scale);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return PicturesFor(size).actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        if (changed_)
+            return pictures_->availableSizes(mode, state);
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (int size : kSizes)
+                sizes.push_back(QSize(size, size));
+        return sizes;
+    }
+
+    // What is added comes after every size of the picture, as in an icon painted at once.
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        AllPictures().addPixmap(pixmap, mode, state);
+        changed_ = true;
+    }
+
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        AllPictures().addFile(fileName, size, mode, state);
+        changed_ = true;
+    }
+
+    QString key() const override { return pictures_->key(); }
+    QIconEngine* clone() const override { return new ActionIconEngine(*this); }
+
+    bool read(QDataStream& in) override
+    {
+        painted_.fill(true);
+        changed_ = true;
+        return pictures_->read(in);
+    }
+
+    bool write(QDataStream& out) const override { return const_cast<ActionIconEngine*>(this)->AllPictures().write(out); }
+    QString iconName() override { return pictures_->iconName(); }
+    bool isNull() override { return pictures_->isNull(); }
+    void virtual_hook(int id, void* data) override { AllPictures().virtual_hook(id, data); }
+
+private:
+    static constexpr std::array<int, 3> kSizes {16, 24, 32};
+
+    // The pictures with the size an icon of every size would answer that size from.
+    QPixmapIconEngine& PicturesFor(const QSize& size)
+    {
+        const qint64 area = static_cast<qint64>(size.width()) * size.height();
+        size_t chosen = kSizes.size() - 1;
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            if (static_cast<qint64>(kSizes[i]) * kSizes[i] >= area) {
+                chosen = i;
+                break;
+            }
+        }
+        if (!painted_[chosen]) {
+            painted_[chosen] = true;
+            Repaint();
+        }
+        return *pictures_;
+    }
+
+    QPixmapIconEngine& AllPictures()
+    {
+        if (!std::ranges::all_of(painted_, [](bool painted) { return painted; })) {
+            painted_.fill(true);
+            Repaint();
+        }
+        return *pictures_;
+    }
+
+    // The sizes painted, smallest first. Added pictures come only once every size is painted,
+    // so none is lost here.
+    void Repaint()
+    {
+        auto pictures = std::make_unique<QPixmapIconEngine>();
+        for (size_t i = 0; i < kSizes.size(); ++i)
+            if (painted_[i])
+                pictures->addPixmap(ActionPicture(index_, kSizes[i]), QIcon::Normal, QIcon::Off);
+        pictures_ = std::move(pictures);
+    }
+
+    int index_;
+    std::array<bool, kSizes.size()> painted_ {}; // the sizes in pictures_
+    bool changed_ = false;                       // pictures were added or read
+    std::unique_ptr<QPixmapIconEngine> pictures_;
+};
+
+} // namespace
+
 QIcon ActionIcon(int index)
 {
     if (index < 0 || index >= kActionImageCount)
         return {};
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(Paint(size, DrawActionImage, index));
-    return icon;
+    return QIcon(new ActionIconEngine(index));
 }
 
 QPixmap ProgramLogo(QSize size)

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AppStyle.h"
 #include "UserPrompts.h"
 #include "platform/Exceptions.h"
 
@@ -18,6 +19,7 @@ void ShowCurrentException(UserPrompts& prompts)
 
 TDaxApplication::TDaxApplication(int& argc, char** argv) : QApplication(argc, argv), prompts_(&UserPrompts::System())
 {
+    InstallDaxStyle();
 }
 
 void TDaxApplication::SetPrompts(UserPrompts* prompts)

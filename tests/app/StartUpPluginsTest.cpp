@@ -1,0 +1,115 @@
+// The program's own start-up, with its own application object, on Qt's offscreen platform: the
+// window is shown without Qt having loaded any image-format plugin (reading the style's
+// pictures makes Qt try every one of them), and the icons left for later are there when shown.
+// A program of its own: each test makes the application object, as the program does.
+#include "app/Application.h"
+#include "app/DeviceReportFeature.h"
+#include "app/MainFrame.h"
+
+#include "AppTestSupport.h"
+#include "report/designer/rpDesgn.h"
+#include "report/desktop/ReportDesktop.h"
+
+#include <QFile>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using apptest::Child;
+
+// The image-format plugins mapped into this process, one a line.
+std::string ImagePluginsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read /proc/self/maps";
+        return {};
+    }
+    QByteArrayList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("/imageformats/")) {
+            const QByteArray path = line.mid(line.indexOf('/'));
+            if (!plugins.contains(path))
+                plugins.push_back(path);
+        }
+    }
+    return plugins.join('\n').toStdString();
+}
+
+// The program as main() starts it, up to its window shown.
+struct Program {
+    Program()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<TDaxApplication>(argc, argv);
+        ReportDesktop::start();
+        designer = std::make_unique<TrpDesigner>();
+        designer->ApplyDeviceFrameValues();
+        feature = std::make_unique<DeviceReportFeature>();
+        form = std::make_unique<TMainForm>();
+        form->SetReportFeature(feature.get());
+        form->show();
+    }
+
+    int argc = 1;
+    char name[10] = "daxconfig";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<TDaxApplication> application;
+    std::unique_ptr<TrpDesigner> designer;
+    std::unique_ptr<DeviceReportFeature> feature;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST(StartUpPlugins, TheWindowIsShownWithoutAnyImageFormatPlugin)
+{
+    Program program;
+    EXPECT_TRUE(program.form->isVisible());
+    EXPECT_EQ(ImagePluginsLoaded(), "");
+
+    // Reading a picture file the way the style does loads them: the check above sees them.
+    QPixmap picture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-ok-16.png"));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_NE(ImagePluginsLoaded(), "");
+}
+
+TEST(StartUpPlugins, ANarrowedToolBarShowsItsExtensionArrow)
+{
+    Program program;
+    TMainForm& form = *program.form;
+    ASSERT_TRUE(apptest::WaitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }));
+    auto* bar = Child<QToolBar>(form, "SysToolBar");
+    ASSERT_NE(bar, nullptr);
+    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+
+    // Narrower than its buttons: the last ones go behind the arrow.
+    bar->setMaximumWidth(bar->sizeHint().width() / 2);
+    ASSERT_TRUE(apptest::WaitFor([&] { return extension->isVisible(); }));
+    const QImage shown = extension->grab().toImage();
+
+    // The arrow the desktop's style draws, asked of a style of the program's style's name.
+    const std::unique_ptr<QStyle> desktop(QStyleFactory::create(QApplication::style()->name()));
+    ASSERT_NE(desktop, nullptr);
+    QStyleOption option;
+    option.initFrom(extension);
+    const QIcon arrow = desktop->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_TRUE(extension->icon().pixmap(extension->iconSize()).toImage() ==
+                arrow.pixmap(extension->iconSize()).toImage());
+
+    // The button shows that arrow, and shows something where it had no arrow.
+    extension->setIcon(arrow);
+    EXPECT_TRUE(extension->grab().toImage() == shown);
+    extension->setIcon(QIcon());
+    EXPECT_FALSE(extension->grab().toImage() == shown);
+}
+
+} // namespace
