@@ -58,7 +58,6 @@ QString WithoutBang(const QString& text)
 
 TrpResources::TrpResources() : helpFile_(QStringLiteral("ZOZude.vev"))
 {
-    ScanLanguages();
 }
 
 void TrpResources::AddBlockWhenRead(const QString& path)
@@ -163,6 +162,7 @@ void TrpResources::ScanLanguages(const QString& folderName)
         languages_ << name;
     }
     languages_.sort();
+    languagesScanned_ = true;
 }
 
 QString TrpResources::HelpTopic(QStringView className)

@@ -76,8 +76,13 @@ public:
         return codePage_;
     }
     // The language files ("*.zrc") found beside the program: file names lower-cased with the
-    // first letter upper-cased and ".zrc" removed, sorted.
-    const QStringList& Languages() const { return languages_; }
+    // first letter upper-cased and ".zrc" removed, sorted. The program's folder is looked in
+    // when this or LanguagesFolder is first asked, unless ScanLanguages looked elsewhere before.
+    const QStringList& Languages() const
+    {
+        ScanLanguagesOnce();
+        return languages_;
+    }
     // Looks for the language files again, in `folder` (the program's folder when empty).
     void ScanLanguages(const QString& folder);
     // Called with every name Get finds no text for (tests walk the windows with it to find the
@@ -88,7 +93,11 @@ public:
     }
 
     // The folder the language files were looked for in.
-    const QString& LanguagesFolder() const { return languagesFolder_; }
+    const QString& LanguagesFolder() const
+    {
+        ScanLanguagesOnce();
+        return languagesFolder_;
+    }
     const QString& HelpFile() const { return helpFile_; }
     void SetHelpFile(const QString& helpFile) { helpFile_ = helpFile; }
     // The help topic of a window class ("::/Designer.htm" for "TrpDesignerForm"), empty for a
@@ -106,7 +115,13 @@ private:
         }
     };
 
-    void ScanLanguages() { ScanLanguages(QString()); }
+    // Looks in the program's folder unless a scan was made: a program that shows no language
+    // menu never lists its folder. Const because the first look fills the list.
+    void ScanLanguagesOnce() const
+    {
+        if (!languagesScanned_)
+            const_cast<TrpResources&>(*this).ScanLanguages(QString());
+    }
     // Reads the blocks added with AddBlockWhenRead, with the texts added after them, in order.
     // Const because reading the table may read them; the table is never made const.
     void ReadPendingBlocks() const;
@@ -123,6 +138,7 @@ private:
     std::vector<QString> values_;            // texts in order of first addition
     QStringList languages_;
     QString languagesFolder_;
+    bool languagesScanned_ = false; // languages_ and languagesFolder_ hold a scan
     QString helpFile_;
     uint32_t codePage_ = 0;
     std::function<void(QStringView name)> missingTextObserver_;

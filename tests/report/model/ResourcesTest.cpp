@@ -1,10 +1,13 @@
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpUtils.h"
 
 #include "report/script/sc_iconsts.h"
 
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -198,6 +201,26 @@ TEST_F(ResourcesTest, HelpTopicsAndFiles)
     const int before = resources.Count();
     resources.LoadFromFile(QStringLiteral("/nonexistent/folder/Russian.zrc"));
     EXPECT_EQ(resources.Count(), before);
+}
+
+// The language menu lists the files beside the program as they are when it is first built,
+// not when the text table was made; a folder scanned on purpose before stays the one listed.
+TEST_F(ResourcesTest, LanguagesAreTheFilesBesideTheProgramWhenFirstAsked)
+{
+    TrpResources table;
+    const QString name = QStringLiteral("Langtest%1").arg(QCoreApplication::applicationPid());
+    QFile file(QDir(GetModuleFolder()).filePath(name.toLower() + QStringLiteral(".zrc")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList languages = table.Languages();
+    file.remove();
+    EXPECT_EQ(QDir(table.LanguagesFolder()), QDir(GetModuleFolder()));
+    EXPECT_TRUE(languages.contains(name)) << languages.join(u',').toStdString();
+
+    TrpResources scanned;
+    const QString elsewhere = QDir::tempPath();
+    scanned.ScanLanguages(elsewhere);
+    EXPECT_EQ(scanned.LanguagesFolder(), elsewhere);
 }
 
 TEST_F(ResourcesTest, FormatResourceFillsPlaceholders)
