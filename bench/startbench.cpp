@@ -4,9 +4,17 @@
 // first top-level window is mapped; the program is then ended and its CPU time until then read.
 // It prints the medians of N runs (7 by default) and the ratios, ours / bare. A timed run, never
 // a test. `startbench --bare` is the bare window itself: a QMainWindow of the same size, shown.
+// For scale it also starts, by turns with the other two, a plain Qt window with what any window
+// of ours has at the least (`startbench --plain`: a menu bar of two menus, sixty labels and a
+// text console): what Qt itself costs for a menu and text, which the bare window never pays.
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
 
 #include <xcb/xcb.h>
 
@@ -88,12 +96,37 @@ int Bare(int argc, char** argv)
     return QApplication::exec();
 }
 
+int Plain(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(1024, 700);
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addAction(QStringLiteral("Открыть..."));
+    file->addAction(QStringLiteral("Сохранить Как..."));
+    window.menuBar()->addMenu(QStringLiteral("Помощь"))->addAction(QStringLiteral("О программе"));
+    auto* split = new QSplitter(Qt::Vertical);
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    for (int i = 0; i < 60; ++i)
+        grid->addWidget(new QLabel(QStringLiteral("Параметр %1").arg(i + 1)), i % 20, i / 20);
+    split->addWidget(page);
+    auto* console = new QPlainTextEdit;
+    console->setReadOnly(true);
+    split->addWidget(console);
+    window.setCentralWidget(split);
+    window.show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0)
         return Bare(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--plain") == 0)
+        return Plain(argc, argv);
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     std::string program = (self.parent_path() / "../src/app/daxconfig").lexically_normal().string();
     int runs = 7;
@@ -118,26 +151,35 @@ int main(int argc, char** argv)
     xcb_flush(x);
 
     const std::vector<std::string> bare {self.string(), "--bare"};
+    const std::vector<std::string> plain {self.string(), "--plain"};
     const std::vector<std::string> ours {program};
-    std::vector<double> bareTime, bareCpu, oursTime, oursCpu;
+    std::vector<double> bareTime, bareCpu, plainTime, plainCpu, oursTime, oursCpu;
     for (int r = 0; r < runs; ++r) {
         Start start;
         if (!TimeStart(x, bare, start))
             return 2;
         bareTime.push_back(start.seconds);
         bareCpu.push_back(start.cpu);
+        if (!TimeStart(x, plain, start))
+            return 2;
+        plainTime.push_back(start.seconds);
+        plainCpu.push_back(start.cpu);
         if (!TimeStart(x, ours, start))
             return 2;
         oursTime.push_back(start.seconds);
         oursCpu.push_back(start.cpu);
-        std::printf("run %d: bare %.3f s (cpu %.3f s), daxconfig %.3f s (cpu %.3f s)\n", r + 1, bareTime.back(),
-                    bareCpu.back(), oursTime.back(), oursCpu.back());
+        std::printf("run %d: bare %.3f s (cpu %.3f s), plain %.3f s (cpu %.3f s), daxconfig %.3f s (cpu %.3f s)\n",
+                    r + 1, bareTime.back(), bareCpu.back(), plainTime.back(), plainCpu.back(), oursTime.back(),
+                    oursCpu.back());
     }
     const double wall = Median(oursTime) / Median(bareTime);
     const double cpu = Median(oursCpu) / Median(bareCpu);
     std::printf("start-up median of %d: bare=%.3f s daxconfig=%.3f s ratio=%.2f (goal <= 1.5); cpu bare=%.3f s "
                 "daxconfig=%.3f s ratio=%.2f\n",
                 runs, Median(bareTime), Median(oursTime), wall, Median(bareCpu), Median(oursCpu), cpu);
+    std::printf("for scale, a plain Qt window with a menu bar, labels and a console: %.3f s, ratio=%.2f to bare; "
+                "daxconfig to it: ratio=%.2f\n",
+                Median(plainTime), Median(plainTime) / Median(bareTime), Median(oursTime) / Median(plainTime));
     xcb_disconnect(x);
     return 0;
 }
