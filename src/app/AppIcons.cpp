@@ -12,10 +12,10 @@
 #include <QtGui/private/qicon_p.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -503,18 +503,26 @@ QPixmap ActionPicture(int index, int size)
 
 namespace {
 
-// A command picture that paints each of its sizes only when a button or menu first asks for
-// it: an icon painted at every size at once cost the start-up the pictures of menus never
-// opened. At any size, mode, state and pixel ratio it gives what the icon holding all its
-// sizes gives: before a question the size that icon would answer from (the smallest at least
-// as large as asked, else the largest) is painted, and the icon of the sizes painted so far,
-// in the same order, then answers from the same one.
-class ActionIconEngine final : public QIconEngine {
+// One of our pictures that paints each of its sizes only when a button, menu or tree first
+// asks for it: icons painted at every size at once cost the start-up the pictures of menus
+// never opened and tree nodes never drawn. At any size, mode, state and pixel ratio it gives
+// what the icon holding all its sizes gives: before a question the size that icon would answer
+// from (the smallest at least as large as asked, else the largest) is painted, and the icon of
+// the sizes painted so far, in the same order, then answers from the same one.
+class PaintedIconEngine final : public QIconEngine {
 public:
-    explicit ActionIconEngine(int index) : index_(index), pictures_(std::make_unique<QPixmapIconEngine>()) {}
+    using Draw = void (*)(QPainter&, int);
 
-    ActionIconEngine(const ActionIconEngine& other)
-        : QIconEngine(other), index_(other.index_), painted_(other.painted_), changed_(other.changed_),
+    // `sizes` smallest first.
+    PaintedIconEngine(Draw draw, int index, std::vector<int> sizes)
+        : draw_(draw), index_(index), sizes_(std::move(sizes)), painted_(sizes_.size(), false),
+          pictures_(std::make_unique<QPixmapIconEngine>())
+    {
+    }
+
+    PaintedIconEngine(const PaintedIconEngine& other)
+        : QIconEngine(other), draw_(other.draw_), index_(other.index_), sizes_(other.sizes_),
+          painted_(other.painted_), changed_(other.changed_),
           pictures_(std::make_unique<QPixmapIconEngine>(*other.pictures_))
     {
     }
@@ -548,7 +556,7 @@ public:
             return pictures_->availableSizes(mode, state);
         QList<QSize> sizes;
         if (mode == QIcon::Normal && state == QIcon::Off)
-            for (int size : kSizes)
+            for (int size : sizes_)
                 sizes.push_back(QSize(size, size));
         return sizes;
     }
@@ -567,30 +575,28 @@ public:
     }
 
     QString key() const override { return pictures_->key(); }
-    QIconEngine* clone() const override { return new ActionIconEngine(*this); }
+    QIconEngine* clone() const override { return new PaintedIconEngine(*this); }
 
     bool read(QDataStream& in) override
     {
-        painted_.fill(true);
+        std::fill(painted_.begin(), painted_.end(), true);
         changed_ = true;
         return pictures_->read(in);
     }
 
-    bool write(QDataStream& out) const override { return const_cast<ActionIconEngine*>(this)->AllPictures().write(out); }
+    bool write(QDataStream& out) const override { return const_cast<PaintedIconEngine*>(this)->AllPictures().write(out); }
     QString iconName() override { return pictures_->iconName(); }
     bool isNull() override { return pictures_->isNull(); }
     void virtual_hook(int id, void* data) override { AllPictures().virtual_hook(id, data); }
 
 private:
-    static constexpr std::array<int, 3> kSizes {16, 24, 32};
-
     // The pictures with the size an icon of every size would answer that size from.
     QPixmapIconEngine& PicturesFor(const QSize& size)
     {
         const qint64 area = static_cast<qint64>(size.width()) * size.height();
-        size_t chosen = kSizes.size() - 1;
-        for (size_t i = 0; i < kSizes.size(); ++i) {
-            if (static_cast<qint64>(kSizes[i]) * kSizes[i] >= area) {
+        size_t chosen = sizes_.size() - 1;
+        for (size_t i = 0; i < sizes_.size(); ++i) {
+            if (static_cast<qint64>(sizes_[i]) * sizes_[i] >= area) {
                 chosen = i;
                 break;
             }
@@ -605,7 +611,7 @@ private:
     QPixmapIconEngine& AllPictures()
     {
         if (!std::ranges::all_of(painted_, [](bool painted) { return painted; })) {
-            painted_.fill(true);
+            std::fill(painted_.begin(), painted_.end(), true);
             Repaint();
         }
         return *pictures_;
@@ -616,25 +622,34 @@ private:
     void Repaint()
     {
         auto pictures = std::make_unique<QPixmapIconEngine>();
-        for (size_t i = 0; i < kSizes.size(); ++i)
+        for (size_t i = 0; i < sizes_.size(); ++i)
             if (painted_[i])
-                pictures->addPixmap(ActionPicture(index_, kSizes[i]), QIcon::Normal, QIcon::Off);
+                pictures->addPixmap(Paint(sizes_[i], draw_, index_), QIcon::Normal, QIcon::Off);
         pictures_ = std::move(pictures);
     }
 
+    Draw draw_;
     int index_;
-    std::array<bool, kSizes.size()> painted_ {}; // the sizes in pictures_
-    bool changed_ = false;                       // pictures were added or read
+    std::vector<int> sizes_;
+    std::vector<bool> painted_; // the sizes in pictures_
+    bool changed_ = false;      // pictures were added or read
     std::unique_ptr<QPixmapIconEngine> pictures_;
 };
 
 } // namespace
 
+QIcon TreeIcon(int index)
+{
+    if (index < 0 || index >= kTreeImageCount)
+        return {};
+    return QIcon(new PaintedIconEngine(DrawTreeImage, index, {kTreeImageSize}));
+}
+
 QIcon ActionIcon(int index)
 {
     if (index < 0 || index >= kActionImageCount)
         return {};
-    return QIcon(new ActionIconEngine(index));
+    return QIcon(new PaintedIconEngine(DrawActionImage, index, {16, 24, 32}));
 }
 
 QPixmap ProgramLogo(QSize size)

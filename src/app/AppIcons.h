@@ -31,6 +31,8 @@ int ActionImageIndex(const QAction* action);
 
 // A picture of the page tree (24 x 24); an index outside 0..19 gives an empty picture.
 QPixmap TreeImage(int index);
+// The same as an icon, painted when the tree first draws it.
+QIcon TreeIcon(int index);
 // A command picture: 16, 24 and 32 pixels, each painted when first shown.
 QIcon ActionIcon(int index);
 // The command picture painted at that size (square); an index outside the commands' gives none.

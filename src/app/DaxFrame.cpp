@@ -9,8 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIconEngine>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
@@ -30,46 +28,6 @@
 namespace {
 constexpr int kTreeIndent = 27;
 constexpr int kTreeTextSlack = 8;   // between an item's text and the tree's right edge
-// A picture of the page tree, painted when the tree first draws it (or asks its size), not
-// when the tree is filled: the window is shown sooner, and the pictures are the same.
-class TreeImageEngine : public QIconEngine {
-public:
-    explicit TreeImageEngine(int index) : index_(index) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Image().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Image().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Image().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Image().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Image().availableSizes(mode, state);
-    }
-    QIconEngine* clone() const override { return new TreeImageEngine(*this); }
-
-private:
-    const QIcon& Image()
-    {
-        if (image_.isNull())
-            image_ = QIcon(TreeImage(index_));
-        return image_;
-    }
-
-    int index_;
-    QIcon image_;
-};
-
 // The page the first size is taken from: a heat system's current values, the widest and the
 // tallest page (both heat systems' pages are alike). A test opens every page at that size.
 constexpr int32_t kLargestPageId = 0;
@@ -172,7 +130,7 @@ void TDax_Frame::BuildPageTree()
         node->setData(0, kPageIdRole, entry.PageId);
         QIcon& image = images[entry.ImageIndex];
         if (image.isNull())
-            image = QIcon(new TreeImageEngine(entry.ImageIndex));
+            image = TreeIcon(entry.ImageIndex);
         node->setIcon(0, image);
         nodes[entry.PageId] = node;
         if (!top)
