@@ -3,12 +3,10 @@
 // pictures makes Qt try every one of them), and the icons left for later are there when shown.
 // A program of its own: each test makes the application object, as the program does.
 #include "app/Application.h"
-#include "app/DeviceReportFeature.h"
-#include "app/MainFrame.h"
+#include "app/ProgramStartUp.h"
+#include "app/UserPrompts.h"
 
 #include "AppTestSupport.h"
-#include "report/designer/rpDesgn.h"
-#include "report/desktop/ReportDesktop.h"
 
 #include <QFile>
 #include <QStyleFactory>
@@ -49,22 +47,18 @@ struct Program {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<TDaxApplication>(argc, argv);
-        ReportDesktop::start();
-        designer = std::make_unique<TrpDesigner>();
-        designer->ApplyDeviceFrameValues();
-        feature = std::make_unique<DeviceReportFeature>();
-        form = std::make_unique<TMainForm>();
-        form->SetReportFeature(feature.get());
-        form->show();
+        reportSide = std::make_unique<TDaxReportSide>();
+        window = std::make_unique<TDaxMainWindow>(UserPrompts::System(), AboutInfo {});
+        form = &window->form;
     }
 
     int argc = 1;
     char name[10] = "daxconfig";
     char* argv[2] = {name, nullptr};
     std::unique_ptr<TDaxApplication> application;
-    std::unique_ptr<TrpDesigner> designer;
-    std::unique_ptr<DeviceReportFeature> feature;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TDaxReportSide> reportSide;
+    std::unique_ptr<TDaxMainWindow> window;
+    TMainForm* form = nullptr;
 };
 
 TEST(StartUpPlugins, TheWindowIsShownWithoutAnyImageFormatPlugin)
