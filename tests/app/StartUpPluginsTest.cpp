@@ -1,6 +1,7 @@
 // The program's own start-up, with its own application object, on Qt's offscreen platform: the
 // window is shown without Qt having loaded any image-format plugin (reading the style's
-// pictures makes Qt try every one of them), and the icons left for later are there when shown.
+// pictures makes Qt try every one of them) or the spreadsheet library, and what is left for
+// later is there when first used.
 // A program of its own: each test makes the application object, as the program does.
 #include "app/Application.h"
 #include "app/ProgramStartUp.h"
@@ -8,9 +9,12 @@
 
 #include "AppTestSupport.h"
 
+#include "report/export/XlsxWorkbook.h"
+
 #include <QFile>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,8 +25,8 @@ namespace {
 
 using apptest::Child;
 
-// The image-format plugins mapped into this process, one a line.
-std::string ImagePluginsLoaded()
+// The files mapped into this process whose path holds the text, one a line.
+std::string MappedFiles(const QByteArray& text)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly)) {
@@ -31,13 +35,18 @@ std::string ImagePluginsLoaded()
     }
     QByteArrayList plugins;
     for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (line.contains("/imageformats/")) {
+        if (line.contains(text)) {
             const QByteArray path = line.mid(line.indexOf('/'));
             if (!plugins.contains(path))
                 plugins.push_back(path);
         }
     }
     return plugins.join('\n').toStdString();
+}
+
+std::string ImagePluginsLoaded()
+{
+    return MappedFiles("/imageformats/");
 }
 
 // The program as main() starts it, up to its window shown.
@@ -71,6 +80,28 @@ TEST(StartUpPlugins, TheWindowIsShownWithoutAnyImageFormatPlugin)
     QPixmap picture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-ok-16.png"));
     EXPECT_FALSE(picture.isNull());
     EXPECT_NE(ImagePluginsLoaded(), "");
+}
+
+TEST(StartUpPlugins, TheSpreadsheetLibraryComesWithTheFirstWorkbook)
+{
+    Program program;
+    EXPECT_TRUE(program.form->isVisible());
+    // libxlsxwriter and the crypto library it needs.
+    EXPECT_EQ(MappedFiles("/libxlsxwriter."), "");
+    EXPECT_EQ(MappedFiles("/libcrypto."), "");
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("sheet.xlsx"));
+    {
+        XlsxWorkbook workbook(target, folder.path());
+        workbook.WriteNumber(0, 0, 42, nullptr);
+        EXPECT_EQ(workbook.Commit().toStdString(), "");
+    }
+    EXPECT_NE(MappedFiles("/libxlsxwriter."), "");
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(2) == "PK"); // a zip container
 }
 
 TEST(StartUpPlugins, ANarrowedToolBarShowsItsExtensionArrow)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <xlsxwriter.h>
 
@@ -18,6 +19,79 @@
 
 namespace {
 
+// libxlsxwriter, and the crypto library it brings along, is loaded with the first workbook, not
+// with the program: loading them cost every start of every program with the export several
+// milliseconds, for a format few runs write.
+#define DAX_XLSXWRITER_CALLS(X) \
+    X(format_set_align) \
+    X(format_set_bg_color) \
+    X(format_set_bold) \
+    X(format_set_bottom) \
+    X(format_set_font_color) \
+    X(format_set_font_name) \
+    X(format_set_font_size) \
+    X(format_set_italic) \
+    X(format_set_left) \
+    X(format_set_num_format) \
+    X(format_set_pattern) \
+    X(format_set_right) \
+    X(format_set_rotation) \
+    X(format_set_text_wrap) \
+    X(format_set_top) \
+    X(format_set_underline) \
+    X(lxw_strerror) \
+    X(workbook_add_format) \
+    X(workbook_add_worksheet) \
+    X(workbook_close) \
+    X(workbook_new_opt) \
+    X(worksheet_gridlines) \
+    X(worksheet_insert_image_buffer_opt) \
+    X(worksheet_merge_range) \
+    X(worksheet_set_column) \
+    X(worksheet_set_default_row) \
+    X(worksheet_set_h_pagebreaks) \
+    X(worksheet_set_landscape) \
+    X(worksheet_set_margins) \
+    X(worksheet_set_paper) \
+    X(worksheet_set_portrait) \
+    X(worksheet_set_print_scale) \
+    X(worksheet_set_row) \
+    X(worksheet_write_blank) \
+    X(worksheet_write_number) \
+    X(worksheet_write_string)
+
+struct XlsxWriterCalls {
+#define DAX_XLSXWRITER_MEMBER(name) decltype(&::name) name = nullptr;
+    DAX_XLSXWRITER_CALLS(DAX_XLSXWRITER_MEMBER)
+#undef DAX_XLSXWRITER_MEMBER
+    QString error; // why the library is not there; empty once every call is found
+};
+
+XlsxWriterCalls LoadXlsxWriter()
+{
+    XlsxWriterCalls calls;
+    // Never unloaded: workbooks may be written until the program ends.
+    QLibrary library(QStringLiteral("xlsxwriter"), XLSXWRITER_SOVERSION);
+    if (!library.load()) {
+        calls.error = library.errorString();
+        return calls;
+    }
+#define DAX_XLSXWRITER_RESOLVE(name)                                                                               \
+    calls.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                                      \
+    if (calls.name == nullptr && calls.error.isEmpty())                                                            \
+        calls.error = library.errorString();
+    DAX_XLSXWRITER_CALLS(DAX_XLSXWRITER_RESOLVE)
+#undef DAX_XLSXWRITER_RESOLVE
+    return calls;
+}
+
+// The calls, loaded on the first use; a workbook exists only once they all are.
+const XlsxWriterCalls& Lxw()
+{
+    static const XlsxWriterCalls calls = LoadXlsxWriter();
+    return calls;
+}
+
 lxw_color_t Rgb(int32_t rgb)
 {
     // libxlsxwriter takes 0 for "no colour": black has a value of its own.
@@ -28,6 +102,8 @@ lxw_color_t Rgb(int32_t rgb)
 
 XlsxWorkbook::XlsxWorkbook(const QString& target, const QString& tempDir) : target_(target)
 {
+    if (!Lxw().error.isEmpty())
+        RaiseCannotCreate(target, Lxw().error);
     QString folder = QFileInfo(target).absolutePath();
     temporary_ = CreateTempFileIn(folder);
     tempDir_ = QFile::encodeName(tempDir.isEmpty() ? GetTempFolder() : tempDir);
@@ -36,12 +112,12 @@ XlsxWorkbook::XlsxWorkbook(const QString& target, const QString& tempDir) : targ
     options.tmpdir = tempDir_.data();
     options.use_zip64 = LXW_TRUE; // a big report may pass 4 GB before compression
     const QByteArray name = QFile::encodeName(temporary_);
-    workbook_ = workbook_new_opt(name.constData(), &options);
+    workbook_ = Lxw().workbook_new_opt(name.constData(), &options);
     if (workbook_ != nullptr)
-        worksheet_ = workbook_add_worksheet(workbook_, nullptr);
+        worksheet_ = Lxw().workbook_add_worksheet(workbook_, nullptr);
     if (workbook_ == nullptr || worksheet_ == nullptr) {
         Discard();
-        RaiseCannotCreate(target, QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        RaiseCannotCreate(target, QString::fromUtf8(Lxw().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
 }
 
@@ -54,7 +130,7 @@ void XlsxWorkbook::Discard()
 {
     if (workbook_ != nullptr) {
         // Closing is the only way to free a workbook; what it writes is thrown away below.
-        workbook_close(workbook_);
+        Lxw().workbook_close(workbook_);
         workbook_ = nullptr;
         worksheet_ = nullptr;
     }
@@ -69,70 +145,70 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
     const auto found = formats_.find(f);
     if (found != formats_.end())
         return found->second;
-    lxw_format* format = workbook_add_format(workbook_);
+    lxw_format* format = Lxw().workbook_add_format(workbook_);
     if (format == nullptr)
         return nullptr;
     if (!f.FontName.isEmpty())
-        format_set_font_name(format, f.FontName.toUtf8().constData());
+        Lxw().format_set_font_name(format, f.FontName.toUtf8().constData());
     if (f.FontSize > 0)
-        format_set_font_size(format, f.FontSize);
+        Lxw().format_set_font_size(format, f.FontSize);
     if (f.FontColor >= 0)
-        format_set_font_color(format, Rgb(f.FontColor));
+        Lxw().format_set_font_color(format, Rgb(f.FontColor));
     if (f.Bold)
-        format_set_bold(format);
+        Lxw().format_set_bold(format);
     if (f.Italic)
-        format_set_italic(format);
+        Lxw().format_set_italic(format);
     if (f.Underline)
-        format_set_underline(format, LXW_UNDERLINE_SINGLE);
+        Lxw().format_set_underline(format, LXW_UNDERLINE_SINGLE);
     if (f.FillColor >= 0) {
-        format_set_pattern(format, LXW_PATTERN_SOLID);
-        format_set_bg_color(format, Rgb(f.FillColor));
+        Lxw().format_set_pattern(format, LXW_PATTERN_SOLID);
+        Lxw().format_set_bg_color(format, Rgb(f.FillColor));
     }
     switch (f.HAlign) {
-    case 0: format_set_align(format, LXW_ALIGN_LEFT); break;
-    case 1: format_set_align(format, LXW_ALIGN_RIGHT); break;
-    case 2: format_set_align(format, LXW_ALIGN_CENTER); break;
-    case 3: format_set_align(format, LXW_ALIGN_JUSTIFY); break;
+    case 0: Lxw().format_set_align(format, LXW_ALIGN_LEFT); break;
+    case 1: Lxw().format_set_align(format, LXW_ALIGN_RIGHT); break;
+    case 2: Lxw().format_set_align(format, LXW_ALIGN_CENTER); break;
+    case 3: Lxw().format_set_align(format, LXW_ALIGN_JUSTIFY); break;
     default: break;
     }
     switch (f.VAlign) {
-    case 0: format_set_align(format, LXW_ALIGN_VERTICAL_TOP); break;
-    case 1: format_set_align(format, LXW_ALIGN_VERTICAL_BOTTOM); break;
-    case 2: format_set_align(format, LXW_ALIGN_VERTICAL_CENTER); break;
+    case 0: Lxw().format_set_align(format, LXW_ALIGN_VERTICAL_TOP); break;
+    case 1: Lxw().format_set_align(format, LXW_ALIGN_VERTICAL_BOTTOM); break;
+    case 2: Lxw().format_set_align(format, LXW_ALIGN_VERTICAL_CENTER); break;
     default: break;
     }
     if (f.Borders & 1)
-        format_set_left(format, LXW_BORDER_THIN);
+        Lxw().format_set_left(format, LXW_BORDER_THIN);
     if (f.Borders & 2)
-        format_set_right(format, LXW_BORDER_THIN);
+        Lxw().format_set_right(format, LXW_BORDER_THIN);
     if (f.Borders & 4)
-        format_set_top(format, LXW_BORDER_THIN);
+        Lxw().format_set_top(format, LXW_BORDER_THIN);
     if (f.Borders & 8)
-        format_set_bottom(format, LXW_BORDER_THIN);
+        Lxw().format_set_bottom(format, LXW_BORDER_THIN);
     if (f.Rotation != 0)
-        format_set_rotation(format, static_cast<int16_t>(std::clamp(f.Rotation, -90, 90)));
+        Lxw().format_set_rotation(format, static_cast<int16_t>(std::clamp(f.Rotation, -90, 90)));
     if (f.Wrap)
-        format_set_text_wrap(format);
+        Lxw().format_set_text_wrap(format);
     if (!f.NumberFormat.isEmpty())
-        format_set_num_format(format, f.NumberFormat.toUtf8().constData());
+        Lxw().format_set_num_format(format, f.NumberFormat.toUtf8().constData());
     formats_.emplace(f, format);
     return format;
 }
 
 void XlsxWorkbook::SetColumnWidth(int column, double characters)
 {
-    worksheet_set_column(worksheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), characters,
+    Lxw().worksheet_set_column(worksheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), characters,
                          nullptr);
 }
 
 void XlsxWorkbook::SetRowHeight(int row, double points)
 {
-    worksheet_set_row(worksheet_, static_cast<lxw_row_t>(row), points, nullptr);
+    Lxw().worksheet_set_row(worksheet_, static_cast<lxw_row_t>(row), points, nullptr);
 }
 
 void XlsxWorkbook::SetDefaultRowHeight(double points)
 {
-    worksheet_set_default_row(worksheet_, points, LXW_FALSE);
+    Lxw().worksheet_set_default_row(worksheet_, points, LXW_FALSE);
 }
 
 void XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_format* format)
@@ -145,25 +221,25 @@ void XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_for
         WriteBlank(row, column, format);
         return;
     }
-    worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+    Lxw().worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                            value.toUtf8().constData(), format);
 }
 
 void XlsxWorkbook::WriteNumber(int row, int column, double value, lxw_format* format)
 {
-    worksheet_write_number(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value, format);
+    Lxw().worksheet_write_number(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value, format);
 }
 
 void XlsxWorkbook::WriteBlank(int row, int column, lxw_format* format)
 {
     // libxlsxwriter ignores a blank cell without format; there is nothing to keep then.
     if (format != nullptr)
-        worksheet_write_blank(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format);
+        Lxw().worksheet_write_blank(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format);
 }
 
 void XlsxWorkbook::MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, lxw_format* format)
 {
-    worksheet_merge_range(worksheet_, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstColumn),
+    Lxw().worksheet_merge_range(worksheet_, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstColumn),
                           static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastColumn), "", format);
 }
 
@@ -179,27 +255,27 @@ void XlsxWorkbook::InsertPicture(int row, int column, const QByteArray& png, int
     options.y_offset = yOffset;
     options.x_scale = xScale;
     options.y_scale = yScale;
-    worksheet_insert_image_buffer_opt(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+    Lxw().worksheet_insert_image_buffer_opt(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                       reinterpret_cast<const unsigned char*>(bytes.constData()),
                                       static_cast<size_t>(bytes.size()), &options);
 }
 
 void XlsxWorkbook::SetMargins(double left, double right, double top, double bottom)
 {
-    worksheet_set_margins(worksheet_, left, right, top, bottom);
+    Lxw().worksheet_set_margins(worksheet_, left, right, top, bottom);
 }
 
 void XlsxWorkbook::SetLandscape(bool landscape)
 {
     if (landscape)
-        worksheet_set_landscape(worksheet_);
+        Lxw().worksheet_set_landscape(worksheet_);
     else
-        worksheet_set_portrait(worksheet_);
+        Lxw().worksheet_set_portrait(worksheet_);
 }
 
 void XlsxWorkbook::SetPrintScale(int percent)
 {
-    worksheet_set_print_scale(worksheet_, static_cast<uint16_t>(std::clamp(percent, 10, 400)));
+    Lxw().worksheet_set_print_scale(worksheet_, static_cast<uint16_t>(std::clamp(percent, 10, 400)));
 }
 
 double XlsxWorkbook::ColumnPixels(double characters)
@@ -210,12 +286,12 @@ double XlsxWorkbook::ColumnPixels(double characters)
 void XlsxWorkbook::SetPaper(int32_t code)
 {
     if (code > 0 && code <= 255)
-        worksheet_set_paper(worksheet_, static_cast<uint8_t>(code));
+        Lxw().worksheet_set_paper(worksheet_, static_cast<uint8_t>(code));
 }
 
 void XlsxWorkbook::ShowGridLines(bool show)
 {
-    worksheet_gridlines(worksheet_, show ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+    Lxw().worksheet_gridlines(worksheet_, show ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
 }
 
 int XlsxWorkbook::SetPageBreaks(const std::vector<uint32_t>& rows)
@@ -231,7 +307,7 @@ int XlsxWorkbook::SetPageBreaks(const std::vector<uint32_t>& rows)
     const int stored = static_cast<int>(breaks_.size());
     breaks_.push_back(0);
     if (stored > 0)
-        worksheet_set_h_pagebreaks(worksheet_, breaks_.data());
+        Lxw().worksheet_set_h_pagebreaks(worksheet_, breaks_.data());
     return stored;
 }
 
@@ -240,11 +316,11 @@ QString XlsxWorkbook::Commit()
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     worksheet_ = nullptr;
-    const lxw_error error = workbook != nullptr ? workbook_close(workbook) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_error error = workbook != nullptr ? Lxw().workbook_close(workbook) : LXW_ERROR_MEMORY_MALLOC_FAILED;
     pictures_.clear();
     formats_.clear();
     if (error != LXW_NO_ERROR) {
-        const QString reason = QString::fromUtf8(lxw_strerror(error));
+        const QString reason = QString::fromUtf8(Lxw().lxw_strerror(error));
         Discard();
         return reason;
     }
