@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "report/core/Services.h"
+#include "report/desktop/ReportDesktop.h"
 
 #include <QDateEdit>
 #include <QLocale>
@@ -73,8 +74,17 @@ private:
 
 } // namespace
 
+void DeviceReportFeature::StartReports()
+{
+    if (designer_)
+        return;
+    ReportDesktop::start();
+    designer_.emplace().ApplyDeviceFrameValues();
+}
+
 void DeviceReportFeature::BuildAndShowReport(TDax_Frame& frame)
 {
+    StartReports();
     auto* state = dynamic_cast<DeviceReportState*>(frame.ReportState());
     if (state == nullptr) {
         frame.SetReportState(CreateFrameState());
@@ -86,5 +96,6 @@ void DeviceReportFeature::BuildAndShowReport(TDax_Frame& frame)
 
 std::unique_ptr<FrameReportState> DeviceReportFeature::CreateFrameState()
 {
+    StartReports();
     return std::make_unique<DeviceReportState>();
 }

@@ -10,8 +10,7 @@
 TDaxReportSide::TDaxReportSide()
 {
     ReportServices::SetUi(&reportUi_);
-    ReportDesktop::start();
-    designer_.emplace().ApplyDeviceFrameValues();
+    ReportDesktop::startQtTranslation();
 }
 
 TDaxReportSide::~TDaxReportSide()

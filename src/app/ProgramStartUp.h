@@ -4,10 +4,7 @@
 #include "DeviceReportFeature.h"
 #include "MainFrame.h"
 
-#include "report/designer/rpDesgn.h"
 #include "report/engine/ui/EngineUi.h"
-
-#include <optional>
 
 class UserPrompts;
 
@@ -16,9 +13,9 @@ class UserPrompts;
 // its start-up go through these same steps.
 
 // The report side: every report window asks the user through the configurator's dialogs with
-// Qt's print dialogs; every report runtime with its windows (the export dialogs and the
-// designer the preview's edit button opens among them) and Qt's texts in Russian are started
-// before any report exists; the designer component carries the device frame's defaults.
+// Qt's print dialogs, and Qt's texts are in Russian from the start (the device side's questions
+// and file dialogs use them too). The report runtimes start with the first report (the main
+// window's report feature starts them).
 class TDaxReportSide {
 public:
     TDaxReportSide();
@@ -28,7 +25,6 @@ public:
 
 private:
     QtPrintingUiService reportUi_;
-    std::optional<TrpDesigner> designer_; // made once the runtimes are started
 };
 
 // The main window with the program's prompts, help folder, about box and report feature,

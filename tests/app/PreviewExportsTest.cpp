@@ -9,10 +9,12 @@
 #include "app/MainFrame.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/designer/rpDesgn.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
 #include "report/export/rpDeviceFrameExports.h"
+#include "report/export/rpExportDialogs.h"
 #include "report/export/ui/rpExportDialog.h"
 #include "report/script/ScriptedUi.h"
 
@@ -131,7 +133,6 @@ QByteArray Bytes(const QString& path)
 struct ProgramWindow {
     ProgramWindow()
     {
-        ReportDesktop::start();
         form.SetPrompts(&prompts);
         form.SetReportFeature(&feature);
         ReportSetupForm = &setupForm;
@@ -191,7 +192,12 @@ TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
         ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
         return int(mrCancel);
     };
+    // The report runtimes wait for the first report; it brings the export dialogs the preview
+    // offers and the designer component its edit button opens the designer with.
+    EXPECT_TRUE(ExportDialogs().empty());
+    EXPECT_EQ(CurrentDesignerComponent(), nullptr);
     Child<QAction>(program.form, "ReportAction")->trigger();
+    EXPECT_NE(CurrentDesignerComponent(), nullptr);
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
     EXPECT_EQ(menu.join(u'|').toStdString(),

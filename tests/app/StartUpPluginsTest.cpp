@@ -1,7 +1,7 @@
 // The program's own start-up, with its own application object, on Qt's offscreen platform: the
 // window is shown without Qt having loaded any image-format plugin (reading the style's
-// pictures makes Qt try every one of them) or the spreadsheet library, and what is left for
-// later is there when first used.
+// pictures makes Qt try every one of them), the spreadsheet library or the report runtimes,
+// and what is left for later is there when first used.
 // A program of its own: each test makes the application object, as the program does.
 #include "app/Application.h"
 #include "app/ProgramStartUp.h"
@@ -9,9 +9,14 @@
 
 #include "AppTestSupport.h"
 
+#include "report/designer/rpDesgn.h"
 #include "report/export/XlsxWorkbook.h"
+#include "report/export/rpExportDialogs.h"
+#include "report/model/rpClass_services.h"
 
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -102,6 +107,23 @@ TEST(StartUpPlugins, TheSpreadsheetLibraryComesWithTheFirstWorkbook)
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(2) == "PK"); // a zip container
+}
+
+// The first report starts them (tested through the report command with the preview's
+// exports); Qt's own dialogs speak Russian from the start.
+TEST(StartUpPlugins, TheReportRuntimesWaitForTheFirstReport)
+{
+    Program program;
+    EXPECT_TRUE(program.form->isVisible());
+    EXPECT_TRUE(ExportDialogs().empty());
+    EXPECT_FALSE(static_cast<bool>(ModelServices().CreateDesigner));
+    EXPECT_EQ(CurrentDesignerComponent(), nullptr);
+
+    QMessageBox question;
+    question.addButton(QMessageBox::Yes);
+    question.addButton(QMessageBox::No);
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).toStdString(), "Да");
+    EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
 }
 
 TEST(StartUpPlugins, ANarrowedToolBarShowsItsExtensionArrow)

@@ -259,8 +259,9 @@ bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest&
 QStringList MakeDeviceReport(const DeviceReportRequest& request,
                              const std::function<void(TrpPreviewForm&, TDax_Frame&)>& look)
 {
-    // The program's own report start-up, so the screens show what the program shows.
-    ReportDesktop::start();
+    // Qt's texts as the program's start-up installs them; the report runtimes start with the
+    // feature's first report, as in the program, so the screens show what the program shows.
+    ReportDesktop::startQtTranslation();
 
     ToolUi ui;
     RunScope scope(ui);

@@ -19,13 +19,18 @@ void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
     ExportUi::init();
     DevReportRuntime::init();
     DesignerRuntime::init();
+    startQtTranslation();
+}
+
+void startQtTranslation()
+{
     static bool translated = false;
-    if (!translated) {
-        translated = true;
-        // Owned by the application from now on: it leaves Qt's list when the application ends.
-        if (auto translation = InstallQtTranslation())
-            translation.release()->setParent(QCoreApplication::instance());
-    }
+    if (translated)
+        return;
+    translated = true;
+    // Owned by the application from now on: it leaves Qt's list when the application ends.
+    if (auto translation = InstallQtTranslation())
+        translation.release()->setParent(QCoreApplication::instance());
 }
 
 std::unique_ptr<QTranslator> InstallQtTranslation()

@@ -21,6 +21,11 @@ namespace ReportDesktop {
 // `pdfFilePrinter` as EngineRuntime::init takes it (a later call may change it).
 void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter = std::nullopt);
 
+// Qt's own Russian texts alone, for the application's lifetime: for a program whose other
+// windows ask with Qt's dialogs before it starts its report windows. Later calls, and `start`
+// afterwards, change nothing.
+void startQtTranslation();
+
 // Installs Qt's own Russian texts (the standard buttons of questions, the file, font and
 // colour dialogs), so that they read like the program's own, from Qt's translation "qtbase_ru"
 // (Debian package qt6-translations-l10n). They stay in force while the returned translation
