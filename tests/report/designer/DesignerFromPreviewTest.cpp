@@ -7,6 +7,7 @@
 #include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
+#include "report/designer/rpReportTree.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
@@ -19,6 +20,7 @@
 #include <QDockWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,37 @@ TEST(DesignerFromPreview, EditingOneMemoKeepsEveryRowOfThePage)
     expected[6].replace(QStringLiteral("Row 1.7"), QStringLiteral("Changed"));
     EXPECT_EQ(PrintedMemos(*prepared.Store().GetPage(0)).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     prepared.Report().SetPreview(nullptr);
+}
+
+TEST(DesignerFromPreview, ThePageObjectsKeepTheirNamesInTheReportTree)
+{
+    // Every row of the page was printed from the memo "Row": the first copy keeps that name,
+    // the others get names of their own, and the report tree names each object.
+    DesignerRuntime::init();
+    QTemporaryDir folder;
+    RowsInPreview shown(folder, 1, 3);
+
+    DesignerUser user;
+    user.Answer = mrNo;
+    QStringList names;
+    QStringList treeTexts;
+    user.OnDesigner = [&](TrpDesignerForm& form) {
+        ASSERT_NE(form.Page(), nullptr);
+        for (TrpComponent* object : form.Page()->AllObjects())
+            names << object->Name();
+        for (QTreeWidgetItem* node : form.ReportTree()->Nodes())
+            treeTexts << node->text(0);
+    };
+    shown.preview.Edit();
+    ASSERT_EQ(user.Opened, 1);
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.first(), QStringLiteral("Row"));
+    for (const QString& name : names) {
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(names.count(name), 1) << name.toStdString();
+        EXPECT_TRUE(treeTexts.contains(name)) << name.toStdString();
+    }
+    shown.prepared.Report().SetPreview(nullptr);
 }
 
 TEST(DesignerFromPreview, TemplateCommandLeavesThePagesWithTheReport)

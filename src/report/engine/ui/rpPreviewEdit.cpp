@@ -22,6 +22,11 @@ std::unique_ptr<TrpReportPage> FlattenedPageCopy(const TrpReportPage& page)
         if (made == nullptr)
             continue;
         made->Assign(*object);
+        // Assign reads the object as the root of its stream, which carries no name: the copy
+        // takes the printed object's name (one a damaged file gave that is no identifier stays
+        // empty), and NameRepeatsApart renames the repeats.
+        if (IsValidIdent(object->Name()))
+            made->SetName(object->Name());
         made->SetFont(object->Font());
         if (auto* view = dynamic_cast<TrpView*>(made.get())) {
             view->DataField.clear();
