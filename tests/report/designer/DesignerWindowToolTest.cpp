@@ -43,6 +43,17 @@ TEST(RptoolDesignWindow, GrabThenStateRemembersTheScale)
     EXPECT_EQ(units.out, QStringLiteral("scale=1.50 units=in page=Page1\n"));
 }
 
+TEST(RptoolDesignWindow, AWrongPasswordIsRefusedInTheWindowsWords)
+{
+    QTemporaryDir home;
+    const ToolRun wrong = Rptool({QStringLiteral("design"), Report("device-like.zi3"), QStringLiteral("--password"),
+                                  QStringLiteral("wrong"), QStringLiteral("--state")},
+                                 home.path());
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.out.isEmpty()) << wrong.out.toStdString();
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("Неверный пароль\n"))) << wrong.err.toStdString();
+}
+
 TEST(RptoolDesignWindow, TabDragIsSavedAndKeysStillMoveObjects)
 {
     QTemporaryDir home;

@@ -252,7 +252,7 @@ TEST_F(DialogControlTest, ThePasswordPromptOfAProtectedReport)
     TrpReport cancelled;
     load(cancelled);
     EXPECT_EQ(cancelled.PagesCount(), 0);
-    EXPECT_EQ(cancelled.Errors(), QStringList{QStringLiteral("Invalid password")});
+    EXPECT_EQ(cancelled.Errors(), QStringList{QStringLiteral("Неверный пароль")});
 }
 
 } // namespace

@@ -307,9 +307,9 @@ TEST_P(PasswordFlows, OnTheFakePrompt)
         EXPECT_TRUE(report.Errors().isEmpty());
         EXPECT_TRUE(ui.Messages.isEmpty());
     } else {
-        EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Invalid password")});
+        EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Неверный пароль")});
         ASSERT_EQ(ui.Messages.size(), 1);
-        EXPECT_EQ(ui.Messages[0], "Ошибка: Были обнаружены следующие ошибки:\r\nInvalid password");
+        EXPECT_EQ(ui.Messages[0], "Ошибка: Были обнаружены следующие ошибки:\r\nНеверный пароль");
     }
 }
 
@@ -357,7 +357,7 @@ TEST_F(ReportDocumentTest, AWrongPasswordWithReThrowRaisesTheErrorList)
         Load(report, saved);
         ADD_FAILURE() << "no exception";
     } catch (const EReportError& raised) {
-        EXPECT_EQ(QString::fromStdString(raised.Message()), "Были обнаружены следующие ошибки:\r\nInvalid password");
+        EXPECT_EQ(QString::fromStdString(raised.Message()), "Были обнаружены следующие ошибки:\r\nНеверный пароль");
     }
 }
 
