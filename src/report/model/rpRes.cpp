@@ -138,6 +138,10 @@ void TrpResources::UpdateSCResources() const
         const auto id = static_cast<TscMessage>(i);
         SetScMessage(id, Get(ScMessageKey(id)));
     }
+    // The message boxes' own captions, where the resources hold a text for them.
+    const QString allKey = ScMessageKey(TscMessage::SMsgDlgAll);
+    if (const QString all = Get(allKey); all != allKey)
+        SetScMessage(TscMessage::SMsgDlgAll, all);
 }
 
 void TrpResources::Clear()

@@ -83,6 +83,9 @@ enum class TscMessage : int {
     SIniInvalidKey,
     SIniValueOneLine,
     SCannotAssign,
+    // Captions of the message boxes that are not Qt's own buttons (translated by the report
+    // resources like the engine messages).
+    SMsgDlgAll,
     Count
 };
 

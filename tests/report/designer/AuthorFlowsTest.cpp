@@ -458,6 +458,53 @@ TEST_F(AuthorFlows, FocusComesBackAfterFindAndAMessageBox)
 
 // A report opened by a relative name is remembered by its full name and reopens from any
 // folder.
+// Replace asks at each match with Yes, No, Cancel and All, the All button in the window's
+// language; All replaces that match and every following one. Through the program's own
+// dialogs.
+TEST_F(AuthorFlows, ReplaceAsksWithButtonsInRussianAndAllReplacesTheRest)
+{
+    QtUiService qt;
+    ReportServices::SetUi(&qt);
+    memo->SetText(QStringLiteral("строка 1"));
+    auto* second = new TrpMemoView(band);
+    second->SetName(QStringLiteral("Memo2"));
+    second->SetBounds(200, 10, 120, 30);
+    second->SetText(QStringLiteral("строка 2"));
+    Open();
+    QStringList captions;
+    int questions = 0;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modalWidget = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modalWidget)) {
+            ++questions;
+            QAbstractButton* all = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                captions << button->text().remove(u'&');
+                if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                    all = button;
+            }
+            ASSERT_NE(all, nullptr);
+            all->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modalWidget); dialog != nullptr && dialog->isVisible()) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("TextE"))->setText(QStringLiteral("строка"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("ReplaceE"))->setText(QStringLiteral("ряд"));
+            dialog->findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+        }
+    });
+    user.start();
+    form->Action(QStringLiteral("ReplaceCmd"))->trigger();
+    user.stop();
+    EXPECT_EQ(questions, 1) << "All answers for the rest";
+    // Yes, No and Cancel are Qt's own buttons, translated with Qt's texts; All is the window's.
+    EXPECT_EQ(captions.size(), 4) << captions.join(u',').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Все"))) << captions.join(u',').toStdString();
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("ряд 1"));
+    EXPECT_EQ(second->Text().trimmed(), QStringLiteral("ряд 2"));
+    ReportServices::SetUi(&modal.ui);
+}
+
 TEST_F(AuthorFlows, RecentFilesKeepFullNamesAndReopenFromAnyFolder)
 {
     QTemporaryDir work;

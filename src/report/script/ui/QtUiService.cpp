@@ -1,5 +1,7 @@
 #include "QtUiService.h"
 
+#include "report/script/sc_iconsts.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -101,7 +103,7 @@ int QtUiService::MessageBox(QWidget* parent, const QString& caption, const QStri
             results[box.addButton(button.Standard)] = button.Result;
     }
     if (buttons & (uint32_t{1} << mbAll))
-        results[box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole)] = mrAll;
+        results[box.addButton(ScMessage(TscMessage::SMsgDlgAll), QMessageBox::AcceptRole)] = mrAll;
     if (results.empty())
         results[box.addButton(QMessageBox::Ok)] = mrOk;
     for (const auto& [button, result] : results) {
