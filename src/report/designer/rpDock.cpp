@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFormSection = QStringLiteral("Form4.");
@@ -71,6 +73,17 @@ TrpDockSite::TrpDockSite(QObject* owner, const QString& name, QMainWindow* host,
 
 bool TrpDockSite::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide) {
+        // A tool window hidden on its own (its close box, the View menu) while the site stands
+        // open: the size it had is the one it comes back at when it is shown again.
+        auto* dock = qobject_cast<QDockWidget*>(watched);
+        if (dock != nullptr && dock->isHidden() && !collapsed_) {
+            const std::vector<QDockWidget*> docked = DockedClients();
+            const int size = IsVertical() ? dock->width() : dock->height();
+            if (size > 0 && std::find(docked.begin(), docked.end(), dock) != docked.end())
+                savedSize_ = size;
+        }
+    }
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -38,6 +39,8 @@
 #include "report/designer/rpDsgnRegister.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <cmath>
 
@@ -761,6 +764,36 @@ TEST_F(DesignerCommands, ADockedToolWindowComesBackAtItsWidth)
     QApplication::processEvents();
     EXPECT_TRUE(inspector->isChecked());
     EXPECT_NEAR(site->Size(), 260, 2);
+}
+
+// A tool window closed with its close box comes back through the View menu at the width it
+// had, whether it was alone in its site or beside another window.
+TEST_F(DesignerCommands, AToolWindowClosedByItsCloseBoxComesBackAtItsWidth)
+{
+    auto form = Open();
+    form->resize(1200, 800);
+    QApplication::processEvents();
+    for (const auto& [command, dockName, siteName] :
+         {std::tuple{"DataTreeTBCmd", "DataTreeDock", "RightDockSite"},
+          std::tuple{"InspectorTBCmd", "InspectorDock", "LeftDockSite2"}}) {
+        SCOPED_TRACE(command);
+        TrpDockSite* site = form->DockSite(QString::fromLatin1(siteName));
+        QDockWidget* dock = form->Dock(QString::fromLatin1(dockName));
+        ASSERT_NE(site, nullptr);
+        ASSERT_NE(dock, nullptr);
+        site->SetSize(230);
+        QApplication::processEvents();
+        const int width = dock->width();
+        ASSERT_GT(width, 150);
+        dock->close();
+        QApplication::processEvents();
+        QAction* action = form->Action(QString::fromLatin1(command));
+        EXPECT_FALSE(action->isChecked());
+        action->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_NEAR(dock->width(), width, 2);
+    }
 }
 
 // --- report dialogs, guides, recent files ---
