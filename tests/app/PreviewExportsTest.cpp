@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +280,56 @@ TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
         EXPECT_NE(info.find("RedaVedera"), std::string::npos) << info; // the frame's author
     }
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}
+
+// The program's preview opens wider than its tool bar: the page number box keeps its place
+// between "Предыдущая" and "Следующая" instead of taking the room left over.
+TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int priorRight = 0;
+    int boxLeft = 0;
+    int boxRight = 0;
+    int nextLeft = 0;
+    int boxWidth = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
+                preview->Report()->PrepareTimerTick();
+            preview->resize(1500, 800);
+            QApplication::processEvents();
+            auto* toolBar = Child<QToolBar>(*preview, "ToolBar");
+            const auto geometry = [&](const char* name) {
+                QWidget* widget = toolBar->widgetForAction(preview->Button(QString::fromLatin1(name)));
+                EXPECT_NE(widget, nullptr) << name;
+                return widget != nullptr ? widget->geometry() : QRect();
+            };
+            priorRight = geometry("PriorB").right();
+            const QRect box = geometry("Sep4");
+            boxLeft = box.left();
+            boxRight = box.right();
+            nextLeft = geometry("NextB").left();
+            boxWidth = Child<QLineEdit>(*preview, "PageE")->width();
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GT(boxWidth, 0);
+    EXPECT_LE(boxLeft - priorRight, 12);
+    EXPECT_LE(nextLeft - boxRight, 12);
+    EXPECT_LE(boxRight - boxLeft + 1, boxWidth + 12);
 }
