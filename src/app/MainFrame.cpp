@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -208,6 +209,18 @@ void TMainForm::BuildWindow()
     ConsoleMemo->setPalette(consolePalette);
     ConsoleMemo->installEventFilter(this);
     ConsoleMemo->viewport()->installEventFilter(this);
+    // The console follows its newest line while it is scrolled to its end. The append follows
+    // only a view that is at the end when the line comes; but the range grows again once the
+    // console lays itself out after a pass of lines (the first line wider than the console
+    // brings in the horizontal scroll bar), which left the view short of the end and the
+    // console stuck on old lines. A view at the end of its old range goes to the end of the
+    // new one; one the user scrolled back stays where it is.
+    QScrollBar* consoleLines = ConsoleMemo->verticalScrollBar();
+    connect(consoleLines, &QScrollBar::rangeChanged, this, [this, consoleLines](int, int maximum) {
+        if (consoleLines->value() >= consoleBottom_)
+            consoleLines->setValue(maximum);
+        consoleBottom_ = maximum;
+    });
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

@@ -198,6 +198,7 @@ private:
     std::future<void> frameTables_;             // the device frame's tables, made meanwhile
     int txTicks_ = 0;                           // light ticks left; 0 = idle
     int rxTicks_ = 0;
+    int consoleBottom_ = 0;                     // the console's last scroll range end
     TChanelHelperBase* chanel_ = nullptr;       // the dialog's channel; none while the dialog runs
     TDax_Frame* frame_ = nullptr;               // owned by the work panel
     std::unique_ptr<TChanelSetupFrame> chanelDialog_; // owns the channel

@@ -21,9 +21,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -457,6 +463,53 @@ TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)
     EXPECT_EQ(writes, (std::vector<std::string>{"0x10 40010 x1 = A780", "0x10 40010 x1 = A780"}));
     EXPECT_TRUE(Console(*form).endsWith(QStringLiteral("Очистка архива активирована"))) << Console(*form).toStdString();
     EXPECT_FALSE(Console(*form).contains(QStringLiteral("Очистка архива отменена")));
+}
+
+// With "Лог обмена даных" on, every request and answer is a console line wider than the
+// console, and the window's 100 ms pass prints what a read queued in one go. The console keeps
+// its newest line in view through a read of everything, and a failure printed after it is
+// seen; a user who scrolls back keeps the lines they went back to.
+TEST_F(WindowOverDemo, TheConsoleKeepsItsNewestLineInViewThroughALoggedReadOfEverything)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Child<QAction>(*form, "ChanelLogAction")->trigger();
+    auto* pass = Child<QTimer>(*form, "InteractTimer");
+    pass->stop();
+    AcceptDialogs();
+    Child<QAction>(*form, "ReadDataAction")->trigger();
+    ProcessDesctiptionStruct* readAll = form->Pool().FindByKind(2);
+    ASSERT_NE(readAll, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [readAll] {
+            TInteractLock state(*readAll->Container);
+            return state && state->GetDone();
+        },
+        30s));
+    pass->start();
+    ASSERT_TRUE(Idle());
+    QApplication::processEvents();
+
+    auto* console = Child<QPlainTextEdit>(*form, "ConsoleMemo");
+    QScrollBar* lines = console->verticalScrollBar();
+    ASSERT_GT(console->blockCount(), 100);
+    EXPECT_TRUE(console->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(lines->value(), lines->maximum());
+
+    const QString failure = QStringLiteral("Некоректное значение параметра \"G_max1\"");
+    form->Log(failure.toStdString(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(lines->value(), lines->maximum());
+    const QTextBlock last = console->document()->lastBlock();
+    EXPECT_EQ(last.text(), failure);
+    const QRect shown = console->cursorRect(QTextCursor(last));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), console->viewport()->height());
+
+    lines->triggerAction(QAbstractSlider::SliderToMinimum);
+    form->Log("Выполнение процесса прервано", nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(lines->value(), 0);
 }
 
 } // namespace
