@@ -256,9 +256,13 @@ bool TrpDesignerForm::CloseQuery()
 
 int TrpDesignerForm::AskSaveChanges()
 {
-    const QString text = IsPreviewDesigner()
-                             ? ResourceText(u"dsSavePreviewChanges")
-                             : ResourceText(u"dsSaveChangesTo") + u' ' + GetReportDisplayName() + u'?';
+    if (IsPreviewDesigner())
+        return ConfirmMessageBox(ResourceText(u"dsSavePreviewChanges"), UiButtons({mbYes, mbNo, mbCancel}));
+    // The text ends in a blank of its own (a language file's may not): one blank before the name.
+    QString text = ResourceText(u"dsSaveChangesTo");
+    if (!text.endsWith(u' '))
+        text += u' ';
+    text += GetReportDisplayName() + u'?';
     return ConfirmMessageBox(text, UiButtons({mbYes, mbNo, mbCancel}));
 }
 

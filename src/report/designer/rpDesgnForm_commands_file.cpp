@@ -93,11 +93,19 @@ void TrpDesignerForm::LoadFile(const QString& fileName, bool useOnLoadEvent)
         } catch (const std::exception&) {
             loaded = false;
         }
-        if (!loaded) {
-            // What was read of a broken file is no report to edit: an empty one is.
+        // A refused password leaves the report without a page: the file was read but nothing
+        // of it was taken (the report has told why already).
+        const bool refused = loaded && report->PagesCount() == 0;
+        if (!loaded || refused) {
+            // What was read of a broken file is no report to edit: an empty one is. It is a new
+            // report, not the file: keeping the file's name would have Save write the empty
+            // report over the file the user could not open, and put the file among the recent
+            // ones as if it had been opened.
             MakeEmptyReport(*report);
-            ErrorMessageBox(ResourceText(u"dsCantLoad"));
+            report->SetFileName(QString());
         }
+        if (!loaded)
+            ErrorMessageBox(ResourceText(u"dsCantLoad"));
     };
 
     if (!fileName.isEmpty()) {
