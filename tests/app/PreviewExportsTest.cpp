@@ -26,6 +26,7 @@
 #include "Subprocess.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +282,109 @@ TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
         EXPECT_NE(info.find("RedaVedera"), std::string::npos) << info; // the frame's author
     }
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}
+
+// The program's preview opens wider than its tool bar: the page number box keeps its place
+// between "Предыдущая" and "Следующая" instead of taking the room left over.
+TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int priorRight = 0;
+    int boxLeft = 0;
+    int boxRight = 0;
+    int nextLeft = 0;
+    int boxWidth = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
+                preview->Report()->PrepareTimerTick();
+            preview->resize(1500, 800);
+            QApplication::processEvents();
+            auto* toolBar = Child<QToolBar>(*preview, "ToolBar");
+            const auto geometry = [&](const char* name) {
+                QWidget* widget = toolBar->widgetForAction(preview->Button(QString::fromLatin1(name)));
+                EXPECT_NE(widget, nullptr) << name;
+                return widget != nullptr ? widget->geometry() : QRect();
+            };
+            priorRight = geometry("PriorB").right();
+            const QRect box = geometry("Sep4");
+            boxLeft = box.left();
+            boxRight = box.right();
+            nextLeft = geometry("NextB").left();
+            boxWidth = Child<QLineEdit>(*preview, "PageE")->width();
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GT(boxWidth, 0);
+    EXPECT_LE(boxLeft - priorRight, 12);
+    EXPECT_LE(nextLeft - boxRight, 12);
+    EXPECT_LE(boxRight - boxLeft + 1, boxWidth + 12);
+}
+
+// The HTML export's navigator, with page files beside the document, goes from page to page by
+// the file names: a "#" in the name chosen stays part of the path, as in the frameset's links.
+TEST(PreviewExports, TheHtmlNavigatorReachesPageFilesWhoseNameHoldsAHash)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString chosen = program.folder.filePath(QStringLiteral("Отчет #1.html"));
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
+                preview->Report()->PrepareTimerTick();
+            for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions()) {
+                if (item->text().contains(QStringLiteral("HTML"))) {
+                    user.nextFile = chosen;
+                    item->trigger();
+                }
+            }
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
+            for (const char* name : {"NavigatorCB", "MultipageCB", "PicsSameCB"})
+                Child<QCheckBox>(*dialog, name)->setChecked(true);
+            return ClickOk(*dialog);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files, QStringList{chosen});
+    const QString navigator = program.folder.filePath(QStringLiteral("Отчет #1.nav.html"));
+    ASSERT_TRUE(QFileInfo::exists(program.folder.filePath(QStringLiteral("Отчет #1.2.html"))));
+    const QString text = QString::fromUtf8(Bytes(navigator));
+    const QString start = QStringLiteral("var rpPrefix = \"");
+    const qsizetype from = text.indexOf(start);
+    ASSERT_GE(from, 0) << text.left(2000).toStdString();
+    const qsizetype to = text.indexOf(QStringLiteral("\";"), from);
+    const QString prefix = text.mid(from + start.size(), to - from - start.size());
+    // What the navigator's script gives the page frame for page 2, read as a browser reads it.
+    const QUrl page = QUrl::fromLocalFile(navigator).resolved(QUrl(prefix + QStringLiteral("2.html")));
+    EXPECT_TRUE(QFileInfo::exists(page.toLocalFile())) << prefix.toStdString() << " -> " << page.toString().toStdString();
 }

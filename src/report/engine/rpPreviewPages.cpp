@@ -176,6 +176,7 @@ void TrpPreviewPages::Clear()
     xmlSize_ = 0;
     heldBytes_ = 0;
     lastY_ = 0;
+    PagesFromFile = false;
 }
 
 void TrpPreviewPages::SetRunLimits(int32_t pages, qint64 memoryBytes)

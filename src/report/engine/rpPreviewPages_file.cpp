@@ -357,6 +357,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     xmlSize_ = 0;
     lastY_ = 0;
     firstPageIndex_ = -1;
+    PagesFromFile = true;
     if (TrpReport* report = Report()) {
         if (settings.DotMatrix)
             report->DotMatrixReport = *settings.DotMatrix;

@@ -369,7 +369,8 @@ void TrpHTMLExport::WriteNavigator(QIODevice& device)
     out.Line(QStringLiteral("var rpPgCnt = ") + QString::number(pages) + u';');
     out.Line(QStringLiteral("var rpRepName = \"") + reportName + QStringLiteral("\";"));
     out.Line(QStringLiteral("var rpMultipage = ") + (Multipage ? u'1' : u'0') + u';');
-    out.Line(QStringLiteral("var rpPrefix = ") + ScriptString(prefix) + u';');
+    // The script puts it in front of page file names: a path, encoded as the other links are.
+    out.Line(QStringLiteral("var rpPrefix = ") + ScriptString(PathLink(prefix)) + u';');
     out.Line(QStringLiteral("function DoPage(PgN) {"));
     out.Line(QStringLiteral("  if ((PgN >= 1) && (PgN <= rpPgCnt) && (PgN != parent.rpCurPage)) {"));
     out.Line(QStringLiteral("    if (rpMultipage == 1) parent.mainFrame.location = rpPrefix + PgN + \".html\";"));

@@ -170,6 +170,9 @@ public:
     int32_t CurPage = 0;        // page being built, from 0
     int32_t CurPreviewPage = 0; // page shown in the preview
     int32_t FirstPage = 0;      // first page of the current report when several are joined
+    // The pages were read from a prepared report file, not made by a run of this report: there
+    // is no run that could make them again.
+    bool PagesFromFile = false;
 
     virtual int32_t GetCount() = 0;
     int32_t Count() { return GetCount(); }

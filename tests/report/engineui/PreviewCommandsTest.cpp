@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -162,6 +163,37 @@ TEST(PreviewCommands, APreparedReportOpenedFromAFilePrintsAndExportsEveryPage)
     EXPECT_EQ(filter.pages, 2);
     EXPECT_EQ(shown.form.PreviewControl()->PageCount(), 2);
     EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+}
+
+TEST(PreviewCommands, PageSettingsForAllPagesOfAReportOpenedFromAFileKeepItsPages)
+{
+    // A prepared report read from a file has no run to repeat: "Применить ко всем страницам"
+    // turns each of its pages, and the pages stay.
+    User user;
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+    TrpPreview* preview = shown.form.PreviewControl();
+    ASSERT_EQ(preview->PageCount(), 2);
+    const QPoint portrait = shown.report.PreviewPages()->GetPageSize(0);
+    ASSERT_LT(portrait.x(), portrait.y());
+    int dialogs = 0;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        ++dialogs;
+        auto* landscape = window.findChild<QRadioButton*>(QStringLiteral("LandscapeRB"));
+        auto* all = window.findChild<QRadioButton*>(QStringLiteral("ApplyToAllRB"));
+        EXPECT_NE(landscape, nullptr);
+        EXPECT_NE(all, nullptr);
+        if (landscape == nullptr || all == nullptr)
+            return int(mrCancel);
+        landscape->click();
+        all->click();
+        return int(mrOk);
+    };
+    shown.form.Button(QStringLiteral("PageSettingsB"))->trigger();
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(preview->PageCount(), 2) << "the pages opened are kept";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(shown.report.PreviewPages()->GetPageSize(i), QPoint(portrait.y(), portrait.x())) << i;
+    EXPECT_TRUE(shown.report.Errors().isEmpty()) << shown.report.Errors().join(u'\n').toStdString();
 }
 
 TEST(PreviewCommands, ATemplatePrintsTheRunShownAndTheViewKeepsItsZoomAndPage)

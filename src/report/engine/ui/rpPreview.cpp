@@ -1030,7 +1030,40 @@ void TrpPreview::PageSetupDlg()
     if (ReportServices::Ui().RunModal(dialog, dialog.objectName()) != mrOk)
         return;
     dialog.FormHide(true);
-    if (dialog.NeedRebuild()) {
+    if (dialog.NeedRebuild() && PreviewPages()->PagesFromFile) {
+        // Pages read from a file cannot be made again by a run: each of them takes the
+        // settings itself (a run of this report would replace them with its own, or none).
+        const TPrinterOrientation orientation = page->Orientation();
+        const double width = page->PaperWidth();
+        const double height = page->PaperHeight();
+        const int32_t size = page->PaperSize();
+        const double left = page->LeftMargin;
+        const double top = page->TopMargin;
+        const double right = page->RightMargin;
+        const double bottom = page->BottomMargin;
+        Lock();
+        try {
+            for (int32_t i = 0; i < PageCount(); ++i) {
+                TrpReportPage* each = PreviewPages()->GetPage(i);
+                if (each == nullptr)
+                    continue;
+                each->SetOrientation(orientation);
+                each->SetPaperWidth(width);
+                each->SetPaperHeight(height);
+                each->SetPaperSize(size);
+                each->LeftMargin = left;
+                each->TopMargin = top;
+                each->RightMargin = right;
+                each->BottomMargin = bottom;
+                each->AlignChildren();
+                PreviewPages()->ModifyPage(i, each);
+            }
+        } catch (...) {
+            Unlock();
+            throw;
+        }
+        Unlock();
+    } else if (dialog.NeedRebuild()) {
         for (int i = 0; i < Report()->PagesCount(); ++i) {
             auto* templatePage = dynamic_cast<TrpReportPage*>(Report()->Pages(i));
             if (templatePage == nullptr)

@@ -205,6 +205,9 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     AddButton("FirstB", 8, u"134", u"135", [this] { preview_->First(); });
     AddButton("PriorB", 9, u"136", u"137", [this] { preview_->Prior(); });
     auto* sep4 = new QWidget(toolBar_);
+    // As wide as the box: a panel that may grow takes all the room the tool bar has left and
+    // parts the box from its navigation buttons.
+    sep4->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* sep4Layout = new QHBoxLayout(sep4);
     sep4Layout->setContentsMargins(3, 0, 3, 0);
     pageE_ = new QLineEdit(QStringLiteral("1"), sep4);
