@@ -97,13 +97,26 @@ int main(int argc, char** argv)
             for (int p = 0; p < pages; ++p)
                 loaded.Store().GetPage(p);
         });
+        int readObjects = 0;
         const double read = Seconds([&] {
+            TrpXMLDocument& document = loaded.Store().XMLDoc();
+            TrpXMLItem* pagesItem = document.Root()->FindItem(QStringLiteral("previewpages"));
             for (int p = 0; p < pages; ++p) {
+                // A loaded store keeps a page's bytes, not its elements, until the page is
+                // read: the plain way has to read them too, as rebuilding does.
+                TrpXMLItem* pageItem = pagesItem->Items(p);
+                document.LoadItem(pageItem);
                 TrpReportPage target;
-                ReadPlainly(loaded.Store(),
-                            loaded.Store().XMLDoc().Root()->FindItem(QStringLiteral("previewpages"))->Items(p), &target);
+                readObjects += ReadPlainly(loaded.Store(), pageItem, &target);
+                document.ReleaseItem(pageItem);
             }
         });
+        // Rows hold their memos: the band and its two memos are the three objects of a row.
+        if (readObjects != objects) {
+            std::fprintf(stderr, "bench_preparedpages: the plain read found %d objects, not %d\n", readObjects,
+                         objects);
+            return 1;
+        }
         rebuild = run == 0 ? rebuilt : std::min(rebuild, rebuilt);
         plain = run == 0 ? read : std::min(plain, read);
     }

@@ -36,7 +36,8 @@ TEST(AppScreens, PicturesEveryDevicePage)
     for (std::string line; std::getline(lines, line);) {
         if (line.ends_with(".png"))
             pictures.insert(line);
-        // A binding that cannot show its value says so on the error output.
+        // A binding that cannot show its value, and a page pictured only in part (its scroll
+        // area scrolling), say so on the error output.
         EXPECT_EQ(line.find("app-screens:"), std::string::npos) << line;
     }
     EXPECT_EQ(pictures.size(), 29u) << output;

@@ -45,33 +45,52 @@ TEST_F(ComPortOnPty, WritesTheExactBytes)
 
 struct ReadCase {
     const char* name;
-    std::vector<std::pair<int, Bytes>> chunks;   // delay before each chunk, chunk
+    Bytes first;             // there before the read starts
+    Bytes during;            // sent 10 ms into the read, well within its interval
+    Bytes after;             // sent once the read has ended
+    int32_t interval;        // ms of quiet that end an answer
     size_t wanted;
     uint32_t expected;
+    Bytes next;              // what the next read gets: nothing received is lost
 };
 
 TEST_F(ComPortOnPty, ReadTable)
 {
+    // The first chunk is there before the read starts and a chunk meant to arrive within the
+    // interval has a whole second of it, so a loaded machine that wakes the writer late cannot
+    // end an answer early; a chunk meant to come too late is sent only after the read returned.
     const ReadCase cases[] = {
-        {"answer at once", {{0, {1, 2, 3, 4, 5, 6, 7, 8}}}, 8, 8},
-        {"two chunks within the gap", {{0, {1, 2, 3}}, {10, {4, 5, 6, 7, 8}}}, 8, 8},
-        {"short answer after a gap", {{0, {1, 2, 3}}, {120, {4, 5, 6, 7, 8}}}, 8, 3},
-        {"more than wanted stays unread", {{0, {1, 2, 3, 4, 5, 6, 7, 8}}}, 4, 4},
+        {"answer at once", {1, 2, 3, 4, 5, 6, 7, 8}, {}, {}, 30, 8, 8, {}},
+        {"two chunks within the gap", {1, 2, 3}, {4, 5, 6, 7, 8}, {}, 1000, 8, 8, {}},
+        {"short answer after a gap", {1, 2, 3}, {}, {4, 5, 6, 7, 8}, 30, 8, 3, {4, 5, 6, 7, 8}},
+        {"more than wanted stays unread", {1, 2, 3, 4, 5, 6, 7, 8}, {}, {}, 30, 4, 4, {5, 6, 7, 8}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         port_.PurgeReceive();
-        player_ = std::thread([&] {
-            for (const auto& [delay, chunk] : c.chunks) {
-                std::this_thread::sleep_for(milliseconds(delay));
-                pty_.Write(chunk);
-            }
-        });
+        port_.SetTimeouts({c.interval, 2000, 150});
+        pty_.Write(c.first);
+        if (!c.during.empty()) {
+            player_ = std::thread([this, during = c.during] {
+                std::this_thread::sleep_for(milliseconds(10));
+                pty_.Write(during);
+            });
+        }
         Bytes buffer(c.wanted);
-        EXPECT_EQ(port_.Read(buffer), c.expected);
+        uint32_t got = 0;
+        EXPECT_NO_THROW(got = port_.Read(buffer));
+        if (player_.joinable())
+            player_.join();
+        EXPECT_EQ(got, c.expected);
         EXPECT_EQ(buffer[0], 1);
-        player_.join();
-        std::this_thread::sleep_for(milliseconds(c.chunks.size() > 1 ? 20 : 0));
+        if (!c.after.empty())
+            pty_.Write(c.after);
+        if (!c.next.empty()) {
+            Bytes rest(8);
+            EXPECT_NO_THROW(got = port_.Read(rest));
+            rest.resize(got);
+            EXPECT_EQ(rest, c.next);
+        }
     }
 }
 

@@ -141,6 +141,13 @@ QTreeWidgetItem* PageNode(QTreeWidget* tree, int32_t pageId)
     return nullptr;
 }
 
+// The scroll area shows all of its page's contents, without scrolling.
+bool ShowsWhole(const QScrollArea& scroll)
+{
+    const QSize contents = scroll.widget()->sizeHint();
+    return scroll.viewport()->width() >= contents.width() && scroll.viewport()->height() >= contents.height();
+}
+
 // Every page of a device frame that shows the demo instrument, each chosen through the tree
 // and pictured whole.
 bool SavePages(const QDir& folder)
@@ -159,9 +166,23 @@ bool SavePages(const QDir& folder)
     for (const DaxPage& page : DaxPages()) {
         tree->setCurrentItem(PageNode(tree, page.Id));
         QSize size(kPageMinWidth, kPageMinHeight);
-        if (const auto* scroll = frame.Page(page.Id)->findChild<QScrollArea*>())
+        const auto* scroll = frame.Page(page.Id)->findChild<QScrollArea*>();
+        if (scroll != nullptr)
             size = size.expandedTo(scroll->widget()->sizeHint() + QSize(kTreeRoom, kCommandRoom));
         frame.resize(size);
+        if (scroll != nullptr) {
+            frame.show();
+            QApplication::processEvents();
+            // The tree is as wide as its longest item, and the nodes opened on the way to a page
+            // make it wider than the room kept for it: the picture grows by what the page lacks.
+            const QSize lacking = scroll->widget()->sizeHint() - scroll->viewport()->size();
+            if (lacking.width() > 0 || lacking.height() > 0) {
+                frame.resize(frame.size() + lacking.expandedTo(QSize(0, 0)));
+                QApplication::processEvents();
+            }
+            if (!ShowsWhole(*scroll))
+                std::fprintf(stderr, "app-screens: page %d is not pictured whole\n", page.Id);
+        }
         saved = Save(frame, folder, QStringLiteral("page_%1.png").arg(page.Id)) && saved;
     }
     return saved;
