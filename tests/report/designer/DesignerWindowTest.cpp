@@ -202,7 +202,7 @@ TEST_F(DesignerWindow, CancelAtTheCloseQuestionKeepsWindowAndModified)
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Modified());
     ASSERT_FALSE(ui.Messages.isEmpty());
-    EXPECT_EQ(ui.Messages.last(), QStringLiteral("Подтверждение: Сохранить изменения в  Untitled.zi3?"));
+    EXPECT_EQ(ui.Messages.last(), QStringLiteral("Подтверждение: Сохранить изменения в Untitled.zi3?"));
     ui.Answer = mrNo;
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(report.Modified());
