@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -67,13 +68,30 @@ bool TimeStart(xcb_connection_t* x, const std::vector<std::string>& command, Sta
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
         return false;
     }
+    // Wait for the map, but not for ever: a program that ends before it shows a window (it
+    // cannot load, or it fails at start) is named, not waited for.
+    const int xfd = xcb_get_file_descriptor(x);
     bool mapped = false;
     while (!mapped) {
-        xcb_generic_event_t* event = xcb_wait_for_event(x);
-        if (event == nullptr)
-            break; // the connection is gone
-        mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
-        std::free(event);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+            mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        if (mapped)
+            break;
+        if (xcb_connection_has_error(x) != 0) {
+            std::fputs("startbench: the X display went away\n", stderr);
+            break;
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "startbench: %s ended before it showed a window (%s %d)\n", argv[0],
+                         WIFSIGNALED(status) ? "signal" : "exit status",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+            return false;
+        }
+        pollfd ready {xfd, POLLIN, 0};
+        poll(&ready, 1, 50);
     }
     start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     kill(child, SIGKILL);
