@@ -99,6 +99,25 @@ int ClickOk(QDialog& dialog)
     return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
 }
 
+// "Отчет"'s window as the user answers it: shown, the consumer typed when one is given, OK.
+int AnswerReportSetup(TReportSetupForm& setup, const QString& consumer = QString())
+{
+    setup.show();
+    QApplication::processEvents();
+    if (!consumer.isEmpty())
+        setup.Consumer->setText(consumer);
+    setup.OkButton->click();
+    return setup.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
+// The program's preview shown with its report built (the build waits for a timer's tick).
+void ShowBuilt(TrpPreviewForm& preview)
+{
+    preview.show();
+    if (preview.Report() != nullptr && preview.Report()->PrepareTimer().isActive())
+        preview.Report()->PrepareTimerTick();
+}
+
 // Each item of the preview's "Экспорт" menu in turn (their texts into `menu`), then the
 // "Сохранить в PDF" button (whether it was offered into `quickPdfShown`); returns the button.
 QAction* ExportThroughEveryItem(TrpPreviewForm& preview, QStringList& menu, bool& quickPdfShown)
@@ -170,19 +189,11 @@ TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
     bool quickPdfShown = false;
     int previews = 0;
     user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
-            // "Отчет": the consumer typed, everything else as the dialog offers it, OK.
-            setup->show();
-            QApplication::processEvents();
-            setup->Consumer->setText(kConsumer);
-            setup->OkButton->click();
-            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-        }
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup, kConsumer); // everything else as the dialog offers it
         if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
             ++previews;
-            preview->show();
-            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
-                preview->Report()->PrepareTimerTick();
+            ShowBuilt(*preview);
             EXPECT_GT(preview->PreviewControl()->PageCount(), 0);
             QAction* pdfButton = ExportThroughEveryItem(*preview, menu, quickPdfShown);
             // An export that cannot write its file says why.
@@ -297,17 +308,11 @@ TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)
     int nextLeft = 0;
     int boxWidth = 0;
     user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
-            setup->show();
-            QApplication::processEvents();
-            setup->OkButton->click();
-            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-        }
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
         if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
             ++previews;
-            preview->show();
-            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
-                preview->Report()->PrepareTimerTick();
+            ShowBuilt(*preview);
             preview->resize(1500, 800);
             QApplication::processEvents();
             auto* toolBar = Child<QToolBar>(*preview, "ToolBar");
@@ -345,17 +350,11 @@ TEST(PreviewExports, TheHtmlNavigatorReachesPageFilesWhoseNameHoldsAHash)
     const QString chosen = program.folder.filePath(QStringLiteral("Отчет #1.html"));
     int previews = 0;
     user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
-            setup->show();
-            QApplication::processEvents();
-            setup->OkButton->click();
-            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-        }
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
         if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
             ++previews;
-            preview->show();
-            if (preview->Report() != nullptr && preview->Report()->PrepareTimer().isActive())
-                preview->Report()->PrepareTimerTick();
+            ShowBuilt(*preview);
             for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions()) {
                 if (item->text().contains(QStringLiteral("HTML"))) {
                     user.nextFile = chosen;
