@@ -500,6 +500,12 @@ void TrpDesignerForm::Localize()
             continue;
         }
         if (row.kind == LocalizeKind::Hint) {
+            // A button that runs a command takes its hint from the command whenever the
+            // command's caption changes, so the hint goes onto the command itself: "Новый
+            // отчет" stays the hint of the New button beside the menu's "Новый...".
+            auto* button = qobject_cast<QToolButton*>(Control(target));
+            if (button != nullptr && button->defaultAction() != nullptr)
+                button->defaultAction()->setToolTip(text);
             if (QWidget* control = Control(target))
                 control->setToolTip(text);
             continue;

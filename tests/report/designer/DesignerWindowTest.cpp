@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,32 @@ TEST_F(DesignerWindow, StructureByObjectNames)
     EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("FileMenu"))->title(), QStringLiteral("&Файл"));
     EXPECT_EQ(form->Action(QStringLiteral("ExitCmd"))->text(), QStringLiteral("Выход"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("RedaVedera - Untitled.zi3"));
+}
+
+TEST_F(DesignerWindow, ButtonsThatRunCommandsShowTheirOwnHints)
+{
+    auto form = Open();
+    form->show();
+    QApplication::processEvents();
+    // The buttons of the standard tool bar share their commands with the menus, whose captions
+    // differ from the hints ("Новый..." in the File menu, "Новый отчет" over the button).
+    const struct {
+        const char* button;
+        const char* hint;
+    } hints[] = {{"NewB", "Новый отчет"},        {"OpenB", "Открыть отчет"},
+                 {"SaveB", "Сохранить отчет"},   {"PreviewB", "Предварительный просмотр"},
+                 {"NewPageB", "Новая страница"}, {"PageSettingsB", "Настройки страницы"},
+                 {"CutB", "Вырезать"},           {"UndoB", "Отменить"},
+                 {"GroupB", "Сгруппировать"},    {"ShowGridB", "Показывать сетку"}};
+    for (const auto& row : hints) {
+        auto* button = qobject_cast<QToolButton*>(form->Control(QString::fromLatin1(row.button)));
+        ASSERT_NE(button, nullptr) << row.button;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.hint)) << row.button;
+    }
+    EXPECT_EQ(form->Action(QStringLiteral("NewItemCmd"))->text(), QStringLiteral("Новый..."));
+    // A caption set again (a language chosen from the View menu) leaves the hint alone.
+    form->Localize();
+    EXPECT_EQ(form->Control(QStringLiteral("OpenB"))->toolTip(), QStringLiteral("Открыть отчет"));
 }
 
 TEST_F(DesignerWindow, EmptyReportOpensWithCodeDataAndPage1)
