@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
@@ -386,4 +388,86 @@ TEST(PreviewExports, TheHtmlNavigatorReachesPageFilesWhoseNameHoldsAHash)
     // What the navigator's script gives the page frame for page 2, read as a browser reads it.
     const QUrl page = QUrl::fromLocalFile(navigator).resolved(QUrl(prefix + QStringLiteral("2.html")));
     EXPECT_TRUE(QFileInfo::exists(page.toLocalFile())) << prefix.toStdString() << " -> " << page.toString().toStdString();
+}
+
+// The PDF export's quality edit emptied: OK is refused with the number conversion's error, the
+// window stays, and nothing is exported (an empty quality was read as 0 and the file written).
+TEST(PreviewExports, AnEmptiedPdfQualityIsRefusedOnOk)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    bool stillShown = false;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            preview->Button(QStringLiteral("PdfB"))->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
+            Child<QLineEdit>(*dialog, "Quality")->clear();
+            const int answer = ClickOk(*dialog);
+            stillShown = dialog->isVisible();
+            return answer;
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(stillShown);
+    ASSERT_EQ(user.Messages.size(), 1) << user.Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(user.Messages[0].contains(QStringLiteral("invalid integer"))) << user.Messages[0].toStdString();
+    EXPECT_TRUE(user.files.isEmpty()) << user.files.join(u'\n').toStdString();
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}
+
+// A page range without the report's last page, exported to RTF with the page footer in the
+// document's footer ("Колонтитулы"): the footer is that of the last page exported (it was
+// left out, as the report's last page was not among the pages).
+TEST(PreviewExports, ARtfPageRangeKeepsItsPageFooter)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            pages = preview->PreviewControl()->PageCount();
+            for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+                if (item->text().contains(QStringLiteral("Word")))
+                    item->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
+            Child<QLineEdit>(*dialog, "PageNumbersE")->setText(QStringLiteral("1"));
+            Child<QRadioButton>(*dialog, "PageNumbersRB")->setChecked(true);
+            Child<QComboBox>(*dialog, "PColontitulCB")->setCurrentIndex(1); // "Колонтитулы"
+            return ClickOk(*dialog);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(user.files.size(), 1);
+    const QByteArray rtf = Bytes(user.files[0]);
+    rtftest::ExpectOneBalancedGroup(rtf);
+    const qsizetype footer = rtf.indexOf("{\\footer ");
+    ASSERT_GE(footer, 0) << rtf.left(2000).toStdString();
+    const qsizetype end = rtf.indexOf("\\pard\\fs2\\sl-1\\slmult0}", footer);
+    ASSERT_GT(end, footer);
+    // "Страница 1 из N", each Cyrillic letter as \uNNNN\'3f.
+    const QByteArray page = " 1 \\u1080\\'3f\\u1079\\'3f " + QByteArray::number(pages);
+    EXPECT_TRUE(rtf.mid(footer, end - footer).contains(page)) << rtf.mid(footer, end - footer + 30).toStdString();
 }
