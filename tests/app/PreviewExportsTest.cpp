@@ -3,13 +3,14 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgn.h"
+#include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -470,4 +472,55 @@ TEST(PreviewExports, ARtfPageRangeKeepsItsPageFooter)
     // "Страница 1 из N", each Cyrillic letter as \uNNNN\'3f.
     const QByteArray page = " 1 \\u1080\\'3f\\u1079\\'3f " + QByteArray::number(pages);
     EXPECT_TRUE(rtf.mid(footer, end - footer).contains(page)) << rtf.mid(footer, end - footer + 30).toStdString();
+}
+
+// Ctrl with the mouse wheel over the pages zooms in tenths wherever the pages are scrolled to
+// (the scroll bar took it as a page step, so it zoomed only at the top or the end of the pages).
+TEST(PreviewExports, CtrlWheelZoomsInTheMiddleOfTheReport)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    double before = 0;
+    double after = 0;
+    int topBefore = -1;
+    int topAfter = -1;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            TrpPreview& control = *preview->PreviewControl();
+            EXPECT_GE(control.PageCount(), 2);
+            control.SetZoom(1);
+            control.SetPageNo(2);
+            QApplication::processEvents();
+            TrpPreviewWorkspace* pages = nullptr;
+            for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
+                if (!area->IsThumbnail && area->isVisible())
+                    pages = area;
+            EXPECT_NE(pages, nullptr);
+            if (pages == nullptr)
+                return int(mrNone);
+            before = control.Zoom();
+            topBefore = pages->VertPosition();
+            const QPointF at(pages->viewport()->width() / 2.0, pages->viewport()->height() / 2.0);
+            QWheelEvent wheel(at, pages->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pages->viewport(), &wheel);
+            QApplication::processEvents();
+            after = control.Zoom();
+            topAfter = pages->VertPosition();
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_GT(topBefore, 0);
+    EXPECT_DOUBLE_EQ(before, 1.0);
+    EXPECT_NEAR(after, 1.1, 1e-9) << "the view moved from " << topBefore << " to " << topAfter;
 }
