@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -182,6 +183,28 @@ struct ProgramWindow {
     TMainForm form;
     TReportSetupForm setupForm{&form};
 };
+
+// The windows of "Отчет" as the user answers them: the report window with OK, the preview shown
+// built and handed to `onPreview` (counted in `previews`), each options window to `onDialog`;
+// any other window is a failure.
+void AnswerReportWindows(ExportingUser& user, int& previews, std::function<void(TrpPreviewForm&)> onPreview,
+                         std::function<int(TrpExportDialog&)> onDialog = nullptr)
+{
+    user.OnModal = [&previews, onPreview, onDialog](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            onPreview(*preview);
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window); dialog != nullptr && onDialog)
+            return onDialog(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+}
 
 } // namespace
 
@@ -400,24 +423,14 @@ TEST(PreviewExports, AnEmptiedPdfQualityIsRefusedOnOk)
     ExportingUser user(program.folder.path());
     int previews = 0;
     bool stillShown = false;
-    user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
-            return AnswerReportSetup(*setup);
-        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
-            ++previews;
-            ShowBuilt(*preview);
-            preview->Button(QStringLiteral("PdfB"))->trigger();
-            return int(mrNone);
-        }
-        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
-            Child<QLineEdit>(*dialog, "Quality")->clear();
-            const int answer = ClickOk(*dialog);
-            stillShown = dialog->isVisible();
+    AnswerReportWindows(
+        user, previews, [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PdfB"))->trigger(); },
+        [&stillShown](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "Quality")->clear();
+            const int answer = ClickOk(dialog);
+            stillShown = dialog.isVisible();
             return answer;
-        }
-        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
-        return int(mrCancel);
-    };
+        });
     Child<QAction>(program.form, "ReportAction")->trigger();
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
@@ -437,27 +450,20 @@ TEST(PreviewExports, ARtfPageRangeKeepsItsPageFooter)
     ExportingUser user(program.folder.path());
     int previews = 0;
     int pages = 0;
-    user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
-            return AnswerReportSetup(*setup);
-        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
-            ++previews;
-            ShowBuilt(*preview);
-            pages = preview->PreviewControl()->PageCount();
-            for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+    AnswerReportWindows(
+        user, previews,
+        [&pages](TrpPreviewForm& preview) {
+            pages = preview.PreviewControl()->PageCount();
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
                 if (item->text().contains(QStringLiteral("Word")))
                     item->trigger();
-            return int(mrNone);
-        }
-        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
-            Child<QLineEdit>(*dialog, "PageNumbersE")->setText(QStringLiteral("1"));
-            Child<QRadioButton>(*dialog, "PageNumbersRB")->setChecked(true);
-            Child<QComboBox>(*dialog, "PColontitulCB")->setCurrentIndex(1); // "Колонтитулы"
-            return ClickOk(*dialog);
-        }
-        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
-        return int(mrCancel);
-    };
+        },
+        [](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(QStringLiteral("1"));
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            Child<QComboBox>(dialog, "PColontitulCB")->setCurrentIndex(1); // "Колонтитулы"
+            return ClickOk(dialog);
+        });
     Child<QAction>(program.form, "ReportAction")->trigger();
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
@@ -485,38 +491,27 @@ TEST(PreviewExports, CtrlWheelZoomsInTheMiddleOfTheReport)
     double after = 0;
     int topBefore = -1;
     int topAfter = -1;
-    user.OnModal = [&](QObject& window, const QString&) {
-        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
-            return AnswerReportSetup(*setup);
-        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
-            ++previews;
-            ShowBuilt(*preview);
-            TrpPreview& control = *preview->PreviewControl();
-            EXPECT_GE(control.PageCount(), 2);
-            control.SetZoom(1);
-            control.SetPageNo(2);
-            QApplication::processEvents();
-            TrpPreviewWorkspace* pages = nullptr;
-            for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
-                if (!area->IsThumbnail && area->isVisible())
-                    pages = area;
-            EXPECT_NE(pages, nullptr);
-            if (pages == nullptr)
-                return int(mrNone);
-            before = control.Zoom();
-            topBefore = pages->VertPosition();
-            const QPointF at(pages->viewport()->width() / 2.0, pages->viewport()->height() / 2.0);
-            QWheelEvent wheel(at, pages->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::ControlModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(pages->viewport(), &wheel);
-            QApplication::processEvents();
-            after = control.Zoom();
-            topAfter = pages->VertPosition();
-            return int(mrNone);
-        }
-        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
-        return int(mrCancel);
-    };
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        EXPECT_GE(control.PageCount(), 2);
+        control.SetZoom(1);
+        control.SetPageNo(2);
+        QApplication::processEvents();
+        TrpPreviewWorkspace* pages = nullptr;
+        for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
+            if (!area->IsThumbnail && area->isVisible())
+                pages = area;
+        ASSERT_NE(pages, nullptr);
+        before = control.Zoom();
+        topBefore = pages->VertPosition();
+        const QPointF at(pages->viewport()->width() / 2.0, pages->viewport()->height() / 2.0);
+        QWheelEvent wheel(at, pages->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pages->viewport(), &wheel);
+        QApplication::processEvents();
+        after = control.Zoom();
+        topAfter = pages->VertPosition();
+    });
     Child<QAction>(program.form, "ReportAction")->trigger();
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
