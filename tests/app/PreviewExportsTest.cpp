@@ -3,13 +3,14 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgn.h"
+#include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -34,12 +36,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -178,6 +183,28 @@ struct ProgramWindow {
     TMainForm form;
     TReportSetupForm setupForm{&form};
 };
+
+// The windows of "Отчет" as the user answers them: the report window with OK, the preview shown
+// built and handed to `onPreview` (counted in `previews`), each options window to `onDialog`;
+// any other window is a failure.
+void AnswerReportWindows(ExportingUser& user, int& previews, std::function<void(TrpPreviewForm&)> onPreview,
+                         std::function<int(TrpExportDialog&)> onDialog = nullptr)
+{
+    user.OnModal = [&previews, onPreview, onDialog](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            onPreview(*preview);
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window); dialog != nullptr && onDialog)
+            return onDialog(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+}
 
 } // namespace
 
@@ -386,4 +413,109 @@ TEST(PreviewExports, TheHtmlNavigatorReachesPageFilesWhoseNameHoldsAHash)
     // What the navigator's script gives the page frame for page 2, read as a browser reads it.
     const QUrl page = QUrl::fromLocalFile(navigator).resolved(QUrl(prefix + QStringLiteral("2.html")));
     EXPECT_TRUE(QFileInfo::exists(page.toLocalFile())) << prefix.toStdString() << " -> " << page.toString().toStdString();
+}
+
+// The PDF export's quality edit emptied: OK is refused with the number conversion's error, the
+// window stays, and nothing is exported (an empty quality was read as 0 and the file written).
+TEST(PreviewExports, AnEmptiedPdfQualityIsRefusedOnOk)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    bool stillShown = false;
+    AnswerReportWindows(
+        user, previews, [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PdfB"))->trigger(); },
+        [&stillShown](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "Quality")->clear();
+            const int answer = ClickOk(dialog);
+            stillShown = dialog.isVisible();
+            return answer;
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(stillShown);
+    ASSERT_EQ(user.Messages.size(), 1) << user.Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(user.Messages[0].contains(QStringLiteral("invalid integer"))) << user.Messages[0].toStdString();
+    EXPECT_TRUE(user.files.isEmpty()) << user.files.join(u'\n').toStdString();
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}
+
+// A page range without the report's last page, exported to RTF with the page footer in the
+// document's footer ("Колонтитулы"): the footer is that of the last page exported (it was
+// left out, as the report's last page was not among the pages).
+TEST(PreviewExports, ARtfPageRangeKeepsItsPageFooter)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&pages](TrpPreviewForm& preview) {
+            pages = preview.PreviewControl()->PageCount();
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                if (item->text().contains(QStringLiteral("Word")))
+                    item->trigger();
+        },
+        [](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(QStringLiteral("1"));
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            Child<QComboBox>(dialog, "PColontitulCB")->setCurrentIndex(1); // "Колонтитулы"
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(user.files.size(), 1);
+    const QByteArray rtf = Bytes(user.files[0]);
+    rtftest::ExpectOneBalancedGroup(rtf);
+    const qsizetype footer = rtf.indexOf("{\\footer ");
+    ASSERT_GE(footer, 0) << rtf.left(2000).toStdString();
+    const qsizetype end = rtf.indexOf("\\pard\\fs2\\sl-1\\slmult0}", footer);
+    ASSERT_GT(end, footer);
+    // "Страница 1 из N", each Cyrillic letter as \uNNNN\'3f.
+    const QByteArray page = " 1 \\u1080\\'3f\\u1079\\'3f " + QByteArray::number(pages);
+    EXPECT_TRUE(rtf.mid(footer, end - footer).contains(page)) << rtf.mid(footer, end - footer + 30).toStdString();
+}
+
+// Ctrl with the mouse wheel over the pages zooms in tenths wherever the pages are scrolled to
+// (the scroll bar took it as a page step, so it zoomed only at the top or the end of the pages).
+TEST(PreviewExports, CtrlWheelZoomsInTheMiddleOfTheReport)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    double before = 0;
+    double after = 0;
+    int topBefore = -1;
+    int topAfter = -1;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        EXPECT_GE(control.PageCount(), 2);
+        control.SetZoom(1);
+        control.SetPageNo(2);
+        QApplication::processEvents();
+        TrpPreviewWorkspace* pages = nullptr;
+        for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
+            if (!area->IsThumbnail && area->isVisible())
+                pages = area;
+        ASSERT_NE(pages, nullptr);
+        before = control.Zoom();
+        topBefore = pages->VertPosition();
+        const QPointF at(pages->viewport()->width() / 2.0, pages->viewport()->height() / 2.0);
+        QWheelEvent wheel(at, pages->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pages->viewport(), &wheel);
+        QApplication::processEvents();
+        after = control.Zoom();
+        topAfter = pages->VertPosition();
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_GT(topBefore, 0);
+    EXPECT_DOUBLE_EQ(before, 1.0);
+    EXPECT_NEAR(after, 1.1, 1e-9) << "the view moved from " << topBefore << " to " << topAfter;
 }

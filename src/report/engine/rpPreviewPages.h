@@ -263,7 +263,8 @@ private:
     static std::unique_ptr<QIODevice> BufferedCopy(QIODevice& stream);
     static std::unique_ptr<TrpXMLDocument> LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
     void ExportPage(TrpCustomExportFilter& filter, int32_t index, const QList<int>& pageNumbers);
-    void ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index);
+    void ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index,
+                           const QList<int>& pageNumbers);
     void ExportObject(TrpCustomExportFilter& filter, TrpComponent* object);
 
     TrpDictionary dictionary_;

@@ -219,7 +219,7 @@ void TrpPreviewPages::ExportPage(TrpCustomExportFilter& filter, int32_t index, c
         }
     };
     try {
-        ExportPageObjects(filter, *page, index);
+        ExportPageObjects(filter, *page, index, pageNumbers);
     } catch (...) {
         // FinishPage comes also after a failure; the first failure is the one reported.
         try {
@@ -238,7 +238,8 @@ void TrpPreviewPages::ExportPage(TrpCustomExportFilter& filter, int32_t index, c
     putBack();
 }
 
-void TrpPreviewPages::ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index)
+void TrpPreviewPages::ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index,
+                                        const QList<int>& pageNumbers)
 {
     // The page moves to its printable area, so that its objects' absolute positions include
     // the margins.
@@ -260,11 +261,20 @@ void TrpPreviewPages::ExportPageObjects(TrpCustomExportFilter& filter, TrpReport
         ExportObject(filter, &background);
     }
 
-    const int32_t last = GetCount() - 1;
+    // The first and the last page exported, not of the report: a page range without the
+    // report's first or last page keeps its page header and footer once.
+    int32_t first = 0;
+    int32_t last = GetCount() - 1;
+    if (!pageNumbers.isEmpty()) {
+        while (first < last && !pageNumbers.contains(first + 1))
+            ++first;
+        while (last > first && !pageNumbers.contains(last + 1))
+            --last;
+    }
     const std::vector<TrpComponent*> bands = page.Objects();
     for (TrpComponent* band : bands) {
         if (filter.SuppressPageHeadersFooters) {
-            if (dynamic_cast<TrpPageHeader*>(band) != nullptr && index != 0)
+            if (dynamic_cast<TrpPageHeader*>(band) != nullptr && index != first)
                 continue;
             if (dynamic_cast<TrpPageFooter*>(band) != nullptr && index != last)
                 continue;

@@ -212,6 +212,17 @@ void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)
         preview_->RebuildPageList();
 }
 
+void TrpPreviewWorkspace::wheelEvent(QWheelEvent* event)
+{
+    // Ctrl with the wheel zooms: the preview control takes it. The scroll bar would take it as a
+    // page step, so that the zoom changed only where the pages could scroll no further.
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        preview_->wheelEvent(event);
+        return;
+    }
+    TrpScrollWin::wheelEvent(event);
+}
+
 void TrpPreviewWorkspace::HorzScrollChanged()
 {
     viewport()->update();

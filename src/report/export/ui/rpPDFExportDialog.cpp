@@ -1,5 +1,6 @@
 #include "rpPDFExportDialog.h"
 
+#include "report/core/Conversions.h"
 #include "report/core/Services.h"
 #include "report/export/rpExportPDF.h"
 
@@ -135,8 +136,15 @@ TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent)
 
 void TrpPDFExportDialog::done(int result)
 {
-    // A password a viewer could never take is refused here, naming its first bad character.
     if (result == QDialog::Accepted) {
+        // A quality that is no whole number (an emptied edit) is refused with the conversion's
+        // error, not read as 0.
+        if (!Guard([this] { StrToInt(Quality->text()); })) {
+            PageControl1->setCurrentWidget(findChild<QWidget*>(QStringLiteral("ExportPage")));
+            Quality->setFocus();
+            return;
+        }
+        // A password a viewer could never take is refused here, naming its first bad character.
         for (QLineEdit* edit : {OwnPassE, UserPassE}) {
             if (!Guard([edit] { TrpPDFExport::CheckPassword(edit->text()); })) {
                 PageControl1->setCurrentWidget(findChild<QWidget*>(QStringLiteral("SecurityPage")));
@@ -204,7 +212,7 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
     f.PrintOptimized = dialog.PrintOptCB->isChecked();
     f.Outline = dialog.OutlineCB->isChecked();
     f.Background = dialog.BackgrCB->isChecked();
-    f.Quality = dialog.Quality->text().toInt();
+    f.Quality = StrToInt(dialog.Quality->text());
     f.Title = dialog.TitleE->text();
     f.Author = dialog.AuthorE->text();
     f.Subject = dialog.SubjectE->text();
