@@ -3,6 +3,8 @@
 #include "FormatSettings.h"
 #include "Variant.h"
 
+#include "platform/DateTime.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -41,7 +43,8 @@ QString FormatText(const char* format, std::initializer_list<Variant> values); /
 
 // Picture formatting of a number. Up to three sections separated by ";": positive, negative
 // (written without its sign), zero; an empty or missing section uses the first. In a section:
-// "0" a digit always shown, "#" a digit shown when significant, "." the decimal separator,
+// "0" a digit always shown, "#" a digit shown when significant, "." the decimal separator
+// (only the first: further points are passed over),
 // "," anywhere makes the integer part grouped by thousands, "E+" "E-" "e+" "e-" followed by
 // zeros an exponent, text in quotes copied, every other character copied. A value of more
 // than 18 integer digits, and an empty format, give the general form with 15 digits.
@@ -55,6 +58,12 @@ QString FormatFloat(QStringView format, double value, const FormatSettings& sett
 //   a/p, ampm (the hour then counts 1..12), "/" and ":" the settings' separators, quoted
 //   text copied. An empty format is "c".
 QString FormatDateTime(QStringView format, double value, const FormatSettings& settings);
+
+// The calendar parts of a date-time as the run-time library reads it: before the epoch the
+// date counts back while the time of day still counts forward (-1.25 is 29 December 1899,
+// 06:00); milliseconds rounded; values outside years 1..9999 give the nearest end of that
+// range, and a value that is no number the epoch.
+DateTimeParts DecodeScriptDateTime(double value);
 
 // Applies an edit mask ("mask;save-literals;blank") to a text. Mask characters L l A a C c
 // 0 9 # take the next character of the text (a space when it has none left), "\\" makes the

@@ -5,6 +5,7 @@
 
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,12 +23,7 @@ class DateWriter {
 public:
     DateWriter(double value, const FormatSettings& settings) : settings_(settings)
     {
-        // Before the epoch the date counts back while the time of day still counts forward:
-        // -1.25 is 29 December 1899, 06:00.
-        if (!std::isfinite(value))
-            value = 0;
-        const double day = std::trunc(value);
-        parts_ = DecodeDateTime(value < 0 ? day + std::fabs(value - day) : value);
+        parts_ = DecodeScriptDateTime(value);
         DateTimeValue date = 0;
         TryEncodeDate(parts_.year, parts_.month, parts_.day, date);
         dayOfWeek_ = static_cast<int>(std::fmod(std::fmod(date - 1, 7) + 7, 7));
@@ -184,6 +180,33 @@ private:
 };
 
 } // namespace
+
+DateTimeParts DecodeScriptDateTime(double value)
+{
+    constexpr double kMillisecondsPerDay = 86'400'000;
+    if (!std::isfinite(value))
+        value = 0;
+    DateTimeValue first = 0;
+    DateTimeValue last = 0;
+    TryEncodeDate(1, 1, 1, first);
+    TryEncodeDate(9999, 12, 31, last);
+    // The first and the last millisecond of the calendar (the first day counts back from its end).
+    const double latest = (kMillisecondsPerDay - 1) / kMillisecondsPerDay;
+    value = std::clamp(value, first - latest, last + latest);
+    // Whole milliseconds, rounded away from zero; the days are the whole part towards zero
+    // and the time of day the rest, whatever the sign.
+    const double scaled = value * kMillisecondsPerDay;
+    const auto total = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    const int64_t day = static_cast<int64_t>(kMillisecondsPerDay);
+    const int64_t days = total / day;
+    const int64_t ms = (total < 0 ? -total : total) % day;
+    DateTimeParts parts = DecodeDateTime(static_cast<double>(days));
+    parts.hour = static_cast<int>(ms / 3'600'000);
+    parts.minute = static_cast<int>(ms / 60'000 % 60);
+    parts.second = static_cast<int>(ms / 1000 % 60);
+    parts.millisecond = static_cast<int>(ms % 1000);
+    return parts;
+}
 
 QString FormatDateTime(QStringView format, double value, const FormatSettings& settings)
 {

@@ -167,8 +167,9 @@ public:
                         putInteger(position);
                 if (!fraction_.isEmpty())
                     out += settings_.DecimalSeparator;
-            } else if (c == u',') {
-                // Only switches grouping on.
+            } else if (c == u',' || c == u'.') {
+                // A comma only switches grouping on; only the first point places the decimal
+                // separator, any further one is passed over.
             } else if (IsExponentAt(section_, i)) {
                 out += c;
                 if (exponent_ < 0)

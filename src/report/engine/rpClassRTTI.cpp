@@ -8,6 +8,7 @@
 #include "rpPreviewPages.h"
 
 #include "report/core/Colors.h"
+#include "report/core/Formats.h"
 #include "report/core/Cursors.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
@@ -785,7 +786,7 @@ void AddEngineAndOutline(TscScript* script)
 
 Variant DatePart(Frame& f, int DateTimeParts::*part)
 {
-    const DateTimeParts parts = DecodeDateTime(Real(f, 0));
+    const DateTimeParts parts = DecodeScriptDateTime(Real(f, 0));
     return Variant(static_cast<int32_t>(parts.*part));
 }
 

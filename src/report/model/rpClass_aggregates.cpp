@@ -6,6 +6,10 @@
 #include "platform/Exceptions.h"
 #include "report/core/QuotedText.h"
 
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 bool IsControlOrBlank(QChar c)
@@ -40,6 +44,51 @@ bool IsTerminator(QChar c)
         return false;
     }
 }
+
+// Where each "<" of a text closes, as the bracket search finds it from that "<" (quotes
+// hide brackets; -1 when it never closes). One pass from a "<" answers every later "<" it
+// meets outside quotes as well, so a text of many unclosed "<" is not searched to its end
+// once for each of them.
+class AngleMatches {
+public:
+    explicit AngleMatches(QStringView text) : text_(text) {}
+
+    qsizetype Find(qsizetype start)
+    {
+        if (const auto known = matches_.find(start); known != matches_.end())
+            return known->second;
+        Pass(start);
+        return matches_[start];
+    }
+
+private:
+    void Pass(qsizetype start)
+    {
+        std::vector<qsizetype> open;
+        bool inDouble = false;
+        bool inSingle = false;
+        for (qsizetype j = start; j < text_.size(); ++j) {
+            const QChar c = text_[j];
+            if (!inDouble && !inSingle) {
+                if (c == u'<') {
+                    open.push_back(j);
+                } else if (c == u'>' && !open.empty()) {
+                    matches_[open.back()] = j;
+                    open.pop_back();
+                }
+            }
+            if (!inSingle && c == u'"')
+                inDouble = !inDouble;
+            if (!inDouble && c == u'\'')
+                inSingle = !inSingle;
+        }
+        for (const qsizetype unclosed : open)
+            matches_[unclosed] = -1;
+    }
+
+    QStringView text_;
+    std::unordered_map<qsizetype, qsizetype> matches_;
+};
 
 [[noreturn]] void RaiseTooDeep(QStringView text)
 {
@@ -119,6 +168,7 @@ void TrpAggregateScanner::ScanVariable(const QString& name, const QString& value
 void TrpAggregateScanner::ScanText(QStringView text, int depth, std::vector<TrpAggregateCall>& calls)
 {
     const qsizetype size = text.size();
+    std::optional<AngleMatches> angles;
     qsizetype i = 0;
     while (i < size) {
         const QChar c = text[i];
@@ -126,19 +176,26 @@ void TrpAggregateScanner::ScanText(QStringView text, int depth, std::vector<TrpA
             ++i;
         } else if (IsQuoteCharacter(c)) {
             i = QuotedPartEnd(text, i);
-        } else if (c == u'(' || c == u'<') {
+        } else if (c == u'(') {
             int start = static_cast<int>(i);
             int end = start;
             bool closed = false;
-            QString inner = c == u'(' ? FindBracketedText(text, u"(", u")", start, end, &closed)
-                                      : FindBracketedText(text, u"<", u">", start, end, &closed);
+            const QString inner = FindBracketedText(text, u"(", u")", start, end, &closed);
             if (closed) {
                 ScanExpression(inner, depth + 1, calls);
                 i = end + 1;
-            } else if (c == u'(') {
+            } else {
                 // An unclosed parenthesis holds the rest of the text.
                 ScanExpression(text.mid(i + 1).toString(), depth + 1, calls);
                 i = size;
+            }
+        } else if (c == u'<') {
+            if (!angles)
+                angles.emplace(text);
+            const qsizetype end = angles->Find(i);
+            if (end >= 0) {
+                ScanExpression(text.mid(i + 1, end - i - 1).toString(), depth + 1, calls);
+                i = end + 1;
             } else {
                 // A "<" without its ">" is a comparison.
                 ++i;

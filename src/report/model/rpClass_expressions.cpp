@@ -9,27 +9,32 @@
 QString ExpandBracketedExpressions(QStringView text, QStringView open, QStringView close,
                                    const std::function<QString(const QString& expression)>& evaluate)
 {
-    QString result = text.toString();
     if (open.isEmpty() || close.isEmpty())
-        return result;
+        return text.toString();
+    // The result is built piece by piece: the search goes on in the text behind each
+    // expression (a value is never searched again), and a text of many expressions is not
+    // moved once for each of them.
+    QString result;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype position = result.indexOf(open, from);
+        const qsizetype position = text.indexOf(open, from);
         if (position < 0)
             break;
         int start = static_cast<int>(position);
         int end = start;
-        const QString expression = FindBracketedText(result, open, close, start, end);
+        const QString expression = FindBracketedText(text, open, close, start, end);
         // The bracket finder stops at the end of the text when the expression is never
         // closed; such a text is left as it stands instead of evaluating a cut-off piece.
         const qsizetype closeStart = end - close.size() + 1;
-        const bool closed = closeStart >= start + open.size() && QStringView(result).mid(closeStart, close.size()) == close;
+        const bool closed = closeStart >= start + open.size() && text.mid(closeStart, close.size()) == close;
         if (!closed || expression.isEmpty())
             break;
         const QString value = evaluate(expression);
-        result.replace(start, end - start + 1, value);
-        from = start + value.size();
+        result += text.mid(from, start - from);
+        result += value;
+        from = end + 1;
     }
+    result += text.mid(from);
     return result;
 }
 

@@ -209,7 +209,7 @@ void TscSysFunctions::AddFunctions(TscScript* script)
              }},
             {"procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)",
              [](Frame& f) {
-                 const DateTimeParts parts = DecodeDateTime(Real(f.Arg(0)));
+                 const DateTimeParts parts = DecodeScriptDateTime(Real(f.Arg(0)));
                  if (f.Args.size() >= 4) {
                      f.Args[1] = Variant(int32_t{parts.year});
                      f.Args[2] = Variant(int32_t{parts.month});
@@ -232,7 +232,7 @@ void TscSysFunctions::AddFunctions(TscScript* script)
              }},
             {"procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)",
              [](Frame& f) {
-                 const DateTimeParts parts = DecodeDateTime(Real(f.Arg(0)));
+                 const DateTimeParts parts = DecodeScriptDateTime(Real(f.Arg(0)));
                  if (f.Args.size() >= 5) {
                      f.Args[1] = Variant(int32_t{parts.hour});
                      f.Args[2] = Variant(int32_t{parts.minute});

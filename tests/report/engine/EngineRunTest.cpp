@@ -193,6 +193,25 @@ TEST_F(RptoolPrepare, VariablesAreGivenAsText)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("w.zp3"))));
 }
 
+TEST_F(RptoolPrepare, AFooterTextOfManyLessThanSignsEndsWithItsErrorAtOnce)
+{
+    // Every "<" that is no bracket is a comparison; a text of very many of them is still
+    // searched for totals in one pass, so the run reaches the expression's error.
+    const auto report = NewReport();
+    DataSets keep;
+    BuildGroups(*report, keep);
+    auto* footer = dynamic_cast<TrpBand*>(report->FindObject(QStringLiteral("GroupFooter1")));
+    ASSERT_NE(footer, nullptr);
+    AddMemo(footer, QStringLiteral("Hostile"), 0, 0, 300, 20,
+            QStringLiteral("[") + QString(200000, u'<') + QStringLiteral("COUNT()]"));
+    report->SaveToFile(QString::fromStdString(Temp("lt.zi3")));
+    const ProgramRun run = Run({"prepare", Temp("lt.zi3"), "--csv",
+                                "Rows=" + (kReports + QStringLiteral("groups.csv")).toStdString(), "--out", Temp("lt.zp3")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Hostile: Ошибка в выражении '<<<"), std::string::npos) << run.err.substr(0, 300);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("lt.zp3"))));
+}
+
 // --- the CSV data set --------------------------------------------------------------------------
 
 TEST(CsvDataSet, CellsFollowQuotesEmptyIsNullNumbersAreNumbers)

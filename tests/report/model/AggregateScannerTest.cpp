@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"plain_variable", "Plain", ""},
         ScanCase{"data_field_holds_nothing", "Data.\"SUM(x)\"", ""},
         ScanCase{"less_than_without_closing", "A < SUM(B)", "SUM(B)|SUM|B"},
+        ScanCase{"greater_than_in_quotes_closes_nothing", "A < '>' + SUM(B)", "SUM(B)|SUM|B"},
+        ScanCase{"angle_pair_after_an_unclosed_one", "<<Total> + 1", "SUM(<Data.\"Value\">)|SUM|<Data.\"Value\">"},
         ScanCase{"unclosed_call", "SUM(A", ""},
         ScanCase{"unclosed_parenthesis", "IIF(a, COUNT()", "COUNT()|COUNT"},
         ScanCase{"cyrillic_words", "Сумма + MAX(<Данные.\"Т1\">)", "MAX(<Данные.\"Т1\">)|MAX|<Данные.\"Т1\">"}),
@@ -113,4 +115,15 @@ TEST(AggregateScanner, NestingIsBoundedAndNamed)
         EXPECT_TRUE(QString::fromStdString(error.Message()).startsWith(QStringLiteral("Выражение вложено слишком глубоко: (((")))
             << error.Message();
     }
+}
+
+TEST(AggregateScanner, ManyUnclosedLessThanSignsAreSearchedOnce)
+{
+    ModelRuntime::init();
+    TrpAggregateScanner scanner = NewScanner();
+    const QString many(200000, u'<');
+    std::vector<TrpAggregateCall> calls;
+    scanner.Scan(many + QStringLiteral("SUM(B)"), calls);
+    scanner.Scan(many + QStringLiteral("SUM(C)>"), calls);
+    EXPECT_EQ(Describe(calls).toStdString(), "SUM(B)|SUM|B\nSUM(C)|SUM|C");
 }

@@ -40,6 +40,9 @@ const EvalCase kEvalCases[] = {
     {"IIF(1 > 2, 'a', 'b')", 0, "b\n", ""},
     {"Lines", 0, "2+3\r\nsecond\n", ""},
     {"7 / 2", 0, "3.5\n", ""},
+    // Before the epoch the day counts back: -1.5 is noon of 29 December 1899.
+    {"IntToStr(DayOf(-1.5)) + ' ' + IntToStr(MonthOf(-1.5)) + ' ' + IntToStr(YearOf(-1.5))", 0, "29 12 1899\n", ""},
+    {"DayOf(-0.5)", 0, "30\n", ""},
     {"Nope", 2, "", "Ошибка в выражении 'Nope': "},
     {"1 +", 2, "", "Ошибка в выражении '1 +': "},
 };

@@ -50,6 +50,15 @@ TEST(ViewExpressions, ExpandsBracketsFromLeftToRight)
     EXPECT_EQ(result, u"[A] [B]");
 }
 
+TEST(ViewExpressions, ATextOfAMillionExpressionsIsExpandedInOnePass)
+{
+    QString text;
+    for (int i = 0; i < 1000000; ++i)
+        text += QStringLiteral("[1]");
+    const QString result = ExpandBracketedExpressions(text, u"[", u"]", [](const QString&) { return QStringLiteral("x"); });
+    EXPECT_EQ(result, QString(1000000, u'x'));
+}
+
 TEST(ViewExpressions, FormatSpecifications)
 {
     struct Case {
