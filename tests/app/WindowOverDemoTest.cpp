@@ -438,12 +438,8 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheIns
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     daxsim::Instrument otherModel(daxsim::DemoState(daxsim::Model::Dax02), 1);
-    const std::vector<uint8_t> bytes = daxsim::DataFileBytesOfInstrument(otherModel);
     const QString file = folder.filePath(QStringLiteral("dax02.daxdat"));
-    {
-        std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    daxsim::SaveInstrumentDataFile(otherModel, QFile::encodeName(file).toStdString());
     const auto shownModel = [this] { return Child<QLineEdit>(*form->Frame(), "Model")->text().toStdString(); };
     const auto savedModel = [](const QString& path) {
         std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
