@@ -20,6 +20,17 @@ enum class ChanelKind : int32_t { ComPort = 0, Tcp = 1, Gprs = 2 };
 inline constexpr const char* kChanelChoiceKey = "\\Software\\Morvel\\DaxConfig";
 inline constexpr const char* kCurentChanelValue = "CurentChanel";
 
+// The Modbus network addresses the COM and TCP settings offer.
+inline constexpr int32_t kMaxNetAddr = 254;
+
+// A stored network address outside 0..kMaxNetAddr (a hand-edited settings file) would be shown
+// as the nearest one the settings offer yet sent as its low byte to another instrument: it
+// counts as no stored value, and the default 0 is used.
+inline int32_t StoredNetAddr(int32_t stored)
+{
+    return stored >= 0 && stored <= kMaxNetAddr ? stored : 0;
+}
+
 enum class ExchangeDirection { Request, Answer };
 
 // Bits of a transmit/receive notice.

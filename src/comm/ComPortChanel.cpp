@@ -53,7 +53,7 @@ void TComPortChanelParams::Load(platform::RegistryStore& store)
     store.CreateKey(kRegistryKey);
     ComPortName = store.ReadString(kRegistryKey, "ComPortName", "");
     ComPortSpeed = store.ReadInteger(kRegistryKey, "ComPortSpeed", 19200);
-    NetAddr = store.ReadInteger(kRegistryKey, "NetAddr", 0);
+    NetAddr = StoredNetAddr(store.ReadInteger(kRegistryKey, "NetAddr", 0));
 }
 
 void TComPortChanelParams::Save(platform::RegistryStore& store) const

@@ -38,7 +38,7 @@ void TTcpChanelParams::Load(platform::RegistryStore& store)
     store.CreateKey(kRegistryKey);
     TcpAddress = store.ReadString(kRegistryKey, "TcpAddress", "");
     TcpPort = store.ReadInteger(kRegistryKey, "TcpPort", 4001);
-    NetAddr = store.ReadInteger(kRegistryKey, "NetAddr", 0);
+    NetAddr = StoredNetAddr(store.ReadInteger(kRegistryKey, "NetAddr", 0));
     TcpTimeout = store.ReadInteger(kRegistryKey, "TcpTimeout", 1000);
     IPAddressList = TextToLines(store.ReadString(kRegistryKey, "IPAddressList", ""));
     if (IPAddressList.size() > kMaxRecentAddresses)

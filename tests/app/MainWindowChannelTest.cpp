@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <condition_variable>
@@ -340,6 +341,39 @@ TEST_F(TcpWindow, ALostConnectionShowsOpenAgain)
     EXPECT_TRUE(WaitFor([&form] { return Caption(form) == QStringLiteral("Открыть"); })) << Console(form).toStdString();
     EXPECT_FALSE(form.Chanel()->IsOpen());
     EXPECT_TRUE(ChanelButtonsEnabled(form));
+}
+
+// Settings of an earlier run, edited by hand, hold a network address that no instrument can
+// have: the settings dialog shows an address in its range, and the channel opened after the
+// program's start must send that one, not the stored number's low byte.
+TEST_F(TcpWindow, AStoredNetworkAddressOutOfRangeIsSentAsTheDialogShowsIt)
+{
+    const auto server = Serve();
+    for (const int32_t stored : {300, -5}) {
+        {
+            auto store = platform::RegistryStore::CurrentUser();
+            store.WriteInteger(kChanelChoiceKey, kCurentChanelValue, static_cast<int32_t>(ChanelKind::Tcp));
+            store.WriteString(TTcpChanelParams::kRegistryKey, "TcpAddress", "127.0.0.1");
+            store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpPort", server->Port());
+            store.WriteInteger(TTcpChanelParams::kRegistryKey, "NetAddr", stored);
+        }
+        FakePrompts prompts;
+        TMainForm form;
+        form.SetPrompts(&prompts);
+        Child<QTimer>(form, "PollTimer")->stop();
+        int shown = -1;
+        prompts.OnModal = [&shown](QDialog& dialog) {
+            dialog.show();
+            shown = Child<QSpinBox>(dialog, "NetAddress")->value();
+            dialog.reject();
+            return dialog.result();
+        };
+        Child<QPushButton>(form, "ChanelParams")->click();
+        ClickOpenPort(form);
+        ASSERT_EQ(Caption(form).toStdString(), "Закрыть") << Console(form).toStdString();
+        EXPECT_EQ(form.Chanel()->DeviceAddress(), shown) << "stored " << stored;
+        ClickOpenPort(form);
+    }
 }
 
 // What the test channel saw of its own end.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace {
 
 using namespace std::chrono;
 using Bytes = std::vector<uint8_t>;
+
+// What the far end sends: a chunk after a delay.
+struct Step {
+    int delayMs;
+    Bytes bytes;
+    bool afterReceive = false; // held back until the receive under test has returned
+};
 
 // A connected pair over loopback: `client` is the socket under test, `peer` plays the far end.
 class LoopbackPair : public testing::Test {
@@ -25,22 +33,26 @@ protected:
     }
     void TearDown() override
     {
+        EndReceive();
         if (player_.joinable())
             player_.join();
         peer_.Close();
         client_.Close();
         listener_.Close();
+        receiveEnded_ = {};
+        receiveEndedSet_ = false;
     }
 
-    struct Step {
-        int delayMs;
-        Bytes bytes;
-    };
-    // The peer sends each step after its delay, then closes when asked.
+    // The peer sends each step after its delay, then closes when asked. A step held back for
+    // the end of the receive arrives after it whatever the machine's load, so a receive that
+    // must end without it never sees it.
     void Play(std::vector<Step> steps, bool closeAtEnd)
     {
-        player_ = std::thread([this, steps = std::move(steps), closeAtEnd] {
+        std::shared_future<void> ended = receiveEnded_.get_future().share();
+        player_ = std::thread([this, steps = std::move(steps), closeAtEnd, ended] {
             for (const Step& step : steps) {
+                if (step.afterReceive)
+                    ended.wait();
                 std::this_thread::sleep_for(milliseconds(step.delayMs));
                 peer_.Send(step.bytes, 0);
             }
@@ -48,53 +60,66 @@ protected:
                 peer_.Close();
         });
     }
+    void EndReceive()
+    {
+        if (!receiveEndedSet_)
+            receiveEnded_.set_value();
+        receiveEndedSet_ = true;
+    }
 
     TSyncSocket listener_{200, 0};
     TSyncSocket client_{200, 50};
     TSyncSocket peer_{200, 50};
     std::thread player_;
+    std::promise<void> receiveEnded_;
+    bool receiveEndedSet_ = false;
 };
 
+// Each case ends its receive one way: a full buffer, the gap between bytes, the first-byte
+// time-out or the peer's close. The other limits are far beyond the one that should end it, so
+// a busy machine cannot end the receive another way; the bounds on its length tell the ways
+// apart.
 struct ReceiveCase {
     const char* name;
-    std::vector<std::pair<int, Bytes>> steps;   // delay before each chunk, chunk
+    std::vector<Step> steps;
     bool closeAtEnd;
+    int32_t firstByteMs;
     int32_t interByteMs;
     int32_t expected;      // result of the receive
     int expectedError;     // LastError() when the result is -1
-    int maxMs;             // the receive must end within this
+    int minMs;             // the receive lasts at least this
+    int maxMs;             // and ends within this
 };
 
 TEST_F(LoopbackPair, ReceiveTable)
 {
     const Bytes eight = {1, 2, 3, 4, 5, 6, 7, 8};
     const ReceiveCase cases[] = {
-        {"whole answer at once", {{0, eight}}, false, 50, 8, 0, 150},
-        {"two chunks within the gap", {{0, {1, 2, 3}}, {20, {4, 5, 6, 7, 8}}}, false, 60, 8, 0, 180},
-        {"short answer after a gap", {{0, {1, 2, 3, 4, 5}}, {150, {6, 7, 8}}}, false, 40, 5, 0, 140},
-        {"no answer", {}, false, 50, -1, EWOULDBLOCK, 350},
-        {"inter-byte 0 ends with the first read", {{0, {1, 2, 3}}, {30, {4}}}, false, 0, 3, 0, 100},
-        {"peer closes mid-answer", {{0, {1, 2, 3}}}, true, 5000, 3, 0, 150},
-        {"peer closes without answering", {}, true, 50, -1, ECONNRESET, 150},
+        {"whole answer at once", {{0, eight}}, false, 5000, 5000, 8, 0, 0, 2500},
+        {"two chunks within the gap", {{0, {1, 2, 3}}, {20, {4, 5, 6, 7, 8}}}, false, 5000, 5000, 8, 0, 0, 2500},
+        {"short answer after a gap", {{0, {1, 2, 3, 4, 5}}, {0, {6, 7, 8}, true}}, false, 5000, 40, 5, 0, 35, 2500},
+        {"no answer", {}, false, 200, 50, -1, EWOULDBLOCK, 190, 2500},
+        {"inter-byte 0 ends with the first read", {{0, {1, 2, 3}}, {0, {4}, true}}, false, 5000, 0, 3, 0, 0, 2500},
+        {"peer closes mid-answer", {{0, {1, 2, 3}}}, true, 5000, 5000, 3, 0, 0, 2500},
+        {"peer closes without answering", {}, true, 5000, 50, -1, ECONNRESET, 0, 2500},
     };
     for (const ReceiveCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        std::vector<Step> steps;
-        for (const auto& [delay, bytes] : c.steps)
-            steps.push_back({delay, bytes});
-        Play(steps, c.closeAtEnd);
-        client_.SetTimeouts(c.closeAtEnd ? 5000 : 200, c.interByteMs);
+        Play(c.steps, c.closeAtEnd);
+        client_.SetTimeouts(c.firstByteMs, c.interByteMs);
         Bytes buffer(8);
         const auto start = steady_clock::now();
         const int32_t received = client_.Receive(buffer, 0);
         const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        EndReceive();
         EXPECT_EQ(received, c.expected);
         if (c.expected < 0)
             EXPECT_EQ(client_.LastError(), c.expectedError);
         else
             EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + received, eight.begin()));
+        EXPECT_GE(took, c.minMs);
         EXPECT_LT(took, c.maxMs);
         player_.join();
     }

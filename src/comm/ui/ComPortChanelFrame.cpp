@@ -51,7 +51,7 @@ TComPortChanelFrame::TComPortChanelFrame(TComPortChanelParams* params, QWidget* 
     PortSpeed->setCurrentText(QStringLiteral("19200"));
     NetAddress = new QSpinBox(this);
     NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, 254);
+    NetAddress->setRange(0, kMaxNetAddr);
     message_ = new FrameMessageLabel(this);
 
     QFormLayout* layout = MakeFrameLayout(this);

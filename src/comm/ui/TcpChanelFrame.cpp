@@ -26,7 +26,7 @@ TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent) : QW
     IP_Port->setObjectName(QStringLiteral("IP_Port"));
     NetAddress = new QSpinBox(this);
     NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, 254);
+    NetAddress->setRange(0, kMaxNetAddr);
     TcpTimeout = new QLineEdit(this);
     TcpTimeout->setObjectName(QStringLiteral("TcpTimeout"));
     message_ = new FrameMessageLabel(this);
