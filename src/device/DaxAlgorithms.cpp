@@ -48,7 +48,7 @@ void IdentifyOrFail(DaxHelper& device, TInteractContainer* progress, int32_t tri
 // The first step of read-all and write-all: identify an instrument not yet identified.
 void IdentifyBeforeRun(ProcessAlgorithm& algorithm, DaxHelper& device)
 {
-    if (!device.Identified()) {
+    if (device.NeedsIdentification()) {
         algorithm.SetStatus(kIdentifyStatusText);
         IdentifyOrFail(device, algorithm.Container, 3);
     }
@@ -59,7 +59,7 @@ void IdentifyBeforeRun(ProcessAlgorithm& algorithm, DaxHelper& device)
 // the read algorithms then also fetch the serial number.
 void IdentificationStep(DaxHelper& device, TInteractContainer* progress, bool readSerialNumber)
 {
-    if (device.Identified())
+    if (!device.NeedsIdentification())
         return;
     IdentifyOrFail(device, progress, 1);
     if (readSerialNumber)

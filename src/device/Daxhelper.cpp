@@ -107,6 +107,12 @@ bool DaxHelper::Identified() const
     return identified_;
 }
 
+bool DaxHelper::NeedsIdentification() const
+{
+    std::lock_guard lock(ImageMutex);
+    return !identified_ || identifiedFromFile_;
+}
+
 int32_t DaxHelper::Model() const
 {
     std::lock_guard lock(ImageMutex);
@@ -149,6 +155,7 @@ void DaxHelper::Reset()
     HoldingRegisterImage.fill(0);
     ForEachRecordType(*this, [](auto, auto& vector, auto&) { vector.clear(); });
     identified_ = false;
+    identifiedFromFile_ = false;
 }
 
 void DaxHelper::LockImage()
@@ -365,8 +372,10 @@ bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries)
             return result;
         });
     } catch (...) {
+        // A loaded data file keeps naming its own instrument while the line does not answer.
         std::lock_guard lock(ImageMutex);
-        identified_ = false;
+        if (!identifiedFromFile_)
+            identified_ = false;
         throw;
     }
 }
@@ -392,6 +401,7 @@ void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& re
             const std::string_view model(reinterpret_cast<const char*>(&AnswerBuffer[3]), 6);
             if (version_[2] > 1) {
                 identified_ = false;
+                identifiedFromFile_ = false;
                 model_ = -1;
                 modelText_.clear();
                 unknownVersion = true;
@@ -400,6 +410,7 @@ void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& re
                 unknownVersion = version_[3] > 3;
                 if (model == "DAX-01" || model == "DAX-02") {
                     identified_ = true;
+                    identifiedFromFile_ = false;
                     model_ = model == "DAX-01" ? 0 : 1;
                     modelText_ = model_ == 0 ? "Dax-01" : "Dax-02";
                 } else {

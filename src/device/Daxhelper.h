@@ -146,6 +146,10 @@ public:
 
     // Identification, each read under the image mutex (a worker's Identify writes it).
     bool Identified() const;
+    // Whether an operation must identify the instrument on the line first: it has not been
+    // identified, or what names it came from a data file, which says nothing of the instrument
+    // the channel reaches.
+    bool NeedsIdentification() const;
     int32_t Model() const;                    // -1 not identified or not recognised, 0 Dax-01, 1 Dax-02
     std::string ModelText() const;            // "Dax-01", "Dax-02" or empty
     std::string FirmwareVersionText() const;  // "major.minor" of the software
@@ -273,6 +277,7 @@ private:
     std::string modelText_;
     int32_t model_ = -1;
     bool identified_ = false;
+    bool identifiedFromFile_ = false; // identified_ was set by a data file, not by the instrument
 
     std::atomic<platform::Pacer*> pacer_{&platform::Pacer::System()};
     mutable std::mutex logMutex_;

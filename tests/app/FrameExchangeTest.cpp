@@ -105,11 +105,12 @@ protected:
         return writes;
     }
 
-    // The frame showing the whole demo instrument, as after reading everything: the settings
-    // pages hold valid values to write.
+    // The frame showing the whole demo instrument, as after reading everything (which has
+    // identified the instrument on the line): the settings pages hold valid values to write.
     void ShowEverything()
     {
         frame.Helper().LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(simulator.Device()));
+        ASSERT_TRUE(frame.Helper().Identify(nullptr, 1));
         frame.OnProcessDone(TDax_Frame::kReadAllId);
         simulator.ClearRequestLog();
         log.Clear();

@@ -429,6 +429,60 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedAfterAReadAllThatDidNotEnd)
     }
 }
 
+// A data file of another instrument names that instrument, not the one on the line: after
+// opening a Dax-02 file, reading everything from this Dax-01 identifies it first, and the pages,
+// the proposed file name and the saved file name the Dax-01. Until then, an identification the
+// instrument refuses leaves the file's instrument named.
+TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheInstrumentOnTheLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    daxsim::Instrument otherModel(daxsim::DemoState(daxsim::Model::Dax02), 1);
+    const QString file = folder.filePath(QStringLiteral("dax02.daxdat"));
+    daxsim::SaveInstrumentDataFile(otherModel, QFile::encodeName(file).toStdString());
+    const auto shownModel = [this] { return Child<QLineEdit>(*form->Frame(), "Model")->text().toStdString(); };
+    const auto savedModel = [](const QString& path) {
+        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+        std::vector<char> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The identification section comes first, after the header and the directory.
+        const size_t at = 8 + 6 * static_cast<size_t>(saved.size() > 7 ? static_cast<uint8_t>(saved[7]) : 0);
+        return saved.size() >= at + 6 ? std::string(saved.data() + at, 6) : std::string();
+    };
+    prompts.answer = true; // auto request off: nothing but the user's commands reaches the line
+    form->FileOpenAccept(file);
+    ASSERT_TRUE(Console(*form).contains(QStringLiteral("загружен"))) << Console(*form).toStdString();
+    ASSERT_EQ(shownModel(), "Dax-02");
+
+    {
+        SCOPED_TRACE("an instrument that refuses every request");
+        daxsim::FaultOptions faults;
+        faults.ExceptionCode = 4;
+        simulator.SetFaults(faults);
+        Child<QAction>(*form, "ReadDataAction")->trigger();
+        ASSERT_TRUE(Idle());
+        simulator.SetFaults({});
+        const QString saved = folder.filePath(QStringLiteral("unanswered.daxdat"));
+        prompts.saveName = saved;
+        Child<QAction>(*form, "FileSaveAs")->trigger();
+        ASSERT_EQ(prompts.proposedNames.size(), 1u) << Console(*form).toStdString();
+        EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-02_")));
+        EXPECT_EQ(savedModel(saved), "DAX-02");
+    }
+
+    const size_t before = simulator.RequestLog().size();
+    ReadEverything();
+    const std::vector<RequestRecord> log = LogFrom(before);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().Function, 0x11) << daxsim::RequestLine(log.front());
+    EXPECT_EQ(shownModel(), "Dax-01");
+    const QString saved = folder.filePath(QStringLiteral("read.daxdat"));
+    prompts.saveName = saved;
+    Child<QAction>(*form, "FileSaveAs")->trigger();
+    ASSERT_EQ(prompts.proposedNames.size(), 2u) << Console(*form).toStdString();
+    EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-01_"))) << prompts.proposedNames.back().toStdString();
+    EXPECT_EQ(savedModel(saved), "DAX-01");
+}
+
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
 // asks for the clear again rather than cancelling it.
 TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)

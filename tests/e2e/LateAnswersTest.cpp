@@ -330,7 +330,9 @@ TEST_P(LateAnswers, ALostAnswerCostsOneRepeatedRequest)
     faults.SilentRequests = 1;
     LateRun run(GetParam(), faults, true);
     EXPECT_EQ(run.Run(), "read all right, page read right");
-    const size_t readAllExchanges = 9 + 8;   // register blocks, then one page per archive and journal
+    // The identification (a data file's model says nothing of the instrument on the line), the
+    // register blocks, then one page per archive and journal.
+    const size_t readAllExchanges = 1 + 9 + 8;
     EXPECT_EQ(run.Simulator().RequestCount(), readAllExchanges + dax_namespace::PageSteps(0).size() + 1);
 }
 
