@@ -111,6 +111,9 @@ void TMainForm::ChanelParamsClick()
     if (!chanelDialog_ || job_ || closing_)
         return;
     TChanelHelperBase* remembered = chanel_;
+    // The dialog lets the kind and the settings change only while the channel is closed; its
+    // edits take effect at once, with OK or without.
+    const bool editable = !remembered || !remembered->IsOpen();
     // None while the dialog runs: the poll then does nothing.
     chanel_ = nullptr;
     chanelDialogRunning_ = true;
@@ -124,6 +127,9 @@ void TMainForm::ChanelParamsClick()
     }
     chanelDialogRunning_ = false;
     TChanelHelperBase* current = chanelDialog_->Chanel();
+    // What was identified over the channel may not be the instrument it reaches now.
+    if (editable || current != remembered)
+        frame_->Helper().ChannelMayReachAnotherInstrument();
     if (result == QDialog::Accepted || current != remembered) {
         chanel_ = current;
         WireChanel(chanel_);

@@ -110,7 +110,13 @@ bool DaxHelper::Identified() const
 bool DaxHelper::NeedsIdentification() const
 {
     std::lock_guard lock(ImageMutex);
-    return !identified_ || identifiedFromFile_;
+    return !identified_ || identityUnconfirmed_;
+}
+
+void DaxHelper::ChannelMayReachAnotherInstrument()
+{
+    std::lock_guard lock(ImageMutex);
+    identityUnconfirmed_ = identified_;
 }
 
 int32_t DaxHelper::Model() const
@@ -155,7 +161,7 @@ void DaxHelper::Reset()
     HoldingRegisterImage.fill(0);
     ForEachRecordType(*this, [](auto, auto& vector, auto&) { vector.clear(); });
     identified_ = false;
-    identifiedFromFile_ = false;
+    identityUnconfirmed_ = false;
 }
 
 void DaxHelper::LockImage()
@@ -372,9 +378,11 @@ bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries)
             return result;
         });
     } catch (...) {
-        // A loaded data file keeps naming its own instrument while the line does not answer.
+        // What names the instrument without having been learnt over this channel (a loaded
+        // data file, an identification over the channel before it was pointed elsewhere) stays
+        // while the line does not answer.
         std::lock_guard lock(ImageMutex);
-        if (!identifiedFromFile_)
+        if (!identityUnconfirmed_)
             identified_ = false;
         throw;
     }
@@ -401,7 +409,7 @@ void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& re
             const std::string_view model(reinterpret_cast<const char*>(&AnswerBuffer[3]), 6);
             if (version_[2] > 1) {
                 identified_ = false;
-                identifiedFromFile_ = false;
+                identityUnconfirmed_ = false;
                 model_ = -1;
                 modelText_.clear();
                 unknownVersion = true;
@@ -410,7 +418,7 @@ void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& re
                 unknownVersion = version_[3] > 3;
                 if (model == "DAX-01" || model == "DAX-02") {
                     identified_ = true;
-                    identifiedFromFile_ = false;
+                    identityUnconfirmed_ = false;
                     model_ = model == "DAX-01" ? 0 : 1;
                     modelText_ = model_ == 0 ? "Dax-01" : "Dax-02";
                 } else {

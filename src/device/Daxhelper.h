@@ -147,9 +147,13 @@ public:
     // Identification, each read under the image mutex (a worker's Identify writes it).
     bool Identified() const;
     // Whether an operation must identify the instrument on the line first: it has not been
-    // identified, or what names it came from a data file, which says nothing of the instrument
-    // the channel reaches.
+    // identified, or what names it was not learnt from the instrument the channel now reaches
+    // (it came from a data file, or the channel may have been pointed elsewhere since).
     bool NeedsIdentification() const;
+    // The channel may now reach another instrument (its kind or settings could have changed):
+    // the next operation identifies the instrument on the line first. Until one answers, the
+    // instrument identified before stays named.
+    void ChannelMayReachAnotherInstrument();
     int32_t Model() const;                    // -1 not identified or not recognised, 0 Dax-01, 1 Dax-02
     std::string ModelText() const;            // "Dax-01", "Dax-02" or empty
     std::string FirmwareVersionText() const;  // "major.minor" of the software
@@ -277,7 +281,7 @@ private:
     std::string modelText_;
     int32_t model_ = -1;
     bool identified_ = false;
-    bool identifiedFromFile_ = false; // identified_ was set by a data file, not by the instrument
+    bool identityUnconfirmed_ = false; // identified_ was not learnt from the instrument the channel reaches
 
     std::atomic<platform::Pacer*> pacer_{&platform::Pacer::System()};
     mutable std::mutex logMutex_;

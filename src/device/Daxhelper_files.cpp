@@ -306,7 +306,7 @@ void DaxHelper::ApplyDataFile(LoadedDataFile&& loaded)
     {
         std::lock_guard lock(ImageMutex);
         identified_ = loaded.identified;
-        identifiedFromFile_ = loaded.identified;
+        identityUnconfirmed_ = loaded.identified;
         model_ = loaded.model;
         modelText_ = loaded.modelText;
         version_ = loaded.version;

@@ -15,6 +15,7 @@
 #include "comm/TcpChanel.h"
 #include "device/Daxhelper.h"
 #include "device/Registers.h"
+#include "platform/RegistryStore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -189,6 +190,19 @@ protected:
     }
 
     uint16_t DemoHolding(int32_t reg) const { return demo.Register(static_cast<uint16_t>(reg)); }
+
+    // The model the identification page shows.
+    std::string ShownModel() const { return Child<QLineEdit>(*form->Frame(), "Model")->text().toStdString(); }
+
+    // The model text a saved data file names.
+    static std::string SavedModel(const QString& path)
+    {
+        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+        std::vector<char> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The identification section comes first, after the header and the directory.
+        const size_t at = 8 + 6 * static_cast<size_t>(saved.size() > 7 ? static_cast<uint8_t>(saved[7]) : 0);
+        return saved.size() >= at + 6 ? std::string(saved.data() + at, 6) : std::string();
+    }
 
     daxsim::InstrumentState demo = daxsim::DemoState(daxsim::Model::Dax01);
     daxsim::Simulator simulator{demo, 1};
@@ -440,18 +454,10 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheIns
     daxsim::Instrument otherModel(daxsim::DemoState(daxsim::Model::Dax02), 1);
     const QString file = folder.filePath(QStringLiteral("dax02.daxdat"));
     daxsim::SaveInstrumentDataFile(otherModel, QFile::encodeName(file).toStdString());
-    const auto shownModel = [this] { return Child<QLineEdit>(*form->Frame(), "Model")->text().toStdString(); };
-    const auto savedModel = [](const QString& path) {
-        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-        std::vector<char> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The identification section comes first, after the header and the directory.
-        const size_t at = 8 + 6 * static_cast<size_t>(saved.size() > 7 ? static_cast<uint8_t>(saved[7]) : 0);
-        return saved.size() >= at + 6 ? std::string(saved.data() + at, 6) : std::string();
-    };
     prompts.answer = true; // auto request off: nothing but the user's commands reaches the line
     form->FileOpenAccept(file);
     ASSERT_TRUE(Console(*form).contains(QStringLiteral("загружен"))) << Console(*form).toStdString();
-    ASSERT_EQ(shownModel(), "Dax-02");
+    ASSERT_EQ(ShownModel(), "Dax-02");
 
     {
         SCOPED_TRACE("an instrument that refuses every request");
@@ -466,7 +472,7 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheIns
         Child<QAction>(*form, "FileSaveAs")->trigger();
         ASSERT_EQ(prompts.proposedNames.size(), 1u) << Console(*form).toStdString();
         EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-02_")));
-        EXPECT_EQ(savedModel(saved), "DAX-02");
+        EXPECT_EQ(SavedModel(saved), "DAX-02");
     }
 
     const size_t before = simulator.RequestLog().size();
@@ -474,13 +480,107 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheIns
     const std::vector<RequestRecord> log = LogFrom(before);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().Function, 0x11) << daxsim::RequestLine(log.front());
-    EXPECT_EQ(shownModel(), "Dax-01");
+    EXPECT_EQ(ShownModel(), "Dax-01");
     const QString saved = folder.filePath(QStringLiteral("read.daxdat"));
     prompts.saveName = saved;
     Child<QAction>(*form, "FileSaveAs")->trigger();
     ASSERT_EQ(prompts.proposedNames.size(), 2u) << Console(*form).toStdString();
     EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-01_"))) << prompts.proposedNames.back().toStdString();
-    EXPECT_EQ(savedModel(saved), "DAX-01");
+    EXPECT_EQ(SavedModel(saved), "DAX-01");
+}
+
+// A channel pointed elsewhere in the channel dialog reaches another instrument: what was read
+// over it named the instrument it reached before. Reading everything after the switch to a
+// Dax-02 identifies it first, and the pages, the proposed file name and the saved file name the
+// Dax-02; while it refuses, the instrument read before stays named. Closing and reopening the
+// channel as it was identifies nothing again.
+TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelNamesTheInstrumentOnTheLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    daxsim::Simulator other{daxsim::DemoState(daxsim::Model::Dax02), 1};
+    daxsim::TcpServer otherServer(other, "127.0.0.1", 0);
+    otherServer.Start();
+    const auto clickOpenPort = [this] {
+        Child<QPushButton>(*form, "OpenPort")->click();
+        return WaitFor([this] { return !form->ChanelJobRunning(); });
+    };
+    const auto saveAs = [&](const QString& name) {
+        const QString saved = folder.filePath(name);
+        prompts.saveName = saved;
+        Child<QAction>(*form, "FileSaveAs")->trigger();
+        return saved;
+    };
+    // The window as the program starts it, with the channel kinds and settings frames of its
+    // own, its TCP channel stored as pointing at the Dax-01.
+    form.reset();
+    {
+        auto store = platform::RegistryStore::CurrentUser();
+        store.WriteInteger(kChanelChoiceKey, kCurentChanelValue, static_cast<int32_t>(ChanelKind::Tcp));
+        store.WriteString(TTcpChanelParams::kRegistryKey, "TcpAddress", "127.0.0.1");
+        store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpPort", server->Port());
+        store.WriteInteger(TTcpChanelParams::kRegistryKey, "NetAddr", 1);
+        store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpTimeout", kTcpGraceMs);
+    }
+    form = std::make_unique<TMainForm>();
+    form->SetPrompts(&prompts);
+    ASSERT_TRUE(clickOpenPort());
+    ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+    // Auto request off: nothing but the user's commands reaches the line.
+    if (form->Frame()->AutoRequestFlag())
+        Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_FALSE(form->Frame()->AutoRequestFlag());
+    ReadEverything();
+    ASSERT_EQ(ShownModel(), "Dax-01");
+
+    {
+        SCOPED_TRACE("the same channel closed and opened again");
+        ASSERT_TRUE(clickOpenPort());
+        ASSERT_TRUE(clickOpenPort());
+        ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+        const size_t before = simulator.RequestLog().size();
+        ReadEverything();
+        const std::vector<RequestRecord> log = LogFrom(before);
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.front().Function, 0x11) << daxsim::RequestLine(log.front());
+        EXPECT_EQ(ShownModel(), "Dax-01");
+    }
+
+    ASSERT_TRUE(clickOpenPort());
+    prompts.OnModal = [&otherServer](QDialog& dialog) {
+        dialog.show();
+        Child<QLineEdit>(dialog, "IP_Port")->setText(QString::number(otherServer.Port()));
+        Child<QPushButton>(dialog, "OkButton")->click();
+        return dialog.result();
+    };
+    Child<QPushButton>(*form, "ChanelParams")->click();
+    AcceptDialogs();
+    ASSERT_TRUE(clickOpenPort());
+    ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+
+    {
+        SCOPED_TRACE("an instrument that refuses every request");
+        daxsim::FaultOptions faults;
+        faults.ExceptionCode = 4;
+        other.SetFaults(faults);
+        Child<QAction>(*form, "ReadDataAction")->trigger();
+        ASSERT_TRUE(Idle());
+        other.SetFaults({});
+        EXPECT_EQ(ShownModel(), "Dax-01");
+    }
+
+    const size_t before = other.RequestLog().size();
+    ReadEverything();
+    const std::vector<RequestRecord> log = other.RequestLog();
+    ASSERT_GT(log.size(), before);
+    EXPECT_EQ(log[before].Function, 0x11) << daxsim::RequestLine(log[before]);
+    EXPECT_EQ(ShownModel(), "Dax-02");
+    const size_t asked = prompts.proposedNames.size();
+    const QString saved = saveAs(QStringLiteral("other.daxdat"));
+    ASSERT_EQ(prompts.proposedNames.size(), asked + 1) << Console(*form).toStdString();
+    EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-02_"))) << prompts.proposedNames.back().toStdString();
+    EXPECT_EQ(SavedModel(saved), "DAX-02");
+    ASSERT_TRUE(clickOpenPort()); // closed before the second instrument's server goes
 }
 
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
