@@ -148,6 +148,18 @@ protected:
         return WaitFor([this] { return form->Pool().Count() == 0; }, 30s);
     }
 
+    // "Считать параметры" while the instrument refuses every request; it answers again after.
+    bool ReadWhileRefused(daxsim::Simulator& instrument)
+    {
+        daxsim::FaultOptions faults;
+        faults.ExceptionCode = 4;
+        instrument.SetFaults(faults);
+        Child<QAction>(*form, "ReadDataAction")->trigger();
+        const bool idle = Idle();
+        instrument.SetFaults({});
+        return idle;
+    }
+
     // The dialogs of read all and write all answer OK with their default choice.
     void AcceptDialogs()
     {
@@ -461,12 +473,7 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterOpeningAnotherModelsFileNamesTheIns
 
     {
         SCOPED_TRACE("an instrument that refuses every request");
-        daxsim::FaultOptions faults;
-        faults.ExceptionCode = 4;
-        simulator.SetFaults(faults);
-        Child<QAction>(*form, "ReadDataAction")->trigger();
-        ASSERT_TRUE(Idle());
-        simulator.SetFaults({});
+        ASSERT_TRUE(ReadWhileRefused(simulator));
         const QString saved = folder.filePath(QStringLiteral("unanswered.daxdat"));
         prompts.saveName = saved;
         Child<QAction>(*form, "FileSaveAs")->trigger();
@@ -560,12 +567,7 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
 
     {
         SCOPED_TRACE("an instrument that refuses every request");
-        daxsim::FaultOptions faults;
-        faults.ExceptionCode = 4;
-        other.SetFaults(faults);
-        Child<QAction>(*form, "ReadDataAction")->trigger();
-        ASSERT_TRUE(Idle());
-        other.SetFaults({});
+        ASSERT_TRUE(ReadWhileRefused(other));
         EXPECT_EQ(ShownModel(), "Dax-01");
     }
 
