@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -78,6 +80,34 @@ bool IsA(TrpReport& report, const QString& bandName)
     return dynamic_cast<Band*>(report.FindObject(bandName)) != nullptr;
 }
 
+// The demo instrument's data file in the folder, as "Сохранить Как..." writes it; empty when it
+// cannot be written.
+QString WriteDemoFile(const QTemporaryDir& folder, daxsim::Model model)
+{
+    daxsim::Instrument instrument(daxsim::DemoState(model), 1);
+    const std::vector<uint8_t> bytes = daxsim::DataFileBytesOfInstrument(instrument);
+    QFile file(folder.filePath(QStringLiteral("demo.daxdat")));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const qint64 size = static_cast<qint64>(bytes.size());
+    return file.write(reinterpret_cast<const char*>(bytes.data()), size) == size ? file.fileName() : QString();
+}
+
+// The name of the band that ends the page above its footer: a title or a header there has its
+// rows on the next page.
+QString LastBandAboveTheFooter(TrpReport& report, const std::vector<enginetest::PrintedBand>& bands)
+{
+    for (auto it = bands.rbegin(); it != bands.rend(); ++it)
+        if (!IsA<TrpPageFooter>(report, it->name))
+            return it->name;
+    return QString();
+}
+
+bool IsTitleOrHeader(TrpReport& report, const QString& band)
+{
+    return IsA<TrpHeader>(report, band) || IsA<TrpGroupHeader>(report, band) || IsA<TrpReportTitle>(report, band);
+}
+
 class DeviceReportPages : public testing::TestWithParam<PagesCase> {};
 
 TEST_P(DeviceReportPages, EveryTextShowsWholeAndNoHeaderIsLeftAlone)
@@ -85,16 +115,10 @@ TEST_P(DeviceReportPages, EveryTextShowsWholeAndNoHeaderIsLeftAlone)
     const PagesCase& c = GetParam();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    daxsim::Instrument instrument(daxsim::DemoState(c.Model), 1);
-    const std::vector<uint8_t> bytes = daxsim::DataFileBytesOfInstrument(instrument);
-    QFile file(folder.filePath(QStringLiteral("demo.daxdat")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    file.close();
-
     DeviceReportRequest request;
     request.Kind = c.Kind;
-    request.DataFile = file.fileName();
+    request.DataFile = WriteDemoFile(folder, c.Model);
+    ASSERT_FALSE(request.DataFile.isEmpty());
     request.OutDir = folder.path();
     if (c.Kind == 0) {
         // May: the widest day and hour tables the demo has, with every abnormal situation.
@@ -136,15 +160,9 @@ TEST_P(DeviceReportPages, EveryTextShowsWholeAndNoHeaderIsLeftAlone)
                 }
             }
             // The last band above the page footer is no title or header left without its rows.
-            for (auto it = bands.rbegin(); it != bands.rend(); ++it) {
-                if (IsA<TrpPageFooter>(report, it->name))
-                    continue;
-                const bool alone = IsA<TrpHeader>(report, it->name) || IsA<TrpGroupHeader>(report, it->name) ||
-                                   IsA<TrpReportTitle>(report, it->name);
-                if (alone && page + 1 < pages)
-                    failures.push_back((where + QStringLiteral("ends on ") + it->name).toStdString());
-                break;
-            }
+            const QString last = LastBandAboveTheFooter(report, bands);
+            if (IsTitleOrHeader(report, last) && page + 1 < pages)
+                failures.push_back((where + QStringLiteral("ends on ") + last).toStdString());
             // A table's rows on a page stand under its repeated header, the hours under their day.
             const std::pair<const char*, const char*> under[] = {{"DayArchiveData", "DayArchiveHeader"},
                                                                  {"HourArchiveData", "HourArchiveHeader"},
@@ -181,5 +199,79 @@ std::vector<PagesCase> AllCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DeviceReportPages, testing::ValuesIn(AllCases()));
+
+// The report pages after the title go on below what the page before them left on the sheet
+// ("Продолжать отчет на предыдущей странице"). Where the sheet runs out just below a table's
+// title, its header or a day's date, they go over to the next sheet with the rows they stand
+// above, and a day of the hour table that does not fit below the days table starts on the next
+// sheet whole. The periods end where the demo's May left the title, the header, the date and
+// the code list's first group alone at the foot of the first sheet, and where the first day
+// of the hours broke over two sheets.
+struct ContinuedCase {
+    int FirstDay;
+    int LastDay;
+    bool Portrait;
+};
+
+void PrintTo(const ContinuedCase& c, std::ostream* out)
+{
+    *out << "May " << c.FirstDay << " to " << c.LastDay << (c.Portrait ? " portrait" : " landscape");
+}
+
+class ContinuedPages : public testing::TestWithParam<ContinuedCase> {};
+
+TEST_P(ContinuedPages, NoTitleHeaderOrDayIsLeftAtTheFootOfASheet)
+{
+    const ContinuedCase& c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DeviceReportRequest request;
+    request.Kind = 0;
+    request.DataFile = WriteDemoFile(folder, daxsim::Model::Dax02);
+    ASSERT_FALSE(request.DataFile.isEmpty());
+    request.OutDir = folder.path();
+    request.From = EncodeDate(2024, 5, c.FirstDay);
+    request.To = EncodeDate(2024, 5, c.LastDay);
+    request.Totals = request.Hours = request.Codes = true;
+    request.Mass = request.Volume = request.Pressure = true;
+    request.Hardware = request.Modes = true;
+    request.Portrait = c.Portrait;
+
+    std::vector<std::string> failures;
+    int hourRows = 0;
+    const QStringList said = MakeDeviceReport(request, [&](TrpPreviewForm& preview, TDax_Frame&) {
+        TrpReport& report = *preview.Report();
+        const int pages = report.PreviewPages()->GetCount();
+        // The pages each day's hours print on.
+        std::map<QString, std::set<int>> dayPages;
+        for (int page = 0; page < pages; ++page) {
+            const std::vector<enginetest::PrintedBand> bands = enginetest::BandsOfPage(report, page);
+            const QString last = LastBandAboveTheFooter(report, bands);
+            if (IsTitleOrHeader(report, last) && page + 1 < pages)
+                failures.push_back(QStringLiteral("page %1 ends on %2").arg(page + 1).arg(last).toStdString());
+            QString day;
+            for (const enginetest::PrintedBand& band : bands) {
+                if (band.name == u"HourArchiveGroupHeader")
+                    day = band.texts.value(0);
+                if (band.name == u"HourArchiveData") {
+                    ++hourRows;
+                    dayPages[day].insert(page + 1);
+                }
+            }
+        }
+        for (const auto& [day, on] : dayPages)
+            if (on.size() > 1)
+                failures.push_back((day + QStringLiteral(" prints its hours on %1 pages").arg(on.size())).toStdString());
+    });
+    ASSERT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    EXPECT_EQ(hourRows, 24 * (c.LastDay - c.FirstDay + 1));
+    for (const std::string& failure : failures)
+        ADD_FAILURE() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ContinuedPages,
+                         testing::Values(ContinuedCase{1, 25, false}, ContinuedCase{1, 26, false},
+                                         ContinuedCase{1, 27, false}, ContinuedCase{19, 21, false},
+                                         ContinuedCase{1, 2, true}));
 
 } // namespace

@@ -665,10 +665,17 @@ void TrpEngine::StartPage()
 
     if (page_->ResetPageNumbers)
         store->ResetLogicalPageNumber();
+    continuedStart_.Pending = false;
     if (store->Count() > 0 && page_->PrintOnPreviousPage) {
         store->CurPage = store->Count() - 1;
         CurY = store->GetLastY(0);
         headerList_.RemoveItem(title);
+        // The page's bands start below what the sheet already holds, not at the top of a fresh
+        // sheet: the first data band keeps its header (or first group) with its rows like any
+        // other, and takes this title along when they go over to the next sheet.
+        isFirstBand_ = false;
+        continuedStart_ = {true, CurY, store->GetCurPosition(), store->Outline()->GetCurPosition(),
+                           store->GetAnchorCurPosition()};
         ShowBand(title);
     } else {
         AddPage();

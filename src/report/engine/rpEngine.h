@@ -176,6 +176,16 @@ private:
     TrpOutlinePosition keepOutline_;
     int32_t keepPosition_ = 0;
     int32_t keepAnchor_ = 0;
+    // Where a report page that goes on below the previous one's last band began on the sheet
+    // (its title included): the first keep block of its first data band starts there, so that
+    // the title goes over to the next sheet with the header and rows below it.
+    struct ContinuedStart {
+        bool Pending = false;
+        double CurY = 0;
+        int32_t Position = 0;
+        TrpOutlinePosition Outline;
+        int32_t Anchor = 0;
+    } continuedStart_;
     bool callFromPHeader_ = false;
     QPointer<TrpReportPage> page_;       // report page being built
     double pageCurX_ = 0;                // horizontal offset of the current page run (subreports)

@@ -112,7 +112,9 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                 CurLine = band->LineN;
                 CurLineThrough = band->LineThrough;
                 ShowBand(band);
-                keepHeader_ = false;
+                // A first group that took the header's block over still holds the header.
+                if (!keeping_ || keepBand_ == band)
+                    keepHeader_ = false;
                 NotifyObjects(band);
                 if (!printedOne && keepsHeader)
                     EndKeep(band);
@@ -130,6 +132,7 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                 if (!band->OutlineText.trimmed().isEmpty())
                     store->Outline()->LevelUp();
                 isFirstBand_ = false;
+                continuedStart_.Pending = false;
                 if (band->FooterAfterEach)
                     ShowBand(band->Footer);
                 printedOne = true;
@@ -196,8 +199,14 @@ void TrpEngine::InitGroups(TrpDataBand* band, bool firstTime, int fromLevel)
         CurLineThrough = group->LineThrough;
         report->CurObject = group->Name();
         group->LastValue = report->Calc(group->Condition);
-        if (group->KeepTogether)
-            StartKeep(group);
+        if (group->KeepTogether) {
+            // The first group of a band that keeps its header with its first record: the
+            // group's block takes that block over, so the header goes with the whole group.
+            if (keeping_ && keepHeader_ && keepBand_ == band)
+                keepBand_ = group;
+            else
+                StartKeep(group);
+        }
         ShowBand(group);
         AddOutlineItem(group, group->OutlineText);
         if (group->ReprintOnNewPage) {

@@ -863,6 +863,13 @@ void TrpEngine::StartKeep(TrpBand* band, int32_t position)
     keepPosition_ = position != 0 ? position : store->GetCurPosition();
     keepOutline_ = store->Outline()->GetCurPosition();
     keepAnchor_ = store->GetAnchorCurPosition();
+    if (continuedStart_.Pending) {
+        keepCurY_ = continuedStart_.CurY;
+        keepPosition_ = continuedStart_.Position;
+        keepOutline_ = continuedStart_.Outline;
+        keepAnchor_ = continuedStart_.Anchor;
+        continuedStart_.Pending = false;
+    }
     keeping_ = true;
     aggregates_.StartKeep();
 }
