@@ -343,6 +343,24 @@ TEST_F(TcpWindow, ALostConnectionShowsOpenAgain)
     EXPECT_TRUE(ChanelButtonsEnabled(form));
 }
 
+// The gateway goes away and the user chooses a page, whose read finds the connection lost: the
+// console names the loss once, however many attempts the read made.
+TEST_F(TcpWindow, ALostConnectionIsNamedOnceOnTheConsole)
+{
+    auto server = Serve();
+    TMainForm form(TcpKinds());
+    PointAt(form, server->Port());
+    ClickOpenPort(form);
+    ASSERT_EQ(Caption(form).toStdString(), "Закрыть");
+
+    server->Stop();
+    server.reset();
+    apptest::OpenPage(form, 17);
+    ASSERT_TRUE(WaitFor([&form] { return form.Pool().Count() == 0; }));
+    EXPECT_EQ(apptest::ConsoleLines(form).count(QStringLiteral("Соединение закрыто удаленной стороной")), 1)
+        << Console(form).toStdString();
+}
+
 // Settings of an earlier run, edited by hand, hold a network address that no instrument can
 // have: the settings dialog shows an address in its range, and the channel opened after the
 // program's start must send that one, not the stored number's low byte.
