@@ -79,6 +79,7 @@ ComPortChanelHelper::~ComPortChanelHelper()
 void ComPortChanelHelper::Open(TInteractContainer*)
 {
     std::lock_guard lock(operationLock_);
+    lost_ = false;
     try {
         port_.Open(params_.ComPortName, params_.ComPortSpeed, kOpenFirstByteMs);
         port_.SetDtr(true);
@@ -104,6 +105,7 @@ void ComPortChanelHelper::Close(TInteractContainer*)
     port_.Interrupt();
     std::lock_guard lock(operationLock_);
     port_.Close();
+    lost_ = false;
 }
 
 bool ComPortChanelHelper::IsOpen()
@@ -130,8 +132,11 @@ int32_t ComPortChanelHelper::Transact(std::span<const uint8_t> request, std::spa
 {
     std::lock_guard lock(operationLock_);
     try {
-        if (!port_.IsOpen())
-            throw platform::Exception(platform::kComPortNotOpenText);
+        if (!port_.IsOpen()) {
+            // A port whose device has gone says so to every later request, as the first one
+            // did, until the channel is closed or opened again.
+            throw platform::Exception(lost_ ? platform::kComPortLostText : platform::kComPortNotOpenText);
+        }
         PortAnswerStream stream(port_);
         const comprt::CommTimeouts timeouts = port_.GetTimeouts();
         const comm::AnswerWaits waits{std::chrono::milliseconds(std::max(timeouts.ReadTotalTimeoutConstant, 0)),
@@ -168,9 +173,11 @@ int32_t ComPortChanelHelper::Transact(std::span<const uint8_t> request, std::spa
             throw platform::Exception(comm::kLateAnswerText);
         return static_cast<int32_t>(received);
     } catch (const comprt::ELineLost& lost) {
-        // Nothing passes through a port whose device has gone: the channel is closed, and says so.
+        // Nothing passes through a port whose device has gone: the channel is closed, and says
+        // so once: the text thrown is what reaches the console, and every later attempt of the
+        // same read throws it again.
         port_.Close();
-        Log(lost.Message(), target);
+        lost_ = true;
         throw platform::Exception(lost.Message());
     } catch (...) {
         platform::RethrowAsException();

@@ -26,7 +26,8 @@ struct TComPortChanelParams {
 // thread: a transaction runs on the caller's thread under the operation lock and blocks until
 // the answer is in, or throws (kComPortNotOpenText, kNoAnswerText of platform/Texts.h or a
 // system error). A port whose device goes away (an adapter unplugged) closes the channel: the
-// transaction logs and throws platform::kComPortLostText, and IsOpen answers false from then on.
+// transaction throws platform::kComPortLostText, every later one throws it too (until the next
+// Open or Close), and IsOpen answers false from then on.
 class ComPortChanelHelper : public TChanelHelperBase {
 public:
     // With useRegistry false the settings start at their defaults and are never stored
@@ -64,4 +65,5 @@ private:
     comprt::ComPort port_;
     std::string endpoint_;   // the port name of the open port, for the exchange log
     comm::OwedAnswers owed_; // answers owed on the line; with the operation lock
+    bool lost_ = false;      // the port's device went away; with the operation lock
 };

@@ -193,7 +193,8 @@ int32_t TcpChanelHelper::Transact(std::span<const uint8_t> request, std::span<ui
     }
     if (socket_->PeerClosed()) {
         // The gateway has gone: nothing will pass any more, so the channel closes and says why.
-        Log(comm::kPeerClosedText, target);
+        // Said once: the text thrown is what reaches the console, and every later attempt of
+        // the same read throws it again.
         DropSocket();
         lost_ = true;
         throw platform::Exception(comm::kPeerClosedText);

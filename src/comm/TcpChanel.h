@@ -36,9 +36,9 @@ struct TTcpChanelParams {
 // The transparent TCP channel: a TCP connection to a serial gateway that
 // passes RTU frames unchanged. A transaction runs on the caller's thread under the operation
 // lock; it returns -1 when no answer byte came (the caller's answer check rejects that). A
-// connection the gateway ends closes the channel: the transaction that finds it so logs and
-// throws comm::kPeerClosedText, every later one throws it too (until the next Open or Close),
-// and IsOpen answers false from then on.
+// connection the gateway ends closes the channel: the transaction that finds it so throws
+// comm::kPeerClosedText, every later one throws it too (until the next Open or Close), and
+// IsOpen answers false from then on.
 class TcpChanelHelper : public TChanelHelperBase {
 public:
     static constexpr int32_t kConnectWaitMs = 5000;

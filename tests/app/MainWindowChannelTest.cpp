@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -467,5 +468,72 @@ TEST_F(TcpWindow, DestroyingTheWindowUnclosedJoinsTheWorkersFirst)
     EXPECT_EQ(end->inFlightAtEnd, 0);
     EXPECT_EQ(destroyed.load(), 1);
 }
+
+// The line to the instrument goes away (a serial adapter unplugged, a gateway stopped) while the
+// channel is open, and the user chooses a page, whose read finds the line lost: the console
+// names the loss once, however many attempts the read made, and the button offers "Открыть".
+struct LostLineCase {
+    const char* name;
+    int kind;                 // item of the channel dialog's list
+    const char* lostText;
+};
+
+void PrintTo(const LostLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostLine : public testing::TestWithParam<LostLineCase> {};
+
+TEST_P(LostLine, IsNamedOnceOnTheConsole)
+{
+    daxsim::Simulator simulator{daxsim::FixtureState(daxsim::Model::Dax01), 1};
+    std::unique_ptr<daxsim::PtyServer> pty;
+    std::unique_ptr<daxsim::TcpServer> gateway;
+    if (GetParam().kind == static_cast<int>(ChanelKind::ComPort)) {
+        pty = std::make_unique<daxsim::PtyServer>(simulator);
+        pty->Start();
+    } else {
+        gateway = std::make_unique<daxsim::TcpServer>(simulator, "127.0.0.1", 0);
+        gateway->Start();
+    }
+    FakePrompts prompts;
+    TMainForm form;
+    form.SetPrompts(&prompts);
+    prompts.OnModal = [&](QDialog& dialog) {
+        dialog.show();
+        auto* kinds = Child<QComboBox>(dialog, "ChanelComboBox");
+        kinds->setCurrentIndex(GetParam().kind);
+        emit kinds->activated(GetParam().kind);
+        if (pty) {
+            Child<QComboBox>(dialog, "ComPortCombo")->setEditText(QString::fromStdString(pty->SlavePath()));
+        } else {
+            Child<QComboBox>(dialog, "IP_Address")->setEditText(QStringLiteral("127.0.0.1"));
+            Child<QLineEdit>(dialog, "IP_Port")->setText(QString::number(gateway->Port()));
+        }
+        Child<QSpinBox>(dialog, "NetAddress")->setValue(1);
+        Child<QPushButton>(dialog, "OkButton")->click();
+        return dialog.result();
+    };
+    Child<QPushButton>(form, "ChanelParams")->click();
+    ClickOpenPort(form);
+    ASSERT_EQ(Caption(form).toStdString(), "Закрыть") << Console(form).toStdString();
+
+    pty.reset();
+    gateway.reset();
+    apptest::OpenPage(form, 17);
+    ASSERT_TRUE(WaitFor([&form] { return form.Pool().Count() == 0; }));
+    EXPECT_EQ(apptest::ConsoleLines(form).count(QString::fromUtf8(GetParam().lostText)), 1)
+        << Console(form).toStdString();
+    EXPECT_TRUE(WaitFor([&form] { return Caption(form) == QStringLiteral("Открыть"); }));
+}
+
+const LostLineCase kLostLines[] = {
+    {"SerialAdapter", static_cast<int>(ChanelKind::ComPort), "COM-порт отключен"},
+    {"TcpGateway", static_cast<int>(ChanelKind::Tcp), "Соединение закрыто удаленной стороной"},
+};
+
+INSTANTIATE_TEST_SUITE_P(MainWindowChannel, LostLine, testing::ValuesIn(kLostLines),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -280,8 +281,12 @@ TEST_F(ComPortChanelOnPty, APortThatGoesAwayClosesTheChannel)
     worker.join();
     EXPECT_EQ(outcome, "COM-порт отключен");
     EXPECT_FALSE(chanel_.IsOpen());
-    EXPECT_EQ(lines_.back(), "COM-порт отключен");
+    // Thrown, not logged as well: the console shows it once.
+    EXPECT_EQ(std::count(lines_.begin(), lines_.end(), "COM-порт отключен"), 0);
     Bytes answer(8);
+    EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }), "COM-порт отключен");
+    // Closed by the user, it is a closed channel like any other.
+    chanel_.Close(nullptr);
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }), "COM-порт не открыт");
 }
 

@@ -308,7 +308,8 @@ TEST_F(TcpChanelOnLoopback, CloseWakesATransactionWaitingForItsAnswer)
 }
 
 // A gateway that has gone is named, as a serial line that lost its device is: the transaction
-// that finds it logs and throws the text, and every later one fails with it too.
+// that finds it throws the text (logged nowhere else, so that it is read once), and every later
+// one fails with it too.
 TEST_F(TcpChanelOnLoopback, DroppedConnectionClosesTheChannel)
 {
     OpenAndAccept();
@@ -320,12 +321,11 @@ TEST_F(TcpChanelOnLoopback, DroppedConnectionClosesTheChannel)
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }),
               "Соединение закрыто удаленной стороной");
     EXPECT_LT(steady_clock::now() - start, milliseconds(200));
-    ASSERT_EQ(lines_.size(), 3u);
-    EXPECT_EQ(lines_[2], "Соединение закрыто удаленной стороной");
+    EXPECT_EQ(lines_.size(), 2u);   // the request and the empty answer
     EXPECT_FALSE(chanel_.IsOpen());
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }),
               "Соединение закрыто удаленной стороной");
-    EXPECT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(lines_.size(), 2u);
     EXPECT_EQ(notices_, (std::vector<int>{kNotifyTransmit, kNotifyReceive}));
     // Closed by the user, it is a closed channel like any other.
     chanel_.Close(nullptr);

@@ -29,7 +29,8 @@ struct ChanelCase {
     // the text it logs ("" when none).
     std::string closedWaitThrows;
     std::string closedWaitLogs;
-    // What the first request after the simulator stopped logs (the channel's lost connection).
+    // What the first request after the simulator stopped shows on the console, logged or as its
+    // failure (the channel's lost connection).
     std::string lostText;
 };
 
@@ -144,8 +145,10 @@ TEST_P(LineFaults, ALostConnectionClosesTheChannel)
     ASSERT_EQ(Read(30101, 2), "no exception");
     line_->StopServer();
     log_.Clear();
-    EXPECT_NE(Read(30101, 2), "no exception");
-    const auto texts = log_.Texts();
+    const std::string failure = Read(30101, 2);
+    EXPECT_NE(failure, "no exception");
+    auto texts = log_.Texts();
+    texts.push_back(failure);   // the console shows the texts logged, then the failure's
     EXPECT_NE(std::find(texts.begin(), texts.end(), GetParam().lostText), texts.end())
         << testing::PrintToString(texts);
     EXPECT_FALSE(chanel_->IsOpen());
