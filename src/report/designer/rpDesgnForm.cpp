@@ -118,8 +118,8 @@ void TrpDesignerForm::Start()
     FPictureCache = std::make_unique<TrpPictureCache>();
     FUndoBuffer = std::make_unique<TrpUndoBuffer>();
     FUndoBuffer->SetPictureCache(FPictureCache.get());
+    // The clipboard keeps its pictures in its own store, which outlives this window's.
     FClipboard = std::make_unique<TrpClipboard>(this);
-    FClipboard->SetPictureCache(FPictureCache.get());
     FTimer->start();
     FRecentFiles.clear();
     FSampleFormat = std::make_unique<TSampleFormat>();
