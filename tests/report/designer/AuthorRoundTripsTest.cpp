@@ -1,11 +1,13 @@
 // What a report author designed must come back as designed, after the program's own start-up:
-// objects copied in one report and pasted into another.
+// objects copied in one report and pasted into another, changes made with the formatting tool
+// bars undone and redone.
 #include "DialogTestSupport.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgnForm.h"
 
 #include "report/core/Services.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,6 +159,43 @@ TEST_F(AuthorRoundTrips, APastedPictureIsThePictureCopied)
     TrpDesignerForm& secondForm = Open();
     OpenFile(secondForm, otherPicture);
     EXPECT_TRUE(pasted(secondForm, *secondForm.Report()) == copied) << "another window";
+}
+
+// The formatting tool bars report their changes as the window's own, which left Undo and Redo
+// as they were: the first change after opening a report could not be undone (Undo stayed
+// disabled), and after an undo Redo stayed enabled over an emptied redo list.
+TEST_F(AuthorRoundTrips, AToolBarChangeCanBeUndoneAndRedoneAtOnce)
+{
+    TrpDesignerForm& form = Open();
+    TrpReport& report = *form.Report();
+    OpenFile(form, ModelReport("views.zi3"));
+    // Undo and redo read the report anew: the memo is looked up each time.
+    const auto memo = [&] { return dynamic_cast<TrpMemoView*>(report.FindObject(QStringLiteral("AlignMemo1"))); };
+    const auto bold = [&] { return memo() != nullptr && (memo()->Font().Style() & kFontStyleBold) != 0; };
+    ASSERT_NE(memo(), nullptr);
+    ASSERT_FALSE(bold());
+    Select(form, memo());
+    const auto press = [&](const char* button) {
+        auto* control = form.findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(control, nullptr) << button;
+        control->click();
+        QApplication::processEvents();
+    };
+    press("BoldB");
+    ASSERT_TRUE(bold());
+    EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
+    Trigger(form, "UndoCmd");
+    EXPECT_FALSE(bold());
+    Trigger(form, "RedoCmd");
+    EXPECT_TRUE(bold());
+    Trigger(form, "UndoCmd");
+    EXPECT_FALSE(bold());
+    // A new change empties the redo list: Redo has nothing left to do.
+    Select(form, memo());
+    ASSERT_TRUE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+    press("ItalicB");
+    EXPECT_FALSE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+    EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
 }
 
 } // namespace
