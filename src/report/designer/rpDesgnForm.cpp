@@ -166,6 +166,7 @@ void TrpDesignerForm::Start()
     // 10: the wizard tool bar only with wizard buttons.
     const bool hasWizards = !ToolBar(QStringLiteral("ExtraToolsTB"))->actions().isEmpty();
     Action(QStringLiteral("ExtraTBCmd"))->setVisible(hasWizards);
+    ToolBar(QStringLiteral("ExtraToolsTB"))->toggleViewAction()->setVisible(hasWizards);
     if (!hasWizards)
         ToolBar(QStringLiteral("ExtraToolsTB"))->hide();
     // 11, 12.
