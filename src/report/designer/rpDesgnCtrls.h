@@ -202,9 +202,13 @@ inline constexpr char kClipboardMarker[] = "#ZI3 clipboard#";
 inline constexpr qsizetype kMaxClipboardTextLength = 16 * 1024 * 1024;
 
 // Copies the selected report objects to the system clipboard as text and pastes them back.
+// The text names each picture by its number in the clipboard's picture store, which by default
+// is the program's own and lives as long as the program: the numbers stay good while the
+// window opens other reports and in every designer window, so a picture pastes as it was
+// copied wherever it is pasted. Each copy of that store's owner starts it afresh.
 class TrpClipboard {
 public:
-    explicit TrpClipboard(TrpCustomDesigner* designer) : designer_(designer) {}
+    explicit TrpClipboard(TrpCustomDesigner* designer);
 
     TrpPictureCache* PictureCache() const { return pictureCache_; }
     void SetPictureCache(TrpPictureCache* cache) { pictureCache_ = cache; }

@@ -29,6 +29,13 @@ std::vector<TrpPictureView*> PictureViews(TrpComponent* component)
     return views;
 }
 
+// The clipboard's own picture store: the pictures of the designer text last copied.
+TrpPictureCache& ClipboardPictures()
+{
+    static TrpPictureCache pictures;
+    return pictures;
+}
+
 // Gives a view the number of its picture in the cache, storing the picture only when the
 // number it has does not hold it already (snapshots are taken often).
 void NumberPicture(TrpPictureCache& cache, TrpPictureView& view)
@@ -168,6 +175,8 @@ void TrpUndoBuffer::GetRedo(TrpComponent* component)
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
+TrpClipboard::TrpClipboard(TrpCustomDesigner* designer) : designer_(designer), pictureCache_(&ClipboardPictures()) {}
+
 QString TrpClipboard::CopyText() const
 {
     TrpComponent* page = designer_->Page();
@@ -195,17 +204,13 @@ QString TrpClipboard::CopyText() const
         if (!copy)
             return;
         copy->SetOwner(report);
-        auto* sourcePicture = dynamic_cast<TrpPictureView*>(source);
-        if (sourcePicture != nullptr && pictureCache_ != nullptr)
-            NumberPicture(*pictureCache_, *sourcePicture);
         copy->Assign(*source);
-        if (auto* picture = dynamic_cast<TrpPictureView*>(copy.get())) {
-            if (sourcePicture != nullptr)
-                picture->ImageIndex = sourcePicture->ImageIndex;
-            if (pictureCache_ != nullptr) {
-                picture->IsPictureStored = false;
-                picture->IsImageIndexStored = true;
-            }
+        // The copy takes its number in the clipboard's store; the source keeps the one the
+        // undo snapshots gave it.
+        if (auto* picture = dynamic_cast<TrpPictureView*>(copy.get()); picture != nullptr && pictureCache_ != nullptr) {
+            NumberPicture(*pictureCache_, *picture);
+            picture->IsPictureStored = false;
+            picture->IsImageIndexStored = true;
         }
         copy->SetLeft(copy->Left() - minLeft);
         copy->SetTop(source->AbsTop() - minTop);
@@ -234,6 +239,9 @@ QString TrpClipboard::CopyText() const
 
 void TrpClipboard::Copy() const
 {
+    // The new text replaces the one whose pictures the store held.
+    if (pictureCache_ == &ClipboardPictures())
+        pictureCache_->Clear();
     QGuiApplication::clipboard()->setText(CopyText());
 }
 

@@ -118,8 +118,8 @@ void TrpDesignerForm::Start()
     FPictureCache = std::make_unique<TrpPictureCache>();
     FUndoBuffer = std::make_unique<TrpUndoBuffer>();
     FUndoBuffer->SetPictureCache(FPictureCache.get());
+    // The clipboard keeps its pictures in its own store, which outlives this window's.
     FClipboard = std::make_unique<TrpClipboard>(this);
-    FClipboard->SetPictureCache(FPictureCache.get());
     FTimer->start();
     FRecentFiles.clear();
     FSampleFormat = std::make_unique<TSampleFormat>();
@@ -166,6 +166,7 @@ void TrpDesignerForm::Start()
     // 10: the wizard tool bar only with wizard buttons.
     const bool hasWizards = !ToolBar(QStringLiteral("ExtraToolsTB"))->actions().isEmpty();
     Action(QStringLiteral("ExtraTBCmd"))->setVisible(hasWizards);
+    ToolBar(QStringLiteral("ExtraToolsTB"))->toggleViewAction()->setVisible(hasWizards);
     if (!hasWizards)
         ToolBar(QStringLiteral("ExtraToolsTB"))->hide();
     // 11, 12.

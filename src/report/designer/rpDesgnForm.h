@@ -88,6 +88,8 @@ public:
 
     // --- the state display
     void UpdateControls();
+    // Undo and Redo as the snapshots allow.
+    void UpdateUndoCommands();
     void UpdateCaption();
     void UpdateRecentFiles(const QString& fileName);
     void UpdateStyleList();

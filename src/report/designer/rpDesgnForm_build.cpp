@@ -453,6 +453,8 @@ void TrpDesignerForm::CreateToolBars()
 
     auto* objects = new QToolBar(QStringLiteral("Objects"), this);
     objects->setObjectName(QStringLiteral("ObjectsTB1"));
+    // Always shown: the menu of a right click on the tool bars does not offer to hide it.
+    objects->toggleViewAction()->setVisible(false);
     objects->setIconSize(QSize(16, 16));
     objects->setMovable(false);
     addToolBar(Qt::LeftToolBarArea, objects);
@@ -597,6 +599,8 @@ void TrpDesignerForm::CreatePanels()
     FCodePanel = new QMainWindow(FPagesStack);
     FCodePanel->setObjectName(QStringLiteral("CodePanel"));
     FCodePanel->setWindowFlags(Qt::Widget);
+    // Its tool bar and the watch list always show: no menu offers to hide them.
+    FCodePanel->setContextMenuPolicy(Qt::NoContextMenu);
     auto* codeTB = new QToolBar(QStringLiteral("Code"), FCodePanel);
     codeTB->setObjectName(QStringLiteral("CodeTB"));
     codeTB->setMovable(false);

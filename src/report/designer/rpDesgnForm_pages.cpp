@@ -433,6 +433,9 @@ void TrpDesignerForm::SetModified(bool value)
     Enable(QStringLiteral("SaveCmd"), value && CheckOp(drDontSaveReport));
     if (FModifiedBy != this)
         UpdateControls();
+    else
+        // The formatting tool bars keep the state they show, but their change is one to undo.
+        UpdateUndoCommands();
     if (FModifiedBy == FInspector && !SelectedObjects().empty() && SelectedObjects().front() == Page() &&
         Page() != nullptr) {
         int index = -2;

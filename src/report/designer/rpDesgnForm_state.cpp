@@ -176,8 +176,7 @@ void TrpDesignerForm::UpdateControls()
 
     // Commands.
     const bool somethingButPage = c != nullptr && c != Page();
-    Enable(QStringLiteral("UndoCmd"), FUndoBuffer != nullptr && FUndoBuffer->UndoCount() > 1);
-    Enable(QStringLiteral("RedoCmd"), FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && pageShown);
+    UpdateUndoCommands();
     Enable(QStringLiteral("CutCmd"), !pageShown || somethingButPage);
     Enable(QStringLiteral("CopyCmd"), !pageShown || somethingButPage);
     Enable(QStringLiteral("PasteCmd"), !pageShown || (FClipboard != nullptr && FClipboard->PasteAvailable()));
@@ -625,4 +624,10 @@ void TrpDesignerForm::SetToolsColor(int32_t value)
     FInspector->SetColor(colour);
     FDataTree->SetColor_(colour);
     FReportTree->SetColor_(colour);
+}
+
+void TrpDesignerForm::UpdateUndoCommands()
+{
+    Enable(QStringLiteral("UndoCmd"), FUndoBuffer != nullptr && FUndoBuffer->UndoCount() > 1);
+    Enable(QStringLiteral("RedoCmd"), FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && Page() != nullptr);
 }

@@ -30,7 +30,9 @@
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -173,6 +175,37 @@ TEST_F(TextsWalk, DesignerWindowMenusAndToolBars)
         EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d{1,4}$")).match(action->text()).hasMatch())
             << action->objectName().toStdString();
     }
+}
+
+// The menu of a right click on the tool bars lists the tool bars and side windows by their
+// titles: the objects and script tool bars showed their English names ("Objects", "Code"),
+// the watch list an empty item, and the empty wizards tool bar an item of its own, none of
+// which View > Toolbars offers. It now offers what that menu offers, in its words.
+TEST_F(TextsWalk, ToolBarAreaMenusOfferWhatViewToolbarsOffers)
+{
+    auto form = Open();
+    const auto offered = [](QMainWindow& window) {
+        QStringList texts;
+        if (window.contextMenuPolicy() != Qt::DefaultContextMenu)
+            return texts;
+        std::unique_ptr<QMenu> menu(window.createPopupMenu());
+        if (menu != nullptr)
+            for (QAction* item : menu->actions())
+                if (item->isVisible() && !item->isSeparator())
+                    texts << item->text();
+        return texts;
+    };
+    QStringList switched;
+    for (const char* command : {"InspectorTBCmd", "DataTreeTBCmd", "ReportTreeTBCmd", "StandardTBCmd", "TextTBCmd",
+                                "FrameTBCmd", "AlignTBCmd", "ExtraTBCmd"})
+        if (form->Action(QString::fromLatin1(command))->isVisible())
+            switched << QString::fromLatin1(command);
+    EXPECT_EQ(offered(*form).join(u'|').toStdString(),
+              "Инспектор|Дерево данных|Дерево отчета|Стандартная|Текст|Рамка|Выравнивание")
+        << "View > Toolbars: " << switched.join(u' ').toStdString();
+    auto* script = form->findChild<QMainWindow*>(QStringLiteral("CodePanel"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(offered(*script).join(u'|').toStdString(), "");
 }
 
 TEST_F(TextsWalk, InspectorHintsOfEveryObjectClass)

@@ -1,0 +1,201 @@
+// What a report author designed must come back as designed, after the program's own start-up:
+// objects copied in one report and pasted into another, changes made with the formatting tool
+// bars undone and redone.
+#include "DialogTestSupport.h"
+
+#include "report/desktop/ReportDesktop.h"
+#include "report/designer/rpDesgnForm.h"
+
+#include "report/core/Services.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QToolButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString ModelReport(const char* name)
+{
+    return QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/") + QString::fromLatin1(name);
+}
+
+class AuthorRoundTrips : public testing::Test {
+protected:
+    // The program's own start-up, as every program with report windows makes it.
+    static void SetUpTestSuite() { ReportDesktop::start(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previousUi = &ReportServices::Ui();
+        ReportServices::SetUi(&ui);
+    }
+
+    void TearDown() override
+    {
+        for (auto& window : windows)
+            window->CloseNow();
+        windows.clear();
+        ReportServices::SetUi(previousUi);
+    }
+
+    // A designer window on a report of its own, as the preview opens one.
+    TrpDesignerForm& Open()
+    {
+        reports.push_back(std::make_unique<TrpReport>());
+        TrpReport& report = *reports.back();
+        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        windows.push_back(std::make_unique<TrpDesignerForm>(&report, false));
+        TrpDesignerForm& form = *windows.back();
+        report.SetDesigner(&form);
+        form.Start();
+        form.resize(1000, 700);
+        form.show();
+        QApplication::processEvents();
+        return form;
+    }
+
+    void Trigger(TrpDesignerForm& form, const char* action)
+    {
+        QAction* command = form.Action(QString::fromLatin1(action));
+        ASSERT_NE(command, nullptr) << action;
+        ASSERT_TRUE(command->isEnabled()) << action;
+        command->trigger();
+        QApplication::processEvents();
+    }
+
+    // The open dialog answered with a report file, then its first report page shown.
+    void OpenFile(TrpDesignerForm& form, const QString& path)
+    {
+        ui.Files = QStringList{path};
+        Trigger(form, "OpenCmd");
+        ASSERT_TRUE(ui.Files.isEmpty());
+        form.SetTabIndex(2);
+        QApplication::processEvents();
+    }
+
+    void Select(TrpDesignerForm& form, TrpComponent* object)
+    {
+        ASSERT_NE(object, nullptr);
+        form.SelectedObjects().clear();
+        form.SelectedObjects().emplace_back(object);
+        form.SelectionChanged(nullptr);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    DialogUi ui;
+    IUiService* previousUi = nullptr;
+    std::vector<std::unique_ptr<TrpReport>> reports;
+    std::vector<std::unique_ptr<TrpDesignerForm>> windows;
+};
+
+// The model report with one picture view (Picture2) showing a picture of its own.
+QString ReportWithAnotherPicture(const QTemporaryDir& folder)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    TrpReport report;
+    report.LoadFromFile(ModelReport("views.zi3"));
+    auto* picture = dynamic_cast<TrpPictureView*>(report.FindObject(QStringLiteral("Picture2")));
+    if (picture == nullptr)
+        return QString();
+    picture->Picture().SetData(QStringLiteral("PNG"), png);
+    const QString path = folder.filePath(QStringLiteral("other-picture.zi3"));
+    report.SaveToFile(path);
+    return path;
+}
+
+// The clipboard text names a picture by its number in the window's picture store, which
+// opening another report emptied and filled anew: the picture pasted there was blank (or
+// another of that report's pictures), and in another window it was a picture of that window's
+// report. Each road pastes the picture copied.
+TEST_F(AuthorRoundTrips, APastedPictureIsThePictureCopied)
+{
+    const QString otherPicture = ReportWithAnotherPicture(folder);
+    ASSERT_FALSE(otherPicture.isEmpty());
+    TrpDesignerForm& form = Open();
+    TrpReport& report = *form.Report();
+    OpenFile(form, ModelReport("views.zi3"));
+    auto* source = dynamic_cast<TrpPictureView*>(report.FindObject(QStringLiteral("Picture2")));
+    ASSERT_NE(source, nullptr);
+    const QByteArray copied = source->Picture().Data();
+    ASSERT_FALSE(copied.isEmpty());
+    Select(form, source);
+    Trigger(form, "CopyCmd");
+
+    const auto pasted = [&](TrpDesignerForm& into, TrpReport& target) {
+        Trigger(into, "PasteCmd");
+        EXPECT_EQ(into.SelectedObjects().size(), 1u);
+        auto* picture = into.SelectedObjects().empty()
+                            ? nullptr
+                            : dynamic_cast<TrpPictureView*>(into.SelectedObjects().front().data());
+        EXPECT_NE(picture, nullptr);
+        EXPECT_EQ(picture != nullptr ? picture->Report() : nullptr, &target);
+        return picture != nullptr ? picture->Picture().Data() : QByteArray();
+    };
+    // Into a report without pictures, opened in the same window.
+    OpenFile(form, ModelReport("page-objects.zi3"));
+    EXPECT_TRUE(pasted(form, report) == copied) << "a report without pictures";
+    // Into a report with other pictures, opened in the same window.
+    OpenFile(form, otherPicture);
+    EXPECT_TRUE(pasted(form, report) == copied) << "a report with other pictures";
+    // Into another designer window on a report with other pictures.
+    TrpDesignerForm& secondForm = Open();
+    OpenFile(secondForm, otherPicture);
+    EXPECT_TRUE(pasted(secondForm, *secondForm.Report()) == copied) << "another window";
+}
+
+// The formatting tool bars report their changes as the window's own, which left Undo and Redo
+// as they were: the first change after opening a report could not be undone (Undo stayed
+// disabled), and after an undo Redo stayed enabled over an emptied redo list.
+TEST_F(AuthorRoundTrips, AToolBarChangeCanBeUndoneAndRedoneAtOnce)
+{
+    TrpDesignerForm& form = Open();
+    TrpReport& report = *form.Report();
+    OpenFile(form, ModelReport("views.zi3"));
+    // Undo and redo read the report anew: the memo is looked up each time.
+    const auto memo = [&] { return dynamic_cast<TrpMemoView*>(report.FindObject(QStringLiteral("AlignMemo1"))); };
+    const auto bold = [&] { return memo() != nullptr && (memo()->Font().Style() & kFontStyleBold) != 0; };
+    ASSERT_NE(memo(), nullptr);
+    ASSERT_FALSE(bold());
+    Select(form, memo());
+    const auto press = [&](const char* button) {
+        auto* control = form.findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(control, nullptr) << button;
+        control->click();
+        QApplication::processEvents();
+    };
+    press("BoldB");
+    ASSERT_TRUE(bold());
+    EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
+    Trigger(form, "UndoCmd");
+    EXPECT_FALSE(bold());
+    Trigger(form, "RedoCmd");
+    EXPECT_TRUE(bold());
+    Trigger(form, "UndoCmd");
+    EXPECT_FALSE(bold());
+    // A new change empties the redo list: Redo has nothing left to do.
+    Select(form, memo());
+    ASSERT_TRUE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+    press("ItalicB");
+    EXPECT_FALSE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+    EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
+}
+
+} // namespace
