@@ -21,6 +21,7 @@
 #include "device/Daxcore.h"
 #include "platform/Exceptions.h"
 #include "presentation/ArchiveSchemas.h"
+#include "presentation/DisplayOptions.h"
 #include "presentation/ExchangeOptions.h"
 #include "presentation/FramePages.h"
 
@@ -77,10 +78,16 @@ int16_t TruncateToInt16(double value)
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFFu));
 }
 
-void SetFloatText(QWidget* control, double value, const char* format)
+// The value formatted, with the decimal separator the display options choose, as the bound
+// numbers beside it carry.
+void SetFloatText(QWidget* control, double value, const char* format, char separator)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(QString::fromStdString(FormatFloat(format, value)));
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr)
+        return;
+    std::string text = FormatFloat(format, value);
+    SwapDecimalSeparator(text, separator);
+    edit->setText(QString::fromStdString(text));
 }
 
 } // namespace
@@ -311,22 +318,24 @@ void TDax_Frame::OnGroupRead(int32_t id, bool cycleCounterChanged)
 void TDax_Frame::ShowDiagnostics()
 {
     const std::span<const uint8_t> image(daxHelper_.InputRegisterImage);
+    // The bindings' separator: the options' once they are applied, a point before.
+    const char separator = options_ ? DecimalSeparatorOfMode(options_->CommaSeparator, SystemDecimalSeparator()) : '.';
     const double adcCode = InputRegister(image, kAdcTemperatureRegister);
     const int16_t adcTemperature = TruncateToInt16((adcCode * 0.022040809406339276 - 273.15) * 100.0);
-    SetFloatText(FindControl(QStringLiteral("AdcTemperature")), adcTemperature * 0.01, "%.2f");
+    SetFloatText(FindControl(QStringLiteral("AdcTemperature")), adcTemperature * 0.01, "%.2f", separator);
 
     const uint16_t reference = InputRegister(image, kCpuReferenceRegister);
     if (reference == 0)
         throw platform::Exception(texts::kZeroCpuReferenceText);
     const double cpuCode = InputRegister(image, kCpuTemperatureRegister);
     const int16_t cpuTemperature = TruncateToInt16((358.15 / reference * (cpuCode * 0.0625) - 273.0) * 100.0);
-    SetFloatText(FindControl(QStringLiteral("CpuTemperature")), cpuTemperature * 0.01, "%.2f");
+    SetFloatText(FindControl(QStringLiteral("CpuTemperature")), cpuTemperature * 0.01, "%.2f", separator);
 
     // The voltages follow the codes of this same read, as the temperatures do.
     SetFloatText(FindControl(QStringLiteral("AdcVoltage")),
-                 InputRegister(image, kAdcVoltageRegister) * 0.00010711833371480888, "%.3f");
+                 InputRegister(image, kAdcVoltageRegister) * 0.00010711833371480888, "%.3f", separator);
     SetFloatText(FindControl(QStringLiteral("CpuVoltage")),
-                 InputRegister(image, kCpuVoltageRegister) * 0.000152587890625, "%.3f");
+                 InputRegister(image, kCpuVoltageRegister) * 0.000152587890625, "%.3f", separator);
     if (auto* counter = Control<QLineEdit>(QStringLiteral("AdcCycleCounter")))
         counter->setText(QString::number(InputRegister(image, kCycleCounterRegister)));
 }

@@ -152,7 +152,6 @@ TDax_SetupTSFrame::TDax_SetupTSFrame(QWidget* parent) : QWidget(parent)
     constexpr int kFirstParameterRow = 3;
     const int pipeRow = AddFields(grid, kParameterRows, kScope, SetupTSGroupBox, kFirstParameterRow);
     QGroupBox* pipes = BuildBox(kPipeRows, kScope, SetupTSGroupBox);
-    pipes->hide();
     grid->addWidget(pipes, pipeRow, 0, 1, 2);
     auto* paintBox = new TShemePaintBox(SetupTSGroupBox);
     paintBox->setObjectName(QStringLiteral("ShemePaintBox"));
@@ -174,6 +173,7 @@ TDax_SetupTSFrame::TDax_SetupTSFrame(QWidget* parent) : QWidget(parent)
     TairChanel = findChild<QComboBox*>(QStringLiteral("TairChanel"));
     TctrlChanel = findChild<QComboBox*>(QStringLiteral("TctrlChanel"));
     StopModeTS = findChild<QComboBox*>(QStringLiteral("StopModeTS"));
+    ShowPipeCounts(false);
 
     ShemePaintBox->SetOnPaint([this](QPainter& painter) {
         QFont font = ShemePaintBox->font();
@@ -236,13 +236,24 @@ void TDax_SetupTSFrame::SchemeComboBoxChange()
     // no hot-water part, so the line of a scheme chosen before does not stay behind.
     QgvsFormula->setVisible((descriptor.Flags & SchemeFlag::HotWater) != 0);
     if (heatSystem_ == 0 && index == kFreeSchemeIndex) {
-        ConfigurationGroupBox->show();
+        ShowPipeCounts(true);
         ConfigPipeChange();
         return;
     }
-    ConfigurationGroupBox->hide();
+    ShowPipeCounts(false);
     QFormula->setText(QString::fromUtf8(SchemeFormulaText(descriptor.Formula)));
     ShemePaintBox->update();
+}
+
+void TDax_SetupTSFrame::ShowPipeCounts(bool shown)
+{
+    // Another scheme than the free configuration does not use the counts: a write neither
+    // checks them (the user could not see why it was refused) nor stores them, and the
+    // instrument keeps its own.
+    for (QWidget* count : {static_cast<QWidget*>(DirectPipe), static_cast<QWidget*>(ReversePipe),
+                           static_cast<QWidget*>(SupplyPipe)})
+        count->setVisible(shown);
+    ConfigurationGroupBox->setVisible(shown);
 }
 
 void TDax_SetupTSFrame::ConfigPipeChange()

@@ -75,6 +75,11 @@ public:
     void SetUnitCaptions(uint8_t energyUnit, uint8_t pressureUnit);
 
 private:
+    // Shows or hides the pipe counts of the free configuration: the box and the counts
+    // themselves, since only a control hidden itself is left out when the page is checked and
+    // stored.
+    void ShowPipeCounts(bool shown);
+
     int32_t heatSystem_ = 0;
     QGroupBox* SetupTSGroupBox;
     QComboBox* SchemeComboBox;

@@ -42,12 +42,7 @@ void ArchiveTableExchangeItem::SetSeparatorMode(int32_t mode, char systemSeparat
 
 void ArchiveTableExchangeItem::ApplySeparator(std::string& text) const
 {
-    char separator = SystemSeparator;
-    if (SeparatorMode == kCommaSeparatorMode)
-        separator = ',';
-    else if (SeparatorMode == kPointSeparatorMode)
-        separator = '.';
-    SwapDecimalSeparator(text, separator);
+    SwapDecimalSeparator(text, DecimalSeparatorOfMode(SeparatorMode, SystemSeparator));
 }
 
 float ArchiveTableExchangeItem::FloatValue(ArchiveRecordBytes record) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayOptions.h"
 #include "device/Records.h"
 
 #include <cstddef>
@@ -22,11 +23,6 @@ constexpr int32_t kDefaultColumnWidth = 100;
 constexpr int32_t kDaysColumnMinWidth = 120;
 // A flag column showing a full mask is this wide per bit.
 constexpr int32_t kMaskColumnWidthPerBit = 10;
-
-// Decimal separator modes of number cells.
-constexpr int32_t kSystemSeparatorMode = 0;
-constexpr int32_t kCommaSeparatorMode = 1;
-constexpr int32_t kPointSeparatorMode = 2;
 
 class ArchiveTableExchangeItem {
 public:

@@ -21,3 +21,15 @@ void DisplayOptions::Save(platform::RegistryStore& store) const
     store.WriteInteger(kRegistryKey, "TimeFormat", TimeFormat);
     store.WriteInteger(kRegistryKey, "BitsFormat", BitsFormat);
 }
+
+char DecimalSeparatorOfMode(int32_t mode, char systemSeparator)
+{
+    switch (mode) {
+    case kCommaSeparatorMode:
+        return ',';
+    case kPointSeparatorMode:
+        return '.';
+    default:
+        return systemSeparator;
+    }
+}

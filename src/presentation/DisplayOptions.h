@@ -26,3 +26,12 @@ struct DisplayOptions {
     // written changes nothing and reports nothing.
     void Save(platform::RegistryStore& store) const;
 };
+
+// Decimal separator modes (DisplayOptions::CommaSeparator).
+constexpr int32_t kSystemSeparatorMode = 0;
+constexpr int32_t kCommaSeparatorMode = 1;
+constexpr int32_t kPointSeparatorMode = 2;
+
+// The decimal separator shown numbers carry under a separator mode: ',' for the comma mode,
+// '.' for the point mode, the system's for any other.
+char DecimalSeparatorOfMode(int32_t mode, char systemSeparator);

@@ -1,5 +1,6 @@
 #include "ExchangeInfo.h"
 
+#include "DisplayOptions.h"
 #include "Texts.h"
 
 #include "comm/Sysutil.h"
@@ -50,14 +51,7 @@ void ExchangeInfo::SetSeparatorMode(int32_t mode, char systemSeparator)
 
 char ExchangeInfo::Separator() const
 {
-    switch (separatorMode_) {
-    case 1:
-        return ',';
-    case 2:
-        return '.';
-    default:
-        return systemSeparator_;
-    }
+    return DecimalSeparatorOfMode(separatorMode_, systemSeparator_);
 }
 
 void ExchangeInfo::Swap16(uint16_t& value)

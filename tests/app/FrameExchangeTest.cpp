@@ -636,6 +636,47 @@ TEST_F(FrameExchange, ACountOutsideItsSpinBoxIsRefusedUntilTheUserChoosesOne)
     EXPECT_EQ(Writes()[1].Values[0], 1);
 }
 
+// The pipe counts belong to the free configuration alone. Under another scheme they are out of
+// sight, so a count the instrument keeps outside its spin box (none at all, as an instrument
+// that never had a free configuration may) neither refuses the page's write nor write all: the
+// instrument gets its own counts back.
+TEST_F(FrameExchange, PipeCountsOutOfSightUnderAnotherSchemeAreNeitherCheckedNorChanged)
+{
+    simulator.Device().PokeRegister(40079, 0x11); // scheme 1.1
+    simulator.Device().PokeRegister(40126, 0);    // no supply pipe: the spin box takes 1 to 5
+    const std::vector<uint16_t> counts = {0, simulator.Device().State().Register(40127),
+                                          simulator.Device().State().Register(40128)};
+    ShowEverything();
+    Select(11);
+    auto* page = Child<QWidget>(frame, "ConfigurationTS1");
+    EXPECT_FALSE(Child<QWidget>(*page, "ConfigurationGroupBox")->isVisibleTo(page));
+    Child<QLineEdit>(*page, "W_Contract")->setText(QStringLiteral("250"));
+    Click("WritePageParams");
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Конфигурация ТС1 установлена"});
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[0].Values[0], 0x11);
+    EXPECT_EQ(Writes()[1].First, 40126);
+    EXPECT_EQ(Writes()[1].Values, counts);
+    EXPECT_EQ(simulator.Device().State().Register(40085), 0x437A) << "250.0 as a float, high word";
+
+    simulator.ClearRequestLog();
+    prompts.OnModal = [](QDialog&) { return QDialog::Accepted; };
+    frame.WriteAll();
+    Finish();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Все выбранные параметры установлены"});
+    for (uint16_t r = 40126; r <= 40128; ++r)
+        EXPECT_EQ(simulator.Device().State().Register(r), counts[r - 40126u]) << r;
+
+    // Chosen as the free configuration, the counts are the user's to set again.
+    Child<QComboBox>(*page, "SchemeComboBox")->setCurrentIndex(24);
+    simulator.ClearRequestLog();
+    Child<QPushButton>(frame, "WritePageParams")->click();
+    Finish();
+    EXPECT_TRUE(simulator.RequestLog().empty());
+    EXPECT_EQ(log.Take(), std::vector<std::string>{
+                              "Значение параметра \"Количество подающих трубопроводов\" выходит за диапазон 1...5"});
+}
+
 TEST_F(FrameExchange, AWriteRefusedByTheInstrumentPrintsItsErrorAndNoConfirmation)
 {
     ShowEverything();

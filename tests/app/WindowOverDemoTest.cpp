@@ -668,4 +668,46 @@ TEST_F(WindowOverDemo, TheConsoleKeepsItsNewestLineInViewThroughALoggedReadOfEve
     EXPECT_EQ(lines->value(), 0);
 }
 
+// "Настройки → Опции" chooses the decimal separator of every number shown: the temperatures
+// and voltages "Каналы измерения" computes from the diagnostic codes carry it too, like the
+// measured values bound beside them.
+TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChannels)
+{
+    struct Case {
+        int option; // "Разделитель дробной части"
+        const char* temperature1;
+        const char* adcTemperature;
+        const char* cpuTemperature;
+        const char* adcVoltage;
+    };
+    const Case cases[] = {
+        {1, "92,50", "13,38", "35,00", "3,300"},
+        {2, "92.50", "13.38", "35.00", "3.300"},
+    };
+    uint16_t cycle = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        prompts.OnModal = [&c](QDialog& dialog) {
+            dialog.show();
+            Child<QComboBox>(dialog, "CommaSeparator")->setCurrentIndex(c.option);
+            Child<QPushButton>(dialog, "OkBitBtn")->click();
+            return dialog.result();
+        };
+        Child<QAction>(*form, "OptionAction")->trigger();
+        // A new cycle of the converter, so that the read shows the diagnostics again.
+        simulator.Device().PokeRegister(30474, cycle++);
+        Choose(17);
+        Child<QPushButton>(*form->Frame(), "ReadPageParams17")->click();
+        ASSERT_TRUE(Idle());
+        const auto text = [this](const char* name) {
+            return Child<QLineEdit>(*form->Frame(), name)->text().toStdString();
+        };
+        EXPECT_EQ(text("Temperature1"), c.temperature1);
+        EXPECT_EQ(text("AdcTemperature"), c.adcTemperature);
+        EXPECT_EQ(text("CpuTemperature"), c.cpuTemperature);
+        EXPECT_EQ(text("AdcVoltage"), c.adcVoltage);
+        EXPECT_EQ(text("CpuVoltage"), c.adcVoltage);
+    }
+}
+
 } // namespace
