@@ -587,6 +587,10 @@ void TrpEngine::AddPage()
     }
     firstColumnY_ = 0;
     const double savedX = CurX;
+    // A repeated header shows its own line numbers; the band whose break started this page
+    // still has to see its own afterwards (its child, its totals).
+    const int32_t savedLine = CurLine;
+    const int32_t savedLineThrough = CurLineThrough;
     for (int i = 0; i < headerList_.Count(); ++i) {
         TrpHeaderListItem& entry = headerList_.Items(i);
         TrpBand* band = entry.Band.data();
@@ -637,6 +641,8 @@ void TrpEngine::AddPage()
             firstColumnY_ = band->StretchedHeight;
     }
     CurX = savedX;
+    CurLine = savedLine;
+    CurLineThrough = savedLineThrough;
 }
 
 void TrpEngine::EndPage()

@@ -872,6 +872,40 @@ TEST(EngineValues, AFooterLeftOffTheFirstPageCarriesItsTotalsIntoTheSecond)
     EXPECT_EQ(TextsOf(*report, QStringLiteral("PageFooter1")), QStringList{QStringLiteral("60")});
 }
 
+// The band whose break starts a new page (the row itself, or its child that no longer fits)
+// still sees its own line number once the page has started under its repeated header: its
+// child prints it and the totals over it add it.
+TEST(EngineValues, TheBandThatBreaksThePageKeepsItsLineNumber)
+{
+    struct Case {
+        const char* what;
+        double rowHeight;
+    };
+    for (const Case& c : {Case{"the child breaks", 20}, Case{"the row breaks", 30}}) {
+        const auto report = NewReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 20));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 40, c.rowHeight);
+        master->SetRowCount(60);
+        AddMemo(master, QStringLiteral("RowLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        auto* child = AddBand<TrpChild>(page, QStringLiteral("Child1"), 100, 20);
+        AddMemo(child, QStringLiteral("ChildLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        master->SetChild(child);
+        auto* footer = AddBand<TrpFooter>(page, QStringLiteral("Footer1"), 200, 20);
+        AddMemo(footer, QStringLiteral("Total"), 0, 0, 300, 20,
+                QStringLiteral("[SUM(<Line>)] [SUM(<Line#>)] [COUNT()]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        ASSERT_GE(StoreOf(*report).Count(), 2) << c.what;
+        QStringList lines;
+        for (int n = 1; n <= 60; ++n)
+            lines << QStringLiteral("%1 %1").arg(n);
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Rows")), lines) << c.what;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Child1")), lines) << c.what;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Footer1")), QStringList{QStringLiteral("1830 1830 60")}) << c.what;
+    }
+}
+
 TEST(EngineValues, DrillDownGroupsOpenWhenTheirNameIsInTheDrillState)
 {
     DataSets keep;
