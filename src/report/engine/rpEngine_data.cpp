@@ -89,8 +89,10 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                         keepHeader_ = !isFirstBand_;
                         StartKeep(band);
                     }
+                    // A header printed inside an open block (a kept header, or a detail
+                    // header under a master kept together) moves with the block.
                     if (header != nullptr && header->ReprintOnNewPage)
-                        headerList_.AddItem(header, false, pageCurX_);
+                        headerList_.AddItem(header, keeping_, pageCurX_);
                     ShowBand(header);
                     if (band->KeepTogether)
                         StartKeep(band);

@@ -716,8 +716,7 @@ void TrpEngine::NewPage()
     const double bandHeight = band != nullptr ? band->Height() : 0;
     if (keeping_ && CurY - keepCurY_ + bandHeight > PageHeight() - FooterHeight()) {
         // Higher than a page: the block is given up and breaks where it stands.
-        keeping_ = false;
-        keepHeader_ = false;
+        CloseKeep();
         aggregates_.EndKeep();
     }
     TrpBand* takenHeader = nullptr;
@@ -756,8 +755,7 @@ void TrpEngine::NewPage()
         if (header != nullptr && header->ReprintOnNewPage)
             headerList_.AddItem(header, false, pageCurX_);
     }
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     keepCurY_ = 0;
     if (page_ != nullptr && !page_->OutlineText.trimmed().isEmpty()) {
         TrpReport* report = Report();
@@ -798,8 +796,7 @@ void TrpEngine::NewColumn()
         if (keepFooter_ && keptDataBand != nullptr)
             aggregates_.AddValue(keptDataBand, 0);
     }
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     curBand_ = band;
 }
 
@@ -884,8 +881,7 @@ void TrpEngine::EndKeep(TrpBand* band)
 {
     if (!keeping_ || keepBand_ != band)
         return;
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     aggregates_.EndKeep();
 }
 
@@ -893,7 +889,15 @@ void TrpEngine::BreakAllKeep()
 {
     if (!keeping_)
         return;
+    CloseKeep();
+    aggregates_.EndKeep();
+}
+
+// Headers entered while the block was open are left out of a new page only while the block
+// moves there holding them; once it is closed they repeat on every later page or column.
+void TrpEngine::CloseKeep()
+{
     keeping_ = false;
     keepHeader_ = false;
-    aggregates_.EndKeep();
+    headerList_.ReleaseKeptItems();
 }

@@ -836,6 +836,62 @@ TEST(EngineKeep, AGroupKeptTogetherMovesUnderTheRepeatedHeader)
     EXPECT_EQ(second[2].texts, QStringList{QStringLiteral("C 4")});
 }
 
+// A detail header repeated on new pages lies inside the block of a master kept together: the
+// block moves with it, so the new page does not print it a second time above the block.
+TEST(EngineKeep, ADetailHeaderInsideAMovedBlockPrintsOnce)
+{
+    DataSets keep;
+    const auto report = NewReport();
+    BuildKeep(*report, keep);
+    auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
+    ASSERT_NE(page, nullptr);
+    auto* header = AddBand<TrpHeader>(page, QStringLiteral("Header2"), 80, 20);
+    header->ReprintOnNewPage = true;
+    Label(header);
+    // Nine blocks of 100 pixels under the title; the tenth breaks at its second row.
+    report->FindObject(u"ReportTitle1")->SetHeight(60);
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_EQ(StoreOf(*report).Count(), 2);
+    EXPECT_EQ(BandsOfPage(*report, 0).size(), 1u + 9 * 5);
+    const std::vector<PrintedBand> second = BandsOfPage(*report, 1);
+    ASSERT_EQ(second.size(), 30u) << "six blocks of a master, the header and three rows";
+    for (size_t i = 0; i < second.size(); i += 5) {
+        EXPECT_EQ(second[i].texts.value(0), QStringLiteral("Блок %1").arg(10 + i / 5));
+        EXPECT_EQ(second[i + 1].name, QStringLiteral("Header2"));
+        EXPECT_EQ(second[i + 2].texts.value(0), QStringLiteral("Строка 1"));
+    }
+    EXPECT_DOUBLE_EQ(second[0].top, 0);
+}
+
+// A group kept together moves to a new page whole; when it then runs on past that page, its
+// header is repeated on the next one like that of any other group.
+TEST(EngineKeep, AMovedGroupRunningOnRepeatsItsHeader)
+{
+    DataSets keep;
+    const auto report = NewReport();
+    BuildGroups(*report, keep);
+    QByteArray csv = "Key,N\n";
+    for (int n = 1; n <= 110; ++n)
+        csv += (n <= 30 ? "A," : "B,") + QByteArray::number(n) + '\n';
+    keep.push_back(CsvData(QStringLiteral("Rows"), csv));
+    report->DataSets().Items(0)->SetDataSet(keep.back().get());
+    dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"))->SetDataSet(keep.back().get());
+    auto* group = dynamic_cast<TrpGroupHeader*>(report->FindObject(u"GroupHeader1"));
+    ASSERT_NE(group, nullptr);
+    group->KeepTogether = true;
+    group->ReprintOnNewPage = true;
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_EQ(StoreOf(*report).Count(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<PrintedBand> bands = BandsOfPage(*report, p);
+        ASSERT_GT(bands.size(), 1u) << p;
+        EXPECT_EQ(bands[0].texts, QStringList{QStringLiteral("Группа %1").arg(QChar(p == 0 ? u'A' : u'B'))}) << p;
+        EXPECT_EQ(bands[1].name, QStringLiteral("MasterData1")) << p;
+    }
+    EXPECT_EQ(BandsOfPage(*report, 1)[1].texts, QStringList{QStringLiteral("B 31")});
+    EXPECT_EQ(TextsOf(*report, QStringLiteral("MasterData1")).size(), 110);
+}
+
 // --- values across pages -----------------------------------------------------------------------
 
 TEST(EngineValues, SuppressedValuesShowAgainOnANewPage)
