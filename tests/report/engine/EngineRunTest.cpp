@@ -1053,6 +1053,34 @@ TEST(EngineSubreports, SideBySideTheNextBandFollowsTheTaller)
     EXPECT_DOUBLE_EQ(bands.back().top, 20 + 5 * 20);
 }
 
+// A band's subreport, printed in place or on the band, counts its own rows; the band's child
+// and its totals, which come after it, see the band's line number again.
+TEST(EngineSubreports, TheBandAfterItsSubreportKeepsItsLineNumber)
+{
+    for (const bool onParent : {false, true}) {
+        const auto report = NewReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
+        master->SetRowCount(4);
+        master->Stretched = true;
+        AddMemo(master, QStringLiteral("RowLine"), 0, 0, 100, 20, QStringLiteral("[Line]"));
+        AddSubreportOfRows(*report, master, QStringLiteral("Subreport1"), 200, 200, onParent, QStringLiteral("Page2"),
+                           QStringLiteral("SubRows"), 3, QStringLiteral("SubLine"), QStringLiteral("[Line]"));
+        auto* child = AddBand<TrpChild>(page, QStringLiteral("Child1"), 40, 20);
+        AddMemo(child, QStringLiteral("ChildLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        master->SetChild(child);
+        auto* footer = AddBand<TrpFooter>(page, QStringLiteral("Footer1"), 100, 20);
+        AddMemo(footer, QStringLiteral("Total"), 0, 0, 300, 20, QStringLiteral("[SUM(<Line>)] [COUNT()]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Child1")),
+                  (QStringList{QStringLiteral("1 1"), QStringLiteral("2 2"), QStringLiteral("3 3"), QStringLiteral("4 4")}))
+            << "on the band: " << onParent;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Footer1")), QStringList{QStringLiteral("10 4")})
+            << "on the band: " << onParent;
+    }
+}
+
 TEST(EngineSubreports, OnTheParentBandTheirRowsBecomePartOfIt)
 {
     DataSets keep;
