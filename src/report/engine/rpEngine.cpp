@@ -49,6 +49,12 @@ void TrpHeaderList::AddItem(TrpBand* band, bool isInKeepList, double left)
     items_.push_back(std::move(item));
 }
 
+void TrpHeaderList::ReleaseKeptItems()
+{
+    for (const auto& item : items_)
+        item->IsInKeepList = false;
+}
+
 void TrpHeaderList::RemoveItem(TrpBand* band)
 {
     for (auto it = items_.begin(); it != items_.end(); ++it) {

@@ -56,6 +56,8 @@ public:
     void AddItem(TrpBand* band, bool isInKeepList, double left);
     // Removes the first entry of the band.
     void RemoveItem(TrpBand* band);
+    // The keep block is closed: the entries added during it are repeated like any other.
+    void ReleaseKeptItems();
     void Clear() { items_.clear(); }
 
 private:
@@ -126,6 +128,7 @@ private:
     void ShowColumnFooter();
     void StartKeep(TrpBand* band, int32_t position = 0);
     void EndKeep(TrpBand* band);
+    void CloseKeep();
     void PlaceAndAdd(TrpBand* band);
     bool IsPageHeaderBand(const TrpBand* band) const;
 

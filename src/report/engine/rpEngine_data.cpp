@@ -89,8 +89,10 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                         keepHeader_ = !isFirstBand_;
                         StartKeep(band);
                     }
+                    // A header printed inside an open block (a kept header, or a detail
+                    // header under a master kept together) moves with the block.
                     if (header != nullptr && header->ReprintOnNewPage)
-                        headerList_.AddItem(header, false, pageCurX_);
+                        headerList_.AddItem(header, keeping_, pageCurX_);
                     ShowBand(header);
                     if (band->KeepTogether)
                         StartKeep(band);
@@ -371,6 +373,10 @@ void TrpEngine::ShowSubreports(TrpBand* band)
     const double startX = CurX;
     const double bandTop = CurY - band->StretchedHeight;
     const double savedOffset = pageCurX_;
+    // The subreports' rows set the line numbers; the band's child and its totals, which come
+    // after them, must see the band's own again.
+    const int32_t savedLine = CurLine;
+    const int32_t savedLineThrough = CurLineThrough;
     int32_t bestPage = startPage;
     int32_t bestColumn = startColumn;
     double bestY = CurY;
@@ -384,6 +390,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
             RunSubreportPage(subreport);
         } catch (...) {
             pageCurX_ = savedOffset;
+            CurLine = savedLine;
+            CurLineThrough = savedLineThrough;
             throw;
         }
         const bool further = store->CurPage > bestPage || (store->CurPage == bestPage && CurColumn > bestColumn)
@@ -398,6 +406,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
     CurColumn = bestColumn;
     CurY = bestY;
     pageCurX_ = savedOffset;
+    CurLine = savedLine;
+    CurLineThrough = savedLineThrough;
     CurX = pageCurX_;
     if (CurColumn > 1 && page_ != nullptr && CurColumn - 1 < page_->ColumnPositions().size()) {
         QString text = page_->ColumnPositions()[CurColumn - 1].trimmed();
@@ -428,12 +438,16 @@ void TrpEngine::CollectParentSubreports(TrpBand* band)
     const double savedY = CurY;
     const QPointer<TrpBand> savedBand = curBand_;
     TrpNullBand* const savedOutput = outputTo_;
+    const int32_t savedLine = CurLine;
+    const int32_t savedLineThrough = CurLineThrough;
     const auto restore = [&] {
         outputTo_ = savedOutput;
         pageCurX_ = savedOffset;
         CurX = savedX;
         CurY = savedY;
         curBand_ = savedBand;
+        CurLine = savedLine;
+        CurLineThrough = savedLineThrough;
     };
     outputTo_ = collector.get();
     try {

@@ -587,6 +587,10 @@ void TrpEngine::AddPage()
     }
     firstColumnY_ = 0;
     const double savedX = CurX;
+    // A repeated header shows its own line numbers; the band whose break started this page
+    // still has to see its own afterwards (its child, its totals).
+    const int32_t savedLine = CurLine;
+    const int32_t savedLineThrough = CurLineThrough;
     for (int i = 0; i < headerList_.Count(); ++i) {
         TrpHeaderListItem& entry = headerList_.Items(i);
         TrpBand* band = entry.Band.data();
@@ -637,6 +641,8 @@ void TrpEngine::AddPage()
             firstColumnY_ = band->StretchedHeight;
     }
     CurX = savedX;
+    CurLine = savedLine;
+    CurLineThrough = savedLineThrough;
 }
 
 void TrpEngine::EndPage()
@@ -710,8 +716,7 @@ void TrpEngine::NewPage()
     const double bandHeight = band != nullptr ? band->Height() : 0;
     if (keeping_ && CurY - keepCurY_ + bandHeight > PageHeight() - FooterHeight()) {
         // Higher than a page: the block is given up and breaks where it stands.
-        keeping_ = false;
-        keepHeader_ = false;
+        CloseKeep();
         aggregates_.EndKeep();
     }
     TrpBand* takenHeader = nullptr;
@@ -750,8 +755,7 @@ void TrpEngine::NewPage()
         if (header != nullptr && header->ReprintOnNewPage)
             headerList_.AddItem(header, false, pageCurX_);
     }
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     keepCurY_ = 0;
     if (page_ != nullptr && !page_->OutlineText.trimmed().isEmpty()) {
         TrpReport* report = Report();
@@ -792,8 +796,7 @@ void TrpEngine::NewColumn()
         if (keepFooter_ && keptDataBand != nullptr)
             aggregates_.AddValue(keptDataBand, 0);
     }
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     curBand_ = band;
 }
 
@@ -878,8 +881,7 @@ void TrpEngine::EndKeep(TrpBand* band)
 {
     if (!keeping_ || keepBand_ != band)
         return;
-    keeping_ = false;
-    keepHeader_ = false;
+    CloseKeep();
     aggregates_.EndKeep();
 }
 
@@ -887,7 +889,15 @@ void TrpEngine::BreakAllKeep()
 {
     if (!keeping_)
         return;
+    CloseKeep();
+    aggregates_.EndKeep();
+}
+
+// Headers entered while the block was open are left out of a new page only while the block
+// moves there holding them; once it is closed they repeat on every later page or column.
+void TrpEngine::CloseKeep()
+{
     keeping_ = false;
     keepHeader_ = false;
-    aggregates_.EndKeep();
+    headerList_.ReleaseKeptItems();
 }

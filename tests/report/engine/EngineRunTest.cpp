@@ -836,6 +836,62 @@ TEST(EngineKeep, AGroupKeptTogetherMovesUnderTheRepeatedHeader)
     EXPECT_EQ(second[2].texts, QStringList{QStringLiteral("C 4")});
 }
 
+// A detail header repeated on new pages lies inside the block of a master kept together: the
+// block moves with it, so the new page does not print it a second time above the block.
+TEST(EngineKeep, ADetailHeaderInsideAMovedBlockPrintsOnce)
+{
+    DataSets keep;
+    const auto report = NewReport();
+    BuildKeep(*report, keep);
+    auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
+    ASSERT_NE(page, nullptr);
+    auto* header = AddBand<TrpHeader>(page, QStringLiteral("Header2"), 80, 20);
+    header->ReprintOnNewPage = true;
+    Label(header);
+    // Nine blocks of 100 pixels under the title; the tenth breaks at its second row.
+    report->FindObject(u"ReportTitle1")->SetHeight(60);
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_EQ(StoreOf(*report).Count(), 2);
+    EXPECT_EQ(BandsOfPage(*report, 0).size(), 1u + 9 * 5);
+    const std::vector<PrintedBand> second = BandsOfPage(*report, 1);
+    ASSERT_EQ(second.size(), 30u) << "six blocks of a master, the header and three rows";
+    for (size_t i = 0; i < second.size(); i += 5) {
+        EXPECT_EQ(second[i].texts.value(0), QStringLiteral("Блок %1").arg(10 + i / 5));
+        EXPECT_EQ(second[i + 1].name, QStringLiteral("Header2"));
+        EXPECT_EQ(second[i + 2].texts.value(0), QStringLiteral("Строка 1"));
+    }
+    EXPECT_DOUBLE_EQ(second[0].top, 0);
+}
+
+// A group kept together moves to a new page whole; when it then runs on past that page, its
+// header is repeated on the next one like that of any other group.
+TEST(EngineKeep, AMovedGroupRunningOnRepeatsItsHeader)
+{
+    DataSets keep;
+    const auto report = NewReport();
+    BuildGroups(*report, keep);
+    QByteArray csv = "Key,N\n";
+    for (int n = 1; n <= 110; ++n)
+        csv += (n <= 30 ? "A," : "B,") + QByteArray::number(n) + '\n';
+    keep.push_back(CsvData(QStringLiteral("Rows"), csv));
+    report->DataSets().Items(0)->SetDataSet(keep.back().get());
+    dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"))->SetDataSet(keep.back().get());
+    auto* group = dynamic_cast<TrpGroupHeader*>(report->FindObject(u"GroupHeader1"));
+    ASSERT_NE(group, nullptr);
+    group->KeepTogether = true;
+    group->ReprintOnNewPage = true;
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_EQ(StoreOf(*report).Count(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<PrintedBand> bands = BandsOfPage(*report, p);
+        ASSERT_GT(bands.size(), 1u) << p;
+        EXPECT_EQ(bands[0].texts, QStringList{QStringLiteral("Группа %1").arg(QChar(p == 0 ? u'A' : u'B'))}) << p;
+        EXPECT_EQ(bands[1].name, QStringLiteral("MasterData1")) << p;
+    }
+    EXPECT_EQ(BandsOfPage(*report, 1)[1].texts, QStringList{QStringLiteral("B 31")});
+    EXPECT_EQ(TextsOf(*report, QStringLiteral("MasterData1")).size(), 110);
+}
+
 // --- values across pages -----------------------------------------------------------------------
 
 TEST(EngineValues, SuppressedValuesShowAgainOnANewPage)
@@ -870,6 +926,40 @@ TEST(EngineValues, AFooterLeftOffTheFirstPageCarriesItsTotalsIntoTheSecond)
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
     ASSERT_EQ(StoreOf(*report).Count(), 2);
     EXPECT_EQ(TextsOf(*report, QStringLiteral("PageFooter1")), QStringList{QStringLiteral("60")});
+}
+
+// The band whose break starts a new page (the row itself, or its child that no longer fits)
+// still sees its own line number once the page has started under its repeated header: its
+// child prints it and the totals over it add it.
+TEST(EngineValues, TheBandThatBreaksThePageKeepsItsLineNumber)
+{
+    struct Case {
+        const char* what;
+        double rowHeight;
+    };
+    for (const Case& c : {Case{"the child breaks", 20}, Case{"the row breaks", 30}}) {
+        const auto report = NewReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 20));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 40, c.rowHeight);
+        master->SetRowCount(60);
+        AddMemo(master, QStringLiteral("RowLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        auto* child = AddBand<TrpChild>(page, QStringLiteral("Child1"), 100, 20);
+        AddMemo(child, QStringLiteral("ChildLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        master->SetChild(child);
+        auto* footer = AddBand<TrpFooter>(page, QStringLiteral("Footer1"), 200, 20);
+        AddMemo(footer, QStringLiteral("Total"), 0, 0, 300, 20,
+                QStringLiteral("[SUM(<Line>)] [SUM(<Line#>)] [COUNT()]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        ASSERT_GE(StoreOf(*report).Count(), 2) << c.what;
+        QStringList lines;
+        for (int n = 1; n <= 60; ++n)
+            lines << QStringLiteral("%1 %1").arg(n);
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Rows")), lines) << c.what;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Child1")), lines) << c.what;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Footer1")), QStringList{QStringLiteral("1830 1830 60")}) << c.what;
+    }
 }
 
 TEST(EngineValues, DrillDownGroupsOpenWhenTheirNameIsInTheDrillState)
@@ -961,6 +1051,34 @@ TEST(EngineSubreports, SideBySideTheNextBandFollowsTheTaller)
     // The band at 0 (30 high), the subreports from 20: three rows on the left, five on the right.
     EXPECT_EQ(bands.back().name, QStringLiteral("MasterData4"));
     EXPECT_DOUBLE_EQ(bands.back().top, 20 + 5 * 20);
+}
+
+// A band's subreport, printed in place or on the band, counts its own rows; the band's child
+// and its totals, which come after it, see the band's line number again.
+TEST(EngineSubreports, TheBandAfterItsSubreportKeepsItsLineNumber)
+{
+    for (const bool onParent : {false, true}) {
+        const auto report = NewReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
+        master->SetRowCount(4);
+        master->Stretched = true;
+        AddMemo(master, QStringLiteral("RowLine"), 0, 0, 100, 20, QStringLiteral("[Line]"));
+        AddSubreportOfRows(*report, master, QStringLiteral("Subreport1"), 200, 200, onParent, QStringLiteral("Page2"),
+                           QStringLiteral("SubRows"), 3, QStringLiteral("SubLine"), QStringLiteral("[Line]"));
+        auto* child = AddBand<TrpChild>(page, QStringLiteral("Child1"), 40, 20);
+        AddMemo(child, QStringLiteral("ChildLine"), 0, 0, 100, 20, QStringLiteral("[Line] [Line#]"));
+        master->SetChild(child);
+        auto* footer = AddBand<TrpFooter>(page, QStringLiteral("Footer1"), 100, 20);
+        AddMemo(footer, QStringLiteral("Total"), 0, 0, 300, 20, QStringLiteral("[SUM(<Line>)] [COUNT()]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Child1")),
+                  (QStringList{QStringLiteral("1 1"), QStringLiteral("2 2"), QStringLiteral("3 3"), QStringLiteral("4 4")}))
+            << "on the band: " << onParent;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Footer1")), QStringList{QStringLiteral("10 4")})
+            << "on the band: " << onParent;
+    }
 }
 
 TEST(EngineSubreports, OnTheParentBandTheirRowsBecomePartOfIt)

@@ -322,10 +322,6 @@ void BuildVerticalHeaders(TrpReport& report, DataSets& keep)
     report.FindObject(u"MasterData1")->SetTop(60);
 }
 
-namespace {
-
-// A subreport named `name` on `band`, from `left`, `width` wide, printing a page of its own
-// whose data band prints `rows` rows of one memo reading `text`: the page's data band.
 TrpMasterData* AddSubreportOfRows(TrpReport& report, TrpBand* band, const QString& name, double left, double width,
                                   bool onParent, const QString& pageName, const QString& bandName, int rows,
                                   const QString& memoName, const QString& text)
@@ -341,8 +337,6 @@ TrpMasterData* AddSubreportOfRows(TrpReport& report, TrpBand* band, const QStrin
     AddMemo(master, memoName, 0, 0, 150, 20, text);
     return master;
 }
-
-} // namespace
 
 void BuildParentSubreportNested(TrpReport& report, DataSets&)
 {

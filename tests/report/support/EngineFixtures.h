@@ -7,6 +7,7 @@
 
 #include "CsvDataSet.h"
 
+#include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_report.h"
 
 #include <QByteArray>
@@ -29,6 +30,12 @@ QByteArray GroupsCsv();
 
 // A CSV data set of the user name `name` over CSV text.
 std::unique_ptr<TrpCsvDataSet> CsvData(const QString& name, const QByteArray& csv);
+
+// A subreport named `name` on `band`, from `left`, `width` wide, printing a page of its own
+// whose data band prints `rows` rows of one memo reading `text`: the page's data band.
+TrpMasterData* AddSubreportOfRows(TrpReport& report, TrpBand* band, const QString& name, double left, double width,
+                                  bool onParent, const QString& pageName, const QString& bandName, int rows,
+                                  const QString& memoName, const QString& text);
 
 struct Fixture {
     QString name;                               // the report file's base name
