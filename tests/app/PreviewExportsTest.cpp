@@ -3,7 +3,8 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, and its
+// page buttons.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
@@ -38,6 +39,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
@@ -518,4 +521,52 @@ TEST(PreviewExports, CtrlWheelZoomsInTheMiddleOfTheReport)
     EXPECT_GT(topBefore, 0);
     EXPECT_DOUBLE_EQ(before, 1.0);
     EXPECT_NEAR(after, 1.1, 1e-9) << "the view moved from " << topBefore << " to " << topAfter;
+}
+
+// On a screen taller than the last page the pages cannot scroll so far that it reaches the top
+// of the view: "Следующая", "Последняя" and a number typed in the page box still go to it (the
+// page the view's top then lay on took its place, one page before).
+TEST(PreviewExports, ThePageButtonsReachTheLastPage)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    QStringList seen;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        pages = control.PageCount();
+        auto* box = Child<QLineEdit>(preview, "PageE");
+        const auto shown = [&](const char* how) {
+            QApplication::processEvents();
+            seen << QStringLiteral("%1: %2 %3 %4")
+                        .arg(QString::fromLatin1(how))
+                        .arg(control.PageNo())
+                        .arg(box->text(), Child<QLabel>(preview, "StatusPanel0")->text());
+        };
+        for (int i = 1; i < pages; ++i) {
+            preview.Button(QStringLiteral("NextB"))->trigger();
+            shown("NextB");
+        }
+        preview.Button(QStringLiteral("FirstB"))->trigger();
+        preview.Button(QStringLiteral("LastB"))->trigger();
+        shown("LastB");
+        preview.Button(QStringLiteral("FirstB"))->trigger();
+        box->setText(QString::number(pages));
+        QTest::keyClick(box, Qt::Key_Return);
+        shown("PageE");
+        // The case in hand: the view is scrolled as far as it goes with the last page below its top.
+        for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
+            if (!area->IsThumbnail && area->isVisible())
+                EXPECT_EQ(area->VertPosition(), area->VertRange() - area->viewport()->height());
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(pages, 3);
+    const QString last = QStringLiteral("3 3 Страница 3 из 3");
+    EXPECT_EQ(seen.join(u'|').toStdString(),
+              (QStringLiteral("NextB: 2 2 Страница 2 из 3|NextB: ") + last + QStringLiteral("|LastB: ") + last
+               + QStringLiteral("|PageE: ") + last)
+                  .toStdString());
 }
