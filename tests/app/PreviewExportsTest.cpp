@@ -570,3 +570,60 @@ TEST(PreviewExports, ThePageButtonsReachTheLastPage)
                + QStringLiteral("|PageE: ") + last)
                   .toStdString());
 }
+
+// "Текущая" chosen once stays the choice: the next export through each options window, answered
+// only with OK, writes the page shown then (it showed "Номера:" with the page of the first export
+// and wrote that page again).
+TEST(PreviewExports, TheCurrentPageChosenOnceExportsThePageShownNext)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int exports = 0;
+    QStringList choices;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            QList<QAction*> items = Child<QMenu>(preview, "ExportPopup")->actions();
+            for (QAction* item : items) {
+                preview.PreviewControl()->SetPageNo(2);
+                item->trigger();
+                preview.PreviewControl()->SetPageNo(3);
+                item->trigger();
+            }
+        },
+        [&](TrpExportDialog& dialog) {
+            auto* current = Child<QRadioButton>(dialog, "CurPageRB");
+            if (exports++ % 2 == 0)
+                current->setChecked(true);
+            else
+                choices << dialog.objectName() + (current->isChecked() ? QStringLiteral(" Текущая") : QString());
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(choices.join(u'|').toStdString(),
+              "TrpPDFExportDialog Текущая|TrpHTMLExportDialog Текущая|TrpXLSExportDialog Текущая|"
+              "TrpRTFExportDialog Текущая");
+    ASSERT_EQ(user.files.size(), 8) << user.files.join(u'\n').toStdString();
+    // Each file holds the one page shown when it was written: its footer ("Страница N из 3")
+    // names it.
+    const auto footer = [](int page) { return QStringLiteral(" %1 из 3").arg(page); };
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = Outcome("pdftotext " + Quote(user.files[i]) + " -");
+        EXPECT_NE(text.find(footer(i + 2).toStdString()), std::string::npos) << i << text;
+        EXPECT_EQ(text.find(footer(3 - i).toStdString()), std::string::npos) << i << text;
+        EXPECT_EQ(Outcome("pdfinfo " + Quote(user.files[i]) + " | grep '^Pages:'"), "0:Pages:           1\n");
+        const QByteArray html = Bytes(user.files[2 + i]);
+        EXPECT_TRUE(html.contains(footer(i + 2).toUtf8()) && !html.contains(footer(3 - i).toUtf8())) << i;
+        const std::string workbook = Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " "
+                                             + Quote(user.files[4 + i]));
+        EXPECT_NE(workbook.find(footer(i + 2).toStdString()), std::string::npos) << i;
+        EXPECT_EQ(workbook.find(footer(3 - i).toStdString()), std::string::npos) << i;
+        // "N из 3", each Cyrillic letter as \uNNNN\'3f.
+        const auto rtfFooter = [](int page) { return " " + QByteArray::number(page) + " \\u1080\\'3f\\u1079\\'3f 3"; };
+        const QByteArray rtf = Bytes(user.files[6 + i]);
+        EXPECT_TRUE(rtf.contains(rtfFooter(i + 2)) && !rtf.contains(rtfFooter(3 - i))) << i;
+    }
+}
