@@ -627,3 +627,46 @@ TEST(PreviewExports, TheCurrentPageChosenOnceExportsThePageShownNext)
         EXPECT_TRUE(rtf.contains(rtfFooter(i + 2)) && !rtf.contains(rtfFooter(3 - i))) << i;
     }
 }
+
+// Page numbers that name no page of the report: every export says so and writes nothing (each
+// wrote a file without pages and answered as done, poppler refusing such a PDF, or, for a range
+// past the end or backwards, all the pages), and a file of the name chosen stays as it was.
+TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    int previews = 0;
+    const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("0"), QStringLiteral("3-2")};
+    int shown = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            user.nextFile = earlier;
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                item->trigger();
+        },
+        [&](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(numbers[shown++]);
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), 4) << user.files.join(u'\n').toStdString();
+    EXPECT_EQ(Bytes(earlier), QByteArray("earlier"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(QFileInfo::exists(user.files[i])) << user.files[i].toStdString();
+    ASSERT_EQ(user.boxes.size(), 4) << user.boxes.join(u'\n').toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(user.boxes[i].contains(QStringLiteral("В отчёте нет страниц с номерами «%1» (всего страниц: 3): "
+                                                          "файл не записан")
+                                               .arg(numbers[i])))
+            << user.boxes[i].toStdString();
+}
