@@ -34,6 +34,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -669,4 +672,65 @@ TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
                                                           "файл не записан")
                                                .arg(numbers[i])))
             << user.boxes[i].toStdString();
+}
+
+// The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
+// its own first row, the column titles "Дата" of the day table, with and without "Неразрывный"
+// and over a page range. With empty rows left out ("Неразрывный") each break came one row late:
+// the titles stood at the bottom of the sheet before.
+TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
+{
+    struct Case {
+        QString pages; // "" for "Все"
+        bool continuous;
+        int breaks; // one after each page exported, the last included
+    };
+    const std::vector<Case> cases = {
+        {QString(), false, 3}, {QString(), true, 3}, {QStringLiteral("2-3"), true, 2}, {QStringLiteral("1-2"), true, 2}};
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    size_t asked = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                    if (item->text().contains(QStringLiteral("XLSX")))
+                        item->trigger();
+        },
+        [&](TrpExportDialog& dialog) {
+            const Case& c = cases[asked++];
+            if (c.pages.isEmpty()) {
+                Child<QRadioButton>(dialog, "AllRB")->setChecked(true);
+            } else {
+                Child<QLineEdit>(dialog, "PageNumbersE")->setText(c.pages);
+                Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            }
+            Child<QCheckBox>(dialog, "ContinuousCB")->setChecked(c.continuous);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("\"%1\" %2").arg(cases[i].pages).arg(cases[i].continuous).toStdString());
+        const std::string dump =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
+        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
+        const QJsonObject workbook = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+        const QJsonObject cells = workbook.value(QStringLiteral("cells")).toObject();
+        const auto first = [&cells](int row) { // 1-based
+            return cells.value(QStringLiteral("A%1").arg(row)).toObject().value(QStringLiteral("value")).toString();
+        };
+        const QJsonArray breaks = workbook.value(QStringLiteral("page_breaks")).toArray();
+        ASSERT_EQ(breaks.size(), cases[i].breaks);
+        // The break's row number (0-based) is the 1-based number of the last row of the page before.
+        for (qsizetype b = 0; b + 1 < breaks.size(); ++b) {
+            const int last = breaks[b].toInt();
+            EXPECT_EQ(first(last + 1).toStdString(), "Дата") << "break " << b;
+            EXPECT_NE(first(last).toStdString(), "Дата") << "break " << b;
+        }
+    }
 }
