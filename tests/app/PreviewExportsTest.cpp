@@ -3,7 +3,8 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, and its
+// page buttons.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
@@ -33,11 +34,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
@@ -518,4 +524,213 @@ TEST(PreviewExports, CtrlWheelZoomsInTheMiddleOfTheReport)
     EXPECT_GT(topBefore, 0);
     EXPECT_DOUBLE_EQ(before, 1.0);
     EXPECT_NEAR(after, 1.1, 1e-9) << "the view moved from " << topBefore << " to " << topAfter;
+}
+
+// On a screen taller than the last page the pages cannot scroll so far that it reaches the top
+// of the view: "Следующая", "Последняя" and a number typed in the page box still go to it (the
+// page the view's top then lay on took its place, one page before).
+TEST(PreviewExports, ThePageButtonsReachTheLastPage)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    QStringList seen;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        pages = control.PageCount();
+        auto* box = Child<QLineEdit>(preview, "PageE");
+        const auto shown = [&](const char* how) {
+            QApplication::processEvents();
+            seen << QStringLiteral("%1: %2 %3 %4")
+                        .arg(QString::fromLatin1(how))
+                        .arg(control.PageNo())
+                        .arg(box->text(), Child<QLabel>(preview, "StatusPanel0")->text());
+        };
+        for (int i = 1; i < pages; ++i) {
+            preview.Button(QStringLiteral("NextB"))->trigger();
+            shown("NextB");
+        }
+        preview.Button(QStringLiteral("FirstB"))->trigger();
+        preview.Button(QStringLiteral("LastB"))->trigger();
+        shown("LastB");
+        preview.Button(QStringLiteral("FirstB"))->trigger();
+        box->setText(QString::number(pages));
+        QTest::keyClick(box, Qt::Key_Return);
+        shown("PageE");
+        // The case in hand: the view is scrolled as far as it goes with the last page below its top.
+        for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
+            if (!area->IsThumbnail && area->isVisible())
+                EXPECT_EQ(area->VertPosition(), area->VertRange() - area->viewport()->height());
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(pages, 3);
+    const QString last = QStringLiteral("3 3 Страница 3 из 3");
+    EXPECT_EQ(seen.join(u'|').toStdString(),
+              (QStringLiteral("NextB: 2 2 Страница 2 из 3|NextB: ") + last + QStringLiteral("|LastB: ") + last
+               + QStringLiteral("|PageE: ") + last)
+                  .toStdString());
+}
+
+// "Текущая" chosen once stays the choice: the next export through each options window, answered
+// only with OK, writes the page shown then (it showed "Номера:" with the page of the first export
+// and wrote that page again).
+TEST(PreviewExports, TheCurrentPageChosenOnceExportsThePageShownNext)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int exports = 0;
+    QStringList choices;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            QList<QAction*> items = Child<QMenu>(preview, "ExportPopup")->actions();
+            for (QAction* item : items) {
+                preview.PreviewControl()->SetPageNo(2);
+                item->trigger();
+                preview.PreviewControl()->SetPageNo(3);
+                item->trigger();
+            }
+        },
+        [&](TrpExportDialog& dialog) {
+            auto* current = Child<QRadioButton>(dialog, "CurPageRB");
+            if (exports++ % 2 == 0)
+                current->setChecked(true);
+            else
+                choices << dialog.objectName() + (current->isChecked() ? QStringLiteral(" Текущая") : QString());
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(choices.join(u'|').toStdString(),
+              "TrpPDFExportDialog Текущая|TrpHTMLExportDialog Текущая|TrpXLSExportDialog Текущая|"
+              "TrpRTFExportDialog Текущая");
+    ASSERT_EQ(user.files.size(), 8) << user.files.join(u'\n').toStdString();
+    // Each file holds the one page shown when it was written: its footer ("Страница N из 3")
+    // names it.
+    const auto footer = [](int page) { return QStringLiteral(" %1 из 3").arg(page); };
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = Outcome("pdftotext " + Quote(user.files[i]) + " -");
+        EXPECT_NE(text.find(footer(i + 2).toStdString()), std::string::npos) << i << text;
+        EXPECT_EQ(text.find(footer(3 - i).toStdString()), std::string::npos) << i << text;
+        EXPECT_EQ(Outcome("pdfinfo " + Quote(user.files[i]) + " | grep '^Pages:'"), "0:Pages:           1\n");
+        const QByteArray html = Bytes(user.files[2 + i]);
+        EXPECT_TRUE(html.contains(footer(i + 2).toUtf8()) && !html.contains(footer(3 - i).toUtf8())) << i;
+        const std::string workbook = Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " "
+                                             + Quote(user.files[4 + i]));
+        EXPECT_NE(workbook.find(footer(i + 2).toStdString()), std::string::npos) << i;
+        EXPECT_EQ(workbook.find(footer(3 - i).toStdString()), std::string::npos) << i;
+        // "N из 3", each Cyrillic letter as \uNNNN\'3f.
+        const auto rtfFooter = [](int page) { return " " + QByteArray::number(page) + " \\u1080\\'3f\\u1079\\'3f 3"; };
+        const QByteArray rtf = Bytes(user.files[6 + i]);
+        EXPECT_TRUE(rtf.contains(rtfFooter(i + 2)) && !rtf.contains(rtfFooter(3 - i))) << i;
+    }
+}
+
+// Page numbers that name no page of the report: every export says so and writes nothing (each
+// wrote a file without pages and answered as done, poppler refusing such a PDF, or, for a range
+// past the end or backwards, all the pages), and a file of the name chosen stays as it was.
+TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    int previews = 0;
+    const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("0"), QStringLiteral("3-2")};
+    int shown = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            user.nextFile = earlier;
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                item->trigger();
+        },
+        [&](TrpExportDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(numbers[shown++]);
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), 4) << user.files.join(u'\n').toStdString();
+    EXPECT_EQ(Bytes(earlier), QByteArray("earlier"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(QFileInfo::exists(user.files[i])) << user.files[i].toStdString();
+    ASSERT_EQ(user.boxes.size(), 4) << user.boxes.join(u'\n').toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(user.boxes[i].contains(QStringLiteral("В отчёте нет страниц с номерами «%1» (всего страниц: 3): "
+                                                          "файл не записан")
+                                               .arg(numbers[i])))
+            << user.boxes[i].toStdString();
+}
+
+// The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
+// its own first row, the column titles "Дата" of the day table, with and without "Неразрывный"
+// and over a page range. With empty rows left out ("Неразрывный") each break came one row late:
+// the titles stood at the bottom of the sheet before.
+TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
+{
+    struct Case {
+        QString pages; // "" for "Все"
+        bool continuous;
+        int breaks; // one after each page exported, the last included
+    };
+    const std::vector<Case> cases = {
+        {QString(), false, 3}, {QString(), true, 3}, {QStringLiteral("2-3"), true, 2}, {QStringLiteral("1-2"), true, 2}};
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    size_t asked = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                    if (item->text().contains(QStringLiteral("XLSX")))
+                        item->trigger();
+        },
+        [&](TrpExportDialog& dialog) {
+            const Case& c = cases[asked++];
+            if (c.pages.isEmpty()) {
+                Child<QRadioButton>(dialog, "AllRB")->setChecked(true);
+            } else {
+                Child<QLineEdit>(dialog, "PageNumbersE")->setText(c.pages);
+                Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+            }
+            Child<QCheckBox>(dialog, "ContinuousCB")->setChecked(c.continuous);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("\"%1\" %2").arg(cases[i].pages).arg(cases[i].continuous).toStdString());
+        const std::string dump =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
+        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
+        const QJsonObject workbook = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+        const QJsonObject cells = workbook.value(QStringLiteral("cells")).toObject();
+        const auto first = [&cells](int row) { // 1-based
+            return cells.value(QStringLiteral("A%1").arg(row)).toObject().value(QStringLiteral("value")).toString();
+        };
+        const QJsonArray breaks = workbook.value(QStringLiteral("page_breaks")).toArray();
+        ASSERT_EQ(breaks.size(), cases[i].breaks);
+        // The break's row number (0-based) is the 1-based number of the last row of the page before.
+        for (qsizetype b = 0; b + 1 < breaks.size(); ++b) {
+            const int last = breaks[b].toInt();
+            EXPECT_EQ(first(last + 1).toStdString(), "Дата") << "break " << b;
+            EXPECT_NE(first(last).toStdString(), "Дата") << "break " << b;
+        }
+    }
 }

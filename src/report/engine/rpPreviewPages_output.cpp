@@ -16,6 +16,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -144,6 +145,13 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     try {
         QList<int> pageNumbers;
         ParsePageNumbers(filter->PageNumbers, pageNumbers, GetCount());
+        // Page numbers that name no page of the report ("99" or "50-60" of 45 pages, "7-5")
+        // would give a file without pages, which no reader opens, or all the pages: refused
+        // before the file is made.
+        if (!QString(filter->PageNumbers).remove(u' ').isEmpty()
+            && std::none_of(pageNumbers.begin(), pageNumbers.end(), [this](int n) { return n >= 1 && n <= GetCount(); }))
+            throw EReportError(ResourceText(u"enNoExportPages", {Variant(filter->PageNumbers), Variant(GetCount())})
+                                   .toStdString());
         if (filter->OnBeginExport)
             filter->OnBeginExport(*filter);
         if (!filter->Start())

@@ -358,16 +358,22 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     return book.Format(f);
 }
 
-bool TrpXLSExport::PageBreakAt(int32_t row, int32_t& page) const
+bool TrpXLSExport::PageBreakAt(int32_t row, int32_t& page, int32_t& first) const
 {
     // Past the last page there is no break left to place.
     if (!PageBreaks || page >= FMatrix->GetPagesCount())
         return false;
-    if (FMatrix->GetYPosById(row) >= FMatrix->GetPageBreak(page)) {
-        ++page;
-        return true;
-    }
-    return false;
+    if (FMatrix->GetYPosById(row) < FMatrix->GetPageBreak(page))
+        return false;
+    ++page;
+    // The row at the break is the empty one that parts two pages, and the next page begins
+    // below it; with empty rows left out ("Неразрывный") it is the next page's first row, which
+    // went to the bottom of the sheet before.
+    bool empty = true;
+    for (int32_t x = 0; x < FMatrix->Width() && empty; ++x)
+        empty = FMatrix->GetCell(x, row) < 0;
+    first = empty ? row + 1 : row;
+    return true;
 }
 
 void TrpXLSExport::WritePicture(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y)
@@ -410,8 +416,8 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                                                           : Text(u"ProgressRows"), true);
     std::vector<double> heights;
     for (int32_t r = 1; r < height && !cancelled(); ++r) {
-        if (PageBreakAt(r, page))
-            breaks.push_back(static_cast<uint32_t>(r + 1));
+        if (int32_t first = 0; PageBreakAt(r, page, first))
+            breaks.push_back(static_cast<uint32_t>(first));
         const double points = (m.GetYPosById(r) - m.GetYPosById(r - 1)) / kPixelsPerPoint;
         heights.push_back(std::min(FastExport ? QuarterPoints(points) : points, XlsxWorkbook::kMaxRowHeight));
         progress.Tick();

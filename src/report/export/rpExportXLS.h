@@ -96,7 +96,9 @@ private:
     void Write(XlsxWorkbook& book, TrpExportProgress& progress);
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat);
     lxw_format* PlainFormat(XlsxWorkbook& book);
-    bool PageBreakAt(int32_t row, int32_t& page) const;
+    // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the
+    // next page begins with.
+    bool PageBreakAt(int32_t row, int32_t& page, int32_t& first) const;
     void WritePicture(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y);
     void ReportError(const QString& message);
 

@@ -103,8 +103,8 @@ struct MatrixFacts {
                 return &p;
         return nullptr;
     }
-    // The first rows (0-based) of new pages by the export's rule: a break where a row edge
-    // reaches the current page's break position.
+    // The first rows (0-based) of new pages where an empty row parts the pages (empty rows
+    // kept): a break below the row whose top edge reaches the current page's break position.
     std::vector<int> ExpectedBreaks() const
     {
         std::vector<int> result;
@@ -470,10 +470,15 @@ TEST(XlsxExport, PageBreaksFollowThePreparedMatrix)
             std::vector<int> got;
             for (const QJsonValue& v : e.dump.value(QStringLiteral("page_breaks")).toArray())
                 got.push_back(v.toInt());
-            const std::vector<int> expected = c.breaks ? e.matrix.ExpectedBreaks() : std::vector<int>{};
-            EXPECT_EQ(got, expected);
-            if (c.breaks && c.emptyLines) {
-                EXPECT_EQ(got.size(), size_t(c.pages));
+            // Each page begins a sheet page with its own first row (with empty rows left out
+            // the break came one row late, below it); one more break follows the last page.
+            if (c.breaks) {
+                ASSERT_EQ(got.size(), size_t(c.pages));
+                for (int p = 2; p <= c.pages; ++p)
+                    EXPECT_EQ(got[size_t(p - 2)], e.matrix.Find(QStringLiteral("верх %1").arg(p))->y) << p;
+                EXPECT_GT(got.back(), e.matrix.Find(QStringLiteral("низ %1").arg(c.pages))->y);
+            } else {
+                EXPECT_TRUE(got.empty());
             }
             // Each page's texts are on rows in page order.
             int lastRow = -1;

@@ -175,8 +175,14 @@ void TrpPreviewWorkspace::UpdateScrollRanges()
 
 void TrpPreviewWorkspace::ScrollToPage(int pageNo)
 {
-    if (!DisableUpdate)
-        SetVertPosition(PageBounds(pageNo - 1).top() - 10);
+    if (DisableUpdate)
+        return;
+    // The page gone to stays the current page. The last pages cannot scroll up to the view's
+    // top, and the page the view's top then lies on (the one before) took its place: "Следующая"
+    // stayed on the page before the last one.
+    scrollingToPage_ = true;
+    SetVertPosition(PageBounds(pageNo - 1).top() - 10);
+    scrollingToPage_ = false;
 }
 
 void TrpPreviewWorkspace::SetPosition(int pageN, int top)
@@ -231,7 +237,7 @@ void TrpPreviewWorkspace::HorzScrollChanged()
 void TrpPreviewWorkspace::VertScrollChanged()
 {
     viewport()->update();
-    if (IsThumbnail || pageList_.Count() == 0)
+    if (IsThumbnail || scrollingToPage_ || pageList_.Count() == 0)
         return;
     DisableUpdate = true;
     preview_->SetPageNo(pageList_.FindPage(VertPosition(), 0) + 1);

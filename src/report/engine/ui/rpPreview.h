@@ -112,6 +112,7 @@ private:
     TrpPreview* preview_;
     TrpPageList pageList_;
     bool down_ = false;
+    bool scrollingToPage_ = false; // the scroll follows a page chosen, not the other way round
     QPoint lastPoint_;
     QElapsedTimer lastClick_;
     // Search.

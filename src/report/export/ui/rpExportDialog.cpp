@@ -105,6 +105,12 @@ TrpPageRangeGroup::TrpPageRangeGroup(QWidget* parent) : QGroupBox(Text(u"7"), pa
 
 void TrpPageRangeGroup::ShowRange(const TrpCustomExportFilter& filter)
 {
+    // An export of the current page leaves that page's number in PageNumbers; shown as
+    // "Номера:", the next export wrote the page current then, not the one shown now.
+    if (filter.CurPage) {
+        CurPageRB->setChecked(true);
+        return;
+    }
     if (filter.PageNumbers.isEmpty())
         return;
     PageNumbersE->setText(filter.PageNumbers);

@@ -43,7 +43,8 @@ class TrpPageRangeGroup : public QGroupBox {
 public:
     explicit TrpPageRangeGroup(QWidget* parent);
 
-    // The filter's page numbers: "Номера:" with them when there are any, else "Все".
+    // The filter's choice: "Текущая" when it exports the current page, else "Номера:" with its
+    // page numbers when there are any, else "Все".
     void ShowRange(const TrpCustomExportFilter& filter);
     // The choice into the filter: CurPage for "Текущая", the numbers for "Номера:", neither
     // for "Все".
