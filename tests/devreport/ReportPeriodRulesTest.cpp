@@ -267,8 +267,10 @@ TEST(ReportPeriodRules, TheScanReadsUnderTheImageLockWhileAReadAllCommits)
         done = true;
     });
     ReportPeriodRules rules;
-    int scans = 0;
-    while (!done || scans == 0) {
+    // The last scan starts once every commit is made: a scan that began before the first
+    // commit may end after the last one on a busy machine, and it saw no archive at all.
+    for (bool last = false; !last;) {
+        last = done;
         for (int32_t kind : {0, 1}) {
             rules.ScanArchiveDateRange(kind, &helper, kToday);
             bool totals = true;
@@ -276,7 +278,6 @@ TEST(ReportPeriodRules, TheScanReadsUnderTheImageLockWhileAReadAllCommits)
             rules.ApplyBounds(kind, &helper, totals, hours);
             ASSERT_LE(rules.PeriodMin, rules.PeriodMax);
         }
-        ++scans;
     }
     readAll.join();
     EXPECT_EQ(rules.DayArchiveFirst, March(1));
