@@ -64,6 +64,15 @@ TDaxInteractForm::TDaxInteractForm(QWidget* parent) : QWidget(parent, Qt::Tool |
     ResetTimeLeft();
 }
 
+void TDaxInteractForm::SetContainer(TInteractContainer* container)
+{
+    container_ = container;
+    // The time-left estimate reads the bar: a percent left from the run before would give an
+    // estimate for this one before its first tick.
+    ProgressBar->setValue(0);
+    ProcessAction->clear();
+}
+
 void TDaxInteractForm::ResetTimeLeft()
 {
     start_ = clock_->SteadyNow();

@@ -27,8 +27,9 @@ public:
 
     explicit TDaxInteractForm(QWidget* parent = nullptr);
 
-    // The process to show, or none to detach.
-    void SetContainer(TInteractContainer* container) { container_ = container; }
+    // The process to show, or none to detach. The percent and the status start empty: what the
+    // window showed belongs to the process it followed before.
+    void SetContainer(TInteractContainer* container);
     TInteractContainer* Container() const { return container_; }
     // Starts the estimate again: from now, with an hour left, nothing shown.
     void ResetTimeLeft();

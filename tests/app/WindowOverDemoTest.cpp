@@ -3,6 +3,7 @@
 // or write all runs. The simulator's request log (what dax-sim --log-requests prints) is
 // compared with what the user chose.
 #include "app/DaxFrame.h"
+#include "app/DaxInteractFrame.h"
 #include "app/MainFrame.h"
 
 #include "AppTestSupport.h"
@@ -21,8 +22,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -621,6 +624,43 @@ TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)
     EXPECT_FALSE(Console(*form).contains(QStringLiteral("Очистка архива отменена")));
 }
 
+// "Считать параметры" stopped with its archives nearly read, then pressed again: the progress
+// window comes back for the new run with nothing of the stopped one, so the time-left tick that
+// comes before its first look at the new run's state estimates nothing.
+TEST_F(WindowOverDemo, TheProgressWindowOfANewReadShowsNothingOfTheStoppedOne)
+{
+    AcceptDialogs();
+    StartAndHold([](const RequestRecord& r) { return r.Function == 0x41 && r.First == 3; },
+                 [this] { Child<QAction>(*form, "ReadDataAction")->trigger(); });
+    TDaxInteractForm* window = form->Frame()->ReadAllWindow();
+    auto* bar = Child<QProgressBar>(*window, "ProgressBar");
+    auto* status = Child<QLineEdit>(*window, "ProcessAction");
+    auto* timeLeft = Child<QLabel>(*window, "LeftTimeLabel");
+    window->InteractTimerTimer();
+    // The hour, day and month archives read: 1159 of the 1255 pages.
+    EXPECT_EQ(bar->value(), 92);
+    EXPECT_EQ(status->text(), QStringLiteral("Чтение итогового суточного архива"));
+    Child<QPushButton>(*window, "StopProcess")->click();
+    gate.Release();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("Выполнение процесса прервано"))) << Console(*form).toStdString();
+
+    StartAndHold([](const RequestRecord& r) { return r.Function == 0x04; },
+                 [this] { Child<QAction>(*form, "ReadDataAction")->trigger(); });
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(status->text(), QString());
+    window->TimeLeftTimerTimer();
+    EXPECT_EQ(timeLeft->text(), QString());
+    window->InteractTimerTimer();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(status->text(), QStringLiteral("Чтение текущих параметров"));
+    window->TimeLeftTimerTimer();
+    EXPECT_EQ(timeLeft->text(), QString());
+    gate.Release();
+    ASSERT_TRUE(Idle());
+}
+
 // With "Лог обмена даных" on, every request and answer is a console line wider than the
 // console, and the window's 100 ms pass prints what a read queued in one go. The console keeps
 // its newest line in view through a read of everything, and a failure printed after it is
@@ -711,3 +751,4 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
 }
 
 } // namespace
+
