@@ -96,8 +96,9 @@ public:
     // The proposed data file name: model, serial number, date and time.
     std::string DataFileName() const;
     // True from the start of a read all until one ends whole or a data file is loaded: a read
-    // all that failed or was stopped has replaced the register images but not the records, a
-    // state no data file may hold.
+    // all that failed or was stopped after it had replaced register images or the
+    // identification, but not the records, leaves a state no data file may hold. One that
+    // ended before it changed any of them leaves it as it was.
     bool ReadAllUnfinished() const { return readAllUnfinished_; }
     // Lets the write-all dialog choose the groups and their order, validates and stores them
     // into the setup image and saves their configuration file; atomic. False, with nothing
@@ -353,6 +354,19 @@ private:
     std::weak_ptr<void> pollRunning_;         // alive while the last poll's process is in the pool
     bool pressuresInKgf_ = false;             // the unit the pressure bindings show (MPa until a read says)
     bool readAllUnfinished_ = false;          // a read all started and none ended whole since, nor a load
+    // What a data file holds besides the records, as the running read all found it, and
+    // whether the state was unfinished already then.
+    struct ReadAllBaseline {
+        DaxHelper::SetupImage Holding{};
+        std::array<uint8_t, dax_namespace::kInputImageSize> Input{};
+        bool Identified = false;
+        int32_t Model = -1;
+        std::array<uint8_t, 4> Version{};
+        friend bool operator==(const ReadAllBaseline&, const ReadAllBaseline&) = default;
+    };
+    ReadAllBaseline TakeReadAllBaseline();
+    ReadAllBaseline readAllBaseline_;
+    bool unfinishedBeforeReadAll_ = false;
     uint16_t cycleCounter_ = 0;               // IR 30474 as last shown
     bool cycleCounterShown_ = false;          // false until the diagnostics were first shown
     struct InstrumentClock {

@@ -243,9 +243,12 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
 
 void TDax_Frame::OnProcessError(int32_t id, int32_t)
 {
-    if (id == kReadAllId)
+    if (id == kReadAllId) {
         DetachWindow(readAllWindow_.get());
-    else if (id == kWriteAllId)
+        // A read all that ended before it replaced anything (a closed channel, an instrument
+        // that does not answer) leaves what the pages show as whole as it was.
+        readAllUnfinished_ = unfinishedBeforeReadAll_ || TakeReadAllBaseline() != readAllBaseline_;
+    } else if (id == kWriteAllId)
         DetachWindow(writeAllWindow_.get());
 }
 
@@ -410,6 +413,18 @@ void TDax_Frame::FollowProcess(TDaxInteractForm* window, ProcessDesctiptionStruc
     window->show();
 }
 
+TDax_Frame::ReadAllBaseline TDax_Frame::TakeReadAllBaseline()
+{
+    DaxHelperLocker lock(&daxHelper_);
+    ReadAllBaseline baseline;
+    baseline.Holding = daxHelper_.HoldingRegisterImage;
+    baseline.Input = daxHelper_.InputRegisterImage;
+    baseline.Identified = daxHelper_.Identified();
+    baseline.Model = daxHelper_.Model();
+    baseline.Version = daxHelper_.Version();
+    return baseline;
+}
+
 void TDax_Frame::ReadAll()
 {
     if (!pool_ || BringBackRunning(kReadAllProcess, ReadAllWindow()))
@@ -419,9 +434,13 @@ void TDax_Frame::ReadAll()
     if (!form || prompts.RunModal(*form) != QDialog::Accepted)
         return;
     const DaxReadAllDataSetup setup = form->Setup();
+    // Taken before the worker can change anything.
+    const ReadAllBaseline baseline = TakeReadAllBaseline();
     if (ProcessDesctiptionStruct* entry =
             Start(std::make_unique<DaxReadAllParamsAlgorithm>(&daxHelper_, setup, nullptr), kReadAllProcess,
                   kReadAllId, std::string(), false)) {
+        readAllBaseline_ = baseline;
+        unfinishedBeforeReadAll_ = readAllUnfinished_;
         readAllUnfinished_ = true;
         FollowProcess(ReadAllWindow(), entry, texts::kReadAllText);
     }

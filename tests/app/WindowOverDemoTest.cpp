@@ -16,6 +16,7 @@
 #include "comm/TcpChanel.h"
 #include "device/Daxhelper.h"
 #include "device/Registers.h"
+#include "platform/Files.h"
 #include "platform/RegistryStore.h"
 
 #include <QAction>
@@ -157,6 +158,7 @@ protected:
         daxsim::FaultOptions faults;
         faults.ExceptionCode = 4;
         instrument.SetFaults(faults);
+        AcceptDialogs();
         Child<QAction>(*form, "ReadDataAction")->trigger();
         const bool idle = Idle();
         instrument.SetFaults({});
@@ -406,7 +408,10 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedAfterAReadAllThatDidNotEnd)
     const QString file = folder.filePath(QStringLiteral("half.daxdat"));
     prompts.saveName = file;
     const QString refusal = QStringLiteral("Считывание параметров не завершено: файл данных не сохранен");
-    daxsim::Instrument instrument(demo, 1);
+    // A file of an earlier reading, whose images the read replaces.
+    daxsim::InstrumentState earlier = demo;
+    earlier.SetRegister(40038, 4321);
+    daxsim::Instrument instrument(earlier, 1);
     const std::vector<uint8_t> bytes = daxsim::DataFileBytesOfInstrument(instrument);
     const QString whole = folder.filePath(QStringLiteral("whole.daxdat"));
     {
@@ -455,6 +460,81 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedAfterAReadAllThatDidNotEnd)
         ASSERT_TRUE(Idle());
         Child<QAction>(*form, "FileSaveAs")->trigger();
         EXPECT_TRUE(QFile::exists(file)) << Console(*form).toStdString();
+    }
+}
+
+// A read all that ends before it has replaced anything (the instrument refusing every request,
+// the channel closed) leaves the loaded file whole: "Сохранить Как..." saves it as it was
+// opened. After one that was stopped once it had replaced the images, a read all that replaces
+// nothing keeps the refusal.
+TEST_F(WindowOverDemo, AReadAllThatReplacedNothingLeavesTheLoadedFileToSave)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString opened = folder.filePath(QStringLiteral("opened.daxdat"));
+    daxsim::Instrument instrument(demo, 1);
+    daxsim::SaveInstrumentDataFile(instrument, QFile::encodeName(opened).toStdString());
+    prompts.answer = true; // auto request off
+    form->FileOpenAccept(opened);
+    ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("загружен"))) << Console(*form).toStdString();
+    const auto bytesOf = [](const QString& path) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(platform::ReadFileBytes(QFile::encodeName(path).toStdString(), size_t{1} << 24, bytes)) << path.toStdString();
+        return bytes;
+    };
+    const QString refusal = QStringLiteral("Считывание параметров не завершено: файл данных не сохранен");
+    const auto saveAs = [&](const QString& name) {
+        prompts.saveName = folder.filePath(name);
+        Child<QAction>(*form, "FileSaveAs")->trigger();
+        return prompts.saveName;
+    };
+
+    {
+        SCOPED_TRACE("the instrument refuses every request");
+        ASSERT_TRUE(ReadWhileRefused(simulator));
+        const QString saved = saveAs(QStringLiteral("refused.daxdat"));
+        ASSERT_TRUE(QFile::exists(saved)) << Console(*form).toStdString();
+        EXPECT_EQ(bytesOf(saved), bytesOf(opened));
+    }
+    {
+        SCOPED_TRACE("the channel is closed");
+        Child<QPushButton>(*form, "OpenPort")->click();
+        ASSERT_TRUE(WaitFor([this] { return !form->ChanelJobRunning(); }));
+        ASSERT_FALSE(form->Chanel()->IsOpen());
+        AcceptDialogs();
+        Child<QAction>(*form, "ReadDataAction")->trigger();
+        ASSERT_TRUE(Idle());
+        const QString saved = saveAs(QStringLiteral("closed.daxdat"));
+        ASSERT_TRUE(QFile::exists(saved)) << Console(*form).toStdString();
+        EXPECT_EQ(bytesOf(saved), bytesOf(opened));
+        EXPECT_FALSE(Console(*form).contains(refusal));
+    }
+    {
+        SCOPED_TRACE("after a read all stopped once it had replaced the images");
+        // A file of an earlier reading, another serial number.
+        daxsim::InstrumentState earlier = demo;
+        earlier.SetRegister(40038, 4321);
+        daxsim::Instrument earlierInstrument(earlier, 1);
+        const QString earlierFile = folder.filePath(QStringLiteral("earlier.daxdat"));
+        daxsim::SaveInstrumentDataFile(earlierInstrument, QFile::encodeName(earlierFile).toStdString());
+        form->FileOpenAccept(earlierFile);
+        ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("загружен"))) << Console(*form).toStdString();
+        Child<QPushButton>(*form, "OpenPort")->click();
+        ASSERT_TRUE(WaitFor([this] { return !form->ChanelJobRunning(); }));
+        ASSERT_TRUE(form->Chanel()->IsOpen());
+        StartAndHold([](const RequestRecord& r) { return r.Function == 0x41; },
+                     [this] { Child<QAction>(*form, "ReadDataAction")->trigger(); });
+        Child<QPushButton>(*form->Frame()->ReadAllWindow(), "StopProcess")->click();
+        gate.Release();
+        ASSERT_TRUE(Idle());
+        const QString stopped = saveAs(QStringLiteral("stopped.daxdat"));
+        EXPECT_FALSE(QFile::exists(stopped));
+        EXPECT_TRUE(Console(*form).endsWith(refusal)) << Console(*form).toStdString();
+        // A read all that then replaces nothing keeps the refusal.
+        ASSERT_TRUE(ReadWhileRefused(simulator));
+        const QString refused = saveAs(QStringLiteral("still-refused.daxdat"));
+        EXPECT_FALSE(QFile::exists(refused));
+        EXPECT_TRUE(Console(*form).endsWith(refusal)) << Console(*form).toStdString();
     }
 }
 
