@@ -3,8 +3,8 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, and its
-// page buttons.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, its page
+// buttons, and printing on a queue of a CUPS scheduler of the test's own.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
@@ -13,6 +13,9 @@
 #include "report/designer/rpDesgn.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/engine/ui/rpPrintDialog.h"
+#include "report/engine/ui/rpProgress.h"
+#include "report/engine/rpPrinter.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
 #include "report/export/rpDeviceFrameExports.h"
@@ -24,6 +27,7 @@
 #include "DataFile.h"
 #include "DemoState.h"
 #include "FakePrompts.h"
+#include "OwnCupsScheduler.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 
@@ -733,4 +737,128 @@ TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
             EXPECT_NE(first(last).toStdString(), "Дата") << "break " << b;
         }
     }
+}
+
+// --- printing on a queue of the system ---------------------------------------------------------
+
+namespace {
+
+// The jobs a queue of the scheduler took, finished or not: one line each.
+QStringList QueueJobs(const QString& queue)
+{
+    std::string output;
+    testsupport::RunCommand("lpstat -W all -o " + Quote(queue), output);
+    return QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Presses the progress window's Cancel when its message reads `message`; whether it did.
+bool PressCancelAt(const QString& message)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* progress = dynamic_cast<TrpProgress*>(window);
+        if (progress != nullptr && progress->isVisible() && progress->MessageLabel()->text() == message) {
+            progress->CancelButton()->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A job on a queue leaves the program only when it ends as printed: the progress window's
+// Cancel sends nothing of it (Qt's spooling sent the sheets drawn so far) and writes no file
+// printed to, and a queue that takes no job (not accepting jobs, removed since the program
+// listed it) is named with its answer instead of the print passing for done.
+TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
+{
+    QTemporaryDir spool;
+    testsupport::OwnCupsScheduler scheduler(spool.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const testsupport::CupsServerScope server(scheduler.Socket());
+    const QString queue = QStringLiteral("Capture");
+    const auto run = [](const std::string& command) { return Outcome(command + " 2>&1"); };
+    ASSERT_EQ(run("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw")
+                  .substr(0, 2),
+              "0:")
+        << scheduler.ErrorLog();
+    // The printers are listed once a process: an earlier test's list is dropped.
+    ResetPrintersInstance();
+
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    QString cancelAt;
+    // The user acts only where the program lets input in.
+    user.OnInputEvents = [&] {
+        if (!cancelAt.isEmpty() && PressCancelAt(cancelAt))
+            cancelAt.clear();
+    };
+    int previews = 0;
+    QStringList said;
+    std::function<void(TrpPrintDialog&)> beforeOk;
+    const auto print = [&](TrpPreviewForm& preview, std::function<void(TrpPrintDialog&)> before) {
+        beforeOk = std::move(before);
+        user.Messages.clear();
+        preview.Button(QStringLiteral("PrintB"))->trigger();
+        said << user.Messages.join(u'|');
+    };
+    QStringList jobsAfter;
+    const QString stoppedFile = program.folder.filePath(QStringLiteral("stopped.pdf"));
+    const QString printedFile = program.folder.filePath(QStringLiteral("printed.pdf"));
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
+            printers->setCurrentIndex(printers->findText(queue));
+            dialog->PrintersCBClick();
+            if (beforeOk)
+                beforeOk(*dialog);
+            return ClickOk(*dialog);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            EXPECT_EQ(preview->PreviewControl()->PageCount(), 3);
+            const QString firstPage = QStringLiteral("Печатается страница 1");
+            print(*preview, [&](TrpPrintDialog&) { cancelAt = firstPage; });
+            EXPECT_TRUE(cancelAt.isEmpty()) << "the user had no moment to cancel";
+            print(*preview, [&](TrpPrintDialog&) { run("cupsreject Capture"); });
+            run("cupsaccept Capture");
+            print(*preview, nullptr);
+            jobsAfter = QueueJobs(queue);
+            for (const QString& file : {stoppedFile, printedFile}) {
+                print(*preview, [&](TrpPrintDialog& dialog) {
+                    Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
+                    user.nextFile = file;
+                    if (file == stoppedFile)
+                        cancelAt = firstPage;
+                });
+            }
+            print(*preview, [&](TrpPrintDialog&) { run("lpadmin -x Capture"); });
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(said.size(), 6);
+    EXPECT_EQ(said[0].toStdString(), "") << "stopped";
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("Принтер Capture не принял задание: "))) << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral("not accepting jobs"))) << said[1].toStdString();
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(said[i].toStdString(), "") << i;
+    EXPECT_TRUE(said[5].startsWith(QStringLiteral("Принтер Capture не принял задание: "))) << said[5].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stoppedFile));
+    EXPECT_NE(Outcome("pdfinfo " + Quote(printedFile)).find("Pages:           3"), std::string::npos);
+
+    // Of the four, the queue took the one printed to its end, whole.
+    ASSERT_EQ(jobsAfter.size(), 1) << jobsAfter.join(u'\n').toStdString();
+    const QString id = jobsAfter[0].section(u' ', 0, 0).section(u'-', -1);
+    ASSERT_TRUE(testsupport::WaitForFile(scheduler.Jobs() + QStringLiteral("/job-%1.args").arg(id))) << scheduler.ErrorLog();
+    const std::string info = Outcome("pdfinfo " + Quote(scheduler.Jobs() + QStringLiteral("/job-%1.data").arg(id)));
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
 }
