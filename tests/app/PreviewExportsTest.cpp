@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
@@ -861,4 +862,57 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     const std::string info = Outcome("pdfinfo " + Quote(scheduler.Jobs() + QStringLiteral("/job-%1.data").arg(id)));
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
+}
+
+// The device report's landscape pages print landscape on a queue with unprintable margins, as on
+// one without: the queue refused a layout without margins, and every sheet stayed on its default
+// portrait paper with the right part of the page cut off.
+TEST(PreviewPrinting, LandscapePagesKeepTheirPaperOnAQueueWithMargins)
+{
+    QTemporaryDir spool;
+    testsupport::OwnCupsScheduler scheduler(spool.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const testsupport::CupsServerScope server(scheduler.Socket());
+    const std::string added = Outcome("lpadmin -p Margins -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs())
+                                      + " -P " + Quote(scheduler.MarginsPpd()) + " 2>&1");
+    ASSERT_EQ(added.substr(0, 2), "0:") << added << scheduler.ErrorLog();
+    // The printers are listed once a process: an earlier test's list is dropped.
+    ResetPrintersInstance();
+
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Margins")));
+            dialog->PrintersCBClick();
+            return ClickOk(*dialog);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            pages = preview->PreviewControl()->PageCount();
+            preview->Button(QStringLiteral("PrintB"))->trigger();
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    const QStringList jobs = QueueJobs(QStringLiteral("Margins"));
+    ASSERT_EQ(jobs.size(), 1) << jobs.join(u'\n').toStdString();
+    const QString id = jobs[0].section(u' ', 0, 0).section(u'-', -1);
+    ASSERT_TRUE(testsupport::WaitForFile(scheduler.Jobs() + QStringLiteral("/job-%1.args").arg(id))) << scheduler.ErrorLog();
+    const QString info = QString::fromStdString(
+        Outcome("pdfinfo -f 1 -l 99 " + Quote(scheduler.Jobs() + QStringLiteral("/job-%1.data").arg(id))));
+    ASSERT_GT(pages, 1);
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           %1").arg(pages))) << info.toStdString();
+    EXPECT_EQ(info.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +842 x 595 pts"))), pages) << info.toStdString();
 }

@@ -101,6 +101,35 @@ public:
             (root + QStringLiteral("/conf/cups-files.conf")).toStdString()});
     }
 
+    // A printer description for `lpadmin -P`: A4 (its default), A5 and Letter, each with
+    // unprintable margins of 5 mm at the sides and 10 mm at top and bottom, taking the PDF of a
+    // job as it is (the back end keeps it).
+    QString MarginsPpd()
+    {
+        Write(QStringLiteral("conf/margins.ppd"),
+              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+              "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"MARGINS.PPD\"\n"
+              "*Manufacturer: \"Test\"\n*Product: \"(Margins)\"\n*ModelName: \"Margins\"\n"
+              "*ShortNickName: \"Margins\"\n*NickName: \"Margins\"\n*PSVersion: \"(3010.000) 0\"\n"
+              "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n"
+              "*LandscapeOrientation: Plus90\n*cupsFilter2: \"application/pdf application/pdf 0 -\"\n"
+              "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+              "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+              "*PageSize A5/A5: \"<</PageSize[420 595]>>setpagedevice\"\n"
+              "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+              "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+              "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+              "*PageRegion A5/A5: \"<</PageSize[420 595]>>setpagedevice\"\n"
+              "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+              "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"14.17 28.35 580.83 813.65\"\n"
+              "*ImageableArea A5/A5: \"14.17 28.35 405.83 566.65\"\n"
+              "*ImageableArea Letter/US Letter: \"14.17 28.35 597.83 763.65\"\n"
+              "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+              "*PaperDimension A5/A5: \"420 595\"\n*PaperDimension Letter/US Letter: \"612 792\"\n"
+              "*DefaultResolution: 600dpi\n");
+        return root_ + QStringLiteral("/conf/margins.ppd");
+    }
+
     QString Socket() const { return root_ + QStringLiteral("/cups.sock"); }
     QString Jobs() const { return root_ + QStringLiteral("/jobs"); }
     bool Started() const { return process_->Started() && WaitForFile(Socket()); }

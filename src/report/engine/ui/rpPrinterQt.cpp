@@ -149,6 +149,15 @@ QPageLayout TrpPrinter::LayoutFor(int32_t code, double width, double height, TPr
     return QPageLayout(size, qtOrientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+bool TrpPrinter::ApplyLayout(const QPageLayout& layout)
+{
+    // Paper and orientation only: the queue gives the sheet its own unprintable margins. (A layout
+    // without margins is refused by a queue that has some, and every sheet stayed on the queue's
+    // default paper, a landscape page cut off on a portrait sheet.)
+    const bool turned = printer_->setPageOrientation(layout.orientation());
+    return printer_->setPageSize(layout.pageSize()) && turned;
+}
+
 void TrpPrinter::SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                                TPrinterOrientation orientation)
 {
@@ -161,7 +170,7 @@ void TrpPrinter::SetViewParams(int32_t paperSize, double paperWidth, double pape
         paperHeight_ = paperHeight;
         return;
     }
-    if (!printer_->setPageLayout(LayoutFor(paperSize, paperWidth, paperHeight, orientation)) || !ReadCapabilities())
+    if (!ApplyLayout(LayoutFor(paperSize, paperWidth, paperHeight, orientation)) || !ReadCapabilities())
         return;
     paper_ = paperSize;
     orientation_ = orientation;
@@ -174,7 +183,7 @@ void TrpPrinter::SetPrintParams(int32_t paperSize, double paperWidth, double pap
         return;
     pending_ = LayoutFor(paperSize, paperWidth, paperHeight, orientation);
     if (!printing_)
-        printer_->setPageLayout(pending_);
+        ApplyLayout(pending_);
     printer_->setCopyCount(std::max(1, copies));
     // Uncollated copies: collated ones are printed as passes.
     printer_->setCollateCopies(false);
@@ -234,7 +243,7 @@ void TrpPrinter::BeginPage()
 {
     if (!printing_)
         return;
-    printer_->setPageLayout(pending_);
+    ApplyLayout(pending_);
     if (!pageStarted_) {
         if (!canvas_->begin(printer_.get())) {
             printing_ = false;

@@ -46,6 +46,8 @@ private:
     // message) for a device without a resolution.
     bool ReadCapabilities();
     QPageLayout LayoutFor(int32_t code, double width, double height, TPrinterOrientation orientation) const;
+    // Gives the device the layout's paper and orientation; false when it keeps others.
+    bool ApplyLayout(const QPageLayout& layout);
     // Ends the job; `handOn` sends the spool file to the queue or puts it in the file printed
     // to, otherwise it is dropped.
     void Finish(bool handOn);
