@@ -37,6 +37,8 @@ public:
                         int32_t bin, int32_t duplex, int32_t copies) override;
     // The page set-up dialog of the queue; a bin or duplex chosen there lasts until EndDoc.
     void PropertiesDlg() override;
+    // The queue makes the copies; a file printed to is a PDF, which holds none.
+    bool MakesCopies() const override { return FileName.isEmpty(); }
 
     // The device (tests read what a job was given).
     QPrinter* Device() const { return printer_.get(); }
