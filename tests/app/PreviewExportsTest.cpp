@@ -3,8 +3,8 @@
 // each item of the "Экспорт" menu and the "Сохранить в PDF" button, its options window answered
 // OK and the file named in the save dialog. Every file is read back by a reader of its own
 // (qpdf and poppler, Python's HTML parser, openpyxl, the RTF reader); an export that cannot
-// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, and its
-// page buttons.
+// write its file says so. Beside them, the preview's own zoom by Ctrl and the wheel, its page
+// buttons, and printing on a queue of a CUPS scheduler of the test's own.
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
@@ -13,6 +13,9 @@
 #include "report/designer/rpDesgn.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/engine/ui/rpPrintDialog.h"
+#include "report/engine/ui/rpProgress.h"
+#include "report/engine/rpPrinter.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
 #include "report/export/rpDeviceFrameExports.h"
@@ -24,6 +27,7 @@
 #include "DataFile.h"
 #include "DemoState.h"
 #include "FakePrompts.h"
+#include "OwnCupsScheduler.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 
@@ -41,6 +45,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
@@ -733,4 +739,221 @@ TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
             EXPECT_NE(first(last).toStdString(), "Дата") << "break " << b;
         }
     }
+}
+
+// --- printing on a queue of the system ---------------------------------------------------------
+
+namespace {
+
+// One queue of a CUPS scheduler of the test's own, "Capture" (raw) or "Margins" (described with
+// unprintable margins), listed as the program lists printers.
+class OwnQueue {
+public:
+    explicit OwnQueue(QString name) : name_(std::move(name)), scheduler_(spool_.path()), server_(scheduler_.Socket())
+    {
+        if (!scheduler_.Started())
+            return;
+        const std::string model = name_ == u"Margins" ? "-P " + Quote(scheduler_.MarginsPpd()) : "-m raw";
+        added_ = Outcome("lpadmin -p " + name_.toStdString() + " -E -v "
+                         + Quote(QStringLiteral("capture:") + scheduler_.Jobs()) + " " + model + " 2>&1");
+        // The printers are listed once a process: an earlier test's list is dropped.
+        ResetPrintersInstance();
+    }
+
+    const QString& Name() const { return name_; }
+    bool Ready() const { return added_.rfind("0:", 0) == 0; }
+    std::string Log() const { return added_ + scheduler_.ErrorLog(); }
+    // The jobs the queue took, finished or not: one line each.
+    QStringList Jobs() const
+    {
+        std::string output;
+        testsupport::RunCommand("lpstat -W all -o " + Quote(name_), output);
+        return QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // What pdfinfo reads from the data of the job listed as `job` (pages 1 to 99); empty when it
+    // did not reach the back end.
+    QString JobInfo(const QString& job) const
+    {
+        const QString id = job.section(u' ', 0, 0).section(u'-', -1);
+        if (!testsupport::WaitForFile(scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id)))
+            return QString();
+        return QString::fromStdString(
+            Outcome("pdfinfo -f 1 -l 99 " + Quote(scheduler_.Jobs() + QStringLiteral("/job-%1.data").arg(id))));
+    }
+
+private:
+    QString name_;
+    QTemporaryDir spool_;
+    testsupport::OwnCupsScheduler scheduler_;
+    testsupport::CupsServerScope server_;
+    std::string added_;
+};
+
+// Presses the progress window's Cancel when its message reads `message`; whether it did.
+bool PressCancelAt(const QString& message)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* progress = dynamic_cast<TrpProgress*>(window);
+        if (progress != nullptr && progress->isVisible() && progress->MessageLabel()->text() == message) {
+            progress->CancelButton()->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// "Отчет" in the program's main window with the preview handed to `onPreview`; each print
+// dialog chooses `queue`, goes through `onDialog` and is answered OK.
+void PrintThroughThePreview(ProgramWindow& program, ExportingUser& user, const QString& queue,
+                            const std::function<void(TrpPreviewForm&)>& onPreview,
+                            const std::function<void(TrpPrintDialog&)>& onDialog)
+{
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
+            printers->setCurrentIndex(printers->findText(queue));
+            dialog->PrintersCBClick();
+            onDialog(*dialog);
+            return ClickOk(*dialog);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            EXPECT_EQ(preview->PreviewControl()->PageCount(), 3);
+            onPreview(*preview);
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+    EXPECT_EQ(previews, 1) << program.prompts.errors.size();
+}
+
+const QRegularExpression kLandscapeA4(QStringLiteral("Page +\\d+ size: +842 x 595 pts"));
+
+} // namespace
+
+// A job on a queue leaves the program only when it ends as printed: the progress window's
+// Cancel sends nothing of it (Qt's spooling sent the sheets drawn so far) and writes no file
+// printed to, and a queue that takes no job (not accepting jobs, removed since the program
+// listed it) is named with its answer instead of the print passing for done.
+TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
+{
+    OwnQueue queue(QStringLiteral("Capture"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
+    const auto run = [](const std::string& command) { return Outcome(command + " 2>&1"); };
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    QString cancelAt;
+    // The user acts only where the program lets input in.
+    user.OnInputEvents = [&] {
+        if (!cancelAt.isEmpty() && PressCancelAt(cancelAt))
+            cancelAt.clear();
+    };
+    QStringList said;
+    std::function<void(TrpPrintDialog&)> beforeOk;
+    const auto print = [&](TrpPreviewForm& preview, std::function<void(TrpPrintDialog&)> before) {
+        beforeOk = std::move(before);
+        user.Messages.clear();
+        preview.Button(QStringLiteral("PrintB"))->trigger();
+        said << user.Messages.join(u'|');
+    };
+    QStringList jobsAfter;
+    const QString stoppedFile = program.folder.filePath(QStringLiteral("stopped.pdf"));
+    const QString printedFile = program.folder.filePath(QStringLiteral("printed.pdf"));
+    const QString firstPage = QStringLiteral("Печатается страница 1");
+    PrintThroughThePreview(
+        program, user, queue.Name(),
+        [&](TrpPreviewForm& preview) {
+            print(preview, [&](TrpPrintDialog&) { cancelAt = firstPage; });
+            EXPECT_TRUE(cancelAt.isEmpty()) << "the user had no moment to cancel";
+            print(preview, [&](TrpPrintDialog&) { run("cupsreject Capture"); });
+            run("cupsaccept Capture");
+            print(preview, nullptr);
+            jobsAfter = queue.Jobs();
+            for (const QString& file : {stoppedFile, printedFile}) {
+                print(preview, [&](TrpPrintDialog& dialog) {
+                    Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
+                    user.nextFile = file;
+                    if (file == stoppedFile)
+                        cancelAt = firstPage;
+                });
+            }
+            print(preview, [&](TrpPrintDialog&) { run("lpadmin -x Capture"); });
+        },
+        [&](TrpPrintDialog& dialog) {
+            if (beforeOk)
+                beforeOk(dialog);
+        });
+
+    ASSERT_EQ(said.size(), 6);
+    EXPECT_EQ(said[0].toStdString(), "") << "stopped";
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("Принтер Capture не принял задание: "))) << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral("not accepting jobs"))) << said[1].toStdString();
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(said[i].toStdString(), "") << i;
+    EXPECT_TRUE(said[5].startsWith(QStringLiteral("Принтер Capture не принял задание: "))) << said[5].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stoppedFile));
+    EXPECT_NE(Outcome("pdfinfo " + Quote(printedFile)).find("Pages:           3"), std::string::npos);
+
+    // Of the four, the queue took the one printed to its end, whole.
+    ASSERT_EQ(jobsAfter.size(), 1) << jobsAfter.join(u'\n').toStdString();
+    const QString info = queue.JobInfo(jobsAfter[0]);
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           3"))) << info.toStdString() << queue.Log();
+    EXPECT_EQ(info.count(kLandscapeA4), 3) << info.toStdString();
+}
+
+// The device report's landscape pages print landscape on a queue with unprintable margins, as on
+// one without: the queue refused a layout without margins, and every sheet stayed on its default
+// portrait paper with the right part of the page cut off.
+TEST(PreviewPrinting, LandscapePagesKeepTheirPaperOnAQueueWithMargins)
+{
+    OwnQueue queue(QStringLiteral("Margins"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    PrintThroughThePreview(
+        program, user, queue.Name(), [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PrintB"))->trigger(); },
+        [](TrpPrintDialog&) {});
+
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    const QStringList jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 1) << jobs.join(u'\n').toStdString();
+    const QString info = queue.JobInfo(jobs[0]);
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           3"))) << info.toStdString() << queue.Log();
+    EXPECT_EQ(info.count(kLandscapeA4), 3) << info.toStdString();
+}
+
+// Copies not collated, printed into a file through a queue: the file is a PDF, which holds no
+// copies, so each sheet is in it that many times (the copies were left to a printer that never
+// saw the file).
+TEST(PreviewPrinting, CopiesPrintedIntoAFileThroughAQueueAreInTheFile)
+{
+    OwnQueue queue(QStringLiteral("Capture"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString file = program.folder.filePath(QStringLiteral("copies.pdf"));
+    user.nextFile = file;
+    PrintThroughThePreview(
+        program, user, queue.Name(), [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PrintB"))->trigger(); },
+        [](TrpPrintDialog& dialog) {
+            Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
+            Child<QSpinBox>(dialog, "CopiesE")->setValue(2);
+            Child<QCheckBox>(dialog, "CollateCB")->setChecked(false);
+        });
+
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(queue.Jobs().isEmpty());
+    const QString text = QString::fromStdString(Outcome("pdftotext " + Quote(file) + " -"));
+    QStringList footers;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Страница ")))
+            footers << line.trimmed();
+    EXPECT_EQ(footers.join(u'|').toStdString(),
+              "Страница 1 из 3|Страница 1 из 3|Страница 2 из 3|Страница 2 из 3|Страница 3 из 3|Страница 3 из 3");
 }

@@ -1,76 +1,36 @@
 // Printing from rptool: the printer list, prepared reports printed into PDF files, and a real
-// CUPS scheduler of the test's own (its own configuration, a Unix socket in a temporary folder,
-// no network listener) with a raw queue whose back end keeps each job's arguments and data.
-// Nothing depends on the machine's printers: CUPS_SERVER points at the test's scheduler or at
-// a socket where none runs.
+// CUPS scheduler of the test's own (OwnCupsScheduler) with a raw queue whose back end keeps each
+// job's arguments and data. Nothing depends on the machine's printers: CUPS_SERVER points at the
+// test's scheduler or at a socket where none runs.
 
+#include "OwnCupsScheduler.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 namespace {
 
+using testsupport::CupsServerScope;
+using testsupport::OwnCupsScheduler;
 using testsupport::RunCommand;
+using testsupport::WaitForFile;
 
 const std::string kRptool = DAXRPTOOL_PATH;
 const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA "/");
-// The scheduler and the queue's back end run on their own: waits for them are bounded
-// generously, for a busy machine.
-constexpr int kWaitMilliseconds = 60000;
-
 std::string Quote(const QString& path)
 {
     return "'" + path.toStdString() + "'";
-}
-
-// Points libcups at `server` for the commands started afterwards.
-class CupsServerScope {
-public:
-    explicit CupsServerScope(const QString& server)
-    {
-        if (const char* old = std::getenv("CUPS_SERVER"))
-            previous_ = old;
-        ::setenv("CUPS_SERVER", server.toLocal8Bit().constData(), 1);
-    }
-    ~CupsServerScope()
-    {
-        if (previous_.empty())
-            ::unsetenv("CUPS_SERVER");
-        else
-            ::setenv("CUPS_SERVER", previous_.c_str(), 1);
-    }
-
-private:
-    std::string previous_;
-};
-
-// Waits (bounded) until the file exists.
-bool WaitForFile(const QString& path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path)) {
-        if (timer.elapsed() > kWaitMilliseconds)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 std::string Outcome(const std::string& command)
@@ -260,66 +220,6 @@ TEST_F(PrintingTool, FailuresAndUsage)
 }
 
 // --- a real scheduler ----------------------------------------------------------------------------
-
-// cupsd in the foreground with everything in one temporary folder.
-class OwnCupsScheduler {
-public:
-    explicit OwnCupsScheduler(const QString& root) : root_(root)
-    {
-        QDir dir(root);
-        for (const char* sub : {"conf", "bin/backend", "bin/filter", "spool", "tmp", "cache", "state", "log", "jobs"})
-            dir.mkpath(QString::fromLatin1(sub));
-        // The back end runs as user lp when the scheduler runs as root: it reaches the jobs
-        // folder through folders it may enter.
-        ::chmod(root.toLocal8Bit().constData(), 0755);
-        ::chmod(dir.filePath(QStringLiteral("jobs")).toLocal8Bit().constData(), 0777);
-        QFile::link(QStringLiteral("/usr/lib/cups/daemon"), dir.filePath(QStringLiteral("bin/daemon")));
-        QFile::link(QStringLiteral("/usr/lib/cups/notifier"), dir.filePath(QStringLiteral("bin/notifier")));
-        Write(QStringLiteral("bin/backend/capture"),
-              "#!/bin/sh\n"
-              "# Keeps each job: its arguments one a line, then its data.\n"
-              "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
-              "dir=${DEVICE_URI#capture:}\n"
-              "if [ $# -ge 6 ]; then cat \"$6\" > \"$dir/job-$1.data\"; else cat > \"$dir/job-$1.data\"; fi\n"
-              "printf '%s\\n' \"$@\" > \"$dir/job-$1.args.tmp\"\n"
-              "mv \"$dir/job-$1.args.tmp\" \"$dir/job-$1.args\"\n");
-        ::chmod(dir.filePath(QStringLiteral("bin/backend/capture")).toLocal8Bit().constData(), 0755);
-        Write(QStringLiteral("conf/cupsd.conf"), "Listen " + Socket().toUtf8()
-                                                     + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                                                       "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
-                                                       "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
-                                                       "    Order deny,allow\n  </Limit>\n</Policy>\n");
-        const QByteArray r = root.toUtf8();
-        Write(QStringLiteral("conf/cups-files.conf"),
-              "ServerRoot " + r + "/conf\nServerBin " + r + "/bin\nRequestRoot " + r + "/spool\nTempDir " + r
-                  + "/tmp\nCacheDir " + r + "/cache\nStateDir " + r + "/state\nErrorLog " + r
-                  + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r
-                  + "/log/page_log\nFileDevice No\nUser lp\nGroup lp\nSystemGroup root\n");
-        process_ = std::make_unique<testsupport::Subprocess>(std::vector<std::string>{
-            "cupsd", "-f", "-c", (root + QStringLiteral("/conf/cupsd.conf")).toStdString(), "-s",
-            (root + QStringLiteral("/conf/cups-files.conf")).toStdString()});
-    }
-
-    QString Socket() const { return root_ + QStringLiteral("/cups.sock"); }
-    QString Jobs() const { return root_ + QStringLiteral("/jobs"); }
-    bool Started() const { return process_->Started() && WaitForFile(Socket()); }
-    std::string ErrorLog() const
-    {
-        QFile file(root_ + QStringLiteral("/log/error_log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-
-private:
-    void Write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(root_ + u'/' + name);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-
-    QString root_;
-    std::unique_ptr<testsupport::Subprocess> process_;
-};
 
 TEST(RealCups, AReportPrintsOnARawQueueWithUncollatedCopies)
 {

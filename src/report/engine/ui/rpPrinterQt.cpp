@@ -3,13 +3,20 @@
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaEnum>
 #include <QPageSetupDialog>
 #include <QPageSize>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -142,6 +149,15 @@ QPageLayout TrpPrinter::LayoutFor(int32_t code, double width, double height, TPr
     return QPageLayout(size, qtOrientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+bool TrpPrinter::ApplyLayout(const QPageLayout& layout)
+{
+    // Paper and orientation only: the queue gives the sheet its own unprintable margins. (A layout
+    // without margins is refused by a queue that has some, and every sheet stayed on the queue's
+    // default paper, a landscape page cut off on a portrait sheet.)
+    const bool turned = printer_->setPageOrientation(layout.orientation());
+    return printer_->setPageSize(layout.pageSize()) && turned;
+}
+
 void TrpPrinter::SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                                TPrinterOrientation orientation)
 {
@@ -154,7 +170,7 @@ void TrpPrinter::SetViewParams(int32_t paperSize, double paperWidth, double pape
         paperHeight_ = paperHeight;
         return;
     }
-    if (!printer_->setPageLayout(LayoutFor(paperSize, paperWidth, paperHeight, orientation)) || !ReadCapabilities())
+    if (!ApplyLayout(LayoutFor(paperSize, paperWidth, paperHeight, orientation)) || !ReadCapabilities())
         return;
     paper_ = paperSize;
     orientation_ = orientation;
@@ -167,7 +183,7 @@ void TrpPrinter::SetPrintParams(int32_t paperSize, double paperWidth, double pap
         return;
     pending_ = LayoutFor(paperSize, paperWidth, paperHeight, orientation);
     if (!printing_)
-        printer_->setPageLayout(pending_);
+        ApplyLayout(pending_);
     printer_->setCopyCount(std::max(1, copies));
     // Uncollated copies: collated ones are printed as passes.
     printer_->setCollateCopies(false);
@@ -211,12 +227,14 @@ void TrpPrinter::BeginDoc()
     if (printer_ == nullptr)
         throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
     printer_->setDocName(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
-    if (FileName.isEmpty()) {
-        printer_->setOutputFileName(QString());
-    } else {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(FileName);
-    }
+    // A name without the ".pdf" ending keeps the queue's own engine (its papers and margins).
+    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxprint-XXXXXX"));
+    if (!spool->open())
+        RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
+    spool->close();
+    printer_->setOutputFormat(FileName.isEmpty() ? QPrinter::NativeFormat : QPrinter::PdfFormat);
+    printer_->setOutputFileName(spool->fileName());
+    spool_ = std::move(spool);
     printing_ = true;
     pageStarted_ = false;
 }
@@ -225,7 +243,7 @@ void TrpPrinter::BeginPage()
 {
     if (!printing_)
         return;
-    printer_->setPageLayout(pending_);
+    ApplyLayout(pending_);
     if (!pageStarted_) {
         if (!canvas_->begin(printer_.get())) {
             printing_ = false;
@@ -244,8 +262,25 @@ void TrpPrinter::EndPage() {}
 
 void TrpPrinter::EndDoc()
 {
+    Finish(true);
+}
+
+void TrpPrinter::Abort()
+{
+    Finish(false);
+}
+
+void TrpPrinter::Finish(bool handOn)
+{
     if (canvas_->isActive())
         canvas_->end();
+    const std::unique_ptr<QTemporaryFile> spool = std::move(spool_);
+    const bool drawn = handOn && printing_ && pageStarted_ && spool != nullptr;
+    // What the job asked for, before the printer's defaults come back.
+    const QPageLayout layout = printer_ != nullptr ? printer_->pageLayout() : QPageLayout();
+    const int copies = printer_ != nullptr ? printer_->copyCount() : 1;
+    const bool collate = printer_ != nullptr && printer_->collateCopies();
+    const QPrinter::DuplexMode duplex = printer_ != nullptr ? printer_->duplex() : QPrinter::DuplexNone;
     printing_ = false;
     pageStarted_ = false;
     bin_ = -1;
@@ -256,13 +291,59 @@ void TrpPrinter::EndDoc()
         printer_->setOutputFileName(QString());
         printer_->setOutputFormat(QPrinter::NativeFormat);
     }
+    if (!drawn)
+        return;
+    if (FileName.isEmpty()) {
+        Submit(spool->fileName(), layout, copies, collate, duplex);
+        return;
+    }
+    if (!spool->open())
+        RaiseCannotCreate(FileName, spool->errorString());
+    QSaveFile target(FileName);
+    if (!target.open(QIODevice::WriteOnly))
+        RaiseCannotCreate(FileName, target.errorString());
+    while (!spool->atEnd()) {
+        const QByteArray chunk = spool->read(1 << 20);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            break;
+    }
+    if (!spool->atEnd() || !target.commit())
+        RaiseCannotCreate(FileName, target.errorString());
 }
 
-void TrpPrinter::Abort()
+void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
+                        QPrinter::DuplexMode duplex) const
 {
-    if (printer_ != nullptr && printing_)
-        printer_->abort();
-    EndDoc();
+    // The options Qt's own spooling gives a job. The sheets carry their orientation (a landscape
+    // sheet is a page wider than high), so the queue is not asked to turn them.
+    cups_option_t* options = nullptr;
+    int count = 0;
+    count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
+    if (copies > 1) {
+        count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+        if (collate)
+            count = cupsAddOption("Collate", "True", count, &options);
+    }
+    const char* sides = "one-sided";
+    switch (duplex) {
+    case QPrinter::DuplexAuto:
+        sides = layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge";
+        break;
+    case QPrinter::DuplexLongSide: sides = "two-sided-long-edge"; break;
+    case QPrinter::DuplexShortSide: sides = "two-sided-short-edge"; break;
+    default: break;
+    }
+    count = cupsAddOption("sides", sides, count, &options);
+    // A queue's instance ("name/instance") prints on the queue.
+    const QByteArray queue = Name().section(u'/', 0, 0).toLocal8Bit();
+    const int job = cupsPrintFile(queue.constData(), QFile::encodeName(spool).constData(),
+                                  printer_->docName().toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0) {
+        const QString reason = QString::fromUtf8(cupsLastErrorString());
+        throw platform::Exception(
+            FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(Name()), Variant(reason)}).toStdString());
+    }
 }
 
 void TrpPrinter::PropertiesDlg()

@@ -4,6 +4,11 @@
 // resolution and margins from the queue, and the sheets of a job drawn on a QPrinter. The paper
 // corner is the origin of each sheet; the canvas is moved by the unprintable margins so that
 // drawing measures from the printable corner, as callers of a printer expect.
+//
+// A job is drawn into a spool file of its own and handed on only when it ends: to the queue,
+// whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or
+// into the file printed to. A stopped job hands nothing on. (Qt's own spooling sends whatever was
+// drawn, also after QPrinter::abort, and drops the queue's answer.)
 
 #include "report/engine/rpPrinter.h"
 
@@ -12,6 +17,8 @@
 #include <QPrinterInfo>
 
 #include <memory>
+
+class QTemporaryFile;
 
 class TrpPrinter : public TrpCustomPrinter {
 public:
@@ -30,6 +37,8 @@ public:
                         int32_t bin, int32_t duplex, int32_t copies) override;
     // The page set-up dialog of the queue; a bin or duplex chosen there lasts until EndDoc.
     void PropertiesDlg() override;
+    // The queue makes the copies; a file printed to is a PDF, which holds none.
+    bool MakesCopies() const override { return FileName.isEmpty(); }
 
     // The device (tests read what a job was given).
     QPrinter* Device() const { return printer_.get(); }
@@ -39,9 +48,18 @@ private:
     // message) for a device without a resolution.
     bool ReadCapabilities();
     QPageLayout LayoutFor(int32_t code, double width, double height, TPrinterOrientation orientation) const;
+    // Gives the device the layout's paper and orientation; false when it keeps others.
+    bool ApplyLayout(const QPageLayout& layout);
+    // Ends the job; `handOn` sends the spool file to the queue or puts it in the file printed
+    // to, otherwise it is dropped.
+    void Finish(bool handOn);
+    // Sends the spool file to the queue with the job's paper, copies and sides.
+    void Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
+                QPrinter::DuplexMode duplex) const;
 
     QPrinterInfo info_;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QTemporaryFile> spool_; // the job in progress
     QPageLayout pending_;       // paper of the next sheet
     bool pageStarted_ = false;  // the canvas is open on the device
 };
