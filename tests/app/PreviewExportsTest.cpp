@@ -565,9 +565,11 @@ TEST(PreviewExports, ThePageButtonsReachTheLastPage)
         QTest::keyClick(box, Qt::Key_Return);
         shown("PageE");
         // The case in hand: the view is scrolled as far as it goes with the last page below its top.
-        for (auto* area : control.findChildren<TrpPreviewWorkspace*>())
-            if (!area->IsThumbnail && area->isVisible())
+        for (auto* area : control.findChildren<TrpPreviewWorkspace*>()) {
+            if (!area->IsThumbnail && area->isVisible()) {
                 EXPECT_EQ(area->VertPosition(), area->VertRange() - area->viewport()->height());
+            }
+        }
     });
     Child<QAction>(program.form, "ReportAction")->trigger();
 
