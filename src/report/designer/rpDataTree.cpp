@@ -535,6 +535,17 @@ QDrag* TrpDataTreeForm::CreateFieldDrag()
     return drag;
 }
 
+bool TrpDataTreeForm::OwnsTree(const QObject* source) const
+{
+    return source != nullptr &&
+           (source == DataTree || source == VariablesTree || source == FunctionsTree || source == ClassesTree);
+}
+
+bool TrpDataTreeForm::GivesFieldTo(const QObject* source) const
+{
+    return OwnsTree(source) && !GetFieldName().isEmpty();
+}
+
 bool TrpDataTreeForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == NoDataL && event->type() == QEvent::MouseButtonDblClick) {

@@ -49,6 +49,11 @@ public:
     // The drag of the selected leaf's expression text, its source the active tree; nothing when
     // no leaf gives a text.
     QDrag* CreateFieldDrag();
+    // Whether `source` (a drag's source) is one of this window's tree views.
+    bool OwnsTree(const QObject* source) const;
+    // Whether a drag from `source` brings a field text: from one of these tree views while the
+    // selected leaf gives a text. The only drags an expression box takes.
+    bool GivesFieldTo(const QObject* source) const;
 
     // The process-wide collapsed data sets ("Name," each).
     static QString CollapsedDataSets();

@@ -35,7 +35,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -105,9 +104,7 @@ private:
     // A drag from one of the data tree's tree views that gives a field text.
     bool Accepts(const QDropEvent* event) const
     {
-        auto* source = qobject_cast<QTreeWidget*>(event->source());
-        return dataTree_ != nullptr && source != nullptr && dataTree_->isAncestorOf(source) &&
-               !dataTree_->GetFieldName().isEmpty();
+        return dataTree_ != nullptr && dataTree_->GivesFieldTo(event->source());
     }
 
     TrpSyntaxMemo* editor_;

@@ -704,8 +704,7 @@ bool TDesignerWorkspace::IsRuler(QObject* source, bool* left) const
 bool TDesignerWorkspace::IsDataTree(QObject* source) const
 {
     TrpDataTreeForm* tree = FDesigner != nullptr ? FDesigner->DataTree() : nullptr;
-    return tree != nullptr && source != nullptr && (source == tree->DataTree || source == tree->VariablesTree ||
-                                                    source == tree->FunctionsTree || source == tree->ClassesTree);
+    return tree != nullptr && tree->OwnsTree(source);
 }
 
 bool TDesignerWorkspace::DragOverFrom(QObject* source, double X, double Y)

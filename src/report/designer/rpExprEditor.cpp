@@ -112,6 +112,19 @@ void TrpExprEditorForm::InsertFieldName()
     ExprMemo->setFocus();
 }
 
+bool TrpExprEditorForm::DragOverFrom(const QObject* source) const
+{
+    return FDataTree != nullptr && FDataTree->GivesFieldTo(source);
+}
+
+bool TrpExprEditorForm::DropFrom(const QObject* source)
+{
+    if (!DragOverFrom(source))
+        return false;
+    Guard([this] { InsertFieldName(); });
+    return true;
+}
+
 bool TrpExprEditorForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel && event->type() == QEvent::Resize && FDataTree != nullptr) {
@@ -131,7 +144,7 @@ bool TrpExprEditorForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->source() == FDataTree && !FDataTree->GetFieldName().isEmpty())
+            if (DragOverFrom(drag->source()))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
@@ -139,10 +152,8 @@ bool TrpExprEditorForm::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (drop->source() == FDataTree && !FDataTree->GetFieldName().isEmpty()) {
-                Guard([this] { InsertFieldName(); });
+            if (DropFrom(drop->source()))
                 drop->acceptProposedAction();
-            }
             return true;
         }
         default:

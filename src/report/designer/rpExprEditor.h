@@ -22,6 +22,10 @@ public:
     TrpDataTreeForm* DataTree() const { return FDataTree; }
     // Replaces ExprMemo's selection with the data tree's current field text and focuses it.
     void InsertFieldName();
+    // A drag over the expression box: taken only from the data tree's own tree views while
+    // they give a field text. A drop of one inserts that text; false when it was not taken.
+    bool DragOverFrom(const QObject* source) const;
+    bool DropFrom(const QObject* source);
 
     QWidget* Panel = nullptr;
     QWidget* Panel2 = nullptr;

@@ -135,10 +135,7 @@ TrpVarEditorForm::TrpVarEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     FDataTree = new TrpDataTreeForm(this);
     FDataTree->hide();
     FDataTree->SetReport(FReport);
-    FDataTree->OnDblClick = [this](QWidget*) {
-        ExprMemo->textCursor().insertText(FDataTree->GetFieldName());
-        FExprModified = true;
-    };
+    FDataTree->OnDblClick = [this](QWidget*) { InsertFieldName(); };
     FDataTree->SetControlsParent(Panel);
     FDataTree->FunctionDescL->parentWidget()->setFixedHeight(64);
     FDataTree->UpdateItems();
@@ -430,6 +427,25 @@ void TrpVarEditorForm::SaveBClick()
         FVariables->SaveToFile(dialog.FileName);
 }
 
+void TrpVarEditorForm::InsertFieldName()
+{
+    ExprMemo->textCursor().insertText(FDataTree->GetFieldName());
+    FExprModified = true;
+}
+
+bool TrpVarEditorForm::DragOverFrom(const QObject* source) const
+{
+    return FDataTree != nullptr && FDataTree->GivesFieldTo(source);
+}
+
+bool TrpVarEditorForm::DropFrom(const QObject* source)
+{
+    if (!DragOverFrom(source))
+        return false;
+    InsertFieldName();
+    return true;
+}
+
 bool TrpVarEditorForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel && event->type() == QEvent::Resize && FDataTree != nullptr) {
@@ -461,7 +477,7 @@ bool TrpVarEditorForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->source() == FDataTree && !FDataTree->GetFieldName().isEmpty())
+            if (DragOverFrom(drag->source()))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
@@ -469,11 +485,8 @@ bool TrpVarEditorForm::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (drop->source() == FDataTree && !FDataTree->GetFieldName().isEmpty()) {
-                ExprMemo->textCursor().insertText(FDataTree->GetFieldName());
-                FExprModified = true;
+            if (DropFrom(drop->source()))
                 drop->acceptProposedAction();
-            }
             return true;
         }
         default:

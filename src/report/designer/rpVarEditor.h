@@ -32,6 +32,12 @@ public:
     // Renames a node as editing its label in place does (refusing a name in use).
     void RenameNode(QTreeWidgetItem* node, const QString& text);
     void BuildTree();
+    // Puts the data tree's current field text at the expression box's caret.
+    void InsertFieldName();
+    // A drag over the expression box: taken only from the data tree's own tree views while
+    // they give a field text. A drop of one inserts that text; false when it was not taken.
+    bool DragOverFrom(const QObject* source) const;
+    bool DropFrom(const QObject* source);
 
     void NewCategoryBClick();
     void NewVarBClick();

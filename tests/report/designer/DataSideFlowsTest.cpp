@@ -1,0 +1,153 @@
+// The designer's data side as a report author works it, after the program's own start-up: fields
+// dragged from the data trees of the expression and variables editors into their expressions.
+#include "DialogTestSupport.h"
+
+#include "report/desktop/ReportDesktop.h"
+#include "report/designer/rpDataTree.h"
+#include "report/designer/rpDesgnForm.h"
+#include "report/designer/rpDsgnIntfEditors.h"
+#include "report/designer/rpExprEditor.h"
+#include "report/designer/rpMemoEditor.h"
+#include "report/designer/rpVarEditor.h"
+
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_datasets.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+#include "report/model/rpVariables.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DataSideFlows : public testing::Test {
+protected:
+    // The program's own start-up, as every program with report windows makes it.
+    static void SetUpTestSuite() { ReportDesktop::start(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        orders.SetUserName(QStringLiteral("Orders"));
+        orders.SetFields({QStringLiteral("Total"), QStringLiteral("Сумма")});
+        report.DataSets().Add(&orders);
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetDefaults();
+        auto* band = new TrpMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 40, 700, 100);
+        band->SetDataSet(&orders);
+        memo = new TrpMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(40, 10, 120, 30);
+        form = std::make_unique<TrpDesignerForm>(&report, false);
+        report.SetDesigner(form.get());
+        form->Start();
+        form->resize(1000, 700);
+        form->show();
+        form->SetTabIndex(2);
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        form->CloseNow();
+        report.SetDesigner(nullptr);
+        report.DataSets().Clear();
+    }
+
+    void Trigger(const char* action)
+    {
+        QAction* command = form->Action(QString::fromLatin1(action));
+        ASSERT_NE(command, nullptr) << action;
+        command->trigger();
+        QApplication::processEvents();
+    }
+
+    // The memo's editor, as a double click in the workspace opens it.
+    void EditMemo()
+    {
+        auto editor = GetComponentEditor(memo, form.get(), nullptr);
+        ASSERT_NE(editor, nullptr);
+        editor->Edit();
+        QApplication::processEvents();
+    }
+
+    // Chooses the leaf `text` on tab `tab` of a data tree, as a click on it does.
+    static QTreeWidget* Choose(TrpDataTreeForm& tree, int tab, const QString& text)
+    {
+        tree.ShowTab(tab);
+        QTreeWidget* view = tab == 0 ? tree.DataTree : tree.VariablesTree;
+        const QList<QTreeWidgetItem*> found = view->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_FALSE(found.isEmpty()) << text.toStdString();
+        if (!found.isEmpty())
+            view->setCurrentItem(found.first());
+        return view;
+    }
+
+    ModalScript modal;
+    QTemporaryDir folder;
+    TrpUserDataSet orders;
+    TrpReport report;
+    TrpMemoView* memo = nullptr;
+    std::unique_ptr<TrpDesignerForm> form;
+};
+
+// A field dragged from the expression editor's data tree onto its expression box goes in as its
+// expression text; the memo editor then puts it between the memo's delimiters. A drag from
+// another window's tree is not taken.
+TEST_F(DataSideFlows, AFieldDraggedInTheExpressionEditorGoesIntoTheExpression)
+{
+    bool dropped = false;
+    modal.Then<TrpMemoEditorForm>([](TrpMemoEditorForm& editor) {
+        editor.Editor()->clear();
+        editor.ExprB->click();
+        editor.OkB->click();
+    });
+    modal.Then<TrpExprEditorForm>([&](TrpExprEditorForm& editor) {
+        QTreeWidget* view = Choose(*editor.DataTree(), 0, QStringLiteral("Сумма"));
+        EXPECT_FALSE(editor.DragOverFrom(form->DataTree()->DataTree));
+        EXPECT_TRUE(editor.DragOverFrom(view));
+        dropped = editor.DropFrom(view);
+        EXPECT_EQ(editor.ExprMemo->toPlainText(), QStringLiteral("<Orders.\"Сумма\">"));
+        editor.OkB->click();
+    });
+    EditMemo();
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(memo->Text().startsWith(QStringLiteral("[Orders.\"Сумма\"]"))) << memo->Text().toStdString();
+}
+
+// In the variables editor a field and a system variable dragged from its data tree go into the
+// new variable's expression, which the report keeps after OK.
+TEST_F(DataSideFlows, FieldsDraggedInTheVariablesEditorMakeTheVariablesExpression)
+{
+    modal.Then<TrpVarEditorForm>([&](TrpVarEditorForm& editor) {
+        editor.NewCategoryB->click();
+        editor.NewVarB->click();
+        QTreeWidget* fields = Choose(*editor.DataTree(), 0, QStringLiteral("Total"));
+        EXPECT_TRUE(editor.DropFrom(fields));
+        editor.ExprMemo->textCursor().insertText(QStringLiteral(" / "));
+        QTreeWidget* variables = Choose(*editor.DataTree(), 1, QStringLiteral("TotalPages#"));
+        EXPECT_TRUE(editor.DragOverFrom(variables));
+        EXPECT_TRUE(editor.DropFrom(variables));
+        editor.OkB->click();
+    });
+    Trigger("VariablesCmd");
+    EXPECT_EQ(report.Variables().GetValue(QStringLiteral("New Variable1")).ToString(),
+              QStringLiteral("<Orders.\"Total\"> / <TotalPages#>"));
+}
+
+} // namespace
