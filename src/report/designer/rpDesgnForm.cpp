@@ -7,12 +7,15 @@
 #include "DesignerRuntime.h"
 #include "rpDataTree.h"
 #include "rpDesgnCtrls.h"
+#include "rpDock.h"
+#include "rpDsgnDialog.h"
 #include "rpInsp.h"
 #include "rpSynMemo.h"
 #include "rpWatchForm.h"
 
 #include "report/core/Services.h"
 #include "report/engine/rpPictureCache.h"
+#include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
@@ -109,6 +112,18 @@ void TrpDesignerForm::Start()
     FDataTree->SetReport(report);
     FWatchList->SetScript(&report->Script());
     FDataTree->UpdateItems();
+    // The editor dialogs keep their placement in the report's settings, as the tool windows do.
+    // Nothing stored yet: a dialog opens at its designed size where it would open anyway. A
+    // dialog that never showed (a scripted run) has no place of its own to keep.
+    DesignerDialogs::SetPlacementProcedures(
+        {[](QWidget& form, TrpIniFile& settings, const QString& section) {
+             if (settings.ValueExists(section, QStringLiteral("Width")))
+                 RestoreFormPlacement(settings, form, form.parentWidget() != nullptr ? *form.parentWidget() : form);
+         },
+         [](QWidget& form, TrpIniFile& settings, const QString&) {
+             if (form.windowHandle() != nullptr)
+                 SaveFormPlacement(settings, form, form.parentWidget() != nullptr ? *form.parentWidget() : form);
+         }});
     // 5: shared state.
     FScale = 1;
     auto* langCB = static_cast<QComboBox*>(Control(QStringLiteral("LangCB")));

@@ -5,6 +5,7 @@
 #include "report/model/rpUtils.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
@@ -413,6 +414,7 @@ void RestoreFormPlacement(TrpIniFile& store, QWidget& form, QObject& owner)
             site->Dock(dock);
         }
     }
-    if (!form.property("designerWindow").toBool())
+    // A dialog shows itself when it runs: shown before that, it would not be modal.
+    if (!form.property("designerWindow").toBool() && qobject_cast<QDialog*>(&form) == nullptr)
         form.setVisible(store.ReadBool(section, QStringLiteral("Visible"), true));
 }

@@ -129,6 +129,8 @@ TrpDesignerDialog::TrpDesignerDialog(QWidget* owner, TrpCustomDesigner* designer
     : QDialog(owner), FDesigner(designer), FClassName(className)
 {
     setObjectName(className);
+    // The placement helpers name a window's section by its class.
+    setProperty("formClass", className);
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (owner != nullptr && owner->layoutDirection() == Qt::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);

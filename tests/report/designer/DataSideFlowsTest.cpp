@@ -1,5 +1,6 @@
 // The designer's data side as a report author works it, after the program's own start-up: fields
-// dragged from the data trees of the expression and variables editors into their expressions.
+// dragged from the data trees of the expression and variables editors into their expressions,
+// and those editors opening as large as they were left.
 #include "DialogTestSupport.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -148,6 +150,44 @@ TEST_F(DataSideFlows, FieldsDraggedInTheVariablesEditorMakeTheVariablesExpressio
     Trigger("VariablesCmd");
     EXPECT_EQ(report.Variables().GetValue(QStringLiteral("New Variable1")).ToString(),
               QStringLiteral("<Orders.\"Total\"> / <TotalPages#>"));
+}
+
+// The editor dialogs a person sizes open at that size the next time: the report's settings keep
+// their placement.
+TEST_F(DataSideFlows, EditorDialogsOpenAsLargeAsTheyWereLeft)
+{
+    struct Road {
+        const char* dialog;
+        std::function<void()> open;
+        QSize size;
+    };
+    const Road roads[] = {
+        {"TrpVarEditorForm", [this] { Trigger("VariablesCmd"); }, QSize(900, 640)},
+        {"TrpMemoEditorForm", [this] { EditMemo(); }, QSize(520, 480)},
+    };
+    for (const Road& road : roads) {
+        // Shown as the modal run shows it, sized by the person, closed with OK.
+        modal.Steps.push_back([&road](QDialog& dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            dialog.resize(road.size);
+            QApplication::processEvents();
+            dialog.accept();
+        });
+        road.open();
+        QSize seen;
+        modal.Steps.push_back([&seen, &road](QDialog& dialog) {
+            // Not shown before its modal run, which would then not be modal.
+            EXPECT_FALSE(dialog.isVisible()) << road.dialog;
+            dialog.show();
+            QApplication::processEvents();
+            seen = dialog.size();
+            dialog.reject();
+        });
+        road.open();
+        EXPECT_EQ(seen, road.size) << road.dialog;
+    }
+    EXPECT_EQ(modal.Shown, (QStringList{"TrpVarEditorForm", "TrpVarEditorForm", "TrpMemoEditorForm", "TrpMemoEditorForm"}));
 }
 
 } // namespace
