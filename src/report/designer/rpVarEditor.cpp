@@ -124,6 +124,10 @@ TrpVarEditorForm::TrpVarEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     Panel = new QWidget(Splitter2);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->installEventFilter(this);
+    // The tree takes what the window gains or loses (a splitter's handle included), so the
+    // expression box and the data tree keep the sizes they were given.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -198,7 +202,9 @@ void TrpVarEditorForm::Showing()
 void TrpVarEditorForm::Hiding(int result)
 {
     SavePlacement();
-    if (std::unique_ptr<TrpIniFile> settings = Settings()) {
+    // A window that never showed (a scripted run) was never laid out: its sizes are no one's.
+    std::unique_ptr<TrpIniFile> settings = windowHandle() != nullptr ? Settings() : nullptr;
+    if (settings) {
         settings->WriteInteger(Section(), QStringLiteral("Split1Pos"), ExprPanel->height());
         settings->WriteInteger(Section(), QStringLiteral("Split2Pos"), Panel->width());
     }

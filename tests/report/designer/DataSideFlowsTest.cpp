@@ -1,6 +1,6 @@
 // The designer's data side as a report author works it, after the program's own start-up: fields
 // dragged from the data trees of the expression and variables editors into their expressions,
-// and those editors opening as large as they were left.
+// and those editors opening as large as they were left, their panes as they were.
 #include "DialogTestSupport.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -30,6 +31,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,28 @@ TEST_F(DataSideFlows, EditorDialogsOpenAsLargeAsTheyWereLeft)
         EXPECT_EQ(seen, road.size) << road.dialog;
     }
     EXPECT_EQ(modal.Shown, (QStringList{"TrpVarEditorForm", "TrpVarEditorForm", "TrpMemoEditorForm", "TrpMemoEditorForm"}));
+}
+
+// The variables editor's data tree and expression box keep their sizes from one opening to the
+// next, whether the window's size changes or not.
+TEST_F(DataSideFlows, VariablesEditorKeepsItsPanesAsTheyWereLeft)
+{
+    std::vector<std::pair<int, int>> seen; // the data tree's width, the expression box's height
+    for (const QSize size : {QSize(640, 420), QSize(900, 640), QSize(900, 640), QSize(700, 500)}) {
+        modal.Then<TrpVarEditorForm>([&seen, size](TrpVarEditorForm& editor) {
+            editor.show();
+            QApplication::processEvents();
+            editor.resize(size);
+            QApplication::processEvents();
+            seen.emplace_back(editor.Panel->width(), editor.ExprPanel->height());
+            editor.reject();
+        });
+        Trigger("VariablesCmd");
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.front().first, 400); // as designed
+    const std::vector<std::pair<int, int>> kept(4, seen.front());
+    EXPECT_EQ(seen, kept);
 }
 
 } // namespace
