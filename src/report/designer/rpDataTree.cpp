@@ -305,7 +305,17 @@ void TrpDataTreeForm::EnsureCatalogue()
     TscScript scratch;
     scratch.AddRTTI();
     if (FReport != nullptr) {
-        FReport->AddScriptMethods(scratch);
+        // The report's own script functions that the run-time information does not describe
+        // already (Get and Set; IIF and the aggregates it lists in their categories) are
+        // listed once, among the other functions.
+        TscScript reportFunctions;
+        FReport->AddScriptMethods(reportFunctions);
+        for (int i = 0; i < reportFunctions.Count(); ++i) {
+            const auto* method = dynamic_cast<const TscMethodHelper*>(reportFunctions.Item(i));
+            if (method != nullptr && scratch.Find(method->Name()) == nullptr)
+                scratch.AddMethod(method->Syntax, [](TscCallFrame&) { return Variant(); },
+                                  QStringLiteral("ctOther"), method->Description);
+        }
         // Functions the program declared for this report's scripts are listed too; only
         // their declarations are wanted here.
         TscScript& own = FReport->Script();

@@ -1,6 +1,7 @@
-// The designer's data side as a report author works it, after the program's own start-up: fields
-// dragged from the data trees of the expression and variables editors into their expressions,
-// and those editors opening as large as they were left, their panes as they were.
+// The designer's data side as a report author works it, after the program's own start-up: the
+// functions of the data tree, fields dragged from the data trees of the expression and variables
+// editors into their expressions, and those editors opening as large as they were left, their
+// panes as they were.
 #include "DialogTestSupport.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -110,6 +111,31 @@ protected:
     TrpMemoView* memo = nullptr;
     std::unique_ptr<TrpDesignerForm> form;
 };
+
+// The window's functions tab lists every function once, in a category with a name: the report's
+// own functions came a second time in a category without one.
+TEST_F(DataSideFlows, FunctionsAreListedOnceEachInANamedCategory)
+{
+    TrpDataTreeForm* tree = form->DataTree();
+    tree->ShowTab(2);
+    QTreeWidgetItem* root = tree->FunctionsTree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    QStringList functions;
+    QString otherGetSet;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* category = root->child(i);
+        EXPECT_FALSE(category->text(0).isEmpty()) << "category " << i;
+        for (int j = 0; j < category->childCount(); ++j) {
+            const QString function = category->child(j)->text(0);
+            functions << function;
+            if (function.startsWith(QLatin1String("Get(")) || function.startsWith(QLatin1String("Set(")))
+                otherGetSet += category->text(0) + u' ';
+        }
+    }
+    EXPECT_GT(functions.size(), 50);
+    EXPECT_EQ(functions.removeDuplicates(), 0);
+    EXPECT_EQ(otherGetSet, QStringLiteral("Прочие Прочие "));
+}
 
 // A field dragged from the expression editor's data tree onto its expression box goes in as its
 // expression text; the memo editor then puts it between the memo's delimiters. A drag from
