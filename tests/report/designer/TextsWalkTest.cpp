@@ -5,6 +5,7 @@
 #include "report/designer/DesignerRuntime.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpAbout.h"
+#include "report/designer/rpDataTree.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDesignerDialogs.h"
 #include "report/designer/rpDsgnIntfEditors.h"
@@ -37,6 +38,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,29 @@ TEST_F(TextsWalk, EveryEditorDialog)
     where = QStringLiteral("New Item");
     TrpNewItemForm newItem(form.get());
     newItem.show();
+}
+
+// The window's data tree with every function chosen in turn (its description shown below the
+// tree) and every class opened: the conversion, string and file functions the script engine
+// has beyond the described ones showed their bare names as descriptions.
+TEST_F(TextsWalk, DataTreeFunctionsAndClasses)
+{
+    where = QStringLiteral("data tree");
+    auto form = Open();
+    TrpDataTreeForm* tree = form->DataTree();
+    ASSERT_NE(tree, nullptr);
+    for (int tab = 0; tab < 4; ++tab)
+        tree->ShowTab(tab);
+    int functions = 0;
+    for (QTreeWidgetItemIterator it(tree->FunctionsTree); *it; ++it) {
+        tree->FunctionsTree->setCurrentItem(*it);
+        functions += (*it)->childCount() == 0 ? 1 : 0;
+    }
+    EXPECT_GT(functions, 50);
+    QTreeWidgetItem* classes = tree->ClassesTree->topLevelItem(0);
+    ASSERT_NE(classes, nullptr);
+    for (int i = 0; i < classes->childCount(); ++i)
+        classes->child(i)->setExpanded(true);
 }
 
 TEST_F(TextsWalk, Wizards)
