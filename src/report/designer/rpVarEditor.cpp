@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -146,6 +147,9 @@ TrpVarEditorForm::TrpVarEditorForm(QWidget* owner, TrpCustomDesigner* designer)
 
     connect(OkB, &QToolButton::clicked, this, &QDialog::accept);
     connect(CancelB, &QToolButton::clicked, this, &QDialog::reject);
+    // Ctrl+Enter is OK wherever the focus stands (Escape is Cancel already).
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QDialog::accept);
     const std::pair<QToolButton*, void (TrpVarEditorForm::*)()> actions[] = {
         {NewCategoryB, &TrpVarEditorForm::NewCategoryBClick}, {NewVarB, &TrpVarEditorForm::NewVarBClick},
         {EditB, &TrpVarEditorForm::EditBClick},               {DeleteB, &TrpVarEditorForm::DeleteBClick},

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -179,6 +180,38 @@ TEST_F(DataSideFlows, FieldsDraggedInTheVariablesEditorMakeTheVariablesExpressio
     Trigger("VariablesCmd");
     EXPECT_EQ(report.Variables().GetValue(QStringLiteral("New Variable1")).ToString(),
               QStringLiteral("<Orders.\"Total\"> / <TotalPages#>"));
+}
+
+// Ctrl+Enter closes the variables editor with OK wherever the focus stands, the expression being
+// typed included; it did nothing.
+TEST_F(DataSideFlows, CtrlEnterIsOkInTheVariablesEditor)
+{
+    int opening = 0;
+    for (const char* focus : {"VarTree", "ExprMemo", "DataTree"}) {
+        ++opening;
+        modal.Then<TrpVarEditorForm>([focus, opening](TrpVarEditorForm& editor) {
+            editor.show();
+            QApplication::processEvents();
+            editor.NewVarB->click();
+            if (editor.Root()->childCount() == 0) {
+                editor.NewCategoryB->click();
+                editor.NewVarB->click();
+            }
+            editor.ExprMemo->setPlainText(QString::number(opening));
+            QWidget* target = focus == QLatin1String("DataTree") ? editor.DataTree()->DataTree
+                                                                  : editor.findChild<QWidget*>(QLatin1String(focus));
+            ASSERT_NE(target, nullptr) << focus;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(editor.result(), QDialog::Accepted) << focus;
+            if (editor.result() != QDialog::Accepted)
+                editor.reject();
+        });
+        Trigger("VariablesCmd");
+        const Variant value = report.Variables().GetValue(QStringLiteral("New Variable%1").arg(opening));
+        EXPECT_EQ(value.IsNull() ? QStringLiteral("(none)") : value.ToString(), QString::number(opening)) << focus;
+    }
 }
 
 // The editor dialogs a person sizes open at that size the next time: the report's settings keep
