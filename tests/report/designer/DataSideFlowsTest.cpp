@@ -2,7 +2,7 @@
 // functions of the data tree, fields dragged from the data trees of the expression and variables
 // editors into their expressions, and those editors opening as large as they were left, their
 // panes as they were.
-#include "DialogTestSupport.h"
+#include "DesignerWindowFixture.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDataTree.h"
@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -38,41 +37,23 @@
 
 namespace {
 
-class DataSideFlows : public testing::Test {
+class DataSideFlows : public DesignerWindowFixture {
 protected:
     // The program's own start-up, as every program with report windows makes it.
     static void SetUpTestSuite() { ReportDesktop::start(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
+        DesignerWindowFixture::SetUp();
         orders.SetUserName(QStringLiteral("Orders"));
         orders.SetFields({QStringLiteral("Total"), QStringLiteral("Сумма")});
         report.DataSets().Add(&orders);
-        auto* page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        page->SetDefaults();
-        auto* band = new TrpMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        band->SetDataSet(&orders);
-        memo = new TrpMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(40, 10, 120, 30);
-        form = std::make_unique<TrpDesignerForm>(&report, false);
-        report.SetDesigner(form.get());
-        form->Start();
-        form->resize(1000, 700);
-        form->show();
-        form->SetTabIndex(2);
-        QApplication::processEvents();
+        Open(QSize(1000, 700));
     }
 
     void TearDown() override
     {
-        form->CloseNow();
-        report.SetDesigner(nullptr);
+        DesignerWindowFixture::TearDown();
         report.DataSets().Clear();
     }
 
@@ -105,12 +86,7 @@ protected:
         return view;
     }
 
-    ModalScript modal;
-    QTemporaryDir folder;
     TrpUserDataSet orders;
-    TrpReport report;
-    TrpMemoView* memo = nullptr;
-    std::unique_ptr<TrpDesignerForm> form;
 };
 
 // The window's functions tab lists every function once, in a category with a name: the report's
