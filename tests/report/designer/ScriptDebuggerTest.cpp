@@ -14,6 +14,8 @@
 #include "SaveScreenshot.h"
 
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
@@ -333,6 +335,49 @@ TEST_F(ScriptDebugger, WatchesShowLocalsAndCallFunctionsWithoutPausing)
     EXPECT_EQ(pauses[2].watches, (QStringList{QStringLiteral("k: 30"), QStringLiteral("n + 1: 4"),
                                               QStringLiteral("Twice(k): 60")}));
     EXPECT_TRUE(Finished());
+}
+
+// A memo's expression and event handler run script code after the main block: the debugger
+// stops in the handler and in the function the expression calls, and never on a line of the
+// function the report compiles for the expression itself (its positions are not lines of the
+// editor's text).
+TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpression)
+{
+    // The designer gives a report without pages its first page.
+    auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 40);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(0, 0, 200, 20);
+    memo->SetText(QStringLiteral("[Twice(4)]"));
+    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+    form->CodeWindow()->SetLines({
+        QStringLiteral("var g: Integer;"),                                     // 1
+        QString(),                                                             // 2
+        QStringLiteral("function Twice(v: Integer): Integer;"),                // 3
+        QStringLiteral("begin"),                                               // 4
+        QStringLiteral("  Result := v * 2;"),                                  // 5
+        QStringLiteral("end;"),                                                // 6
+        QString(),                                                             // 7
+        QStringLiteral("procedure Memo1OnBeforePrint(Sender: TrpComponent);"), // 8
+        QStringLiteral("var k: Integer;"),                                     // 9
+        QStringLiteral("begin"),                                               // 10
+        QStringLiteral("  k := 5;"),                                           // 11
+        QStringLiteral("  g := g + k;"),                                       // 12
+        QStringLiteral("end;"),                                                // 13
+        QString(),                                                             // 14
+        QStringLiteral("begin"),                                               // 15
+        QStringLiteral("  g := 1;"),                                           // 16
+        QStringLiteral("end."),                                                // 17
+    });
+    answers.assign(8, QStringLiteral("StepScript"));
+    Command(QStringLiteral("StepScript"));
+    ASSERT_EQ(PausedLines(), (std::vector<int>{16, 11, 12, 5}));
+    EXPECT_FALSE(form->ScriptRunning());
+    EXPECT_EQ(previews, 1);
 }
 
 TEST_F(ScriptDebugger, AWatchErrorDoesNotStayInTheReportErrors)
