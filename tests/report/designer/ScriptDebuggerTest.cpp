@@ -338,10 +338,11 @@ TEST_F(ScriptDebugger, WatchesShowLocalsAndCallFunctionsWithoutPausing)
 }
 
 // A memo's expression and event handler run script code after the main block: the debugger
-// stops in the handler and in the function the expression calls, and never on a line of the
+// stops in the handler and in the function the expression calls, with the watches showing
+// their values (the script's main block has ended by then), and never on a line of the
 // function the report compiles for the expression itself (its positions are not lines of the
 // editor's text).
-TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpression)
+TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpressionWithWatches)
 {
     // The designer gives a report without pages its first page.
     auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
@@ -373,10 +374,17 @@ TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpression)
         QStringLiteral("  g := 1;"),                                           // 16
         QStringLiteral("end."),                                                // 17
     });
+    form->WatchList()->AddWatch(QStringLiteral("g"));
+    form->WatchList()->AddWatch(QStringLiteral("k"));
+    form->WatchList()->AddWatch(QStringLiteral("v"));
     answers.assign(8, QStringLiteral("StepScript"));
     Command(QStringLiteral("StepScript"));
     ASSERT_EQ(PausedLines(), (std::vector<int>{16, 11, 12, 5}));
+    EXPECT_EQ(pauses[2].watches.mid(0, 2), (QStringList{QStringLiteral("g: 1"), QStringLiteral("k: 5")}));
+    EXPECT_EQ(pauses[3].watches.at(0), QStringLiteral("g: 6"));
+    EXPECT_EQ(pauses[3].watches.at(2), QStringLiteral("v: 4"));
     EXPECT_FALSE(form->ScriptRunning());
+    EXPECT_EQ(form->WatchList()->WatchLB->item(0)->text(), QStringLiteral("g: not accessible"));
     EXPECT_EQ(previews, 1);
 }
 
