@@ -723,7 +723,8 @@ TEST_F(DesignerCommands, ReplaceOnTheScriptPage)
 
 // Replace All on the script page goes on after each replacement: a replacement that holds the
 // search text is not searched again (which never ended), and one shorter than the search text
-// skips no match.
+// skips no match. A match after a letter whose capital is two letters (ß) is replaced where
+// it stands, not one place further on.
 TEST_F(DesignerCommands, ReplaceAllOnTheScriptPageReplacesEachMatchOnce)
 {
     const struct {
@@ -735,6 +736,7 @@ TEST_F(DesignerCommands, ReplaceAllOnTheScriptPageReplacesEachMatchOnce)
         {"x", "xx", "  x := x + 1;", "  xx := xx + 1;"},
         {"ab", "", "  abab := ab;", "   := ;"},
         {"Итог", "ИтогИтог", "  Итог := итог;", "  ИтогИтог := ИтогИтог;"},
+        {"x", "y", "  s := 'Straße'; x := 1;", "  s := 'Straße'; y := 1;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
