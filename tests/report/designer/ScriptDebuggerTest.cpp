@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -741,6 +742,24 @@ TEST_F(ScriptDebugger, EditingAndCaretOnTheScriptPage)
     form->CodeWindow()->SetSelText(QStringLiteral("x"));
     EXPECT_TRUE(form->Modified());
     EXPECT_TRUE(form->Action(QStringLiteral("SaveCmd"))->isEnabled());
+}
+
+// Text copied in another program comes with bare line feeds (or carriage returns): pasted into
+// the script, it leaves the caret after itself, where the next key types.
+TEST_F(ScriptDebugger, PastedLinesLeaveTheCaretAfterThem)
+{
+    for (const QString& breakText : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")}) {
+        form->CodeWindow()->SetLines(kScript);
+        form->CodeWindow()->SetPos(3, 21);
+        QApplication::clipboard()->setText(QStringLiteral("k := 1;") + breakText + QStringLiteral("  k := 2;") +
+                                           breakText + QStringLiteral("  "));
+        QTest::keyClick(form->CodeWindow(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form->CodeWindow(), Qt::Key_X);
+        EXPECT_EQ(form->CodeWindow()->Lines().List().mid(20, 3),
+                  (QStringList{QStringLiteral("  k := 1;"), QStringLiteral("  k := 2;"),
+                               QStringLiteral("  xtotal := 0;")}));
+        EXPECT_EQ(form->CodeWindow()->GetPos(), QPoint(4, 23));
+    }
 }
 
 TEST_F(ScriptDebugger, CompletionListsMembersWithKindsAndObjectsForAnEmptyText)
