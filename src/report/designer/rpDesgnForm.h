@@ -30,6 +30,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
+class TscScript;
 class QToolBar;
 class QToolButton;
 class TrpClipboard;
@@ -316,8 +317,9 @@ public:
     void RunToCursorBClick();
     // The editor's completion list for the text before the caret (kinds in Qt::UserRole).
     void CodeCompletion(const QString& name, QListWidget& list);
-    // The script engine's line hook while debugging: `sourcePos` is "line:column".
-    void ScriptRunLine(const QString& unitName, const QString& sourcePos);
+    // The script engine's line hook while debugging: `sender` is the program whose statement
+    // comes next, `sourcePos` is "line:column".
+    void ScriptRunLine(TscScript* sender, const QString& unitName, const QString& sourcePos);
     // Runs the report in the modal preview; the debugger's runs go through it.
     void RunPreview();
     // While the debugger pauses, continues the run as Run does (what Preview does then) and

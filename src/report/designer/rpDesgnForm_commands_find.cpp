@@ -94,6 +94,10 @@ void TrpDesignerForm::FindNext()
             found = FCodeWindow->Find(FSearchText, FSearchCase, FSearchIndex);
             if (found && FSearchReplace && confirmed()) {
                 FCodeWindow->SetSelText(FSearchReplaceText);
+                // The search goes on after the replacement, not after where the match ended:
+                // a replacement holding the search text was found again without end, and one
+                // shorter than the match skipped what followed.
+                FSearchIndex = FCodeWindow->GetPlainPos();
                 SetModified(true);
             }
         }

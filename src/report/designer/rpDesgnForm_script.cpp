@@ -14,6 +14,7 @@
 
 #include "report/core/InputFiles.h"
 #include "report/core/Services.h"
+#include "report/model/rpClass_expressioncache.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpRes.h"
@@ -393,8 +394,8 @@ void TrpDesignerForm::RunScriptBClick(const QString& button)
     // run would make Run and Run to Cursor stop at the first line.
     FScriptStep = step;
     if (!(run && FCodeWindow->BreakPoints().isEmpty())) {
-        script.SetOnRunLine([this](TscScript*, const QString& unitName, const QString& sourcePos) {
-            ScriptRunLine(unitName, sourcePos);
+        script.SetOnRunLine([this](TscScript* sender, const QString& unitName, const QString& sourcePos) {
+            ScriptRunLine(sender, unitName, sourcePos);
         });
     }
     FScriptRunning = true;
@@ -419,11 +420,19 @@ void TrpDesignerForm::RunScriptBClick(const QString& button)
     RunPreview();
 }
 
-void TrpDesignerForm::ScriptRunLine(const QString& unitName, const QString& sourcePos)
+void TrpDesignerForm::ScriptRunLine(TscScript* sender, const QString& unitName, const QString& sourcePos)
 {
     // Lines of included units are not lines of the editor's text.
     if (!unitName.isEmpty())
         return;
+    // Nor are those of the functions the report compiles for the expressions of its memos:
+    // their positions count in a text of their own (a routine of the script that such an
+    // expression calls is the script's and stops as any other).
+    const TscScript* expressions = &Report()->ExpressionCache().Script();
+    for (const TscScript* program = sender; program != nullptr; program = program->Parent()) {
+        if (program == expressions)
+            return;
+    }
     const int line = sourcePos.section(u':', 0, 0).toInt();
     const int column = sourcePos.section(u':', 1, 1).toInt();
     if (!FScriptStep && !FCodeWindow->BreakPoints().isEmpty() && !FCodeWindow->IsBreakPoint(line))

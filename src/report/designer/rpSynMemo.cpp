@@ -358,8 +358,14 @@ QString TrpSyntaxMemo::SelText() const
     return FText.Text().mid(from - 1, to - from);
 }
 
-void TrpSyntaxMemo::SetSelText(const QString& text)
+void TrpSyntaxMemo::SetSelText(const QString& insertion)
 {
+    // The lines are kept joined with CR LF: text from elsewhere (the clipboard of another
+    // program) breaks its lines so too, or the caret would end up short of its end by one
+    // place for each bare line feed.
+    const QString text = insertion.contains(u'\n') || insertion.contains(u'\r')
+                             ? SplitLines(insertion).join(QStringLiteral("\r\n"))
+                             : insertion;
     AddUndo();
     FAllowLinesChange = false;
     QPoint a = FPos, b = FPos;

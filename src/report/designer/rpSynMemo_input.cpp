@@ -304,13 +304,10 @@ bool TrpSyntaxMemo::Find(const QString& searchText, bool caseSensitive, int& sea
         return false;
     if (searchFrom == 0)
         searchFrom = 1;
-    QString text = FText.Text();
-    QString needle = searchText;
-    if (!caseSensitive) {
-        text = text.toUpper();
-        needle = needle.toUpper();
-    }
-    const int found = text.indexOf(needle, searchFrom - 1);
+    // Compared letter by letter without case: upper-casing the whole text would make a letter
+    // such as ß two letters and put every match after it one place too far.
+    const int found = FText.Text().indexOf(searchText, searchFrom - 1,
+                                           caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (found < 0)
         return false;
     const QPoint start = PosOfPlain(found + 1);

@@ -42,6 +42,7 @@ void TrpSyntaxMemo::SetSyntax(const QString& name)
         FParser.SetCommentBlock2(QString());
         FParser.SetStringQuotes(QStringLiteral("\""));
         FParser.SetHexSequence(QStringLiteral("0x"));
+        FParser.SetSpecStrChar(false);
     } else {
         QStringList languages;
         GetLanguageList(languages);
@@ -49,6 +50,8 @@ void TrpSyntaxMemo::SetSyntax(const QString& name)
         for (const QString& language : languages)
             known = known || language.compare(name, Qt::CaseInsensitive) == 0;
         if (known) {
+            // Only the languages whose grammar says so escape quotes with a backslash.
+            FParser.SetSpecStrChar(false);
             QByteArray bytes = GetLanguageGrammar(name).toUtf8();
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
@@ -76,6 +79,9 @@ void TrpSyntaxMemo::SetSyntax(const QString& name)
                     FParser.SetStringQuotes(value);
                 } else if (tag == QLatin1String("hexsequence")) {
                     FParser.SetHexSequence(value);
+                } else if (tag == QLatin1String("specstrchar")) {
+                    // As the scripts compile: a quote after a backslash does not end the string.
+                    FParser.SetSpecStrChar(value == QLatin1String("1"));
                 }
             }
         }

@@ -142,7 +142,9 @@ void TrpWatchForm::ToggleWatch(int index)
 
 QString TrpWatchForm::WatchValue(const QString& expression) const
 {
-    if (FScript == nullptr || !FScript->IsRunning())
+    // The debugger's run counts as running also where the script's own main block does not
+    // run: in an event handler or a routine that a memo's expression calls.
+    if (FScript == nullptr || (!FScriptRunning && !FScript->IsRunning()))
         return QStringLiteral("not accessible");
     // A failing watch shows its error instead of stopping the debugger's refresh.
     try {

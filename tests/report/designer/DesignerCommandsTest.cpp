@@ -721,6 +721,45 @@ TEST_F(DesignerCommands, ReplaceOnTheScriptPage)
     EXPECT_TRUE(form->Modified());
 }
 
+// Replace All on the script page goes on after each replacement: a replacement that holds the
+// search text is not searched again (which never ended), and one shorter than the search text
+// skips no match. A match after a letter whose capital is two letters (ß) is replaced where
+// it stands, not one place further on.
+TEST_F(DesignerCommands, ReplaceAllOnTheScriptPageReplacesEachMatchOnce)
+{
+    const struct {
+        const char* search;
+        const char* replacement;
+        const char* line;
+        const char* replaced;
+    } cases[] = {
+        {"x", "xx", "  x := x + 1;", "  xx := xx + 1;"},
+        {"ab", "", "  abab := ab;", "   := ;"},
+        {"Итог", "ИтогИтог", "  Итог := итог;", "  ИтогИтог := ИтогИтог;"},
+        {"x", "y", "  s := 'Straße'; x := 1;", "  s := 'Straße'; y := 1;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        report.SetScriptText({QStringLiteral("begin"), QString::fromUtf8(c.line), QStringLiteral("end.")});
+        auto form = Open();
+        form->SetTabIndex(0);
+        ASSERT_EQ(form->Page(), nullptr);
+        Answers({QStringLiteral("mrAll")});
+        ui->OnModal = [&c](QObject& object, const QString&) {
+            auto& dialog = dynamic_cast<QDialog&>(object);
+            dialog.findChild<QCheckBox*>(QStringLiteral("TopCB"))->setChecked(true);
+            dialog.findChild<QLineEdit*>(QStringLiteral("TextE"))->setText(QString::fromUtf8(c.search));
+            dialog.findChild<QLineEdit*>(QStringLiteral("ReplaceE"))->setText(QString::fromUtf8(c.replacement));
+            return static_cast<int>(mrOk);
+        };
+        Trigger(*form, "ReplaceCmd");
+        EXPECT_EQ(form->Code(), (QStringList{QStringLiteral("begin"), QString::fromUtf8(c.replaced),
+                                             QStringLiteral("end.")}));
+        EXPECT_EQ(PromptTexts(QStringLiteral("MessageDlg")).size(), 1u) << "All asks no more";
+        form->CloseNow();
+    }
+}
+
 // --- help and view ---
 
 TEST_F(DesignerCommands, HelpContentsFollowsWhatIsShown)

@@ -14,6 +14,8 @@
 #include "SaveScreenshot.h"
 
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -333,6 +336,57 @@ TEST_F(ScriptDebugger, WatchesShowLocalsAndCallFunctionsWithoutPausing)
     EXPECT_EQ(pauses[2].watches, (QStringList{QStringLiteral("k: 30"), QStringLiteral("n + 1: 4"),
                                               QStringLiteral("Twice(k): 60")}));
     EXPECT_TRUE(Finished());
+}
+
+// A memo's expression and event handler run script code after the main block: the debugger
+// stops in the handler and in the function the expression calls, with the watches showing
+// their values (the script's main block has ended by then), and never on a line of the
+// function the report compiles for the expression itself (its positions are not lines of the
+// editor's text).
+TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpressionWithWatches)
+{
+    // The designer gives a report without pages its first page.
+    auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 40);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(0, 0, 200, 20);
+    memo->SetText(QStringLiteral("[Twice(4)]"));
+    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+    form->CodeWindow()->SetLines({
+        QStringLiteral("var g: Integer;"),                                     // 1
+        QString(),                                                             // 2
+        QStringLiteral("function Twice(v: Integer): Integer;"),                // 3
+        QStringLiteral("begin"),                                               // 4
+        QStringLiteral("  Result := v * 2;"),                                  // 5
+        QStringLiteral("end;"),                                                // 6
+        QString(),                                                             // 7
+        QStringLiteral("procedure Memo1OnBeforePrint(Sender: TrpComponent);"), // 8
+        QStringLiteral("var k: Integer;"),                                     // 9
+        QStringLiteral("begin"),                                               // 10
+        QStringLiteral("  k := 5;"),                                           // 11
+        QStringLiteral("  g := g + k;"),                                       // 12
+        QStringLiteral("end;"),                                                // 13
+        QString(),                                                             // 14
+        QStringLiteral("begin"),                                               // 15
+        QStringLiteral("  g := 1;"),                                           // 16
+        QStringLiteral("end."),                                                // 17
+    });
+    form->WatchList()->AddWatch(QStringLiteral("g"));
+    form->WatchList()->AddWatch(QStringLiteral("k"));
+    form->WatchList()->AddWatch(QStringLiteral("v"));
+    answers.assign(8, QStringLiteral("StepScript"));
+    Command(QStringLiteral("StepScript"));
+    ASSERT_EQ(PausedLines(), (std::vector<int>{16, 11, 12, 5}));
+    EXPECT_EQ(pauses[2].watches.mid(0, 2), (QStringList{QStringLiteral("g: 1"), QStringLiteral("k: 5")}));
+    EXPECT_EQ(pauses[3].watches.at(0), QStringLiteral("g: 6"));
+    EXPECT_EQ(pauses[3].watches.at(2), QStringLiteral("v: 4"));
+    EXPECT_FALSE(form->ScriptRunning());
+    EXPECT_EQ(form->WatchList()->WatchLB->item(0)->text(), QStringLiteral("g: not accessible"));
+    EXPECT_EQ(previews, 1);
 }
 
 TEST_F(ScriptDebugger, AWatchErrorDoesNotStayInTheReportErrors)
@@ -688,6 +742,24 @@ TEST_F(ScriptDebugger, EditingAndCaretOnTheScriptPage)
     form->CodeWindow()->SetSelText(QStringLiteral("x"));
     EXPECT_TRUE(form->Modified());
     EXPECT_TRUE(form->Action(QStringLiteral("SaveCmd"))->isEnabled());
+}
+
+// Text copied in another program comes with bare line feeds (or carriage returns): pasted into
+// the script, it leaves the caret after itself, where the next key types.
+TEST_F(ScriptDebugger, PastedLinesLeaveTheCaretAfterThem)
+{
+    for (const QString& breakText : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")}) {
+        form->CodeWindow()->SetLines(kScript);
+        form->CodeWindow()->SetPos(3, 21);
+        QApplication::clipboard()->setText(QStringLiteral("k := 1;") + breakText + QStringLiteral("  k := 2;") +
+                                           breakText + QStringLiteral("  "));
+        QTest::keyClick(form->CodeWindow(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form->CodeWindow(), Qt::Key_X);
+        EXPECT_EQ(form->CodeWindow()->Lines().List().mid(20, 3),
+                  (QStringList{QStringLiteral("  k := 1;"), QStringLiteral("  k := 2;"),
+                               QStringLiteral("  xtotal := 0;")}));
+        EXPECT_EQ(form->CodeWindow()->GetPos(), QPoint(4, 23));
+    }
 }
 
 TEST_F(ScriptDebugger, CompletionListsMembersWithKindsAndObjectsForAnEmptyText)

@@ -298,6 +298,33 @@ TEST(SyntaxMemo, ColouringFollowsEdits)
     EXPECT_EQ(memo.ClassLine(11).at(0), QChar(3));
 }
 
+// A backslash escapes a quote inside a string in the languages that have escapes, as their
+// scripts compile; elsewhere it is a character like any other, also after such a language.
+TEST(SyntaxMemo, EscapedQuotesStayInsideTheirStrings)
+{
+    InitScriptLanguages();
+    const struct {
+        const char* language;
+        const char* line;
+        const char* classes;
+    } cases[] = {
+        {"R++Idirud", R"(s = "a \"b // c\""; // d)", "131355555555555555133333"},
+        {"JScript", R"(s = "\\"; x = 1;)", "1313555513131361"},
+        {"RireroRidoze", R"(s := 'a\'; x := 1; // c)", "13113555513131136133333"},
+        {"SQL", R"(select "a\" x)", "4444443555531"},
+    };
+    TrpSyntaxMemo memo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        memo.SetSyntax(QString::fromLatin1(c.language));
+        memo.SetLines({QString::fromLatin1(c.line)});
+        QString classes = memo.ClassLine(1);
+        for (QChar& code : classes)
+            code = QChar(code.unicode() + u'0');
+        EXPECT_EQ(classes.toStdString(), c.classes) << c.line;
+    }
+}
+
 TEST(SyntaxMemo, MouseTogglesBreakPointsInTheGutterAndSelectsWords)
 {
     TrpSyntaxMemo memo;
