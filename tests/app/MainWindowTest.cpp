@@ -412,6 +412,31 @@ TEST(MainWindow, DialogsMadeByTheirCommandsShowWhatWasStoredAndChosen)
     EXPECT_EQ(prompts.modalDialogs[4], form.WriteAllForm());
 }
 
+// Each choice dialog is sized for its items: the whole list shows without a scroll bar, so
+// every item can be checked and dragged where the user sees it.
+TEST(MainWindow, ChoiceDialogsShowEveryItemWithoutScrolling)
+{
+    FakePrompts prompts;
+    TMainForm form;
+    form.SetPrompts(&prompts);
+    for (const char* command : {"ReadDataAction", "WriteDataAction"}) {
+        int rows = 0;
+        prompts.OnModal = [&rows, command](QDialog& dialog) {
+            dialog.show();
+            QTableWidget* list = Child<QTableWidget>(dialog, "DataListView");
+            rows = list->rowCount();
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << command;
+            for (int row = 0; row < list->rowCount(); ++row)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row, 0))))
+                    << command << " row " << row << " " << list->item(row, 0)->text().toStdString();
+            dialog.reject();
+            return dialog.result();
+        };
+        Child<QAction>(form, command)->trigger();
+        EXPECT_GE(rows, 7) << command;
+    }
+}
+
 class FakeReport : public ReportFeature {
 public:
     explicit FakeReport(const QWidget& window) : window_(window) {}
