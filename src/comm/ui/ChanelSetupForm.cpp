@@ -107,15 +107,8 @@ void TChanelSetupFrame::ShowFrameFor(TChanelHelperBase* chanel, int kind)
     if (!settingsFrame_)
         return;
     ParamsPanel->layout()->addWidget(settingsFrame_);
-    // A frame made now joins the end of the tab chain, after OK; Tab goes through its
-    // settings between the kind and OK, as they stand in the dialog.
-    QWidget* lastOfFrame = nullptr;
-    for (QWidget* next = settingsFrame_->nextInFocusChain(); settingsFrame_->isAncestorOf(next);
-         next = next->nextInFocusChain())
-        if ((next->focusPolicy() & Qt::TabFocus) != 0)
-            lastOfFrame = next;
-    if (lastOfFrame)
-        QWidget::setTabOrder(lastOfFrame, OkButton);
+    // Tab goes through the settings between the kind and OK, as they stand in the dialog.
+    TabFromGroupTo(settingsFrame_, OkButton);
 }
 
 void TChanelSetupFrame::ChanelComboBoxChange(int index)
