@@ -241,6 +241,7 @@ QWidget* TDax_Frame::Page(int32_t id)
         pending.insert(pending.end(), object->children().begin(), object->children().end());
     }
     SetUpPage(id, page);
+    emit PageMade();
     return page;
 }
 

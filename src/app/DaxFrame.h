@@ -262,6 +262,9 @@ signals:
     void PageReadRequested(int pageId, int subIndex, bool poll);
     // F1 while the focus is in the frame, with the shown page's help topic.
     void HelpRequested(const QString& keyword);
+    // A page was built, the first time it was asked for; its controls are at the end of the
+    // window's tab chain.
+    void PageMade();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -5,6 +5,7 @@
 #include "DaxWriteAllFrame.h"
 #include "OptionsFrame.h"
 #include "UserPrompts.h"
+#include "controls/ControlHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/RegistryStore.h"
 
@@ -287,6 +288,10 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
     frame_->SetPrompts(prompts_);
 
     static_cast<QVBoxLayout*>(WorkPanel->layout())->addWidget(frame_, 1);
+    // The frame is made after the console, and each page when first shown: Tab goes from the
+    // channel buttons to the page tree and the page, and to the console below them last.
+    TabFromGroupTo(frame_, ConsoleMemo);
+    connect(frame_, &TDax_Frame::PageMade, this, [this] { TabFromGroupTo(frame_, ConsoleMemo); });
 
     AutoRequestActionExecute();
     UpdateChanelControls();

@@ -187,3 +187,17 @@ void SetPickerTime(QDateTimeEdit* picker, const QTime& time)
     if (picker)
         SetPickerDateTime(picker, QDateTime(picker->date(), time, picker->timeSpec()));
 }
+
+void TabFromGroupTo(QWidget* group, QWidget* next)
+{
+    if (!group || !next)
+        return;
+    // The chain is a ring through the whole window; Qt refuses to order a widget without focus.
+    QWidget* last = (group->focusPolicy() & Qt::TabFocus) != 0 ? group : nullptr;
+    for (QWidget* widget = group->nextInFocusChain(); widget != nullptr && widget != group;
+         widget = widget->nextInFocusChain())
+        if (widget != next && group->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0)
+            last = widget;
+    if (last)
+        QWidget::setTabOrder(last, next);
+}

@@ -59,3 +59,9 @@ bool SetSpinValue(QSpinBox* spin, int value);
 void SetPickerDateTime(QDateTimeEdit* picker, const QDateTime& value);
 void SetPickerDate(QDateTimeEdit* picker, const QDate& date);
 void SetPickerTime(QDateTimeEdit* picker, const QTime& time);
+
+// Qt puts a widget made after its window was built at the end of the window's tab chain,
+// wherever it stands. Makes Tab go from the group's last control (the last of what the group
+// holds in the chain from the group on, controls made later included) to `next`, which then
+// follows the group; nothing when the group holds no control that takes focus.
+void TabFromGroupTo(QWidget* group, QWidget* next);

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -219,6 +220,54 @@ TEST(MainWindowChannel, AKindChangeAcceptedIsWiredIntoTheWindowTheFrameAndTheIns
     EXPECT_EQ(platform::RegistryStore::CurrentUser().ReadInteger(TChanelSetupFrame::kRegistryKey,
                                                                  TChanelSetupFrame::kCurentChanelValue, -1),
               1);
+}
+
+// Tab goes from the kind through the shown channel's settings to OK, for every kind, also
+// after the kind was changed in the open dialog.
+TEST(MainWindowChannel, TabGoesFromTheKindThroughTheSettingsToOk)
+{
+    FakePrompts prompts;
+    TMainForm form;
+    form.SetPrompts(&prompts);
+    const auto tabOrder = [](QDialog& dialog) {
+        std::vector<QWidget*> order;
+        QWidget* start = Child<QComboBox>(dialog, "ChanelComboBox");
+        QWidget* widget = start;
+        do {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0
+                && widget->focusProxy() == nullptr)
+                order.push_back(widget);
+            widget = widget->nextInFocusChain();
+        } while (widget != start && widget != nullptr);
+        return order;
+    };
+    int kindsSeen = 0;
+    prompts.OnModal = [&](QDialog& dialog) {
+        dialog.show();
+        auto* kinds = Child<QComboBox>(dialog, "ChanelComboBox");
+        auto* panel = Child<QWidget>(dialog, "ParamsPanel");
+        for (int kind : {0, 1, 2, 0}) {
+            kinds->setCurrentIndex(kind);
+            emit kinds->activated(kind);
+            QApplication::processEvents(); // a frame put into the shown dialog shows queued
+            const std::vector<QWidget*> order = tabOrder(dialog);
+            const auto ok = std::find(order.begin(), order.end(), Child<QPushButton>(dialog, "OkButton"));
+            EXPECT_NE(ok, order.end()) << kind;
+            int settings = 0;
+            for (auto it = order.begin(); it != order.end(); ++it) {
+                if (!panel->isAncestorOf(*it))
+                    continue;
+                ++settings;
+                EXPECT_LT(it, ok) << "kind " << kind << ": " << (*it)->objectName().toStdString() << " after OK";
+            }
+            EXPECT_GE(settings, 3) << kind;
+            ++kindsSeen;
+        }
+        dialog.reject();
+        return dialog.result();
+    };
+    Child<QPushButton>(form, "ChanelParams")->click();
+    EXPECT_EQ(kindsSeen, 4);
 }
 
 TEST(MainWindowChannel, ARunningProcessLocksTheKindListAndCancelKeepsTheChannel)

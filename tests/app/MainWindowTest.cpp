@@ -412,6 +412,58 @@ TEST(MainWindow, DialogsMadeByTheirCommandsShowWhatWasStoredAndChosen)
     EXPECT_EQ(prompts.modalDialogs[4], form.WriteAllForm());
 }
 
+// Tab goes through the window as it stands, top to bottom: the channel buttons, the page tree,
+// the shown page's controls, and the console last, also for a page first built when chosen.
+TEST(MainWindow, TabGoesFromTheChannelButtonsThroughThePagesToTheConsole)
+{
+    TMainForm form;
+    form.show();
+    auto* tree = Child<QTreeWidget>(form, "SelectTree");
+    for (QTreeWidgetItem* page : {tree->topLevelItem(0), tree->topLevelItem(2)}) {
+        tree->setCurrentItem(page);
+        QApplication::processEvents();
+        std::vector<QWidget*> order;
+        QWidget* start = Child<QPushButton>(form, "ChanelParams");
+        QWidget* widget = start;
+        do {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0
+                && widget->focusProxy() == nullptr)
+                order.push_back(widget);
+            widget = widget->nextInFocusChain();
+        } while (widget != start && widget != nullptr);
+        const std::string pageName = page->text(0).toStdString();
+        ASSERT_GE(order.size(), 5u) << pageName;
+        EXPECT_EQ(order[1]->objectName().toStdString(), "OpenPort") << pageName;
+        EXPECT_EQ(order[2], tree) << pageName << ": " << order[2]->objectName().toStdString();
+        EXPECT_EQ(order.back()->objectName().toStdString(), "ConsoleMemo") << pageName;
+    }
+}
+
+// Each choice dialog is sized for its items: the whole list shows without a scroll bar, so
+// every item can be checked and dragged where the user sees it.
+TEST(MainWindow, ChoiceDialogsShowEveryItemWithoutScrolling)
+{
+    FakePrompts prompts;
+    TMainForm form;
+    form.SetPrompts(&prompts);
+    for (const char* command : {"ReadDataAction", "WriteDataAction"}) {
+        int rows = 0;
+        prompts.OnModal = [&rows, command](QDialog& dialog) {
+            dialog.show();
+            QTableWidget* list = Child<QTableWidget>(dialog, "DataListView");
+            rows = list->rowCount();
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << command;
+            for (int row = 0; row < list->rowCount(); ++row)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row, 0))))
+                    << command << " row " << row << " " << list->item(row, 0)->text().toStdString();
+            dialog.reject();
+            return dialog.result();
+        };
+        Child<QAction>(form, command)->trigger();
+        EXPECT_GE(rows, 7) << command;
+    }
+}
+
 class FakeReport : public ReportFeature {
 public:
     explicit FakeReport(const QWidget& window) : window_(window) {}

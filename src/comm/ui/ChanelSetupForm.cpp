@@ -104,8 +104,11 @@ void TChanelSetupFrame::ShowFrameFor(TChanelHelperBase* chanel, int kind)
     if (!entry.createFrame)
         return;
     settingsFrame_ = entry.createFrame(*chanel, ParamsPanel);
-    if (settingsFrame_)
-        ParamsPanel->layout()->addWidget(settingsFrame_);
+    if (!settingsFrame_)
+        return;
+    ParamsPanel->layout()->addWidget(settingsFrame_);
+    // Tab goes through the settings between the kind and OK, as they stand in the dialog.
+    TabFromGroupTo(settingsFrame_, OkButton);
 }
 
 void TChanelSetupFrame::ChanelComboBoxChange(int index)
