@@ -175,8 +175,9 @@ private:
     // or load has completed since).
     bool RefuseOpenWhileReadingAll();
     bool RefuseSaveOfUnfinishedRead();
-    // Where the file dialogs start: the folder last used (kept in the settings) while it is
-    // there, otherwise the user's home; and keeping the folder of a file chosen.
+    // Where the file dialogs start: the folder last used (in this run, or else as kept in the
+    // settings) while it is there, otherwise the user's home; and keeping the folder of a file
+    // chosen, for this run also when the settings cannot be written.
     QString FileFolder() const;
     void RememberFileFolder(const QString& fileName);
     void AppendConsole(const std::string& text);
@@ -210,6 +211,7 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     UserPrompts* prompts_;                      // not owned
     ReportFeature* report_ = nullptr;           // not owned
+    QString fileFolder_;                        // the folder of the file last chosen in this run
     std::optional<AboutInfo> aboutInfo_;
     std::unique_ptr<TAboutBox> aboutBox_;       // the one about box, once it has been opened
     std::shared_ptr<std::atomic<int>> notices_ = std::make_shared<std::atomic<int>>(0); // raised TX/RX bits
