@@ -60,6 +60,10 @@ public:
     // The first size: the wanted one, within the available area of the screen less room for
     // the window's decorations.
     static QSize FirstSize(const QSize& wanted, const QRect& available);
+    // The first place of the window's frame (what move() places): the window of that size with
+    // the room for its decorations centred on the available area, so that a window as large as
+    // the screen allows ends within it.
+    static QPoint FirstPosition(const QSize& size, const QRect& available);
     static const QColor kIdleLightColor;            // olive
     static const QColor kLitLightColor;             // yellow
 
