@@ -641,6 +641,41 @@ TEST(MainWindow, AboutRunsTheAboutBoxWithoutStayOnTop)
     EXPECT_EQ(prompts.modalDialogs.back(), about);
 }
 
+// A double click on the about box's panel opens the maker's address in the browser, also when
+// the build gave it as it is usually written, without "http://".
+TEST(MainWindow, TheAboutBoxOpensTheMakersAddressAsAWebAddress)
+{
+    struct Case {
+        const char* link;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/dax", "https://example.org/dax"},
+        {"www.example.org", "http://www.example.org"},
+        {"example.org/dax/", "http://example.org/dax/"},
+    };
+    for (const Case& c : cases) {
+        FakePrompts prompts;
+        TMainForm form;
+        form.SetPrompts(&prompts);
+        form.SetAboutInfo({QStringLiteral("d"), QStringLiteral("1.2.3"), QString::fromUtf8(c.link)});
+        std::vector<QUrl> opened;
+        prompts.OnModal = [&opened](QDialog& dialog) {
+            auto* about = dynamic_cast<TAboutBox*>(&dialog);
+            EXPECT_NE(about, nullptr);
+            if (about)
+                about->SetUrlOpener([&opened](const QUrl& url) { opened.push_back(url); });
+            dialog.show();
+            QTest::mouseDClick(Child<QWidget>(dialog, "Panel1"), Qt::LeftButton);
+            dialog.accept();
+            return dialog.result();
+        };
+        Child<QAction>(form, "AboutAction")->trigger();
+        ASSERT_EQ(opened.size(), 1u) << c.link;
+        EXPECT_EQ(opened.front().toString().toStdString(), c.opened);
+    }
+}
+
 // A handler that throws reaches the error box; the window goes on.
 TEST(MainWindow, AHandlerFailureIsShownInTheErrorBox)
 {
