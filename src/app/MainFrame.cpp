@@ -388,6 +388,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         PollTimer->stop();
         for (QAction* action : findChildren<QAction*>())
             action->setEnabled(false);
+        // The pages would start new exchanges (a page chosen with auto request on, a read or
+        // write button), which nothing stops and the close would wait for.
+        frame_->setEnabled(false);
         UpdateChanelControls();
     }
     // The 100 ms pass goes on handling the processes as they end, and closes again once the
