@@ -107,11 +107,13 @@ QString TAboutBox::RussianDateTime(const QString& compilerDate, const QString& c
 
 void TAboutBox::Panel1DblClick()
 {
-    // Whether a browser opened is not reported.
+    // Whether a browser opened is not reported. The address may be written as web addresses
+    // usually are, without "http://", which the shell takes as one; a URL without its scheme
+    // opens nothing.
     const QString link = LinkLabel1->text().trimmed();
     if (link.isEmpty() || !opener_)
         return;
-    opener_(QUrl(link));
+    opener_(QUrl::fromUserInput(link));
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)

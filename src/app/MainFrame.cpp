@@ -326,6 +326,16 @@ QSize TMainForm::FirstSize(const QSize& wanted, const QRect& available)
     return wanted.boundedTo(usable).expandedTo(QSize(1, 1));
 }
 
+QPoint TMainForm::FirstPosition(const QSize& size, const QRect& available)
+{
+    // Centring the window without its frame and title put them below and to the right of the
+    // room FirstSize left: on a screen the window fills, its bottom edge went off the screen.
+    QRect frame(QPoint(), size + QSize(kDecorationWidth, kDecorationHeight));
+    frame.moveCenter(available.center());
+    // A window larger than the screen (its least size) keeps its title bar on the screen.
+    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
+}
+
 void TMainForm::PlaceFirstTime()
 {
     // The widest page whole, or at least the designed size (widened by what the tree needs
@@ -341,9 +351,7 @@ void TMainForm::PlaceFirstTime()
     resize(FirstSize(wanted, available));
     const int menu = menuBar()->sizeHint().height();
     Splitter1->setSizes({height() - menu - kConsoleHeight, kConsoleHeight});
-    QRect frame(QPoint(), size());
-    frame.moveCenter(available.center());
-    move(frame.topLeft());
+    move(FirstPosition(size(), available));
 }
 
 TMainForm::~TMainForm()
@@ -385,6 +393,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         PollTimer->stop();
         for (QAction* action : findChildren<QAction*>())
             action->setEnabled(false);
+        // The pages would start new exchanges (a page chosen with auto request on, a read or
+        // write button), which nothing stops and the close would wait for.
+        frame_->setEnabled(false);
         UpdateChanelControls();
     }
     // The 100 ms pass goes on handling the processes as they end, and closes again once the

@@ -60,6 +60,10 @@ public:
     // The first size: the wanted one, within the available area of the screen less room for
     // the window's decorations.
     static QSize FirstSize(const QSize& wanted, const QRect& available);
+    // The first place of the window's frame (what move() places): the window of that size with
+    // the room for its decorations centred on the available area, so that a window as large as
+    // the screen allows ends within it.
+    static QPoint FirstPosition(const QSize& size, const QRect& available);
     static const QColor kIdleLightColor;            // olive
     static const QColor kLitLightColor;             // yellow
 
@@ -175,8 +179,9 @@ private:
     // or load has completed since).
     bool RefuseOpenWhileReadingAll();
     bool RefuseSaveOfUnfinishedRead();
-    // Where the file dialogs start: the folder last used (kept in the settings) while it is
-    // there, otherwise the user's home; and keeping the folder of a file chosen.
+    // Where the file dialogs start: the folder last used (in this run, or else as kept in the
+    // settings) while it is there, otherwise the user's home; and keeping the folder of a file
+    // chosen, for this run also when the settings cannot be written.
     QString FileFolder() const;
     void RememberFileFolder(const QString& fileName);
     void AppendConsole(const std::string& text);
@@ -210,6 +215,7 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     UserPrompts* prompts_;                      // not owned
     ReportFeature* report_ = nullptr;           // not owned
+    QString fileFolder_;                        // the folder of the file last chosen in this run
     std::optional<AboutInfo> aboutInfo_;
     std::unique_ptr<TAboutBox> aboutBox_;       // the one about box, once it has been opened
     std::shared_ptr<std::atomic<int>> notices_ = std::make_shared<std::atomic<int>>(0); // raised TX/RX bits

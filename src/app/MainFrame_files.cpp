@@ -67,16 +67,19 @@ QString TMainForm::FileFolder() const
 {
     const QString kept = QString::fromStdString(
         platform::RegistryStore::CurrentUser().ReadString(kRegistryKey, kFileFolderValue, ""));
-    if (!kept.isEmpty() && QFileInfo(kept).isDir())
-        return kept;
+    for (const QString& folder : {fileFolder_, kept}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
     return QDir::homePath();
 }
 
 void TMainForm::RememberFileFolder(const QString& fileName)
 {
+    // Kept for this run whether or not the settings can keep it for the next.
+    fileFolder_ = QFileInfo(fileName).absolutePath();
     if (registryOpen_)
-        platform::RegistryStore::CurrentUser().WriteString(kRegistryKey, kFileFolderValue,
-                                                           QFileInfo(fileName).absolutePath().toStdString());
+        platform::RegistryStore::CurrentUser().WriteString(kRegistryKey, kFileFolderValue, fileFolder_.toStdString());
 }
 
 void TMainForm::FileOpenExecute()

@@ -258,6 +258,10 @@ void DaxHelper::CheckShape(const AnswerShape& shape, int32_t received) const
 int32_t DaxHelper::Exchange(size_t requestLength, const AnswerShape& shape, int32_t firstByteMs,
                             int32_t interByteMs, TInteractContainer* progress, int32_t tries)
 {
+    // The device lock may have been waited for behind another process's exchanges while this
+    // one was told to stop (the window closing stops them all): a stopped process sends
+    // nothing more, or each one waiting would hold the close up by a whole exchange.
+    CheckProcessAborted(progress);
     TChanelHelperBase& channel = RequireChannel();
     channel.SetTimeouts(firstByteMs, interByteMs, progress);
     const std::span<const uint8_t> request(RequestBuffer.data(), requestLength);

@@ -184,6 +184,29 @@ TEST_F(FileCommands, TheDialogsStartInTheFolderLastUsed)
     EXPECT_EQ(prompts.folders, std::vector<QString>(3, QDir::homePath()));
 }
 
+// Settings that cannot be written (the settings folder lies under a file) keep nothing across
+// runs, but the dialogs still start where the user last chose a file in this run.
+TEST_F(FileCommands, WithSettingsThatCannotBeWrittenTheDialogsStillStartInTheFolderLastUsed)
+{
+    const QString blocker = Path(QStringLiteral("a-file"));
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    // Each test starts with a settings folder of its own again.
+    qputenv("DAXCONFIG_HOME", QFile::encodeName(QDir(blocker).filePath(QStringLiteral("settings"))));
+    form = std::make_unique<TMainForm>();
+    form->SetPrompts(&prompts);
+
+    const QString file = InstrumentFile(QStringLiteral("chosen.daxdat"));
+    prompts.answer = false;
+    Open(file);
+    prompts.openName.clear();
+    prompts.folders.clear();
+    Child<QAction>(*form, "FileOpen")->trigger();
+    Child<QAction>(*form, "FileSaveAs")->trigger();
+    Child<QAction>(*form, "SaveConfigurationAction")->trigger();
+    EXPECT_EQ(prompts.folders, std::vector<QString>(3, QFileInfo(file).absolutePath()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(blocker).filePath(QStringLiteral("settings"))));
+}
+
 TEST_F(FileCommands, AMissingFilePrintsOnlyItsError)
 {
     ASSERT_TRUE(AutoRequest().isChecked());

@@ -495,6 +495,70 @@ TEST_F(TcpWindow, ClosingDuringASlowReadAllEndsAfterTheWorkerAndOnlyThenDeletesT
     EXPECT_TRUE(Console(form).contains(QStringLiteral("Выполнение процесса прервано"))) << Console(form).toStdString();
 }
 
+// Page reads the user started one after another on a slow line wait for the instrument in
+// turn. Closing the window stops them all: those still waiting send nothing, so the window
+// goes after the exchange under way, not after one exchange for every read queued.
+TEST_F(TcpWindow, ClosingStopsThePageReadsWaitingForTheLineBeforeTheySendAnything)
+{
+    constexpr int kReads = 6;
+    const auto server = Serve(150);
+    auto end = std::make_shared<ChanelEnd>();
+    TMainForm form(RecordingKinds(end));
+    end->poolCount = [&form] { return form.Pool().Count(); };
+    Child<QTimer>(form, "PollTimer")->stop();
+    PointAt(form, server->Port());
+    form.show();
+    ClickOpenPort(form);
+    ASSERT_EQ(Caption(form).toStdString(), "Закрыть");
+
+    auto* read = Child<QPushButton>(*form.Frame(), "ReadPageParams4");
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < kReads; ++i)
+        read->click();
+    ASSERT_EQ(form.Pool().Count(), kReads);
+    ASSERT_TRUE(WaitFor([&end] { return end->transactions.load() >= 1; }));
+
+    EXPECT_FALSE(form.close());
+    const int sentBeforeClose = end->transactions.load();
+    ASSERT_TRUE(WaitFor([&form] { return !form.isVisible(); }));
+    // At most the one a worker had begun as the close came.
+    EXPECT_LE(end->transactions.load() - sentBeforeClose, 1);
+    EXPECT_EQ(end->inFlightAtEnd, 0);
+    EXPECT_EQ(end->poolCountAtEnd, 0);
+}
+
+// While the window waits for a stopped read to end, the pages start nothing more: neither
+// their buttons nor a page chosen with "Автозапрос" on.
+TEST_F(TcpWindow, WhileClosingThePagesStartNoExchange)
+{
+    const auto server = Serve(100);
+    auto end = std::make_shared<ChanelEnd>();
+    TMainForm form(RecordingKinds(end));
+    PointAt(form, server->Port());
+    form.show();
+    ClickOpenPort(form);
+    ASSERT_EQ(Caption(form).toStdString(), "Закрыть");
+    ASSERT_TRUE(Child<QAction>(form, "AutoRequestAction")->isChecked());
+    ASSERT_NE(form.Pool().Start(std::make_unique<DaxReadAllParamsAlgorithm>(&form.Frame()->Helper(),
+                                                                            DaxReadAllDataSetup{}, nullptr),
+                                2, 104, ""),
+              nullptr);
+    ASSERT_TRUE(WaitFor([&end] { return end->transactions.load() >= 1; }));
+    EXPECT_FALSE(form.close());
+    ASSERT_TRUE(form.Closing());
+
+    auto* tree = Child<QTreeWidget>(*form.Frame(), "SelectTree");
+    QTreeWidgetItem* general = apptest::PageNode(form, 15);
+    ASSERT_NE(general, nullptr);
+    tree->scrollToItem(general);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(general).center());
+    QTest::mouseClick(Child<QPushButton>(*form.Frame(), "ReadPageParams4"), Qt::LeftButton);
+    EXPECT_EQ(form.Frame()->CurrentPageId(), 4);
+    EXPECT_LE(form.Pool().Count(), 1);
+
+    ASSERT_TRUE(WaitFor([&form] { return !form.isVisible(); }));
+}
+
 // A window destroyed without closing stops and joins its workers before the channel goes.
 TEST_F(TcpWindow, DestroyingTheWindowUnclosedJoinsTheWorkersFirst)
 {

@@ -693,6 +693,41 @@ TEST(MainWindow, AboutRunsTheAboutBoxWithoutStayOnTop)
     EXPECT_EQ(prompts.modalDialogs.back(), about);
 }
 
+// A double click on the about box's panel opens the maker's address in the browser, also when
+// the build gave it as it is usually written, without "http://".
+TEST(MainWindow, TheAboutBoxOpensTheMakersAddressAsAWebAddress)
+{
+    struct Case {
+        const char* link;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/dax", "https://example.org/dax"},
+        {"www.example.org", "http://www.example.org"},
+        {"example.org/dax/", "http://example.org/dax/"},
+    };
+    for (const Case& c : cases) {
+        FakePrompts prompts;
+        TMainForm form;
+        form.SetPrompts(&prompts);
+        form.SetAboutInfo({QStringLiteral("d"), QStringLiteral("1.2.3"), QString::fromUtf8(c.link)});
+        std::vector<QUrl> opened;
+        prompts.OnModal = [&opened](QDialog& dialog) {
+            auto* about = dynamic_cast<TAboutBox*>(&dialog);
+            EXPECT_NE(about, nullptr);
+            if (about)
+                about->SetUrlOpener([&opened](const QUrl& url) { opened.push_back(url); });
+            dialog.show();
+            QTest::mouseDClick(Child<QWidget>(dialog, "Panel1"), Qt::LeftButton);
+            dialog.accept();
+            return dialog.result();
+        };
+        Child<QAction>(form, "AboutAction")->trigger();
+        ASSERT_EQ(opened.size(), 1u) << c.link;
+        EXPECT_EQ(opened.front().toString().toStdString(), c.opened);
+    }
+}
+
 // A handler that throws reaches the error box; the window goes on.
 TEST(MainWindow, AHandlerFailureIsShownInTheErrorBox)
 {
@@ -842,6 +877,38 @@ TEST(MainWindow, TheFirstSizeStaysWithinTheScreen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TMainForm::FirstSize(c.wanted, c.available), c.first) << c.wanted.width() << "x" << c.wanted.height();
+}
+
+// The window with its frame and title is centred on the available area, and a window the
+// screen bounds ends within it (the console's lower edge too); the window opens there.
+TEST(MainWindow, TheFirstPlaceKeepsTheWholeWindowOnTheScreen)
+{
+    const QSize decorations(TMainForm::kDecorationWidth, TMainForm::kDecorationHeight);
+    const QSize wanted(1074, 907);
+    struct Case {
+        QRect available;
+        QPoint place; // of the window's frame
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {415, 62}},
+        {{0, 0, 1366, 768}, {138, 0}},   // a laptop: the window fills the height
+        {{0, 0, 1024, 768}, {0, 0}},
+        {{0, 24, 1280, 776}, {95, 24}},  // below a panel at the top
+        {{1920, 0, 1366, 768}, {2058, 0}}, // a second screen on the right
+    };
+    for (const Case& c : cases) {
+        const QSize first = TMainForm::FirstSize(wanted, c.available);
+        const QPoint place = TMainForm::FirstPosition(first, c.available);
+        EXPECT_EQ(place, c.place) << c.available.width() << "x" << c.available.height();
+        EXPECT_TRUE(c.available.contains(QRect(place, first + decorations)))
+            << c.available.width() << "x" << c.available.height();
+    }
+    // Larger than the screen (its least size): the title bar stays on it.
+    EXPECT_EQ(TMainForm::FirstPosition({900, 700}, {0, 30, 640, 480}), QPoint(0, 30));
+
+    TMainForm form;
+    const QRect available = form.screen()->availableGeometry();
+    EXPECT_EQ(form.pos(), TMainForm::FirstPosition(form.size(), available));
 }
 
 // At the window's standard size, with the demo instrument's values shown, every page of

@@ -125,6 +125,22 @@ TEST_F(DaxHelperAttempts, AbortBetweenAttemptsEndsAfterThePause)
     EXPECT_EQ(Pauses(), (std::vector<std::chrono::milliseconds>{500ms, 1ms}));
 }
 
+// A process stopped while it waited for the device lock sends nothing once it has it.
+TEST_F(DaxHelperAttempts, AbortBeforeTheFirstAttemptSendsNothing)
+{
+    TInteractContainer progress(std::make_unique<TInteract>());
+    {
+        TInteractLock state(progress);
+        state->SetAbort(true);
+    }
+    EXPECT_EQ(FailureText([&] { helper_.ReadRegisters(30001, 10, &progress, 3); }), "Выполнение процесса прервано");
+    EXPECT_EQ(FailureText([&] { helper_.WriteRegisters(40001, 2, &progress, 3); }), "Выполнение процесса прервано");
+    EXPECT_EQ(FailureText([&] { helper_.Identify(&progress, 1); }), "Выполнение процесса прервано");
+    EXPECT_TRUE(chanel_.Transactions().empty());
+    EXPECT_TRUE(chanel_.Timeouts().empty());
+    EXPECT_EQ(Pauses(), (std::vector<std::chrono::milliseconds>{1ms, 1ms, 1ms}));
+}
+
 TEST_F(DaxHelperAttempts, ChannelFailureClassIsNotSeenByTheCaller)
 {
     chanel_.SetOnTransact([] { throw win_error(5); });
