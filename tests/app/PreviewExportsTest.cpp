@@ -907,6 +907,42 @@ TEST(PreviewExports, ThePdfDrawsTheLinesAndFillsOfMemosAsThePreviewShowsThem)
     EXPECT_GE(lit(pdf) * 10, litShown * 9);
 }
 
+// A memo's tagged text in a colour of its own: the RTF names that colour in its colour table,
+// which every colour number of the document stays within.
+TEST(PreviewExports, TheRtfColourTableHoldsEveryColourOfTaggedTexts)
+{
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    PreviewOwnReport(
+        user,
+        [](TrpBand& band) {
+            TrpMemoView* tagged = enginetest::AddMemo(
+                &band, QStringLiteral("Tagged"), 0, 0, 400, 40,
+                QStringLiteral("<font color=\"#C00000\">Красный</font>, <b>жирный</b> и <font color=\"#008000\">зелёный</font>"));
+            tagged->AllowHTMLTags = true;
+            tagged->Frame().Typ = 15;
+        },
+        [](TrpPreviewForm& preview) { ExportThrough(preview, QStringLiteral("Документ Word")); });
+    ASSERT_EQ(user.files.size(), 1);
+    const QByteArray rtf = Bytes(user.files[0]);
+    rtftest::ExpectOneBalancedGroup(rtf);
+
+    const qsizetype start = rtf.indexOf("{\\colortbl;");
+    ASSERT_GE(start, 0);
+    const QByteArray table = rtf.mid(start, rtf.indexOf('}', start) - start);
+    const QList<QByteArray> entries = table.mid(table.indexOf(';') + 1).simplified().replace(" ", "").split(';');
+    const qsizetype count = entries.size() - 1; // after the last ";" nothing
+    EXPECT_TRUE(entries.contains("\\red192\\green0\\blue0")) << table.toStdString();
+    EXPECT_TRUE(entries.contains("\\red0\\green128\\blue0")) << table.toStdString();
+    const QRegularExpression number(QStringLiteral("\\\\(cf|clcbpat|brdrcf)(\\d+)"));
+    int numbers = 0;
+    for (const QRegularExpressionMatch& match : number.globalMatch(QString::fromLatin1(rtf))) {
+        ++numbers;
+        EXPECT_LE(match.captured(2).toInt(), count) << match.captured(0).toStdString();
+    }
+    EXPECT_GE(numbers, 4);
+}
+
 // --- printing on a queue of the system ---------------------------------------------------------
 
 namespace {
