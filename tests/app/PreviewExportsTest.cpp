@@ -19,6 +19,7 @@
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
 #include "report/export/rpDeviceFrameExports.h"
+#include "report/model/rpClass_bands.h"
 #include "report/export/rpExportDialogs.h"
 #include "report/export/ui/rpExportDialog.h"
 #include "report/script/ScriptedUi.h"
@@ -28,6 +29,7 @@
 #include "DemoState.h"
 #include "FakePrompts.h"
 #include "OwnCupsScheduler.h"
+#include "PreparedPagesBuilder.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 
@@ -43,6 +45,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -56,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -741,6 +745,202 @@ TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
             EXPECT_NE(first(last).toStdString(), "Дата") << "break " << b;
         }
     }
+}
+
+// --- what the exported files show --------------------------------------------------------------
+
+namespace {
+
+// A report of one A4 page (10 mm margins) whose title band holds what `build` puts on it, run
+// and shown in the report tools' preview with the program's exports, as a user previews a
+// report of their own; `onPreview` gets the preview with the report built.
+void PreviewOwnReport(ExportingUser& user, const std::function<void(TrpBand&)>& build,
+                      const std::function<void(TrpPreviewForm&)>& onPreview)
+{
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            QApplication::processEvents();
+            onPreview(*preview);
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    build(*enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    report.ShowPreparedReport();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
+}
+
+// The item of the preview's "Экспорт" menu whose text begins with `text`, triggered.
+void ExportThrough(TrpPreviewForm& preview, const QString& text)
+{
+    for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+        if (item->text().startsWith(text)) {
+            item->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no export item " << text.toStdString();
+}
+
+// The first page of the preview's report as the preview draws it, at 96 dots per inch.
+QImage PreviewPicture(TrpPreviewForm& preview)
+{
+    auto* store = dynamic_cast<TrpPreviewPages*>(preview.Report()->PreviewPages());
+    EXPECT_NE(store, nullptr);
+    QImage image(794, 1123, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (store != nullptr) {
+        QPainter painter(&image);
+        store->DrawPage(0, painter, 1, 1, 0, 0, TrpDrawContext());
+    }
+    return image;
+}
+
+// The first page of a PDF file as poppler draws it, at 96 dots per inch.
+QImage PdfPicture(const QString& pdf, const QTemporaryDir& folder)
+{
+    const QString stem = folder.filePath(QStringLiteral("page"));
+    EXPECT_EQ(Outcome("pdftoppm -r 96 -png -singlefile -f 1 -l 1 " + Quote(pdf) + " " + Quote(stem)), "0:");
+    return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Lines drawn along a memo's text, the font's underline and strike-out and the memo's rulings
+// ("Underlines"), are solid in the preview whatever the frames and lines around them: so they
+// are in the PDF, also in a memo framed in dashes or dots and after a dashed line. And a memo whose highlight holds shows the
+// highlight's fill in the PDF as in the preview.
+TEST(PreviewExports, ThePdfDrawsTheLinesAndFillsOfMemosAsThePreviewShowsThem)
+{
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    constexpr int32_t kHighlight = 0xC0FFFF; // light yellow
+    QImage shown;
+    PreviewOwnReport(
+        user,
+        [](TrpBand& band) {
+            TrpMemoView* dashed = enginetest::AddMemo(&band, QStringLiteral("Dashed"), 0, 0, 300, 40,
+                                                      QStringLiteral("Подчёркнутый текст в рамке пунктиром"));
+            dashed->Frame().Typ = 15;
+            dashed->Frame().SetStyle(fsDash);
+            dashed->Font().SetStyle(kTextStyleUnderline);
+            TrpMemoView* dotted = enginetest::AddMemo(&band, QStringLiteral("Dotted"), 0, 60, 300, 40,
+                                                      QStringLiteral("Зачёркнутый текст в рамке точками"));
+            dotted->Frame().Typ = 15;
+            dotted->Frame().SetStyle(fsDot);
+            dotted->Frame().SetWidth(2);
+            dotted->Font().SetStyle(kTextStyleStrikeOut);
+            // A dashed line drawn before the rulings.
+            auto* line = new TrpLineView(&band);
+            line->SetName(QStringLiteral("Line"));
+            line->SetBounds(350, 0, 0, 200);
+            line->Frame().SetStyle(fsDash);
+            TrpMemoView* ruled = enginetest::AddMemo(&band, QStringLiteral("Ruled"), 0, 120, 300, 80,
+                                                     QStringLiteral("Строки на линейках"));
+            ruled->Underlines = true;
+            TrpMemoView* lit = enginetest::AddMemo(&band, QStringLiteral("Lit"), 400, 0, 200, 60,
+                                                   QStringLiteral("Подсвечен"));
+            lit->Highlight().Condition = QStringLiteral("1 = 1");
+            lit->Highlight().Color = kHighlight;
+        },
+        [&](TrpPreviewForm& preview) {
+            shown = PreviewPicture(preview);
+            ExportThrough(preview, QStringLiteral("Документ PDF"));
+        });
+    ASSERT_EQ(user.files.size(), 1);
+    const QImage pdf = PdfPicture(user.files[0], folder);
+    ASSERT_EQ(pdf.size(), shown.size());
+
+    // Every solid stretch the preview draws (60 pixels at least, darker than mid-grey) is dark in
+    // the PDF along nine tenths of it, within two pixels up or down.
+    int stretches = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width();) {
+            int end = x;
+            while (end < shown.width() && qGray(shown.pixel(end, y)) < 128)
+                ++end;
+            if (end - x >= 60) {
+                ++stretches;
+                int dark = 0;
+                for (int i = x; i < end; ++i) {
+                    int darkest = 255;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        darkest = std::min(darkest, qGray(pdf.pixel(i, std::clamp(y + dy, 0, pdf.height() - 1))));
+                    dark += darkest < 160 ? 1 : 0;
+                }
+                EXPECT_GE(dark * 10, (end - x) * 9) << "row " << y << " from " << x << " to " << end;
+            }
+            x = std::max(end, x + 1);
+        }
+    }
+    // The underline, the strike-out and the rulings (each one pixel thick or two).
+    EXPECT_GE(stretches, 5);
+
+    // The highlight's fill covers as much of the PDF's page as of the preview's.
+    const auto lit = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += std::abs(qRed(p) - 0xFF) <= 6 && std::abs(qGreen(p) - 0xFF) <= 6 && std::abs(qBlue(p) - 0xC0) <= 6
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    const int litShown = lit(shown);
+    EXPECT_GT(litShown, 200 * 60 / 2);
+    EXPECT_GE(lit(pdf) * 10, litShown * 9);
+}
+
+// A memo's tagged text in a colour of its own: the RTF names that colour in its colour table,
+// which every colour number of the document stays within.
+TEST(PreviewExports, TheRtfColourTableHoldsEveryColourOfTaggedTexts)
+{
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    PreviewOwnReport(
+        user,
+        [](TrpBand& band) {
+            TrpMemoView* tagged = enginetest::AddMemo(
+                &band, QStringLiteral("Tagged"), 0, 0, 400, 40,
+                QStringLiteral("<font color=\"#C00000\">Красный</font>, <b>жирный</b> и <font color=\"#008000\">зелёный</font>"));
+            tagged->AllowHTMLTags = true;
+            tagged->Frame().Typ = 15;
+        },
+        [](TrpPreviewForm& preview) { ExportThrough(preview, QStringLiteral("Документ Word")); });
+    ASSERT_EQ(user.files.size(), 1);
+    const QByteArray rtf = Bytes(user.files[0]);
+    rtftest::ExpectOneBalancedGroup(rtf);
+
+    const qsizetype start = rtf.indexOf("{\\colortbl;");
+    ASSERT_GE(start, 0);
+    const QByteArray table = rtf.mid(start, rtf.indexOf('}', start) - start);
+    const QList<QByteArray> entries = table.mid(table.indexOf(';') + 1).simplified().replace(" ", "").split(';');
+    const qsizetype count = entries.size() - 1; // after the last ";" nothing
+    EXPECT_TRUE(entries.contains("\\red192\\green0\\blue0")) << table.toStdString();
+    EXPECT_TRUE(entries.contains("\\red0\\green128\\blue0")) << table.toStdString();
+    const QRegularExpression number(QStringLiteral("\\\\(cf|clcbpat|brdrcf)(\\d+)"));
+    int numbers = 0;
+    for (const QRegularExpressionMatch& match : number.globalMatch(QString::fromLatin1(rtf))) {
+        ++numbers;
+        EXPECT_LE(match.captured(2).toInt(), count) << match.captured(0).toStdString();
+    }
+    EXPECT_GE(numbers, 4);
 }
 
 // --- printing on a queue of the system ---------------------------------------------------------

@@ -182,11 +182,11 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     std::lock_guard unitLock(PDFExportLock());
     // 4., 5. The layout, placed as the preview draws it at the measuring resolution (tags laid
     // out as text: memos carrying tags never come here).
-    const int32_t savedColor = memo.Color;
     memo.LayOutForExport(renderer, false, kPlacementScale);
-    const int32_t fillColor = memo.Color;
-    memo.Color = savedColor;
-    const TrpFont& font = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
+    // An active highlight gives the font and the fill, as the preview draws it.
+    const bool highlighted = memo.Highlight().Active;
+    const int32_t fillColor = highlighted ? memo.Highlight().Color : memo.Color;
+    const TrpFont& font = highlighted ? memo.Highlight().Font() : memo.Font();
     const double lh = renderer.LineHeight();
 
     // 8., 10. The text is written first aside: whether the clip is needed depends on where
@@ -209,6 +209,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     OutStream = QByteArray();
     InkBox ink;
     bool decorated = false;
+    bool lined = false; // underline or strike-out strokes in the text
     if (!placement.Runs.empty()) {
         const int index = FindFont(font);
         TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
@@ -265,6 +266,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += Fixed(x) + ' ' + Fixed(lineY) + " m\r\n";
                 OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
                 decorated = true;
+                lined = true;
             };
             // Where the preview draws them, in its line thickness.
             if ((run.Tag.Style & kTextStyleUnderline) != 0)
@@ -301,8 +303,13 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             Num(height * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
+    // Underlines and the font's lines are solid, as the preview draws them, whatever dash
+    // pattern the frame or an earlier view left in force.
+    const bool underlines = memo.Underlines && lh > 0;
+    if (underlines || lined)
+        OutStream += "[] 0 d\r\n";
     // 9. underlines
-    if (memo.Underlines && lh > 0) {
+    if (underlines) {
         const int count = static_cast<int>(std::trunc(height / lh));
         for (int j = 1; j <= count; ++j) {
             const double y = Y(top + memo.GapY + 1 + j * lh);

@@ -15,6 +15,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -244,6 +245,14 @@ void TrpRTFExport::PrepareTables()
         } else if (obj->IsText) {
             GetColorIndex(style->Font.Color());
             GetFontIndex(style->Font.Name(), style->Charset);
+            // The colours of a tagged text's runs are numbers of the table too, which is
+            // written before any cell.
+            if (obj->HTMLTags) {
+                QString escaped = RTFEscapeText(obj->Memo.join(QStringLiteral("\r\n")));
+                const TrpHTMLTags runs = TagRuns(escaped, style->Font);
+                for (int r = 0; r < runs.Count(); ++r)
+                    GetColorIndex(runs[r].Color);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "rpImageConverter.h"
 
 #include "report/model/rpClass_exportfilter.h"
+#include "report/model/rpFont.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,6 +26,7 @@ class TrpIEMatrix;
 class TrpIEMObject;
 class TrpIEMStyle;
 class TrpExportProgress;
+class TrpHTMLTags;
 
 enum TrpHeaderFooterMode : int { hfText, hfPrint, hfNone };
 
@@ -84,6 +86,9 @@ private:
     // The number of a colour-table entry, entered when new.
     int EnterColor(const QString& entry);
     void PrepareTables();
+    // The style runs of a tagged text (already escaped), which loses its tags, over the
+    // font's colour, size and style.
+    static TrpHTMLTags TagRuns(QString& escaped, const TrpFont& font);
     void WriteDocument();
     void WriteLine(const QString& text);
     void WriteRaw(const QString& text);

@@ -325,6 +325,13 @@ QString TrpRTFExport::RTFBorderKeywords(const TrpIEMStyle& style)
     return out;
 }
 
+TrpHTMLTags TrpRTFExport::TagRuns(QString& escaped, const TrpFont& font)
+{
+    TrpHTMLTagsList tags;
+    tags.SetDefaults(font.Color(), font.Size(), font.Style());
+    return tags.ExpandHTMLTags(escaped);
+}
+
 QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
 {
     static const TrpIEMStyle kPlain;
@@ -353,9 +360,7 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
         text = memo;
     } else if (obj.HTMLTags) {
         QString escaped = RTFEscapeText(memo);
-        TrpHTMLTagsList tags;
-        tags.SetDefaults(font.Color(), font.Size(), font.Style());
-        const TrpHTMLTags runs = tags.ExpandHTMLTags(escaped);
+        const TrpHTMLTags runs = TagRuns(escaped, font);
         TColor current = style.Color;
         uint32_t state = 0;
         const int count = std::min<int>(runs.Count(), static_cast<int>(escaped.size()));
