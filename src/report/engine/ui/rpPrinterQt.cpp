@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QMetaEnum>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -21,6 +22,39 @@
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+
+// The queue's library comes when the first job is sent, not with the program: it brings a dozen
+// more (TLS, Kerberos, service discovery) that every start would load and relocate otherwise.
+struct CupsLibrary {
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsPrintFile) printFile = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    QString error; // why it could not be used
+};
+
+const CupsLibrary& Cups()
+{
+    static const CupsLibrary cups = [] {
+        CupsLibrary loaded;
+        QLibrary library(QStringLiteral("cups"), 2);
+        if (!library.load()) {
+            loaded.error = library.errorString();
+            return loaded;
+        }
+        loaded.addOption = reinterpret_cast<decltype(&cupsAddOption)>(library.resolve("cupsAddOption"));
+        loaded.freeOptions = reinterpret_cast<decltype(&cupsFreeOptions)>(library.resolve("cupsFreeOptions"));
+        loaded.printFile = reinterpret_cast<decltype(&cupsPrintFile)>(library.resolve("cupsPrintFile"));
+        loaded.lastErrorString =
+            reinterpret_cast<decltype(&cupsLastErrorString)>(library.resolve("cupsLastErrorString"));
+        if (!loaded.addOption || !loaded.freeOptions || !loaded.printFile || !loaded.lastErrorString) {
+            loaded.error = library.errorString();
+            loaded.printFile = nullptr;
+        }
+        return loaded;
+    }();
+    return cups;
+}
 
 // Bin codes of the print options for Qt's paper sources, in the order of Qt's enumeration.
 struct SourceCode {
@@ -316,13 +350,20 @@ void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int cop
 {
     // The options Qt's own spooling gives a job. The sheets carry their orientation (a landscape
     // sheet is a page wider than high), so the queue is not asked to turn them.
+    const CupsLibrary& cups = Cups();
+    auto refused = [this](const QString& reason) {
+        return platform::Exception(
+            FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(Name()), Variant(reason)}).toStdString());
+    };
+    if (!cups.printFile)
+        throw refused(cups.error);
     cups_option_t* options = nullptr;
     int count = 0;
-    count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
+    count = cups.addOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
     if (copies > 1) {
-        count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+        count = cups.addOption("copies", QByteArray::number(copies).constData(), count, &options);
         if (collate)
-            count = cupsAddOption("Collate", "True", count, &options);
+            count = cups.addOption("Collate", "True", count, &options);
     }
     const char* sides = "one-sided";
     switch (duplex) {
@@ -333,17 +374,14 @@ void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int cop
     case QPrinter::DuplexShortSide: sides = "two-sided-short-edge"; break;
     default: break;
     }
-    count = cupsAddOption("sides", sides, count, &options);
+    count = cups.addOption("sides", sides, count, &options);
     // A queue's instance ("name/instance") prints on the queue.
     const QByteArray queue = Name().section(u'/', 0, 0).toLocal8Bit();
-    const int job = cupsPrintFile(queue.constData(), QFile::encodeName(spool).constData(),
+    const int job = cups.printFile(queue.constData(), QFile::encodeName(spool).constData(),
                                   printer_->docName().toUtf8().constData(), count, options);
-    cupsFreeOptions(count, options);
-    if (job == 0) {
-        const QString reason = QString::fromUtf8(cupsLastErrorString());
-        throw platform::Exception(
-            FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(Name()), Variant(reason)}).toStdString());
-    }
+    cups.freeOptions(count, options);
+    if (job == 0)
+        throw refused(QString::fromUtf8(cups.lastErrorString()));
 }
 
 void TrpPrinter::PropertiesDlg()
