@@ -166,6 +166,12 @@ int RunDesign(const QStringList& givenArguments)
             PrintError(error);
         return kExitBadContent;
     }
+    // The designer window, as the preview's commands open it.
+    auto* form = new TrpDesignerForm(&report, false);
+    report.SetDesigner(form);
+    form->Start();
+    // The page is looked for once the window holds the report: a new report has its pages only
+    // from the window's start.
     TrpReportPage* page = nullptr;
     if (pageNumber > 0) {
         int counted = 0;
@@ -175,15 +181,13 @@ int RunDesign(const QStringList& givenArguments)
                 page = reportPage;
         }
         if (page == nullptr) {
-            PrintError(QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
+            PrintError(created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
+                                   : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
+            form->CloseNow();
+            delete form;
             return kExitBadContent;
         }
     }
-
-    // The designer window, as the preview's commands open it.
-    auto* form = new TrpDesignerForm(&report, false);
-    report.SetDesigner(form);
-    form->Start();
     const bool forPerson = grab.isEmpty() && save.isEmpty() && !state && !dialog;
     // The given size wins over the remembered placement, maximized included.
     form->setWindowState(Qt::WindowNoState);

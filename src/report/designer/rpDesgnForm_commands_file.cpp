@@ -170,9 +170,18 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
         dialog.InitialDir = component != nullptr ? component->SaveDir : QString();
         saved = ReportServices::Ui().SaveFileDialog(dialog);
         if (saved) {
+            // The report takes the new name only once the file is written: a name it could not
+            // be written under (a folder the user may not write) would have the next Save fail
+            // there again instead of writing the file the report came from.
+            const bool compressed = report->ReportOptions().Compressed;
             report->ReportOptions().Compressed = false;
+            try {
+                report->SaveToFile(dialog.FileName);
+            } catch (...) {
+                report->ReportOptions().Compressed = compressed;
+                throw;
+            }
             report->SetFileName(dialog.FileName);
-            report->SaveToFile(dialog.FileName);
         }
     } else {
         report->SaveToFile(report->FileName());

@@ -1,6 +1,6 @@
 // What a report author designed must come back as designed, after the program's own start-up:
 // objects copied in one report and pasted into another, changes made with the formatting tool
-// bars undone and redone.
+// bars undone and redone, a report that could not be saved elsewhere saved to its own file.
 #include "DialogTestSupport.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -196,6 +198,49 @@ TEST_F(AuthorRoundTrips, AToolBarChangeCanBeUndoneAndRedoneAtOnce)
     press("ItalicB");
     EXPECT_FALSE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
     EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
+}
+
+// Save As into a folder that cannot take the file told why, and yet the report took that name:
+// Save went on failing there (the caption still named the report's own file), and the changes
+// never reached the file the report came from. The report keeps its file until another is
+// written; Save then writes the change there.
+TEST_F(AuthorRoundTrips, AReportThatCouldNotBeSavedElsewhereIsSavedToItsOwnFile)
+{
+    const QString own = folder.filePath(QStringLiteral("own.zi3"));
+    ASSERT_TRUE(QFile::copy(ModelReport("views.zi3"), own));
+    QFile blocker(folder.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString elsewhere[] = {folder.filePath(QStringLiteral("no-such-folder/report.zi3")),
+                                 folder.filePath(QStringLiteral("a-file/report.zi3"))};
+    TrpDesignerForm& form = Open();
+    TrpReport& report = *form.Report();
+    OpenFile(form, own);
+    const QString caption = form.windowTitle();
+    const auto memo = [&] { return dynamic_cast<TrpMemoView*>(report.FindObject(QStringLiteral("AlignMemo1"))); };
+    ASSERT_NE(memo(), nullptr);
+    Select(form, memo());
+    form.findChild<QToolButton*>(QStringLiteral("BoldB"))->click();
+    QApplication::processEvents();
+    for (const QString& name : elsewhere) {
+        ui.Errors.clear();
+        ui.Files = QStringList{name};
+        Trigger(form, "SaveAsCmd");
+        ASSERT_EQ(ui.Errors.size(), 1) << name.toStdString();
+        EXPECT_TRUE(ui.Errors.front().contains(name)) << ui.Errors.front().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(name));
+        EXPECT_EQ(report.FileName().toStdString(), own.toStdString());
+        EXPECT_EQ(form.windowTitle(), caption);
+        EXPECT_TRUE(form.Action(QStringLiteral("SaveCmd"))->isEnabled());
+    }
+    ui.Errors.clear();
+    Trigger(form, "SaveCmd");
+    EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'|').toStdString();
+    TrpReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(own));
+    auto* savedMemo = dynamic_cast<TrpMemoView*>(saved.FindObject(QStringLiteral("AlignMemo1")));
+    ASSERT_NE(savedMemo, nullptr);
+    EXPECT_NE(savedMemo->Font().Style() & kFontStyleBold, 0);
 }
 
 } // namespace

@@ -107,6 +107,25 @@ TEST(RptoolDesignNew, GroupedWizardReportPreparesFromTheSameTable)
         EXPECT_EQ(lines.count(QString::fromLatin1(company)), 1) << company;
 }
 
+// A new report has its page only once the designer window holds it: --page 1 was looked for
+// before and refused ("No report page 1 in "), so nothing could be drawn on a new report's page.
+TEST(RptoolDesignNew, ANewReportIsWorkedOnItsFirstPage)
+{
+    QTemporaryDir home;
+    const QString saved = home.filePath(QStringLiteral("p.zi3"));
+    const ToolRun design =
+        Rptool({QStringLiteral("design"), QStringLiteral("--new"), QStringLiteral("--page"), QStringLiteral("1"),
+                QStringLiteral("--units"), QStringLiteral("px"), QStringLiteral("--do"),
+                QStringLiteral("button TrpMemoView"), QStringLiteral("--do"), QStringLiteral("drag 20,20 100,40"),
+                QStringLiteral("--state"), QStringLiteral("--save"), saved},
+               home.path());
+    ASSERT_EQ(design.exitCode, 0) << design.err.toStdString();
+    EXPECT_TRUE(design.out.contains(QStringLiteral("page=Page1"))) << design.out.toStdString();
+    const ToolRun tree = Rptool({QStringLiteral("tree"), saved}, home.path());
+    ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+    EXPECT_EQ(CountLines(tree.out, QStringLiteral("  Memo1 TrpMemoView")), 1) << tree.out.toStdString();
+}
+
 TEST(RptoolDesignNew, RefusedOptions)
 {
     QTemporaryDir home;
@@ -128,6 +147,8 @@ TEST(RptoolDesignNew, RefusedOptions)
         {"unknown wizard", {"--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
         {"unknown control", {"--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"},
          2, "No control named NoSuchB"},
+        {"page beyond the new report", {"--new", "--page", "2", "--save", "x.zi3"}, 2,
+         "No report page 2 in the new report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
