@@ -98,9 +98,12 @@ public:
         boxes << text;
         return mrOk;
     }
+    // "Открыть после экспорта": the file is handed to the desktop, here only noted.
+    void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
     QStringList files;   // as named in the save dialogs, in order
     QStringList boxes;   // message boxes
+    QStringList opened;  // files opened after an export
     QString nextFile;
     int saved = 0;
 
@@ -434,6 +437,71 @@ TEST(PreviewExports, HtmlLinksOfAPageRangeLeadToThePagesWritten)
             }
         }
         EXPECT_EQ(links, c.links);
+    }
+}
+
+// "Открыть после экспорта" of the HTML export, in one file and in page files: a document written
+// is opened; one that could not be written (its folder is a file) is said in a message box and
+// not opened as well, as if there were something to show.
+TEST(PreviewExports, AnHtmlFileNotWrittenIsNotOpened)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString taken = program.folder.filePath(QStringLiteral("taken"));
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString file;
+        bool multipage;
+        bool written;
+    };
+    const std::vector<Case> cases = {{program.folder.filePath(QStringLiteral("one.html")), false, true},
+                                     {program.folder.filePath(QStringLiteral("pages.html")), true, true},
+                                     {taken + QStringLiteral("/one.html"), false, false},
+                                     {taken + QStringLiteral("/pages.html"), true, false}};
+    int previews = 0;
+    size_t asked = 0;
+    QList<QStringList> opened;
+    QList<int> boxes;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                    if (item->text().contains(QStringLiteral("HTML"))) {
+                        user.opened.clear();
+                        user.boxes.clear();
+                        user.nextFile = cases[i].file;
+                        item->trigger();
+                        opened << user.opened;
+                        boxes << int(user.boxes.size());
+                    }
+        },
+        [&](TrpExportDialog& dialog) {
+            Child<QCheckBox>(dialog, "MultipageCB")->setChecked(cases[asked++].multipage);
+            Child<QCheckBox>(dialog, "OpenAfterCB")->setChecked(true);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(opened.size(), qsizetype(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.written) {
+            EXPECT_GE(boxes[i], 1);
+            EXPECT_TRUE(opened[i].isEmpty()) << opened[i].join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(boxes[i], 0);
+        ASSERT_EQ(opened[i].size(), 1);
+        const QString expected =
+            c.multipage ? program.folder.filePath(QStringLiteral("pages.files/1.html")) : c.file;
+        EXPECT_EQ(QFileInfo(opened[i][0]).absoluteFilePath().toStdString(), QFileInfo(expected).absoluteFilePath().toStdString());
+        EXPECT_TRUE(QFileInfo(opened[i][0]).isFile());
     }
 }
 

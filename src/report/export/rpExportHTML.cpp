@@ -300,8 +300,11 @@ void TrpHTMLExport::Finish()
     }
     FMatrix.reset();
     if (!cancelled && OpenAfterExport && Stream == nullptr) {
+        // Only a document this run wrote: after a failure, already told, there is nothing new
+        // to show (an older file of that name, or none).
         const QString target = Multipage && !Navigator ? picturesFolder_ + QStringLiteral("1.html") : FileName;
-        ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        if (Files() != nullptr && Files()->contains(target))
+            ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
     }
 }
 
