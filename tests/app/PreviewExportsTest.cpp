@@ -27,6 +27,7 @@
 #include "AppTestSupport.h"
 #include "DataFile.h"
 #include "DemoState.h"
+#include "ExportFixtures.h"
 #include "FakePrompts.h"
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
@@ -97,9 +98,12 @@ public:
         boxes << text;
         return mrOk;
     }
+    // "Открыть после экспорта": the file is handed to the desktop, here only noted.
+    void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
     QStringList files;   // as named in the save dialogs, in order
     QStringList boxes;   // message boxes
+    QStringList opened;  // files opened after an export
     QString nextFile;
     int saved = 0;
 
@@ -336,6 +340,169 @@ TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
         EXPECT_NE(info.find("RedaVedera"), std::string::npos) << info; // the frame's author
     }
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+}
+
+// The graphics report's links to its page 3 ("На страницу 3", and "К итогу" to an anchor there),
+// exported to HTML from the report tools' preview over a page range: each link of the pages
+// written leads to a place the export wrote, in one file (its "PageNn" anchors) or in page files
+// ("n.html"), and a link to a page left out is no link. The pages are numbered as written, and
+// the links kept the report's numbers: they led to no anchor, or to a page file never written.
+TEST(PreviewExports, HtmlLinksOfAPageRangeLeadToThePagesWritten)
+{
+    struct Case {
+        QString pages;
+        bool multipage;
+        int links; // to pages of the report, on the pages written
+    };
+    const std::vector<Case> cases = {{QStringLiteral("1,3"), false, 2},
+                                     {QStringLiteral("1,3"), true, 2},
+                                     {QStringLiteral("1-2"), false, 0},
+                                     {QString(), true, 2}};
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    int previews = 0;
+    size_t asked = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            preview->show();
+            QApplication::processEvents();
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+                    if (item->text().contains(QStringLiteral("HTML")))
+                        item->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window)) {
+            const Case& c = cases[asked++];
+            if (c.pages.isEmpty()) {
+                Child<QRadioButton>(*dialog, "AllRB")->setChecked(true);
+            } else {
+                Child<QLineEdit>(*dialog, "PageNumbersE")->setText(c.pages);
+                Child<QRadioButton>(*dialog, "PageNumbersRB")->setChecked(true);
+            }
+            Child<QCheckBox>(*dialog, "MultipageCB")->setChecked(c.multipage);
+            return ClickOk(*dialog);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    TrpReport report;
+    enginefixtures::DataSets keep;
+    exportfixtures::BuildGraphics(report, keep);
+    keep.front()->LoadFromText(exportfixtures::GraphicsCsv(), QStringLiteral("Rows"));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    report.ShowPreparedReport();
+
+    ASSERT_EQ(previews, 1);
+    ASSERT_EQ(user.files.size(), cases.size()) << user.files.join(u'\n').toStdString();
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+    const QRegularExpression href(QStringLiteral("<a href=\"([^\"]*)\""));
+    const QRegularExpression name(QStringLiteral("<a name=\"([^\"]*)\""));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(QStringLiteral("\"%1\" multipage %2").arg(c.pages).arg(c.multipage).toStdString());
+        QStringList documents{user.files[i]};
+        if (c.multipage) {
+            const QDir pages(QFileInfo(user.files[i]).path() + u'/' + QFileInfo(user.files[i]).completeBaseName()
+                             + QStringLiteral(".files"));
+            documents.clear();
+            for (const QString& page : pages.entryList({QStringLiteral("*.html")}))
+                documents << pages.filePath(page);
+            EXPECT_EQ(documents.size(), c.pages.isEmpty() ? 3 : c.pages.count(u',') + 1);
+        }
+        int links = 0;
+        for (const QString& document : documents) {
+            const QString text = QString::fromUtf8(Bytes(document));
+            QStringList anchors;
+            for (const auto& match : name.globalMatch(text))
+                anchors << match.captured(1);
+            for (const auto& match : href.globalMatch(text)) {
+                const QString target = match.captured(1);
+                if (target.startsWith(QStringLiteral("http")))
+                    continue;
+                ++links;
+                if (target.startsWith(u'#')) {
+                    EXPECT_TRUE(anchors.contains(target.mid(1))) << target.toStdString() << " in " << document.toStdString();
+                } else {
+                    EXPECT_TRUE(QFileInfo::exists(QFileInfo(document).dir().filePath(target)))
+                        << target.toStdString() << " in " << document.toStdString();
+                }
+            }
+            // The texts of the links stay, linked or not.
+            if (text.contains(QStringLiteral("Графика"))) {
+                EXPECT_TRUE(text.contains(QStringLiteral("На страницу 3</"))) << document.toStdString();
+            }
+        }
+        EXPECT_EQ(links, c.links);
+    }
+}
+
+// "Открыть после экспорта" of the HTML export, in one file and in page files: a document written
+// is opened; one that could not be written (its folder is a file) is said in a message box and
+// not opened as well, as if there were something to show.
+TEST(PreviewExports, AnHtmlFileNotWrittenIsNotOpened)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString taken = program.folder.filePath(QStringLiteral("taken"));
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString file;
+        bool multipage;
+        bool written;
+    };
+    const std::vector<Case> cases = {{program.folder.filePath(QStringLiteral("one.html")), false, true},
+                                     {program.folder.filePath(QStringLiteral("pages.html")), true, true},
+                                     {taken + QStringLiteral("/one.html"), false, false},
+                                     {taken + QStringLiteral("/pages.html"), true, false}};
+    int previews = 0;
+    size_t asked = 0;
+    QList<QStringList> opened;
+    QList<int> boxes;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                    if (item->text().contains(QStringLiteral("HTML"))) {
+                        user.opened.clear();
+                        user.boxes.clear();
+                        user.nextFile = cases[i].file;
+                        item->trigger();
+                        opened << user.opened;
+                        boxes << int(user.boxes.size());
+                    }
+        },
+        [&](TrpExportDialog& dialog) {
+            Child<QCheckBox>(dialog, "MultipageCB")->setChecked(cases[asked++].multipage);
+            Child<QCheckBox>(dialog, "OpenAfterCB")->setChecked(true);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(opened.size(), qsizetype(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.written) {
+            EXPECT_GE(boxes[i], 1);
+            EXPECT_TRUE(opened[i].isEmpty()) << opened[i].join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(boxes[i], 0);
+        ASSERT_EQ(opened[i].size(), 1);
+        const QString expected =
+            c.multipage ? program.folder.filePath(QStringLiteral("pages.files/1.html")) : c.file;
+        EXPECT_EQ(QFileInfo(opened[i][0]).absoluteFilePath().toStdString(), QFileInfo(expected).absoluteFilePath().toStdString());
+        EXPECT_TRUE(QFileInfo(opened[i][0]).isFile());
+    }
 }
 
 // The program's preview opens wider than its tool bar: the page number box keeps its place

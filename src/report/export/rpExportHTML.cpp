@@ -145,7 +145,28 @@ bool TrpHTMLExport::Start()
         SetFiles(std::make_unique<QStringList>());
     Files()->clear();
     ComputeFolders();
+    NumberExportedPages();
     return true;
+}
+
+void TrpHTMLExport::NumberExportedPages()
+{
+    // The pages are numbered as they are written (anchors "PageNn", page files "n.html"): with a
+    // page range, page 3 of the report may be the second written, or not written at all. The
+    // range is known before the first page is written, so a page file's links to pages further
+    // on are right too.
+    exportedPages_.clear();
+    TrpCustomPreviewPages* pages = Report != nullptr ? Report->PreviewPages() : nullptr;
+    if (pages == nullptr || QString(PageNumbers).remove(u' ').isEmpty())
+        return;
+    const int32_t count = pages->Count();
+    QList<int> chosen;
+    ParsePageNumbers(PageNumbers, chosen, count);
+    exportedPages_.assign(static_cast<size_t>(std::max(count, 0)), 0);
+    int32_t written = 0;
+    for (int32_t page = 0; page < count; ++page)
+        if (chosen.contains(page + 1))
+            exportedPages_[static_cast<size_t>(page)] = ++written;
 }
 
 void TrpHTMLExport::ComputeFolders()
@@ -279,8 +300,11 @@ void TrpHTMLExport::Finish()
     }
     FMatrix.reset();
     if (!cancelled && OpenAfterExport && Stream == nullptr) {
+        // Only a document this run wrote: after a failure, already told, there is nothing new
+        // to show (an older file of that name, or none).
         const QString target = Multipage && !Navigator ? picturesFolder_ + QStringLiteral("1.html") : FileName;
-        ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        if (Files() != nullptr && Files()->contains(target))
+            ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
     }
 }
 

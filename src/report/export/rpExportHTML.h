@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class TrpIEMatrix;
@@ -112,6 +113,8 @@ public:
 
 private:
     void ComputeFolders();
+    // Which pages of the report this run writes, and as which of its pages.
+    void NumberExportedPages();
     // The report's name for titles: its options' Name, else the export file's base name.
     QString ReportTitle() const;
     // Creates the folder of a file when it has none yet.
@@ -143,4 +146,7 @@ private:
     QString namePrefix_;        // the export file's name without folder, its extension replaced by "."
     QString backgroundLink_;    // the current page's background picture as a link, if any
     bool cancelled_ = false;    // the progress window was cancelled while writing
+    // For each page of the report (from 0) its number among the pages written (from 1), 0 for
+    // a page left out; empty when every page is written as it is numbered.
+    std::vector<int32_t> exportedPages_;
 };

@@ -188,7 +188,17 @@ QString TrpHTMLExport::Link(const TrpIEMObject& obj) const
     if (url.isEmpty() || !(url.startsWith(u'@') || url.startsWith(u'#') || IsOpenableLink(url)))
         return {};
     if (url.startsWith(u'@')) {
-        const QString page = url.mid(1).trimmed();
+        QString page = url.mid(1).trimmed();
+        if (!exportedPages_.empty()) {
+            // A page of the report as the page this export wrote it as; a page it did not
+            // write leaves the text without a link, which would lead nowhere.
+            bool number = false;
+            const int32_t n = page.toInt(&number);
+            if (!number || n < 1 || n > static_cast<int32_t>(exportedPages_.size())
+                || exportedPages_[static_cast<size_t>(n - 1)] == 0)
+                return {};
+            page = QString::number(exportedPages_[static_cast<size_t>(n - 1)]);
+        }
         if (Multipage)
             url = PathLink(pageLinkPrefix_) + page + QStringLiteral(".html");
         else
