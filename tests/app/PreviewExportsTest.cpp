@@ -753,6 +753,46 @@ TEST(PreviewExports, ThePageButtonsReachTheLastPage)
                   .toStdString());
 }
 
+// After a click on the pages the keys scroll as before it: Page Down and Page Up by 300 pixels,
+// the arrows by 8 (the page area took Page Down as a whole screen once it had the focus).
+TEST(PreviewExports, TheKeysScrollAlikeAfterAClickOnThePages)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    QStringList moves;
+    int bottom = 0;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        control.SetZoom(1);
+        QApplication::processEvents();
+        TrpPreviewWorkspace* pages = control.Workspace();
+        ASSERT_GT(pages->VertRange() - pages->viewport()->height(), 700);
+        preview.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, QPoint(pages->viewport()->width() / 2, 5));
+        ASSERT_EQ(QApplication::focusWidget(), pages);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* name;
+        } keys[] = {{Qt::Key_PageDown, {}, "PgDn"}, {Qt::Key_PageDown, {}, "PgDn"}, {Qt::Key_PageUp, {}, "PgUp"},
+                    {Qt::Key_Down, {}, "Down"},     {Qt::Key_Up, {}, "Up"},         {Qt::Key_End, {}, "End"},
+                    {Qt::Key_Home, {}, "Home"}};
+        bottom = pages->VertRange() - pages->viewport()->height();
+        for (const auto& press : keys) {
+            QTest::keyClick(QApplication::focusWidget(), press.key, press.modifiers);
+            QApplication::processEvents();
+            moves << QStringLiteral("%1 %2 p%3").arg(QString::fromLatin1(press.name)).arg(pages->VertPosition()).arg(control.PageNo());
+        }
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(moves.join(u'|').toStdString(),
+              "PgDn 300 p1|PgDn 600 p1|PgUp 300 p1|Down 308 p1|Up 300 p1|End " + std::to_string(bottom) + " p3|Home 0 p1");
+}
+
 // "Текущая" chosen once stays the choice: the next export through each options window, answered
 // only with OK, writes the page shown then (it showed "Номера:" with the page of the first export
 // and wrote that page again).

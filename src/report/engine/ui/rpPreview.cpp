@@ -229,6 +229,13 @@ void TrpPreviewWorkspace::wheelEvent(QWheelEvent* event)
     TrpScrollWin::wheelEvent(event);
 }
 
+void TrpPreviewWorkspace::keyPressEvent(QKeyEvent* event)
+{
+    // The preview control takes every key, also once a click gave the pages the focus: the
+    // scroll area would move Page Down and Page Up by a whole screen instead of 300 pixels.
+    event->ignore();
+}
+
 void TrpPreviewWorkspace::HorzScrollChanged()
 {
     viewport()->update();
