@@ -85,10 +85,14 @@ struct DesignerLock {
     TrpCustomDesigner* Designer;
 };
 
-// An empty report: a data page "Data" and one page "Page1" with its defaults.
+// An empty report: a data page "Data" and one page "Page1" with its defaults. It is a new
+// report, so it drops the file name: a Save then asks for one instead of writing the empty
+// report over the file that was open.
 void ResetReport(TrpReport& report, bool dotMatrix)
 {
     report.Clear();
+    report.SetFileName(QString());
+    report.DotMatrixReport = dotMatrix;
     auto* data = new TrpDataPage(&report);
     data->SetName(QStringLiteral("Data"));
     TrpReportPage* page = dotMatrix ? new TrpDMPPage(&report) : new TrpReportPage(&report);
@@ -102,14 +106,7 @@ bool RunEmptyWizard(TrpCustomWizard& wizard, bool dotMatrix)
     if (report == nullptr)
         return false;
     DesignerLock lock(wizard.Designer());
-    report->Clear();
-    report->SetFileName(QString());
-    report->DotMatrixReport = dotMatrix;
-    auto* data = new TrpDataPage(report);
-    data->SetName(QStringLiteral("Data"));
-    TrpReportPage* page = dotMatrix ? new TrpDMPPage(report) : new TrpReportPage(report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetDefaults();
+    ResetReport(*report, dotMatrix);
     return true;
 }
 
