@@ -179,6 +179,8 @@ private:
     // or load has completed since).
     bool RefuseOpenWhileReadingAll();
     bool RefuseSaveOfUnfinishedRead();
+    // True, with the refusal printed, while read all runs: a configuration file may not be saved.
+    bool RefuseConfigurationDuringReadAll();
     // Where the file dialogs start: the folder last used (in this run, or else as kept in the
     // settings) while it is there, otherwise the user's home; and keeping the folder of a file
     // chosen, for this run also when the settings cannot be written.

@@ -63,6 +63,14 @@ bool TMainForm::RefuseSaveOfUnfinishedRead()
     return true;
 }
 
+bool TMainForm::RefuseConfigurationDuringReadAll()
+{
+    if (!pool_->FindByKind(TDax_Frame::kReadAllProcess))
+        return false;
+    Log(texts::kConfigDuringReadAllText, nullptr);
+    return true;
+}
+
 QString TMainForm::FileFolder() const
 {
     const QString kept = QString::fromStdString(
@@ -146,6 +154,8 @@ void TMainForm::FileSaveAsAccept(const QString& fileName)
 
 void TMainForm::SaveConfigurationActionExecute()
 {
+    if (RefuseConfigurationDuringReadAll())
+        return;
     const QString fileName = prompts_->SaveFileName(this, FileFolder(), QString(),
                                                     QString::fromUtf8(texts::kConfigFileFilterText),
                                                     QString::fromUtf8(texts::kConfigFileSuffixText));
@@ -156,7 +166,7 @@ void TMainForm::SaveConfigurationActionExecute()
 
 void TMainForm::SaveConfigurationActionAccept(const QString& fileName)
 {
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || RefuseConfigurationDuringReadAll())
         return;
     // The length counts the bytes of the name in the system's 8-bit code page.
     const std::string baseName = platform::Utf8ToCp1251(QFileInfo(fileName).completeBaseName().toStdString());

@@ -57,5 +57,8 @@ inline constexpr const char* kSaveDuringReadAllText = "Идет считыван
 // After a read all that failed or was stopped the images are new and the records old.
 inline constexpr const char* kSaveAfterUnfinishedReadAllText =
     "Считывание параметров не завершено: файл данных не сохранен";
+// A configuration saved while read all runs stores the pages' older values over what the read
+// has just put into the setup image, and the end of the read then shows those on the pages.
+inline constexpr const char* kConfigDuringReadAllText = "Идет считывание параметров: файл конфигурации не сохранен";
 
 } // namespace app

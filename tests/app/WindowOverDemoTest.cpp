@@ -399,6 +399,48 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedWhileReadAllRuns)
     EXPECT_TRUE(QFile::exists(file)) << Console(*form).toStdString();
 }
 
+// "Сохранить конфигурацию" stores the pages into the setup image: while read all runs that would
+// put the older values shown over what was just read, and the end of the read would show them.
+// It is refused, and the pages end showing the instrument's values.
+TEST_F(WindowOverDemo, SavingAConfigurationIsRefusedWhileReadAllRuns)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A data file of an earlier reading, with another day of the monthly report.
+    daxsim::InstrumentState earlier = demo;
+    earlier.SetRegister(40182, static_cast<uint16_t>(DemoHolding(40182) % 28 + 2));
+    daxsim::Instrument instrument(earlier, 1);
+    const QString loaded = folder.filePath(QStringLiteral("earlier.daxdat"));
+    daxsim::SaveInstrumentDataFile(instrument, QFile::encodeName(loaded).toStdString());
+    prompts.answer = true;
+    form->FileOpenAccept(loaded);
+    auto* day = Child<QLineEdit>(*form->Frame(), "MonthArchiveDayCreate");
+    ASSERT_EQ(day->text(), QString::number(earlier.Register(40182))) << Console(*form).toStdString();
+
+    const QString file = folder.filePath(QStringLiteral("config.zivaze"));
+    prompts.saveName = file;
+    AcceptDialogs();
+    // Held once the images are read, at the first record request.
+    StartAndHold([](const RequestRecord& r) { return r.Function == 0x41; },
+                 [this] { Child<QAction>(*form, "ReadDataAction")->trigger(); });
+    const int modalRuns = prompts.modalRuns;
+    Child<QAction>(*form, "SaveConfigurationAction")->trigger();
+    form->SaveConfigurationActionAccept(file);
+    EXPECT_EQ(prompts.modalRuns, modalRuns) << "no group choice while read all runs";
+    gate.Release();
+    ASSERT_TRUE(Idle());
+    const QString console = Console(*form);
+    EXPECT_EQ(console.count(QStringLiteral("Идет считывание параметров: файл конфигурации не сохранен")), 2)
+        << console.toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("Файл конфигурации"))) << console.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(prompts.proposedNames.empty()) << "no file dialog while read all runs";
+    EXPECT_EQ(day->text(), QString::number(DemoHolding(40182)));
+
+    Child<QAction>(*form, "SaveConfigurationAction")->trigger();
+    EXPECT_TRUE(QFile::exists(file)) << Console(*form).toStdString();
+}
+
 // A read all that fails once it has read the images has replaced them but not the records:
 // "Сохранить Как..." is refused until a data file is loaded or a read all ends whole.
 TEST_F(WindowOverDemo, SavingADataFileIsRefusedAfterAReadAllThatDidNotEnd)
@@ -831,4 +873,3 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
 }
 
 } // namespace
-
