@@ -42,6 +42,21 @@ inline bool WaitFor(const std::function<bool()>& condition,
     return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
 }
 
+// The widgets Tab stops at, in the order it walks them from `start` round to it again: shown,
+// enabled, taking the focus by Tab, and not handing it to a proxy.
+inline std::vector<QWidget*> TabStops(QWidget* start)
+{
+    std::vector<QWidget*> order;
+    QWidget* widget = start;
+    do {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0
+            && widget->focusProxy() == nullptr)
+            order.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != start && widget != nullptr);
+    return order;
+}
+
 inline QString Console(const TMainForm& form)
 {
     return Child<QPlainTextEdit>(form, "ConsoleMemo")->toPlainText();

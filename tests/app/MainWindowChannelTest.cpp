@@ -229,18 +229,7 @@ TEST(MainWindowChannel, TabGoesFromTheKindThroughTheSettingsToOk)
     FakePrompts prompts;
     TMainForm form;
     form.SetPrompts(&prompts);
-    const auto tabOrder = [](QDialog& dialog) {
-        std::vector<QWidget*> order;
-        QWidget* start = Child<QComboBox>(dialog, "ChanelComboBox");
-        QWidget* widget = start;
-        do {
-            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0
-                && widget->focusProxy() == nullptr)
-                order.push_back(widget);
-            widget = widget->nextInFocusChain();
-        } while (widget != start && widget != nullptr);
-        return order;
-    };
+    const auto tabOrder = [](QDialog& dialog) { return apptest::TabStops(Child<QComboBox>(dialog, "ChanelComboBox")); };
     int kindsSeen = 0;
     prompts.OnModal = [&](QDialog& dialog) {
         dialog.show();

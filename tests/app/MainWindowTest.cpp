@@ -422,15 +422,7 @@ TEST(MainWindow, TabGoesFromTheChannelButtonsThroughThePagesToTheConsole)
     for (QTreeWidgetItem* page : {tree->topLevelItem(0), tree->topLevelItem(2)}) {
         tree->setCurrentItem(page);
         QApplication::processEvents();
-        std::vector<QWidget*> order;
-        QWidget* start = Child<QPushButton>(form, "ChanelParams");
-        QWidget* widget = start;
-        do {
-            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0
-                && widget->focusProxy() == nullptr)
-                order.push_back(widget);
-            widget = widget->nextInFocusChain();
-        } while (widget != start && widget != nullptr);
+        const std::vector<QWidget*> order = apptest::TabStops(Child<QPushButton>(form, "ChanelParams"));
         const std::string pageName = page->text(0).toStdString();
         ASSERT_GE(order.size(), 5u) << pageName;
         EXPECT_EQ(order[1]->objectName().toStdString(), "OpenPort") << pageName;
