@@ -211,12 +211,38 @@ void XlsxWorkbook::SetDefaultRowHeight(double points)
     Lxw().worksheet_set_default_row(worksheet_, points, LXW_FALSE);
 }
 
+QString XlsxWorkbook::StoredText(const QString& text)
+{
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    // "_x" and four hexadecimal digits and "_" at i: a reader would take it for a character code.
+    const auto isCode = [&](qsizetype i) {
+        if (text.size() - i < 7 || text[i] != u'_' || text[i + 1] != u'x' || text[i + 6] != u'_')
+            return false;
+        return isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]);
+    };
+    static constexpr QStringView kEscapedUnderscore = u"_x005F";
+    QString result;
+    result.reserve(std::min<qsizetype>(text.size(), kMaxTextLength));
+    for (qsizetype i = 0; i < text.size();) {
+        // A surrogate pair is one character: it is kept or cut whole.
+        const qsizetype step = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const bool code = isCode(i);
+        // libxlsxwriter refuses a text longer than a cell holds whole: it is cut instead.
+        if (result.size() + (code ? kEscapedUnderscore.size() : 0) + step > kMaxTextLength)
+            break;
+        if (code)
+            result += kEscapedUnderscore;
+        result += QStringView(text).mid(i, step);
+        i += step;
+    }
+    return result;
+}
+
 void XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_format* format)
 {
-    // A cell holds at most kMaxTextLength characters; libxlsxwriter refuses longer texts whole.
-    QString value = text.size() > kMaxTextLength ? text.left(kMaxTextLength) : text;
-    if (value.size() == kMaxTextLength && value.back().isHighSurrogate())
-        value.chop(1);
+    const QString value = StoredText(text);
     if (value.isEmpty()) {
         WriteBlank(row, column, format);
         return;

@@ -313,6 +313,48 @@ TEST(XlsxExport, TextsNumbersAndLongTextsInBothWriters)
     }
 }
 
+TEST(XlsxExport, TextsThatLookLikeCharacterCodesComeBackAsWritten)
+{
+    // The file format reads "_xHHHH_" in a text as the character of code HHHH: a memo that holds
+    // such a sequence showed "A" for "_x0041_" in a spreadsheet program. The reader here decodes
+    // every code as the format says (dump_xlsx.py), so each text must come back as it was.
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const QString nearLimit = QString(32760, QChar(u'z')) + QStringLiteral("_x0041_");
+    const Case cases[] = {
+        {"a code", QStringLiteral("_x0041_")},
+        {"an escaped underscore", QStringLiteral("_x005F_x0042_")},
+        {"codes in a sentence", QStringLiteral("код _x0416_ и _x00e9_, конец")},
+        {"control characters", QStringLiteral("a\u0001b\u000Bc")},
+        {"not codes", QStringLiteral("_X0041_ _x004_ _x00G1_ x0041_ __x0041")},
+    };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        double top = 0;
+        for (const Case& c : cases) {
+            Memo(band, QString::fromLatin1(c.name).remove(u' '), 0, top, 300, 20, c.text);
+            top += 20;
+        }
+        Memo(band, QStringLiteral("NearLimit"), 0, top, 300, 20, nearLimit);
+    });
+    for (const bool fast : kWriters) {
+        SCOPED_TRACE(WriterName(fast));
+        QTemporaryDir folder;
+        prepared.Report().ClearErrors();
+        const Exported e = Export(prepared, folder.path(), fast, [](TrpXLSExport& f) { f.TruncateLongTexts = false; });
+        ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+        for (const Case& c : cases)
+            EXPECT_EQ(CellOf(e, c.text).value(QStringLiteral("value")).toString(), c.text) << c.name;
+        // A text longer than a cell holds once written is cut, never inside a code: what is
+        // kept reads as the text's beginning.
+        const QString cut = CellOf(e, nearLimit).value(QStringLiteral("value")).toString();
+        EXPECT_TRUE(nearLimit.startsWith(cut)) << cut.right(10).toStdString();
+        EXPECT_GE(cut.size(), 32760);
+    }
+}
+
 TEST(XlsxExport, MergesStylesAndSizes)
 {
     PreparedReport prepared = Pages(

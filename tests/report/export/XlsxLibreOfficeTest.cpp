@@ -37,7 +37,11 @@ QJsonObject RunJson(const char* tool, const QString& file)
     return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
 }
 
-// The texts report: Cyrillic, several lines, a long text kept whole, a quote and a comma.
+// A text a workbook would read as character codes if it were written as it is.
+const QString kCodeLikeText = QStringLiteral("_x0041_ и _x005F_x0042_");
+
+// The texts report: Cyrillic, several lines, a long text kept whole, a quote and a comma, and
+// a text that looks like character codes.
 void ExportTexts(const QString& path, bool fast)
 {
     PreparedReport prepared;
@@ -52,6 +56,7 @@ void ExportTexts(const QString& path, bool fast)
     AddMemo(band, QStringLiteral("B"), 200, 0, 200, 40, QStringLiteral("первая\r\nвторая"));
     AddMemo(band, QStringLiteral("C"), 0, 20, 200, 20, QStringLiteral("«кавычки» \"и\", запятая"));
     AddMemo(band, QStringLiteral("D"), 0, 40, 400, 60, QString(1000, QChar(u'ё')));
+    AddMemo(band, QStringLiteral("E"), 0, 100, 400, 20, kCodeLikeText);
     TrpPreviewPages& store = prepared.Store();
     prepared.Engine().Running = true;
     store.Initialize();
@@ -138,6 +143,13 @@ TEST(XlsxLibreOffice, CalcReadsTheSameTexts)
         const QJsonObject cellsCsv = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/%1-cells.csv").arg(QLatin1String(kind))));
         EXPECT_EQ(fast, cellsCsv) << kind;
         EXPECT_GT(fast.size(), 3) << kind;
+    }
+    for (const char* kind : {"texts-fast", "texts-cells"}) {
+        const QJsonObject grid = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/%1.csv").arg(QLatin1String(kind))));
+        bool shown = false;
+        for (auto it = grid.begin(); it != grid.end(); ++it)
+            shown = shown || it.value().toString() == kCodeLikeText;
+        EXPECT_TRUE(shown) << kind;
     }
     const QJsonObject archive = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/archive-cells.csv")));
     EXPECT_EQ(archive.value(QStringLiteral("A1")).toString(), QStringLiteral("Часовые данные"));

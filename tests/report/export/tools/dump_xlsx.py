@@ -2,7 +2,9 @@
 """Prints what an .xlsx workbook's first worksheet holds, read by openpyxl (cells, sizes,
 page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
 
-  cells            "A1": {"type": "s" | "n", "value": ..., "number_format": ..., "style": {...}}
+  cells            "A1": {"type": "s" | "n", "value": ..., "number_format": ..., "style": {...}};
+                   a text's value as the file format reads it (every "_xHHHH_" the character
+                   of code HHHH, so "_x005F_" an underscore), from the file's own XML
   merged           ["A1:C2", ...]
   row_heights      "1": points, for rows with a height of their own (1-based)
   default_row_height, column_widths ("A": stored width, padding included)
@@ -17,6 +19,7 @@ Usage: dump_xlsx.py FILE.xlsx
 """
 
 import json
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -28,6 +31,7 @@ from openpyxl.utils import get_column_letter
 XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
 R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+S = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 
 
@@ -58,6 +62,37 @@ def style_of(cell):
         "rotation": al.textRotation or 0,
         "borders": sides,
     }
+
+
+def decode_xstring(text):
+    """A text as the file format reads it: "_xHHHH_" is the character of code HHHH."""
+    return re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def string_texts(path):
+    """The text of every text cell of the first worksheet, by cell name, read from the XML
+    itself (openpyxl decodes only some of the character codes)."""
+    def text_of(node):
+        # The runs of the string; phonetic runs (rPh) are no part of the text.
+        parts = [t.text or "" for t in node.iter(S + "t")]
+        for ph in node.iter(S + "rPh"):
+            for t in ph.iter(S + "t"):
+                parts.remove(t.text or "")
+        return decode_xstring("".join(parts))
+
+    result = {}
+    with zipfile.ZipFile(path) as z:
+        names = set(z.namelist())
+        shared = []
+        if "xl/sharedStrings.xml" in names:
+            shared = [text_of(si) for si in ET.fromstring(z.read("xl/sharedStrings.xml")).iter(S + "si")]
+        for cell in ET.fromstring(z.read("xl/worksheets/sheet1.xml")).iter(S + "c"):
+            kind = cell.get("t")
+            if kind == "s":
+                result[cell.get("r")] = shared[int(cell.find(S + "v").text)]
+            elif kind == "inlineStr":
+                result[cell.get("r")] = text_of(cell.find(S + "is"))
+    return result
 
 
 def pictures(path):
@@ -103,6 +138,7 @@ def main():
     path = sys.argv[1]
     wb = openpyxl.load_workbook(path)
     ws = wb.worksheets[0]
+    texts = string_texts(path)
     cells = {}
     for row in ws.iter_rows():
         for cell in row:
@@ -120,7 +156,7 @@ def main():
                 kind = "s"
             cells[cell.coordinate] = {
                 "type": kind,
-                "value": cell.value,
+                "value": texts.get(cell.coordinate, cell.value) if kind == "s" else cell.value,
                 "number_format": cell.number_format,
                 "style": style_of(cell),
             }
