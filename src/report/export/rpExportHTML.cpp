@@ -371,7 +371,13 @@ QString TrpHTMLExport::Escape(const QString& text)
         case u'&': result += QStringLiteral("&amp;"); break;
         case u'<': result += QStringLiteral("&lt;"); break;
         case u'>': result += QStringLiteral("&gt;"); break;
-        default: result += c;
+        default:
+            // An HTML document holds no control character but tab, line feed and carriage
+            // return, not even as a character reference: the others are left out.
+            if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+                || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                break;
+            result += c;
         }
     }
     return result;

@@ -86,7 +86,8 @@ public:
     static QStringList DefaultDocumentBegin();
 
     // --- text helpers (public for the tests)
-    // The text with &, <, > and the quotation mark as entities (attribute values and text).
+    // The text with &, <, > and the quotation mark as entities (attribute values and text),
+    // without the control characters an HTML document may not hold (all but tab, LF and CR).
     static QString Escape(const QString& text);
     // A memo text as HTML: expanded by the report's tag parser into runs (bold, italic,
     // underline, strike-out, colour), each escaped and wrapped in its tags; every line break

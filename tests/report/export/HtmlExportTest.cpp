@@ -410,6 +410,8 @@ TEST(HtmlExport, TextRulesOfTheTagParserAndLineBreaks)
         {"entities", QStringLiteral("\"&\""), QStringLiteral("&quot;&amp;&quot;")},
         {"Russian", QStringLiteral("Часовые <b>данные</b>"), QStringLiteral("Часовые <b>данные</b>")},
         {"bold across a line break", QStringLiteral("<b>a\r\nb</b>"), QStringLiteral("<b>a</b><br><b>b</b>")},
+        {"control characters left out", QStringLiteral("a\u0001b\u000Bc\u000C\u001Fd\u007F\u0085e\tf"),
+         QStringLiteral("abcde\tf")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrpHTMLExport::TextToHTML(c.text), c.html) << c.name;
@@ -421,6 +423,32 @@ TEST(HtmlExport, TextRulesOfTheTagParserAndLineBreaks)
     const HtmlRun run = ExportHtml(prepared);
     ASSERT_TRUE(run.exported);
     EXPECT_TRUE(run.main.contains(QStringLiteral(">первая<br>вторая<br>третья</td>"))) << run.main.toStdString();
+}
+
+TEST(HtmlExport, ControlCharactersNeverReachTheDocument)
+{
+    // An HTML document may hold no control character but tab, LF and CR, not even as a
+    // character reference; a memo or a report name with one (read from an instrument's text,
+    // say) made a document that browsers show with boxes and validators reject.
+    const QString controls = QStringLiteral("\u0001\u0008\u000B\u000C\u001B\u001F\u007F\u0085\u009F");
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("до") + controls + QStringLiteral("после"));
+        Memo(band, QStringLiteral("L"), 0, 20, 200, 20, QStringLiteral("ссылка"))->URL =
+            QStringLiteral("http://example.org/") + controls;
+    });
+    prepared.Report().ReportOptions().Name = QStringLiteral("Отчет") + controls;
+    const HtmlRun run = ExportHtml(prepared);
+    ASSERT_TRUE(run.exported);
+    QFile file(run.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    for (const QChar c : html) {
+        const bool allowed = c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r';
+        EXPECT_TRUE(allowed && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)) << "U+" << std::hex << int{c.unicode()};
+    }
+    EXPECT_TRUE(html.contains(QStringLiteral(">допосле</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Отчет</title>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"http://example.org/\">ссылка</a>"))) << html.toStdString();
 }
 
 TEST(HtmlExport, TheNavigatorCarriesTheReportNameAsUtf8PercentCodes)
