@@ -228,13 +228,19 @@ QString XlsxWorkbook::StoredText(const QString& text)
     for (qsizetype i = 0; i < text.size();) {
         // A surrogate pair is one character: it is kept or cut whole.
         const qsizetype step = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const bool code = isCode(i);
+        // What the character is stored as.
+        QString piece = text.mid(i, step);
+        if (isCode(i)) {
+            piece.prepend(kEscapedUnderscore);
+        } else if (text[i] == QChar(0xFFFE) || text[i] == QChar(0xFFFF)) {
+            // XML holds no such character, not even escaped: written as it was, it made the
+            // sheet unreadable from that text on.
+            piece = QString(QChar(QChar::ReplacementCharacter));
+        }
         // libxlsxwriter refuses a text longer than a cell holds whole: it is cut instead.
-        if (result.size() + (code ? kEscapedUnderscore.size() : 0) + step > kMaxTextLength)
+        if (result.size() + piece.size() > kMaxTextLength)
             break;
-        if (code)
-            result += kEscapedUnderscore;
-        result += QStringView(text).mid(i, step);
+        result += piece;
         i += step;
     }
     return result;

@@ -73,8 +73,9 @@ public:
     void WriteString(int row, int column, const QString& text, lxw_format* format);
     // A text as a cell stores it: the file format reads "_xHHHH_" as the character of code HHHH
     // (libxlsxwriter writes control characters so), so a text holding such a sequence itself
-    // has its underscore written as "_x005F_", which every reader turns back into "_". Cut to
-    // what a cell holds (kMaxTextLength stored characters), never inside a character.
+    // has its underscore written as "_x005F_", which every reader turns back into "_". U+FFFE
+    // and U+FFFF, which XML cannot hold, become U+FFFD. Cut to what a cell holds
+    // (kMaxTextLength stored characters), never inside a character.
     static QString StoredText(const QString& text);
     void WriteNumber(int row, int column, double value, lxw_format* format);
     void WriteBlank(int row, int column, lxw_format* format);

@@ -355,6 +355,27 @@ TEST(XlsxExport, TextsThatLookLikeCharacterCodesComeBackAsWritten)
     }
 }
 
+TEST(XlsxExport, CharactersXmlCannotHoldLeaveTheWorkbookReadable)
+{
+    // U+FFFE and U+FFFF went into the workbook's XML as they were: no reader could parse it
+    // (openpyxl refused the file, LibreOffice showed nothing from that text on).
+    const QString nonCharacters = QStringLiteral("a\uFFFEb\uFFFFc");
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        Memo(band, QStringLiteral("Odd"), 0, 0, 300, 20, nonCharacters);
+        Memo(band, QStringLiteral("After"), 0, 20, 300, 20, QStringLiteral("строка ниже"));
+    });
+    for (const bool fast : kWriters) {
+        SCOPED_TRACE(WriterName(fast));
+        QTemporaryDir folder;
+        prepared.Report().ClearErrors();
+        const Exported e = Export(prepared, folder.path(), fast);
+        ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+        EXPECT_EQ(CellOf(e, nonCharacters).value(QStringLiteral("value")).toString(), QStringLiteral("a\uFFFDb\uFFFDc"));
+        EXPECT_EQ(CellOf(e, QStringLiteral("строка ниже")).value(QStringLiteral("value")).toString(),
+                  QStringLiteral("строка ниже"));
+    }
+}
+
 TEST(XlsxExport, MergesStylesAndSizes)
 {
     PreparedReport prepared = Pages(
