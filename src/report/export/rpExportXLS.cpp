@@ -562,6 +562,13 @@ void TrpXLSExport::RegisterClass(PropertyRegistry& registry)
     boolean(QStringLiteral("FastExport"), &TrpXLSExport::FastExport, true);
     boolean(QStringLiteral("PageBreaks"), &TrpXLSExport::PageBreaks, true);
     boolean(QStringLiteral("EmptyLines"), &TrpXLSExport::EmptyLines, true);
+    // The base keeps it public only; this export publishes it, with its options window's
+    // "Неразрывный" (continuous).
+    c.AddBoolean(
+        QStringLiteral("SuppressPageHeadersFooters"),
+        [](const ScriptObject& o) { return Variant(static_cast<const TrpXLSExport&>(o).SuppressPageHeadersFooters); },
+        [](ScriptObject& o, const Variant& v) { static_cast<TrpXLSExport&>(o).SuppressPageHeadersFooters = v.ToBoolean(); },
+        false);
     boolean(QStringLiteral("TruncateLongTexts"), &TrpXLSExport::TruncateLongTexts, true);
     boolean(QStringLiteral("GridLines"), &TrpXLSExport::GridLines, true);
 }

@@ -204,6 +204,22 @@ double RowHeight(const Exported& e, int row) // 1-based
     return own.isDouble() ? own.toDouble() : e.dump.value(QStringLiteral("default_row_height")).toDouble();
 }
 
+// rptool, and the archive fixture prepared by it into `folder` as "a.zp3" (empty on failure).
+std::string Rptool()
+{
+    return QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+}
+
+std::string PreparedArchive(const QTemporaryDir& folder)
+{
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    const auto prepare = testsupport::RunProgram(
+        {Rptool(), "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", zp3});
+    EXPECT_EQ(prepare.status, 0) << prepare.err;
+    return prepare.status == 0 ? zp3 : std::string();
+}
+
 const bool kWriters[] = {true, false};
 
 const char* WriterName(bool fast)
@@ -705,14 +721,10 @@ TEST(XlsxExport, FailuresLeaveTheOlderFileWholeAndNoTemporaryFile)
 TEST(XlsxExport, RptoolExportsTheArchive)
 {
     QTemporaryDir folder;
-    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
-    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    const std::string rptool = Rptool();
+    const std::string zp3 = PreparedArchive(folder);
+    ASSERT_FALSE(zp3.empty());
     const QString xlsx = folder.filePath(QStringLiteral("r.xlsx"));
-    const auto prepare =
-        testsupport::RunProgram({rptool, "prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv",
-                                 "--out", zp3});
-    ASSERT_EQ(prepare.status, 0) << prepare.err;
     const auto run = testsupport::RunProgram(
         {rptool, "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(), "--set", "FastExport=False"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -731,6 +743,43 @@ TEST(XlsxExport, RptoolExportsTheArchive)
     const auto unknown = testsupport::RunProgram(
         {rptool, "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(), "--set", "Quality=1"});
     EXPECT_EQ(unknown.status, 2);
+}
+
+// The options window's "Неразрывный" is EmptyLines off and SuppressPageHeadersFooters on; both
+// are published options, so rptool export sets them by name (the second was refused as unknown)
+// and the archive's page footer is written once, the last page's.
+TEST(XlsxExport, RptoolWritesTheContinuousSheetWithOnePageFooter)
+{
+    QTemporaryDir folder;
+    const std::string zp3 = PreparedArchive(folder);
+    ASSERT_FALSE(zp3.empty());
+    const QString xlsx = folder.filePath(QStringLiteral("r.xlsx"));
+    struct Case {
+        const char* suppress;
+        QStringList footers;
+    };
+    QStringList all;
+    for (int page = 1; page <= 20; ++page)
+        all << QStringLiteral("Страница %1 из 20").arg(page);
+    const Case cases[] = {{"False", all}, {"True", {QStringLiteral("Страница 20 из 20")}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suppress);
+        const auto run = testsupport::RunProgram({Rptool(), "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(),
+                                                  "--set", "EmptyLines=False", "--set",
+                                                  std::string("SuppressPageHeadersFooters=") + c.suppress});
+        ASSERT_EQ(run.status, 0) << run.err;
+        QStringList footers;
+        const QJsonObject cells = Dump(xlsx).value(QStringLiteral("cells")).toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QString value = it.value().toObject().value(QStringLiteral("value")).toString();
+            if (value.startsWith(QStringLiteral("Страница ")))
+                footers << value;
+        }
+        footers.sort();
+        QStringList expected = c.footers;
+        expected.sort();
+        EXPECT_EQ(footers, expected);
+    }
 }
 
 TEST(XlsxExport, OpensTheWorkbookAfterExportAndShowsFailuresByTheSilentMode)
