@@ -250,4 +250,29 @@ TEST_F(DataSideFlows, VariablesEditorKeepsItsPanesAsTheyWereLeft)
     EXPECT_EQ(seen, kept);
 }
 
+// A band and its memo copied and pasted stay bound to the report's data set: the pasted copies
+// read their data set's name while they belonged to no report yet, found nothing, and showed
+// "(Не определен)" in the inspector; a preview then printed the pasted band without its rows.
+TEST_F(DataSideFlows, PastedObjectsKeepTheirDataSet)
+{
+    auto* dataBand = dynamic_cast<TrpDataBand*>(band);
+    ASSERT_NE(dataBand, nullptr);
+    dataBand->SetDataSet(&orders);
+    memo->SetDataSet(&orders);
+    memo->DataField = QStringLiteral("Total");
+    Select(band);
+    Trigger("CopyCmd");
+    Trigger("PasteCmd");
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* pastedBand = dynamic_cast<TrpDataBand*>(form->SelectedObjects().front().data());
+    ASSERT_NE(pastedBand, nullptr);
+    ASSERT_NE(pastedBand, dataBand);
+    EXPECT_EQ(pastedBand->DataSet(), &orders);
+    ASSERT_EQ(pastedBand->Objects().size(), 1u);
+    auto* pastedMemo = dynamic_cast<TrpMemoView*>(pastedBand->Objects().front());
+    ASSERT_NE(pastedMemo, nullptr);
+    EXPECT_EQ(pastedMemo->DataSet(), &orders);
+    EXPECT_EQ(pastedMemo->DataField, QStringLiteral("Total"));
+}
+
 } // namespace
