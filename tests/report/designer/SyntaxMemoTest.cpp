@@ -564,6 +564,42 @@ TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
         EXPECT_DOUBLE_EQ(starts[i] - starts[i - 1], memo.CharWidth()) << i;
 }
 
+// The fixed font writes a run in one piece; its characters must still stand in their cells,
+// where the caret, the selection and a click put them. The font's own advance (7.8 pixels at
+// 10 points) made a long run fall short of its cells: gaps opened before the next word and the
+// caret stood a character away from the text.
+TEST(SyntaxMemo, TheFixedFontKeepsEveryCharacterInItsCell)
+{
+    for (const int size : {8, 9, 10, 11, 12, 14}) {
+        SCOPED_TRACE(size);
+        TrpSyntaxMemo memo;
+        QFont fixed(QStringLiteral("Courier New"));
+        fixed.setPointSize(size);
+        memo.SetEditorFont(fixed);
+        ASSERT_TRUE(memo.IsMonoType());
+        memo.resize(900, 200);
+        const QString line = QStringLiteral("    RowsCityOnBeforePrint(Sender: TrpComponent);");
+        memo.SetLines({line});
+        memo.SetActiveLine(-1);
+        RecordingPaintDevice device(QSize(900, 200));
+        {
+            QPainter painter(&device);
+            memo.PaintTo(painter);
+        }
+        std::vector<double> xs;
+        QString text;
+        for (const RecordedOperation& op : device.GlyphRuns()) {
+            text += op.Text;
+            for (const QPointF& at : op.GlyphPositions)
+                xs.push_back(at.x());
+        }
+        ASSERT_EQ(text, line);
+        ASSERT_EQ(xs.size(), static_cast<size_t>(line.size()));
+        for (size_t i = 1; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i] - xs[0], static_cast<double>(i) * memo.CharWidth(), 0.5) << i;
+    }
+}
+
 TEST(SyntaxMemo, ActiveLineAndSelectionPaintedToTheRightEdge)
 {
     TrpSyntaxMemo memo;
