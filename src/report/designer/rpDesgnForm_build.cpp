@@ -665,6 +665,8 @@ void TrpDesignerForm::CreateDocks()
                                       QStringLiteral("TrpObjectInspector"), FInspector);
     FDataTree = new TrpDataTreeForm(nullptr, true);
     FDataTree->setObjectName(QStringLiteral("rpDataTreeForm"));
+    // The window's data tree offers its insert and sort boxes; the editors' trees do not.
+    FDataTree->CBPanel->show();
     QDockWidget* dataTree = MakeDock(this, QStringLiteral("DataTreeDock"), QStringLiteral("TrpDataTreeForm"),
                                      FDataTree);
     FReportTree = new TrpReportTreeForm(this);

@@ -20,6 +20,7 @@
 #include "report/model/rpVariables.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -273,6 +274,26 @@ TEST_F(DataSideFlows, PastedObjectsKeepTheirDataSet)
     ASSERT_NE(pastedMemo, nullptr);
     EXPECT_EQ(pastedMemo->DataSet(), &orders);
     EXPECT_EQ(pastedMemo->DataField, QStringLiteral("Total"));
+}
+
+// The data tree of the designer window shows its check boxes: whether a dropped field brings
+// its memo, its caption or both, and whether data sets and fields are sorted. They were made
+// but never shown, so a field dropped always came without a caption.
+TEST_F(DataSideFlows, TheDataTreeShowsItsInsertAndSortBoxes)
+{
+    TrpDataTreeForm* tree = form->DataTree();
+    ASSERT_NE(tree, nullptr);
+    tree->ShowTab(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->isVisible());
+    for (const auto& [box, text] : {std::pair{tree->InsFieldCB, "Вставлять поле"},
+                                    {tree->InsCaptionCB, "Вставлять заголовок"}, {tree->SortCB, "Сортировать"}}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible()) << text;
+        EXPECT_EQ(box->text(), QString::fromUtf8(text));
+    }
+    EXPECT_TRUE(tree->InsFieldCB->isChecked());
+    EXPECT_FALSE(tree->InsCaptionCB->isChecked());
 }
 
 } // namespace
