@@ -497,6 +497,21 @@ TEST(SyntaxMemo, InputMethodComposition)
     EXPECT_EQ(memo.Line(1), QStringLiteral("ab"));
 }
 
+// The glyph runs the editor paints for the one line `line`, with no active line.
+std::vector<RecordedOperation> PaintedGlyphRuns(TrpSyntaxMemo& memo, const QString& line)
+{
+    const QSize size(900, 200);
+    memo.resize(size);
+    memo.SetLines({line});
+    memo.SetActiveLine(-1);
+    RecordingPaintDevice device(size);
+    {
+        QPainter painter(&device);
+        memo.PaintTo(painter);
+    }
+    return device.GlyphRuns();
+}
+
 TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
 {
     InitScriptLanguages();
@@ -543,17 +558,9 @@ TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
     EXPECT_EQ(memo.CharWidth(), QFontMetrics(bold).horizontalAdvance(QLatin1Char('W')));
 
     // Each character is written in its own cell, so columns line up whatever the font.
-    memo.resize(400, 200);
-    memo.SetLines({"iiWW.i"});
-    memo.SetActiveLine(-1);
-    RecordingPaintDevice device(QSize(400, 200));
-    {
-        QPainter painter(&device);
-        memo.PaintTo(painter);
-    }
     std::vector<double> starts;
     QString text;
-    for (const RecordedOperation& op : device.GlyphRuns()) {
+    for (const RecordedOperation& op : PaintedGlyphRuns(memo, QStringLiteral("iiWW.i"))) {
         if (op.Text.trimmed().isEmpty())
             continue;
         text += op.Text;
@@ -577,18 +584,10 @@ TEST(SyntaxMemo, TheFixedFontKeepsEveryCharacterInItsCell)
         fixed.setPointSize(size);
         memo.SetEditorFont(fixed);
         ASSERT_TRUE(memo.IsMonoType());
-        memo.resize(900, 200);
         const QString line = QStringLiteral("    RowsCityOnBeforePrint(Sender: TrpComponent);");
-        memo.SetLines({line});
-        memo.SetActiveLine(-1);
-        RecordingPaintDevice device(QSize(900, 200));
-        {
-            QPainter painter(&device);
-            memo.PaintTo(painter);
-        }
         std::vector<double> xs;
         QString text;
-        for (const RecordedOperation& op : device.GlyphRuns()) {
+        for (const RecordedOperation& op : PaintedGlyphRuns(memo, line)) {
             text += op.Text;
             for (const QPointF& at : op.GlyphPositions)
                 xs.push_back(at.x());
