@@ -438,7 +438,10 @@ void TrpDesignerForm::CreateToolBars()
     AddButton(frame, QStringLiteral("FillColorB"), 42);
     AddButton(frame, QStringLiteral("FrameColorB"), 39);
     AddButton(frame, QStringLiteral("FrameStyleB"), 40);
-    combo(frame, new QComboBox(frame), QStringLiteral("FrameWidthCB"), 45);
+    auto* frameWidth = combo(frame, new QComboBox(frame), QStringLiteral("FrameWidthCB"), 45);
+    // Editable, so that it shows the selected frame's width, also one the list does not offer.
+    frameWidth->setEditable(true);
+    frameWidth->setInsertPolicy(QComboBox::NoInsert);
 
     QToolBar* align = makeBar(QStringLiteral("AlignTB"), QStringLiteral("Alignment"));
     for (const auto& [name, image] :
@@ -662,6 +665,8 @@ void TrpDesignerForm::CreateDocks()
                                       QStringLiteral("TrpObjectInspector"), FInspector);
     FDataTree = new TrpDataTreeForm(nullptr, true);
     FDataTree->setObjectName(QStringLiteral("rpDataTreeForm"));
+    // The window's data tree offers its insert and sort boxes; the editors' trees do not.
+    FDataTree->CBPanel->show();
     QDockWidget* dataTree = MakeDock(this, QStringLiteral("DataTreeDock"), QStringLiteral("TrpDataTreeForm"),
                                      FDataTree);
     FReportTree = new TrpReportTreeForm(this);

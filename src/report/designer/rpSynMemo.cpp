@@ -119,11 +119,17 @@ TrpSyntaxMemo::~TrpSyntaxMemo()
 void TrpSyntaxMemo::SetEditorFont(const QFont& font)
 {
     FFont = font;
+    // Whole-pixel advances: a run of the fixed font is written in one piece and must fill
+    // exactly its cells, where the caret, the selection and a click place its characters.
+    // Unhinted, Courier New's stand-in advances 7.8 pixels a character at 10 points against
+    // a cell of 8, so the text drifted off its cells along a line.
+    FFont.setHintingPreference(QFont::PreferFullHinting);
     for (QFont* attr : {&TextAttr, &CommentAttr, &KeywordAttr, &StringAttr, &NumberAttr}) {
         attr->setFamily(font.family());
         attr->setPointSizeF(font.pointSizeF());
+        attr->setHintingPreference(QFont::PreferFullHinting);
     }
-    QFont bold = font;
+    QFont bold = FFont;
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     FCharHeight = metrics.height() + 1;

@@ -436,6 +436,10 @@ void TrpComponent::SetGlobalDataSetLookup(DataSetLookup lookup)
 TrpComponent* TrpComponent::FindDataSet(TrpComponent* dataSet, const QString& name) const
 {
     TrpComponent* report = Report();
+    // An object read before it is placed (one being pasted) looks in the report that owns it.
+    auto* owner = dynamic_cast<TrpComponent*>(owner_.data());
+    if (report == nullptr && owner != nullptr && owner->IsReport())
+        report = owner;
     if (report != nullptr)
         return report->FindReportDataSet(dataSet, name);
     const DataSetLookup& lookup = GlobalDataSetLookup();

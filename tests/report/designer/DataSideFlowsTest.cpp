@@ -20,6 +20,7 @@
 #include "report/model/rpVariables.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -248,6 +249,51 @@ TEST_F(DataSideFlows, VariablesEditorKeepsItsPanesAsTheyWereLeft)
     EXPECT_EQ(seen.front().first, 400); // as designed
     const std::vector<std::pair<int, int>> kept(4, seen.front());
     EXPECT_EQ(seen, kept);
+}
+
+// A band and its memo copied and pasted stay bound to the report's data set: the pasted copies
+// read their data set's name while they belonged to no report yet, found nothing, and showed
+// "(Не определен)" in the inspector; a preview then printed the pasted band without its rows.
+TEST_F(DataSideFlows, PastedObjectsKeepTheirDataSet)
+{
+    auto* dataBand = dynamic_cast<TrpDataBand*>(band);
+    ASSERT_NE(dataBand, nullptr);
+    dataBand->SetDataSet(&orders);
+    memo->SetDataSet(&orders);
+    memo->DataField = QStringLiteral("Total");
+    Select(band);
+    Trigger("CopyCmd");
+    Trigger("PasteCmd");
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* pastedBand = dynamic_cast<TrpDataBand*>(form->SelectedObjects().front().data());
+    ASSERT_NE(pastedBand, nullptr);
+    ASSERT_NE(pastedBand, dataBand);
+    EXPECT_EQ(pastedBand->DataSet(), &orders);
+    ASSERT_EQ(pastedBand->Objects().size(), 1u);
+    auto* pastedMemo = dynamic_cast<TrpMemoView*>(pastedBand->Objects().front());
+    ASSERT_NE(pastedMemo, nullptr);
+    EXPECT_EQ(pastedMemo->DataSet(), &orders);
+    EXPECT_EQ(pastedMemo->DataField, QStringLiteral("Total"));
+}
+
+// The data tree of the designer window shows its check boxes: whether a dropped field brings
+// its memo, its caption or both, and whether data sets and fields are sorted. They were made
+// but never shown, so a field dropped always came without a caption.
+TEST_F(DataSideFlows, TheDataTreeShowsItsInsertAndSortBoxes)
+{
+    TrpDataTreeForm* tree = form->DataTree();
+    ASSERT_NE(tree, nullptr);
+    tree->ShowTab(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->isVisible());
+    for (const auto& [box, text] : {std::pair{tree->InsFieldCB, "Вставлять поле"},
+                                    {tree->InsCaptionCB, "Вставлять заголовок"}, {tree->SortCB, "Сортировать"}}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible()) << text;
+        EXPECT_EQ(box->text(), QString::fromUtf8(text));
+    }
+    EXPECT_TRUE(tree->InsFieldCB->isChecked());
+    EXPECT_FALSE(tree->InsCaptionCB->isChecked());
 }
 
 } // namespace

@@ -671,7 +671,6 @@ TEST_F(ObjectTools, FormattingButtonsTable)
         {"middle up: bottom", [&] { Button("TextAlignMiddleB")->click(); }, [&] { return memo->VAlign == vaBottom; }},
         {"frame width with a comma",
          [&] {
-             frameWidth->setEditable(true);
              frameWidth->setEditText(QStringLiteral("1,5"));
              form->ToolButtonClick(frameWidth);
          },
@@ -714,6 +713,23 @@ TEST_F(ObjectTools, TheFrameButtonsShowTheFrameLinesOfTheObject)
     // Switching a line on keeps the others.
     Button("FrameTopB")->click();
     EXPECT_EQ(memo->Frame().Typ, SetBit(ftLeft) | SetBit(ftBottom) | SetBit(ftTop));
+}
+
+// The width box shows the selected object's frame width, one of its own or not: it showed its
+// first item, 0.1, whatever the frame.
+TEST_F(ObjectTools, TheFrameWidthBoxShowsTheWidthOfTheFrame)
+{
+    auto* page = AddPage();
+    TrpMasterData* band = AddBand(page);
+    Open(page);
+    auto* box = qobject_cast<QComboBox*>(form->Control(QStringLiteral("FrameWidthCB")));
+    ASSERT_NE(box, nullptr);
+    for (const auto& [width, shown] : {std::pair{1.0, "1"}, {2.5, "2.5"}, {0.1, "0.1"}, {10.0, "10"}}) {
+        TrpMemoView* memo = AddMemo(band, 10, 10);
+        memo->Frame().SetWidth(width);
+        Select({memo});
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(shown)) << width;
+    }
 }
 
 TEST_F(ObjectTools, FrameWidthsComeWithTheLocaleSeparator)

@@ -497,6 +497,21 @@ TEST(SyntaxMemo, InputMethodComposition)
     EXPECT_EQ(memo.Line(1), QStringLiteral("ab"));
 }
 
+// The glyph runs the editor paints for the one line `line`, with no active line.
+std::vector<RecordedOperation> PaintedGlyphRuns(TrpSyntaxMemo& memo, const QString& line)
+{
+    const QSize size(900, 200);
+    memo.resize(size);
+    memo.SetLines({line});
+    memo.SetActiveLine(-1);
+    RecordingPaintDevice device(size);
+    {
+        QPainter painter(&device);
+        memo.PaintTo(painter);
+    }
+    return device.GlyphRuns();
+}
+
 TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
 {
     InitScriptLanguages();
@@ -543,17 +558,9 @@ TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
     EXPECT_EQ(memo.CharWidth(), QFontMetrics(bold).horizontalAdvance(QLatin1Char('W')));
 
     // Each character is written in its own cell, so columns line up whatever the font.
-    memo.resize(400, 200);
-    memo.SetLines({"iiWW.i"});
-    memo.SetActiveLine(-1);
-    RecordingPaintDevice device(QSize(400, 200));
-    {
-        QPainter painter(&device);
-        memo.PaintTo(painter);
-    }
     std::vector<double> starts;
     QString text;
-    for (const RecordedOperation& op : device.GlyphRuns()) {
+    for (const RecordedOperation& op : PaintedGlyphRuns(memo, QStringLiteral("iiWW.i"))) {
         if (op.Text.trimmed().isEmpty())
             continue;
         text += op.Text;
@@ -562,6 +569,34 @@ TEST(SyntaxMemo, MarksActiveLineAndFontsDrawn)
     ASSERT_EQ(text, QStringLiteral("iiWW.i"));
     for (size_t i = 1; i < starts.size(); ++i)
         EXPECT_DOUBLE_EQ(starts[i] - starts[i - 1], memo.CharWidth()) << i;
+}
+
+// The fixed font writes a run in one piece; its characters must still stand in their cells,
+// where the caret, the selection and a click put them. The font's own advance (7.8 pixels at
+// 10 points) made a long run fall short of its cells: gaps opened before the next word and the
+// caret stood a character away from the text.
+TEST(SyntaxMemo, TheFixedFontKeepsEveryCharacterInItsCell)
+{
+    for (const int size : {8, 9, 10, 11, 12, 14}) {
+        SCOPED_TRACE(size);
+        TrpSyntaxMemo memo;
+        QFont fixed(QStringLiteral("Courier New"));
+        fixed.setPointSize(size);
+        memo.SetEditorFont(fixed);
+        ASSERT_TRUE(memo.IsMonoType());
+        const QString line = QStringLiteral("    RowsCityOnBeforePrint(Sender: TrpComponent);");
+        std::vector<double> xs;
+        QString text;
+        for (const RecordedOperation& op : PaintedGlyphRuns(memo, line)) {
+            text += op.Text;
+            for (const QPointF& at : op.GlyphPositions)
+                xs.push_back(at.x());
+        }
+        ASSERT_EQ(text, line);
+        ASSERT_EQ(xs.size(), static_cast<size_t>(line.size()));
+        for (size_t i = 1; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i] - xs[0], static_cast<double>(i) * memo.CharWidth(), 0.5) << i;
+    }
 }
 
 TEST(SyntaxMemo, ActiveLineAndSelectionPaintedToTheRightEdge)
