@@ -78,11 +78,10 @@ void FloatExchangeInfo::Validate()
 
 namespace {
 
-// The whole part of a typed integer (the store drops the fraction) must fit the field.
+// A typed integer (whole: the validation refuses a fraction) must fit the field.
 bool WholeFits(double value, double min, double max)
 {
-    const double whole = std::trunc(value);
-    return whole >= min && whole <= max;
+    return value >= min && value <= max;
 }
 
 } // namespace

@@ -710,6 +710,61 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
     ASSERT_TRUE(clickOpenPort()); // closed before the second instrument's server goes
 }
 
+// A whole-number field given a fraction: "Установить" names the field in the console, gives it
+// the focus and writes nothing, rather than sending the whole part as if the user had typed it.
+// A zero fraction is the whole number and is written.
+TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ReadEverything();
+    Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_TRUE(Idle());
+    struct Case {
+        int page;
+        const char* field;
+        const char* text;
+        const char* button;
+        const char* name; // in the console's line
+    };
+    const Case refused[] = {
+        {15, "MonthArchiveDayCreate", "1.5", "BitBtn8", "Дата отчета"},
+        {18, "Du1", "-0.5", "SetImpulseParamButton", "Du V1"},
+        {20, "BT_100", "-1,5", "SetCalibration", "BT_100"},
+        {29, "DinDelay", "2.5", "WriteInOut", "DinDelay"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.field);
+        Choose(c.page);
+        auto* edit = Child<QLineEdit>(*form->Frame(), c.field);
+        const QString shown = edit->text();
+        edit->setText(QString::fromUtf8(c.text));
+        const size_t before = simulator.RequestLog().size();
+        Child<QPushButton>(*form->Frame(), c.button)->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(apptest::ConsoleLines(*form).last().toStdString(),
+                  "Некоректное значение параметра \"" + std::string(c.name) + "\"");
+        EXPECT_EQ(form->focusWidget(), edit);
+        for (const RequestRecord& r : LogFrom(before))
+            EXPECT_FALSE(IsWrite(r)) << daxsim::RequestLine(r);
+        edit->setText(shown);
+    }
+
+    Choose(15);
+    Child<QLineEdit>(*form->Frame(), "MonthArchiveDayCreate")->setText(QStringLiteral("7,0"));
+    const size_t before = simulator.RequestLog().size();
+    Child<QPushButton>(*form->Frame(), "BitBtn8")->click();
+    ASSERT_TRUE(Idle());
+    std::vector<RequestRecord> writes;
+    for (const RequestRecord& r : LogFrom(before))
+        if (IsWrite(r))
+            writes.push_back(r);
+    ASSERT_EQ(writes.size(), 1u) << Console(*form).toStdString();
+    ASSERT_EQ(writes[0].First, 40179);
+    EXPECT_EQ(writes[0].Values.at(40182 - 40179), 7);
+    EXPECT_EQ(simulator.Device().State().Register(40182), 7);
+}
+
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
 // asks for the clear again rather than cancelling it.
 TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)
