@@ -55,15 +55,28 @@ FloatExchangeInfo::FloatExchangeInfo(std::span<uint8_t> field, ControlPort* cont
     CheckFieldSize(field, 4);
 }
 
-void FloatExchangeInfo::Show()
+std::string FloatExchangeInfo::ShownText() const
 {
     const float value = std::bit_cast<float>(ReadU32(field_));
-    SetControlText(Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value), true);
+    std::string text = Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value);
+    SwapDecimalSeparator(text, Separator());
+    return text;
+}
+
+void FloatExchangeInfo::Show()
+{
+    SetControlText(ShownText(), false);
 }
 
 void FloatExchangeInfo::Store()
 {
-    WriteU32(field_, std::bit_cast<uint32_t>(NarrowToFloat(TextToFloat(GetControlText()))));
+    // The format may show fewer digits than the float holds ("%g" six, "%.5f" five decimals):
+    // a text that still reads as the field's value keeps the field as it is, so writing a page
+    // back does not round the values the user left alone.
+    const std::string text = GetControlText();
+    if (text == ShownText())
+        return;
+    WriteU32(field_, std::bit_cast<uint32_t>(NarrowToFloat(TextToFloat(text))));
 }
 
 void FloatExchangeInfo::Validate()

@@ -765,6 +765,48 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
     EXPECT_EQ(simulator.Device().State().Register(40182), 7);
 }
 
+// Settings the instrument keeps with more digits than their fields show (K1 of signal 9
+// 1234567, shown "1.23457e+06"; G_min1 0.123456, shown "0.12346") are written back exactly
+// when the user writes their page without touching them; a field the user changed is written
+// as typed.
+TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
+{
+    const auto poke = [this](uint16_t first, float value) {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        simulator.Device().PokeRegister(first, static_cast<uint16_t>(bits >> 16));
+        simulator.Device().PokeRegister(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(bits));
+    };
+    poke(40491, 1234567.0f);
+    poke(40258, 0.123456f);
+    ReadEverything();
+    Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_TRUE(Idle());
+    auto* signal9 = form->Frame()->findChild<QWidget*>(QStringLiteral("DaxSignal9"));
+    ASSERT_NE(signal9, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(*signal9, "ConditionKoef1")->text(), QStringLiteral("1.23457e+06"));
+    EXPECT_EQ(Child<QLineEdit>(*form->Frame(), "G1_min")->text(), QStringLiteral("0.12346"));
+    const daxsim::InstrumentState read = simulator.Device().State();
+
+    Choose(26);
+    Child<QPushButton>(*form->Frame(), "SetSignal_1")->click();
+    Choose(18);
+    Child<QLineEdit>(*form->Frame(), "G1_contract")->setText(QStringLiteral("7.25"));
+    Child<QPushButton>(*form->Frame(), "SetImpulseParamButton")->click();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("Конфигурация каналов расхода установлена")))
+        << Console(*form).toStdString();
+
+    const daxsim::InstrumentState written = simulator.Device().State();
+    EXPECT_EQ(FloatOf(written.Register(40491), written.Register(40492)), 1234567.0f);
+    EXPECT_EQ(FloatOf(written.Register(40258), written.Register(40259)), 0.123456f);
+    EXPECT_EQ(FloatOf(written.Register(40234), written.Register(40235)), 7.25f);
+    for (uint16_t r = 40485; r < 40485 + 32; ++r)
+        EXPECT_EQ(written.Register(r), read.Register(r)) << r;
+    for (uint16_t r = 40216; r < 40216 + 84; ++r)
+        if (r != 40234 && r != 40235)
+            EXPECT_EQ(written.Register(r), read.Register(r)) << r;
+}
+
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
 // asks for the clear again rather than cancelling it.
 TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)
