@@ -58,23 +58,24 @@ FloatExchangeInfo::FloatExchangeInfo(std::span<uint8_t> field, ControlPort* cont
 std::string FloatExchangeInfo::ShownText() const
 {
     const float value = std::bit_cast<float>(ReadU32(field_));
-    std::string text = Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value);
-    SwapDecimalSeparator(text, Separator());
-    return text;
+    return Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value);
 }
 
 void FloatExchangeInfo::Show()
 {
-    SetControlText(ShownText(), false);
+    SetControlText(ShownText(), true);
 }
 
 void FloatExchangeInfo::Store()
 {
     // The format may show fewer digits than the float holds ("%g" six, "%.5f" five decimals):
-    // a text that still reads as the field's value keeps the field as it is, so writing a page
-    // back does not round the values the user left alone.
+    // a text that still reads as the field's value (with either decimal separator, which the
+    // options may have changed since) keeps the field as it is, so writing a page back does not
+    // round the values the user left alone.
     const std::string text = GetControlText();
-    if (text == ShownText())
+    std::string withPoint = text;
+    SwapDecimalSeparator(withPoint, '.');
+    if (withPoint == ShownText())
         return;
     WriteU32(field_, std::bit_cast<uint32_t>(NarrowToFloat(TextToFloat(text))));
 }

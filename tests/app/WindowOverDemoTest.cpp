@@ -766,11 +766,21 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
 }
 
 // Settings the instrument keeps with more digits than their fields show (K1 of signal 9
-// 1234567, shown "1.23457e+06"; G_min1 0.123456, shown "0.12346") are written back exactly
-// when the user writes their page without touching them; a field the user changed is written
-// as typed.
+// 1234567, shown "1,23457e+06"; G_min1 0.123456, shown "0,12346") are written back exactly
+// when the user writes their page without touching them, also after "Опции" has chosen
+// another decimal separator meanwhile; a field the user changed is written as typed.
 TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
 {
+    const auto chooseSeparator = [this](int option) {
+        prompts.OnModal = [option](QDialog& dialog) {
+            dialog.show();
+            Child<QComboBox>(dialog, "CommaSeparator")->setCurrentIndex(option);
+            Child<QPushButton>(dialog, "OkBitBtn")->click();
+            return dialog.result();
+        };
+        Child<QAction>(*form, "OptionAction")->trigger();
+        prompts.OnModal = nullptr;
+    };
     const auto poke = [this](uint16_t first, float value) {
         const uint32_t bits = std::bit_cast<uint32_t>(value);
         simulator.Device().PokeRegister(first, static_cast<uint16_t>(bits >> 16));
@@ -778,14 +788,16 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
     };
     poke(40491, 1234567.0f);
     poke(40258, 0.123456f);
+    chooseSeparator(1); // "(,) Запятая"
     ReadEverything();
     Child<QAction>(*form, "AutoRequestAction")->trigger();
     ASSERT_TRUE(Idle());
     auto* signal9 = form->Frame()->findChild<QWidget*>(QStringLiteral("DaxSignal9"));
     ASSERT_NE(signal9, nullptr);
-    EXPECT_EQ(Child<QLineEdit>(*signal9, "ConditionKoef1")->text(), QStringLiteral("1.23457e+06"));
-    EXPECT_EQ(Child<QLineEdit>(*form->Frame(), "G1_min")->text(), QStringLiteral("0.12346"));
+    EXPECT_EQ(Child<QLineEdit>(*signal9, "ConditionKoef1")->text(), QStringLiteral("1,23457e+06"));
+    EXPECT_EQ(Child<QLineEdit>(*form->Frame(), "G1_min")->text(), QStringLiteral("0,12346"));
     const daxsim::InstrumentState read = simulator.Device().State();
+    chooseSeparator(2); // "(.) Точка": the pages keep their texts until the next read
 
     Choose(26);
     Child<QPushButton>(*form->Frame(), "SetSignal_1")->click();

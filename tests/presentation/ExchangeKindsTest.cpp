@@ -503,6 +503,24 @@ TEST_P(ExchangeKindsStore, TextToFieldBytes)
     }
 }
 
+// A float shown with a comma and left alone keeps its digits, also once the options have
+// chosen the point since (the text is not shown again until the next read).
+TEST_P(ExchangeKindsStore, AFloatLeftAsShownKeepsItsDigitsWithEitherSeparator)
+{
+    Bound b(WithFormat<FloatExchangeInfo>("%g"), Hex("3F9E 0651")); // 1.2345678
+    b.binding->SetSeparatorMode(1);
+    b.binding->Show();
+    EXPECT_EQ(b.control.Text(), "1,23457");
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 0651")));
+    b.binding->SetSeparatorMode(2);
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 0651")));
+    b.control.SetText("1,23458");
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 06B8")));
+}
+
 DAX_INSTANTIATE_UNDER_LOCALES(ExchangeKindsStore);
 
 // ---------------------------------------------------------------------------------------
