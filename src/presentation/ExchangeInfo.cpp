@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace texts = presentation;
@@ -146,6 +147,10 @@ double ExchangeInfo::ValidateNumber(NumberSyntax syntax) const
     if (!IsNumberText(text, syntax))
         Fail(texts::kValueIncorrectFormat);
     const double value = TextToFloat(text);
+    // An integer field would get the whole part only: a fraction is refused rather than
+    // dropped, so that nothing is written that the user did not type.
+    if (syntax == NumberSyntax::Integer && value != std::trunc(value))
+        Fail(texts::kValueIncorrectFormat);
     if (range_ && !(value >= range_->Min && value <= range_->Max))
         FailRange(range_->Min, range_->Max);
     return value;

@@ -106,12 +106,12 @@ protected:
     void SetValueKind(int32_t kind) { valueKind_ = kind; }
 
     // How a kind's numbers are typed: integers are sign, digits and an optional fraction
-    // after ',' or '.' (which the store drops); reals may carry an exponent as "%g" shows it.
+    // after ',' or '.' that must be zero; reals may carry an exponent as "%g" shows it.
     enum class NumberSyntax { Integer, Real };
     static bool IsNumberText(std::string_view text, NumberSyntax syntax);
 
     // The validation of a kind that stores a number read from its text: not empty, wholly a
-    // number, inside the range when there is one. Returns the number.
+    // number (a whole one for integers), inside the range when there is one. Returns the number.
     double ValidateNumber(NumberSyntax syntax) const;
     // Fails with the range message naming the interval.
     [[noreturn]] void FailRange(double min, double max) const;

@@ -30,6 +30,9 @@ public:
     int32_t GetType() const override { return ExchangeTypeCode::Float; }
 
 private:
+    // The text show gives the field's value, before the separator is put in.
+    std::string ShownText() const;
+
     std::span<uint8_t> field_;
 };
 

@@ -55,15 +55,29 @@ FloatExchangeInfo::FloatExchangeInfo(std::span<uint8_t> field, ControlPort* cont
     CheckFieldSize(field, 4);
 }
 
-void FloatExchangeInfo::Show()
+std::string FloatExchangeInfo::ShownText() const
 {
     const float value = std::bit_cast<float>(ReadU32(field_));
-    SetControlText(Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value), true);
+    return Format() == "%f" ? ShortestFixedText(value) : FormatFloat(Format(), value);
+}
+
+void FloatExchangeInfo::Show()
+{
+    SetControlText(ShownText(), true);
 }
 
 void FloatExchangeInfo::Store()
 {
-    WriteU32(field_, std::bit_cast<uint32_t>(NarrowToFloat(TextToFloat(GetControlText()))));
+    // The format may show fewer digits than the float holds ("%g" six, "%.5f" five decimals):
+    // a text that still reads as the field's value (with either decimal separator, which the
+    // options may have changed since) keeps the field as it is, so writing a page back does not
+    // round the values the user left alone.
+    const std::string text = GetControlText();
+    std::string withPoint = text;
+    SwapDecimalSeparator(withPoint, '.');
+    if (withPoint == ShownText())
+        return;
+    WriteU32(field_, std::bit_cast<uint32_t>(NarrowToFloat(TextToFloat(text))));
 }
 
 void FloatExchangeInfo::Validate()
@@ -78,11 +92,10 @@ void FloatExchangeInfo::Validate()
 
 namespace {
 
-// The whole part of a typed integer (the store drops the fraction) must fit the field.
+// A typed integer (whole: the validation refuses a fraction) must fit the field.
 bool WholeFits(double value, double min, double max)
 {
-    const double whole = std::trunc(value);
-    return whole >= min && whole <= max;
+    return value >= min && value <= max;
 }
 
 } // namespace

@@ -710,6 +710,115 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
     ASSERT_TRUE(clickOpenPort()); // closed before the second instrument's server goes
 }
 
+// A whole-number field given a fraction: "Установить" names the field in the console, gives it
+// the focus and writes nothing, rather than sending the whole part as if the user had typed it.
+// A zero fraction is the whole number and is written.
+TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ReadEverything();
+    Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_TRUE(Idle());
+    struct Case {
+        int page;
+        const char* field;
+        const char* text;
+        const char* button;
+        const char* name; // in the console's line
+    };
+    const Case refused[] = {
+        {15, "MonthArchiveDayCreate", "1.5", "BitBtn8", "Дата отчета"},
+        {18, "Du1", "-0.5", "SetImpulseParamButton", "Du V1"},
+        {20, "BT_100", "-1,5", "SetCalibration", "BT_100"},
+        {29, "DinDelay", "2.5", "WriteInOut", "DinDelay"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.field);
+        Choose(c.page);
+        auto* edit = Child<QLineEdit>(*form->Frame(), c.field);
+        const QString shown = edit->text();
+        edit->setText(QString::fromUtf8(c.text));
+        const size_t before = simulator.RequestLog().size();
+        Child<QPushButton>(*form->Frame(), c.button)->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(apptest::ConsoleLines(*form).last().toStdString(),
+                  "Некоректное значение параметра \"" + std::string(c.name) + "\"");
+        EXPECT_EQ(form->focusWidget(), edit);
+        for (const RequestRecord& r : LogFrom(before))
+            EXPECT_FALSE(IsWrite(r)) << daxsim::RequestLine(r);
+        edit->setText(shown);
+    }
+
+    Choose(15);
+    Child<QLineEdit>(*form->Frame(), "MonthArchiveDayCreate")->setText(QStringLiteral("7,0"));
+    const size_t before = simulator.RequestLog().size();
+    Child<QPushButton>(*form->Frame(), "BitBtn8")->click();
+    ASSERT_TRUE(Idle());
+    std::vector<RequestRecord> writes;
+    for (const RequestRecord& r : LogFrom(before))
+        if (IsWrite(r))
+            writes.push_back(r);
+    ASSERT_EQ(writes.size(), 1u) << Console(*form).toStdString();
+    ASSERT_EQ(writes[0].First, 40179);
+    EXPECT_EQ(writes[0].Values.at(40182 - 40179), 7);
+    EXPECT_EQ(simulator.Device().State().Register(40182), 7);
+}
+
+// Settings the instrument keeps with more digits than their fields show (K1 of signal 9
+// 1234567, shown "1,23457e+06"; G_min1 0.123456, shown "0,12346") are written back exactly
+// when the user writes their page without touching them, also after "Опции" has chosen
+// another decimal separator meanwhile; a field the user changed is written as typed.
+TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
+{
+    const auto chooseSeparator = [this](int option) {
+        prompts.OnModal = [option](QDialog& dialog) {
+            dialog.show();
+            Child<QComboBox>(dialog, "CommaSeparator")->setCurrentIndex(option);
+            Child<QPushButton>(dialog, "OkBitBtn")->click();
+            return dialog.result();
+        };
+        Child<QAction>(*form, "OptionAction")->trigger();
+        prompts.OnModal = nullptr;
+    };
+    const auto poke = [this](uint16_t first, float value) {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        simulator.Device().PokeRegister(first, static_cast<uint16_t>(bits >> 16));
+        simulator.Device().PokeRegister(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(bits));
+    };
+    poke(40491, 1234567.0f);
+    poke(40258, 0.123456f);
+    chooseSeparator(1); // "(,) Запятая"
+    ReadEverything();
+    Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_TRUE(Idle());
+    auto* signal9 = form->Frame()->findChild<QWidget*>(QStringLiteral("DaxSignal9"));
+    ASSERT_NE(signal9, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(*signal9, "ConditionKoef1")->text(), QStringLiteral("1,23457e+06"));
+    EXPECT_EQ(Child<QLineEdit>(*form->Frame(), "G1_min")->text(), QStringLiteral("0,12346"));
+    const daxsim::InstrumentState read = simulator.Device().State();
+    chooseSeparator(2); // "(.) Точка": the pages keep their texts until the next read
+
+    Choose(26);
+    Child<QPushButton>(*form->Frame(), "SetSignal_1")->click();
+    Choose(18);
+    Child<QLineEdit>(*form->Frame(), "G1_contract")->setText(QStringLiteral("7.25"));
+    Child<QPushButton>(*form->Frame(), "SetImpulseParamButton")->click();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("Конфигурация каналов расхода установлена")))
+        << Console(*form).toStdString();
+
+    const daxsim::InstrumentState written = simulator.Device().State();
+    EXPECT_EQ(FloatOf(written.Register(40491), written.Register(40492)), 1234567.0f);
+    EXPECT_EQ(FloatOf(written.Register(40258), written.Register(40259)), 0.123456f);
+    EXPECT_EQ(FloatOf(written.Register(40234), written.Register(40235)), 7.25f);
+    for (uint16_t r = 40485; r < 40485 + 32; ++r)
+        EXPECT_EQ(written.Register(r), read.Register(r)) << r;
+    for (uint16_t r = 40216; r < 40216 + 84; ++r)
+        if (r != 40234 && r != 40235)
+            EXPECT_EQ(written.Register(r), read.Register(r)) << r;
+}
+
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
 // asks for the clear again rather than cancelling it.
 TEST_F(WindowOverDemo, AFailedClearOfTheArchiveIsRetriedByTheNextPress)

@@ -474,6 +474,13 @@ TEST_P(ExchangeKindsStore, TextToFieldBytes)
         {"string too long is not stored", Text(4, false), "1111 1111", "ABCDE", "1111 1111"},
         {"string the code page lacks is not stored", Text(4, false), "1111 1111", "日", "1111 1111"},
         {"float", WithFormat<FloatExchangeInfo>("%g"), "0000 0000", "1,5", "3FC0 0000"},
+        {"float left as shown keeps its digits", WithFormat<FloatExchangeInfo>("%g"), "4996 B438", "1.23457e+06",
+         "4996 B438"},
+        {"float typed anew", WithFormat<FloatExchangeInfo>("%g"), "4996 B438", "1.23458e+06", "4996 B4A0"},
+        {"float left as shown with five decimals", WithFormat<FloatExchangeInfo>("%.5f"), "3DFC D680", "0.12346",
+         "3DFC D680"},
+        {"float typed anew with five decimals", WithFormat<FloatExchangeInfo>("%.5f"), "3DFC D680", "0.123460",
+         "3DFC D899"},
         {"byte keeps the low byte", WithFormat<BYTEExchangeInfo>("%u"), "FFFF", "300", "002C"},
         {"byte drops a fraction", WithFormat<BYTEExchangeInfo>("%u"), "FFFF", "7,9", "0007"},
         {"word keeps the low bits", WithFormat<WordExchangeInfo>("%u"), "0000", "70000", "1170"},
@@ -494,6 +501,24 @@ TEST_P(ExchangeKindsStore, TextToFieldBytes)
         b.binding->Store();
         EXPECT_EQ(HexOf(b.field), HexOf(Hex(c.after))) << c.name;
     }
+}
+
+// A float shown with a comma and left alone keeps its digits, also once the options have
+// chosen the point since (the text is not shown again until the next read).
+TEST_P(ExchangeKindsStore, AFloatLeftAsShownKeepsItsDigitsWithEitherSeparator)
+{
+    Bound b(WithFormat<FloatExchangeInfo>("%g"), Hex("3F9E 0651")); // 1.2345678
+    b.binding->SetSeparatorMode(1);
+    b.binding->Show();
+    EXPECT_EQ(b.control.Text(), "1,23457");
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 0651")));
+    b.binding->SetSeparatorMode(2);
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 0651")));
+    b.control.SetText("1,23458");
+    b.binding->Store();
+    EXPECT_EQ(HexOf(b.field), HexOf(Hex("3F9E 06B8")));
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(ExchangeKindsStore);
@@ -541,7 +566,8 @@ TEST_P(ExchangeKindsValidate, TextsEachKindAccepts)
     const auto current = Plain<CurrentExchangeInfo>();
     const ValidateCase cases[] = {
         {"byte", byte, 2, "255", ""},
-        {"byte", byte, 2, "1,5", ""},
+        {"byte: a fraction is not dropped unseen", byte, 2, "1,5", "incorrect"},
+        {"byte: a zero fraction is the whole number", byte, 2, "7,0", ""},
         {"byte", byte, 2, "256", "range 0...255"},
         {"byte", byte, 2, "300", "range 0...255"},
         {"byte", byte, 2, "-1", "range 0...255"},
@@ -549,19 +575,24 @@ TEST_P(ExchangeKindsValidate, TextsEachKindAccepts)
         {"byte", byte, 2, "", "empty"},
         {"byte", byte, 2, "abc", "incorrect"},
         {"word", word, 2, "65535", ""},
-        {"word", word, 2, "65535.9", ""},
+        {"word", word, 2, "65535.9", "incorrect"},
+        {"word: not 0 either", word, 2, "-0.5", "incorrect"},
         {"word: Du of 70000", word, 2, "70000", "range 0...65535"},
         {"word", word, 2, "-1", "range 0...65535"},
         {"word", word, 2, "12x", "incorrect"},
         {"short", shortKind, 2, "-32768", ""},
         {"short", shortKind, 2, "32767", ""},
+        {"short", shortKind, 2, "-1.5", "incorrect"},
         {"short", shortKind, 2, "32768", "range -32768...32767"},
         {"short", shortKind, 2, "-32769", "range -32768...32767"},
         {"dword", dword, 4, "4294967295", ""},
+        {"dword", dword, 4, "123.4", "incorrect"},
         {"dword", dword, 4, "4294967296", "range 0...4.29497e+09"},
         {"dword", dword, 4, "-1", "range 0...4.29497e+09"},
         {"long", longKind, 4, "-2147483648", ""},
         {"long", longKind, 4, "2147483647", ""},
+        {"long", longKind, 4, "-2.000", ""},
+        {"long", longKind, 4, "2147483646.5", "incorrect"},
         {"long", longKind, 4, "2147483648", "range -2.14748e+09...2.14748e+09"},
         {"float", floatKind, 4, "-1.5e+38", ""},
         {"float", floatKind, 4, "1e39", "range -3.40282e+38...3.40282e+38"},
