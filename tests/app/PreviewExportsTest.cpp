@@ -53,6 +53,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QGroupBox>
+#include <QAbstractButton>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -1365,4 +1367,56 @@ TEST(PreviewPrinting, CopiesPrintedIntoAFileThroughAQueueAreInTheFile)
             footers << line.trimmed();
     EXPECT_EQ(footers.join(u'|').toStdString(),
               "Страница 1 из 3|Страница 1 из 3|Страница 2 из 3|Страница 2 из 3|Страница 3 из 3|Страница 3 из 3");
+}
+
+// Page numbers typed in the print dialog that name no page of the report: printing into "Файл PDF"
+// says so and writes nothing ("4-9" of 3 pages and "3-2" printed the whole report, "99" nothing
+// without a word, each as done), a file of the name chosen stays as it was, and a range that
+// reaches beyond the end prints the pages it names.
+TEST(PreviewPrinting, PageNumbersBeyondTheReportPrintNothing)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("3-2"), QStringLiteral("2-9")};
+    QString typed;
+    QStringList said;
+    bool keptEarlier = false;
+    PrintThroughThePreview(
+        program, user, QStringLiteral("Файл PDF"),
+        [&](TrpPreviewForm& preview) {
+            for (const QString& text : numbers) {
+                typed = text;
+                user.nextFile = earlier;
+                user.Messages.clear();
+                preview.Button(QStringLiteral("PrintB"))->trigger();
+                said << user.Messages.join(u'|');
+                if (said.size() == 3)
+                    keptEarlier = Bytes(earlier) == QByteArray("earlier");
+            }
+        },
+        [&](TrpPrintDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(typed);
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+        });
+
+    ASSERT_EQ(said.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(said[i].toStdString(),
+                  QStringLiteral("В отчёте нет страниц с номерами «%1» (всего страниц: 3): ничего не напечатано")
+                      .arg(numbers[i])
+                      .toStdString());
+    EXPECT_TRUE(keptEarlier);
+    EXPECT_EQ(said[3].toStdString(), "");
+    const QString text = QString::fromStdString(Outcome("pdftotext " + Quote(earlier) + " -"));
+    QStringList footers;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Страница ")))
+            footers << line.trimmed();
+    EXPECT_EQ(footers.join(u'|').toStdString(), "Страница 2 из 3|Страница 3 из 3");
 }
