@@ -100,6 +100,13 @@ public:
         boxes << text;
         return mrOk;
     }
+    // The open dialog takes `openFile`; without one it is cancelled.
+    bool OpenFileDialog(UiFileDialog& dialog) override
+    {
+        Prompts.push_back({QStringLiteral("OpenDialog"), dialog.Title, dialog.Filter});
+        dialog.FileName = openFile;
+        return !openFile.isEmpty();
+    }
     // "Открыть после экспорта": the file is handed to the desktop, here only noted.
     void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
@@ -107,6 +114,7 @@ public:
     QStringList boxes;   // message boxes
     QStringList opened;  // files opened after an export
     QString nextFile;
+    QString openFile;
     int saved = 0;
 
 private:
@@ -893,6 +901,49 @@ TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
                                                           "файл не записан")
                                                .arg(numbers[i])))
             << user.boxes[i].toStdString();
+}
+
+// A prepared report opened in the preview brings the buttons its pages allow: a file without
+// pages leaves printing, saving, exporting and finding disabled and opening enabled, and a file
+// with pages, opened after it with Ctrl+O, enables them again (they kept the state of the
+// pages shown before: enabled over no pages, where printing asked for a file and wrote
+// nothing and the PDF export wrote a file without pages, or disabled over the pages read).
+TEST(PreviewExports, AReportOpenedInThePreviewBringsTheButtonsForItsPages)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString withPages = program.folder.filePath(QStringLiteral("pages.zp3"));
+    const QString withoutPages = program.folder.filePath(QStringLiteral("none.zp3"));
+    {
+        QFile file(withoutPages);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport/>");
+    }
+    int previews = 0;
+    QStringList states;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        const auto state = [&] {
+            QString enabled;
+            for (const char* name : {"PrintB", "SaveB", "ExportB", "PdfB", "FindB", "OpenB"})
+                enabled += preview.Button(QString::fromLatin1(name))->isEnabled() ? u'1' : u'0';
+            states << QStringLiteral("%1 pages %2").arg(control.PageCount()).arg(enabled);
+        };
+        state();
+        user.nextFile = withPages;
+        preview.Button(QStringLiteral("SaveB"))->trigger();
+        user.openFile = withoutPages;
+        preview.Button(QStringLiteral("OpenB"))->trigger();
+        state();
+        user.openFile = withPages;
+        QTest::keyClick(&control, Qt::Key_O, Qt::ControlModifier);
+        state();
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(states.join(u'|').toStdString(), "3 pages 111111|0 pages 000001|3 pages 111111");
 }
 
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with

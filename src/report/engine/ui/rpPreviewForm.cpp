@@ -144,13 +144,16 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     exportPopup_->setObjectName(QStringLiteral("ExportPopup"));
 
     AddButton("PrintB", 2, u"101", u"102", [this] { preview_->Print(); setEnabled(true); });
-    AddButton("OpenB", 0, u"103", u"104", [this] {
-        preview_->LoadFromFile();
+    // A file read (by this button or Ctrl+O) names the window and may bring pages to a window
+    // that had none or take them all: the buttons that need pages follow.
+    preview_->OnLoaded = [this] {
         if (Report() != nullptr) {
             const QString name = Report()->ReportOptions().Name;
             setWindowTitle(name.isEmpty() ? Res(u"100") : name);
         }
-    });
+        UpdateButtons();
+    };
+    AddButton("OpenB", 0, u"103", u"104", [this] { preview_->LoadFromFile(); });
     AddButton("SaveB", 1, u"105", u"106", [this] { preview_->SaveToFile(); });
     QAction* exportB = AddButton("ExportB", 3, u"107", u"108", nullptr);
     exportB->setMenu(exportPopup_);
