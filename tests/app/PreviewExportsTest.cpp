@@ -946,6 +946,55 @@ TEST(PreviewExports, AReportOpenedInThePreviewBringsTheButtonsForItsPages)
     EXPECT_EQ(states.join(u'|').toStdString(), "3 pages 111111|0 pages 000001|3 pages 111111");
 }
 
+// A prepared report of another report viewed in the program's preview is shown with its name
+// as caption while it is open, and the next "Отчет" is the device report's own again: its
+// caption, its outline pane and its dot-matrix flag (they stayed those of the file viewed).
+TEST(PreviewExports, AReportFileViewedInThePreviewLeavesTheNextReportItsOwn)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString foreign = program.folder.filePath(QStringLiteral("foreign.zp3"));
+    int previews = 0;
+    QStringList seen;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        const auto state = [&](const char* when) {
+            QApplication::processEvents();
+            seen << QStringLiteral("%1: %2, outline %3, dot-matrix %4")
+                        .arg(QString::fromLatin1(when), preview.windowTitle())
+                        .arg(preview.PreviewControl()->OutlineVisible())
+                        .arg(preview.Report()->DotMatrixReport);
+        };
+        state("shown");
+        if (previews == 1) {
+            user.nextFile = foreign;
+            preview.Button(QStringLiteral("SaveB"))->trigger();
+            QByteArray bytes = Bytes(foreign);
+            const QRegularExpression own(QStringLiteral("<TrpReport [^>]*/>"));
+            const QString other = QString::fromUtf8(bytes).replace(
+                own, QStringLiteral("<TrpReport DotMatrixReport=\"1\" PreviewOptions.OutlineVisible=\"1\" "
+                                    "PreviewOptions.OutlineWidth=\"300\" ReportOptions.Name=\"Чужой отчет\"/>"));
+            ASSERT_NE(other.toUtf8(), bytes);
+            QFile file(foreign);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(other.toUtf8());
+            file.close();
+            user.openFile = foreign;
+            preview.Button(QStringLiteral("OpenB"))->trigger();
+            state("opened");
+        }
+        preview.Button(QStringLiteral("CancelB"))->trigger();
+    });
+    for (int run = 0; run < 2; ++run)
+        Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 2) << program.prompts.errors.size();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u'|').toStdString(),
+              "shown: Предварительный просмотр, outline 0, dot-matrix 0|"
+              "opened: Чужой отчет, outline 0, dot-matrix 1|"
+              "shown: Предварительный просмотр, outline 0, dot-matrix 0");
+}
+
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
 // its own first row, the column titles "Дата" of the day table, with and without "Неразрывный"
 // and over a page range. With empty rows left out ("Неразрывный") each break came one row late:
