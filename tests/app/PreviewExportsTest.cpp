@@ -53,6 +53,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QGroupBox>
+#include <QAbstractButton>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -98,6 +100,13 @@ public:
         boxes << text;
         return mrOk;
     }
+    // The open dialog takes `openFile`; without one it is cancelled.
+    bool OpenFileDialog(UiFileDialog& dialog) override
+    {
+        Prompts.push_back({QStringLiteral("OpenDialog"), dialog.Title, dialog.Filter});
+        dialog.FileName = openFile;
+        return !openFile.isEmpty();
+    }
     // "Открыть после экспорта": the file is handed to the desktop, here only noted.
     void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
@@ -105,6 +114,7 @@ public:
     QStringList boxes;   // message boxes
     QStringList opened;  // files opened after an export
     QString nextFile;
+    QString openFile;
     int saved = 0;
 
 private:
@@ -893,6 +903,98 @@ TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
             << user.boxes[i].toStdString();
 }
 
+// A prepared report opened in the preview brings the buttons its pages allow: a file without
+// pages leaves printing, saving, exporting and finding disabled and opening enabled, and a file
+// with pages, opened after it with Ctrl+O, enables them again (they kept the state of the
+// pages shown before: enabled over no pages, where printing asked for a file and wrote
+// nothing and the PDF export wrote a file without pages, or disabled over the pages read).
+TEST(PreviewExports, AReportOpenedInThePreviewBringsTheButtonsForItsPages)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString withPages = program.folder.filePath(QStringLiteral("pages.zp3"));
+    const QString withoutPages = program.folder.filePath(QStringLiteral("none.zp3"));
+    {
+        QFile file(withoutPages);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport/>");
+    }
+    int previews = 0;
+    QStringList states;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        const auto state = [&] {
+            QString enabled;
+            for (const char* name : {"PrintB", "SaveB", "ExportB", "PdfB", "FindB", "OpenB"})
+                enabled += preview.Button(QString::fromLatin1(name))->isEnabled() ? u'1' : u'0';
+            states << QStringLiteral("%1 pages %2").arg(control.PageCount()).arg(enabled);
+        };
+        state();
+        user.nextFile = withPages;
+        preview.Button(QStringLiteral("SaveB"))->trigger();
+        user.openFile = withoutPages;
+        preview.Button(QStringLiteral("OpenB"))->trigger();
+        state();
+        user.openFile = withPages;
+        QTest::keyClick(&control, Qt::Key_O, Qt::ControlModifier);
+        state();
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(states.join(u'|').toStdString(), "3 pages 111111|0 pages 000001|3 pages 111111");
+}
+
+// A prepared report of another report viewed in the program's preview is shown with its name
+// as caption while it is open, and the next "Отчет" is the device report's own again: its
+// caption, its outline pane and its dot-matrix flag (they stayed those of the file viewed).
+TEST(PreviewExports, AReportFileViewedInThePreviewLeavesTheNextReportItsOwn)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString foreign = program.folder.filePath(QStringLiteral("foreign.zp3"));
+    int previews = 0;
+    QStringList seen;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        const auto state = [&](const char* when) {
+            QApplication::processEvents();
+            seen << QStringLiteral("%1: %2, outline %3, dot-matrix %4")
+                        .arg(QString::fromLatin1(when), preview.windowTitle())
+                        .arg(preview.PreviewControl()->OutlineVisible())
+                        .arg(preview.Report()->DotMatrixReport);
+        };
+        state("shown");
+        if (previews == 1) {
+            user.nextFile = foreign;
+            preview.Button(QStringLiteral("SaveB"))->trigger();
+            QByteArray bytes = Bytes(foreign);
+            const QRegularExpression own(QStringLiteral("<TrpReport [^>]*/>"));
+            const QString other = QString::fromUtf8(bytes).replace(
+                own, QStringLiteral("<TrpReport DotMatrixReport=\"1\" PreviewOptions.OutlineVisible=\"1\" "
+                                    "PreviewOptions.OutlineWidth=\"300\" ReportOptions.Name=\"Чужой отчет\"/>"));
+            ASSERT_NE(other.toUtf8(), bytes);
+            QFile file(foreign);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(other.toUtf8());
+            file.close();
+            user.openFile = foreign;
+            preview.Button(QStringLiteral("OpenB"))->trigger();
+            state("opened");
+        }
+        preview.Button(QStringLiteral("CancelB"))->trigger();
+    });
+    for (int run = 0; run < 2; ++run)
+        Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 2) << program.prompts.errors.size();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u'|').toStdString(),
+              "shown: Предварительный просмотр, outline 0, dot-matrix 0|"
+              "opened: Чужой отчет, outline 0, dot-matrix 1|"
+              "shown: Предварительный просмотр, outline 0, dot-matrix 0");
+}
+
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
 // its own first row, the column titles "Дата" of the day table, with and without "Неразрывный"
 // and over a page range. With empty rows left out ("Неразрывный") each break came one row late:
@@ -1365,4 +1467,56 @@ TEST(PreviewPrinting, CopiesPrintedIntoAFileThroughAQueueAreInTheFile)
             footers << line.trimmed();
     EXPECT_EQ(footers.join(u'|').toStdString(),
               "Страница 1 из 3|Страница 1 из 3|Страница 2 из 3|Страница 2 из 3|Страница 3 из 3|Страница 3 из 3");
+}
+
+// Page numbers typed in the print dialog that name no page of the report: printing into "Файл PDF"
+// says so and writes nothing ("4-9" of 3 pages and "3-2" printed the whole report, "99" nothing
+// without a word, each as done), a file of the name chosen stays as it was, and a range that
+// reaches beyond the end prints the pages it names.
+TEST(PreviewPrinting, PageNumbersBeyondTheReportPrintNothing)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("3-2"), QStringLiteral("2-9")};
+    QString typed;
+    QStringList said;
+    bool keptEarlier = false;
+    PrintThroughThePreview(
+        program, user, QStringLiteral("Файл PDF"),
+        [&](TrpPreviewForm& preview) {
+            for (const QString& text : numbers) {
+                typed = text;
+                user.nextFile = earlier;
+                user.Messages.clear();
+                preview.Button(QStringLiteral("PrintB"))->trigger();
+                said << user.Messages.join(u'|');
+                if (said.size() == 3)
+                    keptEarlier = Bytes(earlier) == QByteArray("earlier");
+            }
+        },
+        [&](TrpPrintDialog& dialog) {
+            Child<QLineEdit>(dialog, "PageNumbersE")->setText(typed);
+            Child<QRadioButton>(dialog, "PageNumbersRB")->setChecked(true);
+        });
+
+    ASSERT_EQ(said.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(said[i].toStdString(),
+                  QStringLiteral("В отчёте нет страниц с номерами «%1» (всего страниц: 3): ничего не напечатано")
+                      .arg(numbers[i])
+                      .toStdString());
+    EXPECT_TRUE(keptEarlier);
+    EXPECT_EQ(said[3].toStdString(), "");
+    const QString text = QString::fromStdString(Outcome("pdftotext " + Quote(earlier) + " -"));
+    QStringList footers;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Страница ")))
+            footers << line.trimmed();
+    EXPECT_EQ(footers.join(u'|').toStdString(), "Страница 2 из 3|Страница 3 из 3");
 }

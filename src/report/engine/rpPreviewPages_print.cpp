@@ -174,6 +174,13 @@ bool TrpPrintRun::Skipped(int32_t pageIndex) const
 void TrpPrintRun::Run()
 {
     ParsePageNumbers(options_.PageNumbers, pageList_, store_.Count());
+    // Page numbers that name no page of the report ("9" or "7-9" of 3 pages, "5-3") are refused
+    // before a sheet is begun: they would print nothing without a word, or, where the range
+    // came out empty, the whole report.
+    if (!QString(options_.PageNumbers).remove(u' ').isEmpty()
+        && std::none_of(pageList_.begin(), pageList_.end(), [this](int n) { return n >= 1 && n <= store_.Count(); }))
+        throw EReportError(ResourceText(u"enNoPrintPages", {Variant(options_.PageNumbers), Variant(store_.Count())})
+                               .toStdString());
     entries_ = pageList_.isEmpty() ? store_.Count() : static_cast<int32_t>(pageList_.size());
     store_.ClearPageCache();
     report_.SetTerminated(false);

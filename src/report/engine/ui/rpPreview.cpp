@@ -997,12 +997,16 @@ void TrpPreview::LoadFromFile(const QString& fileName)
         RebuildOutline();
         Unlock();
         SetPageNo(pageNo_);
+        if (OnLoaded)
+            OnLoaded();
         throw;
     }
     pageNo_ = 1;
     RebuildOutline();
     Unlock();
     SetPageNo(1);
+    if (OnLoaded)
+        OnLoaded();
 }
 
 void TrpPreview::Clear()

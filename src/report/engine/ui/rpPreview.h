@@ -194,10 +194,12 @@ public:
     QPushButton* CancelButton() const { return cancelButton_; }
 
     // Told when the current page changed, when the zoom changed (the window's zoom box), when
-    // the running state changed (the window's buttons), and of object hints.
+    // the running state changed (the window's buttons), when a prepared report file was read
+    // (the window's caption and buttons; also after a refused file), and of object hints.
     std::function<void(int pageNo)> OnPageChanged;
     std::function<void()> OnZoomChanged;
     std::function<void()> OnRunningChanged;
+    std::function<void()> OnLoaded;
     std::function<void(const QString& hint)> OnHint;
     std::function<void()> OnDblClick;
 

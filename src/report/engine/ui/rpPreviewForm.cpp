@@ -144,13 +144,17 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     exportPopup_->setObjectName(QStringLiteral("ExportPopup"));
 
     AddButton("PrintB", 2, u"101", u"102", [this] { preview_->Print(); setEnabled(true); });
-    AddButton("OpenB", 0, u"103", u"104", [this] {
-        preview_->LoadFromFile();
+    // A file read (by this button or Ctrl+O) names the window and may bring pages to a window
+    // that had none or take them all: the buttons that need pages follow.
+    preview_->OnLoaded = [this] {
+        fileOpened_ = true;
         if (Report() != nullptr) {
             const QString name = Report()->ReportOptions().Name;
             setWindowTitle(name.isEmpty() ? Res(u"100") : name);
         }
-    });
+        UpdateButtons();
+    };
+    AddButton("OpenB", 0, u"103", u"104", [this] { preview_->LoadFromFile(); });
     AddButton("SaveB", 1, u"105", u"106", [this] { preview_->SaveToFile(); });
     QAction* exportB = AddButton("ExportB", 3, u"107", u"108", nullptr);
     exportB->setMenu(exportPopup_);
@@ -395,6 +399,9 @@ void TrpPreviewForm::Init()
     TrpReport* report = Report();
     if (report == nullptr)
         return;
+    reportOwn_ = ReportOwnSettings{report->DotMatrixReport, report->PreviewOptions().OutlineVisible,
+                                   report->PreviewOptions().OutlineWidth, report->ReportOptions().Name};
+    fileOpened_ = false;
     const TrpPreviewOptions& options = report->PreviewOptions();
     const auto has = [&](TrpPreviewButton button) { return (options.Buttons & (1u << button)) != 0; };
     if (options.ZoomMode != zmDefault)
@@ -603,6 +610,12 @@ void TrpPreviewForm::closeEvent(QCloseEvent* event)
     }
     const QPointer<TrpPreviewForm> self(this);
     TrpReport* report = Report();
+    if (report != nullptr && fileOpened_ && reportOwn_) {
+        report->DotMatrixReport = reportOwn_->DotMatrix;
+        report->PreviewOptions().OutlineVisible = reportOwn_->OutlineVisible;
+        report->PreviewOptions().OutlineWidth = reportOwn_->OutlineWidth;
+        report->ReportOptions().Name = reportOwn_->Name;
+    }
     if (report != nullptr && report->OnClosePreview)
         Guard([&] { report->OnClosePreview(*report, this); });
     if (self == nullptr)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <map>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -80,6 +81,18 @@ private:
     Qt::WindowStates oldState_;
     bool closedOnce_ = false;
     bool keptWithinScreen_ = false; // the first showing has fitted the window, frame included
+    // What reading a prepared report file sets on the report (dot-matrix flag, outline pane,
+    // name), as the report had it when the window was set up: the report gets it back when
+    // the window closes, so that a file viewed here does not name or shape the report's next
+    // preview.
+    struct ReportOwnSettings {
+        bool DotMatrix = false;
+        bool OutlineVisible = false;
+        int32_t OutlineWidth = 0;
+        QString Name;
+    };
+    std::optional<ReportOwnSettings> reportOwn_;
+    bool fileOpened_ = false;
 };
 
 // The icons of the preview's buttons by image index (0 to 24).
