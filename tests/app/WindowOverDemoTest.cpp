@@ -814,9 +814,11 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
     EXPECT_EQ(FloatOf(written.Register(40234), written.Register(40235)), 7.25f);
     for (uint16_t r = 40485; r < 40485 + 32; ++r)
         EXPECT_EQ(written.Register(r), read.Register(r)) << r;
-    for (uint16_t r = 40216; r < 40216 + 84; ++r)
-        if (r != 40234 && r != 40235)
+    for (uint16_t r = 40216; r < 40216 + 84; ++r) {
+        if (r != 40234 && r != 40235) {
             EXPECT_EQ(written.Register(r), read.Register(r)) << r;
+        }
+    }
 }
 
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
