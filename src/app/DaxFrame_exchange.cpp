@@ -133,15 +133,25 @@ ProcessDesctiptionStruct* TDax_Frame::Start(std::unique_ptr<ProcessAlgorithm> al
             Log(kProcessPoolFullText);
         return nullptr;
     }
+    // A page operation that ends after a data file was loaded shows nothing: the pages show
+    // the file, and its reads have stored nothing (DaxHelper::Superseded).
+    const uint64_t loads = daxHelper_.LoadCount();
+    const auto superseded = [this, kind, loads] { return kind == kPageProcess && daxHelper_.LoadCount() != loads; };
     if (poll) {
         // The token lives in the handlers, which live as long as the entry: the next poll
         // knows whether this one is still in the pool.
         auto token = std::make_shared<int>(0);
         pollRunning_ = token;
-        entry->OnDone = [this, token, currentOnly](int32_t doneId) { CompleteProcess(doneId, true, currentOnly); };
+        entry->OnDone = [this, token, currentOnly, superseded](int32_t doneId) {
+            if (!superseded())
+                CompleteProcess(doneId, true, currentOnly);
+        };
         entry->OnError = [this, token](int32_t errorId, int32_t error) { OnProcessError(errorId, error); };
     } else {
-        entry->OnDone = [this](int32_t doneId) { OnProcessDone(doneId); };
+        entry->OnDone = [this, superseded](int32_t doneId) {
+            if (!superseded())
+                OnProcessDone(doneId);
+        };
         entry->OnError = [this](int32_t errorId, int32_t error) { OnProcessError(errorId, error); };
     }
     return entry;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 using namespace dax_namespace;
 
@@ -24,9 +25,10 @@ bool Chosen(uint32_t index, uint32_t mask, uint32_t limit)
 }
 
 // A block DaxHelper refused was neither read nor written: the run cannot go on as if it had.
-void ReadBlock(DaxHelper& device, int32_t first, int32_t count, TInteractContainer* progress, int32_t tries)
+void ReadBlock(DaxHelper& device, int32_t first, int32_t count, TInteractContainer* progress, int32_t tries,
+               std::optional<uint64_t> loadCount = std::nullopt)
 {
-    if (!device.ReadRegisters(first, count, progress, tries))
+    if (!device.ReadRegisters(first, count, progress, tries, loadCount))
         throw platform::Exception(FormatText(kReadRefusedFormat, first, count));
 }
 
@@ -39,9 +41,10 @@ void WriteBlock(DaxHelper& device, int32_t first, int32_t count, const DaxHelper
 
 // The instrument printed why it was refused (kUnknownVersionText); the run ends with that
 // reason rather than as a success that did nothing.
-void IdentifyOrFail(DaxHelper& device, TInteractContainer* progress, int32_t tries)
+void IdentifyOrFail(DaxHelper& device, TInteractContainer* progress, int32_t tries,
+                    std::optional<uint64_t> loadCount = std::nullopt)
 {
-    if (!device.Identify(progress, tries))
+    if (!device.Identify(progress, tries, loadCount))
         throw platform::Exception(kIdentificationRefusedText);
 }
 
@@ -57,13 +60,14 @@ void IdentifyBeforeRun(ProcessAlgorithm& algorithm, DaxHelper& device)
 
 // Identification step of the page algorithms: only for an instrument not yet identified;
 // the read algorithms then also fetch the serial number.
-void IdentificationStep(DaxHelper& device, TInteractContainer* progress, bool readSerialNumber)
+void IdentificationStep(DaxHelper& device, TInteractContainer* progress, bool readSerialNumber,
+                        std::optional<uint64_t> loadCount = std::nullopt)
 {
     if (!device.NeedsIdentification())
         return;
-    IdentifyOrFail(device, progress, 1);
+    IdentifyOrFail(device, progress, 1, loadCount);
     if (readSerialNumber)
-        ReadBlock(device, kSerialNumberRegister, kSerialNumberCount, progress, 2);
+        ReadBlock(device, kSerialNumberRegister, kSerialNumberCount, progress, 2, loadCount);
 }
 
 using Op = PageStep::Op;
@@ -134,14 +138,20 @@ std::vector<dax_namespace::PageStep> dax_namespace::PageSteps(uint32_t pageKind)
 
 DaxReadModbusRegAlgorithm::DaxReadModbusRegAlgorithm(uint32_t startRegister, uint32_t registerCount,
                                                      DaxHelper* device, TInteractContainer* container)
-    : ProcessAlgorithm(container), StartRegister(startRegister), RegisterCount(registerCount), Device(device)
+    : ProcessAlgorithm(container), StartRegister(startRegister), RegisterCount(registerCount), Device(device),
+      LoadCount(device->LoadCount())
 {
 }
 
 void DaxReadModbusRegAlgorithm::Run()
 {
-    IdentificationStep(*Device, Container, true);
-    ReadBlock(*Device, static_cast<int32_t>(StartRegister), static_cast<int32_t>(RegisterCount), Container, 2);
+    try {
+        IdentificationStep(*Device, Container, true, LoadCount);
+        ReadBlock(*Device, static_cast<int32_t>(StartRegister), static_cast<int32_t>(RegisterCount), Container, 2,
+                  LoadCount);
+    } catch (const DaxHelper::Superseded&) {
+        // A data file replaced what this read was for.
+    }
 }
 
 DaxWriteModbusRegAlgorithm::DaxWriteModbusRegAlgorithm(uint32_t startRegister, uint32_t registerCount,
@@ -160,7 +170,8 @@ void DaxWriteModbusRegAlgorithm::Run()
 
 DaxMultiReadWriteAlgorithm::DaxMultiReadWriteAlgorithm(uint32_t pageKind, DaxHelper* device,
                                                        TInteractContainer* container, bool currentOnly)
-    : ProcessAlgorithm(container), PageKind(pageKind), Device(device), CurrentOnly(currentOnly)
+    : ProcessAlgorithm(container), PageKind(pageKind), Device(device), CurrentOnly(currentOnly),
+      LoadCount(device->LoadCount())
 {
     const auto steps = dax_namespace::PageSteps(PageKind);
     if (std::any_of(steps.begin(), steps.end(), [](const PageStep& step) { return step.op == Op::Write; }))
@@ -169,18 +180,22 @@ DaxMultiReadWriteAlgorithm::DaxMultiReadWriteAlgorithm(uint32_t pageKind, DaxHel
 
 void DaxMultiReadWriteAlgorithm::Run()
 {
-    IdentificationStep(*Device, Container, true);
-    for (const PageStep& step : dax_namespace::PageSteps(PageKind)) {
-        if (step.settings && CurrentOnly)
-            continue;
-        // Between blocks as well as between attempts, so that a pool being destroyed does
-        // not wait for the rest of the page.
-        CheckAbort();
-        switch (step.op) {
-        case Op::Read: ReadBlock(*Device, step.first, step.count, Container, 3); break;
-        case Op::Write: WriteBlock(*Device, step.first, step.count, Setup, Container, 3); break;
-        case Op::Identify: IdentifyOrFail(*Device, Container, 1); break;
+    try {
+        IdentificationStep(*Device, Container, true, LoadCount);
+        for (const PageStep& step : dax_namespace::PageSteps(PageKind)) {
+            if (step.settings && CurrentOnly)
+                continue;
+            // Between blocks as well as between attempts, so that a pool being destroyed does
+            // not wait for the rest of the page.
+            CheckAbort();
+            switch (step.op) {
+            case Op::Read: ReadBlock(*Device, step.first, step.count, Container, 3, LoadCount); break;
+            case Op::Write: WriteBlock(*Device, step.first, step.count, Setup, Container, 3); break;
+            case Op::Identify: IdentifyOrFail(*Device, Container, 1, LoadCount); break;
+            }
         }
+    } catch (const DaxHelper::Superseded&) {
+        // A data file replaced what this read was for; the rest of the page is not asked for.
     }
 }
 

@@ -36,7 +36,8 @@ struct PageStep {
 std::vector<PageStep> PageSteps(uint32_t pageKind);
 } // namespace dax_namespace
 
-// Reads one register block (input or holding registers) with 2 tries.
+// Reads one register block (input or holding registers) with 2 tries. A data file loaded
+// after the algorithm was made keeps its images: the read then ends without storing anything.
 class DaxReadModbusRegAlgorithm : public ProcessAlgorithm {
 public:
     DaxReadModbusRegAlgorithm(uint32_t startRegister, uint32_t registerCount, DaxHelper* device,
@@ -46,6 +47,7 @@ public:
     uint32_t StartRegister; // 3xxxx or 4xxxx
     uint32_t RegisterCount;
     DaxHelper* Device;
+    uint64_t LoadCount; // DaxHelper::LoadCount when the algorithm was made
 };
 
 // Writes one block of holding registers with 1 try, from the setup image as it stood when the
@@ -64,7 +66,8 @@ public:
 
 // Reads (page kinds 0 to 4) or writes (page kind 5) the fixed register blocks of one kind of
 // device page, each with 3 tries; CurrentOnly leaves out the settings blocks of kinds 0 to 3.
-// A write sends the setup image as it stood when the algorithm was made.
+// A write sends the setup image as it stood when the algorithm was made; reads end without
+// storing anything once a data file has been loaded since then.
 class DaxMultiReadWriteAlgorithm : public ProcessAlgorithm {
 public:
     DaxMultiReadWriteAlgorithm(uint32_t pageKind, DaxHelper* device, TInteractContainer* container,
@@ -75,6 +78,7 @@ public:
     DaxHelper* Device;
     bool CurrentOnly;  // skip the holding-register blocks (auto request)
     DaxHelper::SetupImage Setup{}; // the copy the writes are sent from; taken only for a kind that writes
+    uint64_t LoadCount;            // DaxHelper::LoadCount when the algorithm was made
 };
 
 // Reads both register images, then the chosen archives and journals page by page, and only

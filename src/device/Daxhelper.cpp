@@ -292,7 +292,14 @@ int32_t DaxHelper::Exchange(size_t requestLength, const AnswerShape& shape, int3
     }
 }
 
-bool DaxHelper::ReadRegisters(int32_t firstRegister, int32_t count, TInteractContainer* progress, int32_t tries)
+uint64_t DaxHelper::LoadCount() const
+{
+    std::lock_guard lock(ImageMutex);
+    return loads_;
+}
+
+bool DaxHelper::ReadRegisters(int32_t firstRegister, int32_t count, TInteractContainer* progress, int32_t tries,
+                              std::optional<uint64_t> loadCount)
 {
     // Only blocks wholly inside one image are asked for, so the answer always has a place.
     const int64_t last = int64_t{firstRegister} + count - 1;
@@ -313,6 +320,8 @@ bool DaxHelper::ReadRegisters(int32_t firstRegister, int32_t count, TInteractCon
                  tries);
         {
             std::lock_guard lock(ImageMutex);
+            if (loadCount && *loadCount != loads_)
+                throw Superseded{};
             uint8_t* target = input ? &InputRegisterImage[RegisterOffset(kFirstInputRegister, firstRegister)]
                                     : &HoldingRegisterImage[RegisterOffset(kFirstHoldingRegister, firstRegister)];
             std::memcpy(target, &AnswerBuffer[3], dataBytes);
@@ -368,7 +377,7 @@ DaxHelper::SetupImage DaxHelper::SetupImageCopy() const
     return HoldingRegisterImage;
 }
 
-bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries)
+bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries, std::optional<uint64_t> loadCount)
 {
     OperationScope scope(*this);
     try {
@@ -378,9 +387,11 @@ bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries)
             Exchange(length, {AnswerShape::Kind::Identification, kIdentifyAnswerLength}, kIdentifyFirstByteMs,
                      kInterByteMs, progress, tries);
             bool result = true;
-            ApplyIdentificationAnswer(progress, result);
+            ApplyIdentificationAnswer(progress, result, loadCount);
             return result;
         });
+    } catch (const Superseded&) {
+        throw;
     } catch (...) {
         // What names the instrument without having been learnt over this channel (a loaded
         // data file, an identification over the channel before it was pointed elsewhere) stays
@@ -397,12 +408,15 @@ bool DaxHelper::Identify(TInteractContainer* progress, int32_t tries)
 // identified with its model text. A refused software version is the exception: it forgets the
 // earlier identification, because the next data file would otherwise claim that model with the
 // refused version, which the loader refuses, so the file could never be opened again.
-void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& result)
+void DaxHelper::ApplyIdentificationAnswer(TInteractContainer* progress, bool& result,
+                                          std::optional<uint64_t> loadCount)
 {
     bool unknownModification = false;
     bool unknownVersion = false;
     {
         std::lock_guard lock(ImageMutex);
+        if (loadCount && *loadCount != loads_)
+            throw Superseded{};
         if (AnswerBuffer[2] != kIdentificationByteCount) {
             model_ = -1;
             unknownModification = true;

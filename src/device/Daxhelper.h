@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -177,10 +178,20 @@ public:
     // fewer than 4 bytes (or more than the buffer holds), the CRC, the exception bit.
     static void CheckAnswer(std::span<const uint8_t> answer, int32_t count);
 
+    // How many data files have replaced the state so far. A read begun before a load is of
+    // the instrument the file replaced: its answer must not land on the file's images.
+    uint64_t LoadCount() const;
+    // Thrown instead of storing an answer when a data file was loaded since the operation's
+    // load count was taken. Not a failure of the line: the read has simply become pointless.
+    struct Superseded {};
+
     // Reads count registers from the first one into the image that holds them. A block that
     // does not lie wholly inside one image, or of 0 or more than 127 registers, is refused with
     // false before anything is sent. Throws the failure's text after the attempts are used up.
-    bool ReadRegisters(int32_t firstRegister, int32_t count, TInteractContainer* progress, int32_t tries);
+    // With a load count (LoadCount when the read was decided on), a data file loaded since
+    // keeps its images: the answer is dropped and Superseded thrown.
+    bool ReadRegisters(int32_t firstRegister, int32_t count, TInteractContainer* progress, int32_t tries,
+                       std::optional<uint64_t> loadCount = std::nullopt);
     // Writes count holding registers from the setup image as it stands when the write gets the
     // device lock. A block outside the setup image or of more than 123 registers is refused
     // with false before anything is sent.
@@ -193,8 +204,9 @@ public:
     // The setup image now, taken under the image mutex.
     SetupImage SetupImageCopy() const;
     // Asks the instrument who it is. False when its software version is refused; an answer of an
-    // unknown model is printed and gives true with the instrument not identified.
-    bool Identify(TInteractContainer* progress, int32_t tries);
+    // unknown model is printed and gives true with the instrument not identified. With a load
+    // count, as ReadRegisters: the identification of a data file loaded since stays.
+    bool Identify(TInteractContainer* progress, int32_t tries, std::optional<uint64_t> loadCount = std::nullopt);
 
     // One function 0x41 page of records of type 0..6 from a start position. On true, start and
     // count are those the answer carries and the records are in the type's read list (at the
@@ -252,7 +264,7 @@ private:
     TChanelHelperBase& RequireChannel() const;
     uint8_t DeviceAddressByte() const;
     void Print(const std::string& text, TInteractContainer* target) const;
-    void ApplyIdentificationAnswer(TInteractContainer* progress, bool& result);
+    void ApplyIdentificationAnswer(TInteractContainer* progress, bool& result, std::optional<uint64_t> loadCount);
     // Both writes: from the copy when one is given, otherwise from the image under its mutex.
     bool WriteRegisterBlock(int32_t firstRegister, int32_t count, const SetupImage* values,
                             TInteractContainer* progress, int32_t tries);
@@ -282,6 +294,7 @@ private:
     int32_t model_ = -1;
     bool identified_ = false;
     bool identityUnconfirmed_ = false; // identified_ was not learnt from the instrument the channel reaches
+    uint64_t loads_ = 0; // data files loaded; guarded by ImageMutex
 
     std::atomic<platform::Pacer*> pacer_{&platform::Pacer::System()};
     mutable std::mutex logMutex_;

@@ -305,6 +305,7 @@ void DaxHelper::ApplyDataFile(LoadedDataFile&& loaded)
 {
     {
         std::lock_guard lock(ImageMutex);
+        ++loads_;
         identified_ = loaded.identified;
         identityUnconfirmed_ = loaded.identified;
         model_ = loaded.model;

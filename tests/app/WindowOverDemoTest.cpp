@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -980,6 +981,76 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
         EXPECT_EQ(text("CpuTemperature"), c.cpuTemperature);
         EXPECT_EQ(text("AdcVoltage"), c.adcVoltage);
         EXPECT_EQ(text("CpuVoltage"), c.adcVoltage);
+    }
+}
+
+
+// A page read the instrument answers only after the user has opened a data file (a poll of the
+// shown page, or the read of a page just chosen, still on its way) stores nothing over the file
+// and shows nothing: the pages, the clock, the instrument named and a data file saved afterwards
+// hold the file, here one of the other model.
+TEST_F(WindowOverDemo, APageReadAnsweredAfterADataFileWasOpenedLeavesTheFile)
+{
+    struct Case {
+        int pageId;
+        uint8_t function; // of the request held until the file is open
+        int32_t first;
+        bool identify;    // the read begins by identifying the instrument
+    };
+    const Case cases[] = {
+        {4, 0x04, 30059, false},  // current values: the blocks of the page kind
+        {21, 0x03, 40001, false}, // "Настройки": the clock among them
+        {24, 0x03, 40407, false}, // one block
+        // After the file the case before opened, the instrument on the line is identified first.
+        {4, 0x11, 0, true},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("earlier.daxdat"));
+    daxsim::Instrument earlier(daxsim::DemoState(daxsim::Model::Dax02), 1);
+    daxsim::SaveInstrumentDataFile(earlier, QFile::encodeName(file).toStdString());
+    std::vector<uint8_t> opened;
+    ASSERT_TRUE(platform::ReadFileBytes(QFile::encodeName(file).toStdString(), size_t{1} << 24, opened));
+    // Since then, every register the cases read has changed in the instrument.
+    for (const Case& c : cases)
+        for (int32_t reg = c.first; c.first != 0 && reg < c.first + 20; ++reg) {
+            const auto number = static_cast<uint16_t>(reg);
+            simulator.Device().PokeRegister(number, simulator.Device().State().Register(number) ^ 0x0101);
+        }
+
+    auto* autoRequest = Child<QAction>(*form, "AutoRequestAction");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageId);
+        if (!autoRequest->isChecked())
+            autoRequest->trigger();
+        ASSERT_TRUE(autoRequest->isChecked());
+        if (!c.identify) {
+            Choose(0);
+            ASSERT_TRUE(Idle());
+        }
+        const qsizetype linesBefore = apptest::ConsoleLines(*form).size();
+        // Choosing the page reads it; its answer is held until the file is open ("Да": auto
+        // request off).
+        StartAndHold([&c](const RequestRecord& r) { return r.Function == c.function && r.First == c.first; },
+                     [this, &c] { Choose(c.pageId); });
+        prompts.answer = true;
+        prompts.openName = file;
+        Child<QAction>(*form, "FileOpen")->trigger();
+        gate.Release();
+        ASSERT_TRUE(Idle());
+        EXPECT_FALSE(form->Frame()->ClockFollowing()) << "the file's clock does not run on";
+        EXPECT_EQ(ShownModel(), "Dax-02");
+
+        const QString saved = folder.filePath(QStringLiteral("saved.daxdat"));
+        prompts.saveName = saved;
+        Child<QAction>(*form, "FileSaveAs")->trigger();
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::ReadFileBytes(QFile::encodeName(saved).toStdString(), size_t{1} << 24, bytes));
+        EXPECT_TRUE(bytes == opened) << "the saved file holds what was opened";
+        const QStringList lines = apptest::ConsoleLines(*form).mid(linesBefore);
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("Файл %1 загружен").arg(QFileInfo(file).absoluteFilePath()),
+                                      QStringLiteral("Файл %1 сохранен").arg(QFileInfo(saved).absoluteFilePath())}))
+            << Console(*form).toStdString();
     }
 }
 
