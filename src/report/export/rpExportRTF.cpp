@@ -402,6 +402,13 @@ void TrpRTFExport::RegisterClass(PropertyRegistry& registry)
     boolean(QStringLiteral("ExportPictures"), &TrpRTFExport::ExportPictures, true);
     boolean(QStringLiteral("OpenAfterExport"), &TrpRTFExport::OpenAfterExport, false);
     boolean(QStringLiteral("Wysiwyg"), &TrpRTFExport::Wysiwyg, true);
+    // The base keeps it public only; this export publishes it, with its options window's
+    // "Неразрывный" (continuous).
+    c.AddBoolean(
+        QStringLiteral("SuppressPageHeadersFooters"),
+        [](const ScriptObject& o) { return Variant(static_cast<const TrpRTFExport&>(o).SuppressPageHeadersFooters); },
+        [](ScriptObject& o, const Variant& v) { static_cast<TrpRTFExport&>(o).SuppressPageHeadersFooters = v.ToBoolean(); },
+        false);
     PropertyInfo& creator = c.AddString(
         QStringLiteral("Creator"), [](const ScriptObject& o) { return Variant(static_cast<const TrpRTFExport&>(o).Creator); },
         [](ScriptObject& o, const Variant& v) { static_cast<TrpRTFExport&>(o).Creator = v.ToString(); });

@@ -704,6 +704,34 @@ TEST(RptoolRtfExport, ArchiveWithSettingsAndErrors)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refused)));
 }
 
+TEST(RptoolRtfExport, ContinuousDocumentKeepsOnePageFooter)
+{
+    // "Неразрывный": the archive's page footer ("Страница N из 20") only after its last page,
+    // the column heads only before its first; otherwise on every page.
+    QTemporaryDir folder;
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string zp3 = PreparedArchive(folder);
+    const std::string out = folder.filePath(QStringLiteral("a.rtf")).toStdString();
+    const QByteArray footer = TrpRTFExport::RTFEncodeText(QStringLiteral("Страница")).toLatin1();
+    const QByteArray last = TrpRTFExport::RTFEncodeText(QStringLiteral("Страница 20 из 20")).toLatin1();
+    const struct {
+        const char* suppress;
+        qsizetype footers;
+    } cases[] = {{"False", 20}, {"True", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suppress);
+        const auto run = testsupport::RunProgram({rptool, "export", zp3, "--format", "rtf", "--out", out, "--set",
+                                                  std::string("SuppressPageHeadersFooters=") + c.suppress});
+        ASSERT_EQ(run.status, 0) << run.err;
+        QFile file(QString::fromStdString(out));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        ExpectSound(rtf);
+        EXPECT_EQ(rtf.count(footer), c.footers);
+        EXPECT_TRUE(rtf.contains(last));
+    }
+}
+
 // --- progress -------------------------------------------------------------------------------
 
 namespace {
