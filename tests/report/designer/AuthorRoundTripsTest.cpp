@@ -1,7 +1,7 @@
 // What a report author designed must come back as designed, after the program's own start-up:
 // objects copied in one report and pasted into another, changes made with the formatting tool
 // bars undone and redone, a report that could not be saved elsewhere saved to its own file.
-#include "DialogTestSupport.h"
+#include "DesignerWindowFixture.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgnForm.h"
@@ -58,24 +58,11 @@ protected:
         reports.push_back(std::make_unique<TrpReport>());
         TrpReport& report = *reports.back();
         report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
-        windows.push_back(std::make_unique<TrpDesignerForm>(&report, false));
-        TrpDesignerForm& form = *windows.back();
-        report.SetDesigner(&form);
-        form.Start();
-        form.resize(1000, 700);
-        form.show();
-        QApplication::processEvents();
-        return form;
+        windows.push_back(ShowDesigner(report));
+        return *windows.back();
     }
 
-    void Trigger(TrpDesignerForm& form, const char* action)
-    {
-        QAction* command = form.Action(QString::fromLatin1(action));
-        ASSERT_NE(command, nullptr) << action;
-        ASSERT_TRUE(command->isEnabled()) << action;
-        command->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(TrpDesignerForm& form, const char* action) { TriggerDesignerCommand(form, action); }
 
     // The open dialog answered with a report file, then its first report page shown.
     void OpenFile(TrpDesignerForm& form, const QString& path)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A designer window on a report page with one band and a memo, after the program's start-up,
-// its settings in a file of the test's own.
+// its settings in a file of the test's own; and the two steps every designer window test takes:
+// showing a window on a report and triggering one of its commands.
 
 #include "DialogTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QSize>
 #include <QTemporaryDir>
@@ -18,6 +20,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A designer window on `report`, started and shown as the designer command shows one.
+inline std::unique_ptr<TrpDesignerForm> ShowDesigner(TrpReport& report, QSize size = QSize(1000, 700))
+{
+    auto form = std::make_unique<TrpDesignerForm>(&report, false);
+    report.SetDesigner(form.get());
+    form->Start();
+    form->resize(size);
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+// The window's command, which must be there and enabled, triggered and left to run.
+inline void TriggerDesignerCommand(TrpDesignerForm& form, const char* action)
+{
+    QAction* command = form.Action(QString::fromLatin1(action));
+    ASSERT_NE(command, nullptr) << action;
+    ASSERT_TRUE(command->isEnabled()) << action;
+    command->trigger();
+    QApplication::processEvents();
+}
 
 class DesignerWindowFixture : public ::testing::Test {
 protected:
@@ -46,11 +70,7 @@ protected:
 
     void Open(QSize size = QSize(1000, 700))
     {
-        form = std::make_unique<TrpDesignerForm>(&report, false);
-        report.SetDesigner(form.get());
-        form->Start();
-        form->resize(size);
-        form->show();
+        form = ShowDesigner(report, size);
         form->SetPage(page);
         QApplication::processEvents();
     }

@@ -1,7 +1,7 @@
 // Reports made through File > New... and the report wizards in the designer window, after the
 // program's own start-up: what a wizard leaves when it is cancelled and what the user can do
 // with the report afterwards.
-#include "DialogTestSupport.h"
+#include "DesignerWindowFixture.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgnForm.h"
@@ -62,12 +62,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/views.zi3"), opened));
         report.LoadFromFile(opened);
         ASSERT_TRUE(report.Errors().isEmpty());
-        form = std::make_unique<TrpDesignerForm>(&report, false);
-        report.SetDesigner(form.get());
-        form->Start();
-        form->resize(1000, 700);
-        form->show();
-        QApplication::processEvents();
+        form = ShowDesigner(report);
     }
 
     void TearDown() override
@@ -78,14 +73,7 @@ protected:
         ReportServices::SetUi(previousUi);
     }
 
-    void Trigger(const char* action)
-    {
-        QAction* command = form->Action(QString::fromLatin1(action));
-        ASSERT_NE(command, nullptr) << action;
-        ASSERT_TRUE(command->isEnabled()) << action;
-        command->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(const char* action) { TriggerDesignerCommand(*form, action); }
 
     QTemporaryDir folder;
     DialogUi ui;
