@@ -185,6 +185,15 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file the user's next save will name, holding "earlier": what a refused export or print must
+// leave as it was. Empty when it could not be written.
+QString EarlierFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("earlier.pdf"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("earlier") == 7 ? path : QString();
+}
+
 // The main window after the program's start-up, with the demo instrument's data file opened
 // through "Файл → Открыть" and the report command of the program.
 struct ProgramWindow {
@@ -867,12 +876,8 @@ TEST(PreviewExports, PageNumbersBeyondTheReportWriteNoFile)
 {
     ProgramWindow program;
     ExportingUser user(program.folder.path());
-    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
-    {
-        QFile file(earlier);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("earlier");
-    }
+    const QString earlier = EarlierFile(program.folder);
+    ASSERT_FALSE(earlier.isEmpty());
     int previews = 0;
     const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("0"), QStringLiteral("3-2")};
     int shown = 0;
@@ -1477,12 +1482,8 @@ TEST(PreviewPrinting, PageNumbersBeyondTheReportPrintNothing)
 {
     ProgramWindow program;
     ExportingUser user(program.folder.path());
-    const QString earlier = program.folder.filePath(QStringLiteral("earlier.pdf"));
-    {
-        QFile file(earlier);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("earlier");
-    }
+    const QString earlier = EarlierFile(program.folder);
+    ASSERT_FALSE(earlier.isEmpty());
     const QStringList numbers = {QStringLiteral("99"), QStringLiteral("4-9"), QStringLiteral("3-2"), QStringLiteral("2-9")};
     QString typed;
     QStringList said;
