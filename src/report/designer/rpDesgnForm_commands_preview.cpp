@@ -29,7 +29,23 @@ void TrpDesignerForm::PreviewCmdExecute()
     TrpReport* report = Report();
     SavePagePosition();
     report->SetScriptText(FCodeWindow->Lines().List());
-    if (!report->PrepareScript()) {
+    // Preparing takes the objects out of design and gives the script their names: both come
+    // back when it fails, also when it stops with an error of its own (a language that is not
+    // there, a unit that cannot be read), which is then shown as any failed command's.
+    const auto backToDesign = [report] {
+        report->Script().RemoveItems(report);
+        report->SetDesigning(true);
+        for (TrpComponent* object : report->AllObjects())
+            object->SetDesigning(true);
+    };
+    bool prepared = false;
+    try {
+        prepared = report->PrepareScript();
+    } catch (...) {
+        backToDesign();
+        throw;
+    }
+    if (!prepared) {
         // The script page with the caret at the error and the script's message.
         const QString errorPos = report->Script().ErrorPos;
         const QString errorMsg = report->Script().ErrorMsg;
@@ -39,12 +55,7 @@ void TrpDesignerForm::PreviewCmdExecute()
         } catch (const std::exception&) {
             position = QPoint();
         }
-        // Preparing took the objects out of design and gave the script their names: both
-        // come back first.
-        report->Script().RemoveItems(report);
-        report->SetDesigning(true);
-        for (TrpComponent* object : report->AllObjects())
-            object->SetDesigning(true);
+        backToDesign();
         SetPage(nullptr);
         FCodeWindow->SetPos(std::max(position.x(), 1), std::max(position.y(), 1));
         FCodeWindow->ShowMessage(errorMsg);

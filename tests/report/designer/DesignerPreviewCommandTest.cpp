@@ -168,4 +168,43 @@ TEST_F(DesignerPreview, AnExceptionInTheRunIsShownAfterTheDesignIsBack)
     EXPECT_EQ(current->Text().trimmed(), QStringLiteral("designed"));
 }
 
+TEST_F(DesignerPreview, AScriptThatCannotBeReadLeavesTheDesignAsItWas)
+{
+    // Preparing stops with an error of its own, not a compile error: a language that is not
+    // there (a language line, or a report file naming one) or a unit that cannot be read.
+    const struct {
+        const char* language;
+        QStringList script;
+        const char* message;
+    } rows[] = {
+        {"RireroRidoze", {QStringLiteral("#language Nope"), QStringLiteral("begin"), QStringLiteral("end.")},
+         "Язык 'Nope' не найден"},
+        {"Nope", {QStringLiteral("begin"), QStringLiteral("end.")}, "Язык 'Nope' не найден"},
+        {"RireroRidoze", {QStringLiteral("uses 'missing.pas';"), QStringLiteral("begin"), QStringLiteral("end.")},
+         "Cannot open file \"missing.pas\""},
+    };
+    for (const auto& row : rows) {
+        report.ScriptLanguage = QString::fromLatin1(row.language);
+        report.SetScriptText(row.script);
+        auto form = Open();
+        const QByteArray before = Bytes();
+        int runs = 0;
+        ui = PreviewUi(QStringList{QStringLiteral("mrOk")});
+        ui.OnModal = [&](QObject&, const QString&) {
+            ++runs;
+            return static_cast<int>(mrOk);
+        };
+        form->Action(QStringLiteral("PreviewCmd"))->trigger();
+        EXPECT_EQ(runs, 0) << row.language;
+        ASSERT_EQ(ui.Prompts.size(), 1u) << row.language;
+        EXPECT_TRUE(ui.Prompts[0].Text.startsWith(QString::fromUtf8(row.message))) << ui.Prompts[0].Text.toStdString();
+        // The objects are back in design and the script holds none of them.
+        for (TrpComponent* object : report.AllObjects())
+            EXPECT_TRUE(object->IsDesigning()) << row.language << " " << object->Name().toStdString();
+        EXPECT_EQ(report.Script().Find(QStringLiteral("Memo1")), nullptr) << row.language;
+        EXPECT_EQ(Bytes(), before) << row.language;
+        form->CloseNow();
+    }
+}
+
 } // namespace
