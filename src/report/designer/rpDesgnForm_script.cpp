@@ -21,6 +21,7 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 #include "report/script/ScriptDialogs.h"
+#include "report/script/sc_iilparser.h"
 #include "report/script/sc_iinterpreter.h"
 #include "report/script/sc_iinterpreter_script.h"
 #include "report/script/sc_itools.h"
@@ -279,7 +280,8 @@ void TrpDesignerForm::OpenScriptBClick()
         ErrorMessageBox(reason);
         return;
     }
-    QString text = QString::fromUtf8(bytes);
+    // UTF-8, or the Windows code page where the bytes are not UTF-8, as units are read.
+    QString text = ScriptTextFromBytes(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

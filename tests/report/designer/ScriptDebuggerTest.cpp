@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -732,6 +733,39 @@ TEST_F(ScriptDebugger, ScriptFilesFollowTheLanguage)
     EXPECT_EQ(form->CodeWindow()->Lines().List(), QStringList{QStringLiteral("kept")});
 }
 
+TEST_F(ScriptDebugger, ScriptFilesInWindowsEncodingOpenAsWritten)
+{
+    // Script files are UTF-8 (with or without a byte order mark) or, where the bytes are not
+    // UTF-8, in the Russian Windows code page, as units and scriptrun read them.
+    const QStringList script = {QStringLiteral("begin"), QStringLiteral("  ShowMessage('Итого: ' + 'ёЁ№');"),
+                                QStringLiteral("end.")};
+    const QString text = script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QByteArray windows;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        // The letters of this text in Windows-1251: А..я from 0xC0, Ё 0xA8, ё 0xB8, № 0xB9.
+        windows += char(u < 0x80 ? u : u == 0x401 ? 0xA8 : u == 0x451 ? 0xB8 : u == 0x2116 ? 0xB9 : u - 0x410 + 0xC0);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"utf8.pas", text.toUtf8()}, {"bom.pas", "\xEF\xBB\xBF" + text.toUtf8()}, {"cp1251.pas", windows}};
+    auto* open = qobject_cast<QToolButton*>(form->Control(QStringLiteral("OpenScriptB")));
+    ASSERT_NE(open, nullptr);
+    for (const auto& file : files) {
+        const QString path = folder.filePath(QString::fromLatin1(file.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+        out.close();
+        ui = DebugUser({QStringLiteral("ok ") + path});
+        ReportServices::SetUi(&ui);
+        form->CodeWindow()->SetLines({QStringLiteral("changed")});
+        open->click();
+        EXPECT_EQ(form->CodeWindow()->Lines().List(), script) << file.name;
+    }
+}
+
 TEST_F(ScriptDebugger, EditingAndCaretOnTheScriptPage)
 {
     ASSERT_EQ(form->Page(), nullptr);
@@ -811,3 +845,4 @@ TEST_F(ScriptDebugger, CompletionListsMembersWithKindsAndObjectsForAnEmptyText)
 }
 
 } // namespace
+
