@@ -41,6 +41,40 @@ const char* const kToolBars[] = {"StandardTB", "TextTB", "FrameTB", "AlignTB", "
 const char* const kDockSites[] = {"LeftDockSite1", "LeftDockSite2", "RightDockSite", "CodeDockSite"};
 const char* const kToolDocks[] = {"InspectorDock", "DataTreeDock", "ReportTreeDock", "WatchDock"};
 
+// The watch expressions are one line in the store: a line end is written as "\n" and a
+// backslash as "\\", so that the escapes of a string in an expression come back as written.
+// A backslash before any other character reads as itself, as earlier versions wrote it.
+QString WatchListToStore(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\')
+            result += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            result += QStringLiteral("\\n");
+        else if (c != u'\r')
+            result += c;
+    }
+    return result;
+}
+
+QString WatchListFromStore(const QString& stored)
+{
+    QString result;
+    result.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar next = i + 1 < stored.size() ? stored[i + 1] : QChar();
+        if (stored[i] == u'\\' && (next == u'n' || next == u'\\')) {
+            result += next == u'n' ? QChar(u'\n') : next;
+            ++i;
+        } else {
+            result += stored[i];
+        }
+    }
+    return result;
+}
+
 enum class LocalizeKind { Hint, Caption, Filter };
 
 // The numbered texts of the designer window and what each one names.
@@ -350,8 +384,7 @@ void TrpDesignerForm::LoadState(TrpIniFile& store, bool restoreMainForm)
     FShowBandCaptions = store.ReadBool(kSection, QStringLiteral("ShowBandCaptions"), true);
     FDropFields = store.ReadBool(kSection, QStringLiteral("DropFields"), true);
     FShowStartup = store.ReadBool(kSection, QStringLiteral("ShowStartup"), true);
-    QString watches = store.ReadString(kSection, QStringLiteral("WatchList"), QString());
-    FWatchList->SetWatchesText(watches.replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+    FWatchList->SetWatchesText(WatchListFromStore(store.ReadString(kSection, QStringLiteral("WatchList"), QString())));
 
     RestoreFormPlacement(store, *Dock(QStringLiteral("InspectorDock")), *this);
     if (!IsPreviewDesigner()) {
@@ -462,11 +495,7 @@ void TrpDesignerForm::SaveState()
     store->WriteBool(kSection, QStringLiteral("ShowBandCaptions"), FShowBandCaptions);
     store->WriteBool(kSection, QStringLiteral("DropFields"), FDropFields);
     store->WriteBool(kSection, QStringLiteral("ShowStartup"), FShowStartup);
-    QString watches = FWatchList->WatchesText();
-    // One line in the store: line ends written as "\n".
-    watches.remove(u'\r');
-    watches.replace(QStringLiteral("\n"), QStringLiteral("\\n"));
-    store->WriteString(kSection, QStringLiteral("WatchList"), watches);
+    store->WriteString(kSection, QStringLiteral("WatchList"), WatchListToStore(FWatchList->WatchesText()));
 
     SaveFormPlacement(*store, *this, *this);
     for (const char* name : kToolDocks)

@@ -604,6 +604,37 @@ TEST_F(DesignerWindow, SettingsRoundTrip)
     EXPECT_TRUE(form->EditAfterInsert());
 }
 
+TEST_F(DesignerWindow, WatchesWithBackslashesComeBackAsWritten)
+{
+    // Escapes of the brace languages' strings and Windows paths keep their backslashes; the
+    // watches stored by earlier versions (line ends written as "\n") still read.
+    const QStringList watches = {QStringLiteral("\"a\\nb\" + s"), QStringLiteral("'C:\\new\\table.db'"),
+                                 QStringLiteral("s + '\\\\'"), QStringLiteral("Pos('\\', s)"), QStringLiteral("\\n")};
+    {
+        auto form = Open();
+        for (const QString& watch : watches)
+            form->WatchList()->AddWatch(watch);
+        form->CloseNow();
+    }
+    {
+        auto form = Open();
+        QStringList read;
+        for (const TrpWatch& watch : form->WatchList()->Watches())
+            read << watch.expression;
+        EXPECT_EQ(read, watches);
+        form->CloseNow();
+    }
+    {
+        auto store = CreateMemIniFile(report.IniFile);
+        store->WriteString(QStringLiteral("Form4.TrpDesignerForm"), QStringLiteral("WatchList"),
+                           QStringLiteral("1 + 1\\nReport.Name\\n"));
+    }
+    auto form = Open();
+    ASSERT_EQ(form->WatchList()->Watches().size(), 2);
+    EXPECT_EQ(form->WatchList()->Watches()[0].expression, QStringLiteral("1 + 1"));
+    EXPECT_EQ(form->WatchList()->Watches()[1].expression, QStringLiteral("Report.Name"));
+}
+
 TEST_F(DesignerWindow, DamagedSettingsFallBackToTheDefaults)
 {
     {
