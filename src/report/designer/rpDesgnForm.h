@@ -164,7 +164,10 @@ public:
 
     // --- what the workspace asks of its host
     bool DropFields() const override { return FDropFields; }
-    bool CheckOp(TrpDesignerRestriction restriction) const override { return ::CheckOp(restriction); }
+    // The designer component's restrictions; while a run of the report is in progress (the
+    // debugger pausing in it) also nothing that replaces the report or adds or removes its
+    // objects, pages or data sets: the run is using them.
+    bool CheckOp(TrpDesignerRestriction restriction) const override;
     QSizeF GetDefaultObjectSize() const override;
     void ApplySample(TrpCustomMemoView& memo) override;
     TrpDataTreeForm* DataTree() const override { return FDataTree; }

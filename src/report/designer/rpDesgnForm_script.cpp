@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,46 @@ private:
     QPointer<QWindow> window_;
     QPointer<QWindow> previous_;
     bool lifted_ = false;
+};
+
+// Turns the commands that replace the report or add or remove its pages and data sets off
+// for a pause of the debugger, and back to what they were after it.
+class ActionsOffWhilePaused {
+public:
+    explicit ActionsOffWhilePaused(TrpDesignerForm& form)
+    {
+        for (const char* name : {"NewItemCmd", "NewReportCmd", "NewPageCmd", "NewDialogCmd", "DeletePageCmd",
+                                 "OpenCmd", "ReportDataCmd"}) {
+            QAction* action = form.Action(QString::fromLatin1(name));
+            if (action != nullptr)
+                TurnOff(action);
+        }
+        // The recent files of the File menu.
+        for (QAction* action : form.findChildren<QAction*>()) {
+            if (action->property("tag").toInt() == 100)
+                TurnOff(action);
+        }
+    }
+    ~ActionsOffWhilePaused()
+    {
+        for (const QPointer<QAction>& action : turnedOff_) {
+            if (action != nullptr)
+                action->setEnabled(true);
+        }
+    }
+    ActionsOffWhilePaused(const ActionsOffWhilePaused&) = delete;
+    ActionsOffWhilePaused& operator=(const ActionsOffWhilePaused&) = delete;
+
+private:
+    void TurnOff(QAction* action)
+    {
+        if (!action->isEnabled())
+            return;
+        action->setEnabled(false);
+        turnedOff_.emplace_back(action);
+    }
+
+    std::vector<QPointer<QAction>> turnedOff_;
 };
 
 } // namespace
@@ -474,6 +515,8 @@ void TrpDesignerForm::ScriptRunLine(TscScript* sender, const QString& unitName, 
             report->AddErrors(errors);
         }
 
+        // The commands that would take the running report's objects away are off meanwhile.
+        ActionsOffWhilePaused off(*this);
         FScriptStopped = true;
         // Waits for the user: Run, Step, Stop or Preview clear the flag; a run stopped from
         // elsewhere (the preview's Cancel) ends the pause as well. Without a user to answer,
@@ -488,6 +531,25 @@ void TrpDesignerForm::ScriptRunLine(TscScript* sender, const QString& unitName, 
     }
     if (active != nullptr)
         active->activateWindow();
+}
+
+bool TrpDesignerForm::CheckOp(TrpDesignerRestriction restriction) const
+{
+    if (FScriptRunning) {
+        switch (restriction) {
+        case drDontInsertObject:
+        case drDontDeletePage:
+        case drDontCreatePage:
+        case drDontCreateReport:
+        case drDontLoadReport:
+        case drDontEditReportData:
+        case drDontEditInternalDatasets:
+            return false;
+        default:
+            break;
+        }
+    }
+    return ::CheckOp(restriction);
 }
 
 bool TrpDesignerForm::ResumeScript()

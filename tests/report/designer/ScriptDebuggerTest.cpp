@@ -614,6 +614,80 @@ TEST_F(ScriptDebugger, EvaluateWhilePausedTakesTheSelectionAndKeysReachTheComman
     EXPECT_EQ(result, QStringLiteral("10"));
 }
 
+TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
+{
+    // Paused in a memo's handler, the user reaches for the commands that would replace the
+    // report or take pages and objects away from the engine that is printing them.
+    auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 40);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(0, 0, 200, 20);
+    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+    form->CodeWindow()->SetLines({
+        QStringLiteral("procedure Memo1OnBeforePrint(Sender: TrpComponent);"), // 1
+        QStringLiteral("begin"),                                               // 2
+        QStringLiteral("  Memo1.Text := 'printed';"),                          // 3
+        QStringLiteral("  ShowMessage(Trim(Memo1.Text) + ' ' + Sender.Name);"), // 4
+        QStringLiteral("end;"),                                                // 5
+        QStringLiteral("begin"),                                               // 6
+        QStringLiteral("end."),                                                // 7
+    });
+    const QStringList commands = {QStringLiteral("NewReportCmd"), QStringLiteral("NewItemCmd"),
+                                  QStringLiteral("OpenCmd"),      QStringLiteral("NewPageCmd"),
+                                  QStringLiteral("NewDialogCmd"), QStringLiteral("ReportDataCmd")};
+    const QString recent = folder.filePath(QStringLiteral("recent.zi3"));
+    report.SaveToFile(recent);
+    form->UpdateRecentFiles(recent);
+    const auto recentItems = [this] {
+        QList<QAction*> items;
+        for (QAction* action : form->findChildren<QAction*>()) {
+            if (action->property("tag").toInt() == 100)
+                items << action;
+        }
+        return items;
+    };
+    ASSERT_EQ(recentItems().size(), 1);
+    QStringList offWhilePaused;
+    int pagesWhilePaused = 0;
+    OnPause = [&](const Pause&) {
+        for (const QString& command : commands) {
+            QAction* action = form->Action(command);
+            ASSERT_NE(action, nullptr);
+            if (!action->isEnabled())
+                offWhilePaused << command;
+            action->trigger();
+        }
+        for (QAction* item : recentItems()) {
+            if (!item->isEnabled())
+                offWhilePaused << item->text();
+            emit item->triggered();
+        }
+        // The commands refuse also when reached by their handlers.
+        form->NewReportCmdExecute();
+        form->NewPageCmdExecute();
+        pagesWhilePaused = report.PagesCount();
+    };
+    form->CodeWindow()->AddBreakPoint(3, QString());
+    const int pages = report.PagesCount();
+    answers.assign(1, QStringLiteral("RunScript"));
+    Command(QStringLiteral("RunScript"));
+    ASSERT_EQ(PausedLines(), std::vector<int>{3});
+    EXPECT_EQ(offWhilePaused, commands + QStringList{recent});
+    EXPECT_EQ(pagesWhilePaused, pages);
+    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("printed Memo1")});
+    for (const auto& prompt : ui.Prompts)
+        EXPECT_NE(prompt.Kind, QStringLiteral("MessageDlg")) << prompt.Text.toStdString();
+    // After the run the commands are there again.
+    for (const QString& command : commands)
+        EXPECT_TRUE(form->Action(command)->isEnabled()) << command.toStdString();
+    EXPECT_TRUE(recentItems().front()->isEnabled());
+    EXPECT_NE(report.FindObject(QStringLiteral("Memo1")), nullptr);
+}
+
 TEST_F(ScriptDebugger, PreviewWhilePausedResumesTheRun)
 {
     EXPECT_FALSE(form->ResumeScript());
@@ -845,4 +919,5 @@ TEST_F(ScriptDebugger, CompletionListsMembersWithKindsAndObjectsForAnEmptyText)
 }
 
 } // namespace
+
 
