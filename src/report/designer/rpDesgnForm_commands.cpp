@@ -81,7 +81,12 @@ void TrpDesignerForm::ConnectCommands()
     on("CutCmd", [this] { CutCmdExecute(); });
     on("CopyCmd", [this] { CopyCmdExecute(); });
     on("PasteCmd", [this] { PasteCmdExecute(); });
-    on("DeleteCmd", [this] { FWorkspace->DeleteObjects(); });
+    on("DeleteCmd", [this] {
+        // Not the objects a run of the report is printing (a selection from the report tree
+        // while the debugger pauses).
+        if (!FScriptRunning)
+            FWorkspace->DeleteObjects();
+    });
     on("SelectAllCmd", [this] { SelectAllCmdExecute(); });
     on("EditCmd", [this] { FWorkspace->EditObject(); });
     on("BringToFrontCmd", [this] { MoveSelectionInOrder(true); });

@@ -489,8 +489,9 @@ void TrpDesignerForm::SelectionChanged(QObject* sender)
         }
     }
     TrpComponent* first = SelectedObjects().empty() ? nullptr : SelectedObjects().front().data();
-    if (sender == FReportTree && first != nullptr && first != Report() && first->Page() != nullptr &&
-        first->Page() != Page()) {
+    // While the report runs the pages stay where they are, as the page tabs do.
+    if (sender == FReportTree && !FScriptRunning && first != nullptr && first != Report() &&
+        first->Page() != nullptr && first->Page() != Page()) {
         QPointer<TrpComponent> keep(first);
         SetPage(first->Page());
         if (keep != nullptr) {

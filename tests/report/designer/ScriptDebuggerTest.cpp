@@ -8,6 +8,7 @@
 #include "report/designer/rpDataTree.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpEvaluateForm.h"
+#include "report/designer/rpReportTree.h"
 #include "report/designer/rpSynMemo.h"
 #include "report/designer/rpWatchForm.h"
 
@@ -617,7 +618,8 @@ TEST_F(ScriptDebugger, EvaluateWhilePausedTakesTheSelectionAndKeysReachTheComman
 TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
 {
     // Paused in a memo's handler, the user reaches for the commands that would replace the
-    // report or take pages and objects away from the engine that is printing them.
+    // report or take pages and objects away from the engine that is printing them, and for
+    // the memo itself through the report tree.
     auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
     ASSERT_NE(page, nullptr);
     auto* band = new TrpReportTitle(page);
@@ -653,6 +655,8 @@ TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
     ASSERT_EQ(recentItems().size(), 1);
     QStringList offWhilePaused;
     int pagesWhilePaused = 0;
+    TrpComponent* pageWhilePaused = nullptr;
+    bool memoWhilePaused = false;
     OnPause = [&](const Pause&) {
         for (const QString& command : commands) {
             QAction* action = form->Action(command);
@@ -669,6 +673,14 @@ TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
         // The commands refuse also when reached by their handlers.
         form->NewReportCmdExecute();
         form->NewPageCmdExecute();
+        // The memo being printed, chosen in the report tree, stays where it is, and Delete
+        // leaves it alone.
+        form->SelectedObjects().clear();
+        form->SelectedObjects().emplace_back(report.FindObject(QStringLiteral("Memo1")));
+        form->SelectionChanged(form->ReportTree());
+        pageWhilePaused = form->Page();
+        form->Action(QStringLiteral("DeleteCmd"))->trigger();
+        memoWhilePaused = report.FindObject(QStringLiteral("Memo1")) != nullptr;
         pagesWhilePaused = report.PagesCount();
     };
     form->CodeWindow()->AddBreakPoint(3, QString());
@@ -678,6 +690,8 @@ TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
     ASSERT_EQ(PausedLines(), std::vector<int>{3});
     EXPECT_EQ(offWhilePaused, commands + QStringList{recent});
     EXPECT_EQ(pagesWhilePaused, pages);
+    EXPECT_EQ(pageWhilePaused, nullptr) << "the script page stays";
+    EXPECT_TRUE(memoWhilePaused);
     EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("printed Memo1")});
     for (const auto& prompt : ui.Prompts)
         EXPECT_NE(prompt.Kind, QStringLiteral("MessageDlg")) << prompt.Text.toStdString();
@@ -919,5 +933,6 @@ TEST_F(ScriptDebugger, CompletionListsMembersWithKindsAndObjectsForAnEmptyText)
 }
 
 } // namespace
+
 
 
