@@ -165,6 +165,56 @@ TEST_F(AuthorFlows, NumberFieldsRefuseValuesOutsideTheirRangesNamingTheField)
     }
 }
 
+// Page Settings shows lengths with two decimals of the designer's units: OK must not put those
+// rounded texts back into the page. Left as shown, every length stays what it was in any units;
+// a field the person changed takes what was typed, and only that one.
+TEST_F(AuthorFlows, PageSettingsLeftAsShownKeepTheSheetToTheMillimetre)
+{
+    page->LeftMargin = 12.345;
+    page->SetColumns(2);
+    page->ColumnWidth = 95;
+    page->SetColumnPositions({QStringLiteral("0"), QStringLiteral("95")});
+    Open();
+    // The page's lengths as the report file writes them.
+    const auto lengths = [this] {
+        return QStringList{QString::number(page->PaperWidth(), 'g', 15), QString::number(page->PaperHeight(), 'g', 15),
+                           QString::number(page->LeftMargin, 'g', 15),   QString::number(page->TopMargin, 'g', 15),
+                           QString::number(page->RightMargin, 'g', 15),  QString::number(page->BottomMargin, 'g', 15),
+                           QString::number(page->ColumnWidth, 'g', 15),  page->ColumnPositions().join(u';')}
+            .join(u' ');
+    };
+    EXPECT_EQ(lengths().toStdString(), "210 297 12.345 10 10 10 95 0;95");
+    struct Case {
+        TrpDesignerUnits units;
+        const char* field; // typed into, or nullptr
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {
+        {duCM, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duInches, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duPixels, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duChars, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duInches, "MarginRightE", "1", "210 297 12.345 10 25.4 10 95 0;95"},
+        {duCM, "MarginTopE", "1,5", "210 297 12.345 15 25.4 10 95 0;95"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "units " << c.units << " " << (c.field != nullptr ? c.field : "as shown"));
+        form->SetUnits(c.units);
+        bool accepted = false;
+        modal.Steps.push_back([&](QDialog& dialog) {
+            if (c.field != nullptr)
+                SetField(dialog, QString::fromLatin1(c.field), QString::fromUtf8(c.text));
+            dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+            accepted = dialog.result() == QDialog::Accepted;
+        });
+        TriggerDesignerCommand(*form, "PageSettingsCmd");
+        EXPECT_TRUE(modal.Steps.empty());
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(lengths().toStdString(), c.after);
+    }
+}
+
 // The inspector's sizes: a memo is never narrower or lower than nothing, a line may run
 // backwards; text that is no number is refused in the designer's words, naming the property.
 TEST_F(AuthorFlows, InspectorRefusesNegativeSizesOfObjectsButNotOfLines)
