@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,43 @@ TEST_F(AuthorFlows, PageSettingsLeftAsShownKeepTheSheetToTheMillimetre)
         EXPECT_TRUE(accepted);
         EXPECT_EQ(lengths().toStdString(), c.after);
     }
+}
+
+// The designer options show the grid steps with two decimals too: a step typed with more keeps
+// them when the options are opened again and closed with OK for something else.
+TEST_F(AuthorFlows, OptionsLeftAsShownKeepTheGridSteps)
+{
+    Open();
+    const auto options = [this](std::function<void(QDialog&)> step) {
+        modal.Steps.push_back([step](QDialog& dialog) {
+            step(dialog);
+            dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+        });
+        TriggerDesignerCommand(*form, "OptionsCmd");
+        EXPECT_TRUE(modal.Steps.empty());
+    };
+    options([](QDialog& dialog) {
+        SetField(dialog, QStringLiteral("CME"), QStringLiteral("0.125"));
+        SetField(dialog, QStringLiteral("InchesE"), QStringLiteral("0.0625"));
+        SetField(dialog, QStringLiteral("PixelsE"), QStringLiteral("2.5"));
+        SetField(dialog, QStringLiteral("DialogFormE"), QStringLiteral("7.75"));
+    });
+    const std::vector<double> typed{0.125, 0.0625, 2.5, 7.75};
+    const auto steps = [this] {
+        return std::vector<double>{form->GridSize1(), form->GridSize2(), form->GridSize3(), form->GridSize4()};
+    };
+    EXPECT_EQ(steps(), typed);
+    options([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("CME"))->text(), QStringLiteral("0.13"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("ShowGridCB"))->click();
+    });
+    EXPECT_EQ(steps(), typed);
+    // And so in the next run.
+    form->CloseNow();
+    form.reset();
+    Open();
+    options([](QDialog&) {});
+    EXPECT_EQ(steps(), typed);
 }
 
 // The inspector's sizes: a memo is never narrower or lower than nothing, a line may run
