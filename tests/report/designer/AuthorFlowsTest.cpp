@@ -378,6 +378,35 @@ TEST_F(AuthorFlows, UnitsChosenInTheOptionsStay)
     EXPECT_EQ(form->Units(), duPixels);
 }
 
+// The options that are the workspace's (band captions, free placement, the gap between bands,
+// the LCD grid) lay out and draw the bands from the first run on, and again in the next run as
+// they were left: the window kept them only for the options dialog to show.
+TEST_F(AuthorFlows, WorkspaceOptionsLayTheBandsOutInEveryRun)
+{
+    Open();
+    const auto workspace = [this] {
+        const TrpDesignerWorkspace& w = *form->Workspace();
+        return testing::Message() << w.ShowBandCaptions() << " " << w.FreeBandsPlacement() << " " << w.GapBetweenBands()
+                                  << " " << w.GridLCD();
+    };
+    EXPECT_EQ(workspace().GetString(), "true false 4 false");
+    modal.Steps.push_back([](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(QStringLiteral("BandsCaptionsCB"))->setChecked(false);
+        dialog.findChild<QCheckBox*>(QStringLiteral("FreeBandsCB"))->setChecked(true);
+        SetField(dialog, QStringLiteral("GapE"), QStringLiteral("10"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("LCDCB"))->setChecked(true);
+        dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+    });
+    TriggerDesignerCommand(*form, "OptionsCmd");
+    EXPECT_EQ(workspace().GetString(), "false true 10 true");
+    form->CloseNow();
+    form.reset();
+    Open();
+    EXPECT_EQ(workspace().GetString(), "false true 10 true");
+    // Opening lays the bands out by them without calling that a change of the report.
+    EXPECT_FALSE(form->Modified());
+}
+
 // --- saving from a scripted run
 
 // A scripted run read the report silently and wrote that silence into every file it saved:
