@@ -375,13 +375,14 @@ void TrpDesignerForm::LoadState(TrpIniFile& store, bool restoreMainForm)
     UseObjectFont = store.ReadBool(kSection, QStringLiteral("UseObjectFont"), true);
     SetWorkspaceColor(store.ReadInteger(kSection, QStringLiteral("WorkspaceColor"), kClWindow));
     SetToolsColor(store.ReadInteger(kSection, QStringLiteral("ToolsColor"), kClWindow));
-    FGridLCD = store.ReadBool(kSection, QStringLiteral("GridLCD"), false);
+    SetGridLCD(store.ReadBool(kSection, QStringLiteral("GridLCD"), false));
     FEditAfterInsert = store.ReadBool(kSection, QStringLiteral("EditAfterInsert"), false);
     FRecentFiles = ParseCommaText(store.ReadString(kSection, QStringLiteral("RecentFiles"), QString()));
-    FFreeBands = store.ReadBool(kSection, QStringLiteral("FreeBands"), false);
-    FBandsGap = static_cast<int>(
-        Sound(store.ReadInteger(kSection, QStringLiteral("BandsGap"), 4), DesignerFields::kBandsGap, 4));
-    FShowBandCaptions = store.ReadBool(kSection, QStringLiteral("ShowBandCaptions"), true);
+    // The workspace's own settings: it lays the bands out and draws them by these.
+    SetFreeBands(store.ReadBool(kSection, QStringLiteral("FreeBands"), false));
+    SetBandsGap(static_cast<int>(
+        Sound(store.ReadInteger(kSection, QStringLiteral("BandsGap"), 4), DesignerFields::kBandsGap, 4)));
+    SetShowBandCaptions(store.ReadBool(kSection, QStringLiteral("ShowBandCaptions"), true));
     FDropFields = store.ReadBool(kSection, QStringLiteral("DropFields"), true);
     FShowStartup = store.ReadBool(kSection, QStringLiteral("ShowStartup"), true);
     FWatchList->SetWatchesText(WatchListFromStore(store.ReadString(kSection, QStringLiteral("WatchList"), QString())));

@@ -347,16 +347,23 @@ TrpOptionsEditor::Numbers TrpOptionsEditor::ReadNumbers() const
 {
     using namespace DesignerFields;
     Numbers numbers;
-    numbers.Grid[3] = ReadNumber(DialogFormE, DialogFormE->text(), FieldName(Label[5]->text()), kGridDialog);
     if (FForm != nullptr) {
         numbers.Grid[0] = FForm->GridSize1();
         numbers.Grid[1] = FForm->GridSize2();
         numbers.Grid[2] = FForm->GridSize3();
+        numbers.Grid[3] = FForm->GridSize4();
     }
+    // A step is shown with two decimals: a field left as shown keeps the step it shows (0.125
+    // inches stays 0.125, not the 0.13 of its text).
+    const auto grid = [&](QLineEdit* edit, double& step, const QString& name, NumberRange range) {
+        if (FForm == nullptr || edit->text() != DesignerDialogs::NumberText(step))
+            step = ReadNumber(edit, edit->text(), name, range);
+    };
+    grid(DialogFormE, numbers.Grid[3], FieldName(Label[5]->text()), kGridDialog);
     if (CMRB->isEnabled()) {
-        numbers.Grid[0] = ReadNumber(CME, CME->text(), FieldName(CMRB->text()), kGridCM);
-        numbers.Grid[1] = ReadNumber(InchesE, InchesE->text(), FieldName(InchesRB->text()), kGridInches);
-        numbers.Grid[2] = ReadNumber(PixelsE, PixelsE->text(), FieldName(PixelsRB->text()), kGridPixels);
+        grid(CME, numbers.Grid[0], FieldName(CMRB->text()), kGridCM);
+        grid(InchesE, numbers.Grid[1], FieldName(InchesRB->text()), kGridInches);
+        grid(PixelsE, numbers.Grid[2], FieldName(PixelsRB->text()), kGridPixels);
     }
     numbers.Gap = ReadInteger(GapE, GapE->text(), FieldName(Label[12]->text()), kBandsGap);
     // Both size boxes are labelled "Размер": the name says whose size it is.

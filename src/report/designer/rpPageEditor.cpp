@@ -260,12 +260,39 @@ QString TrpPageEditorForm::UnitsText(double millimetres, bool horizontal) const
     return DesignerDialogs::NumberText(mmToUnits(millimetres, FUnits, horizontal));
 }
 
+void TrpPageEditorForm::ShowLength(QLineEdit* edit, double millimetres, bool horizontal)
+{
+    const QString text = UnitsText(millimetres, horizontal);
+    FShown[edit] = {ShownLength{text, millimetres}};
+    edit->setText(text);
+}
+
+void TrpPageEditorForm::ShowColumnPositions(const std::vector<double>& millimetres)
+{
+    std::vector<ShownLength>& shown = FShown[ColumnPositionsM];
+    shown.clear();
+    QStringList lines;
+    for (double position : millimetres) {
+        shown.push_back(ShownLength{UnitsText(position, true), position});
+        lines.append(shown.back().Text);
+    }
+    ColumnPositionsM->setPlainText(lines.join(u'\n'));
+}
+
 double TrpPageEditorForm::Millimetres(QWidget* field, const QString& text, const QString& name, bool horizontal,
-                                      double lowMm, double highMm) const
+                                      double lowMm, double highMm, int line) const
 {
     // The range in the units the person types; a length that rounds outside it (whole
     // characters) is refused with the same words.
     const NumberRange units{mmToUnits(lowMm, FUnits, horizontal), mmToUnits(highMm, FUnits, horizontal)};
+    const auto shown = FShown.find(field);
+    if (shown != FShown.end() && line < static_cast<int>(shown->second.size()) &&
+        shown->second[static_cast<size_t>(line)].Text == text) {
+        const double millimetres = shown->second[static_cast<size_t>(line)].Millimetres;
+        if (millimetres < lowMm || millimetres > highMm)
+            DesignerFields::RefuseRange(field, name, units);
+        return millimetres;
+    }
     const double millimetres = UnitsTomm(DesignerFields::ReadNumber(field, text, name, units), FUnits, horizontal);
     if (millimetres < lowMm || millimetres > highMm)
         DesignerFields::RefuseRange(field, name, units);
@@ -341,15 +368,15 @@ void TrpPageEditorForm::FormShow()
 
     const int paper = SizeCB->findData(FPage->PaperSize());
     SizeCB->setCurrentIndex(paper >= 0 ? paper : SizeCB->findData(kPaperCustom));
-    WidthE->setText(UnitsText(FPage->PaperWidth(), true));
-    HeightE->setText(UnitsText(FPage->PaperHeight(), false));
+    ShowLength(WidthE, FPage->PaperWidth(), true);
+    ShowLength(HeightE, FPage->PaperHeight(), false);
     FLandscape = FPage->Orientation() == poLandscape;
     PortraitRB->setChecked(!FLandscape);
     LandscapeRB->setChecked(FLandscape);
-    MarginLeftE->setText(UnitsText(FPage->LeftMargin, true));
-    MarginRightE->setText(UnitsText(FPage->RightMargin, true));
-    MarginTopE->setText(UnitsText(FPage->TopMargin, false));
-    MarginBottomE->setText(UnitsText(FPage->BottomMargin, false));
+    ShowLength(MarginLeftE, FPage->LeftMargin, true);
+    ShowLength(MarginRightE, FPage->RightMargin, true);
+    ShowLength(MarginTopE, FPage->TopMargin, false);
+    ShowLength(MarginBottomE, FPage->BottomMargin, false);
     const auto selectBin = [](QComboBox* list, int32_t bin) {
         int index = list->findData(bin);
         if (index < 0)
@@ -359,8 +386,8 @@ void TrpPageEditorForm::FormShow()
     selectBin(Tray1CB, FPage->Bin);
     selectBin(Tray2CB, FPage->BinOtherPages);
     UpDown1->setValue(FPage->Columns());
-    ColumnWidthE->setText(UnitsText(FPage->ColumnWidth, true));
-    QStringList positions;
+    ShowLength(ColumnWidthE, FPage->ColumnWidth, true);
+    std::vector<double> positions;
     for (const QString& position : FPage->ColumnPositions()) {
         double millimetres = 0;
         try {
@@ -368,9 +395,9 @@ void TrpPageEditorForm::FormShow()
         } catch (const platform::Exception&) {
             // A position the file holds as no number shows as the first column's.
         }
-        positions.append(UnitsText(millimetres, true));
+        positions.push_back(millimetres);
     }
-    ColumnPositionsM->setPlainText(positions.join(u'\n'));
+    ShowColumnPositions(positions);
     PrintOnPrevCB->setChecked(FPage->PrintOnPreviousPage);
     MirrorMarginsCB->setChecked(FPage->MirrorMargins);
     EndlessHeightCB->setChecked(FPage->EndlessHeight);
@@ -403,6 +430,7 @@ void TrpPageEditorForm::PortraitRBClick()
     const QString widthText = WidthE->text();
     WidthE->setText(HeightE->text());
     HeightE->setText(widthText);
+    std::swap(FShown[WidthE], FShown[HeightE]);
     FUpdating = false;
 }
 
@@ -420,8 +448,8 @@ void TrpPageEditorForm::SizeCBClick()
     if (LandscapeRB->isChecked())
         std::swap(width, height);
     FUpdating = true;
-    WidthE->setText(UnitsText(width, true));
-    HeightE->setText(UnitsText(height, false));
+    ShowLength(WidthE, width, true);
+    ShowLength(HeightE, height, false);
     FUpdating = false;
 }
 
@@ -444,11 +472,11 @@ void TrpPageEditorForm::UpDown1Click()
     const double printable =
         Millimetres(WidthE, true) - Millimetres(MarginLeftE, true) - Millimetres(MarginRightE, true);
     const double width = printable / count;
-    ColumnWidthE->setText(UnitsText(width, true));
-    QStringList positions;
+    ShowLength(ColumnWidthE, width, true);
+    std::vector<double> positions;
     for (int i = 0; i < count; ++i)
-        positions.append(UnitsText(i * width, true));
-    ColumnPositionsM->setPlainText(positions.join(u'\n'));
+        positions.push_back(i * width);
+    ShowColumnPositions(positions);
 }
 
 TrpPageEditorForm::Lengths TrpPageEditorForm::ReadLengths() const
@@ -469,10 +497,11 @@ TrpPageEditorForm::Lengths TrpPageEditorForm::ReadLengths() const
     lengths.ColumnWidth = Millimetres(ColumnWidthE, ColumnWidthE->text(), GroupFieldName(ColumnsGB, ColumnWidthL),
                                       true, 0, lengths.Width);
     const QString positionsName = GroupFieldName(ColumnsGB, ColumnPositionsL);
+    int index = 0;
     for (const QString& line : ColumnPositionsM->toPlainText().split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
-        const double millimetres = Millimetres(ColumnPositionsM, line, positionsName, true, 0, lengths.Width);
+        const double millimetres = Millimetres(ColumnPositionsM, line, positionsName, true, 0, lengths.Width, index++);
         lengths.ColumnPositions.append(FloatToGeneralText(millimetres, 15, FormatSettings::C()));
     }
     return lengths;

@@ -10,6 +10,9 @@
 #include "rpDesgn.h"
 #include "rpDsgnDialog.h"
 
+#include <map>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -105,11 +108,25 @@ private:
     };
     Lengths ReadLengths() const;
     QString UnitsText(double millimetres, bool horizontal) const;
-    // The length typed into `field` in millimetres; refused (naming the field) when it is no
-    // number or lies outside [lowMm, highMm].
+    // Writes a length into a field, remembering the millimetres its text stands for.
+    void ShowLength(QLineEdit* edit, double millimetres, bool horizontal);
+    void ShowColumnPositions(const std::vector<double>& millimetres);
+    // The length typed into `field` (the `line`th length of a field holding several) in
+    // millimetres; refused (naming the field) when it is no number or lies outside
+    // [lowMm, highMm]. A text the dialog wrote itself and nobody changed stands for the length it
+    // was written for.
     double Millimetres(QWidget* field, const QString& text, const QString& name, bool horizontal, double lowMm,
-                       double highMm) const;
+                       double highMm, int line = 0) const;
     double Millimetres(const QLineEdit* edit, bool horizontal) const;
+
+    // What the dialog wrote into each length field, line by line. The texts show at most two
+    // decimals of the designer's units, so a length read back from its own text would come back
+    // rounded: an A4 sheet shown in inches (8.27) would turn 210.058 mm wide on OK.
+    struct ShownLength {
+        QString Text;
+        double Millimetres = 0;
+    };
+    std::map<const QWidget*, std::vector<ShownLength>> FShown;
 
     TrpReportPage* FPage = nullptr;
     TrpDesignerUnits FUnits = duCM;

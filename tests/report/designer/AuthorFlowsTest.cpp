@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,93 @@ TEST_F(AuthorFlows, NumberFieldsRefuseValuesOutsideTheirRangesNamingTheField)
     }
 }
 
+// Page Settings shows lengths with two decimals of the designer's units: OK must not put those
+// rounded texts back into the page. Left as shown, every length stays what it was in any units;
+// a field the person changed takes what was typed, and only that one.
+TEST_F(AuthorFlows, PageSettingsLeftAsShownKeepTheSheetToTheMillimetre)
+{
+    page->LeftMargin = 12.345;
+    page->SetColumns(2);
+    page->ColumnWidth = 95;
+    page->SetColumnPositions({QStringLiteral("0"), QStringLiteral("95")});
+    Open();
+    // The page's lengths as the report file writes them.
+    const auto lengths = [this] {
+        return QStringList{QString::number(page->PaperWidth(), 'g', 15), QString::number(page->PaperHeight(), 'g', 15),
+                           QString::number(page->LeftMargin, 'g', 15),   QString::number(page->TopMargin, 'g', 15),
+                           QString::number(page->RightMargin, 'g', 15),  QString::number(page->BottomMargin, 'g', 15),
+                           QString::number(page->ColumnWidth, 'g', 15),  page->ColumnPositions().join(u';')}
+            .join(u' ');
+    };
+    EXPECT_EQ(lengths().toStdString(), "210 297 12.345 10 10 10 95 0;95");
+    struct Case {
+        TrpDesignerUnits units;
+        const char* field; // typed into, or nullptr
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {
+        {duCM, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duInches, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duPixels, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duChars, nullptr, "", "210 297 12.345 10 10 10 95 0;95"},
+        {duInches, "MarginRightE", "1", "210 297 12.345 10 25.4 10 95 0;95"},
+        {duCM, "MarginTopE", "1,5", "210 297 12.345 15 25.4 10 95 0;95"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "units " << c.units << " " << (c.field != nullptr ? c.field : "as shown"));
+        form->SetUnits(c.units);
+        bool accepted = false;
+        modal.Steps.push_back([&](QDialog& dialog) {
+            if (c.field != nullptr)
+                SetField(dialog, QString::fromLatin1(c.field), QString::fromUtf8(c.text));
+            dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+            accepted = dialog.result() == QDialog::Accepted;
+        });
+        TriggerDesignerCommand(*form, "PageSettingsCmd");
+        EXPECT_TRUE(modal.Steps.empty());
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(lengths().toStdString(), c.after);
+    }
+}
+
+// The designer options show the grid steps with two decimals too: a step typed with more keeps
+// them when the options are opened again and closed with OK for something else.
+TEST_F(AuthorFlows, OptionsLeftAsShownKeepTheGridSteps)
+{
+    Open();
+    const auto options = [this](std::function<void(QDialog&)> step) {
+        modal.Steps.push_back([step](QDialog& dialog) {
+            step(dialog);
+            dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+        });
+        TriggerDesignerCommand(*form, "OptionsCmd");
+        EXPECT_TRUE(modal.Steps.empty());
+    };
+    options([](QDialog& dialog) {
+        SetField(dialog, QStringLiteral("CME"), QStringLiteral("0.125"));
+        SetField(dialog, QStringLiteral("InchesE"), QStringLiteral("0.0625"));
+        SetField(dialog, QStringLiteral("PixelsE"), QStringLiteral("2.5"));
+        SetField(dialog, QStringLiteral("DialogFormE"), QStringLiteral("7.75"));
+    });
+    const std::vector<double> typed{0.125, 0.0625, 2.5, 7.75};
+    const auto steps = [this] {
+        return std::vector<double>{form->GridSize1(), form->GridSize2(), form->GridSize3(), form->GridSize4()};
+    };
+    EXPECT_EQ(steps(), typed);
+    options([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("CME"))->text(), QStringLiteral("0.13"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("ShowGridCB"))->click();
+    });
+    EXPECT_EQ(steps(), typed);
+    // And so in the next run.
+    form->CloseNow();
+    form.reset();
+    Open();
+    options([](QDialog&) {});
+    EXPECT_EQ(steps(), typed);
+}
+
 // The inspector's sizes: a memo is never narrower or lower than nothing, a line may run
 // backwards; text that is no number is refused in the designer's words, naming the property.
 TEST_F(AuthorFlows, InspectorRefusesNegativeSizesOfObjectsButNotOfLines)
@@ -288,6 +376,35 @@ TEST_F(AuthorFlows, UnitsChosenInTheOptionsStay)
     form.reset();
     Open();
     EXPECT_EQ(form->Units(), duPixels);
+}
+
+// The options that are the workspace's (band captions, free placement, the gap between bands,
+// the LCD grid) lay out and draw the bands from the first run on, and again in the next run as
+// they were left: the window kept them only for the options dialog to show.
+TEST_F(AuthorFlows, WorkspaceOptionsLayTheBandsOutInEveryRun)
+{
+    Open();
+    const auto workspace = [this] {
+        const TrpDesignerWorkspace& w = *form->Workspace();
+        return testing::Message() << w.ShowBandCaptions() << " " << w.FreeBandsPlacement() << " " << w.GapBetweenBands()
+                                  << " " << w.GridLCD();
+    };
+    EXPECT_EQ(workspace().GetString(), "true false 4 false");
+    modal.Steps.push_back([](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(QStringLiteral("BandsCaptionsCB"))->setChecked(false);
+        dialog.findChild<QCheckBox*>(QStringLiteral("FreeBandsCB"))->setChecked(true);
+        SetField(dialog, QStringLiteral("GapE"), QStringLiteral("10"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("LCDCB"))->setChecked(true);
+        dialog.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+    });
+    TriggerDesignerCommand(*form, "OptionsCmd");
+    EXPECT_EQ(workspace().GetString(), "false true 10 true");
+    form->CloseNow();
+    form.reset();
+    Open();
+    EXPECT_EQ(workspace().GetString(), "false true 10 true");
+    // Opening lays the bands out by them without calling that a change of the report.
+    EXPECT_FALSE(form->Modified());
 }
 
 // --- saving from a scripted run
