@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <QKeyEvent>
@@ -213,8 +214,32 @@ void TDax_Frame::SelectTreeChange(QTreeWidgetItem* node)
         helpKeyword_ = page ? QString::fromUtf8(page->HelpKeyword) : QString();
     }
 
-    if (autoRequest_ && !PagesShareRead(previousPageId_, currentPageId_))
+    if (autoRequest_ && readOnSelect_ && !PagesShareRead(previousPageId_, currentPageId_))
         ReadPage(currentPageId_, pageSubIndex_, false);
+}
+
+void TDax_Frame::ShowPageOf(const ExchangeInfo& binding)
+{
+    QWidget* page = resolver_ ? resolver_->WidgetOf(binding.Control()) : nullptr;
+    while (page != nullptr && page->parentWidget() != PageControl)
+        page = page->parentWidget();
+    if (page == nullptr || page == PageControl->currentWidget())
+        return;
+    const auto shown = std::find_if(pages_.begin(), pages_.end(), [page](const auto& p) { return p.second == page; });
+    if (shown == pages_.end())
+        return;
+    for (QTreeWidgetItemIterator it(SelectTree); *it; ++it) {
+        if ((*it)->data(0, kPageIdRole).toInt() != shown->first)
+            continue;
+        // A read of the page would put the instrument's values over what the user typed there,
+        // the refused value among them.
+        {
+            const QScopedValueRollback<bool> noRead(readOnSelect_, false);
+            SelectTree->setCurrentItem(*it);
+        }
+        SelectTree->scrollToItem(*it);
+        return;
+    }
 }
 
 QWidget* TDax_Frame::Page(int32_t id)

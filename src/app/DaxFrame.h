@@ -298,6 +298,9 @@ private:
     // One row of the write tables: validate and store the group, put a direct value, start
     // the write.
     void Write(const FrameWriteRow& row);
+    // Shows the page of a binding's control when another page is shown, so that a refused
+    // value gets the focus where the user sees it; that page is not read on the way.
+    void ShowPageOf(const ExchangeInfo& binding);
     // The clock (DaxFrame_clock.cpp): its pickers, the following timer, following no more
     // (the pickers show a data file's clock), and the date and time the setup image holds in
     // 40001..40006 as the console prints them.
@@ -348,6 +351,7 @@ private:
     LogCallback log_;
     DisplayOptions* options_ = nullptr;       // the main window's; not owned
     bool autoRequest_ = false;
+    bool readOnSelect_ = true; // cleared while the frame itself chooses a page
     bool archiveTabsChanging_ = false;        // an archive sub-tab change is being passed on
     QString helpKeyword_;
     UserPrompts* prompts_ = nullptr;          // not owned; the desktop's by default

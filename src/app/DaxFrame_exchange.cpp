@@ -490,8 +490,9 @@ void TDax_Frame::StoreWriteAllGroups(const std::vector<uint32_t>& order, uint32_
         if (item >= kWriteAllItemGroups.size() || ((mask >> item) & 1) == 0)
             continue;
         const std::vector<int32_t>& groups = kWriteAllItemGroups[item];
+        // The groups lie on several pages: a refused value is shown on its own.
         for (const int32_t group : groups)
-            bindings_.Validate(group);
+            bindings_.Validate(group, [this](const ExchangeInfo& invalid) { ShowPageOf(invalid); });
         for (const int32_t group : groups)
             bindings_.Store(group);
     }

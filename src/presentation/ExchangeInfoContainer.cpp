@@ -29,14 +29,16 @@ void ExchangeInfoContainer::Store(int32_t group)
     });
 }
 
-void ExchangeInfoContainer::Validate(int32_t group)
+void ExchangeInfoContainer::Validate(int32_t group, const std::function<void(const ExchangeInfo&)>& beforeFocus)
 {
-    ForEach(group, [](ExchangeInfo& binding) {
+    ForEach(group, [&beforeFocus](ExchangeInfo& binding) {
         if (!binding.IsControlVisible())
             return;
         try {
             binding.Validate();
         } catch (const platform::Exception&) {
+            if (beforeFocus)
+                beforeFocus(binding);
             binding.FocusControl();
             throw;
         }

@@ -42,8 +42,9 @@ public:
     // Stores every binding of the group whose control is visible; nothing is caught.
     void Store(int32_t group);
     // Validates every binding of the group whose control is visible. The first failure stops
-    // the pass: its control gets the focus and the failure goes on to the caller.
-    void Validate(int32_t group);
+    // the pass: the binding goes to beforeFocus (when given; a window can bring the control
+    // into view there), its control gets the focus and the failure goes on to the caller.
+    void Validate(int32_t group, const std::function<void(const ExchangeInfo&)>& beforeFocus = {});
 
     // Calls action(binding) for every present binding of the group, in list order.
     template <typename Action>

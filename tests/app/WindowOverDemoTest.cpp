@@ -985,6 +985,49 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
 }
 
 
+// A value refused by "Записать параметры" or "Сохранить конфигурацию" that lies on a page the
+// user has left: that page is shown with the field focused, as the user left it (not read
+// again over the value to correct), and nothing is written.
+TEST_F(WindowOverDemo, AValueRefusedOnAnotherPageIsShownThereWithTheFocus)
+{
+    ReadEverything();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString config = folder.filePath(QStringLiteral("config.zivaze"));
+    form->show();
+    form->activateWindow();
+    auto* address = Child<QLineEdit>(*form->Frame(), "ServerIpAddress");
+    for (const char* command : {"WriteDataAction", "SaveConfigurationAction"}) {
+        SCOPED_TRACE(command);
+        Choose(24); // "Интернет (GPRS)", read as it is chosen
+        ASSERT_TRUE(Idle());
+        address->clear();
+        Choose(4);
+        ASSERT_TRUE(Idle());
+        const size_t requestsBefore = simulator.RequestLog().size();
+        const qsizetype linesBefore = apptest::ConsoleLines(*form).size();
+
+        AcceptDialogs();
+        prompts.saveName = config;
+        Child<QAction>(*form, command)->trigger();
+        ASSERT_TRUE(Idle());
+
+        const QStringList lines = apptest::ConsoleLines(*form).mid(linesBefore);
+        ASSERT_EQ(lines.size(), 1) << Console(*form).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("IP адрес сервера"))) << lines[0].toStdString();
+        EXPECT_EQ(form->Frame()->CurrentPageId(), 24);
+        EXPECT_EQ(tree->currentItem()->data(0, TDax_Frame::kPageIdRole).toInt(), 24);
+        EXPECT_TRUE(address->isVisible());
+        EXPECT_TRUE(address->text().isEmpty());
+        EXPECT_TRUE(WaitFor([address] { return address->hasFocus(); }));
+        // Polls of the current values may have run meanwhile; nothing else.
+        for (const RequestRecord& r : LogFrom(requestsBefore))
+            EXPECT_EQ(r.Function, 0x04) << "nothing written, the page not read";
+        EXPECT_FALSE(QFileInfo::exists(config));
+    }
+}
+
+
 // A page read the instrument answers only after the user has opened a data file (a poll of the
 // shown page, or the read of a page just chosen, still on its way) stores nothing over the file
 // and shows nothing: the pages, the clock, the instrument named and a data file saved afterwards

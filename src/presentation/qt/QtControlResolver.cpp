@@ -127,6 +127,21 @@ ControlPort* QtControlResolver::PortOf(QWidget* widget)
     return entry.port.get();
 }
 
+QWidget* QtControlResolver::WidgetOf(const ControlPort* port)
+{
+    if (port == nullptr)
+        return nullptr;
+    for (const auto& [path, deferred] : deferred_) {
+        if (deferred.get() == port)
+            return finder_ ? finder_(path) : nullptr;
+    }
+    for (const auto& [widget, entry] : ports_) {
+        if (entry.port.get() == port)
+            return entry.widget.data();
+    }
+    return nullptr;
+}
+
 ControlPort& QtControlResolver::Resolve(const std::string& path, ControlClass expected) const
 {
     return frameResolver_.Resolve(path, expected);

@@ -48,6 +48,9 @@ public:
 
     // The port of a widget (made on first use).
     ControlPort* PortOf(QWidget* widget);
+    // The widget behind a port this resolver gave (found, and made, as at the port's first
+    // use); none for another port or a control that is not there.
+    QWidget* WidgetOf(const ControlPort* port);
 
 private:
     class DeferredPort;
