@@ -155,11 +155,10 @@ int32_t TcpChanelHelper::Transact(std::span<const uint8_t> request, std::span<ui
 {
     std::lock_guard lock(operationLock_);
     if (!socket_) {
-        // The gateway went away: every later request says so, as a serial line that has lost
-        // its device does, until the channel is closed or opened again.
-        if (lost_)
-            throw platform::Exception(comm::kPeerClosedText);
-        return 0;
+        // Nothing is sent, so nothing may read as the instrument's answer: the request fails
+        // with what is wrong with the channel, as the serial channel's does. A gateway that went
+        // away says so to every later request until the channel is closed or opened again.
+        throw platform::Exception(lost_ ? comm::kPeerClosedText : comm::kChannelNotOpenText);
     }
     SocketAnswerStream stream(*socket_);
     const comm::AnswerWaits waits{std::chrono::milliseconds(socket_->FirstByteTimeout()),
@@ -187,10 +186,8 @@ int32_t TcpChanelHelper::Transact(std::span<const uint8_t> request, std::span<ui
                 ExchangeDirection::Answer, target);
     const bool alone = received <= 0 || !usable() || owed_.StandsAlone(waits, stream, dropped);
     SetLineUnsettled(owed_.Unsettled());
-    if (closing_.load()) {
-        Log(comm::kChannelNotOpenText, target);
-        return -1;
-    }
+    if (closing_.load())
+        throw platform::Exception(comm::kChannelNotOpenText);
     if (socket_->PeerClosed()) {
         // The gateway has gone: nothing will pass any more, so the channel closes and says why.
         // Said once: the text thrown is what reaches the console, and every later attempt of

@@ -54,7 +54,7 @@ public:
     // channel is closed, nothing is stored, and the message is SocketErrorText of the failure.
     void Open(TInteractContainer* target) override;
     // Returns at once whatever the time-outs: a transaction waiting on the socket is woken
-    // first and ends with -1, logging comm::kChannelNotOpenText.
+    // first and fails with comm::kChannelNotOpenText.
     void Close(TInteractContainer* target) override;
     bool IsOpen() override;
     // The socket waits become first-byte + TcpTimeout and inter-byte + 50 ms.
@@ -62,7 +62,8 @@ public:
     // Keeps in step with late answers by the rules of comm::OwedAnswers: an answer owed to an
     // earlier request is dropped (logged with comm::kLateAnswerText), never taken for this
     // one's; an answer refused because it did not stand alone gives -1. A connection the peer
-    // has ended closes the channel and throws comm::kPeerClosedText.
+    // has ended closes the channel and throws comm::kPeerClosedText; a closed channel sends
+    // nothing and throws comm::kChannelNotOpenText.
     int32_t Transact(std::span<const uint8_t> request, std::span<uint8_t> answer,
                      TInteractContainer* target) override;
 

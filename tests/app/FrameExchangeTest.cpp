@@ -698,7 +698,7 @@ TEST_F(FrameExchange, AWriteOnAClosedChannelIsStartedAndFails)
     EXPECT_EQ(pool.Count(), 1);
     Finish();
     EXPECT_TRUE(simulator.RequestLog().empty());
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{dax_namespace::kInvalidAnswerText});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{comm::kChannelNotOpenText});
 }
 
 TEST_F(FrameExchange, AnInvalidFieldIsReportedFocusedAndNothingIsWritten)

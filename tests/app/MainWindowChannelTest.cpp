@@ -382,6 +382,62 @@ TEST_F(TcpWindow, ALostConnectionShowsOpenAgain)
     EXPECT_TRUE(ChanelButtonsEnabled(form));
 }
 
+// "Считать параметры" on a channel that is not open sends nothing, so the console must not
+// blame the instrument's answer: it says once that the channel is not open, whether it was never
+// opened, was closed by the user before, or is closed by the user while the read waits.
+struct NotOpenReadCase {
+    const char* name;
+    bool openFirst;
+    bool closeDuringRead;   // else closed (when opened) before the read
+};
+
+void PrintTo(const NotOpenReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NotOpenRead : public TcpWindow, public testing::WithParamInterface<NotOpenReadCase> {};
+
+TEST_P(NotOpenRead, SaysTheChannelIsNotOpen)
+{
+    const NotOpenReadCase& c = GetParam();
+    // An instrument that would answer in ten minutes: a read under way waits for the close.
+    const auto server = Serve(600000);
+    FakePrompts prompts;
+    TMainForm form(TcpKinds());
+    form.SetPrompts(&prompts);
+    Child<QTimer>(form, "PollTimer")->stop();
+    PointAt(form, server->Port());
+    if (c.openFirst) {
+        ClickOpenPort(form);
+        ASSERT_EQ(Caption(form).toStdString(), "Закрыть") << Console(form).toStdString();
+        if (!c.closeDuringRead)
+            ClickOpenPort(form);
+    }
+    prompts.OnModal = [](QDialog& dialog) {
+        dialog.accept();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    Child<QAction>(form, "ReadDataAction")->trigger();
+    if (c.closeDuringRead) {
+        ASSERT_TRUE(WaitFor([this] { return simulator.RequestCount() > 0; }));
+        ClickOpenPort(form);
+    }
+    ASSERT_TRUE(WaitFor([&form] { return form.Pool().Count() == 0; }));
+    EXPECT_EQ(Console(form).toStdString(), "Канал не открыт");
+    EXPECT_EQ(simulator.RequestCount(), c.closeDuringRead ? 1u : 0u) << "requests reaching the instrument";
+    EXPECT_EQ(Caption(form).toStdString(), "Открыть");
+}
+
+const NotOpenReadCase kNotOpenReads[] = {
+    {"NeverOpened", false, false},
+    {"ClosedBefore", true, false},
+    {"ClosedDuringTheRead", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(MainWindowChannel, NotOpenRead, testing::ValuesIn(kNotOpenReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Settings of an earlier run, edited by hand, hold a network address that no instrument can
 // have: the settings dialog shows an address in its range, and the channel opened after the
 // program's start must send that one, not the stored number's low byte.

@@ -145,10 +145,12 @@ TEST_F(TcpChanelOnLoopback, OpenFailuresLeaveItClosedAndStoreNothing)
     }
 }
 
-TEST_F(TcpChanelOnLoopback, TransactionOnAClosedChannelReturnsZero)
+// Nothing goes out on a closed channel, so nothing may pass for the instrument's answer: the
+// request fails with what is wrong, as on a closed serial port.
+TEST_F(TcpChanelOnLoopback, TransactionOnAClosedChannelSaysSo)
 {
     Bytes answer(8);
-    EXPECT_EQ(chanel_.Transact(Bytes{1, 2}, answer, nullptr), 0);
+    EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2}, answer, nullptr); }), "Канал не открыт");
     EXPECT_TRUE(lines_.empty());
     EXPECT_TRUE(notices_.empty());
 }
@@ -293,17 +295,16 @@ TEST_F(TcpChanelOnLoopback, CloseWakesATransactionWaitingForItsAnswer)
     chanel_.Params().TcpTimeout = 600000;   // ten minutes on top of every first-byte wait
     OpenAndAccept();
     chanel_.SetTimeouts(1000, 20, nullptr);
-    int32_t received = 0;
+    std::string failure;
     std::thread worker([&] {
         Bytes answer(8);
-        received = chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr);
+        failure = MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); });
     });
     Bytes request(4);
     ASSERT_EQ(peer_.Receive(request, 0), 4);   // the worker is waiting now
     chanel_.Close(nullptr);
     worker.join();
-    EXPECT_EQ(received, -1);
-    EXPECT_EQ(lines_.back(), "Канал не открыт");
+    EXPECT_EQ(failure, "Канал не открыт");
     EXPECT_FALSE(chanel_.IsOpen());
 }
 
@@ -330,7 +331,7 @@ TEST_F(TcpChanelOnLoopback, DroppedConnectionClosesTheChannel)
     // Closed by the user, it is a closed channel like any other.
     chanel_.Close(nullptr);
     EXPECT_FALSE(chanel_.IsOpen());
-    EXPECT_EQ(chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr), 0);
+    EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }), "Канал не открыт");
 }
 
 TEST_F(TcpChanelOnLoopback, PeerClosingMidAnswerEndsTheTransactionPromptly)
