@@ -397,6 +397,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // write button), which nothing stops and the close would wait for.
         frame_->setEnabled(false);
         UpdateChanelControls();
+        CloseChanelForClosing();
     }
     // The 100 ms pass goes on handling the processes as they end, and closes again once the
     // last one has gone; the event loop keeps running meanwhile.
@@ -411,6 +412,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
 bool TMainForm::ReadyToFinishClosing() const
 {
     return pool_->Count() == 0 && !job_;
+}
+
+void TMainForm::CloseChanelForClosing()
+{
+    // The abort is seen only between two attempts: an exchange already waiting for its answer
+    // would hold the window for as long as the channel's own time-out allows (the settings allow
+    // minutes). The channel goes with the window anyway; closing it now wakes that wait. An open
+    // still under way is let finish first.
+    if (job_ || !chanel_ || pool_->Count() == 0 || !chanel_->IsOpen())
+        return;
+    StartChanelJob(true);
 }
 
 void TMainForm::FinishClosing()

@@ -197,6 +197,9 @@ private:
     // Runs a modal step with the stay-on-top style dropped, and puts it back afterwards.
     void WithoutStayOnTop(const std::function<void()>& step);
     bool ReadyToFinishClosing() const;
+    // While the window closes: an open channel that exchanges still use is closed, which ends
+    // their waits for an answer at once.
+    void CloseChanelForClosing();
     void FinishClosing();
     // The options dialog, then the channel with its dialog; nothing refers to the channel
     // afterwards. Safe to call again.

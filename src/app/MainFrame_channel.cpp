@@ -240,6 +240,8 @@ void TMainForm::InteractTimerTimer()
 {
     pool_->Poll([this](const std::string& text) { AppendConsole(text); });
     PollChanelJob();
+    if (closing_ && !closed_)
+        CloseChanelForClosing();
     UpdateChanelControls();
     if (closing_ && !closed_ && ReadyToFinishClosing())
         close();

@@ -5,8 +5,10 @@
 #include "AppTestSupport.h"
 #include "FakePrompts.h"
 #include "LambdaAlgorithm.h"
+#include "RelayServer.h"
 #include "Servers.h"
 #include "Simulator.h"
+#include "comm/GprsChanel.h"
 #include "comm/TcpChanel.h"
 #include "device/DaxAlgorithms.h"
 #include "platform/Exceptions.h"
@@ -494,9 +496,12 @@ public:
     {
         ++end_->transactions;
         ++end_->inFlight;
-        const int32_t count = TcpChanelHelper::Transact(request, answer, target);
-        --end_->inFlight;
-        return count;
+        // A transaction that fails (the channel closed under it) is over too.
+        struct Over {
+            std::atomic<int>& inFlight;
+            ~Over() { --inFlight; }
+        } over{end_->inFlight};
+        return TcpChanelHelper::Transact(request, answer, target);
     }
 
 private:
@@ -626,6 +631,87 @@ TEST_F(TcpWindow, DestroyingTheWindowUnclosedJoinsTheWorkersFirst)
     EXPECT_EQ(end->inFlightAtEnd, 0);
     EXPECT_EQ(destroyed.load(), 1);
 }
+
+// The instrument keeps silent behind a channel that waits long for an answer (its own time-out
+// set to ten minutes, as the settings allow), and the user closes the window while a read waits:
+// the window goes at once, not when the channel's time-out has passed. Closing the channel ends
+// the wait; the window goes once the read has ended, and only then is the channel deleted.
+struct SilentLineCase {
+    const char* name;
+    ChanelKind kind;
+};
+
+void PrintTo(const SilentLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClosingOnASilentLine : public testing::TestWithParam<SilentLineCase> {};
+
+TEST_P(ClosingOnASilentLine, DoesNotWaitOutTheChannelsTimeOut)
+{
+    constexpr int32_t kLongMs = 600000;
+    daxsim::FaultOptions faults;
+    faults.DelayMs = kLongMs;
+    daxsim::Simulator simulator{daxsim::FixtureState(daxsim::Model::Dax01), 1, faults};
+    std::unique_ptr<daxsim::TcpServer> gateway;
+    std::unique_ptr<daxsim::RelayServer> relay;
+    std::vector<ChanelKindEntry> kinds;
+    if (GetParam().kind == ChanelKind::Tcp) {
+        gateway = std::make_unique<daxsim::TcpServer>(simulator, "127.0.0.1", 0);
+        gateway->Start();
+        kinds.push_back({QStringLiteral("TCP"), [port = gateway->Port()] {
+                             auto tcp = std::make_unique<TcpChanelHelper>(false);
+                             tcp->Params().TcpAddress = "127.0.0.1";
+                             tcp->Params().TcpPort = port;
+                             tcp->Params().TcpTimeout = kLongMs;
+                             return tcp;
+                         },
+                         nullptr});
+    } else {
+        daxrelay::RelayOptions options;
+        options.devices = {"DAX0001"};
+        relay = std::make_unique<daxsim::RelayServer>(simulator, options, "127.0.0.1", 0);
+        relay->Start();
+        kinds.push_back({QStringLiteral("GPRS"), [port = relay->Port()] {
+                             auto gprs = std::make_unique<GprsChanelHelper>(GprsTimings{}, false);
+                             gprs->Params().IPAddress = "127.0.0.1";
+                             gprs->Params().TcpUdpPort = port;
+                             gprs->Params().DeviceID = "DAX0001";
+                             gprs->Params().ChanelTimeout = kLongMs;
+                             return gprs;
+                         },
+                         nullptr});
+    }
+    FakePrompts prompts;
+    TMainForm form(std::move(kinds));
+    form.SetPrompts(&prompts);
+    Child<QTimer>(form, "PollTimer")->stop();
+    form.show();
+    ClickOpenPort(form);
+    ASSERT_EQ(Caption(form).toStdString(), "Закрыть") << Console(form).toStdString();
+    prompts.OnModal = [](QDialog& dialog) {
+        dialog.accept();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    Child<QAction>(form, "ReadDataAction")->trigger();
+    ASSERT_TRUE(WaitFor([&simulator] { return simulator.RequestCount() > 0; }));
+
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(WaitFor([&form] { return !form.isVisible(); })) << Console(form).toStdString();
+    EXPECT_EQ(form.ChanelDialog(), nullptr);
+    EXPECT_EQ(form.Pool().Count(), 0);
+    if (form.isVisible() && form.Chanel())
+        form.Chanel()->Close(nullptr);   // a failed case ends its wait here instead
+}
+
+const SilentLineCase kSilentLines[] = {
+    {"TcpGateway", ChanelKind::Tcp},
+    {"RelayServer", ChanelKind::Gprs},
+};
+
+INSTANTIATE_TEST_SUITE_P(MainWindowChannel, ClosingOnASilentLine, testing::ValuesIn(kSilentLines),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The line to the instrument goes away (a serial adapter unplugged, a gateway stopped) while the
 // channel is open, and the user chooses a page, whose read finds the line lost: the console
