@@ -287,6 +287,32 @@ TEST(MainWindowChannel, ARunningProcessLocksTheKindListAndCancelKeepsTheChannel)
     EXPECT_TRUE(kindsEnabled);
 }
 
+// The kind list that a running process locked comes free as soon as the process has ended,
+// while the dialog stays open: the user need not close the dialog and open it again.
+TEST(MainWindowChannel, TheKindListComesFreeWhenTheLastProcessEnds)
+{
+    FakePrompts prompts;
+    TMainForm form(LatchKinds());
+    form.SetPrompts(&prompts);
+    ASSERT_NE(form.Pool().Start(std::make_unique<LambdaAlgorithm>(testsupport::UntilAborted), 0, 0, ""), nullptr);
+
+    bool lockedAtFirst = false;
+    bool freedAfter = false;
+    prompts.OnModal = [&](QDialog& dialog) {
+        dialog.show();
+        auto* kinds = Child<QComboBox>(dialog, "ChanelComboBox");
+        lockedAtFirst = !kinds->isEnabled();
+        form.Pool().AbortAll();
+        freedAfter = WaitFor([kinds] { return kinds->isEnabled(); });
+        dialog.reject();
+        return dialog.result();
+    };
+    form.ChanelParamsClick();
+    EXPECT_TRUE(lockedAtFirst);
+    EXPECT_TRUE(freedAfter);
+    EXPECT_EQ(form.Pool().Count(), 0);
+}
+
 // The simulator on a loopback port, and the window's TCP channel pointed at it.
 class TcpWindow : public testing::Test {
 protected:

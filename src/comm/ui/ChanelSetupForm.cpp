@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TChanelSetupFrame::TChanelSetupFrame(std::vector<ChanelKindEntry> kinds, QWidget* parent)
@@ -48,6 +49,16 @@ TChanelSetupFrame::TChanelSetupFrame(std::vector<ChanelKindEntry> kinds, QWidget
 
     connect(ChanelComboBox, &QComboBox::activated, this, &TChanelSetupFrame::ChanelComboBoxChange);
     connect(OkButton, &QPushButton::clicked, this, &TChanelSetupFrame::OkButtonClick);
+    // The operations that lock the kind end while the dialog is shown: the kind list comes
+    // free then, not only when the dialog is next opened.
+    busyTimer_ = new QTimer(this);
+    busyTimer_->setInterval(100);
+    connect(busyTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            FormActivate();
+        else
+            busyTimer_->stop();
+    });
 
     FormCreate();
 }
@@ -132,6 +143,10 @@ void TChanelSetupFrame::FormActivate()
     ChanelComboBox->setEnabled(!open && !busy);
     ParamsPanel->setEnabled(!open);
     OkButton->setEnabled(!open);
+    if (busy && !open)
+        busyTimer_->start();
+    else
+        busyTimer_->stop();
 }
 
 void TChanelSetupFrame::setVisible(bool visible)

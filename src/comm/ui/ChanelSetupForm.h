@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 // What the dialog needs to know of one kind of channel: its title in the kind list, how to
@@ -70,6 +71,7 @@ private:
 
     std::vector<ChanelKindEntry> kinds_;
     std::function<bool()> busy_;
+    QTimer* busyTimer_ = nullptr;                 // looks again while the busy check says busy
     std::unique_ptr<TChanelHelperBase> chanel_;   // the channel in use
     int chanelKind_ = -1;                         // its kind (index of the kind list)
     std::unique_ptr<TChanelHelperBase> pending_;  // a channel of a newly picked kind, until OK
