@@ -31,6 +31,7 @@
 #include "FakePrompts.h"
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
+#include "ReadOnlyFolder.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 
@@ -522,6 +523,45 @@ TEST(PreviewExports, AnHtmlFileNotWrittenIsNotOpened)
         EXPECT_EQ(QFileInfo(opened[i][0]).absoluteFilePath().toStdString(), QFileInfo(expected).absoluteFilePath().toStdString());
         EXPECT_TRUE(QFileInfo(opened[i][0]).isFile());
     }
+}
+
+// Every export of the program's preview into a folder that takes no file: the message box names
+// the file the user chose (the workbook's named a temporary "rpXXXXXX" the user never saw), and
+// the folder stays empty.
+TEST(PreviewExports, AnExportIntoAReadOnlyFolderNamesTheFileChosen)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString folder = program.folder.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::ReadOnlyFolder readOnly(folder.toStdString());
+    if (!readOnly.Ok())
+        GTEST_SKIP() << "the file system cannot make a folder read-only";
+    QStringList chosen;
+    QList<QStringList> boxes;
+    int previews = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions()) {
+                chosen << QDir(folder).filePath(QStringLiteral("chosen-%1.out").arg(chosen.size() + 1));
+                user.nextFile = chosen.last();
+                user.boxes.clear();
+                item->trigger();
+                boxes << user.boxes;
+            }
+        },
+        ClickOk);
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(chosen.size(), 4);
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        SCOPED_TRACE(chosen[i].toStdString());
+        ASSERT_EQ(boxes[i].size(), 1) << boxes[i].join(u'\n').toStdString();
+        EXPECT_TRUE(boxes[i][0].contains(QStringLiteral("\"%1\"").arg(chosen[i]))) << boxes[i][0].toStdString();
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 // The program's preview opens wider than its tool bar: the page number box keeps its place

@@ -105,7 +105,8 @@ XlsxWorkbook::XlsxWorkbook(const QString& target, const QString& tempDir) : targ
     if (!Lxw().error.isEmpty())
         RaiseCannotCreate(target, Lxw().error);
     QString folder = QFileInfo(target).absolutePath();
-    temporary_ = CreateTempFileIn(folder);
+    // The user is told of the file they chose, not of a temporary name they never saw.
+    temporary_ = CreateTempFileIn(folder, target);
     tempDir_ = QFile::encodeName(tempDir.isEmpty() ? GetTempFolder() : tempDir);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;

@@ -242,7 +242,7 @@ QString CreateTempFile()
     return CreateTempFileIn(QString());
 }
 
-QString CreateTempFileIn(const QString& folder)
+QString CreateTempFileIn(const QString& folder, const QString& madeFor)
 {
     QString where = folder.isEmpty() ? GetTempFolder() : folder;
     if (!where.endsWith(u'/'))
@@ -250,7 +250,7 @@ QString CreateTempFileIn(const QString& folder)
     QTemporaryFile file(where + QStringLiteral("rpXXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
-        RaiseCannotCreate(file.fileTemplate(), file.errorString());
+        RaiseCannotCreate(madeFor.isEmpty() ? file.fileTemplate() : madeFor, file.errorString());
     return file.fileName();
 }
 
