@@ -564,6 +564,43 @@ TEST(PreviewExports, AnExportIntoAReadOnlyFolderNamesTheFileChosen)
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+// The PDF options window from the program's preview: the frame's document information and
+// permissions, the quality "100", and passwords typed shown as one "*" a character (the style's
+// dot took its place).
+TEST(PreviewExports, ThePdfOptionsWindowShowsTheFramesSettingsAndMasksPasswords)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int windows = 0;
+    AnswerReportWindows(
+        user, previews, [&](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PdfB"))->trigger(); },
+        [&](TrpExportDialog& dialog) {
+            ++windows;
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "Экспорт в PDF");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "AuthorE")->text().toStdString(), "RedaVedera");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "SubjectE")->text().toStdString(), "RedaVedera PDF export");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "Quality")->text().toStdString(), "100");
+            for (const char* box : {"PrintCB", "ModCB", "CopyCB", "AnnotCB", "CompressedCB"})
+                EXPECT_TRUE(Child<QCheckBox>(dialog, box)->isChecked()) << box;
+            for (const char* edit : {"OwnPassE", "UserPassE"}) {
+                auto* password = Child<QLineEdit>(dialog, edit);
+                password->setFocus();
+                QTest::keyClicks(password, QStringLiteral("o1x"));
+                EXPECT_EQ(password->text().toStdString(), "o1x") << edit;
+                EXPECT_EQ(password->displayText().toStdString(), "***") << edit;
+            }
+            return int(mrCancel);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(user.files.isEmpty()) << user.files.join(u'\n').toStdString();
+}
+
 // The program's preview opens wider than its tool bar: the page number box keeps its place
 // between "Предыдущая" and "Следующая" instead of taking the room left over.
 TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)

@@ -97,8 +97,11 @@ TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent)
     auto* secForm = new QFormLayout(sec);
     OwnPassE = Edit(sec, "OwnPassE");
     UserPassE = Edit(sec, "UserPassE");
-    OwnPassE->setEchoMode(QLineEdit::Password);
-    UserPassE->setEchoMode(QLineEdit::Password);
+    // A password shows a "*" for each character, whatever the style would draw.
+    for (QLineEdit* edit : {OwnPassE, UserPassE}) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    }
     secForm->addRow(Named(new QLabel(Text(u"8964"), sec), "OwnPassL"), OwnPassE);
     secForm->addRow(Named(new QLabel(Text(u"8965"), sec), "UserPassL"), UserPassE);
     securityLayout->addWidget(sec);
