@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -194,6 +195,32 @@ QString EarlierFile(const QTemporaryDir& folder)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("earlier") == 7 ? path : QString();
 }
+
+// The user who presses the progress window's Cancel in the `nth` window (from 1) that shows
+// `message`: each export phase has a window of its own, and several may read alike.
+struct CancellingUser {
+    QString message;
+    int nth = 1;
+    bool pressed = false;
+    QList<QPointer<TrpProgress>> seen;
+
+    void operator()()
+    {
+        if (pressed)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<TrpProgress*>(window);
+            if (progress == nullptr || !progress->isVisible() || progress->MessageLabel()->text() != message)
+                continue;
+            if (!seen.contains(progress))
+                seen << progress;
+            if (seen.size() == nth && seen.last() == progress) {
+                progress->CancelButton()->click();
+                pressed = true;
+            }
+        }
+    }
+};
 
 // The main window after the program's start-up, with the demo instrument's data file opened
 // through "Файл → Открыть" and the report command of the program.
@@ -599,6 +626,67 @@ TEST(PreviewExports, ThePdfOptionsWindowShowsTheFramesSettingsAndMasksPasswords)
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(user.files.isEmpty()) << user.files.join(u'\n').toStdString();
+}
+
+// Cancel pressed in the progress window while the RTF document or the workbook is written: the
+// export stops there, a file of the name chosen stays as it was and nothing is opened (a
+// document cut off at that row replaced it and was opened as done; the workbook went on with
+// its next phase and was written without the rest of its cells).
+TEST(PreviewExports, ACancelledWriteLeavesTheEarlierFile)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString earlier = EarlierFile(program.folder);
+    ASSERT_FALSE(earlier.isEmpty());
+    struct Case {
+        const char* item;
+        CancellingUser cancel;
+    };
+    // The RTF document's window is the second "Подождите, пожалуйста": the first lays out the
+    // cells.
+    std::vector<Case> cases = {{"Документ Word", {QStringLiteral("Подождите, пожалуйста"), 2}},
+                               {"Книга XLSX", {QStringLiteral("Настройка строк - 1"), 1}},
+                               {"Книга XLSX", {QStringLiteral("Экспорт объектов"), 1}}};
+    Case* current = nullptr;
+    user.OnInputEvents = [&current] {
+        if (current != nullptr)
+            current->cancel();
+    };
+    QList<QStringList> opened;
+    QList<QByteArray> after;
+    int previews = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            for (Case& c : cases) {
+                current = &c;
+                user.nextFile = earlier;
+                user.opened.clear();
+                for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                    if (item->text().startsWith(QString::fromUtf8(c.item)))
+                        item->trigger();
+                current = nullptr;
+                opened << user.opened;
+                after << Bytes(earlier);
+            }
+        },
+        [](TrpExportDialog& dialog) {
+            for (const char* box : {"OpenCB", "OpenExcelCB"})
+                if (auto* open = dialog.findChild<QCheckBox*>(QString::fromLatin1(box)))
+                    open->setChecked(true);
+            return ClickOk(dialog);
+        });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(after.size(), qsizetype(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].cancel.message.toStdString());
+        EXPECT_TRUE(cases[i].cancel.pressed) << "the user had no moment to cancel";
+        EXPECT_EQ(after[qsizetype(i)], QByteArray("earlier"));
+        EXPECT_TRUE(opened[qsizetype(i)].isEmpty()) << opened[qsizetype(i)].join(u'\n').toStdString();
+    }
+    EXPECT_EQ(QDir(program.folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("rp")).size(), 0);
 }
 
 // The program's preview opens wider than its tool bar: the page number box keeps its place
@@ -1382,19 +1470,6 @@ private:
     std::string added_;
 };
 
-// Presses the progress window's Cancel when its message reads `message`; whether it did.
-bool PressCancelAt(const QString& message)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* progress = dynamic_cast<TrpProgress*>(window);
-        if (progress != nullptr && progress->isVisible() && progress->MessageLabel()->text() == message) {
-            progress->CancelButton()->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 // "Отчет" in the program's main window with the preview handed to `onPreview`; each print
 // dialog chooses `queue`, goes through `onDialog` and is answered OK.
 void PrintThroughThePreview(ProgramWindow& program, ExportingUser& user, const QString& queue,
@@ -1441,12 +1516,9 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     const auto run = [](const std::string& command) { return Outcome(command + " 2>&1"); };
     ProgramWindow program;
     ExportingUser user(program.folder.path());
-    QString cancelAt;
+    CancellingUser cancel{QString(), 1, true}; // nothing to press until a print asks
     // The user acts only where the program lets input in.
-    user.OnInputEvents = [&] {
-        if (!cancelAt.isEmpty() && PressCancelAt(cancelAt))
-            cancelAt.clear();
-    };
+    user.OnInputEvents = [&] { cancel(); };
     QStringList said;
     std::function<void(TrpPrintDialog&)> beforeOk;
     const auto print = [&](TrpPreviewForm& preview, std::function<void(TrpPrintDialog&)> before) {
@@ -1462,8 +1534,8 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     PrintThroughThePreview(
         program, user, queue.Name(),
         [&](TrpPreviewForm& preview) {
-            print(preview, [&](TrpPrintDialog&) { cancelAt = firstPage; });
-            EXPECT_TRUE(cancelAt.isEmpty()) << "the user had no moment to cancel";
+            print(preview, [&](TrpPrintDialog&) { cancel = CancellingUser{firstPage}; });
+            EXPECT_TRUE(cancel.pressed) << "the user had no moment to cancel";
             print(preview, [&](TrpPrintDialog&) { run("cupsreject Capture"); });
             run("cupsaccept Capture");
             print(preview, nullptr);
@@ -1473,7 +1545,7 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
                     Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
                     user.nextFile = file;
                     if (file == stoppedFile)
-                        cancelAt = firstPage;
+                        cancel = CancellingUser{firstPage};
                 });
             }
             print(preview, [&](TrpPrintDialog&) { run("lpadmin -x Capture"); });

@@ -165,9 +165,16 @@ void TrpRTFExport::Finish()
             out_ = file_.get();
         }
         WriteDocument();
-        if (file_ != nullptr && !file_->commit())
-            RaiseCannotCreate(FileName, file_->errorString());
-        written = true;
+        if (FProgress != nullptr && FProgress->Terminated()) {
+            // Cancelled in the progress window: a document cut off at that row neither takes
+            // an older file's place nor is opened.
+            if (file_ != nullptr)
+                file_->cancelWriting();
+        } else {
+            if (file_ != nullptr && !file_->commit())
+                RaiseCannotCreate(FileName, file_->errorString());
+            written = true;
+        }
     } catch (const platform::Exception& failure) {
         if (file_ != nullptr)
             file_->cancelWriting();

@@ -210,7 +210,10 @@ void TrpXLSExport::Finish()
             OnMatrixPrepared(*FMatrix);
         XlsxWorkbook book(FileName, Report != nullptr ? Report->EngineOptions().TempDir : QString());
         TrpExportProgress progress(ShowProgress ? Report : nullptr);
-        Write(book, progress);
+        // Cancelled: the workbook, half filled, neither takes an older file's place nor is
+        // opened.
+        if (!Write(book, progress))
+            return;
         const QString reason = book.Commit();
         if (!reason.isEmpty())
             failure = FormatScMessage(TscMessage::SCannotCreateFile, {FileName, reason});
@@ -397,12 +400,17 @@ void TrpXLSExport::WritePicture(XlsxWorkbook& book, const TrpIEMObject& obj, int
     book.InsertPicture(y, x, png, offset, offset, xScale, yScale);
 }
 
-void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
+bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 {
     TrpIEMatrix& m = *FMatrix;
     const int32_t width = m.Width();
     const int32_t height = m.Height();
-    const auto cancelled = [&progress] { return progress.Terminated(); };
+    // Each phase shows a window of its own: a cancel in any of them holds for the rest.
+    bool stopped = false;
+    const auto cancelled = [&progress, &stopped] {
+        stopped = stopped || progress.Terminated();
+        return stopped;
+    };
 
     book.SetMargins(FPageLeft / 72, FPageRight / 72, FPageTop / 72, FPageBottom / 72);
     book.SetLandscape(FPageOrientation == poLandscape);
@@ -447,6 +455,9 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     requestedBreaks_ = static_cast<int>(breaks.size());
     book.SetPageBreaks(breaks);
 
+    if (cancelled())
+        return false;
+
     // Columns.
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
     double sheetPixels = 0;
@@ -458,6 +469,8 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
         }
         progress.Tick();
     }
+    if (cancelled())
+        return false;
     // A spreadsheet program pads every column: the sheet comes out wider than the report's
     // page and a reader printed each page over two sheets. Printed smaller by as much, each
     // page of the report is one sheet wide again (the page breaks stay where they are).
@@ -473,6 +486,9 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
         ReportServices::Ui().ProcessEvents();
         progress.Tick();
     }
+
+    if (cancelled())
+        return false;
 
     // Objects, row by row.
     const FormatSettings& settings =
@@ -533,7 +549,9 @@ void TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
         }
         progress.Tick();
     }
+    const bool whole = !cancelled();
     progress.Stop();
+    return whole;
 }
 
 // --- registration

@@ -93,7 +93,9 @@ public:
 
 private:
     struct Writer;
-    void Write(XlsxWorkbook& book, TrpExportProgress& progress);
+    // Fills the workbook; false when the user cancelled in the progress window, which ends
+    // the whole write, not only the phase under way.
+    bool Write(XlsxWorkbook& book, TrpExportProgress& progress);
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat);
     lxw_format* PlainFormat(XlsxWorkbook& book);
     // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the

@@ -863,7 +863,7 @@ private:
 
 } // namespace
 
-TEST(XlsxExport, ProgressPhasesAndACancelledPhase)
+TEST(XlsxExport, ProgressPhasesAndACancelledWrite)
 {
     PreparedReport prepared =
         Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("объект")); });
@@ -874,29 +874,30 @@ TEST(XlsxExport, ProgressPhasesAndACancelledPhase)
     const QString objects = GetResourcesInstance().Get(u"ProgressObjects");
     ASSERT_EQ(objects, QStringLiteral("Экспорт объектов"));
     for (const bool fast : kWriters) {
-        for (const bool cancel : {false, true}) {
-            SCOPED_TRACE(std::string(WriterName(fast)) + (cancel ? ", objects cancelled" : ""));
+        const QString rowsPhase = fast ? rows + QStringLiteral(" - 1") : rows;
+        // The matrix's own window first, then the writer's phases.
+        const QStringList phases{wait, rowsPhase, columns, styles, objects};
+        for (const QString& cancelAt : {QString(), rowsPhase, objects}) {
+            SCOPED_TRACE(std::string(WriterName(fast)) + (cancelAt.isEmpty() ? "" : ", cancelled: ") + cancelAt.toStdString());
             QStringList log;
             TrpModelServices services = ModelServices();
-            services.CreateProgressWindow = [&](TrpReport&) {
-                return std::make_unique<RecordingProgress>(log, cancel ? objects : QString());
-            };
+            services.CreateProgressWindow = [&](TrpReport&) { return std::make_unique<RecordingProgress>(log, cancelAt); };
             ModelServicesScope scope(services);
             QTemporaryDir folder;
             const Exported e = Export(prepared, folder.path(), fast, [](TrpXLSExport& f) { f.ShowProgress = true; });
             ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
-            // The matrix's own window first, then the writer's phases.
-            const QStringList phases{wait, fast ? rows + QStringLiteral(" - 1") : rows, columns, styles, objects};
             QStringList seen;
             for (const QString& caption : log)
                 if (phases.contains(caption))
                     seen << caption;
-            EXPECT_EQ(seen, phases);
-            // A cancelled phase ends its loop; the workbook is still written.
-            const bool written = CellOf(e, QStringLiteral("объект")).value(QStringLiteral("value")).toString()
-                                 == QStringLiteral("объект");
-            EXPECT_EQ(written, !cancel);
-            EXPECT_FALSE(e.dump.isEmpty());
+            // A cancel ends the whole write there: no later phase, and no workbook.
+            const qsizetype shown = cancelAt.isEmpty() ? phases.size() : phases.indexOf(cancelAt) + 1;
+            EXPECT_EQ(seen, phases.mid(0, shown));
+            EXPECT_EQ(QFileInfo::exists(e.path), cancelAt.isEmpty());
+            EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == (cancelAt.isEmpty() ? 1 : 0));
+            if (cancelAt.isEmpty())
+                EXPECT_EQ(CellOf(e, QStringLiteral("объект")).value(QStringLiteral("value")).toString(),
+                          QStringLiteral("объект"));
         }
     }
 }
