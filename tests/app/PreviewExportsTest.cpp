@@ -42,11 +42,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageSize>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -1669,4 +1671,66 @@ TEST(PreviewPrinting, PageNumbersBeyondTheReportPrintNothing)
         if (line.startsWith(QStringLiteral("Страница ")))
             footers << line.trimmed();
     EXPECT_EQ(footers.join(u'|').toStdString(), "Страница 2 из 3|Страница 3 из 3");
+}
+
+// The papers of the page settings opened from the program's preview, with the PDF-file printer
+// current: each is named by the size it gives the page. Several were named by the standard size of
+// their code number instead ("Architect C" gave 431.8 x 558.8 mm, "Letter / ANSI A" 210.1 mm
+// wide, "Letter Extra" 235.5 mm wide), and the sheet chosen by name in the print dialog came out
+// of another size.
+TEST(PreviewPrinting, EachPaperOfThePageSettingsHasTheSizeItsNameSays)
+{
+    const QRegularExpression own(QStringLiteral("^([\\d.]+) x ([\\d.]+) mm$"));
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    QStringList wrong;
+    int papers = 0;
+    PrintThroughThePreview(
+        program, user, QStringLiteral("Файл PDF"),
+        [&](TrpPreviewForm& preview) {
+            TrpPrinters& printers = GetPrintersInstance();
+            printers.SetPrinterIndex(printers.IndexOf(PdfFilePrinterName()));
+            const auto base = user.OnModal;
+            user.OnModal = [&](QObject& window, const QString& name) {
+                auto* form = qobject_cast<QDialog*>(&window);
+                if (form == nullptr || window.objectName() != QStringLiteral("TrpPageSettingsForm"))
+                    return base(window, name);
+                // Qt's names of the standard sizes in the program's language, each with its size
+                // (portrait) in millimetres.
+                QMultiHash<QString, QSizeF> standard;
+                for (int id = 0; id < int(QPageSize::LastPageSize); ++id) {
+                    const auto size = QPageSize::PageSizeId(id);
+                    standard.insert(QPageSize::name(size), QPageSize::size(size, QPageSize::Millimeter));
+                }
+                form->show();
+                Child<QRadioButton>(*form, "PortraitRB")->click();
+                auto* sizes = Child<QComboBox>(*form, "SizeCB");
+                const auto millimetres = [&](const char* edit) {
+                    return Child<QLineEdit>(*form, edit)->text().replace(u',', u'.').toDouble() * 10;
+                };
+                for (int i = 0; i < sizes->count(); ++i) {
+                    if (sizes->itemData(i).toInt() == kPaperCustom)
+                        continue;
+                    sizes->setCurrentIndex(i);
+                    emit sizes->activated(i);
+                    const QSizeF shown(millimetres("WidthE"), millimetres("HeightE"));
+                    QList<QSizeF> named = standard.values(sizes->itemText(i));
+                    if (const auto match = own.match(sizes->itemText(i)); match.hasMatch())
+                        named << QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+                    const auto same = [&](const QSizeF& size) {
+                        return std::abs(size.width() - shown.width()) <= 1 && std::abs(size.height() - shown.height()) <= 1;
+                    };
+                    ++papers;
+                    if (std::none_of(named.begin(), named.end(), same))
+                        wrong << QStringLiteral("%1: %2 x %3").arg(sizes->itemText(i)).arg(shown.width()).arg(shown.height());
+                }
+                Child<QPushButton>(*form, "CancelB")->click();
+                return int(mrCancel);
+            };
+            preview.Button(QStringLiteral("PageSettingsB"))->trigger();
+        },
+        [](TrpPrintDialog&) {});
+
+    EXPECT_EQ(papers, 66);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }

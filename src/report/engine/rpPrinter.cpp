@@ -7,6 +7,7 @@
 
 #include <QPageSize>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -267,12 +268,25 @@ QString PdfFilePrinterName()
 
 QString PaperSizeName(int32_t code)
 {
-    const QPageSize::PageSizeId id = QPageSize::id(code);
-    if (id != QPageSize::Custom)
-        return QPageSize::name(id);
     double width = 0;
     double height = 0;
-    if (!LookupPaperDimensions(code, width, height))
-        return QString();
+    if (!LookupPaperDimensions(code, width, height)) {
+        const QPageSize::PageSizeId id = QPageSize::id(code);
+        return id != QPageSize::Custom ? QPageSize::name(id) : QString();
+    }
+    // A paper is named by the standard size it is: the sheet printed has the table's size, and
+    // the standard size of the same code number is for some codes another one ("Architect C"
+    // for a sheet of 431.8 x 558.8 mm, "Letter" for one 210.1 mm wide).
+    const auto sameSize = [width, height](QPageSize::PageSizeId id) {
+        constexpr double kToleranceMm = 1;
+        const QSizeF size = QPageSize::size(id, QPageSize::Millimeter);
+        return id != QPageSize::Custom && std::fabs(size.width() - width) <= kToleranceMm
+               && std::fabs(size.height() - height) <= kToleranceMm;
+    };
+    if (const QPageSize::PageSizeId byCode = QPageSize::id(code); sameSize(byCode))
+        return QPageSize::name(byCode);
+    if (const QPageSize::PageSizeId bySize = QPageSize::id(QSizeF(width, height), QPageSize::Millimeter, QPageSize::FuzzyMatch);
+        sameSize(bySize))
+        return QPageSize::name(bySize);
     return QStringLiteral("%1 x %2 mm").arg(width).arg(height);
 }
