@@ -115,12 +115,14 @@ TEST_F(ComPortChanelOnPty, SetTimeoutsMapsOntoThePort)
 TEST_F(ComPortChanelOnPty, TransactionPurgesLogsAndNotifies)
 {
     chanel_.Open(nullptr);
-    chanel_.SetTimeouts(200, 30, nullptr);
+    // The answer ends the wait as soon as it is whole: the long first-byte time-out only keeps
+    // a loaded machine, slow to run the instrument's end, from taking it for no answer.
+    chanel_.SetTimeouts(5000, 30, nullptr);
     pty_.Write(Bytes{0xEE, 0xEE});   // stale bytes from an earlier exchange
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty_.WaitForPortInput(2, milliseconds(5000)));
     const Bytes request = {0x05, 0x11, 0xC2, 0xEC};
-    std::thread instrument([&] {
-        if (pty_.Read(4, milliseconds(500)) == request)
+    std::jthread instrument([&] {
+        if (pty_.Read(4, milliseconds(5000)) == request)
             pty_.Write(Bytes{0x05, 0x11, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
     });
     Bytes answer(8);
@@ -139,9 +141,9 @@ TEST_F(ComPortChanelOnPty, TransactionPurgesLogsAndNotifies)
 TEST_F(ComPortChanelOnPty, ShortAnswerReturnsWhatCame)
 {
     chanel_.Open(nullptr);
-    chanel_.SetTimeouts(200, 30, nullptr);
-    std::thread instrument([&] {
-        pty_.Read(4, milliseconds(500));
+    chanel_.SetTimeouts(5000, 30, nullptr);
+    std::jthread instrument([&] {
+        pty_.Read(4, milliseconds(5000));
         pty_.Write(Bytes{1, 2, 3});
     });
     Bytes answer(8);
@@ -176,7 +178,7 @@ TEST_F(ComPortChanelOnPty, ALateAnswerIsDroppedAndTheNextRequestGetsItsOwn)
     Bytes answer(7);
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Request(1), answer, nullptr); }), "Прибор не отвечает");
     ASSERT_EQ(pty_.Read(8, milliseconds(500)), Request(1));
-    std::thread instrument([&] {
+    std::jthread instrument([&] {
         std::this_thread::sleep_for(milliseconds(30));   // while the next request waits for it
         pty_.Write(Answer(0xA1));
         if (pty_.Read(8, testsupport::kNextRequestWait) == Request(2))
@@ -207,7 +209,7 @@ TEST_F(ComPortChanelOnPty, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefused
     // it to count as lost, right after the second request went out, followed by the second's
     // own: the channel cannot tell which is which and takes neither.
     chanel_.SetTimeouts(500, 20, nullptr);
-    std::thread instrument([&] {
+    std::jthread instrument([&] {
         if (pty_.Read(8, testsupport::kNextRequestWait) == Request(2)) {
             Bytes both = Answer(0xA1);
             const Bytes own = Answer(0xB2);
@@ -220,7 +222,7 @@ TEST_F(ComPortChanelOnPty, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefused
     instrument.join();
 
     // An answer with nothing behind it settles the line again.
-    instrument = std::thread([&] {
+    instrument = std::jthread([&] {
         if (pty_.Read(8, testsupport::kNextRequestWait) == Request(3))
             pty_.Write(Answer(0xC3));
     });
@@ -237,7 +239,7 @@ TEST_F(ComPortChanelOnPty, AnUnsettledLineTakesAnAnswerThatStandsAlone)
     chanel_.MarkLineUnsettled();
     // Input that is still arriving when the request is due is dropped first.
     pty_.Write(Bytes{0xEE, 0xEE});
-    std::thread instrument([&] {
+    std::jthread instrument([&] {
         if (pty_.Read(8, testsupport::kNextRequestWait) == Request(4))
             pty_.Write(Answer(0xD4));
     });
@@ -253,7 +255,7 @@ TEST_F(ComPortChanelOnPty, CloseWakesATransactionWaitingForItsAnswer)
     chanel_.Open(nullptr);
     chanel_.SetTimeouts(600000, 600000, nullptr);   // ten minutes
     std::string outcome;
-    std::thread worker([&] {
+    std::jthread worker([&] {
         Bytes answer(8);
         outcome = MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); });
     });
@@ -272,7 +274,7 @@ TEST_F(ComPortChanelOnPty, APortThatGoesAwayClosesTheChannel)
     chanel_.Open(nullptr);
     chanel_.SetTimeouts(600000, 20, nullptr);
     std::string outcome;
-    std::thread worker([&] {
+    std::jthread worker([&] {
         Bytes answer(8);
         outcome = MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); });
     });

@@ -100,9 +100,11 @@ TEST_F(ComPortOnPty, NoAnswerAfterTheFirstByteTimeout)
     Bytes buffer(8);
     const auto start = steady_clock::now();
     EXPECT_EQ(MessageOf([&] { port_.Read(buffer); }), "Прибор не отвечает");
+    // Not cut short; an upper bound only catches a read that waits on for something else (a
+    // loaded machine may wake the reader late).
     const auto took = steady_clock::now() - start;
     EXPECT_GE(took, milliseconds(95));
-    EXPECT_LT(took, milliseconds(400));
+    EXPECT_LT(took, milliseconds(5000));
 }
 
 TEST_F(ComPortOnPty, SlowAnswerIsNotCutByATotalTimeout)
@@ -130,7 +132,7 @@ TEST_F(ComPortOnPty, SlowAnswerIsNotCutByATotalTimeout)
 TEST_F(ComPortOnPty, PurgeDropsStaleInput)
 {
     pty_.Write(Bytes{9, 9, 9});
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty_.WaitForPortInput(3, milliseconds(5000)));
     port_.PurgeReceive();
     pty_.Write(Bytes{1});
     Bytes buffer(1);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +58,22 @@ public:
             if (n <= 0)
                 return;
             done += static_cast<size_t>(n);
+        }
+    }
+
+    // Waits until count bytes written to the master have reached the port under test (the
+    // terminal passes them on a little later than the write); false if they have not come
+    // within timeout. Nothing is read.
+    bool WaitForPortInput(size_t count, std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int pending = 0;
+            if (::ioctl(slave_, FIONREAD, &pending) == 0 && static_cast<size_t>(pending) >= count)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            ::poll(nullptr, 0, 1);
         }
     }
 
