@@ -183,6 +183,23 @@ protected:
 
     bool Finished() const { return ui.Messages.contains(QStringLiteral("done 60")); }
 
+    // "Memo1" on a report title of the designer's first page, its OnBeforePrint handler named
+    // "Memo1OnBeforePrint" (the designer gives a report without pages its first page).
+    TrpMemoView* AddTitleMemo()
+    {
+        auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
+        if (page == nullptr)
+            return nullptr;
+        auto* band = new TrpReportTitle(page);
+        band->SetName(QStringLiteral("ReportTitle1"));
+        band->SetBounds(0, 0, 700, 40);
+        auto* memo = new TrpMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(0, 0, 200, 20);
+        memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+        return memo;
+    }
+
     // The engine registers its script classes before the report makes its script.
     bool initialized = (DesignerRuntime::init(), true);
     QTemporaryDir folder;
@@ -347,17 +364,9 @@ TEST_F(ScriptDebugger, WatchesShowLocalsAndCallFunctionsWithoutPausing)
 // editor's text).
 TEST_F(ScriptDebugger, StepsThroughAMemosHandlerAndExpressionWithWatches)
 {
-    // The designer gives a report without pages its first page.
-    auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
-    ASSERT_NE(page, nullptr);
-    auto* band = new TrpReportTitle(page);
-    band->SetName(QStringLiteral("ReportTitle1"));
-    band->SetBounds(0, 0, 700, 40);
-    auto* memo = new TrpMemoView(band);
-    memo->SetName(QStringLiteral("Memo1"));
-    memo->SetBounds(0, 0, 200, 20);
+    TrpMemoView* memo = AddTitleMemo();
+    ASSERT_NE(memo, nullptr);
     memo->SetText(QStringLiteral("[Twice(4)]"));
-    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
     form->CodeWindow()->SetLines({
         QStringLiteral("var g: Integer;"),                                     // 1
         QString(),                                                             // 2
@@ -620,15 +629,8 @@ TEST_F(ScriptDebugger, WhilePausedTheReportIsNotReplacedUnderTheRun)
     // Paused in a memo's handler, the user reaches for the commands that would replace the
     // report or take pages and objects away from the engine that is printing them, and for
     // the memo itself through the report tree.
-    auto* page = dynamic_cast<TrpReportPage*>(report.FindObject(QStringLiteral("Page1")));
-    ASSERT_NE(page, nullptr);
-    auto* band = new TrpReportTitle(page);
-    band->SetName(QStringLiteral("ReportTitle1"));
-    band->SetBounds(0, 0, 700, 40);
-    auto* memo = new TrpMemoView(band);
-    memo->SetName(QStringLiteral("Memo1"));
-    memo->SetBounds(0, 0, 200, 20);
-    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+    TrpMemoView* memo = AddTitleMemo();
+    ASSERT_NE(memo, nullptr);
     form->CodeWindow()->SetLines({
         QStringLiteral("procedure Memo1OnBeforePrint(Sender: TrpComponent);"), // 1
         QStringLiteral("begin"),                                               // 2
