@@ -4,6 +4,7 @@
 #include "report/designer/DesignerRuntime.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/export/ui/ExportUi.h"
+#include "report/script/ui/sc_iformsrtti.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -13,6 +14,10 @@ namespace ReportDesktop {
 
 void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
 {
+    // Report scripts build their own forms (edits, lists, buttons) and draw: the graphics and
+    // forms bindings join the module list before the report classes, whose picture classes
+    // derive from the graphics module's TGraphic.
+    RegisterScriptUiModules();
     // The engine's window parts first: they take the printer mode, which the designer's
     // start-up would otherwise fix at the system's default.
     EngineUi::init(pdfFilePrinter);

@@ -15,7 +15,7 @@ class QTranslator;
 
 namespace ReportDesktop {
 
-// Starts, in this order: the model with its window parts, the engine with the system's printers
+// Starts, in this order: the script bindings of forms and graphics, the model with its window parts, the engine with the system's printers
 // and its windows (preview, progress, print dialog), the export filters with their options
 // dialogs, the device reports' classes, the designer, and Qt's own Russian texts. Idempotent;
 // `pdfFilePrinter` as EngineRuntime::init takes it (a later call may change it).

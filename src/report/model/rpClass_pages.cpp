@@ -8,6 +8,7 @@
 #include "rpClass_report.h"
 #include "rpRes.h"
 
+#include "report/core/FormTypes.h"
 #include "report/core/FormatSettings.h"
 #include "report/core/NumberText.h"
 #include "report/core/PropertyRegistry.h"
@@ -665,13 +666,8 @@ void TrpDialogPage::RegisterClass(PropertyRegistry& registry)
         QStringLiteral("TFormBorderStyle"), {QStringLiteral("bsNone"), QStringLiteral("bsSingle"),
                                              QStringLiteral("bsSizeable"), QStringLiteral("bsDialog"),
                                              QStringLiteral("bsToolWindow"), QStringLiteral("bsSizeToolWin")});
-    const EnumTypeInfo& positions = registry.AddEnum(
-        QStringLiteral("TPosition"),
-        {QStringLiteral("poDesigned"), QStringLiteral("poDefault"), QStringLiteral("poDefaultPosOnly"),
-         QStringLiteral("poDefaultSizeOnly"), QStringLiteral("poScreenCenter"), QStringLiteral("poDesktopCenter"),
-         QStringLiteral("poMainFormCenter"), QStringLiteral("poOwnerFormCenter")});
-    const EnumTypeInfo& states = registry.AddEnum(
-        QStringLiteral("TWindowState"), {QStringLiteral("wsNormal"), QStringLiteral("wsMinimized"), QStringLiteral("wsMaximized")});
+    const EnumTypeInfo& positions = FormPositionType(registry);
+    const EnumTypeInfo& states = FormWindowStateType(registry);
     using D = TrpDialogPage;
     RegisteredClass& c = registry.Register(Class(), [] { return std::make_unique<TrpDialogPage>(); });
     c.AcceptsChild = [](const ScriptObject&, const ScriptClassInfo& child) {

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QRadioButton>
 #include <QFile>
@@ -739,6 +740,60 @@ TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
             EXPECT_EQ(caption, Res(u"clClose")) << name;
             EXPECT_TRUE(closed) << name;
             EXPECT_FALSE(run.report.Script().TerminateRequested()) << name;
+        }
+    }
+}
+
+// script-form.zi3: the report's dialog is a form its script builds (an edit, a drop-down list, a
+// check box, OK and Cancel), run into the preview as the program runs it. What the user enters
+// reaches the report's memo; Cancel ends the run without an error and without pages.
+TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
+{
+    // The program's own start-up, as the configurator and rptool preview make it.
+    ReportDesktop::start();
+    for (const bool ok : {true, false}) {
+        RunFixture run(1, QStringLiteral("script-form.zi3"));
+        QString caption;
+        int pages = -1;
+        QStringList printed;
+        run.user.ui.OnModal = [&](QObject& window, const QString& title) {
+            if (auto* shown = dynamic_cast<TrpPreviewForm*>(&window)) {
+                shown->show();
+                run.report.PrepareTimerTick();
+                pages = shown->PreviewControl()->PageCount();
+                if (pages > 0)
+                    printed = PrintedMemos(*run.report.PreviewPages()->GetPage(0));
+                return int(mrNone);
+            }
+            auto* form = qobject_cast<QDialog*>(&window);
+            if (form == nullptr)
+                return int(mrNone);
+            caption = title;
+            form->show();
+            auto* edit = form->findChild<QLineEdit*>(QStringLiteral("NameEdit"));
+            auto* combo = form->findChild<QComboBox*>(QStringLiteral("KindCombo"));
+            auto* check = form->findChild<QCheckBox*>(QStringLiteral("TotalsCheck"));
+            if (edit == nullptr || combo == nullptr || check == nullptr) {
+                ADD_FAILURE() << "the form's controls are missing";
+                return int(mrCancel);
+            }
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("Ivanov 7"));
+            QTest::keyClick(combo, Qt::Key_Down);
+            QTest::keyClick(check, Qt::Key_Space);
+            QTest::mouseClick(form->findChild<QPushButton*>(ok ? QStringLiteral("OkButton") : QStringLiteral("CancelButton")),
+                              Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            return form->result();
+        };
+        run.report.ShowReport();
+        EXPECT_EQ(caption, QStringLiteral("Параметры отчёта")) << ok;
+        EXPECT_TRUE(run.report.Errors().isEmpty()) << run.report.Errors().join(u'\n').toStdString();
+        if (ok) {
+            EXPECT_EQ(pages, 1);
+            EXPECT_EQ(printed, QStringList{QStringLiteral("Ответ: Ivanov 7|два|1|итоги @0.00,0.00")});
+        } else {
+            EXPECT_EQ(pages, 0);
         }
     }
 }

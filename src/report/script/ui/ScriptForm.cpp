@@ -1,6 +1,7 @@
 #include "ScriptForm.h"
 #include "report/script/sc_iconsts.h"
 
+#include "report/core/FormTypes.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/Services.h"
@@ -334,13 +335,8 @@ void RegisterScriptFormClasses()
     if (registry.Contains(ScriptForm::Class()))
         return;
     RegisterScriptControlClasses();
-    const EnumTypeInfo& positions = registry.AddEnum(
-        QStringLiteral("TPosition"), {QStringLiteral("poDesigned"), QStringLiteral("poDefault"),
-                                      QStringLiteral("poDefaultPosOnly"), QStringLiteral("poDefaultSizeOnly"),
-                                      QStringLiteral("poScreenCenter"), QStringLiteral("poDesktopCenter")});
-    const EnumTypeInfo& states = registry.AddEnum(
-        QStringLiteral("TWindowState"),
-        {QStringLiteral("wsNormal"), QStringLiteral("wsMinimized"), QStringLiteral("wsMaximized")});
+    const EnumTypeInfo& positions = FormPositionType(registry);
+    const EnumTypeInfo& states = FormWindowStateType(registry);
 
     using F = ScriptForm;
     registry.Register(F::CustomClass());
