@@ -185,6 +185,10 @@ bool TrpReport::PrepareReport(bool clearLastReport)
                     OnEndDoc(*this);
                 succeeded = true;
             } else {
+                // The dialogs were cancelled, the script stopped the report before it ran or did
+                // not compile: the run is over, and its window, which refuses to close while a
+                // report is being built, goes.
+                preparing_ = false;
                 ClosePreviewWindow();
             }
         } catch (const std::exception& error) {

@@ -745,21 +745,35 @@ TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
 }
 
 // script-form.zi3: the report's dialog is a form its script builds (an edit, a drop-down list, a
-// check box, OK and Cancel), run into the preview as the program runs it. What the user enters
-// reaches the report's memo; Cancel ends the run without an error and without pages.
+// check box, OK and Cancel), run into the preview as the program runs it, from the report's
+// OnRunDialogs or from the script's main block, which stops the report when it is cancelled.
+// What the user enters reaches the report's memo; Cancel ends the run without an error and
+// closes the window.
 TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
 {
     // The program's own start-up, as the configurator and rptool preview make it.
     ReportDesktop::start();
+    for (const bool mainBlock : {false, true})
     for (const bool ok : {true, false}) {
+        const std::string name = std::string(mainBlock ? "main block, " : "OnRunDialogs, ") + (ok ? "OK" : "Cancel");
         RunFixture run(1, QStringLiteral("script-form.zi3"));
+        if (mainBlock) {
+            QStringList script = run.report.ScriptText();
+            ASSERT_EQ(script.mid(script.size() - 2), (QStringList{QStringLiteral("begin"), QStringLiteral("end.")}));
+            script.removeLast();
+            script << QStringLiteral("  if not Ask then Engine.StopReport;") << QStringLiteral("end.");
+            run.report.SetScriptText(script);
+            run.report.OnRunDialogs.clear();
+        }
         QString caption;
         int pages = -1;
+        bool shownAfter = false;
         QStringList printed;
         run.user.ui.OnModal = [&](QObject& window, const QString& title) {
             if (auto* shown = dynamic_cast<TrpPreviewForm*>(&window)) {
                 shown->show();
                 run.report.PrepareTimerTick();
+                shownAfter = shown->isVisible();
                 pages = shown->PreviewControl()->PageCount();
                 if (pages > 0)
                     printed = PrintedMemos(*run.report.PreviewPages()->GetPage(0));
@@ -787,13 +801,16 @@ TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
             return form->result();
         };
         run.report.ShowReport();
-        EXPECT_EQ(caption, QStringLiteral("Параметры отчёта")) << ok;
-        EXPECT_TRUE(run.report.Errors().isEmpty()) << run.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(caption, QStringLiteral("Параметры отчёта")) << name;
+        EXPECT_TRUE(run.report.Errors().isEmpty()) << name << ": " << run.report.Errors().join(u'\n').toStdString();
         if (ok) {
-            EXPECT_EQ(pages, 1);
-            EXPECT_EQ(printed, QStringList{QStringLiteral("Ответ: Ivanov 7|два|1|итоги @0.00,0.00")});
+            EXPECT_TRUE(shownAfter) << name;
+            EXPECT_EQ(pages, 1) << name;
+            EXPECT_EQ(printed, QStringList{QStringLiteral("Ответ: Ivanov 7|два|1|итоги @0.00,0.00")}) << name;
         } else {
-            EXPECT_EQ(pages, 0);
+            // The run ends there: its empty window closes.
+            EXPECT_FALSE(shownAfter) << name;
+            EXPECT_EQ(pages, 0) << name;
         }
     }
 }
