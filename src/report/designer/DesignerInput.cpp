@@ -84,6 +84,21 @@ void DesignerInput::Key(int key, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(target, &release);
 }
 
+void DesignerInput::HoldKey(int key, Qt::KeyboardModifiers modifiers, int repeats)
+{
+    QWidget* target = KeyTarget();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent repeatedRelease(QEvent::KeyRelease, key, modifiers, QString(), true);
+        QCoreApplication::sendEvent(target, &repeatedRelease);
+        QKeyEvent repeatedPress(QEvent::KeyPress, key, modifiers, QString(), true);
+        QCoreApplication::sendEvent(target, &repeatedPress);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 void DesignerInput::Key(const QKeySequence& keys)
 {
     for (int i = 0; i < keys.count(); ++i)

@@ -30,6 +30,10 @@ public:
     // editor when it is open, else the workspace).
     void Key(const QKeySequence& keys);
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A key held down until the keyboard repeats it `repeats` times, then let go: the window
+    // system sends each repeat as a release and a press both marked as repeated, and one plain
+    // release at the end.
+    void HoldKey(int key, Qt::KeyboardModifiers modifiers, int repeats);
     // Text typed into the in-place editor (or the workspace), one key event per character.
     void Type(const QString& text);
 

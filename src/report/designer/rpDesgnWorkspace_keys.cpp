@@ -55,6 +55,10 @@ void TrpDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 
 void TrpDesignerWorkspace::keyReleaseEvent(QKeyEvent* event)
 {
+    // A held key's repeats come as releases marked as repeated; the run of moves it makes ends
+    // only when the key is really let go, as one change.
+    if (event->isAutoRepeat())
+        return;
     KeyUp(event->key(), event->modifiers());
 }
 

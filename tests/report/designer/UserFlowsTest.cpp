@@ -236,6 +236,46 @@ TEST_F(UserFlows, KeysOnTheScrollBoxReachTheWorkspaceOnce)
     EXPECT_DOUBLE_EQ(memo->Left(), left + 1);
 }
 
+// Holding an arrow key moves or sizes the selection in a run that ends when the key is let go,
+// and one Undo takes the whole run back. The keyboard's repeats arrive as releases and presses
+// marked as repeated; each repeated release stored a change of its own, so Undo took back one
+// step of the run and a long run filled the undo list with whole-report copies.
+TEST_F(UserFlows, AHeldArrowKeyIsOneChangeToUndo)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        double (TrpComponent::*measure)() const;
+        double step; // what one press changes
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier, Qt::Key_Right, &TrpComponent::Left, 1},
+        {Qt::ControlModifier, Qt::Key_Down, &TrpComponent::Top, 1},
+        {Qt::ShiftModifier, Qt::Key_Right, &TrpComponent::Width, 0},
+        {Qt::ShiftModifier, Qt::Key_Down, &TrpComponent::Height, 0},
+    };
+    auto form = Open();
+    DesignerInput input(*form->Workspace());
+    const auto shown = [&] { return report.FindObject(QStringLiteral("Memo1")); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.modifiers | c.key).toString().toStdString());
+        TrpComponent* object = shown();
+        ASSERT_NE(object, nullptr);
+        input.Click(QPointF(object->AbsLeft() + object->Width() / 2, object->AbsTop() + object->Height() / 2));
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        ASSERT_EQ(form->SelectedObjects().front().data(), object);
+        const double before = (object->*c.measure)();
+        const double step = c.step != 0 ? c.step : (c.key == Qt::Key_Right ? form->Workspace()->GridX() : form->Workspace()->GridY());
+        input.HoldKey(c.key, c.modifiers, 5);
+        EXPECT_NEAR((object->*c.measure)(), before + 6 * step, 1e-9);
+        TriggerDesignerCommand(*form, "UndoCmd");
+        // Undo reads the report anew.
+        object = shown();
+        ASSERT_NE(object, nullptr);
+        EXPECT_NEAR((object->*c.measure)(), before, 1e-9);
+    }
+}
+
 // The font dialog shows a report's "Arial" as the family standing in for it; OK without a
 // change of family wrote that stand-in's name into the report.
 TEST(FontDialogName, AKeptFamilyKeepsTheReportsName)
