@@ -134,6 +134,18 @@ TrpObjectInspector::TrpObjectInspector(TrpCustomDesigner* designer, QWidget* par
     comboBtn_->setObjectName(QStringLiteral("ComboBtn"));
     comboBtn_->setArrowType(Qt::DownArrow);
     comboBtn_->installEventFilter(this);
+    // Docked in the designer window the inspector never loses activation: the focus leaving it
+    // for the page or another tool window is that loss, and stores a typed value as leaving a
+    // floating inspector does. Its own drop-down list is part of it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](QWidget* w) {
+            return w == this || isAncestorOf(w) || (popupForm_ != nullptr && (w == popupForm_ || popupForm_->isAncestorOf(w)));
+        };
+        if (old == nullptr || !inside(old) || (now != nullptr && inside(now)))
+            return;
+        if (!disableUpdate_ && itemIndex_ >= 0 && edit1_->isModified())
+            Guard([&] { SetItemIndex(itemIndex_); });
+    });
     editPanel_->hide();
     comboPanel_->hide();
     box_->setWidget(panel_);

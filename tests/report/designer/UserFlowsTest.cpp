@@ -276,6 +276,46 @@ TEST_F(UserFlows, AHeldArrowKeyIsOneChangeToUndo)
     }
 }
 
+// A value typed into the docked inspector is stored when the author goes on elsewhere without
+// Enter: clicking the page or another object. The window never loses activation while the
+// inspector sits in it, so the typed text was dropped unseen (and the next object shown took
+// its own value back into the box).
+TEST_F(UserFlows, AValueTypedInTheInspectorIsKeptWhenTheAuthorClicksElsewhere)
+{
+    auto* other = new TrpMemoView(band);
+    other->SetName(QStringLiteral("Memo2"));
+    other->SetBounds(300, 10, 60, 20);
+    auto form = Open();
+    DesignerInput input(*form->Workspace());
+    const double left = memo->Left();
+    // On the empty page below the band, and on the other memo.
+    const QPointF clicks[] = {QPointF(400, 400), QPointF(other->AbsLeft() + 30, other->AbsTop() + 10)};
+    for (const QPointF& elsewhere : clicks) {
+        SCOPED_TRACE(elsewhere.x());
+        TrpComponent* shown = report.FindObject(QStringLiteral("Memo1"));
+        ASSERT_NE(shown, nullptr);
+        input.Click(QPointF(shown->AbsLeft() + shown->Width() / 2, shown->AbsTop() + shown->Height() / 2));
+        ASSERT_EQ(form->SelectedObjects().front().data(), shown);
+        TrpObjectInspector* inspector = form->Inspector();
+        inspector->SetItemIndex(inspector->FindRow(u"Left"));
+        QLineEdit* edit = inspector->Edit1();
+        form->activateWindow();
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("5")); // centimetres
+        input.Click(elsewhere);
+        EXPECT_NEAR(shown->Left(), 5 * 96 / 2.54, 1e-6);
+        EXPECT_EQ(report.FindObject(QStringLiteral("Memo2"))->Left(), 300);
+        // The typed value is a change of its own.
+        TriggerDesignerCommand(*form, "UndoCmd");
+        shown = report.FindObject(QStringLiteral("Memo1"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NEAR(shown->Left(), left, 1e-6);
+    }
+}
+
 // The font dialog shows a report's "Arial" as the family standing in for it; OK without a
 // change of family wrote that stand-in's name into the report.
 TEST(FontDialogName, AKeptFamilyKeepsTheReportsName)
