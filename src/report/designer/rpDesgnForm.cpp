@@ -246,10 +246,20 @@ void TrpDesignerForm::EmbedIn(QObject* panel)
     show();
 }
 
+void TrpDesignerForm::CommitPendingEdits()
+{
+    // Re-selecting the inspector's row commits its edit; the in-place editor ends as a click
+    // beside it ends it, keeping the text.
+    FInspector->SetItemIndex(FInspector->ItemIndex());
+    if (TInplaceMemo* inplace = FWorkspace->InplaceMemo(); inplace != nullptr && inplace->isVisible())
+        inplace->EditDone();
+}
+
 bool TrpDesignerForm::CloseQuery()
 {
     if (FScriptRunning)
         return false;
+    CommitPendingEdits();
     Report()->SetScriptText(FCodeWindow->Lines().List());
     const TrpDesigner* component = CurrentDesignerComponent();
     const bool ask = (component == nullptr || component->CloseQuery) && Modified() && CheckOp(drDontSaveReport);

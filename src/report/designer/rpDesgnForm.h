@@ -116,6 +116,9 @@ public:
     static QString DefaultSettingsText();
 
     // --- closing
+    // What is still being typed becomes part of the report: the inspector's pending value and
+    // the text typed into a memo on the page. Before the report is stored, previewed or left.
+    void CommitPendingEdits();
     // Whether the window may close now (asks about unsaved changes).
     bool CloseQuery();
     int AskSaveChanges();

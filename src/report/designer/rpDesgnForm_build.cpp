@@ -173,8 +173,7 @@ void TrpDesignerForm::CreateActions()
     connect(Action(QStringLiteral("ExitCmd")), &QAction::triggered, this, [this] { close(); });
     connect(Action(QStringLiteral("SaveCmd")), &QAction::triggered, this, [this] {
         Guard([this] {
-            // The inspector's pending edit counts: re-selecting its row commits it.
-            FInspector->SetItemIndex(FInspector->ItemIndex());
+            CommitPendingEdits();
             if (CheckOp(drDontSaveReport))
                 SaveFile(false, true);
         });

@@ -112,8 +112,7 @@ void TrpDesignerForm::ConnectCommands()
             LoadFile(QString(), true);
     });
     on("SaveAsCmd", [this] {
-        // The inspector's pending edit counts: re-selecting its row commits it.
-        FInspector->SetItemIndex(FInspector->ItemIndex());
+        CommitPendingEdits();
         if (CheckOp(drDontSaveReport))
             SaveFile(true, true);
     });

@@ -25,7 +25,7 @@ void TrpDesignerForm::PreviewCmdExecute()
         return;
     if (!CheckOp(drDontPreviewReport) || FUndoBuffer == nullptr)
         return;
-    FInspector->SetItemIndex(FInspector->ItemIndex());
+    CommitPendingEdits();
     TrpReport* report = Report();
     SavePagePosition();
     report->SetScriptText(FCodeWindow->Lines().List());

@@ -316,6 +316,52 @@ TEST_F(UserFlows, AValueTypedInTheInspectorIsKeptWhenTheAuthorClicksElsewhere)
     }
 }
 
+// Text typed into a memo on the page is part of the report before it is stored or left: Save
+// As wrote the file without it (and called the window unchanged), and closing the window
+// asked nothing, so the text was gone. Both take the typed text first, as they take a value
+// pending in the inspector.
+TEST_F(UserFlows, TextTypedOnThePageIsSavedAndClosingAsksForIt)
+{
+    // Every question is answered Yes.
+    class YesUi : public DialogUi {
+    public:
+        int MessageDlg(const QString&, const QString& text, UiMessageType, uint32_t) override
+        {
+            Questions.append(text);
+            return mrYes;
+        }
+        QStringList Questions;
+    } ui;
+    ReportServices::SetUi(&ui);
+    const QString path = folder.filePath(QStringLiteral("typed.zi3"));
+    const auto savedText = [&] {
+        TrpReport saved;
+        saved.LoadFromFile(path);
+        auto* stored = dynamic_cast<TrpMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
+        return stored != nullptr ? stored->Text().trimmed().toStdString() : std::string("(no memo)");
+    };
+    auto form = Open();
+    DesignerInput input(*form->Workspace());
+    const auto typeOnThePage = [&](const QString& text) {
+        input.Click(QPointF(memo->AbsLeft() + 5, memo->AbsTop() + 5), Qt::AltModifier);
+        ASSERT_TRUE(form->Workspace()->InplaceMemo()->isVisible());
+        input.Type(text);
+    };
+
+    typeOnThePage(QStringLiteral("Saved"));
+    ui.Files = QStringList{path};
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(savedText(), "Saved");
+    EXPECT_FALSE(form->Modified());
+    EXPECT_FALSE(form->Workspace()->InplaceMemo()->isVisible());
+
+    typeOnThePage(QStringLiteral("Closed"));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ui.Questions.size(), 1);
+    EXPECT_EQ(savedText(), "Closed");
+    ReportServices::SetUi(&modal.ui);
+}
+
 // The font dialog shows a report's "Arial" as the family standing in for it; OK without a
 // change of family wrote that stand-in's name into the report.
 TEST(FontDialogName, AKeptFamilyKeepsTheReportsName)
