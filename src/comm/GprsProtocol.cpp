@@ -136,12 +136,16 @@ void GprsPacketSplitter::Feed(std::span<const uint8_t> bytes, std::vector<GprsPa
                     const auto payload = rest.subspan(gprs::kDataHeaderSize, length);
                     reports.push_back({GprsPacketReport::Kind::Data, ReadLittleEndian<uint16_t>(rest, 1), 0,
                                        std::vector<uint8_t>(payload.begin(), payload.end())});
-                    position += total;
-                    continue;
+                } else {
+                    // A damaged packet is skipped whole: its own bytes may look like the start of
+                    // a longer packet, and waiting for that one would hold up the good packet behind.
+                    skipped_ += total;
                 }
+                position += total;
+                continue;
             }
         }
-        // No good packet starts here: look for one at the next byte.
+        // No packet starts here: look for one at the next byte.
         ++position;
         ++skipped_;
     }

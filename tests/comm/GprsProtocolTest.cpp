@@ -129,6 +129,9 @@ TEST(GprsPacketSplitter, Table)
     Bytes badStatus = status;
     badStatus[3] ^= 0x01;
     Bytes tooLong = {0x50, 0x01, 0x00, 0xFF, 0xFF};   // length 65535: no packet start
+    // A damaged answer whose register values read as the start of a 256-byte packet.
+    Bytes badLooksLonger = gprs::BuildDataPacket(5, Bytes{0x00, 0x03, 0x06, 0x50, 0x00, 0x00, 0x00, 0x01, 0x00});
+    badLooksLonger.back() ^= 0xFF;
     const Report a{true, 7, answerA};
     const Report b{true, 8, answerB};
     const Report s{false, 9, {0x33}};
@@ -143,6 +146,8 @@ TEST(GprsPacketSplitter, Table)
         {"two data packets in one block, in order", {Concat({dataA, dataB})}, {a, b}, 0},
         {"data then status", {Concat({dataA, status})}, {a, s}, 0},
         {"bad checksum skipped, the packet behind it read", {Concat({badA, dataB})}, {b}, 0},
+        {"nothing within a damaged packet is waited for", {Concat({badLooksLonger, dataB})}, {b}, 0},
+        {"the same when the good packet comes in the next read", {badLooksLonger, dataB}, {b}, 0},
         {"status with bad checksum does not drop what follows", {Concat({badStatus, dataA})}, {a}, 0},
         {"garbage before a packet", {Concat({Bytes{0x01, 0x02, 0x7F}, dataA})}, {a}, 0},
         {"length beyond the largest payload is no start", {Concat({tooLong, dataB})}, {b}, 0},

@@ -40,7 +40,8 @@ TEST(SimOptions, RelayCommandLines)
     auto options = ParseSimOptions({"--relay", "127.0.0.1:5100", "--device", "DAX0001", "--device", "ПРИБОР-16-СИМВОЛ",
                                     "--relay-silent-at", "association", "--relay-reverse", "--relay-fragment",
                                     "--relay-status", "--relay-close-after", "3", "--relay-list-short", "2",
-                                    "--relay-version-byte", "5", "--silent", "1", "--model", "DAX-02"},
+                                    "--relay-version-byte", "5", "--relay-damaged-copy", "--silent", "1", "--model",
+                                    "DAX-02"},
                                    error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->Relay);
@@ -57,6 +58,7 @@ TEST(SimOptions, RelayCommandLines)
     EXPECT_EQ(relay.closeAfterPackets, 3);
     EXPECT_EQ(relay.listShortBy, 2u);
     EXPECT_EQ(relay.versionFirstByte, 5);
+    EXPECT_TRUE(relay.damagedCopyFirst);
     // The instrument's own faults still apply behind the relay.
     EXPECT_EQ(options->Faults.SilentRequests, 1);
     EXPECT_EQ(options->DeviceModel, Model::Dax02);

@@ -112,6 +112,35 @@ TEST(Rptool, UsageAndFileErrorsExitWithOne)
     EXPECT_EQ(output.rfind("Cannot create file \"/nonexistent/folder/o.xml\". ", 0), 0u) << output;
 }
 
+// Arguments a sub-command refuses are told with that command's synopsis, never by the exit
+// status alone.
+TEST(Rptool, RefusedArgumentsShowTheCommandsSynopsis)
+{
+    const std::string views = "'" DAX_REPORT_MODEL_DATA "/reports/views.zi3'";
+    const struct {
+        std::string arguments;
+        const char* told;
+    } cases[] = {
+        {"props", "usage: rptool props FILE OBJECT[,OBJECT...] "},
+        {"props r.zi3 Memo1 --units km", "usage: rptool props "},
+        {"props r.zi3 Memo1 --locale de_DE", "usage: rptool props "},
+        {"props " + views + " AlignMemo2 --set Width", "usage: rptool props "},
+        {"report-roundtrip only-one", "usage: rptool report-roundtrip IN OUT [--password P]\n"},
+        {"report-roundtrip a.zi3 b.zi3 --frob", "usage: rptool report-roundtrip "},
+        {"syntax --lang PascalScript", "usage: rptool syntax --lang L FILE [--grab PNG]\n"},
+        {"syntax r.pas", "usage: rptool syntax "},
+        {"design", "usage: rptool design FILE|--new "},
+        {"design r.zi3 --scale 99", "usage: rptool design "},
+        {"design r.zi3 --units km", "usage: rptool design "},
+        {"frobnicate a b", "rptool: unknown command \"frobnicate\"\nusage: rptool COMMAND ARGUMENTS...\n"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kRptool + " " + c.arguments, output), 1) << c.arguments;
+        EXPECT_NE(output.find(c.told), std::string::npos) << c.arguments << "\n" << output;
+    }
+}
+
 TEST(Rptool, ResGetPrintsTheInterfaceText)
 {
     struct Case {

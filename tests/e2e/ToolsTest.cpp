@@ -197,6 +197,30 @@ TEST(Daxprobe, ReachesTheInstrumentThroughTheRelayServer)
     EXPECT_EQ(RunCommand(kProbe + " --gprs-list " + server, output), 1);
 }
 
+// A relay that sends each answer first with a wrong checksum and then right, in one write:
+// the damaged copy is skipped and the good one behind it read at once, also when the damaged
+// copy's bytes look like the start of a longer packet (the value 0x5000 followed by 0x0100
+// reads as a packet of 256 bytes).
+TEST(Daxprobe, ReadsTheGoodAnswerBehindADamagedCopy)
+{
+    daxsim::Simulator simulator(daxsim::FixtureState(daxsim::Model::Dax01), 1);
+    daxrelay::RelayOptions options;
+    options.devices = {"DAX0001"};
+    options.damagedCopyFirst = true;
+    daxsim::RelayServer relay(simulator, options, "127.0.0.1", 0);
+    relay.Start();
+
+    std::string output;
+    EXPECT_EQ(RunCommand(kProbe + " --gprs 127.0.0.1:" + std::to_string(relay.Port()) +
+                             " --id DAX0001 write 40010 0x5000 0 0x100 read 40010 3",
+                         output),
+              0)
+        << output;
+    for (const char* text : {"wrote 3 registers from 40010\n", "40010 = 0x5000 (20480)\n", "40012 = 0x0100 (256)\n"})
+        EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+    EXPECT_EQ(output.find("Пакет команды потерян"), std::string::npos) << output;
+}
+
 struct ProgramCase {
     const char* name;
     std::vector<std::string> simArgs;

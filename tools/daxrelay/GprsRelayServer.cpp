@@ -300,6 +300,12 @@ size_t GprsRelayServer::TakeDataPacket(Session& session, std::span<const uint8_t
         packet.insert(packet.end(), reply->begin(), reply->end());
     }
     AppendLe16(packet, Crc16Modbus(packet));
+    if (options_.damagedCopyFirst) {
+        Bytes damaged = packet;
+        damaged.back() ^= 0xFF;
+        damaged.insert(damaged.end(), packet.begin(), packet.end());
+        packet = std::move(damaged);
+    }
     if (!options_.reverseOrder) {
         session.open = SendBytes(session.handle, packet);
     } else if (!session.held) {

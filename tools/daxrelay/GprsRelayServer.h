@@ -40,6 +40,8 @@ struct RelayOptions {
     bool fragment = false;                     // sends every answer one byte at a time
     std::chrono::milliseconds fragmentGap{1};  // pause between those bytes
     bool statusInsteadOfData = false;          // answers each data packet with a status packet
+    bool damagedCopyFirst = false;             // sends each answer packet first with a wrong checksum, then
+                                               // right, in one write
     uint8_t statusKind = 0x81;
     uint8_t statusByte = 0x02;
     int closeAfterPackets = 0;                 // closes the connection on receiving this data packet (0: never)

@@ -13,6 +13,7 @@ const char* const kSimUsage =
     "               [--truncate N] [--split N:MS] [--wrong-function] [--faults-for N]\n"
     "               [--relay-silent-at STEP] [--relay-reverse] [--relay-fragment] [--relay-status]\n"
     "               [--relay-close-after N] [--relay-list-short N] [--relay-version-byte N]\n"
+    "               [--relay-damaged-copy]\n"
     "  --demo            serve a plausible instrument (working values and settings) instead of the\n"
     "                    test fixture, whose registers each hold a distinct pattern\n"
     "  --data FILE       serve the instrument of a data file (.daxdat) saved by the configurator\n"
@@ -32,7 +33,8 @@ const char* const kSimUsage =
     "  --relay-status             answer each data packet with a status packet (a rejection)\n"
     "  --relay-close-after N      close the connection on receiving the Nth data packet\n"
     "  --relay-list-short N       announce N more device-list records than are sent\n"
-    "  --relay-version-byte N     first byte of the version answer (normally 0)\n";
+    "  --relay-version-byte N     first byte of the version answer (normally 0)\n"
+    "  --relay-damaged-copy       send each answer first with a wrong checksum, then right\n";
 
 namespace {
 
@@ -147,6 +149,7 @@ std::vector<Option> OptionTable(ParsedLine& line)
         daxcli::Flag("--relay-reverse", relay.reverseOrder),
         daxcli::Flag("--relay-fragment", relay.fragment),
         daxcli::Flag("--relay-status", relay.statusInsteadOfData),
+        daxcli::Flag("--relay-damaged-copy", relay.damagedCopyFirst),
         daxcli::Number("--relay-close-after", 1, 1000000000, relay.closeAfterPackets),
         daxcli::Number("--relay-list-short", 1, 1000000, relay.listShortBy),
         daxcli::Number("--relay-version-byte", 0, 255, relay.versionFirstByte),

@@ -3,6 +3,7 @@
 #include "CsvDBDataSet.h"
 #include "DesignDialogOption.h"
 #include "DesignNewOption.h"
+#include "Usage.h"
 
 #include "report/core/PropertyRegistry.h"
 #include "report/designer/DesignerInput.h"
@@ -127,14 +128,14 @@ int RunDesign(const QStringList& givenArguments)
         else if (fileName.isEmpty() && !a.startsWith(QLatin1String("--")))
             fileName = a;
         else
-            return kExitUsage;
+            return CommandUsage("design");
         if (!ok || scale < 0 || scale > 20 || pageNumber < 0)
-            return kExitUsage;
+            return CommandUsage("design");
     }
     static const QStringList kUnits = {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("px"),
                                        QStringLiteral("chars")};
     if (fileName.isEmpty() != created.New || (!units.isEmpty() && !kUnits.contains(units)))
-        return kExitUsage;
+        return CommandUsage("design");
     try {
         // Page defaults and printing never depend on the machine's printers here.
         ReportDesktop::start(TrpPdfFilePrinterMode::Forced);

@@ -1,6 +1,7 @@
 #include "DesignerCommand.h"
 
 #include "StandInDesignerTool.h"
+#include "Usage.h"
 
 #include "report/core/FormatSettings.h"
 #include "report/core/NumberText.h"
@@ -128,7 +129,7 @@ int RunProps(const QStringList& arguments)
             const auto found = std::find_if(std::begin(table), std::end(table),
                                             [&](const auto& entry) { return name == QLatin1String(entry.first); });
             if (found == std::end(table))
-                return kExitUsage;
+                return CommandUsage("props");
             units = found->second;
         }
         else if (argument == QLatin1String("--set") && i + 1 < arguments.size())
@@ -140,12 +141,12 @@ int RunProps(const QStringList& arguments)
         else if (argument == QLatin1String("--locale") && i + 1 < arguments.size())
             locale = arguments[++i];
         else if (argument.startsWith(QLatin1String("--")))
-            return kExitUsage;
+            return CommandUsage("props");
         else
             positional.append(argument);
     }
-    if (positional.size() != 2)
-        return kExitUsage;
+    if (positional.size() != 2 || FormatSettings::Named(locale) == nullptr)
+        return CommandUsage("props");
     if (const int status = Start(locale); status != kExitDone)
         return status;
     TrpReport report;
@@ -170,7 +171,7 @@ int RunProps(const QStringList& arguments)
     for (const QString& assignment : sets) {
         const qsizetype equals = assignment.indexOf(u'=');
         if (equals <= 0)
-            return kExitUsage;
+            return CommandUsage("props");
         const QString name = assignment.left(equals);
         TrpPropertyEditor* editor = nullptr;
         // Rows of the current tab first; dotted names reach sub-rows.
@@ -232,7 +233,7 @@ int RunProps(const QStringList& arguments)
 int RunTree(const QStringList& arguments)
 {
     if (arguments.size() != 1)
-        return kExitUsage;
+        return CommandUsage("tree");
     if (const int status = Start(QStringLiteral("C")); status != kExitDone)
         return status;
     TrpReport report;
@@ -266,10 +267,10 @@ int RunSyntax(const QStringList& arguments)
         else if (fileName.isEmpty() && !arguments[i].startsWith(QLatin1String("--")))
             fileName = arguments[i];
         else
-            return kExitUsage;
+            return CommandUsage("syntax");
     }
     if (language.isEmpty() || fileName.isEmpty())
-        return kExitUsage;
+        return CommandUsage("syntax");
     // The language is checked before the designer's texts load, so the registry answers in
     // the command line's own words.
     InitScriptLanguages();

@@ -1,4 +1,5 @@
 #include "ReportCommand.h"
+#include "Usage.h"
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
 constexpr int kExitFileError = 1;
 constexpr int kExitBadContent = 2;
 
@@ -62,12 +62,12 @@ int RunReportRoundTrip(const QStringList& arguments)
         if (arguments[i] == QLatin1String("--password") && i + 1 < arguments.size())
             password = arguments[++i];
         else if (arguments[i].startsWith(QLatin1String("--")))
-            return kExitUsage;
+            return CommandUsage("report-roundtrip");
         else
             files.append(arguments[i]);
     }
     if (files.size() != 2)
-        return kExitUsage;
+        return CommandUsage("report-roundtrip");
 
     TrpReport report;
     report.ReportOptions().HiddenPassword = password;
@@ -91,7 +91,7 @@ int RunReportRoundTrip(const QStringList& arguments)
 int RunReportEval(const QStringList& arguments)
 {
     if (arguments.size() != 2)
-        return kExitUsage;
+        return CommandUsage("eval");
     // Before the report is made: its script then sees the report classes and their functions.
     try {
         EngineRuntime::init();

@@ -21,6 +21,7 @@
 #include "PrintCommand.h"
 #include "RenderCommand.h"
 #include "ReportCommand.h"
+#include "Usage.h"
 
 #include "CommandLine.h"
 
@@ -40,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -266,6 +268,16 @@ int Usage()
     return kExitUsage;
 }
 
+// The synopsis of one command.
+int UsageOf(const Command& command)
+{
+    if (*command.arguments == '\0')
+        std::fprintf(stderr, "usage: rptool %s\n", command.name);
+    else
+        std::fprintf(stderr, "usage: rptool %s %s\n", command.name, command.arguments);
+    return kExitUsage;
+}
+
 // Without a display the drawing commands run on the offscreen platform.
 void ChooseOffscreenWithoutDisplay()
 {
@@ -305,5 +317,14 @@ int main(int argc, char** argv)
         }
         return command.run(arguments);
     }
+    std::fprintf(stderr, "rptool: unknown command \"%s\"\n", name.c_str());
+    return Usage();
+}
+
+int CommandUsage(const char* name)
+{
+    for (const Command& command : kCommands)
+        if (std::string_view(name) == command.name)
+            return UsageOf(command);
     return Usage();
 }
