@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -410,6 +412,68 @@ TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
         EXPECT_TRUE(form.Button(QStringLiteral("Sep2"))->isVisible()) << "the page settings stay";
     }
     MutableModelServices().CreateDesigner = previous;
+}
+
+// --- the mark of a found text ------------------------------------------------------------------
+
+namespace {
+
+// The page area as the user sees it.
+QImage PageArea(TrpPreviewForm& form)
+{
+    QApplication::processEvents();
+    return form.PreviewControl()->Workspace()->viewport()->grab().toImage();
+}
+
+// Answers the find dialog with `text` and the page settings with landscape for this page.
+int FindOrTurn(QObject& window, const QString& text)
+{
+    if (auto* edit = window.findChild<QLineEdit*>(QStringLiteral("TextE"))) {
+        edit->setText(text);
+        return mrOk;
+    }
+    auto* landscape = window.findChild<QRadioButton*>(QStringLiteral("LandscapeRB"));
+    EXPECT_NE(landscape, nullptr);
+    if (landscape == nullptr)
+        return mrCancel;
+    landscape->click();
+    return mrOk;
+}
+
+} // namespace
+
+TEST(PreviewCommands, PagesChangedAfterASearchShowNoMarkOfIt)
+{
+    // "Строка 2" is found on the first page; then the pages change under it. The window then
+    // shows what a window that never searched shows after the same steps: the mark belonged to
+    // the pages searched and would now stand over text nobody looked for.
+    const QString other = kEngineData + QStringLiteral("zp3/a3.zp3");
+    const struct {
+        const char* name;
+        const char* button;
+    } cases[] = {
+        {"another file opened", "OpenB"},
+        {"the page turned in the page settings", "PageSettingsB"},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        User user({QStringLiteral("ok ") + other, QStringLiteral("ok ") + other});
+        user.ui.OnModal = [](QObject& window, const QString&) { return FindOrTurn(window, QStringLiteral("Строка 2")); };
+        ShownFile searched(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        TrpPreview* preview = searched.form.PreviewControl();
+        searched.form.Button(QStringLiteral("FindB"))->trigger();
+        ASSERT_TRUE(preview->FindTextFound());
+        ASSERT_EQ(preview->Workspace()->FoundPage(), 0);
+        searched.form.Button(QString::fromLatin1(step.button))->trigger();
+
+        ShownFile unsearched(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        unsearched.form.resize(searched.form.size());
+        QApplication::processEvents();
+        unsearched.form.Button(QString::fromLatin1(step.button))->trigger();
+        ASSERT_EQ(unsearched.form.PreviewControl()->PageCount(), preview->PageCount());
+        ASSERT_EQ(unsearched.form.PreviewControl()->Workspace()->VertPosition(), preview->Workspace()->VertPosition());
+        EXPECT_TRUE(PageArea(searched.form) == PageArea(unsearched.form)) << "a mark is left over the pages shown";
+    }
 }
 
 // --- the window's size and place ---------------------------------------------------------------

@@ -826,6 +826,7 @@ void TrpPreview::RefreshReport()
     }
     if (self == nullptr)
         return;
+    FindTextClear();
     locked_ = false;
     thumbnail_->Locked = false;
     pageNo_ = page <= PageCount() ? page : 1;
@@ -1001,6 +1002,7 @@ void TrpPreview::LoadFromFile(const QString& fileName)
             OnLoaded();
         throw;
     }
+    FindTextClear();
     pageNo_ = 1;
     RebuildOutline();
     Unlock();
@@ -1015,6 +1017,7 @@ void TrpPreview::Clear()
         return;
     Lock();
     PreviewPages()->Clear();
+    FindTextClear();
     Unlock();
     workspace_->ClearPageList();
     thumbnail_->ClearPageList();
@@ -1032,6 +1035,7 @@ void TrpPreview::AddPage()
     if (running_ || PreviewPages() == nullptr)
         return;
     PreviewPages()->AddEmptyPage(pageNo_ - 1);
+    FindTextClear();
     RebuildPageList();
     SetPageNo(pageNo_);
 }
@@ -1041,6 +1045,7 @@ void TrpPreview::DeletePage()
     if (running_ || PreviewPages() == nullptr || PageCount() == 0)
         return;
     PreviewPages()->DeletePage(pageNo_ - 1);
+    FindTextClear();
     if (pageNo_ >= PageCount())
         pageNo_ = std::max(1, pageNo_ - 1);
     RebuildPageList();
@@ -1087,9 +1092,11 @@ void TrpPreview::PageSetupDlg()
                 PreviewPages()->ModifyPage(i, each);
             }
         } catch (...) {
+            FindTextClear();
             Unlock();
             throw;
         }
+        FindTextClear();
         Unlock();
     } else if (dialog.NeedRebuild()) {
         for (int i = 0; i < Report()->PagesCount(); ++i) {
@@ -1109,6 +1116,7 @@ void TrpPreview::PageSetupDlg()
     } else {
         Lock();
         PreviewPages()->ModifyPage(pageNo_ - 1, page);
+        FindTextClear();
         Unlock();
     }
 }
@@ -1136,6 +1144,7 @@ void TrpPreview::Edit()
             return;
         Lock();
         PreviewPages()->ModifyPage(pageNo_ - 1, edited);
+        FindTextClear();
         Unlock();
         SetPageNo(pageNo_);
     } catch (...) {
@@ -1217,6 +1226,9 @@ bool TrpPreview::FindText(const QString& text, bool fromTop, bool caseSensitive)
 
 void TrpPreview::FindTextClear()
 {
+    // Also whenever the pages are replaced or changed (a file opened, a run, a page edited):
+    // the mark of a found text belongs to the pages that were searched, and over other pages
+    // it would mark text that was never found.
     workspace_->ClearSearch();
 }
 
