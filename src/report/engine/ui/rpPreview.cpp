@@ -13,6 +13,7 @@
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
+#include "report/script/ui/ScriptControls.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -299,7 +300,7 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
     }
 }
 
-void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button)
+void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift)
 {
     if (PreviewPages == nullptr)
         return;
@@ -308,7 +309,7 @@ void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool dou
         return;
     const QRect r = PageBounds(index);
     int cursor = DefaultCursor;
-    PreviewPages->ObjectOver(index, point.x(), point.y(), button, 0, Zoom, r.left() - HorzPosition(),
+    PreviewPages->ObjectOver(index, point.x(), point.y(), button, static_cast<uint32_t>(shift), Zoom, r.left() - HorzPosition(),
                              r.top() - VertPosition(), click, cursor, doubleClick);
     viewport()->setCursor(QCursor(static_cast<Qt::CursorShape>(QtCursorShapeOf(cursor))));
 }
@@ -333,7 +334,7 @@ void TrpPreviewWorkspace::mouseMoveEvent(QMouseEvent* event)
         lastPoint_ = point;
         return;
     }
-    Guard([&] { ObjectOverAt(point, false, false, 1); });
+    Guard([&] { ObjectOverAt(point, false, false, mbLeft, 0); });
 }
 
 void TrpPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
@@ -362,7 +363,10 @@ void TrpPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
             lastClick_.invalidate();
         else
             lastClick_.start();
-        ObjectOverAt(point, true, doubleClick, 1);
+        // The button and keys as the report numbers them: drill-down groups open with the left
+        // button only, and click handlers tell the buttons and keys apart.
+        ObjectOverAt(point, true, doubleClick, ScriptMouseButtonOf(event->button()),
+                     ScriptShiftState(event->modifiers(), event->buttons()));
     });
 }
 
