@@ -29,6 +29,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -412,6 +413,49 @@ TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
         EXPECT_TRUE(form.Button(QStringLiteral("Sep2"))->isVisible()) << "the page settings stay";
     }
     MutableModelServices().CreateDesigner = previous;
+}
+
+// --- saving the prepared report ----------------------------------------------------------------
+
+TEST(PreviewCommands, AFileTheSaveDialogDidNotAskAboutIsReplacedOnlyAfterAYes)
+{
+    // "Сохранить" writes the shown pages under the chosen name with ".zp3" in place of its last
+    // extension: "архив 17.03.24" is written as "архив 17.03.zp3". The dialog asked about the
+    // name typed, so another report kept under the name written is replaced only after a yes.
+    const struct {
+        const char* typed;
+        const char* answer; // to the question, when one is asked
+        int pagesAfter;     // of the file under the name written
+    } cases[] = {
+        {"архив 17.03.24", "mrNo", 1},
+        {"архив 17.03.24", "mrYes", 2},
+        {"архив 17.03.zp3", nullptr, 2}, // the dialog's own question covered it
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(step.typed), QLatin1String(step.answer)).toStdString());
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("архив 17.03.zp3"));
+        ASSERT_TRUE(QFile::copy(kEngineData + QStringLiteral("zp3/a3.zp3"), written));
+        QStringList answers{QStringLiteral("ok ") + dir.filePath(QString::fromUtf8(step.typed))};
+        if (step.answer != nullptr)
+            answers << QLatin1String(step.answer);
+        User user(answers);
+        ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        shown.form.Button(QStringLiteral("SaveB"))->trigger();
+        QStringList questions;
+        for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+            if (prompt.Kind == QLatin1String("MessageDlg"))
+                questions << prompt.Text;
+        }
+        if (step.answer != nullptr)
+            EXPECT_EQ(questions.join(u'\n').toStdString(),
+                      FormatResource(GetResourcesInstance().Get(u"enZp3FileExists"), {Variant(written)}).toStdString());
+        else
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("архив 17.03.zp3")});
+        ShownFile reopened(written);
+        EXPECT_EQ(reopened.form.PreviewControl()->PageCount(), step.pagesAfter);
+    }
 }
 
 // --- the mark of a found text ------------------------------------------------------------------

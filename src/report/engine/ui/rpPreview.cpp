@@ -16,6 +16,8 @@
 #include "report/script/ui/ScriptControls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -956,7 +958,16 @@ void TrpPreview::SaveToFile()
     const int dot = name.lastIndexOf(u'.');
     if (dot > name.lastIndexOf(u'/'))
         name.truncate(dot);
-    SaveToFile(name + QStringLiteral(".zp3"));
+    name += QStringLiteral(".zp3");
+    // The dialog asked about the name as typed; the file written may be another one ("Архив
+    // 17.03.24" is written as "Архив 17.03.zp3"), and that one is replaced only when the user
+    // says so.
+    if (name != dialog.FileName && QFileInfo::exists(name)
+        && ConfirmMessageBox(FormatResource(Res(u"enZp3FileExists"), {Variant(QDir::toNativeSeparators(name))}),
+                             UiButtons({mbYes, mbNo}))
+               != mrYes)
+        return;
+    SaveToFile(name);
 }
 
 void TrpPreview::SaveToFile(const QString& fileName)
