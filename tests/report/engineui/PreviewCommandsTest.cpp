@@ -32,11 +32,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -517,6 +520,55 @@ TEST(PreviewCommands, PagesChangedAfterASearchShowNoMarkOfIt)
         ASSERT_EQ(unsearched.form.PreviewControl()->PageCount(), preview->PageCount());
         ASSERT_EQ(unsearched.form.PreviewControl()->Workspace()->VertPosition(), preview->Workspace()->VertPosition());
         EXPECT_TRUE(PageArea(searched.form) == PageArea(unsearched.form)) << "a mark is left over the pages shown";
+    }
+}
+
+// --- the outline -------------------------------------------------------------------------------
+
+TEST(PreviewCommands, AnOutlineEntryMakesItsPageCurrentAlsoWhereItCannotComeToTheTop)
+{
+    // "Страница 2" in the outline makes the second page the current one: its frame, the status
+    // bar and the page box say so, also where the view cannot bring that page to its top.
+    const struct {
+        const char* name;
+        QSize window;
+        const char* zoom;
+        bool sideBySide;
+    } cases[] = {
+        {"beside the first page", QSize(1300, 650), "50", true},
+        {"below the first page on a tall window", QSize(600, 1150), "40", false},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        User user;
+        ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        shown.form.resize(step.window);
+        shown.form.Button(QStringLiteral("OutlineB"))->trigger();
+        auto* zoom = shown.form.findChild<QComboBox*>(QStringLiteral("ZoomCB"));
+        ASSERT_NE(zoom, nullptr);
+        zoom->lineEdit()->selectAll();
+        QTest::keyClicks(zoom->lineEdit(), QLatin1String(step.zoom));
+        QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        TrpPreview* preview = shown.form.PreviewControl();
+        TrpPreviewWorkspace* area = preview->Workspace();
+        ASSERT_EQ(area->PageList().Count(), 2);
+        const TrpPageItem& first = area->PageList().Item(0);
+        const TrpPageItem& second = area->PageList().Item(1);
+        ASSERT_EQ(second.OffsetY == first.OffsetY, step.sideBySide);
+        ASSERT_LT(area->VertRange() - area->VertPage(), second.OffsetY - 10) << "the second page reaches the top";
+        ASSERT_EQ(preview->PageNo(), 1);
+
+        QTreeWidget* tree = preview->OutlineTree();
+        ASSERT_TRUE(tree->isVisible());
+        QTreeWidgetItem* entry = tree->topLevelItem(1);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->text(0), QStringLiteral("Страница 2"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(entry).center());
+        EXPECT_EQ(preview->PageNo(), 2);
+        EXPECT_EQ(shown.form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text().toStdString(),
+                  FormatResource(GetResourcesInstance().Get(u"clPageOf"), {Variant(2), Variant(2)}).toStdString());
+        EXPECT_EQ(shown.form.findChild<QLineEdit*>(QStringLiteral("PageE"))->text().toStdString(), "2");
     }
 }
 

@@ -199,7 +199,11 @@ void TrpPreviewWorkspace::SetPosition(int pageN, int top)
             topMargin = page->TopMargin;
         y = Round((topMargin * kPixelsPerMm + top) * Zoom);
     }
+    // The page shown stays the page asked for (the preview control makes it current), as when
+    // going to a page.
+    scrollingToPage_ = true;
     SetVertPosition(PageBounds(pageN - 1).top() + y - 10);
+    scrollingToPage_ = false;
 }
 
 int TrpPreviewWorkspace::GetTopPosition()
@@ -568,6 +572,12 @@ void TrpPreview::SetPosition(int32_t pageN, int32_t top)
 {
     pageN = std::max(1, std::min(pageN, PageCount()));
     workspace_->SetPosition(pageN, top);
+    // An outline entry or an anchor lies on this page: it becomes the current page, also where
+    // the view cannot bring it to the top (pages side by side, the last pages of a tall window),
+    // and the page at the view's top took its place.
+    workspace_->DisableUpdate = true;
+    SetPageNo(pageN);
+    workspace_->DisableUpdate = false;
 }
 
 void TrpPreview::SetObjectHint(const QString& hint, bool)
