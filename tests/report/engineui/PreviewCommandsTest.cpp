@@ -29,11 +29,17 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +416,160 @@ TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
         EXPECT_TRUE(form.Button(QStringLiteral("Sep2"))->isVisible()) << "the page settings stay";
     }
     MutableModelServices().CreateDesigner = previous;
+}
+
+// --- saving the prepared report ----------------------------------------------------------------
+
+TEST(PreviewCommands, AFileTheSaveDialogDidNotAskAboutIsReplacedOnlyAfterAYes)
+{
+    // "Сохранить" writes the shown pages under the chosen name with ".zp3" in place of its last
+    // extension: "архив 17.03.24" is written as "архив 17.03.zp3". The dialog asked about the
+    // name typed, so another report kept under the name written is replaced only after a yes.
+    const struct {
+        const char* typed;
+        const char* answer; // to the question, when one is asked
+        int pagesAfter;     // of the file under the name written
+    } cases[] = {
+        {"архив 17.03.24", "mrNo", 1},
+        {"архив 17.03.24", "mrYes", 2},
+        {"архив 17.03.zp3", nullptr, 2}, // the dialog's own question covered it
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(step.typed), QLatin1String(step.answer)).toStdString());
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("архив 17.03.zp3"));
+        ASSERT_TRUE(QFile::copy(kEngineData + QStringLiteral("zp3/a3.zp3"), written));
+        QStringList answers{QStringLiteral("ok ") + dir.filePath(QString::fromUtf8(step.typed))};
+        if (step.answer != nullptr)
+            answers << QLatin1String(step.answer);
+        User user(answers);
+        ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        shown.form.Button(QStringLiteral("SaveB"))->trigger();
+        QStringList questions;
+        for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+            if (prompt.Kind == QLatin1String("MessageDlg"))
+                questions << prompt.Text;
+        }
+        if (step.answer != nullptr)
+            EXPECT_EQ(questions.join(u'\n').toStdString(),
+                      FormatResource(GetResourcesInstance().Get(u"enZp3FileExists"), {Variant(written)}).toStdString());
+        else
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("архив 17.03.zp3")});
+        ShownFile reopened(written);
+        EXPECT_EQ(reopened.form.PreviewControl()->PageCount(), step.pagesAfter);
+    }
+}
+
+// --- the mark of a found text ------------------------------------------------------------------
+
+namespace {
+
+// The page area as the user sees it.
+QImage PageArea(TrpPreviewForm& form)
+{
+    QApplication::processEvents();
+    return form.PreviewControl()->Workspace()->viewport()->grab().toImage();
+}
+
+// Answers the find dialog with `text` and the page settings with landscape for this page.
+int FindOrTurn(QObject& window, const QString& text)
+{
+    if (auto* edit = window.findChild<QLineEdit*>(QStringLiteral("TextE"))) {
+        edit->setText(text);
+        return mrOk;
+    }
+    auto* landscape = window.findChild<QRadioButton*>(QStringLiteral("LandscapeRB"));
+    EXPECT_NE(landscape, nullptr);
+    if (landscape == nullptr)
+        return mrCancel;
+    landscape->click();
+    return mrOk;
+}
+
+} // namespace
+
+TEST(PreviewCommands, PagesChangedAfterASearchShowNoMarkOfIt)
+{
+    // "Строка 2" is found on the first page; then the pages change under it. The window then
+    // shows what a window that never searched shows after the same steps: the mark belonged to
+    // the pages searched and would now stand over text nobody looked for.
+    const QString other = kEngineData + QStringLiteral("zp3/a3.zp3");
+    const struct {
+        const char* name;
+        const char* button;
+    } cases[] = {
+        {"another file opened", "OpenB"},
+        {"the page turned in the page settings", "PageSettingsB"},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        User user({QStringLiteral("ok ") + other, QStringLiteral("ok ") + other});
+        user.ui.OnModal = [](QObject& window, const QString&) { return FindOrTurn(window, QStringLiteral("Строка 2")); };
+        ShownFile searched(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        TrpPreview* preview = searched.form.PreviewControl();
+        searched.form.Button(QStringLiteral("FindB"))->trigger();
+        ASSERT_TRUE(preview->FindTextFound());
+        ASSERT_EQ(preview->Workspace()->FoundPage(), 0);
+        searched.form.Button(QString::fromLatin1(step.button))->trigger();
+
+        ShownFile unsearched(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        unsearched.form.resize(searched.form.size());
+        QApplication::processEvents();
+        unsearched.form.Button(QString::fromLatin1(step.button))->trigger();
+        ASSERT_EQ(unsearched.form.PreviewControl()->PageCount(), preview->PageCount());
+        ASSERT_EQ(unsearched.form.PreviewControl()->Workspace()->VertPosition(), preview->Workspace()->VertPosition());
+        EXPECT_TRUE(PageArea(searched.form) == PageArea(unsearched.form)) << "a mark is left over the pages shown";
+    }
+}
+
+// --- the outline -------------------------------------------------------------------------------
+
+TEST(PreviewCommands, AnOutlineEntryMakesItsPageCurrentAlsoWhereItCannotComeToTheTop)
+{
+    // "Страница 2" in the outline makes the second page the current one: its frame, the status
+    // bar and the page box say so, also where the view cannot bring that page to its top.
+    const struct {
+        const char* name;
+        QSize window;
+        const char* zoom;
+        bool sideBySide;
+    } cases[] = {
+        {"beside the first page", QSize(1300, 650), "50", true},
+        {"below the first page on a tall window", QSize(600, 1150), "40", false},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        User user;
+        ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+        shown.form.resize(step.window);
+        shown.form.Button(QStringLiteral("OutlineB"))->trigger();
+        auto* zoom = shown.form.findChild<QComboBox*>(QStringLiteral("ZoomCB"));
+        ASSERT_NE(zoom, nullptr);
+        zoom->lineEdit()->selectAll();
+        QTest::keyClicks(zoom->lineEdit(), QLatin1String(step.zoom));
+        QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        TrpPreview* preview = shown.form.PreviewControl();
+        TrpPreviewWorkspace* area = preview->Workspace();
+        ASSERT_EQ(area->PageList().Count(), 2);
+        const TrpPageItem& first = area->PageList().Item(0);
+        const TrpPageItem& second = area->PageList().Item(1);
+        ASSERT_EQ(second.OffsetY == first.OffsetY, step.sideBySide);
+        ASSERT_LT(area->VertRange() - area->VertPage(), second.OffsetY - 10) << "the second page reaches the top";
+        ASSERT_EQ(preview->PageNo(), 1);
+
+        QTreeWidget* tree = preview->OutlineTree();
+        ASSERT_TRUE(tree->isVisible());
+        QTreeWidgetItem* entry = tree->topLevelItem(1);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->text(0), QStringLiteral("Страница 2"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(entry).center());
+        EXPECT_EQ(preview->PageNo(), 2);
+        EXPECT_EQ(shown.form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text().toStdString(),
+                  FormatResource(GetResourcesInstance().Get(u"clPageOf"), {Variant(2), Variant(2)}).toStdString());
+        EXPECT_EQ(shown.form.findChild<QLineEdit*>(QStringLiteral("PageE"))->text().toStdString(), "2");
+    }
 }
 
 // --- the window's size and place ---------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "report/script/ScriptedUi.h"
 #include "report/script/sc_iinterpreter_script.h"
 #include "report/script/ui/QtUiService.h"
+#include "report/script/ui/ScriptControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -427,15 +428,21 @@ TEST(PreviewMouse, TwoQuickClicksAreOneClickAndOneDoubleClick)
     User user;
     ShownStore shown(1, 1);
     QStringList calls;
-    shown.prepared.Report().OnClickObject = [&](TrpView&, int32_t, uint32_t, bool&) { calls << QStringLiteral("click"); };
-    shown.prepared.Report().OnDblClickObject = [&](TrpView&, int32_t, uint32_t, bool&) { calls << QStringLiteral("double"); };
+    // The handlers hear the button and the keys as the report numbers them.
+    const auto call = [&](const char* kind, int32_t button, uint32_t shift) {
+        calls << QStringLiteral("%1 %2%3")
+                     .arg(QLatin1String(kind), button == mbLeft ? QStringLiteral("left") : QString::number(button),
+                          (shift & ssCtrl) != 0 ? QStringLiteral(" ctrl") : QString());
+    };
+    shown.prepared.Report().OnClickObject = [&](TrpView&, int32_t button, uint32_t shift, bool&) { call("click", button, shift); };
+    shown.prepared.Report().OnDblClickObject = [&](TrpView&, int32_t button, uint32_t shift, bool&) { call("double", button, shift); };
     TrpPreviewWorkspace* area = shown.preview.Workspace();
     const TrpPageItem& item = area->PageList().Item(0);
     // Inside the memo at the page's top-left margin (10 mm).
     const QPoint point(item.OffsetX - area->HorzPosition() + 45, item.OffsetY - area->VertPosition() + 45);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
     QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, point);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("click"), QStringLiteral("double")}));
+    EXPECT_EQ(calls.join(u'|').toStdString(), "click left ctrl|double left");
 }
 
 // --- the window ----------------------------------------------------------------------------
@@ -877,6 +884,46 @@ TEST(PreviewRun, TheOutlineListsTheEntriesAndAClickShowsTheirPage)
     EXPECT_GT(nodes, 1);
     EXPECT_EQ(lastPage, 2);
     EXPECT_EQ(shownPage, 2);
+}
+
+TEST(PreviewRun, AClickOnADrillDownGroupOpensItAndASecondClosesIt)
+{
+    // The groups of groups.zi3 drilled down show closed. A left click on one opens its rows, a
+    // second one closes them; a right click only points at it.
+    User user;
+    ListReportRun run(0, QStringLiteral("groups.zi3"));
+    run.data.LoadFromText("Key,N\nA,1\nA,2\nB,3\nC,4\nC,5\nC,6\n", QStringLiteral("rows"));
+    run.data.SetUserName(QStringLiteral("Rows"));
+    auto* group = dynamic_cast<TrpGroupHeader*>(run.report.FindObject(u"GroupHeader1"));
+    ASSERT_NE(group, nullptr);
+    group->DrillDown = true;
+    QStringList seen;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        form->show();
+        run.report.PrepareTimerTick();
+        TrpPreview* preview = form->PreviewControl();
+        TrpPreviewWorkspace* area = preview->Workspace();
+        const auto groupB = [&] {
+            // The second group header, below the 10 mm margin and the first header (20 pixels).
+            const TrpPageItem& item = area->PageList().Item(0);
+            return QPoint(item.OffsetX - area->HorzPosition() + 60, item.OffsetY - area->VertPosition() + 38 + 30);
+        };
+        const auto rowsOfB = [&] {
+            return preview->FindText(QStringLiteral("B 3"), true, true) ? QStringLiteral("open") : QStringLiteral("closed");
+        };
+        seen << rowsOfB();
+        QTest::mouseClick(area->viewport(), Qt::RightButton, {}, groupB());
+        seen << rowsOfB();
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, groupB());
+        seen << rowsOfB();
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, groupB());
+        seen << rowsOfB();
+        return int(mrNone);
+    };
+    run.report.ShowReport();
+    EXPECT_EQ(seen.join(u' ').toStdString(), "closed closed open closed");
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
 }
 
 // --- the small windows ---------------------------------------------------------------------

@@ -13,8 +13,11 @@
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
+#include "report/script/ui/ScriptControls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -196,7 +199,11 @@ void TrpPreviewWorkspace::SetPosition(int pageN, int top)
             topMargin = page->TopMargin;
         y = Round((topMargin * kPixelsPerMm + top) * Zoom);
     }
+    // The page shown stays the page asked for (the preview control makes it current), as when
+    // going to a page.
+    scrollingToPage_ = true;
     SetVertPosition(PageBounds(pageN - 1).top() + y - 10);
+    scrollingToPage_ = false;
 }
 
 int TrpPreviewWorkspace::GetTopPosition()
@@ -299,7 +306,7 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
     }
 }
 
-void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button)
+void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift)
 {
     if (PreviewPages == nullptr)
         return;
@@ -308,7 +315,7 @@ void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool dou
         return;
     const QRect r = PageBounds(index);
     int cursor = DefaultCursor;
-    PreviewPages->ObjectOver(index, point.x(), point.y(), button, 0, Zoom, r.left() - HorzPosition(),
+    PreviewPages->ObjectOver(index, point.x(), point.y(), button, static_cast<uint32_t>(shift), Zoom, r.left() - HorzPosition(),
                              r.top() - VertPosition(), click, cursor, doubleClick);
     viewport()->setCursor(QCursor(static_cast<Qt::CursorShape>(QtCursorShapeOf(cursor))));
 }
@@ -333,7 +340,7 @@ void TrpPreviewWorkspace::mouseMoveEvent(QMouseEvent* event)
         lastPoint_ = point;
         return;
     }
-    Guard([&] { ObjectOverAt(point, false, false, 1); });
+    Guard([&] { ObjectOverAt(point, false, false, mbLeft, 0); });
 }
 
 void TrpPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
@@ -362,7 +369,10 @@ void TrpPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
             lastClick_.invalidate();
         else
             lastClick_.start();
-        ObjectOverAt(point, true, doubleClick, 1);
+        // The button and keys as the report numbers them: drill-down groups open with the left
+        // button only, and click handlers tell the buttons and keys apart.
+        ObjectOverAt(point, true, doubleClick, ScriptMouseButtonOf(event->button()),
+                     ScriptShiftState(event->modifiers(), event->buttons()));
     });
 }
 
@@ -562,6 +572,12 @@ void TrpPreview::SetPosition(int32_t pageN, int32_t top)
 {
     pageN = std::max(1, std::min(pageN, PageCount()));
     workspace_->SetPosition(pageN, top);
+    // An outline entry or an anchor lies on this page: it becomes the current page, also where
+    // the view cannot bring it to the top (pages side by side, the last pages of a tall window),
+    // and the page at the view's top took its place.
+    workspace_->DisableUpdate = true;
+    SetPageNo(pageN);
+    workspace_->DisableUpdate = false;
 }
 
 void TrpPreview::SetObjectHint(const QString& hint, bool)
@@ -826,6 +842,7 @@ void TrpPreview::RefreshReport()
     }
     if (self == nullptr)
         return;
+    FindTextClear();
     locked_ = false;
     thumbnail_->Locked = false;
     pageNo_ = page <= PageCount() ? page : 1;
@@ -951,7 +968,16 @@ void TrpPreview::SaveToFile()
     const int dot = name.lastIndexOf(u'.');
     if (dot > name.lastIndexOf(u'/'))
         name.truncate(dot);
-    SaveToFile(name + QStringLiteral(".zp3"));
+    name += QStringLiteral(".zp3");
+    // The dialog asked about the name as typed; the file written may be another one ("Архив
+    // 17.03.24" is written as "Архив 17.03.zp3"), and that one is replaced only when the user
+    // says so.
+    if (name != dialog.FileName && QFileInfo::exists(name)
+        && ConfirmMessageBox(FormatResource(Res(u"enZp3FileExists"), {Variant(QDir::toNativeSeparators(name))}),
+                             UiButtons({mbYes, mbNo}))
+               != mrYes)
+        return;
+    SaveToFile(name);
 }
 
 void TrpPreview::SaveToFile(const QString& fileName)
@@ -1001,6 +1027,7 @@ void TrpPreview::LoadFromFile(const QString& fileName)
             OnLoaded();
         throw;
     }
+    FindTextClear();
     pageNo_ = 1;
     RebuildOutline();
     Unlock();
@@ -1015,6 +1042,7 @@ void TrpPreview::Clear()
         return;
     Lock();
     PreviewPages()->Clear();
+    FindTextClear();
     Unlock();
     workspace_->ClearPageList();
     thumbnail_->ClearPageList();
@@ -1032,6 +1060,7 @@ void TrpPreview::AddPage()
     if (running_ || PreviewPages() == nullptr)
         return;
     PreviewPages()->AddEmptyPage(pageNo_ - 1);
+    FindTextClear();
     RebuildPageList();
     SetPageNo(pageNo_);
 }
@@ -1041,6 +1070,7 @@ void TrpPreview::DeletePage()
     if (running_ || PreviewPages() == nullptr || PageCount() == 0)
         return;
     PreviewPages()->DeletePage(pageNo_ - 1);
+    FindTextClear();
     if (pageNo_ >= PageCount())
         pageNo_ = std::max(1, pageNo_ - 1);
     RebuildPageList();
@@ -1087,9 +1117,11 @@ void TrpPreview::PageSetupDlg()
                 PreviewPages()->ModifyPage(i, each);
             }
         } catch (...) {
+            FindTextClear();
             Unlock();
             throw;
         }
+        FindTextClear();
         Unlock();
     } else if (dialog.NeedRebuild()) {
         for (int i = 0; i < Report()->PagesCount(); ++i) {
@@ -1109,6 +1141,7 @@ void TrpPreview::PageSetupDlg()
     } else {
         Lock();
         PreviewPages()->ModifyPage(pageNo_ - 1, page);
+        FindTextClear();
         Unlock();
     }
 }
@@ -1136,6 +1169,7 @@ void TrpPreview::Edit()
             return;
         Lock();
         PreviewPages()->ModifyPage(pageNo_ - 1, edited);
+        FindTextClear();
         Unlock();
         SetPageNo(pageNo_);
     } catch (...) {
@@ -1217,6 +1251,9 @@ bool TrpPreview::FindText(const QString& text, bool fromTop, bool caseSensitive)
 
 void TrpPreview::FindTextClear()
 {
+    // Also whenever the pages are replaced or changed (a file opened, a run, a page edited):
+    // the mark of a found text belongs to the pages that were searched, and over other pages
+    // it would mark text that was never found.
     workspace_->ClearSearch();
 }
 

@@ -109,7 +109,7 @@ protected:
 
 private:
     QRect PageBounds(int index) const;
-    void ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button);
+    void ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift);
     TrpPreview* preview_;
     TrpPageList pageList_;
     bool down_ = false;
