@@ -14,6 +14,7 @@
 #include "Simulator.h"
 
 #include "comm/TcpChanel.h"
+#include "controls/BitEditComboBox.h"
 #include "device/Daxhelper.h"
 #include "device/Registers.h"
 #include "platform/Files.h"
@@ -207,6 +208,16 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
     }
 
+    // The writes of the log from the first request on.
+    std::vector<RequestRecord> WritesFrom(size_t first)
+    {
+        std::vector<RequestRecord> writes;
+        for (const RequestRecord& r : LogFrom(first))
+            if (IsWrite(r))
+                writes.push_back(r);
+        return writes;
+    }
+
     uint16_t DemoHolding(int32_t reg) const { return demo.Register(static_cast<uint16_t>(reg)); }
 
     // The model the identification page shows.
@@ -313,10 +324,7 @@ TEST_F(WindowOverDemo, APageWriteSendsThePageAsPressedThoughTheSamePageIsReadBef
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(Console(*form).contains(QStringLiteral("Параметры событий 1...8 установлены")))
         << Console(*form).toStdString();
-    std::vector<RequestRecord> writes;
-    for (const RequestRecord& r : LogFrom(before))
-        if (IsWrite(r))
-            writes.push_back(r);
+    const std::vector<RequestRecord> writes = WritesFrom(before);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(daxsim::RequestLine(writes[0]).substr(0, 14), "0x10 40581 x16");
     ASSERT_EQ(writes[0].Values.size(), 16u);
@@ -756,10 +764,7 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
     const size_t before = simulator.RequestLog().size();
     Child<QPushButton>(*form->Frame(), "BitBtn8")->click();
     ASSERT_TRUE(Idle());
-    std::vector<RequestRecord> writes;
-    for (const RequestRecord& r : LogFrom(before))
-        if (IsWrite(r))
-            writes.push_back(r);
+    const std::vector<RequestRecord> writes = WritesFrom(before);
     ASSERT_EQ(writes.size(), 1u) << Console(*form).toStdString();
     ASSERT_EQ(writes[0].First, 40179);
     EXPECT_EQ(writes[0].Values.at(40182 - 40179), 7);
@@ -819,6 +824,56 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
         if (r != 40234 && r != 40235) {
             EXPECT_EQ(written.Register(r), read.Register(r)) << r;
         }
+    }
+}
+
+// Signal 1 of the demo watches the hardware flags (14 bits, all set). Given the channel flags
+// of V1 as its source, its mask shows eight bits, and eight bits are what the instrument gets:
+// not the six further hardware bits, which the page no longer shows and the user cannot
+// clear. Given its first source back before the write, the mask is written as it was read.
+TEST_F(WindowOverDemo, AMaskGivenAnotherSourceWritesTheBitsItShows)
+{
+    ReadEverything();
+    Child<QAction>(*form, "AutoRequestAction")->trigger();
+    ASSERT_TRUE(Idle());
+    Choose(25);
+    auto* signal1 = form->Frame()->findChild<QWidget*>(QStringLiteral("MaskSignal1"));
+    ASSERT_NE(signal1, nullptr);
+    auto* source = Child<QComboBox>(*signal1, "MaskParam");
+    auto* mask = Child<TBitEditComboBox>(*signal1, "Mask");
+    const uint16_t readMask = DemoHolding(40463);
+    ASSERT_EQ(DemoHolding(40462), 0) << "the hardware flags";
+    ASSERT_GT(readMask, 0xFF);
+
+    struct Case {
+        std::vector<int> choices; // the sources the user chooses, in turn
+        uint16_t written;         // the mask the instrument gets
+    };
+    const Case cases[] = {
+        {{2}, static_cast<uint16_t>(readMask & 0xFF)},
+        {{2, 0}, readMask},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choices.size());
+        for (const int choice : c.choices)
+            source->setCurrentIndex(choice);
+        EXPECT_EQ(mask->BitFlags(), c.written) << "what the mask shows";
+        const size_t before = simulator.RequestLog().size();
+        Child<QPushButton>(*form->Frame(), "SetSignal_0")->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("Параметры сигналов 1...8 установлены")))
+            << Console(*form).toStdString();
+        const std::vector<RequestRecord> writes = WritesFrom(before);
+        ASSERT_EQ(writes.size(), 1u);
+        ASSERT_EQ(writes[0].First, 40461);
+        EXPECT_EQ(writes[0].Values.at(1), c.choices.back());
+        EXPECT_EQ(writes[0].Values.at(2), c.written);
+        // The next case starts from the instrument as read.
+        simulator.Device().PokeRegister(40462, 0);
+        simulator.Device().PokeRegister(40463, readMask);
+        Child<QPushButton>(*form->Frame(), "ReadPageParams25")->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(source->currentIndex(), 0);
     }
 }
 

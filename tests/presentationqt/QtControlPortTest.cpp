@@ -323,11 +323,23 @@ TEST_F(ControlPortQtBits, DropDownChangesOnlyTheNamedBits)
     edit_->DropDownWindow()->hide();
 }
 
-TEST_F(ControlPortQtBits, RenamingKeepsTheValue)
+// Bits the editor names otherwise than when its value was set (a signal's mask given another
+// source) are its value only as far as it names them; named as before, they are all its value.
+TEST_F(ControlPortQtBits, RenamingLeavesTheNamedBitsAndNamingBackAllOfThem)
 {
+    const QStringList names = edit_->Items();
+    edit_->SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    EXPECT_EQ(port_->Value(), 0x03);
     edit_->SetItems({}); // a signal's mask parameter without a flag group
-    EXPECT_EQ(port_->Value(), 0xFFE3);
+    EXPECT_EQ(port_->Value(), 0);
     EXPECT_EQ(port_->ItemCount(), 0);
+    edit_->SetItems(names);
+    EXPECT_EQ(port_->Value(), 0xFFE3);
+
+    // A value set under the new names keeps its unnamed bits under them.
+    edit_->SetItems({});
+    ASSERT_TRUE(port_->SetValue(0xFFE3));
+    EXPECT_EQ(port_->Value(), 0xFFE3);
 }
 
 TEST_F(ControlPortQtBits, HandlerRunsOnceForAWrite)

@@ -167,14 +167,20 @@ private:
 };
 
 // The value is the whole stored bit set: bits the editor does not name stay as the
-// instrument sent them, so storing the value back does not clear them.
+// instrument sent them, so storing the value back does not clear them. Once the editor names
+// other bits than when its value was set (a signal's mask given another source, a timer
+// another mode), its value is the bits it names: the bits of the former meaning can no longer
+// be seen or cleared, and the instrument is not to get them under the new one.
 class BitEditPort : public WidgetPort {
 public:
     explicit BitEditPort(TBitEditComboBox* edit) : WidgetPort(edit, ControlClass::TBitEditComboBox) {}
 
     int32_t Value() const override
     {
-        return widget_ ? static_cast<int32_t>(As<TBitEditComboBox>()->StoredBitFlags()) : 0;
+        if (!widget_)
+            return 0;
+        const TBitEditComboBox* edit = As<TBitEditComboBox>();
+        return static_cast<int32_t>(edit->Items() == namesAtSet_ ? edit->StoredBitFlags() : edit->BitFlags());
     }
     bool SetValue(int32_t value) override
     {
@@ -185,10 +191,14 @@ public:
             const QSignalBlocker quiet(widget_);
             As<TBitEditComboBox>()->SetBitFlags(static_cast<uint32_t>(value));
         }
+        namesAtSet_ = As<TBitEditComboBox>()->Items();
         RunChangeHandler();
         return true;
     }
     int32_t ItemCount() const override { return widget_ ? As<TBitEditComboBox>()->ItemCount() : 0; }
+
+private:
+    QStringList namesAtSet_; // the bits the editor named when its value was set
 };
 
 class CheckPort : public WidgetPort {
