@@ -114,10 +114,14 @@ void SetDigitWidth(QLineEdit* edit, int digits)
     edit->setFixedWidth(metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 14);
 }
 
-// Values the instrument measures or reports are shown, never edited.
+// The identification box says what the instrument is; no command writes its group (the serial
+// number is set with the calibration coefficients).
+constexpr uint8_t kIdentificationGroup = 20;
+
+// Values the instrument measures or reports are shown, never edited; so is its identification.
 bool IsShownOnly(const BindingDescription& d)
 {
-    return d.Space != FieldSpace::HoldingRegister;
+    return d.Space != FieldSpace::HoldingRegister || d.Group == kIdentificationGroup;
 }
 
 QWidget* MakeBitEdit(const BindingDescription& d, QWidget* parent)

@@ -184,6 +184,14 @@ protected:
         ASSERT_FALSE(Console(*form).contains(QStringLiteral("Ошибка"))) << Console(*form).toStdString();
     }
 
+    // Reads everything, then switches auto request off: no poll comes between the test's steps.
+    void ReadEverythingThenStopPolls()
+    {
+        ReadEverything();
+        Child<QAction>(*form, "AutoRequestAction")->trigger();
+        ASSERT_TRUE(Idle());
+    }
+
     // Chooses the page in the tree, as a click does (with auto request on, it is read).
     void Choose(int pageId)
     {
@@ -726,9 +734,7 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
 {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ReadEverything();
-    Child<QAction>(*form, "AutoRequestAction")->trigger();
-    ASSERT_TRUE(Idle());
+    ReadEverythingThenStopPolls();
     struct Case {
         int page;
         const char* field;
@@ -795,9 +801,7 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
     poke(40491, 1234567.0f);
     poke(40258, 0.123456f);
     chooseSeparator(1); // "(,) Запятая"
-    ReadEverything();
-    Child<QAction>(*form, "AutoRequestAction")->trigger();
-    ASSERT_TRUE(Idle());
+    ReadEverythingThenStopPolls();
     auto* signal9 = form->Frame()->findChild<QWidget*>(QStringLiteral("DaxSignal9"));
     ASSERT_NE(signal9, nullptr);
     EXPECT_EQ(Child<QLineEdit>(*signal9, "ConditionKoef1")->text(), QStringLiteral("1,23457e+06"));
@@ -833,9 +837,7 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
 // clear. Given its first source back before the write, the mask is written as it was read.
 TEST_F(WindowOverDemo, AMaskGivenAnotherSourceWritesTheBitsItShows)
 {
-    ReadEverything();
-    Child<QAction>(*form, "AutoRequestAction")->trigger();
-    ASSERT_TRUE(Idle());
+    ReadEverythingThenStopPolls();
     Choose(25);
     auto* signal1 = form->Frame()->findChild<QWidget*>(QStringLiteral("MaskSignal1"));
     ASSERT_NE(signal1, nullptr);
@@ -875,6 +877,38 @@ TEST_F(WindowOverDemo, AMaskGivenAnotherSourceWritesTheBitsItShows)
         ASSERT_TRUE(Idle());
         ASSERT_EQ(source->currentIndex(), 0);
     }
+}
+
+// The box "Прибор" of "Настройки" says what the instrument is; no command writes it, so none of
+// its fields takes what the user types (the serial number is set on "Калибровка", whose field
+// does).
+TEST_F(WindowOverDemo, TheInstrumentsIdentificationCannotBeTypedOver)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ReadEverythingThenStopPolls();
+    const auto type = [](QLineEdit* edit) {
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("9"));
+        return edit->text().toStdString();
+    };
+
+    Choose(21);
+    auto* box = Child<QWidget>(*form->Frame(), "IdentificationGroupBox");
+    ASSERT_NE(box, nullptr);
+    QStringList names;
+    for (QLineEdit* edit : box->findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        names.push_back(edit->objectName());
+        const std::string shown = edit->text().toStdString();
+        EXPECT_EQ(type(edit), shown);
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("SerialNumInfo"))) << names.join(u' ').toStdString();
+    EXPECT_EQ(Child<QLineEdit>(*form->Frame(), "SerialNumInfo")->text().toStdString(), "12345");
+
+    Choose(20);
+    EXPECT_EQ(type(Child<QLineEdit>(*form->Frame(), "SerialNum")), "123459");
 }
 
 // A clear of the archive that fails leaves the button reading "Очистить"; pressing it again
