@@ -13,10 +13,6 @@
 
 #include <algorithm>
 
-EReadError::EReadError() : platform::Exception(coretexts::kStreamReadErrorText) {}
-
-EWriteError::EWriteError() : platform::Exception(coretexts::kStreamWriteErrorText) {}
-
 void WriteAllBytes(QIODevice& device, QByteArrayView bytes)
 {
     qsizetype done = 0;

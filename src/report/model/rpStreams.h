@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Exceptions.h"
+#include "report/core/ScriptErrors.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,29 +12,9 @@
 
 class QIODevice;
 
-// The stream failures of the report files: a stream that ends early or refuses bytes, a
-// file that cannot be opened or created.
-class EReadError : public platform::Exception {
-public:
-    using platform::Exception::Exception;
-    EReadError();  // "Stream read error"
-};
-
-class EWriteError : public platform::Exception {
-public:
-    using platform::Exception::Exception;
-    EWriteError(); // "Stream write error"
-};
-
-class EFOpenError : public platform::Exception {
-public:
-    using platform::Exception::Exception;
-};
-
-class EFCreateError : public platform::Exception {
-public:
-    using platform::Exception::Exception;
-};
+// The stream failures of the report files (a stream that ends early or refuses bytes, a file
+// that cannot be opened or created) are the run-time library's stream errors, EReadError,
+// EWriteError, EFOpenError and EFCreateError, which a script can catch by name.
 
 // Writes all bytes at the device's position; EWriteError when it takes fewer.
 void WriteAllBytes(QIODevice& device, QByteArrayView bytes);

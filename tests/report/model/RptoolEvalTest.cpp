@@ -49,6 +49,16 @@ const EvalCase kEvalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, RptoolEval, testing::ValuesIn(kEvalCases));
 
+// The report files' stream errors and the script's are one family: a script that catches a
+// stream read error sees its own class, not the plain "Exception".
+TEST(RptoolEvalScript, AStreamReadErrorIsCaughtAsEReadError)
+{
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        {DAX_RPTOOL, "eval", std::string(DAX_REPORT_MODEL_DATA) + "/reports/stream-errors.zi3", "CopyFromEmpty"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "EReadError: Stream read error\n");
+}
+
 TEST(RptoolEvalUsage, AMissingFileIsAFileError)
 {
     const testsupport::ProgramRun run = testsupport::RunProgram({DAX_RPTOOL, "eval", "/nonexistent/x.zi3", "1"});
