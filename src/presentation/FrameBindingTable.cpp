@@ -15,9 +15,7 @@ using frame_rows::BindingRow;
 using frame_rows::GroupSpec;
 using frame_rows::RowBlock;
 
-constexpr uint16_t kFirstInput = 30001;
 constexpr uint16_t kLastInput = 30481;
-constexpr uint16_t kFirstHolding = 40001;
 constexpr uint16_t kLastHolding = 40596;
 
 // Registers one field of the kind covers.
@@ -76,8 +74,8 @@ bool InsideImage(FieldSpace space, uint32_t first, uint32_t count)
 {
     const uint32_t last = first + count - 1;
     switch (space) {
-    case FieldSpace::InputRegister: return first >= kFirstInput && last <= kLastInput;
-    case FieldSpace::HoldingRegister: return first >= kFirstHolding && last <= kLastHolding;
+    case FieldSpace::InputRegister: return first >= kFirstInputRegister && last <= kLastInput;
+    case FieldSpace::HoldingRegister: return first >= kFirstHoldingRegister && last <= kLastHolding;
     default: return true;
     }
 }

@@ -57,6 +57,10 @@ enum class FieldSpace : uint8_t {
     FrameWord,       // one of the frame's two air-channel words
 };
 
+// The first register numbers of the two register images.
+constexpr uint16_t kFirstInputRegister = 30001;
+constexpr uint16_t kFirstHoldingRegister = 40001;
+
 // The frame's identification fields (FieldSpace::Identification), by number.
 enum class IdentificationField : uint8_t { FirmwareVersionText, ModelText, ModificationText };
 constexpr size_t kIdentificationFieldSize = 16;

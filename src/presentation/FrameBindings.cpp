@@ -18,17 +18,14 @@ namespace texts = presentation;
 
 namespace {
 
-constexpr int32_t kFirstInput = 30001;
-constexpr int32_t kFirstHolding = 40001;
-
 // The bytes of `count` registers from `first` in the image that holds them.
 std::span<uint8_t> RegisterField(const FrameBindingFields& fields, FieldSpace space, uint16_t first, uint8_t count)
 {
     const bool input = space == FieldSpace::InputRegister;
     const std::span<uint8_t> image = input ? fields.InputRegisterImage : fields.HoldingRegisterImage;
-    const size_t offset = 2 * static_cast<size_t>(first - (input ? kFirstInput : kFirstHolding));
+    const size_t offset = 2 * static_cast<size_t>(first - (input ? kFirstInputRegister : kFirstHoldingRegister));
     const size_t size = 2 * static_cast<size_t>(count);
-    if (first < (input ? kFirstInput : kFirstHolding) || offset + size > image.size())
+    if (first < (input ? kFirstInputRegister : kFirstHoldingRegister) || offset + size > image.size())
         throw platform::Exception(FormatText(texts::kFieldOutsideImageFormat, static_cast<int>(first)));
     return image.subspan(offset, size);
 }

@@ -19,11 +19,6 @@ public:
     void Pause(std::chrono::milliseconds) override {}
 };
 
-uint16_t NextPosition(const RecordRing& ring, uint16_t position)
-{
-    return position >= ring.Highest ? 0 : static_cast<uint16_t>(position + 1);
-}
-
 template <typename Record>
 std::vector<std::vector<uint8_t>> RecordBytes(const std::vector<Record>& records)
 {
@@ -54,7 +49,7 @@ RecordRing RingOfRecords(uint8_t type, std::vector<std::vector<uint8_t>> records
     uint16_t position = ring.First;
     for (auto& record : records) {
         ring.Slots[position] = std::move(record);
-        position = NextPosition(ring, position);
+        position = ring.After(position);
     }
     return ring;
 }
@@ -99,7 +94,7 @@ std::vector<std::vector<uint8_t>> RingRecords(const RecordRing& ring)
     std::vector<std::vector<uint8_t>> records;
     if (ring.Slots.size() != size_t{ring.Highest} + 1 || ring.First > ring.Highest || ring.Next > ring.Highest)
         return records;
-    for (uint16_t p = ring.First; p != ring.Next; p = NextPosition(ring, p))
+    for (uint16_t p = ring.First; p != ring.Next; p = ring.After(p))
         records.push_back(ring.Slots[p]);
     return records;
 }

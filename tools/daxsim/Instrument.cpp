@@ -24,11 +24,6 @@ void PutBigEndian(std::vector<uint8_t>& frame, uint16_t value)
     frame.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-uint16_t NextPosition(const RecordRing& ring, uint16_t position)
-{
-    return position >= ring.Highest ? 0 : static_cast<uint16_t>(position + 1);
-}
-
 std::vector<uint8_t> FixtureRecord(uint8_t type, uint16_t position)
 {
     const size_t size = RecordSize(type);
@@ -54,7 +49,7 @@ RecordRing FixtureRing(uint8_t type, uint16_t highest, uint16_t first, uint16_t 
     ring.First = first;
     ring.Next = next;
     ring.Slots.assign(size_t{highest} + 1, std::vector<uint8_t>(RecordSize(type), 0xFF));
-    for (uint16_t p = first; p != next; p = NextPosition(ring, p))
+    for (uint16_t p = first; p != next; p = ring.After(p))
         ring.Slots[p] = FixtureRecord(type, p);
     return ring;
 }
@@ -315,7 +310,7 @@ std::vector<uint8_t> Instrument::ArchivePage(std::span<const uint8_t> frame)
     uint8_t carried = 0;
     while (carried < asked && carried < perPage && position != ring.Next) {
         data.insert(data.end(), ring.Slots[position].begin(), ring.Slots[position].end());
-        position = NextPosition(ring, position);
+        position = ring.After(position);
         ++carried;
     }
     data.resize(dataSize, 0xFF);

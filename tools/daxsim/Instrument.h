@@ -35,6 +35,11 @@ struct RecordRing {
     std::vector<std::vector<uint8_t>> Slots;    // Highest + 1 records of the type's size
 
     size_t RecordCount() const;
+    // The position after `position`, wrapping after Highest.
+    uint16_t After(uint16_t position) const
+    {
+        return position >= Highest ? 0 : static_cast<uint16_t>(position + 1);
+    }
 };
 
 enum class Model { Dax01, Dax02 };

@@ -12,7 +12,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-constexpr int32_t kMaxTimeoutMs = 600000;
 
 std::optional<QStringList> QueryIds(std::string address, int32_t port)
 {
@@ -135,7 +134,7 @@ void TGprsChanelFrame::GprsTimeoutChange(const QString& text)
 {
     if (!params_)
         return;
-    const auto timeout = StrictNumber(text, 0, kMaxTimeoutMs);
+    const auto timeout = StrictNumber(text, 0, kMaxChanelTimeoutMs);
     timeoutRefused_ = !timeout;
     if (timeout)
         params_->ChanelTimeout = *timeout;

@@ -10,10 +10,6 @@
 const char* const TTcpChanelFrame::kPortMessage = "Порт должен быть числом от 1 до 65535";
 const char* const TTcpChanelFrame::kTimeoutMessage = "Таймаут канала должен быть числом от 0 до 600000 мс";
 
-namespace {
-constexpr int32_t kMaxTimeoutMs = 600000;
-}
-
 TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent) : QWidget(parent), params_(params)
 {
     setObjectName(QStringLiteral("TcpChanelFrame"));
@@ -89,7 +85,7 @@ void TTcpChanelFrame::TcpTimeoutChange(const QString& text)
 {
     if (!params_)
         return;
-    const auto timeout = StrictNumber(text, 0, kMaxTimeoutMs);
+    const auto timeout = StrictNumber(text, 0, kMaxChanelTimeoutMs);
     timeoutRefused_ = !timeout;
     if (timeout)
         params_->TcpTimeout = *timeout;

@@ -8,6 +8,14 @@
 
 #include "platform/Exceptions.h"
 
+std::vector<QString> EnumNames(const char* commaText)
+{
+    std::vector<QString> names;
+    for (const QString& name : QString::fromLatin1(commaText).split(u',', Qt::SkipEmptyParts))
+        names.push_back(name.trimmed());
+    return names;
+}
+
 bool SameIdentifier(QStringView a, QStringView b)
 {
     // Letter case folds one code unit to one, so names of other lengths never match; the

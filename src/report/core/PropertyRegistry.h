@@ -269,6 +269,9 @@ private:
 // fold of every class, member and symbol name.
 bool SameIdentifier(QStringView a, QStringView b);
 
+// The values of an enumeration from one comma-separated text ("alNone, alTop"), blanks trimmed.
+std::vector<QString> EnumNames(const char* commaText);
+
 // Helpers for accessors of a known class: the object is cast to T (callers have resolved it
 // for the class).
 template <class T, class F>

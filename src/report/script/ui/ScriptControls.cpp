@@ -795,14 +795,6 @@ PropertyInfo& AddLines(RegisteredClass& c, const char* name, ScriptStrings& (T::
         }));
 }
 
-std::vector<QString> Names(const char* commaText)
-{
-    std::vector<QString> names;
-    for (const QString& name : QString::fromLatin1(commaText).split(u',', Qt::SkipEmptyParts))
-        names.push_back(name.trimmed());
-    return names;
-}
-
 } // namespace
 
 void RegisterScriptControlClasses()
@@ -814,12 +806,12 @@ void RegisterScriptControlClasses()
     RegisterScriptGraphicsClasses();
 
     const EnumTypeInfo& aligns =
-        registry.AddEnum(QStringLiteral("TAlign"), Names("alNone, alTop, alBottom, alLeft, alRight, alClient"));
+        registry.AddEnum(QStringLiteral("TAlign"), EnumNames("alNone, alTop, alBottom, alLeft, alRight, alClient"));
     const EnumTypeInfo& comboStyles = registry.AddEnum(
         QStringLiteral("TComboBoxStyle"),
-        Names("csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable"));
+        EnumNames("csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable"));
     const EnumTypeInfo& checkStates =
-        registry.AddEnum(QStringLiteral("TCheckBoxState"), Names("cbUnchecked, cbChecked, cbGrayed"));
+        registry.AddEnum(QStringLiteral("TCheckBoxState"), EnumNames("cbUnchecked, cbChecked, cbGrayed"));
 
     using C = ScriptControl;
     RegisteredClass& control = registry.Register(C::Class());

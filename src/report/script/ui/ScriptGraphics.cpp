@@ -649,14 +649,6 @@ bool ScriptPicture::AssignFrom(ScriptObject& source)
 
 namespace {
 
-std::vector<QString> Names(const char* commaText)
-{
-    std::vector<QString> names;
-    for (const QString& name : QString::fromLatin1(commaText).split(u',', Qt::SkipEmptyParts))
-        names.push_back(name.trimmed());
-    return names;
-}
-
 template <class T, class Member>
 PropertyInfo& AddNested(RegisteredClass& c, const char* name, const ScriptClassInfo& cls, Member T::*member)
 {
@@ -677,14 +669,14 @@ void RegisterScriptGraphicsClasses()
         return;
     ScriptFont::RegisterClass(registry);
     const EnumTypeInfo& penStyles = registry.AddEnum(
-        QStringLiteral("TPenStyle"), Names("psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame"));
+        QStringLiteral("TPenStyle"), EnumNames("psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame"));
     const EnumTypeInfo& penModes = registry.AddEnum(
-        QStringLiteral("TPenMode"), Names("pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, "
+        QStringLiteral("TPenMode"), EnumNames("pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, "
                                           "pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, "
                                           "pmNotMask, pmXor, pmNotXor"));
     const EnumTypeInfo& brushStyles = registry.AddEnum(
         QStringLiteral("TBrushStyle"),
-        Names("bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross"));
+        EnumNames("bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross"));
 
     RegisteredClass& pen = registry.Register(ScriptPen::Class(), [] { return std::make_unique<ScriptPen>(); });
     pen.AddInteger(
