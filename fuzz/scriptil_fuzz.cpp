@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kLanguages[] = {"RireroRidoze", "R++Idirud", "JScript", "ZuvivUradur"};
-constexpr int kStepBudget = 20000;
+const char* const kIlLanguages[] = {"RireroRidoze", "R++Idirud", "JScript", "ZuvivUradur"};
+constexpr int kIlStepBudget = 20000;
 
 } // namespace
 
@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray bytes(reinterpret_cast<const char*>(rest.data()), static_cast<qsizetype>(rest.size()));
     return daxfuzz::RunDecoder([&] {
         TscScript script;
-        script.SyntaxType = QString::fromUtf8(kLanguages[mode & 3]);
+        script.SyntaxType = QString::fromUtf8(kIlLanguages[mode & 3]);
         script.AddRTTI();
         int steps = 0;
         script.SetOnRunLine([&](TscScript*, const QString&, const QString&) {
-            if (++steps == kStepBudget)
+            if (++steps == kIlStepBudget)
                 script.Terminate();
         });
         const int before = script.Count();

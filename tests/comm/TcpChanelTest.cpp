@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 using testsupport::MessageOf;
 using testsupport::WithCrc;
 
-constexpr const char* kKey = TTcpChanelParams::kRegistryKey;
+constexpr const char* kTcpKey = TTcpChanelParams::kRegistryKey;
 
 TEST(TcpChanelParams, DefaultsAndKeyCreation)
 {
@@ -26,17 +26,17 @@ TEST(TcpChanelParams, DefaultsAndKeyCreation)
     EXPECT_EQ(chanel.Params().NetAddr, 0);
     EXPECT_EQ(chanel.Params().TcpTimeout, 1000);
     EXPECT_TRUE(chanel.Params().IPAddressList.empty());
-    EXPECT_TRUE(platform::RegistryStore::CurrentUser().KeyExists(kKey));
+    EXPECT_TRUE(platform::RegistryStore::CurrentUser().KeyExists(kTcpKey));
 }
 
 TEST(TcpChanelParams, RegistryValuesWithTypeCheck)
 {
     platform::RegistryStore store = platform::RegistryStore::CurrentUser();
-    store.WriteString(kKey, "TcpAddress", "gw.example");
-    store.WriteString(kKey, "TcpPort", "502");
-    store.WriteInteger(kKey, "NetAddr", 12);
-    store.WriteInteger(kKey, "TcpTimeout", 250);
-    store.WriteString(kKey, "IPAddressList", "host-a\r\nHOST-B\r\n");
+    store.WriteString(kTcpKey, "TcpAddress", "gw.example");
+    store.WriteString(kTcpKey, "TcpPort", "502");
+    store.WriteInteger(kTcpKey, "NetAddr", 12);
+    store.WriteInteger(kTcpKey, "TcpTimeout", 250);
+    store.WriteString(kTcpKey, "IPAddressList", "host-a\r\nHOST-B\r\n");
     TcpChanelHelper chanel;
     EXPECT_EQ(chanel.Params().TcpAddress, "gw.example");
     EXPECT_EQ(chanel.Params().TcpPort, 4001);
@@ -97,10 +97,10 @@ TEST_F(TcpChanelOnLoopback, OpenStoresSettingsAndAddress)
     EXPECT_TRUE(chanel_.IsOpen());
     EXPECT_EQ(chanel_.DeviceAddress(), 3);
     const platform::RegistryStore store = platform::RegistryStore::CurrentUser();
-    EXPECT_EQ(store.ReadString(kKey, "TcpAddress", "-"), "127.0.0.1");
-    EXPECT_EQ(store.ReadInteger(kKey, "TcpPort", -1), listener_.LocalPort());
-    EXPECT_EQ(store.ReadInteger(kKey, "TcpTimeout", -1), 0);
-    EXPECT_EQ(store.ReadString(kKey, "IPAddressList", "-"), "127.0.0.1\r\n");
+    EXPECT_EQ(store.ReadString(kTcpKey, "TcpAddress", "-"), "127.0.0.1");
+    EXPECT_EQ(store.ReadInteger(kTcpKey, "TcpPort", -1), listener_.LocalPort());
+    EXPECT_EQ(store.ReadInteger(kTcpKey, "TcpTimeout", -1), 0);
+    EXPECT_EQ(store.ReadString(kTcpKey, "IPAddressList", "-"), "127.0.0.1\r\n");
 }
 
 TEST_F(TcpChanelOnLoopback, TimeoutArithmetic)
@@ -141,7 +141,7 @@ TEST_F(TcpChanelOnLoopback, OpenFailuresLeaveItClosedAndStoreNothing)
         EXPECT_LT(steady_clock::now() - start, milliseconds(500));
         EXPECT_FALSE(chanel_.IsOpen());
         EXPECT_EQ(chanel_.DeviceAddress(), 0);
-        EXPECT_FALSE(platform::RegistryStore::CurrentUser().ValueExists(kKey, "TcpAddress"));
+        EXPECT_FALSE(platform::RegistryStore::CurrentUser().ValueExists(kTcpKey, "TcpAddress"));
     }
 }
 
@@ -209,8 +209,8 @@ TEST_F(TcpChanelOnLoopback, LateAnswerIsNotTakenForTheNextRequest)
 }
 
 // Read requests of one register and their answers, as DaxHelper sends and expects them.
-Bytes Request(uint8_t address) { return WithCrc({3, 0x04, 0x00, address, 0x00, 0x01}); }
-Bytes Answer(uint8_t value) { return WithCrc({3, 0x04, 0x02, value, value}); }
+Bytes TcpRequest(uint8_t address) { return WithCrc({3, 0x04, 0x00, address, 0x00, 0x01}); }
+Bytes TcpAnswer(uint8_t value) { return WithCrc({3, 0x04, 0x02, value, value}); }
 
 // An answer that comes after its request was given up, while the next request of
 // the same shape is already on its way: the late one is dropped (and logged), never taken for
@@ -220,22 +220,22 @@ TEST_F(TcpChanelOnLoopback, ALateAnswerIsDroppedAndTheNextRequestGetsItsOwn)
     OpenAndAccept();
     chanel_.SetTimeouts(200, 20, nullptr);   // given up after 200 ms: its answer is still owed
     Bytes answer(7);
-    EXPECT_EQ(chanel_.Transact(Request(1), answer, nullptr), -1);
+    EXPECT_EQ(chanel_.Transact(TcpRequest(1), answer, nullptr), -1);
     EXPECT_TRUE(chanel_.LineUnsettled());
     std::thread gateway([&] {
         Bytes request(8);
         if (peer_.Receive(request, 0) != 8)
             return;
         std::this_thread::sleep_for(milliseconds(30));   // while the next request waits for it
-        peer_.Send(Answer(0xA1), 0);
-        if (peer_.Receive(request, 0) == 8 && request == Request(2))
-            peer_.Send(Answer(0xB2), 0);
+        peer_.Send(TcpAnswer(0xA1), 0);
+        if (peer_.Receive(request, 0) == 8 && request == TcpRequest(2))
+            peer_.Send(TcpAnswer(0xB2), 0);
     });
     lines_.clear();
     chanel_.SetTimeouts(500, 20, nullptr);
-    EXPECT_EQ(chanel_.Transact(Request(2), answer, nullptr), 7);
+    EXPECT_EQ(chanel_.Transact(TcpRequest(2), answer, nullptr), 7);
     gateway.join();
-    EXPECT_EQ(answer, Answer(0xB2));
+    EXPECT_EQ(answer, TcpAnswer(0xB2));
     ASSERT_EQ(lines_.size(), 4u);
     EXPECT_TRUE(lines_[0].ends_with(" >> 03 04 02 A1 A1 78 D8 ")) << lines_[0];
     EXPECT_EQ(lines_[1], "Ответ отброшен: на линии запоздавший ответ на прежний запрос");
@@ -249,7 +249,7 @@ TEST_F(TcpChanelOnLoopback, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefuse
     OpenAndAccept();
     chanel_.SetTimeouts(50, 20, nullptr);
     Bytes answer(7);
-    EXPECT_EQ(chanel_.Transact(Request(1), answer, nullptr), -1);
+    EXPECT_EQ(chanel_.Transact(TcpRequest(1), answer, nullptr), -1);
     Bytes request(8);
     ASSERT_EQ(peer_.Receive(request, 0), 8);
     EXPECT_TRUE(chanel_.LineUnsettled());
@@ -261,15 +261,15 @@ TEST_F(TcpChanelOnLoopback, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefuse
     peer_.SetTimeouts(static_cast<int32_t>(testsupport::kNextRequestWait.count()), 20);
     std::thread gateway([&] {
         Bytes second(8);
-        if (peer_.Receive(second, 0) == 8 && second == Request(2)) {
-            Bytes both = Answer(0xA1);
-            const Bytes own = Answer(0xB2);
+        if (peer_.Receive(second, 0) == 8 && second == TcpRequest(2)) {
+            Bytes both = TcpAnswer(0xA1);
+            const Bytes own = TcpAnswer(0xB2);
             both.insert(both.end(), own.begin(), own.end());
             peer_.Send(both, 0);
         }
     });
     lines_.clear();
-    EXPECT_EQ(chanel_.Transact(Request(2), answer, nullptr), -1);
+    EXPECT_EQ(chanel_.Transact(TcpRequest(2), answer, nullptr), -1);
     gateway.join();
     ASSERT_EQ(lines_.size(), 4u);
     EXPECT_TRUE(lines_[1].ends_with(" >> 03 04 02 A1 A1 78 D8 ")) << lines_[1];
@@ -281,12 +281,12 @@ TEST_F(TcpChanelOnLoopback, AnAnswerFollowedByMoreBytesOnAnUnsettledLineIsRefuse
     peer_.SetTimeouts(static_cast<int32_t>(testsupport::kNextRequestWait.count()), 20);
     gateway = std::thread([&] {
         Bytes third(8);
-        if (peer_.Receive(third, 0) == 8 && third == Request(3))
-            peer_.Send(Answer(0xC3), 0);
+        if (peer_.Receive(third, 0) == 8 && third == TcpRequest(3))
+            peer_.Send(TcpAnswer(0xC3), 0);
     });
-    EXPECT_EQ(chanel_.Transact(Request(3), answer, nullptr), 7);
+    EXPECT_EQ(chanel_.Transact(TcpRequest(3), answer, nullptr), 7);
     gateway.join();
-    EXPECT_EQ(answer, Answer(0xC3));
+    EXPECT_EQ(answer, TcpAnswer(0xC3));
     EXPECT_FALSE(chanel_.LineUnsettled());
 }
 

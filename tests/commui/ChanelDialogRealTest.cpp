@@ -6,6 +6,7 @@
 #include "comm/GprsChanel.h"
 #include "comm/TcpChanel.h"
 #include "platform/RegistryStore.h"
+#include "ChanelKindPick.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,13 +17,6 @@
 
 namespace {
 
-void Pick(TChanelSetupFrame& dialog, int index)
-{
-    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("ChanelComboBox"));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 TEST(ChanelDialogWithRealKinds, EachKindShowsItsFrameAndOkTakesIt)
 {
     TChanelSetupFrame dialog(DefaultChanelKinds());
@@ -31,12 +25,12 @@ TEST(ChanelDialogWithRealKinds, EachKindShowsItsFrameAndOkTakesIt)
     dialog.show();
     EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("ComPortChanelFrame")), nullptr);
 
-    Pick(dialog, 1);
+    PickChanelKind(dialog, 1);
     EXPECT_EQ(dialog.ShownChanel()->Kind(), ChanelKind::Tcp);
     EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("TcpChanelFrame")), nullptr);
     EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("ComPortChanelFrame")), nullptr);
 
-    Pick(dialog, 2);
+    PickChanelKind(dialog, 2);
     EXPECT_EQ(dialog.ShownChanel()->Kind(), ChanelKind::Gprs);
     EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("GprsChanelFrame")), nullptr);
 
@@ -113,7 +107,7 @@ TEST(ChanelDialogWithRealKinds, NothingIsClippedInAnyKind)
 {
     TChanelSetupFrame dialog(DefaultChanelKinds());
     for (int kind = 0; kind < 3; ++kind) {
-        Pick(dialog, kind);
+        PickChanelKind(dialog, kind);
         dialog.show();
         QApplication::processEvents();
         dialog.adjustSize();

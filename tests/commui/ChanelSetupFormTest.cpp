@@ -1,6 +1,7 @@
 #include "comm/ui/ChanelSetupForm.h"
 
 #include "platform/RegistryStore.h"
+#include "ChanelKindPick.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,13 +53,6 @@ std::vector<ChanelKindEntry> FakeKinds(Census* census)
 int KindOf(const TChanelHelperBase* chanel)
 {
     return chanel ? static_cast<const FakeChanel*>(chanel)->KindIndex() : -1;
-}
-
-void Pick(TChanelSetupFrame& dialog, int index)
-{
-    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("ChanelComboBox"));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
 }
 
 std::optional<int32_t> StoredKind()
@@ -121,7 +115,7 @@ TEST(ChanelSetupFrame, SwitchingKindsMakesAndDropsOnlyTheShownChannel)
     Census census;
     TChanelSetupFrame dialog(FakeKinds(&census));
     TChanelHelperBase* inUse = dialog.Chanel();
-    Pick(dialog, 1);
+    PickChanelKind(dialog, 1);
     EXPECT_EQ(census.created[1], 1);
     EXPECT_EQ(KindOf(dialog.ShownChanel()), 1);
     EXPECT_EQ(dialog.Chanel(), inUse);
@@ -129,7 +123,7 @@ TEST(ChanelSetupFrame, SwitchingKindsMakesAndDropsOnlyTheShownChannel)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->property("chanel").value<void*>(), dialog.ShownChanel());
 
-    Pick(dialog, 0);
+    PickChanelKind(dialog, 0);
     EXPECT_EQ(census.destroyed[1], 1);
     EXPECT_EQ(census.created[0], 1);
     EXPECT_EQ(census.destroyed[0], 0);
@@ -142,7 +136,7 @@ TEST(ChanelSetupFrame, OkReplacesTheChannelAndStoresTheKind)
 {
     Census census;
     TChanelSetupFrame dialog(FakeKinds(&census));
-    Pick(dialog, 2);
+    PickChanelKind(dialog, 2);
     dialog.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(KindOf(dialog.Chanel()), 2);
@@ -155,7 +149,7 @@ TEST(ChanelSetupFrame, ClosingWithoutOkStoresNothingAndKeepsTheChannel)
     Census census;
     TChanelSetupFrame dialog(FakeKinds(&census));
     TChanelHelperBase* inUse = dialog.Chanel();
-    Pick(dialog, 1);
+    PickChanelKind(dialog, 1);
     dialog.reject();
     EXPECT_EQ(dialog.Chanel(), inUse);
     EXPECT_EQ(dialog.ShownChanel(), inUse);
@@ -208,7 +202,7 @@ TEST(ChanelSetupFrame, AChannelThatCannotBeMadeLeavesNone)
     kinds[0].create = []() -> std::unique_ptr<TChanelHelperBase> { throw std::runtime_error("no"); };
     TChanelSetupFrame dialog(std::move(kinds));
     EXPECT_EQ(dialog.Chanel(), nullptr);
-    Pick(dialog, 1);
+    PickChanelKind(dialog, 1);
     dialog.accept();
     EXPECT_EQ(KindOf(dialog.Chanel()), 1);
 }

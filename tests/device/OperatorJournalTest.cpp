@@ -16,11 +16,11 @@ using dax_namespace::JournalStruct;
 using testsupport::FilledJournal;
 using testsupport::Journal;
 
-const std::initializer_list<uint8_t> kStamp = {24, 3, 5, 14, 7, 9};
+const std::initializer_list<uint8_t> kOperatorStamp = {24, 3, 5, 14, 7, 9};
 
 JournalStruct Record(uint16_t id, uint8_t type, uint32_t oldValue, uint32_t newValue)
 {
-    return Journal(kStamp, static_cast<uint16_t>(type << 12 | id), oldValue, newValue);
+    return Journal(kOperatorStamp, static_cast<uint16_t>(type << 12 | id), oldValue, newValue);
 }
 
 uint32_t FloatBits(float value)
@@ -28,7 +28,7 @@ uint32_t FloatBits(float value)
     return std::bit_cast<uint32_t>(value);
 }
 
-struct Case {
+struct OperatorCase {
     const char* what;
     JournalStruct record;
     uint8_t heatUnit;
@@ -45,9 +45,9 @@ class OperatorJournal : public testsupport::UnderLocale {};
 TEST_P(OperatorJournal, Decoding)
 {
     // Bytes 8..13 holding 24, 2, 30, 0, 0, 0 and 24, 3, 5, 14, 7, 9.
-    const auto badDateTime = Journal(kStamp, 9 << 12 | 1, 0x001E0218, 0x00000000);
-    const auto goodDateTime = Journal(kStamp, 9 << 12 | 1, 0x0E050318, 0x00000907);
-    const Case cases[] = {
+    const auto badDateTime = Journal(kOperatorStamp, 9 << 12 | 1, 0x001E0218, 0x00000000);
+    const auto goodDateTime = Journal(kOperatorStamp, 9 << 12 | 1, 0x0E050318, 0x00000907);
+    const OperatorCase cases[] = {
         {"heat unit list", Record(257, 2, 0, 1), 0, 0, 0, true, "Ед. изм-я тепл. энергии", "Гкал", "ГДж"},
         {"position beyond the list keeps the number", Record(257, 2, 1, 5), 0, 0, 0, true, "Ед. изм-я тепл. энергии",
          "ГДж", "5"},

@@ -16,9 +16,6 @@
 
 using namespace testsupport;
 
-class TrpValueWriter {};
-class TrpValueReader {};
-
 namespace {
 
 const PropertyInfo& Property(const char* name)

@@ -6,6 +6,7 @@
 #include "report/model/rpClass_report.h"
 
 #include "platform/Exceptions.h"
+#include "SaveScreenshot.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -41,12 +42,6 @@ QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text)
 {
     const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
-}
-
-void Shot(QWidget& form, const char* name)
-{
-    if (const QByteArray shots = qgetenv("DAX_SCREENSHOT_DIR"); !shots.isEmpty())
-        form.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromLatin1(name)));
 }
 
 class DataTree : public ::testing::Test {
@@ -85,7 +80,7 @@ TEST_F(DataTree, DataSetsFieldsSortingAndFieldNames)
     form.DataTree->setCurrentItem(Find(form.DataTree, QStringLiteral("Name")));
     EXPECT_EQ(form.GetFieldName(), QStringLiteral("<Orders.\"Name\">"));
     form.show();
-    Shot(form, "datatree-data.png");
+    SaveScreenshot(form, QStringLiteral("datatree-data"));
 
     const std::unique_ptr<QDrag> drag(form.CreateFieldDrag());
     ASSERT_NE(drag, nullptr);
@@ -98,7 +93,7 @@ TEST_F(DataTree, DataSetsFieldsSortingAndFieldNames)
     form.VariablesTree->setCurrentItem(form.VariablesTree->topLevelItem(0));
     EXPECT_EQ(form.CreateFieldDrag(), nullptr) << "a node with children gives no text";
     EXPECT_NE(Find(form.VariablesTree, QStringLiteral("CopyName#")), nullptr);
-    Shot(form, "datatree-variables.png");
+    SaveScreenshot(form, QStringLiteral("datatree-variables"));
 }
 
 TEST_F(DataTree, NoDataPanel)
@@ -158,7 +153,7 @@ TEST_F(DataTree, FunctionsAndClassesFromTheCatalogue)
         EXPECT_EQ(form.GetFieldName(), QStringLiteral("Date"));
     }
     ASSERT_NE(sum, nullptr) << "the aggregate category is listed";
-    Shot(form, "datatree-functions.png");
+    SaveScreenshot(form, QStringLiteral("datatree-functions"));
 
     form.ShowTab(3);
     QTreeWidgetItem* classes = form.ClassesTree->topLevelItem(0);
@@ -171,7 +166,7 @@ TEST_F(DataTree, FunctionsAndClassesFromTheCatalogue)
     first->setExpanded(false);
     first->setExpanded(true);
     EXPECT_EQ(Children(first), members) << "filled once";
-    Shot(form, "datatree-classes.png");
+    SaveScreenshot(form, QStringLiteral("datatree-classes"));
 
     std::vector<bool> after;
     for (TrpComponent* object : report.AllObjects())

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString Customers()
+QString CustomersCsvPath()
 {
     return QFileInfo(QStringLiteral(DAX_DESIGNER_DATA "/customers.csv")).absoluteFilePath();
 }
@@ -55,7 +55,7 @@ TEST(WizardEndToEnd, CsvTableGroupedByCompanyPrepares)
 {
     DesignerRuntime::init();
     TrpCsvDBDataSet customers;
-    customers.LoadFromFile(Customers());
+    customers.LoadFromFile(CustomersCsvPath());
     customers.SetUserName(QStringLiteral("Customers"));
     QStringList fields;
     customers.GetFieldList(fields);

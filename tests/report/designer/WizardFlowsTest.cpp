@@ -26,7 +26,7 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path)
+QByteArray WizardFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -90,7 +90,7 @@ protected:
 // so a later Save asks for a name instead of writing it over the file the user had open.
 TEST_F(WizardFlows, CancelledWizardLeavesANewUnnamedReport)
 {
-    const QByteArray before = Bytes(opened);
+    const QByteArray before = WizardFileBytes(opened);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(report.FileName(), opened);
     item = QStringLiteral("Мастер стандартного отчета");
@@ -108,7 +108,7 @@ TEST_F(WizardFlows, CancelledWizardLeavesANewUnnamedReport)
     ui.Filters.clear();
     Trigger("SaveCmd");
     EXPECT_EQ(ui.Filters.size(), 1) << "the save dialog asks for a name";
-    EXPECT_TRUE(Bytes(opened) == before) << "the file that was open was written over";
+    EXPECT_TRUE(WizardFileBytes(opened) == before) << "the file that was open was written over";
 }
 
 // The dot-matrix wizard cancelled leaves a dot-matrix report: its page and the report's flag

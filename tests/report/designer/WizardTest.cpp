@@ -11,6 +11,7 @@
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/script/ScriptedUi.h"
+#include "SaveScreenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,12 +90,6 @@ std::vector<TrpCustomMemoView*> Memos(TrpComponent* band)
         if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object); memo != nullptr && memo != band)
             memos.push_back(memo);
     return memos;
-}
-
-void Shot(QWidget& window, const QString& name)
-{
-    if (const QByteArray shots = qgetenv("DAX_SCREENSHOT_DIR"); !shots.isEmpty())
-        window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(name));
 }
 
 // The widths the wizard gives its columns, measured as it measures them.
@@ -274,7 +269,7 @@ TEST_F(Wizard, NavigationAndPagesPerMode)
             form.Pages->setCurrentIndex(0);
             for (int i = 0; i < form.Pages->count(); ++i) {
                 form.Pages->setCurrentIndex(i);
-                Shot(form, QStringLiteral("wizard-page%1.png").arg(i + 1));
+                SaveScreenshot(form, QStringLiteral("wizard-page%1").arg(i + 1));
             }
         }
     }
@@ -517,7 +512,7 @@ TEST_F(Wizard, ColumnarLayoutPairsCaptionsWithData)
         EXPECT_EQ(value->DataField, caption->Text().trimmed());
         EXPECT_DOUBLE_EQ(value->Left(), m + 18.89765);
     }
-    Shot(form, QStringLiteral("wizard-columnar.png"));
+    SaveScreenshot(form, QStringLiteral("wizard-columnar"));
 }
 
 } // namespace

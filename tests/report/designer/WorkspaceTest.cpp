@@ -15,6 +15,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/ui/rpClass_dialogcontrol.h"
+#include "SaveScreenshot.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -149,12 +150,6 @@ public:
     int inserts = 0;
     TrpInsertion lastInsertion;
 };
-
-void Shot(QWidget& widget, const QString& name)
-{
-    if (const QByteArray shots = qgetenv("DAX_SCREENSHOT_DIR"); !shots.isEmpty())
-        widget.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(name + QStringLiteral(".png")));
-}
 
 // The sheet and the workspace over it, as rptool's --grab draws them.
 void ShotSheet(Rig& rig, const QString& name)
@@ -903,7 +898,7 @@ TEST_F(Workspace, InPlaceEditing)
     // Typed text is written back when the editor ends.
     rig.input->Click(QPointF(50, 20), Qt::AltModifier);
     rig.input->Type(QStringLiteral("new"));
-    Shot(rig.window, QStringLiteral("workspace-inplace"));
+    SaveScreenshot(rig.window, QStringLiteral("workspace-inplace"));
     rig.input->Click(QPointF(500, 200));
     EXPECT_EQ(memo->Text(), QStringLiteral("new\r\n"));
     EXPECT_EQ(rig.modified, 1);
@@ -972,7 +967,7 @@ TEST_F(Workspace, GuidesSnapDeleteAndAlignmentLines)
     const TrpVirtualGuides& lines = rig.workspace->VirtualGuides();
     ASSERT_GT(lines.Count(), 0);
     EXPECT_NEAR(lines.Items(0).Left, 350, 1e-9);
-    Shot(rig.window, QStringLiteral("workspace-alignment-lines"));
+    SaveScreenshot(rig.window, QStringLiteral("workspace-alignment-lines"));
     rig.input->Release(QPointF(370, 60));
     (void)other;
 
@@ -1036,7 +1031,7 @@ TEST_F(Workspace, FieldsDroppedFromTheDataTreeAndTheDropDown)
     ASSERT_TRUE(rig.workspace->PopupFormVisible());
     ASSERT_NE(rig.workspace->FieldList(), nullptr);
     EXPECT_EQ(rig.workspace->FieldList()->currentRow(), 1);
-    Shot(*rig.workspace->FieldList()->window(), QStringLiteral("workspace-field-dropdown"));
+    SaveScreenshot(*rig.workspace->FieldList()->window(), QStringLiteral("workspace-field-dropdown"));
     rig.workspace->ChooseField(0);
     EXPECT_EQ(field->DataField, QStringLiteral("Total"));
     report.DataSets().Clear();

@@ -31,8 +31,6 @@ using testsupport::RunProgram;
 
 namespace {
 
-const QString kReports = kEngineData + QStringLiteral("reports/");
-
 struct SnapCase {
     const char* name;
     bool line;           // a line, else a text object
@@ -295,12 +293,12 @@ protected:
 
 TEST_F(DotMatrixRptool, TheReportRoundTripsAsReportAndAsPreparedPages)
 {
-    const std::string report = (kReports + QStringLiteral("dmp.zi3")).toStdString();
+    const std::string report = (kEngineReports + QStringLiteral("dmp.zi3")).toStdString();
     ProgramRun run = Run({"report-roundtrip", report, Temp("again.zi3")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(report)), ReadFileBytes(QString::fromStdString(Temp("again.zi3"))));
 
-    run = Run({"prepare", report, "--csv", "Rows=" + (kReports + QStringLiteral("rows-98.csv")).toStdString(), "--out",
+    run = Run({"prepare", report, "--csv", "Rows=" + (kEngineReports + QStringLiteral("rows-98.csv")).toStdString(), "--out",
                Temp("d.zp3")});
     ASSERT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-roundtrip", Temp("d.zp3"), Temp("e.zp3")});

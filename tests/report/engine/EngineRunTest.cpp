@@ -31,22 +31,7 @@ using testsupport::RunProgram;
 
 namespace {
 
-const QString kReports = kEngineData + QStringLiteral("reports/");
 const QString kGoldens = kEngineData + QStringLiteral("goldens/");
-
-// A report with the real engine and store, errors kept silently.
-std::unique_ptr<TrpReport> NewReport()
-{
-    EngineRuntime::init();
-    auto report = std::make_unique<TrpReport>();
-    report->EngineOptions().NewSilentMode = simSilent;
-    return report;
-}
-
-TrpPreviewPages& StoreOf(TrpReport& report)
-{
-    return *dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
-}
 
 QStringList TextsOf(TrpReport& report, const QString& bandName)
 {
@@ -76,12 +61,12 @@ TEST(EngineFixtures, CommittedFilesAreWhatTheGeneratorMakes)
 {
     EngineRuntime::init();
     for (const Fixture& fixture : Fixtures()) {
-        EXPECT_EQ(ReadFileBytes(kReports + fixture.name + QStringLiteral(".zi3")).toStdString(),
+        EXPECT_EQ(ReadFileBytes(kEngineReports + fixture.name + QStringLiteral(".zi3")).toStdString(),
                   SavedReport(fixture.build).toStdString())
-            << fixture.name.toStdString() << ": run engine_fixture_gen " << kReports.toStdString();
+            << fixture.name.toStdString() << ": run engine_fixture_gen " << kEngineReports.toStdString();
     }
     for (const auto& [name, bytes] : CsvFiles())
-        EXPECT_EQ(ReadFileBytes(kReports + name), bytes) << name.toStdString();
+        EXPECT_EQ(ReadFileBytes(kEngineReports + name), bytes) << name.toStdString();
 }
 
 class RptoolPrepare : public testing::Test {
@@ -94,11 +79,11 @@ protected:
     std::string Temp(const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); }
     std::vector<std::string> Prepare(const Fixture& fixture, const char* out)
     {
-        std::vector<std::string> arguments{"prepare", (kReports + fixture.name + QStringLiteral(".zi3")).toStdString()};
+        std::vector<std::string> arguments{"prepare", (kEngineReports + fixture.name + QStringLiteral(".zi3")).toStdString()};
         for (const QString& csv : fixture.csvArguments) {
             const qsizetype equals = csv.indexOf(u'=');
             arguments.push_back("--csv");
-            arguments.push_back((csv.left(equals + 1) + kReports + csv.mid(equals + 1)).toStdString());
+            arguments.push_back((csv.left(equals + 1) + kEngineReports + csv.mid(equals + 1)).toStdString());
         }
         arguments.push_back("--out");
         arguments.push_back(Temp(out));
@@ -124,13 +109,13 @@ TEST_F(RptoolPrepare, EveryFixtureGivesItsGolden)
 
 TEST_F(RptoolPrepare, RowsGiveTheirPageCountAndTheLastFooter)
 {
-    const std::string list = (kReports + QStringLiteral("list.zi3")).toStdString();
-    ProgramRun run = Run({"prepare", list, "--csv", "Rows=" + (kReports + QStringLiteral("rows-98.csv")).toStdString(),
+    const std::string list = (kEngineReports + QStringLiteral("list.zi3")).toStdString();
+    ProgramRun run = Run({"prepare", list, "--csv", "Rows=" + (kEngineReports + QStringLiteral("rows-98.csv")).toStdString(),
                           "--out", Temp("a.zp3")});
     ASSERT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-info", Temp("a.zp3")});
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=2");
-    run = Run({"prepare", list, "--csv", "Rows=" + (kReports + QStringLiteral("rows-99.csv")).toStdString(), "--out",
+    run = Run({"prepare", list, "--csv", "Rows=" + (kEngineReports + QStringLiteral("rows-99.csv")).toStdString(), "--out",
                Temp("b.zp3")});
     ASSERT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-info", Temp("b.zp3")});
@@ -171,7 +156,7 @@ TEST_F(RptoolPrepare, FailingRunsPrintTheirErrorAndWriteNothing)
 
 TEST_F(RptoolPrepare, VariablesAreGivenAsText)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     report->CheckDataPage();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
@@ -197,7 +182,7 @@ TEST_F(RptoolPrepare, AFooterTextOfManyLessThanSignsEndsWithItsErrorAtOnce)
 {
     // Every "<" that is no bracket is a comparison; a text of very many of them is still
     // searched for totals in one pass, so the run reaches the expression's error.
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     DataSets keep;
     BuildGroups(*report, keep);
     auto* footer = dynamic_cast<TrpBand*>(report->FindObject(QStringLiteral("GroupFooter1")));
@@ -206,7 +191,7 @@ TEST_F(RptoolPrepare, AFooterTextOfManyLessThanSignsEndsWithItsErrorAtOnce)
             QStringLiteral("[") + QString(200000, u'<') + QStringLiteral("COUNT()]"));
     report->SaveToFile(QString::fromStdString(Temp("lt.zi3")));
     const ProgramRun run = Run({"prepare", Temp("lt.zi3"), "--csv",
-                                "Rows=" + (kReports + QStringLiteral("groups.csv")).toStdString(), "--out", Temp("lt.zp3")});
+                                "Rows=" + (kEngineReports + QStringLiteral("groups.csv")).toStdString(), "--out", Temp("lt.zp3")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("Hostile: Ошибка в выражении '<<<"), std::string::npos) << run.err.substr(0, 300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("lt.zp3"))));
@@ -328,7 +313,7 @@ TEST(EngineBandTree, ErrorsStopTheRunBeforeItStarts)
     };
     for (const TreeCase& item : kCases) {
         SCOPED_TRACE(item.name);
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         auto rows = CsvData(QStringLiteral("Rows"), RowsCsv(3));
         report->DataSets().Add(rows.get());
         TrpReportPage* page = new TrpReportPage(report.get());
@@ -346,7 +331,7 @@ TEST(EngineBandTree, ErrorsStopTheRunBeforeItStarts)
 
 TEST(EngineBandTree, MasterWithoutDataSetIsDroppedAndBandsAtOneTopBothPrint)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     auto rows = CsvData(QStringLiteral("Rows"), RowsCsv(2));
     report->DataSets().Add(rows.get());
     TrpReportPage* page = new TrpReportPage(report.get());
@@ -370,7 +355,7 @@ namespace {
 
 std::unique_ptr<TrpReport> ListReport(DataSets& keep, int rows)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     BuildList(*report, keep);
     keep.push_back(CsvData(QStringLiteral("Rows"), RowsCsv(rows)));
     report->DataSets().Items(0)->SetDataSet(keep.back().get());
@@ -401,7 +386,7 @@ TEST(EngineBreaks, ExactFitOfTheList)
 TEST(EngineBreaks, ABandAsHighAsTheFreeSpaceStays)
 {
     for (const double extra : {0.0, 0.01}) {
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         TrpReportPage* page = new TrpReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
         page->TopMargin = page->BottomMargin = 10;
@@ -481,7 +466,7 @@ TEST(EngineRuns, TotalPagesIsZeroInTheFirstPassAndTheCountInTheSecond)
 
 TEST(EngineRuns, PageCountRowCountAndPrintOnPreviousPage)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     page->SetPageCount(3);
@@ -512,7 +497,7 @@ TEST(EngineRuns, EmptyMastersWithoutPrintIfEmptyGiveNoPage)
 
 TEST(EngineRuns, StartNewPageBreaksBeforeTheSecondRecordOnly)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
@@ -609,7 +594,7 @@ TEST(EngineRuns, AnExpressionErrorKeepsThePagesAndFinishesTheRun)
 TEST(EngineRuns, TheReportSavesTheSameBytesBeforeAndAfterARun)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildSubreports(*report, keep);
     const QByteArray before = SavedBytes(*report);
     ASSERT_TRUE(report->PrepareReport());
@@ -621,7 +606,7 @@ TEST(EngineRuns, TheReportSavesTheSameBytesBeforeAndAfterARun)
 TEST(EngineGroups, FootersReadTheLastRecordOfTheirGroup)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildGroups(*report, keep);
     keep.push_back(CsvData(QStringLiteral("Rows"), GroupsCsv()));
     report->DataSets().Items(0)->SetDataSet(keep.back().get());
@@ -638,7 +623,7 @@ TEST(EngineGroups, FootersReadTheLastRecordOfTheirGroup)
 TEST(EngineGroups, ADataSetThatCannotStepBackIsRefusedByName)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildGroups(*report, keep);
     TrpUserDataSet events;
     events.SetUserName(QStringLiteral("Events"));
@@ -654,7 +639,7 @@ TEST(EngineGroups, ADataSetThatCannotStepBackIsRefusedByName)
 TEST(EngineGroups, RowCountLimitsTheRecordsAndAnEmptyMasterPrintsNoHeaderOrFooter)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildList(*report, keep);
     keep.push_back(CsvData(QStringLiteral("Rows"), RowsCsv(10)));
     auto* master = dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"));
@@ -675,7 +660,7 @@ TEST(EngineGroups, RowCountLimitsTheRecordsAndAnEmptyMasterPrintsNoHeaderOrFoote
 
 TEST(EngineSplit, AMemoOfManyLinesIsSplitWithoutLossOrDoubling)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Long"), 0, 20);
@@ -699,7 +684,7 @@ TEST(EngineSplit, AMemoOfManyLinesIsSplitWithoutLossOrDoubling)
 
 TEST(EngineShift, GrowthMovesWhatLiesBelowOnly)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 100);
@@ -734,7 +719,7 @@ TEST(EngineShift, GrowthMovesWhatLiesBelowOnly)
 TEST(EngineKeep, AMasterWithItsDetailsMovesWholeAndItsOutlineEntryFollows)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildKeep(*report, keep);
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
     TrpPreviewPages& store = StoreOf(*report);
@@ -767,7 +752,7 @@ TEST(EngineKeep, AMasterWithItsDetailsMovesWholeAndItsOutlineEntryFollows)
 TEST(EngineKeep, ABlockHigherThanAPageIsGivenUp)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildKeep(*report, keep);
     dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"))->SetRowCount(2);
     dynamic_cast<TrpDataBand*>(report->FindObject(u"DetailData1"))->SetRowCount(60);
@@ -779,7 +764,7 @@ TEST(EngineKeep, ABlockHigherThanAPageIsGivenUp)
 
 TEST(EngineKeep, AKeptHeaderMovesWithTheFirstRecord)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     page->TopMargin = page->BottomMargin = 10;
@@ -805,7 +790,7 @@ TEST(EngineKeep, AKeptHeaderMovesWithTheFirstRecord)
 TEST(EngineKeep, AGroupKeptTogetherMovesUnderTheRepeatedHeader)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildGroups(*report, keep);
     auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
     ASSERT_NE(page, nullptr);
@@ -841,7 +826,7 @@ TEST(EngineKeep, AGroupKeptTogetherMovesUnderTheRepeatedHeader)
 TEST(EngineKeep, ADetailHeaderInsideAMovedBlockPrintsOnce)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildKeep(*report, keep);
     auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
     ASSERT_NE(page, nullptr);
@@ -868,7 +853,7 @@ TEST(EngineKeep, ADetailHeaderInsideAMovedBlockPrintsOnce)
 TEST(EngineKeep, AMovedGroupRunningOnRepeatsItsHeader)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildGroups(*report, keep);
     QByteArray csv = "Key,N\n";
     for (int n = 1; n <= 110; ++n)
@@ -896,7 +881,7 @@ TEST(EngineKeep, AMovedGroupRunningOnRepeatsItsHeader)
 
 TEST(EngineValues, SuppressedValuesShowAgainOnANewPage)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
@@ -914,7 +899,7 @@ TEST(EngineValues, SuppressedValuesShowAgainOnANewPage)
 
 TEST(EngineValues, AFooterLeftOffTheFirstPageCarriesItsTotalsIntoTheSecond)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
@@ -938,7 +923,7 @@ TEST(EngineValues, TheBandThatBreaksThePageKeepsItsLineNumber)
         double rowHeight;
     };
     for (const Case& c : {Case{"the child breaks", 20}, Case{"the row breaks", 30}}) {
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         TrpReportPage* page = new TrpReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
         Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 20));
@@ -965,7 +950,7 @@ TEST(EngineValues, TheBandThatBreaksThePageKeepsItsLineNumber)
 TEST(EngineValues, DrillDownGroupsOpenWhenTheirNameIsInTheDrillState)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildGroups(*report, keep);
     keep.push_back(CsvData(QStringLiteral("Rows"), GroupsCsv()));
     report->DataSets().Items(0)->SetDataSet(keep.back().get());
@@ -998,7 +983,7 @@ TEST(EngineDialogs, ACancelledDialogEndsTheRunWithoutPages)
             return window;
         };
         const ModelServicesScope scope(services);
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         report->CheckDataPage();
         auto* dialog = new TrpDialogPage(report.get());
         dialog->SetName(QStringLiteral("Dialog1"));
@@ -1022,7 +1007,7 @@ TEST(EngineDialogs, ACancelledDialogEndsTheRunWithoutPages)
 TEST(EngineVertical, ColumnsGoOnTheNextPageWithTheirHeaderAndTheReportComesBackWhole)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildVertical(*report, keep);
     const QByteArray before = SavedBytes(*report);
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
@@ -1043,7 +1028,7 @@ TEST(EngineVertical, ColumnsGoOnTheNextPageWithTheirHeaderAndTheReportComesBackW
 TEST(EngineSubreports, SideBySideTheNextBandFollowsTheTaller)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildSubreports(*report, keep);
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
     const std::vector<PrintedBand> bands = BandsOfPage(*report, 0);
@@ -1058,7 +1043,7 @@ TEST(EngineSubreports, SideBySideTheNextBandFollowsTheTaller)
 TEST(EngineSubreports, TheBandAfterItsSubreportKeepsItsLineNumber)
 {
     for (const bool onParent : {false, true}) {
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         TrpReportPage* page = new TrpReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
         auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
@@ -1084,7 +1069,7 @@ TEST(EngineSubreports, TheBandAfterItsSubreportKeepsItsLineNumber)
 TEST(EngineSubreports, OnTheParentBandTheirRowsBecomePartOfIt)
 {
     DataSets keep;
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     BuildParentSubreport(*report, keep);
     const QByteArray before = SavedBytes(*report);
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
@@ -1102,7 +1087,7 @@ TEST(EngineSubreports, OnTheParentBandTheirRowsBecomePartOfIt)
 TEST(EngineEvents, RunDialogsAnsweringFalseEndsTheRunAndStopReportStillRuns)
 {
     for (const bool answer : {false, true}) {
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         TrpReportPage* page = new TrpReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
         Label(AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 20));
@@ -1127,7 +1112,7 @@ TEST(EngineEvents, RunDialogsAnsweringFalseEndsTheRunAndStopReportStillRuns)
 
 TEST(EngineColumns, RowsFillTheColumnsAndTheColumnFooterSitsUnderEach)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     page->TopMargin = page->BottomMargin = 10;
@@ -1162,7 +1147,7 @@ TEST(EngineColumns, RowsFillTheColumnsAndTheColumnFooterSitsUnderEach)
 
 TEST(EngineShift, OverlappedObjectsMoveOnlyWhenCoveredAndTwoGrowingNeighboursPushOnce)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 300);
@@ -1203,7 +1188,7 @@ TEST(EngineShift, OverlappedObjectsMoveOnlyWhenCoveredAndTwoGrowingNeighboursPus
 
 TEST(EngineBreaks, HeadersHigherThanAPageRunOffItInsteadOfBreakingForEver)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 2000));
@@ -1217,7 +1202,7 @@ TEST(EngineBreaks, HeadersHigherThanAPageRunOffItInsteadOfBreakingForEver)
 
 TEST(EngineBreaks, ObjectsOnThePageItselfPrintOnceAtTheirPlace)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     report->CheckDataPage();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
@@ -1251,7 +1236,7 @@ public:
 
 TEST(EngineEvents, ManualBuildPrintsBandsThroughTheEngineAndNotifiedObjectsHearOfDataBands)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     auto* band = AddBand<TrpChild>(page, QStringLiteral("Line1"), 0, 20);
@@ -1281,7 +1266,7 @@ TEST(EngineEvents, ManualBuildPrintsBandsThroughTheEngineAndNotifiedObjectsHearO
 TEST(EngineEvents, OverlaysPrintUnderOrOverThePage)
 {
     for (const bool onTop : {false, true}) {
-        const auto report = NewReport();
+        const auto report = NewSilentReport();
         TrpReportPage* page = new TrpReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
         auto* overlay = AddBand<TrpOverlay>(page, QStringLiteral("Overlay1"), 0, 100);
@@ -1305,7 +1290,7 @@ TEST(EngineEvents, OverlaysPrintUnderOrOverThePage)
 
 TEST(EngineBreaks, AnEndlessPageIsAsHighAsItsContent)
 {
-    const auto report = NewReport();
+    const auto report = NewSilentReport();
     TrpReportPage* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
     page->TopMargin = page->BottomMargin = 10;

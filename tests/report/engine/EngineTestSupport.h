@@ -5,6 +5,9 @@
 #include "PreparedPagesBuilder.h"
 
 #include "report/core/NumberText.h"
+#include "report/engine/EngineRuntime.h"
+#include "report/engine/rpPreviewPages.h"
+#include "report/model/rpClass_report.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpXML.h"
 
@@ -13,11 +16,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace enginetest {
 
 inline const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA "/");
+inline const QString kEngineReports = kEngineData + QStringLiteral("reports/");
+
+// A report with the real engine and store, errors kept silently.
+inline std::unique_ptr<TrpReport> NewSilentReport()
+{
+    EngineRuntime::init();
+    auto report = std::make_unique<TrpReport>();
+    report->EngineOptions().NewSilentMode = simSilent;
+    return report;
+}
+
+inline TrpPreviewPages& StoreOf(TrpReport& report)
+{
+    return *dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+}
 
 inline QByteArray ReadFileBytes(const QString& fileName)
 {

@@ -31,23 +31,10 @@ using namespace enginefixtures;
 
 namespace {
 
-std::unique_ptr<TrpReport> NewReport()
-{
-    EngineRuntime::init();
-    auto report = std::make_unique<TrpReport>();
-    report->EngineOptions().NewSilentMode = simSilent;
-    return report;
-}
-
-TrpPreviewPages& StoreOf(TrpReport& report)
-{
-    return *dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
-}
-
 // The list fixture over `rows` rows with a script and the language it is written in.
 std::unique_ptr<TrpReport> ScriptedList(DataSets& keep, int rows, const QString& language, const QString& script)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     BuildList(*report, keep);
     keep.push_back(CsvData(QStringLiteral("Rows"), RowsCsv(rows)));
     report->DataSets().Items(0)->SetDataSet(keep.back().get());
@@ -186,7 +173,7 @@ TEST(ScriptBindings, OutlineItemsAtCurYAndAnchorsFindTheirPage)
 
 TEST(ScriptBindings, EngineOperationsOutsideARunAreScriptErrors)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->SetScriptText({QStringLiteral("begin"), QStringLiteral("  Engine.NewPage"), QStringLiteral("end.")});
     ASSERT_TRUE(report->PrepareScript());
     EXPECT_THROW(report->Script().Execute(), EScriptError);
@@ -196,7 +183,7 @@ TEST(ScriptBindings, EngineOperationsOutsideARunAreScriptErrors)
 
 TEST(ScriptBindings, VariablesDatesAndTheModuleAggregates)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->Variables().SetValue(QStringLiteral("A"), Variant(int32_t{41}));
     report->SetScriptText({QStringLiteral("begin"),
                            QStringLiteral("  Report.Variables['A'] := Report.Variables['A'] + 1;"),
@@ -229,7 +216,7 @@ TEST(ScriptBindings, OrdOfEnumerationValuesBooleansNumbersAndCharacters)
         {"Ord(False)", 0},         {"Ord(65)", 65},         {"Ord('A')", 65},     {"Ord('Яблоко')", 0x42F},
         {"Ord('')", 0},
     };
-    auto report = NewReport();
+    auto report = NewSilentReport();
     ASSERT_TRUE(report->PrepareScript());
     for (const auto& item : kCases) {
         Variant value;
@@ -262,7 +249,7 @@ TEST(ScriptBindings, FilesNeedAnAllowedFolder)
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("saved.zi3"));
     const QString missing = folder.filePath(QStringLiteral("missing.zi3"));
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->SetScriptText({QStringLiteral("begin"), QStringLiteral("  Report.SaveToFile('%1')").arg(saved),
                            QStringLiteral("end.")});
     ASSERT_TRUE(report->PrepareScript());
@@ -279,7 +266,7 @@ TEST(ScriptBindings, FilesNeedAnAllowedFolder)
     report->Script().Execute();
     EXPECT_TRUE(QFile::exists(saved));
 
-    auto other = NewReport();
+    auto other = NewSilentReport();
     other->Script().FileAccess().AllowFolder(folder.path());
     other->SetScriptText({QStringLiteral("begin"),
                           QStringLiteral("  Set('Missing', Report.LoadFromFile('%1'))").arg(missing),
@@ -291,7 +278,7 @@ TEST(ScriptBindings, FilesNeedAnAllowedFolder)
 
 TEST(ScriptBindings, AFreedObjectsHandleIsAScriptError)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->CheckDataPage();
     auto* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
@@ -337,7 +324,7 @@ TEST(ScriptBindings, PreviewButtonNamesSetTheBitsOfTheSameName)
         {"pbPageSetup", 1u << pbPageSetup},
     };
     for (const auto& c : kCases) {
-        auto report = NewReport();
+        auto report = NewSilentReport();
         report->SetScriptText({QStringLiteral("begin"),
                                QStringLiteral("  Report.PreviewOptions.Buttons := [%1]").arg(QLatin1String(c.name)),
                                QStringLiteral("end.")});
@@ -405,7 +392,7 @@ TEST_F(ScriptRptool, SavingWithoutAnAllowedFolderFailsAndWritesNothing)
 
 TEST(ScriptBindings, MemoLinesAreAWideStringListThatCopiesOnAssignment)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->CheckDataPage();
     auto* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));
@@ -425,7 +412,7 @@ TEST(ScriptBindings, MemoLinesAreAWideStringListThatCopiesOnAssignment)
 
 TEST(ScriptBindings, AnsiTextArraysStylesAndPictureFiles)
 {
-    auto report = NewReport();
+    auto report = NewSilentReport();
     report->CheckDataPage();
     auto* page = new TrpReportPage(report.get());
     page->SetName(QStringLiteral("Page1"));

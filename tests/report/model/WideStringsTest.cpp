@@ -187,7 +187,7 @@ TEST(WideStrings, FilesRoundTrip)
 // ---------------------------------------------------------------------------------------------
 // Defined properties
 
-QByteArray B(std::initializer_list<int> bytes)
+QByteArray WideBytes(std::initializer_list<int> bytes)
 {
     QByteArray out;
     for (int b : bytes)
@@ -203,11 +203,11 @@ TEST(WideStrings, ReadsTheThreeDefinedPropertyForms)
         std::string lines;
     } cases[] = {
         // 8-bit strings in Windows-1251, a long string and a wide string.
-        {"Strings", B({1, 6, 2, 0xC0, 0xE1, 12, 1, 0, 0, 0, 'x', 18, 1, 0, 0, 0, 0x16, 0x04, 0}), "Аб|x|Ж"},
+        {"Strings", WideBytes({1, 6, 2, 0xC0, 0xE1, 12, 1, 0, 0, 0, 'x', 18, 1, 0, 0, 0, 0x16, 0x04, 0}), "Аб|x|Ж"},
         // The 8-bit bytes are UTF-8.
-        {"UTF8", B({1, 6, 2, 0xD0, 0x96, 12, 3, 0, 0, 0, 0xE2, 0x9C, 0x93, 0}), "Ж|✓"},
-        {"UTF8W", B({1, 20, 2, 0, 0, 0, 0xD0, 0x96, 6, 1, 'q', 18, 0, 0, 0, 0, 0}), "Ж|q|"},
-        {"utf8w", B({1, 0}), ""},
+        {"UTF8", WideBytes({1, 6, 2, 0xD0, 0x96, 12, 3, 0, 0, 0, 0xE2, 0x9C, 0x93, 0}), "Ж|✓"},
+        {"UTF8W", WideBytes({1, 20, 2, 0, 0, 0, 0xD0, 0x96, 6, 1, 'q', 18, 0, 0, 0, 0, 0}), "Ж|q|"},
+        {"utf8w", WideBytes({1, 0}), ""},
     };
     for (const auto& c : cases) {
         TrpWideStrings list = ListOf({u"old"});
@@ -217,10 +217,10 @@ TEST(WideStrings, ReadsTheThreeDefinedPropertyForms)
         EXPECT_EQ(Lines(list), c.lines) << c.name;
     }
     TrpWideStrings list = ListOf({u"old"});
-    TrpValueReader other(B({1, 0}));
+    TrpValueReader other(WideBytes({1, 0}));
     EXPECT_FALSE(list.ReadDefinedProperty(u"Lines", other));
     // A value cut short leaves the list as it was.
-    TrpValueReader cut(B({1, 6, 1, 'a', 6, 5, 'b'}));
+    TrpValueReader cut(WideBytes({1, 6, 1, 'a', 6, 5, 'b'}));
     EXPECT_EQ(MessageOf([&] { list.ReadDefinedProperty(u"UTF8W", cut); }), "Stream read error");
     EXPECT_EQ(Lines(list), "old");
 }
@@ -233,7 +233,7 @@ TEST(WideStrings, WritesUtf8WAndReadsItBack)
     EXPECT_TRUE(bytes.isEmpty()) << "an empty list writes nothing";
     // ASCII as 8-bit, text whose UTF-8 is not shorter than two bytes a character as UTF-16.
     ListOf({u"ab", u"Жж", u"é"}).WriteDefinedProperties(writer);
-    EXPECT_EQ(bytes.toHex(' '), (B({5}) + "UTF8W" + B({1, 6, 2, 'a', 'b', 18, 2, 0, 0, 0, 0x16, 0x04, 0x36, 0x04, 18, 1, 0, 0, 0, 0xE9, 0x00, 0})).toHex(' '));
+    EXPECT_EQ(bytes.toHex(' '), (WideBytes({5}) + "UTF8W" + WideBytes({1, 6, 2, 'a', 'b', 18, 2, 0, 0, 0, 0x16, 0x04, 0x36, 0x04, 18, 1, 0, 0, 0, 0xE9, 0x00, 0})).toHex(' '));
     TrpValueReader reader(bytes);
     TrpWideStrings list;
     ASSERT_TRUE(list.ReadDefinedProperty(reader.ReadPropName(), reader));
