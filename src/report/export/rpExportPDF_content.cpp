@@ -111,8 +111,16 @@ void TrpPDFExport::ExportViewContent(TrpView& view)
         return;
     }
     if (auto* box = dynamic_cast<TrpCheckBoxView*>(&view)) {
-        ExportCheckBox(*box);
-        return;
+        // The writer's path draws the tick of a ticked box. Every other box shows what the
+        // preview shows, drawn as a picture with its frame lines: a cross is no tick, and an
+        // unticked box keeps its frame, background and the mark of its unchecked style.
+        const TrpCheckMark mark = box->Mark();
+        if (mark == TrpCheckMark::Tick) {
+            ExportCheckBox(*box);
+            return;
+        }
+        if (mark == TrpCheckMark::None && box->Color == clNone && (box->Frame().Typ & kAllFrameSides) == 0)
+            return;
     }
     // The page background only when asked for; every other view with an area is a picture.
     if (view.Name() == QStringLiteral("_pagebackground") && !Background)

@@ -8,6 +8,7 @@
 
 #include "report/core/Rounding.h"
 #include "report/model/rpClass.h"
+#include "report/model/rpChBox.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
@@ -58,7 +59,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     // reaching past its page only what lies on the page.
     QRectF drawn;
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
-    const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr;
+    const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
+                        dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
     try {
         const TrpRect real = view.GetRealBounds();
         const double dx = real.Right - real.Left;

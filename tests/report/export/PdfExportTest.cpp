@@ -1495,17 +1495,22 @@ TEST(PdfContent, GraphicsOperatorSnippets)
         {"unchecked box writes nothing",
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 20, 20)->Checked = false; }, " m\r\n", false},
         {"checked box with its tick",
-         [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28)->Color = clNone; },
+         [](TrpBand& b) {
+             auto* box = AddView<TrpCheckBoxView>(b, 0, 0, 24, 28);
+             box->CheckStyle = csCheck;
+             box->Color = clNone;
+         },
          "[] 0 d\r\n0 0 0 RG\r\n1.50 w\r\n", true},
         {"checked box with four sides",
          [](TrpBand& b) {
              auto* box = AddView<TrpCheckBoxView>(b, 0, 0, 24, 28);
+             box->CheckStyle = csCheck;
              box->Frame().Typ = kAllFrameSides;
              box->Color = clWhite;
          },
          "28.35 813.90 m\r\n46.35 813.90 l\r\n46.35 795.15 l\r\n28.35 795.15 l\r\n28.35 813.90 l\r\nB\r\n", true},
         {"checked box without sides has no box",
-         [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28); }, "46.85 813.40 l", false},
+         [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28)->CheckStyle = csCheck; }, "46.85 813.40 l", false},
     };
     for (const Case& c : cases) {
         PreparedReport prepared = Pages(1, c.build);
@@ -1514,6 +1519,89 @@ TEST(PdfContent, GraphicsOperatorSnippets)
         EXPECT_EQ(content.contains(c.expected), c.present) << c.name << "\n" << content.toStdString();
         const Tool check = RunOnPdf("qpdf --check", pdf);
         EXPECT_EQ(check.status, 0) << c.name << check.output;
+    }
+}
+
+// A check box shows in the PDF what the preview shows: a cross is a cross, and an unticked
+// box keeps its frame and the mark of its unchecked style. Both drawings are compared pixel by
+// pixel over the boxes (poppler at 96 dots per inch against the page drawn at scale 1).
+TEST(PdfContent, CheckBoxesShowWhatThePreviewShows)
+{
+    struct Case {
+        const char* name;
+        bool checked;
+        TrpCheckStyle checkStyle;
+        TrpUncheckStyle uncheckStyle;
+        TrpFrameTypes sides;
+    };
+    const Case cases[] = {
+        {"ticked cross", true, csCross, usEmpty, kAllFrameSides},
+        {"ticked line cross", true, csLineCross, usEmpty, 0},
+        {"ticked plus", true, csPlus, usEmpty, kAllFrameSides},
+        {"unticked, empty", false, csCross, usEmpty, kAllFrameSides},
+        {"unticked, cross", false, csCross, usCross, 0},
+        {"unticked, minus", false, csCheck, usMinus, kAllFrameSides},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        for (int i = 0; i < count; ++i) {
+            auto* box = AddView<TrpCheckBoxView>(band, 20 + i * 60, 20, 30, 30);
+            box->Checked = cases[i].checked;
+            box->CheckStyle = cases[i].checkStyle;
+            box->UncheckStyle = cases[i].uncheckStyle;
+            box->Frame().Typ = cases[i].sides;
+        }
+    });
+    QImage preview(794, 1123, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+        QPainter painter(&preview);
+        TrpDrawContext context;
+        context.Printing = true;
+        prepared.Store().DrawPage(0, painter, 1, 1, 0, 0, context);
+    }
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("c.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ExportPdf(prepared));
+    }
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
+                                          folder.filePath(QStringLiteral("c")).toStdString() + "'",
+                                      output),
+              0)
+        << output;
+    const QImage image(folder.filePath(QStringLiteral("c.png")));
+    ASSERT_EQ(image.size(), preview.size());
+    // Darkest grey within a pixel of the point.
+    const auto darkest = [](const QImage& picture, int x, int y) {
+        int value = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                value = std::min(value, qGray(picture.pixel(x + dx, y + dy)));
+        return value;
+    };
+    // The band stands at the page's 10 mm margins.
+    const int origin = static_cast<int>(std::lround(10 * 96 / 25.4));
+    for (int i = 0; i < count; ++i) {
+        int inkInPreview = 0;
+        int missing = 0;
+        int extra = 0;
+        for (int y = origin + 20 - 2; y <= origin + 20 + 32; ++y)
+            for (int x = origin + 20 + i * 60 - 2; x <= origin + 20 + i * 60 + 32; ++x) {
+                const bool previewInk = qGray(preview.pixel(x, y)) < 128;
+                const bool pdfInk = qGray(image.pixel(x, y)) < 128;
+                inkInPreview += previewInk ? 1 : 0;
+                if (previewInk && darkest(image, x, y) >= 160)
+                    ++missing;
+                if (pdfInk && darkest(preview, x, y) >= 160)
+                    ++extra;
+            }
+        EXPECT_GT(inkInPreview, 20) << cases[i].name;
+        EXPECT_EQ(missing, 0) << cases[i].name;
+        EXPECT_EQ(extra, 0) << cases[i].name;
     }
 }
 
@@ -1693,10 +1781,18 @@ TEST(RptoolExport, GraphicsFixtureOutlineAndLinks)
     // "@3" to the top of page 3, "#total" to the summary on page 3 below its top, the address.
     const std::string links = LinksText(bytes);
     EXPECT_EQ(links, "1:->3 842\n1:->3 782\n1:u:http://example.org/dax\n") << links;
+    // The picture placed three times is one image object; the crossed box and the unticked
+    // box are pictures of their own, the ticked box a path.
     const Tool images = RunOnPdf("pdfimages -list", bytes);
-    EXPECT_EQ(QString::fromStdString(images.output).count(QStringLiteral(" jpeg ")), 3) << images.output;
-    EXPECT_EQ(QString::fromStdString(images.output).count(QRegularExpression(QStringLiteral(" jpeg +no +2 +0 "))), 3)
-        << images.output;
+    const QString list = QString::fromStdString(images.output);
+    EXPECT_EQ(list.count(QStringLiteral(" jpeg ")), 5) << images.output;
+    QStringList pictureObjects;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral(" 41 +31 +rgb +3 +8 +jpeg +no +(\\d+) +0 ")).globalMatch(list))
+        pictureObjects << m.captured(1);
+    EXPECT_EQ(pictureObjects.size(), 3) << images.output;
+    EXPECT_EQ(pictureObjects.count(pictureObjects.value(0)), 3) << images.output;
+    EXPECT_EQ(list.count(QRegularExpression(QStringLiteral(" 31 +31 +rgb +3 +8 +jpeg "))), 2) << images.output;
 }
 
 // --- pictures -----------------------------------------------------------------------------------
