@@ -352,6 +352,8 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
         out += QStringLiteral("\\b");
     if (font.Style() & TrpFont::kUnderline)
         out += QStringLiteral("\\ul");
+    if (font.Style() & TrpFont::kStrikeOut)
+        out += QStringLiteral("\\strike");
     out += QStringLiteral("\\cf") + QString::number(GetColorIndex(font.Color()));
 
     QString memo = obj.Memo.join(QStringLiteral("\r\n"));
@@ -375,6 +377,7 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
             toggle(TrpFont::kBold, "\\b ", "\\b0 ");
             toggle(TrpFont::kItalic, "\\i ", "\\i0 ");
             toggle(TrpFont::kUnderline, "\\ul ", "\\ul0 ");
+            toggle(TrpFont::kStrikeOut, "\\strike ", "\\strike0 ");
             state = tag.Style;
             if (tag.Color != current) {
                 text += QStringLiteral("\\cf") + QString::number(GetColorIndex(tag.Color)) + u' ';

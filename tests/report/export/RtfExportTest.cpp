@@ -514,6 +514,53 @@ TEST(RtfDocument, ThreeRowMergeAndShading)
     EXPECT_TRUE(byText["One"]->definition.contains(yellow)) << yellow.toStdString();
 }
 
+// Each font style a memo's font or its tags give is the matching character format of its cell:
+// a struck-out text stays struck out in the document, as in the preview.
+TEST(RtfDocument, FontStylesAndTagsGiveTheirCharacterFormats)
+{
+    struct Case {
+        const char* text;
+        uint32_t style;
+        bool tags;
+        const char* cell; // what the cell's content holds
+        bool struck;
+    };
+    const Case cases[] = {
+        {"Plain", 0, false, " Plain\\cell}", false},
+        {"Bold", TrpFont::kBold, false, "\\b\\cf", false},
+        {"Italic", TrpFont::kItalic, false, "\\i\\cf", false},
+        {"Underlined", TrpFont::kUnderline, false, "\\ul\\cf", false},
+        {"Struck", TrpFont::kStrikeOut, false, "\\strike\\cf", true},
+        {"Both struck", TrpFont::kBold | TrpFont::kStrikeOut, false, "\\b\\strike\\cf", true},
+        {"One <u>under</u> back", 0, true, "One \\ul under\\ul0  back", false},
+        {"Two <strike>gone</strike> again", 0, true, "Two \\strike gone\\strike0  again", true},
+    };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const Case& c : cases) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(n), 0, n * 20, 300, 20, QString::fromLatin1(c.text));
+            memo->Font().SetStyle(c.style);
+            memo->AllowHTMLTags = c.tags;
+            ++n;
+        }
+    });
+    const QByteArray rtf = ExportRtf(prepared);
+    ExpectSound(rtf);
+    const std::vector<Row> rows = CheckedRows(rtf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The row whose cell holds the memo's first word.
+        const QByteArray word = ' ' + QByteArray(c.text).split(' ').front();
+        const Row* found = nullptr;
+        for (const Row& row : rows)
+            if (row.contents.contains(word))
+                found = &row;
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->contents.contains(c.cell)) << found->contents.toStdString();
+        EXPECT_EQ(found->contents.contains("\\strike"), c.struck) << found->contents.toStdString();
+    }
+}
+
 TEST(RtfDocument, EscapesAndCyrillicFontNames)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {
