@@ -30,6 +30,7 @@ namespace {
     X(format_set_font_color) \
     X(format_set_font_name) \
     X(format_set_font_size) \
+    X(format_set_font_strikeout) \
     X(format_set_italic) \
     X(format_set_left) \
     X(format_set_num_format) \
@@ -161,6 +162,8 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
         Lxw().format_set_italic(format);
     if (f.Underline)
         Lxw().format_set_underline(format, LXW_UNDERLINE_SINGLE);
+    if (f.StrikeOut)
+        Lxw().format_set_font_strikeout(format);
     if (f.FillColor >= 0) {
         Lxw().format_set_pattern(format, LXW_PATTERN_SOLID);
         Lxw().format_set_bg_color(format, Rgb(f.FillColor));

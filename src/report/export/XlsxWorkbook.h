@@ -26,6 +26,7 @@ struct XlsxCellFormat {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+    bool StrikeOut = false;
     int32_t FillColor = -1;     // 0xRRGGBB solid fill; -1 none
     int HAlign = -1;            // 0 left, 1 right, 2 centre, 3 justify; -1 none
     int VAlign = -1;            // 0 top, 1 bottom, 2 centre; -1 none
@@ -36,7 +37,7 @@ struct XlsxCellFormat {
 
     auto Key() const
     {
-        return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, FillColor, HAlign, VAlign, Borders,
+        return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, StrikeOut, FillColor, HAlign, VAlign, Borders,
                         Rotation, Wrap, NumberFormat);
     }
     bool operator<(const XlsxCellFormat& other) const { return Key() < other.Key(); }

@@ -339,6 +339,7 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     f.Bold = (fontStyle & kFontStyleBold) != 0;
     f.Italic = (fontStyle & kFontStyleItalic) != 0;
     f.Underline = (fontStyle & kFontStyleUnderline) != 0;
+    f.StrikeOut = (fontStyle & kFontStyleStrikeOut) != 0;
     if (FastExport) {
         // The fast writer leaves white and transparent cells unfilled.
         if (style->Color != clNone) {

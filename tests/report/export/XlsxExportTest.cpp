@@ -808,6 +808,46 @@ TEST(XlsxExport, OpensTheWorkbookAfterExportAndShowsFailuresByTheSilentMode)
     }
 }
 
+// Each font style of a memo comes back as the same style of its cell, struck-out text
+// included, in both writers.
+TEST(XlsxExport, FontStylesComeBackAsTheCellsFontStyles)
+{
+    struct Case {
+        const char* text;
+        uint32_t style;
+    };
+    const Case cases[] = {
+        {"обычный", 0},
+        {"жирный", kFontStyleBold},
+        {"курсив", kFontStyleItalic},
+        {"подчёркнутый", kFontStyleUnderline},
+        {"зачёркнутый", kFontStyleStrikeOut},
+        {"всё сразу", kFontStyleBold | kFontStyleItalic | kFontStyleUnderline | kFontStyleStrikeOut},
+    };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int i = 0;
+        for (const Case& c : cases) {
+            TrpMemoView* memo = Memo(band, QStringLiteral("S%1").arg(i), 0, 20 * i, 160, 20, QString::fromUtf8(c.text));
+            memo->Font().SetStyle(c.style);
+            ++i;
+        }
+    });
+    for (const bool fast : kWriters) {
+        SCOPED_TRACE(WriterName(fast));
+        QTemporaryDir folder;
+        const Exported e = Export(prepared, folder.path(), fast);
+        ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            const QJsonObject style = CellOf(e, QString::fromUtf8(c.text)).value(QStringLiteral("style")).toObject();
+            EXPECT_EQ(style.value(QStringLiteral("bold")).toBool(), (c.style & kFontStyleBold) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("italic")).toBool(), (c.style & kFontStyleItalic) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("underline")).toBool(), (c.style & kFontStyleUnderline) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("strike")).toBool(), (c.style & kFontStyleStrikeOut) != 0);
+        }
+    }
+}
+
 TEST(XlsxExport, RotatedTextsKeepTheirAngleInTheFastWriter)
 {
     // Angle given, angle a reader reads back from the fast writer's file (a negative angle is

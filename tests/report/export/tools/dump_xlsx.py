@@ -54,6 +54,7 @@ def style_of(cell):
         "bold": bool(f.b),
         "italic": bool(f.i),
         "underline": f.u is not None,
+        "strike": bool(f.strike),
         "color": color(f.color),
         "fill": color(fill.fgColor) if fill is not None and fill.fill_type == "solid" else None,
         "halign": al.horizontal,
