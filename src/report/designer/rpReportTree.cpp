@@ -11,6 +11,7 @@
 #include "report/model/rpUtils.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,24 @@ int ImageIndexOf(const TrpComponent& object)
     return item != nullptr ? item->ButtonImageIndex : -1;
 }
 
+// The tree of the window. A press on a node makes the designer select the node's object at
+// once, and the designer then scrolls that node to the top of the tree (rebuilding the tree when
+// the object lies on another page) before the press is done: the view would go on to mark the
+// node that has come under the mouse. The node the press chose stays the marked one.
+class ReportTreeView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QTreeWidget::mousePressEvent(event);
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && selectionModel() != nullptr)
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+};
+
 } // namespace
 
 TrpReportTreeForm::TrpReportTreeForm(TrpCustomDesigner* designer, QWidget* parent)
@@ -46,7 +65,7 @@ TrpReportTreeForm::TrpReportTreeForm(TrpCustomDesigner* designer, QWidget* paren
     setObjectName(QStringLiteral("TrpReportTreeForm"));
     resize(179, 319);
     setWindowTitle(GetResourcesInstance().GetResourceTextById(2200));
-    tree_ = new QTreeWidget(this);
+    tree_ = new ReportTreeView(this);
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
     tree_->setFrameShape(QFrame::NoFrame);

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -504,6 +505,50 @@ TEST_F(UserFlows, StatusBarFollowsSelectionsAndChangesMadeOutsideTheWorkspace)
     memo->SetLeft(5 * 37.7953);
     form->ObjectModified(form->Inspector());
     EXPECT_EQ(form->Coord(1).toStdString(), pair(memo->Left(), memo->Top()));
+}
+
+
+// A click on a node of the report tree makes the designer select its object, and the designer
+// scrolls that node to the top of the tree (and rebuilds the tree when the object lies on
+// another page) while the click is still being handled: the tree then marked the node that had
+// come under the mouse. It showed one object chosen while the inspector, Delete and the
+// workspace worked on another.
+TEST_F(UserFlows, AClickInTheReportTreeMarksTheObjectItChose)
+{
+    for (int i = 2; i <= 40; ++i) {
+        auto* extra = new TrpMemoView(band);
+        extra->SetName(QStringLiteral("Memo%1").arg(i));
+        extra->SetBounds(200, 10, 40, 18);
+    }
+    auto* data = new TrpDataPage(&report);
+    data->SetName(QStringLiteral("Data"));
+    auto form = Open();
+    QTreeWidget* tree = form->ReportTree()->Tree();
+    ASSERT_TRUE(tree->isVisible());
+    const auto nodeOf = [&](const QString& name) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    // A memo low in a long list, one further up, and the data page (another page of the report).
+    for (const char* name : {"Memo20", "Memo7", "Data"}) {
+        QTreeWidgetItem* node = nodeOf(QString::fromLatin1(name));
+        ASSERT_NE(node, nullptr) << name;
+        tree->scrollToItem(node, QAbstractItemView::PositionAtBottom);
+        QApplication::processEvents();
+        const QRect place = tree->visualItemRect(node);
+        ASSERT_TRUE(tree->viewport()->rect().contains(place.center())) << name;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        QApplication::processEvents();
+        ASSERT_FALSE(form->SelectedObjects().empty()) << name;
+        ASSERT_NE(form->SelectedObjects().front(), nullptr) << name;
+        EXPECT_EQ(form->SelectedObjects().front()->Name().toStdString(), name);
+        QStringList marked;
+        for (QTreeWidgetItem* item : tree->selectedItems())
+            marked.append(item->text(0));
+        EXPECT_EQ(marked.join(u',').toStdString(), name);
+        ASSERT_NE(tree->currentItem(), nullptr) << name;
+        EXPECT_EQ(tree->currentItem()->text(0).toStdString(), name);
+    }
 }
 
 } // namespace
