@@ -671,6 +671,12 @@ void TrpDesignerForm::CreateDocks()
     FReportTree = new TrpReportTreeForm(this);
     FReportTree->setObjectName(QStringLiteral("rpReportTreeForm"));
     FReportTree->OnSelectionChanged = [this](TrpReportTreeForm* tree) { SelectionChanged(tree); };
+    // Delete in the tree deletes the chosen object as Delete in the workspace does; not while a
+    // run of the report prints the objects (as Edit > Delete).
+    FReportTree->OnWorkspaceKey = [this](QKeyEvent* key) {
+        if (!FScriptRunning)
+            FWorkspace->KeyDown(key->key(), key->modifiers());
+    };
     QDockWidget* reportTree = MakeDock(this, QStringLiteral("ReportTreeDock"), QStringLiteral("TrpReportTreeForm"),
                                        FReportTree);
     FWatchList = new TrpWatchForm;

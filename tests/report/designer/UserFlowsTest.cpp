@@ -551,4 +551,34 @@ TEST_F(UserFlows, AClickInTheReportTreeMarksTheObjectItChose)
     }
 }
 
+
+// Delete pressed in the report tree did nothing: the designer never handed the tree's key to
+// the workspace, so the object chosen in the tree stayed.
+TEST_F(UserFlows, DeleteInTheReportTreeDeletesTheChosenObject)
+{
+    auto* second = new TrpMemoView(band);
+    second->SetName(QStringLiteral("Memo2"));
+    second->SetBounds(200, 10, 40, 18);
+    auto form = Open();
+    QTreeWidget* tree = form->ReportTree()->Tree();
+    const auto nodeOf = [&](const QString& name) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    QTreeWidgetItem* node = nodeOf(QStringLiteral("Memo1"));
+    ASSERT_NE(node, nullptr);
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+    QApplication::processEvents();
+    ASSERT_FALSE(form->SelectedObjects().empty());
+    ASSERT_EQ(form->SelectedObjects().front().data(), memo);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), nullptr);
+    EXPECT_NE(report.FindObject(QStringLiteral("Memo2")), nullptr);
+    EXPECT_EQ(nodeOf(QStringLiteral("Memo1")), nullptr);
+    EXPECT_NE(nodeOf(QStringLiteral("Memo2")), nullptr);
+    EXPECT_TRUE(form->Modified());
+}
+
 } // namespace
