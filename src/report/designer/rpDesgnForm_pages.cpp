@@ -518,6 +518,8 @@ void TrpDesignerForm::SelectionChanged(QObject* sender)
         FInspector->SetObjects(objects);
         FInspector->SetSelectedObjects(selected);
     }
+    // A data set chosen anywhere is marked in the data tree.
+    FDataTree->UpdateSelection();
     UpdateControls();
 }
 

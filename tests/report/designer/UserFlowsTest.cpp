@@ -11,6 +11,7 @@
 #include "RecordingPaintDevice.h"
 #include "ReportFakes.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/designer/rpDataTree.h"
 #include "report/designer/rpDsgnImages.h"
 #include "report/designer/rpDsgnIntfEditors.h"
 #include "report/designer/rpInsp.h"
@@ -21,6 +22,7 @@
 #include "report/script/ui/QtUiService.h"
 
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -579,6 +581,41 @@ TEST_F(UserFlows, DeleteInTheReportTreeDeletesTheChosenObject)
     EXPECT_EQ(nodeOf(QStringLiteral("Memo1")), nullptr);
     EXPECT_NE(nodeOf(QStringLiteral("Memo2")), nullptr);
     EXPECT_TRUE(form->Modified());
+}
+
+
+// A data set chosen in the report tree (or on the data page) was not marked in the data tree:
+// the designer never asked the data tree to follow its selection.
+TEST_F(UserFlows, ADataSetChosenInTheReportTreeIsMarkedInTheDataTree)
+{
+    auto* data = new TrpDataPage(&report);
+    data->SetName(QStringLiteral("Data"));
+    for (const char* name : {"Customers", "Orders"}) {
+        auto* dataSet = new TrpUserDataSet(data);
+        dataSet->SetName(QString::fromLatin1(name));
+        dataSet->SetUserName(QString::fromLatin1(name));
+        dataSet->SetFields({QStringLiteral("Name"), QStringLiteral("City")});
+        report.DataSets().Add(dataSet);
+    }
+    auto form = Open();
+    QTreeWidget* tree = form->ReportTree()->Tree();
+    QTreeWidget* fields = form->DataTree()->DataTree;
+    for (const char* name : {"Orders", "Customers"}) {
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(QString::fromLatin1(name), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name;
+        tree->scrollToItem(found.front());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(found.front()).center());
+        QApplication::processEvents();
+        ASSERT_FALSE(form->SelectedObjects().empty()) << name;
+        EXPECT_EQ(form->SelectedObjects().front()->Name().toStdString(), name);
+        ASSERT_NE(fields->currentItem(), nullptr) << name;
+        EXPECT_EQ(fields->currentItem()->text(0).toStdString(), name);
+    }
+    // Another object chosen: no data set is marked.
+    Select(memo);
+    EXPECT_EQ(fields->currentItem(), nullptr);
 }
 
 } // namespace
