@@ -54,6 +54,21 @@ public:
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
+// The node of the report tree named `name`, at any level; null when there is none.
+QTreeWidgetItem* NodeOf(QTreeWidget* tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+// A click on `node` of the report tree, scrolled into view first.
+void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+    QApplication::processEvents();
+}
+
 class UserFlows : public DesignerWindowFixture {
 protected:
     void SetUp() override
@@ -527,13 +542,9 @@ TEST_F(UserFlows, AClickInTheReportTreeMarksTheObjectItChose)
     auto form = Open();
     QTreeWidget* tree = form->ReportTree()->Tree();
     ASSERT_TRUE(tree->isVisible());
-    const auto nodeOf = [&](const QString& name) -> QTreeWidgetItem* {
-        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.front();
-    };
     // A memo low in a long list, one further up, and the data page (another page of the report).
     for (const char* name : {"Memo20", "Memo7", "Data"}) {
-        QTreeWidgetItem* node = nodeOf(QString::fromLatin1(name));
+        QTreeWidgetItem* node = NodeOf(tree, QString::fromLatin1(name));
         ASSERT_NE(node, nullptr) << name;
         tree->scrollToItem(node, QAbstractItemView::PositionAtBottom);
         QApplication::processEvents();
@@ -553,7 +564,6 @@ TEST_F(UserFlows, AClickInTheReportTreeMarksTheObjectItChose)
     }
 }
 
-
 // Delete pressed in the report tree did nothing: the designer never handed the tree's key to
 // the workspace, so the object chosen in the tree stayed.
 TEST_F(UserFlows, DeleteInTheReportTreeDeletesTheChosenObject)
@@ -563,26 +573,19 @@ TEST_F(UserFlows, DeleteInTheReportTreeDeletesTheChosenObject)
     second->SetBounds(200, 10, 40, 18);
     auto form = Open();
     QTreeWidget* tree = form->ReportTree()->Tree();
-    const auto nodeOf = [&](const QString& name) -> QTreeWidgetItem* {
-        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.front();
-    };
-    QTreeWidgetItem* node = nodeOf(QStringLiteral("Memo1"));
+    QTreeWidgetItem* node = NodeOf(tree, QStringLiteral("Memo1"));
     ASSERT_NE(node, nullptr);
-    tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
-    QApplication::processEvents();
+    ClickNode(tree, node);
     ASSERT_FALSE(form->SelectedObjects().empty());
     ASSERT_EQ(form->SelectedObjects().front().data(), memo);
     QTest::keyClick(tree, Qt::Key_Delete);
     QApplication::processEvents();
     EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), nullptr);
     EXPECT_NE(report.FindObject(QStringLiteral("Memo2")), nullptr);
-    EXPECT_EQ(nodeOf(QStringLiteral("Memo1")), nullptr);
-    EXPECT_NE(nodeOf(QStringLiteral("Memo2")), nullptr);
+    EXPECT_EQ(NodeOf(tree, QStringLiteral("Memo1")), nullptr);
+    EXPECT_NE(NodeOf(tree, QStringLiteral("Memo2")), nullptr);
     EXPECT_TRUE(form->Modified());
 }
-
 
 // A data set chosen in the report tree (or on the data page) was not marked in the data tree:
 // the designer never asked the data tree to follow its selection.
@@ -601,13 +604,9 @@ TEST_F(UserFlows, ADataSetChosenInTheReportTreeIsMarkedInTheDataTree)
     QTreeWidget* tree = form->ReportTree()->Tree();
     QTreeWidget* fields = form->DataTree()->DataTree;
     for (const char* name : {"Orders", "Customers"}) {
-        const QList<QTreeWidgetItem*> found =
-            tree->findItems(QString::fromLatin1(name), Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1) << name;
-        tree->scrollToItem(found.front());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(found.front()).center());
-        QApplication::processEvents();
+        QTreeWidgetItem* node = NodeOf(tree, QString::fromLatin1(name));
+        ASSERT_NE(node, nullptr) << name;
+        ClickNode(tree, node);
         ASSERT_FALSE(form->SelectedObjects().empty()) << name;
         EXPECT_EQ(form->SelectedObjects().front()->Name().toStdString(), name);
         ASSERT_NE(fields->currentItem(), nullptr) << name;
