@@ -158,6 +158,7 @@ private:
 
     TrpAggregateList aggregates_;
     bool callFromAddPage_ = false;       // page headers are being printed again on a new page
+    bool titleOutput_ = false;           // AddPage prints the report title, which may break pages
     bool callFromEndPage_ = false;       // EndPage prints the report summary
     QPointer<TrpBand> curBand_;          // band being printed
     QPointer<TrpBand> lastBandOnPage_;   // band that caused the current page or column break

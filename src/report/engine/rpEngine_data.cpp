@@ -380,6 +380,12 @@ void TrpEngine::ShowSubreports(TrpBand* band)
     int32_t bestPage = startPage;
     int32_t bestColumn = startColumn;
     double bestY = CurY;
+    // The rows of a title's subreports are printed once, like the title: they break pages as
+    // any rows do, and are not the headers a new page prints again.
+    const bool savedFromAddPage = callFromAddPage_;
+    const bool savedFromPHeader = callFromPHeader_;
+    if (titleOutput_)
+        callFromAddPage_ = callFromPHeader_ = false;
     for (TrpSubreport* subreport : subreports) {
         store->CurPage = startPage;
         CurColumn = startColumn;
@@ -392,6 +398,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
             pageCurX_ = savedOffset;
             CurLine = savedLine;
             CurLineThrough = savedLineThrough;
+            callFromAddPage_ = savedFromAddPage;
+            callFromPHeader_ = savedFromPHeader;
             throw;
         }
         const bool further = store->CurPage > bestPage || (store->CurPage == bestPage && CurColumn > bestColumn)
@@ -402,6 +410,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
             bestY = CurY;
         }
     }
+    callFromAddPage_ = savedFromAddPage;
+    callFromPHeader_ = savedFromPHeader;
     store->CurPage = bestPage;
     CurColumn = bestColumn;
     CurY = bestY;

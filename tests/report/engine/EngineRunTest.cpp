@@ -1310,3 +1310,80 @@ TEST(EngineBreaks, AnEndlessPageIsAsHighAsItsContent)
     EXPECT_EQ(bands.back().texts, QStringList{QStringLiteral("Summary1")});
     EXPECT_DOUBLE_EQ(bands.back().top, 2000);
 }
+
+// The report title prints once, at the top of the first page: unlike the headers printed again
+// on every page, a title longer than its page (a stretching text it may split, or a subreport
+// of many rows) goes on over the next pages instead of running off the first one.
+TEST(EngineBreaks, AReportTitleLongerThanItsPageGoesOnOverTheNextPages)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Строка %1").arg(i);
+    for (const bool subreport : {false, true}) {
+        const auto report = NewSilentReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 20);
+        if (subreport) {
+            AddSubreportOfRows(*report, title, QStringLiteral("Subreport1"), 0, 300, false, QStringLiteral("Page2"),
+                               QStringLiteral("SubRows"), static_cast<int>(lines.size()), QStringLiteral("SubLine"),
+                               QStringLiteral("Строка [Line]"));
+        } else {
+            title->AllowSplit = true;
+            title->Stretched = true;
+            AddMemo(title, QStringLiteral("Lines"), 0, 0, 400, 20, lines.join(QStringLiteral("\r\n")))->StretchMode =
+                smActualHeight;
+        }
+        Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 50, 20));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 100, 20);
+        master->SetRowCount(2);
+        Label(master);
+        AddMemo(AddBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 200, 20), QStringLiteral("PageNo"), 0, 0,
+                100, 20, QStringLiteral("[Page]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+
+        const int pages = StoreOf(*report).Count();
+        EXPECT_GE(pages, 3) << "subreport: " << subreport;
+        QStringList numbers;
+        for (int i = 1; i <= pages; ++i)
+            numbers << QString::number(i);
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("PageFooter1")), numbers) << "subreport: " << subreport;
+        QStringList printed;
+        for (int i = 0; i < pages; ++i) {
+            const std::vector<PrintedBand> bands = BandsOfPage(*report, i);
+            double footerTop = -1;
+            for (const PrintedBand& band : bands) {
+                if (band.name == u"PageFooter1")
+                    footerTop = band.top;
+            }
+            ASSERT_GT(footerTop, 0) << "page " << i + 1 << ", subreport: " << subreport;
+            // Every later page starts with its page header, once; the rows follow the title
+            // where it ends.
+            if (i > 0) {
+                EXPECT_EQ(bands.front().name, QStringLiteral("PageHeader1")) << "page " << i + 1;
+                EXPECT_DOUBLE_EQ(bands.front().top, 0) << "page " << i + 1;
+            }
+            double bottom = 0;
+            for (const PrintedBand& band : bands) {
+                if (band.name == u"PageHeader1" && i > 0)
+                    EXPECT_DOUBLE_EQ(band.top, 0) << "page " << i + 1 << ", subreport: " << subreport;
+                if (band.name == u"Rows" && bottom > 0)
+                    EXPECT_DOUBLE_EQ(band.top, bottom) << "page " << i + 1 << ", subreport: " << subreport;
+                if (band.name != u"PageFooter1")
+                    bottom = std::max(bottom, band.top + band.height);
+            }
+            for (const PrintedBand& band : bands) {
+                if (band.name != u"PageFooter1") {
+                    EXPECT_LE(band.top + band.height, footerTop + 1e-4)
+                        << band.name.toStdString() << " on page " << i + 1 << ", subreport: " << subreport;
+                }
+                if (band.name == (subreport ? u"SubRows" : u"Title1")) {
+                    for (const QString& text : band.texts)
+                        printed << text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                }
+            }
+        }
+        EXPECT_EQ(printed, lines) << "subreport: " << subreport;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Rows")).size(), 2) << "subreport: " << subreport;
+    }
+}
