@@ -107,8 +107,15 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                 }
                 if (band->KeepFooter)
                     footerPosition = store->GetCurPosition();
-                if (band->Columns() > 1 && band->CurColumn() == 1)
+                if (band->Columns() > 1 && band->CurColumn() == 1) {
                     rowPosition = store->GetCurPosition();
+                    // A row that does not fit moves whole to the next page: its records count
+                    // in the page footer of the page they print on, as a kept block's do.
+                    if (!keeping_ && !rowTotalsHeld_) {
+                        aggregates_.StartKeep();
+                        rowTotalsHeld_ = true;
+                    }
+                }
                 rowStart = CurY;
 
                 CurLine = band->LineN;
@@ -316,11 +323,30 @@ void TrpEngine::NextDataColumn(TrpDataBand* band, int32_t rowPosition, double ro
         // The row does not fit: it moves whole to the next column or page.
         const double rowHeight = band->MaxY - rowStart;
         store->CutObjects(rowPosition);
-        NewColumn();
+        movingRow_ = true;
+        try {
+            NewColumn();
+        } catch (...) {
+            movingRow_ = false;
+            throw;
+        }
+        movingRow_ = false;
         store->PasteObjects(CurX, CurY);
         CurY += rowHeight;
     }
+    if (band->CurColumn() >= band->Columns())
+        ReleaseRowTotals();
     band->SetCurColumn(band->CurColumn() + 1);
+}
+
+void TrpEngine::ReleaseRowTotals()
+{
+    if (!rowTotalsHeld_)
+        return;
+    rowTotalsHeld_ = false;
+    // A block kept together since the row began takes the row's totals along when it ends.
+    if (!keeping_)
+        aggregates_.EndKeep();
 }
 
 void TrpEngine::AddOutlineItem(TrpBand* band, const QString& outlineText)

@@ -659,6 +659,9 @@ void TrpEngine::AddPage()
 void TrpEngine::EndPage()
 {
     TrpCustomPreviewPages* store = PreviewPages();
+    // A row broken off by other bands (its details, a child) stays on this page with its totals.
+    if (!movingRow_)
+        ReleaseRowTotals();
     if (!callFromEndPage_)
         ShowColumnFooter();
     if (!isLastPage_) {

@@ -1145,6 +1145,45 @@ TEST(EngineColumns, RowsFillTheColumnsAndTheColumnFooterSitsUnderEach)
     EXPECT_DOUBLE_EQ(footers[1].second, (60 - perColumn) * 20.0);
 }
 
+// A row of a multi-column band that does not fit moves whole to the next page; the page footer's
+// totals are those of the records printed on its page.
+TEST(EngineColumns, APageFooterTotalsTheRowsOfItsOwnPage)
+{
+    for (const int columns : {2, 3}) {
+        const auto report = NewSilentReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
+        master->SetRowCount(250);
+        master->SetColumns(columns);
+        master->ColumnWidth = 200;
+        master->ColumnGap = 10;
+        AddMemo(master, QStringLiteral("Cell"), 0, 0, 200, 20, QStringLiteral("[Line#]"));
+        AddMemo(AddBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 100, 20), QStringLiteral("Totals"), 0, 0,
+                300, 20, QStringLiteral("[COUNT()] [SUM(<Line#>)]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        ASSERT_GE(StoreOf(*report).Count(), 2) << columns << " columns";
+        int printed = 0;
+        for (int i = 0; i < StoreOf(*report).Count(); ++i) {
+            int count = 0;
+            int sum = 0;
+            QStringList footer;
+            for (const PrintedBand& band : BandsOfPage(*report, i)) {
+                if (band.name == u"Rows") {
+                    ++count;
+                    sum += band.texts.value(0).toInt();
+                } else if (band.name == u"PageFooter1") {
+                    footer = band.texts;
+                }
+            }
+            printed += count;
+            EXPECT_EQ(footer.join(u'|').toStdString(), QStringLiteral("%1 %2").arg(count).arg(sum).toStdString())
+                << "page " << i + 1 << ", " << columns << " columns";
+        }
+        EXPECT_EQ(printed, 250) << columns << " columns";
+    }
+}
+
 TEST(EngineShift, OverlappedObjectsMoveOnlyWhenCoveredAndTwoGrowingNeighboursPushOnce)
 {
     const auto report = NewSilentReport();
