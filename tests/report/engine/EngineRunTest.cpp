@@ -1184,6 +1184,50 @@ TEST(EngineColumns, APageFooterTotalsTheRowsOfItsOwnPage)
     }
 }
 
+// Groups kept together move whole to the next column when they do not fit; the column footer's
+// totals are those of the records printed in its column.
+TEST(EngineColumns, AColumnFooterTotalsTheRowsOfItsOwnColumn)
+{
+    DataSets keep;
+    const auto report = NewSilentReport();
+    BuildGroups(*report, keep);
+    QByteArray csv = "Key,N\r\n";
+    for (int i = 1; i <= 160; ++i)
+        csv += QByteArray(1, static_cast<char>('A' + (i - 1) / 7)) + ',' + QByteArray::number(i) + "\r\n";
+    keep.push_back(CsvData(QStringLiteral("Rows"), csv));
+    report->DataSets().Items(0)->SetDataSet(keep.back().get());
+    dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"))->SetDataSet(keep.back().get());
+    dynamic_cast<TrpGroupHeader*>(report->FindObject(u"GroupHeader1"))->KeepTogether = true;
+    auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
+    page->SetColumns(2);
+    AddMemo(AddBand<TrpColumnFooter>(page, QStringLiteral("ColumnFooter1"), 200, 20), QStringLiteral("Totals"), 0, 0,
+            300, 20, QStringLiteral("[COUNT()] [SUM(<Rows.\"N\">)]"));
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_GE(StoreOf(*report).Count(), 2);
+    int printed = 0;
+    int footers = 0;
+    for (int i = 0; i < StoreOf(*report).Count(); ++i) {
+        int count = 0;
+        int sum = 0;
+        // A column's rows come before its footer (rows moved to the next column are placed there
+        // after the footer of the column they left).
+        for (const PrintedBand& band : BandsOfPage(*report, i)) {
+            if (band.name == u"MasterData1") {
+                ++count;
+                sum += band.texts.value(0).section(u' ', 1).toInt();
+            } else if (band.name == u"ColumnFooter1") {
+                ++footers;
+                EXPECT_EQ(band.texts.join(u'|').toStdString(), QStringLiteral("%1 %2").arg(count).arg(sum).toStdString())
+                    << "page " << i + 1 << ", column footer " << footers;
+                printed += count;
+                count = sum = 0;
+            }
+        }
+    }
+    EXPECT_EQ(printed, 160);
+    EXPECT_GE(footers, 4);
+}
+
 TEST(EngineShift, OverlappedObjectsMoveOnlyWhenCoveredAndTwoGrowingNeighboursPushOnce)
 {
     const auto report = NewSilentReport();
