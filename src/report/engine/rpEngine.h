@@ -138,6 +138,8 @@ private:
     void CheckGroups(TrpDataBand* band, double rowStart, int32_t rowPosition);
     void ShowGroupFooters(int fromLevel, TrpDataBand* band);
     void CheckDrill(TrpDataBand* band);
+    // The page-footer totals of a multi-column row join the page's once the row has its place.
+    void ReleaseRowTotals();
     void NextDataColumn(TrpDataBand* band, int32_t rowPosition, double rowStart);
     void AddOutlineItem(TrpBand* band, const QString& outlineText);
     void ShowSubreports(TrpBand* band);
@@ -158,6 +160,9 @@ private:
 
     TrpAggregateList aggregates_;
     bool callFromAddPage_ = false;       // page headers are being printed again on a new page
+    bool titleOutput_ = false;           // AddPage prints the report title, which may break pages
+    bool rowTotalsHeld_ = false;         // page-footer totals of a multi-column row wait for its place
+    bool movingRow_ = false;             // a multi-column row that does not fit goes to the next column or page
     bool callFromEndPage_ = false;       // EndPage prints the report summary
     QPointer<TrpBand> curBand_;          // band being printed
     QPointer<TrpBand> lastBandOnPage_;   // band that caused the current page or column break

@@ -107,8 +107,15 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                 }
                 if (band->KeepFooter)
                     footerPosition = store->GetCurPosition();
-                if (band->Columns() > 1 && band->CurColumn() == 1)
+                if (band->Columns() > 1 && band->CurColumn() == 1) {
                     rowPosition = store->GetCurPosition();
+                    // A row that does not fit moves whole to the next page: its records count
+                    // in the page footer of the page they print on, as a kept block's do.
+                    if (!keeping_ && !rowTotalsHeld_) {
+                        aggregates_.StartKeep();
+                        rowTotalsHeld_ = true;
+                    }
+                }
                 rowStart = CurY;
 
                 CurLine = band->LineN;
@@ -316,11 +323,30 @@ void TrpEngine::NextDataColumn(TrpDataBand* band, int32_t rowPosition, double ro
         // The row does not fit: it moves whole to the next column or page.
         const double rowHeight = band->MaxY - rowStart;
         store->CutObjects(rowPosition);
-        NewColumn();
+        movingRow_ = true;
+        try {
+            NewColumn();
+        } catch (...) {
+            movingRow_ = false;
+            throw;
+        }
+        movingRow_ = false;
         store->PasteObjects(CurX, CurY);
         CurY += rowHeight;
     }
+    if (band->CurColumn() >= band->Columns())
+        ReleaseRowTotals();
     band->SetCurColumn(band->CurColumn() + 1);
+}
+
+void TrpEngine::ReleaseRowTotals()
+{
+    if (!rowTotalsHeld_)
+        return;
+    rowTotalsHeld_ = false;
+    // A block kept together since the row began takes the row's totals along when it ends.
+    if (!keeping_)
+        aggregates_.EndKeep();
 }
 
 void TrpEngine::AddOutlineItem(TrpBand* band, const QString& outlineText)
@@ -380,6 +406,12 @@ void TrpEngine::ShowSubreports(TrpBand* band)
     int32_t bestPage = startPage;
     int32_t bestColumn = startColumn;
     double bestY = CurY;
+    // The rows of a title's subreports are printed once, like the title: they break pages as
+    // any rows do, and are not the headers a new page prints again.
+    const bool savedFromAddPage = callFromAddPage_;
+    const bool savedFromPHeader = callFromPHeader_;
+    if (titleOutput_)
+        callFromAddPage_ = callFromPHeader_ = false;
     for (TrpSubreport* subreport : subreports) {
         store->CurPage = startPage;
         CurColumn = startColumn;
@@ -392,6 +424,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
             pageCurX_ = savedOffset;
             CurLine = savedLine;
             CurLineThrough = savedLineThrough;
+            callFromAddPage_ = savedFromAddPage;
+            callFromPHeader_ = savedFromPHeader;
             throw;
         }
         const bool further = store->CurPage > bestPage || (store->CurPage == bestPage && CurColumn > bestColumn)
@@ -402,6 +436,8 @@ void TrpEngine::ShowSubreports(TrpBand* band)
             bestY = CurY;
         }
     }
+    callFromAddPage_ = savedFromAddPage;
+    callFromPHeader_ = savedFromPHeader;
     store->CurPage = bestPage;
     CurColumn = bestColumn;
     CurY = bestY;

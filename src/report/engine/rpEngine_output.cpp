@@ -113,9 +113,10 @@ void TrpEngine::OutputBand(TrpBand* band)
     const bool multiColumn = dataBand != nullptr && dataBand->Columns() > 1;
     const bool overlay = dynamic_cast<TrpOverlay*>(band) != nullptr;
     // Bands printed again at the top of a new page do not break it: a header list higher than
-    // a page would otherwise start new pages for ever; it runs off the page instead.
+    // a page would otherwise start new pages for ever; it runs off the page instead. The report
+    // title prints once, so it goes on over the next pages like any other band.
     if (band->Visible() && !multiColumn && !overlay && !band->IsNullBand() && outputTo_ == nullptr
-        && !callFromAddPage_ && FreeSpace() < band->Height()) {
+        && (!callFromAddPage_ || titleOutput_) && FreeSpace() < band->Height()) {
         const double pageSpace = PageHeight() - FooterHeight();
         if ((band->AllowSplit && !keeping_) || (band->Height() > pageSpace && !band->HasVBands)) {
             if (!band->AllowSplit && band->LineThrough > 1 && !band->StartNewPage) {
@@ -614,31 +615,41 @@ void TrpEngine::AddPage()
         if (dynamic_cast<TrpGroupHeader*>(band) != nullptr && dontShowHeaders_)
             continue;
         const bool isPageHeader = IsPageHeaderBand(band);
+        const bool isTitle = dynamic_cast<TrpReportTitle*>(band) != nullptr;
+        // The title prints once: its entry goes before it is shown, so that a page it breaks
+        // (it may go on over the next pages) does not print it again.
+        if (isTitle)
+            headerList_.Items(i).Band = nullptr;
+        const int32_t pageBefore = store->CurPage;
         band->Overflow = true;
         CurLine = band->LineN;
         CurLineThrough = band->LineThrough;
         const bool savedFromAddPage = callFromAddPage_;
         const bool savedFromPHeader = callFromPHeader_;
+        const bool savedTitleOutput = titleOutput_;
         callFromAddPage_ = true;
         callFromPHeader_ = isPageHeader;
+        titleOutput_ = isTitle;
         try {
             ShowBand(band);
         } catch (...) {
             callFromAddPage_ = savedFromAddPage;
             callFromPHeader_ = savedFromPHeader;
+            titleOutput_ = savedTitleOutput;
             band->Overflow = false;
             throw;
         }
         callFromAddPage_ = savedFromAddPage;
         callFromPHeader_ = savedFromPHeader;
+        titleOutput_ = savedTitleOutput;
         band->Overflow = false;
-        if (dynamic_cast<TrpReportTitle*>(band) != nullptr) {
-            headerList_.Items(i).Band = nullptr;
-            if (isFirstBand_)
-                titlePrinted_ = true;
-        }
+        if (isTitle && isFirstBand_)
+            titlePrinted_ = true;
         if (isPageHeader)
             firstColumnY_ = band->StretchedHeight;
+        // A title that went on over the next pages: the page it ends on has its headers already.
+        if (store->CurPage != pageBefore)
+            break;
     }
     CurX = savedX;
     CurLine = savedLine;
@@ -648,6 +659,9 @@ void TrpEngine::AddPage()
 void TrpEngine::EndPage()
 {
     TrpCustomPreviewPages* store = PreviewPages();
+    // A row broken off by other bands (its details, a child) stays on this page with its totals.
+    if (!movingRow_)
+        ReleaseRowTotals();
     if (!callFromEndPage_)
         ShowColumnFooter();
     if (!isLastPage_) {

@@ -84,6 +84,7 @@ public:
     bool DontReset = false;           // running total: not reset after its footer
     QString Expression;               // accumulated expression (empty for COUNT)
     bool IsPageFooter = false;        // the call sits in the page footer
+    bool IsColumnFooter = false;      // the call sits in the column footer (kept rows count where they move, too)
     QString MemoName;                 // the memo holding the call (error texts)
     QString OriginalName;             // the call text as written, trimmed
     QPointer<TrpBand> ParentBand;     // the band holding the memo: asks for the value, resets it
@@ -97,8 +98,9 @@ public:
     // Starts again, unless the item is a running total that has counted something already
     // (or `full` is set).
     void Reset(bool full = false);
-    // Keep-together blocks of page-footer items: values collected inside a block join the
-    // total only when the block ends, after the engine has moved the kept rows to a new page.
+    // Keep-together blocks of page- and column-footer items: values collected inside a block
+    // join the total only when the block ends, after the engine has moved the kept rows to a
+    // new page or column.
     void StartKeep();
     void EndKeep();
     // The value for the current vertical column: AVG the average, COUNT the count, the others

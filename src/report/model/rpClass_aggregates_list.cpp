@@ -163,7 +163,7 @@ void TrpAggregateItem::Reset(bool full)
 
 void TrpAggregateItem::StartKeep()
 {
-    if (!IsPageFooter || keeping_)
+    if (!(IsPageFooter || IsColumnFooter) || keeping_)
         return;
     keeping_ = true;
     tempItemsCount_ = 0;
@@ -172,7 +172,7 @@ void TrpAggregateItem::StartKeep()
 
 void TrpAggregateItem::EndKeep()
 {
-    if (!IsPageFooter || !keeping_)
+    if (!(IsPageFooter || IsColumnFooter) || !keeping_)
         return;
     keeping_ = false;
     itemsCount_ += tempItemsCount_;
@@ -238,6 +238,7 @@ TrpAggregateItem& TrpAggregateList::AddItem(const TrpAggregateCall& call, TrpDat
     item->DontReset = (flags & 2) != 0;
     item->ParentBand = parentBand;
     item->IsPageFooter = dynamic_cast<TrpPageFooter*>(parentBand) != nullptr;
+    item->IsColumnFooter = dynamic_cast<TrpColumnFooter*>(parentBand) != nullptr;
     item->OriginalName = call.Text.trimmed();
     item->MemoName = memoName;
     item->Reset(true);

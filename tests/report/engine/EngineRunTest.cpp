@@ -1145,6 +1145,89 @@ TEST(EngineColumns, RowsFillTheColumnsAndTheColumnFooterSitsUnderEach)
     EXPECT_DOUBLE_EQ(footers[1].second, (60 - perColumn) * 20.0);
 }
 
+// A row of a multi-column band that does not fit moves whole to the next page; the page footer's
+// totals are those of the records printed on its page.
+TEST(EngineColumns, APageFooterTotalsTheRowsOfItsOwnPage)
+{
+    for (const int columns : {2, 3}) {
+        const auto report = NewSilentReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 0, 20);
+        master->SetRowCount(250);
+        master->SetColumns(columns);
+        master->ColumnWidth = 200;
+        master->ColumnGap = 10;
+        AddMemo(master, QStringLiteral("Cell"), 0, 0, 200, 20, QStringLiteral("[Line#]"));
+        AddMemo(AddBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 100, 20), QStringLiteral("Totals"), 0, 0,
+                300, 20, QStringLiteral("[COUNT()] [SUM(<Line#>)]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        ASSERT_GE(StoreOf(*report).Count(), 2) << columns << " columns";
+        int printed = 0;
+        for (int i = 0; i < StoreOf(*report).Count(); ++i) {
+            int count = 0;
+            int sum = 0;
+            QStringList footer;
+            for (const PrintedBand& band : BandsOfPage(*report, i)) {
+                if (band.name == u"Rows") {
+                    ++count;
+                    sum += band.texts.value(0).toInt();
+                } else if (band.name == u"PageFooter1") {
+                    footer = band.texts;
+                }
+            }
+            printed += count;
+            EXPECT_EQ(footer.join(u'|').toStdString(), QStringLiteral("%1 %2").arg(count).arg(sum).toStdString())
+                << "page " << i + 1 << ", " << columns << " columns";
+        }
+        EXPECT_EQ(printed, 250) << columns << " columns";
+    }
+}
+
+// Groups kept together move whole to the next column when they do not fit; the column footer's
+// totals are those of the records printed in its column.
+TEST(EngineColumns, AColumnFooterTotalsTheRowsOfItsOwnColumn)
+{
+    DataSets keep;
+    const auto report = NewSilentReport();
+    BuildGroups(*report, keep);
+    QByteArray csv = "Key,N\r\n";
+    for (int i = 1; i <= 160; ++i)
+        csv += QByteArray(1, static_cast<char>('A' + (i - 1) / 7)) + ',' + QByteArray::number(i) + "\r\n";
+    keep.push_back(CsvData(QStringLiteral("Rows"), csv));
+    report->DataSets().Items(0)->SetDataSet(keep.back().get());
+    dynamic_cast<TrpDataBand*>(report->FindObject(u"MasterData1"))->SetDataSet(keep.back().get());
+    dynamic_cast<TrpGroupHeader*>(report->FindObject(u"GroupHeader1"))->KeepTogether = true;
+    auto* page = dynamic_cast<TrpReportPage*>(report->FindObject(u"Page1"));
+    page->SetColumns(2);
+    AddMemo(AddBand<TrpColumnFooter>(page, QStringLiteral("ColumnFooter1"), 200, 20), QStringLiteral("Totals"), 0, 0,
+            300, 20, QStringLiteral("[COUNT()] [SUM(<Rows.\"N\">)]"));
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    ASSERT_GE(StoreOf(*report).Count(), 2);
+    int printed = 0;
+    int footers = 0;
+    for (int i = 0; i < StoreOf(*report).Count(); ++i) {
+        int count = 0;
+        int sum = 0;
+        // A column's rows come before its footer (rows moved to the next column are placed there
+        // after the footer of the column they left).
+        for (const PrintedBand& band : BandsOfPage(*report, i)) {
+            if (band.name == u"MasterData1") {
+                ++count;
+                sum += band.texts.value(0).section(u' ', 1).toInt();
+            } else if (band.name == u"ColumnFooter1") {
+                ++footers;
+                EXPECT_EQ(band.texts.join(u'|').toStdString(), QStringLiteral("%1 %2").arg(count).arg(sum).toStdString())
+                    << "page " << i + 1 << ", column footer " << footers;
+                printed += count;
+                count = sum = 0;
+            }
+        }
+    }
+    EXPECT_EQ(printed, 160);
+    EXPECT_GE(footers, 4);
+}
+
 TEST(EngineShift, OverlappedObjectsMoveOnlyWhenCoveredAndTwoGrowingNeighboursPushOnce)
 {
     const auto report = NewSilentReport();
@@ -1309,4 +1392,81 @@ TEST(EngineBreaks, AnEndlessPageIsAsHighAsItsContent)
     ASSERT_EQ(bands.size(), 101u);
     EXPECT_EQ(bands.back().texts, QStringList{QStringLiteral("Summary1")});
     EXPECT_DOUBLE_EQ(bands.back().top, 2000);
+}
+
+// The report title prints once, at the top of the first page: unlike the headers printed again
+// on every page, a title longer than its page (a stretching text it may split, or a subreport
+// of many rows) goes on over the next pages instead of running off the first one.
+TEST(EngineBreaks, AReportTitleLongerThanItsPageGoesOnOverTheNextPages)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Строка %1").arg(i);
+    for (const bool subreport : {false, true}) {
+        const auto report = NewSilentReport();
+        TrpReportPage* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 20);
+        if (subreport) {
+            AddSubreportOfRows(*report, title, QStringLiteral("Subreport1"), 0, 300, false, QStringLiteral("Page2"),
+                               QStringLiteral("SubRows"), static_cast<int>(lines.size()), QStringLiteral("SubLine"),
+                               QStringLiteral("Строка [Line]"));
+        } else {
+            title->AllowSplit = true;
+            title->Stretched = true;
+            AddMemo(title, QStringLiteral("Lines"), 0, 0, 400, 20, lines.join(QStringLiteral("\r\n")))->StretchMode =
+                smActualHeight;
+        }
+        Label(AddBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 50, 20));
+        auto* master = AddBand<TrpMasterData>(page, QStringLiteral("Rows"), 100, 20);
+        master->SetRowCount(2);
+        Label(master);
+        AddMemo(AddBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 200, 20), QStringLiteral("PageNo"), 0, 0,
+                100, 20, QStringLiteral("[Page]"));
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+
+        const int pages = StoreOf(*report).Count();
+        EXPECT_GE(pages, 3) << "subreport: " << subreport;
+        QStringList numbers;
+        for (int i = 1; i <= pages; ++i)
+            numbers << QString::number(i);
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("PageFooter1")), numbers) << "subreport: " << subreport;
+        QStringList printed;
+        for (int i = 0; i < pages; ++i) {
+            const std::vector<PrintedBand> bands = BandsOfPage(*report, i);
+            double footerTop = -1;
+            for (const PrintedBand& band : bands) {
+                if (band.name == u"PageFooter1")
+                    footerTop = band.top;
+            }
+            ASSERT_GT(footerTop, 0) << "page " << i + 1 << ", subreport: " << subreport;
+            // Every later page starts with its page header, once; the rows follow the title
+            // where it ends.
+            if (i > 0) {
+                EXPECT_EQ(bands.front().name, QStringLiteral("PageHeader1")) << "page " << i + 1;
+                EXPECT_DOUBLE_EQ(bands.front().top, 0) << "page " << i + 1;
+            }
+            double bottom = 0;
+            for (const PrintedBand& band : bands) {
+                if (band.name == u"PageHeader1" && i > 0)
+                    EXPECT_DOUBLE_EQ(band.top, 0) << "page " << i + 1 << ", subreport: " << subreport;
+                if (band.name == u"Rows" && bottom > 0)
+                    EXPECT_DOUBLE_EQ(band.top, bottom) << "page " << i + 1 << ", subreport: " << subreport;
+                if (band.name != u"PageFooter1")
+                    bottom = std::max(bottom, band.top + band.height);
+            }
+            for (const PrintedBand& band : bands) {
+                if (band.name != u"PageFooter1") {
+                    EXPECT_LE(band.top + band.height, footerTop + 1e-4)
+                        << band.name.toStdString() << " on page " << i + 1 << ", subreport: " << subreport;
+                }
+                if (band.name == (subreport ? u"SubRows" : u"Title1")) {
+                    for (const QString& text : band.texts)
+                        printed << text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                }
+            }
+        }
+        EXPECT_EQ(printed, lines) << "subreport: " << subreport;
+        EXPECT_EQ(TextsOf(*report, QStringLiteral("Rows")).size(), 2) << "subreport: " << subreport;
+    }
 }
