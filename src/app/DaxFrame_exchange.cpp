@@ -320,7 +320,9 @@ void TDax_Frame::OnGroupRead(int32_t id, bool cycleCounterChanged)
     }
     default: break;
     }
-    if (id > 0) {
+    // Heat system 1's pages too: their read takes the unit registers with the scheme, and a
+    // pressure shown in the unit read before would be a wrong number under a wrong caption.
+    if (id >= 0) {
         const UnitBytes units = ReadUnitBytes(daxHelper_.HoldingRegisterImage);
         ApplyPressureUnitCaptions(units.Heat, units.Pressure);
     }

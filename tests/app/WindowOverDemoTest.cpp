@@ -1074,6 +1074,46 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
 }
 
 
+// The units set at the instrument change while heat system 1's page is shown: its "Считать"
+// reads the unit registers with the scheme, and the page shows its energies and pressures
+// under the instrument's units, a pressure as many of them as the register counts.
+TEST_F(WindowOverDemo, ReadingHeatSystem1ShowsTheUnitsTheInstrumentCounts)
+{
+    Choose(0);
+    ASSERT_TRUE(Idle());
+    Child<QAction>(*form, "AutoRequestAction")->trigger(); // no poll between the steps
+    ASSERT_TRUE(Idle());
+    const auto* page = Child<QWidget>(*form->Frame(), "TS1_Current");
+    const auto label = [page](const char* name) { return Child<QLabel>(*page, name)->text().toStdString(); };
+    // The separator the system gives either way.
+    const auto number = [page](const char* name) {
+        return Child<QLineEdit>(*page, name)->text().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+    };
+    ASSERT_EQ(label("P1CurrentLabel"), "P1 (МПа)");
+    ASSERT_EQ(demo.Register(30137), 6000);
+    ASSERT_EQ(number("P1Current"), "0.6000");
+
+    struct Case {
+        uint16_t heat, pressure;
+        const char *energy, *power, *pressureLabel, *pressure1;
+    };
+    const Case cases[] = {
+        {1, 1, "Q1 (ГДж)", "W1 (ГДж/ч)", "P1 (кгс/см²)", "6.000"},
+        {0, 0, "Q1 (Гкал)", "W1 (Гкал/ч)", "P1 (МПа)", "0.6000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressureLabel);
+        simulator.Device().PokeRegister(40180, c.heat);
+        simulator.Device().PokeRegister(40181, c.pressure);
+        Child<QPushButton>(*form->Frame(), "ReadPageParams0")->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(label("Q1CurrentLabel"), c.energy);
+        EXPECT_EQ(label("W1CurrentLabel"), c.power);
+        EXPECT_EQ(label("P1CurrentLabel"), c.pressureLabel);
+        EXPECT_EQ(number("P1Current"), c.pressure1);
+    }
+}
+
 // A value refused by "Записать параметры" or "Сохранить конфигурацию" that lies on a page the
 // user has left: that page is shown with the field focused, as the user left it (not read
 // again over the value to correct), and nothing is written.
