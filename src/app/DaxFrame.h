@@ -127,6 +127,10 @@ public:
     bool AutoRequestFlag() const { return autoRequest_; }
     // The 3-second poll: reads the shown page when the flag is set and the page shows current values.
     void AutoRequest();
+    // The channel is being opened: the instrument on the line may be another one, or this one
+    // set otherwise meanwhile, so the first poll of each current-value page reads the settings
+    // its layout and units follow again (a read of the page that comes first does it too).
+    void ChannelOpening();
     // The one entry of every page read (choosing a page, the poll, the pages' read buttons):
     // starts the read of the page's register blocks as a page process, when the channel is
     // open. A poll (the 3-second read of current values) leaves out the settings blocks, is
@@ -384,7 +388,8 @@ private:
     } instrumentClock_;
     QTimer* clockTimer_ = nullptr;            // moves the pickers on while their page is shown
     // Per read id of the current-value pages (0, 2 and 4): whether the settings their layout
-    // follows are in the setup image (a read of the page with its settings, read all, a data file).
+    // follows are in the setup image (a read of the page with its settings, read all, a data
+    // file), as the instrument on the line holds them since the channel was last opened.
     std::array<bool, 5> layoutSettingsRead_{};
 
     QTreeWidget* SelectTree = nullptr;

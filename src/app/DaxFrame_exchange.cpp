@@ -166,6 +166,11 @@ void TDax_Frame::AutoRequest()
         ReadPage(currentPageId_, pageSubIndex_, true);
 }
 
+void TDax_Frame::ChannelOpening()
+{
+    layoutSettingsRead_.fill(false);
+}
+
 void TDax_Frame::ReadPage(int32_t pageId, int32_t subIndex, bool poll)
 {
     // Archives, journals and "Сервис" have no registers of their own to read.
@@ -182,8 +187,8 @@ void TDax_Frame::ReadPage(int32_t pageId, int32_t subIndex, bool poll)
     bool currentOnly = false;
     if (page->PageKind >= 0) {
         // The configuration of heat system 1 is read whole, poll or not. A current-value page
-        // is laid out by settings that a poll leaves out: until they have been read (the
-        // channel opened on a page already shown), its poll reads them too.
+        // is laid out by settings that a poll leaves out: until they have been read since the
+        // channel was opened (on a page already shown), its poll reads them too.
         currentOnly = poll && page->PageKind != 4 && LayoutSettingsRead(page->ReadId);
         algorithm = std::make_unique<DaxMultiReadWriteAlgorithm>(static_cast<uint32_t>(page->PageKind), &daxHelper_,
                                                                  nullptr, currentOnly);
@@ -320,7 +325,9 @@ void TDax_Frame::OnGroupRead(int32_t id, bool cycleCounterChanged)
     }
     default: break;
     }
-    if (id > 0) {
+    // Heat system 1's pages too: their read takes the unit registers with the scheme, and a
+    // pressure shown in the unit read before would be a wrong number under a wrong caption.
+    if (id >= 0) {
         const UnitBytes units = ReadUnitBytes(daxHelper_.HoldingRegisterImage);
         ApplyPressureUnitCaptions(units.Heat, units.Pressure);
     }

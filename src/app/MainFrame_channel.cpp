@@ -61,6 +61,8 @@ void TMainForm::OpenPortClick()
 
 void TMainForm::StartChanelJob(bool close)
 {
+    if (!close)
+        frame_->ChannelOpening();
     auto job = std::make_unique<ChanelJob>();
     job->Thread = std::thread(RunChanelJob, chanel_, close, &job->State);
     job_ = std::move(job);

@@ -1090,10 +1090,14 @@ TEST_P(PostProcessing, UnitCaptionsFollowTheInstrumentsUnits)
 {
     Holding(40180, 1);
     Holding(40181, 1);
-    // A read of page 0 leaves the captions alone.
+    // A read of heat system 1's pages takes the units as every other read does.
     frame.OnProcessDone(0);
     auto* ts1 = Child<QWidget>(frame, "TS1_Current");
+    EXPECT_EQ(LabelText(*ts1, "Q1CurrentLabel").toStdString(), "Q1 (ГДж)");
+    Holding(40180, 0);
+    frame.OnProcessDone(0);
     EXPECT_EQ(LabelText(*ts1, "Q1CurrentLabel").toStdString(), "Q1 (Гкал)");
+    Holding(40180, 1);
 
     frame.OnProcessDone(2);
     const std::vector<std::pair<std::string, std::string>> captions = {

@@ -176,6 +176,43 @@ protected:
         };
     }
 
+    // "Открыть" (or "Закрыть"); true once the open or close has ended.
+    bool ClickOpenPort()
+    {
+        Child<QPushButton>(*form, "OpenPort")->click();
+        return WaitFor([this] { return !form->ChanelJobRunning(); });
+    }
+
+    // The window as the program starts it, with the channel kinds and settings frames of its
+    // own, its TCP channel stored as pointing at the demo instrument; not yet open.
+    void StartWindowAsTheProgramDoes()
+    {
+        form.reset();
+        {
+            auto store = platform::RegistryStore::CurrentUser();
+            store.WriteInteger(kChanelChoiceKey, kCurentChanelValue, static_cast<int32_t>(ChanelKind::Tcp));
+            store.WriteString(TTcpChanelParams::kRegistryKey, "TcpAddress", "127.0.0.1");
+            store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpPort", server->Port());
+            store.WriteInteger(TTcpChanelParams::kRegistryKey, "NetAddr", 1);
+            store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpTimeout", kTcpGraceMs);
+        }
+        form = std::make_unique<TMainForm>();
+        form->SetPrompts(&prompts);
+        tree = Child<QTreeWidget>(*form->Frame(), "SelectTree");
+    }
+
+    // "Канал связи" on the closed channel: its TCP port set to the one given, then OK.
+    void PointChanelAt(uint16_t port)
+    {
+        prompts.OnModal = [port](QDialog& dialog) {
+            dialog.show();
+            Child<QLineEdit>(dialog, "IP_Port")->setText(QString::number(port));
+            Child<QPushButton>(dialog, "OkButton")->click();
+            return dialog.result();
+        };
+        Child<QPushButton>(*form, "ChanelParams")->click();
+    }
+
     void ReadEverything()
     {
         AcceptDialogs();
@@ -650,30 +687,14 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
     daxsim::Simulator other{daxsim::DemoState(daxsim::Model::Dax02), 1};
     daxsim::TcpServer otherServer(other, "127.0.0.1", 0);
     otherServer.Start();
-    const auto clickOpenPort = [this] {
-        Child<QPushButton>(*form, "OpenPort")->click();
-        return WaitFor([this] { return !form->ChanelJobRunning(); });
-    };
     const auto saveAs = [&](const QString& name) {
         const QString saved = folder.filePath(name);
         prompts.saveName = saved;
         Child<QAction>(*form, "FileSaveAs")->trigger();
         return saved;
     };
-    // The window as the program starts it, with the channel kinds and settings frames of its
-    // own, its TCP channel stored as pointing at the Dax-01.
-    form.reset();
-    {
-        auto store = platform::RegistryStore::CurrentUser();
-        store.WriteInteger(kChanelChoiceKey, kCurentChanelValue, static_cast<int32_t>(ChanelKind::Tcp));
-        store.WriteString(TTcpChanelParams::kRegistryKey, "TcpAddress", "127.0.0.1");
-        store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpPort", server->Port());
-        store.WriteInteger(TTcpChanelParams::kRegistryKey, "NetAddr", 1);
-        store.WriteInteger(TTcpChanelParams::kRegistryKey, "TcpTimeout", kTcpGraceMs);
-    }
-    form = std::make_unique<TMainForm>();
-    form->SetPrompts(&prompts);
-    ASSERT_TRUE(clickOpenPort());
+    StartWindowAsTheProgramDoes();
+    ASSERT_TRUE(ClickOpenPort());
     ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
     // Auto request off: nothing but the user's commands reaches the line.
     if (form->Frame()->AutoRequestFlag())
@@ -684,8 +705,8 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
 
     {
         SCOPED_TRACE("the same channel closed and opened again");
-        ASSERT_TRUE(clickOpenPort());
-        ASSERT_TRUE(clickOpenPort());
+        ASSERT_TRUE(ClickOpenPort());
+        ASSERT_TRUE(ClickOpenPort());
         ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
         const size_t before = simulator.RequestLog().size();
         ReadEverything();
@@ -695,16 +716,10 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
         EXPECT_EQ(ShownModel(), "Dax-01");
     }
 
-    ASSERT_TRUE(clickOpenPort());
-    prompts.OnModal = [&otherServer](QDialog& dialog) {
-        dialog.show();
-        Child<QLineEdit>(dialog, "IP_Port")->setText(QString::number(otherServer.Port()));
-        Child<QPushButton>(dialog, "OkButton")->click();
-        return dialog.result();
-    };
-    Child<QPushButton>(*form, "ChanelParams")->click();
+    ASSERT_TRUE(ClickOpenPort());
+    PointChanelAt(otherServer.Port());
     AcceptDialogs();
-    ASSERT_TRUE(clickOpenPort());
+    ASSERT_TRUE(ClickOpenPort());
     ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
 
     {
@@ -724,7 +739,7 @@ TEST_F(WindowOverDemo, ReadingEverythingAfterTheChannelWasPointedAtAnotherModelN
     ASSERT_EQ(prompts.proposedNames.size(), asked + 1) << Console(*form).toStdString();
     EXPECT_TRUE(prompts.proposedNames.back().startsWith(QStringLiteral("DAX-02_"))) << prompts.proposedNames.back().toStdString();
     EXPECT_EQ(SavedModel(saved), "DAX-02");
-    ASSERT_TRUE(clickOpenPort()); // closed before the second instrument's server goes
+    ASSERT_TRUE(ClickOpenPort()); // closed before the second instrument's server goes
 }
 
 // A whole-number field given a fraction: "Установить" names the field in the console, gives it
@@ -1073,6 +1088,110 @@ TEST_F(WindowOverDemo, TheChosenSeparatorReachesTheDiagnosticsOfTheMeasuringChan
     }
 }
 
+
+// The units set at the instrument change while heat system 1's page is shown: its "Считать"
+// reads the unit registers with the scheme, and the page shows its energies and pressures
+// under the instrument's units, a pressure as many of them as the register counts.
+TEST_F(WindowOverDemo, ReadingHeatSystem1ShowsTheUnitsTheInstrumentCounts)
+{
+    Choose(0);
+    ASSERT_TRUE(Idle());
+    Child<QAction>(*form, "AutoRequestAction")->trigger(); // no poll between the steps
+    ASSERT_TRUE(Idle());
+    const auto* page = Child<QWidget>(*form->Frame(), "TS1_Current");
+    const auto label = [page](const char* name) { return Child<QLabel>(*page, name)->text().toStdString(); };
+    // The separator the system gives either way.
+    const auto number = [page](const char* name) {
+        return Child<QLineEdit>(*page, name)->text().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+    };
+    ASSERT_EQ(label("P1CurrentLabel"), "P1 (МПа)");
+    ASSERT_EQ(demo.Register(30137), 6000);
+    ASSERT_EQ(number("P1Current"), "0.6000");
+
+    struct Case {
+        uint16_t heat, pressure;
+        const char *energy, *power, *pressureLabel, *pressure1;
+    };
+    const Case cases[] = {
+        {1, 1, "Q1 (ГДж)", "W1 (ГДж/ч)", "P1 (кгс/см²)", "6.000"},
+        {0, 0, "Q1 (Гкал)", "W1 (Гкал/ч)", "P1 (МПа)", "0.6000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressureLabel);
+        simulator.Device().PokeRegister(40180, c.heat);
+        simulator.Device().PokeRegister(40181, c.pressure);
+        Child<QPushButton>(*form->Frame(), "ReadPageParams0")->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(label("Q1CurrentLabel"), c.energy);
+        EXPECT_EQ(label("W1CurrentLabel"), c.power);
+        EXPECT_EQ(label("P1CurrentLabel"), c.pressureLabel);
+        EXPECT_EQ(number("P1Current"), c.pressure1);
+    }
+}
+
+// Heat system 1's page is shown while the channel is closed and pointed at another instrument,
+// whose heat system 1 has scheme "3.2" (one supply line on channel 2, with cold water) and
+// which counts in ГДж and кгс/см². Once the channel is open again, the first poll reads the
+// settings the page is laid out by with the current values, and the page shows the
+// instrument on the line, not the one read before; later polls read current values only.
+TEST_F(WindowOverDemo, AfterTheChannelReachesAnotherInstrumentThePollShowsItsSchemeAndUnits)
+{
+    daxsim::InstrumentState otherState = daxsim::DemoState(daxsim::Model::Dax02);
+    otherState.SetRegister(40079, 0x32);
+    otherState.SetRegister(40180, 1);
+    otherState.SetRegister(40181, 1);
+    daxsim::Simulator other{otherState, 1};
+    daxsim::TcpServer otherServer(other, "127.0.0.1", 0);
+    otherServer.Start();
+    StartWindowAsTheProgramDoes();
+    ASSERT_TRUE(ClickOpenPort());
+    ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+    const auto* page = Child<QWidget>(*form->Frame(), "TS1_Current");
+    const auto shownChanels = [page] {
+        std::vector<std::string> names;
+        for (int n = 1; n <= 5; ++n) {
+            const QString name = QStringLiteral("GroupBoxChanel%1").arg(n);
+            if (!Child<QWidget>(*page, name.toUtf8().constData())->isHidden())
+                names.push_back(name.toStdString());
+        }
+        return names;
+    };
+    const auto label = [page](const char* name) { return Child<QLabel>(*page, name)->text().toStdString(); };
+    // Whether the other instrument was asked for its scheme of heat system 1 since the request.
+    const auto readScheme = [&other](size_t from) {
+        const auto log = other.RequestLog();
+        return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
+                           [](const RequestRecord& r) {
+                               return r.Function == 0x03 && r.First <= 40079 && 40079 < r.First + r.Count;
+                           });
+    };
+
+    Choose(0);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(shownChanels(), (std::vector<std::string>{"GroupBoxChanel1", "GroupBoxChanel2"}));
+    ASSERT_EQ(label("Q1CurrentLabel"), "Q1 (Гкал)");
+
+    ASSERT_TRUE(ClickOpenPort());
+    ASSERT_FALSE(form->Chanel()->IsOpen());
+    PointChanelAt(otherServer.Port());
+    ASSERT_TRUE(ClickOpenPort());
+    ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+
+    form->PollTimerTimer();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(readScheme(0));
+    EXPECT_EQ(shownChanels(), std::vector<std::string>{"GroupBoxChanel2"});
+    EXPECT_FALSE(Child<QWidget>(*page, "GroupBoxCW")->isHidden());
+    EXPECT_EQ(label("Q1CurrentLabel"), "Q1 (ГДж)");
+    EXPECT_EQ(label("P2CurrentLabel"), "P2 (кгс/см²)");
+
+    const size_t before = other.RequestLog().size();
+    form->PollTimerTimer();
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(readScheme(before));
+    EXPECT_EQ(shownChanels(), std::vector<std::string>{"GroupBoxChanel2"});
+    ASSERT_TRUE(ClickOpenPort()); // closed before the second instrument's server goes
+}
 
 // A value refused by "Записать параметры" or "Сохранить конфигурацию" that lies on a page the
 // user has left: that page is shown with the field focused, as the user left it (not read
