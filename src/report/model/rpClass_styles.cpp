@@ -225,7 +225,7 @@ void TrpReportDataSets::Assign(const TrpReportDataSets& source)
 
 const ScriptClassInfo& TrpStyles::Class()
 {
-    static const ScriptClassInfo info{QStringLiteral("TrpStyles"), nullptr};
+    static const ScriptClassInfo info{QStringLiteral("TrpStyles"), &ScriptCollection::Class()};
     return info;
 }
 

@@ -12,6 +12,8 @@
 #include "rpClass_views.h"
 #include "rpUtils.h"
 
+#include "report/script/ScriptObjects.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
@@ -142,7 +144,8 @@ private:
     TrpFrame frame_;
 };
 
-class TrpStyles : public TrpCollection, public ScriptObject {
+// Scripts reach a style set as a collection (Count, Items, Clear) with members of its own.
+class TrpStyles : public TrpCollection, public ScriptCollection {
 public:
     static const ScriptClassInfo& Class();
     const ScriptClassInfo& ScriptClass() const override { return Class(); }
@@ -152,13 +155,14 @@ public:
 
     int Count() const override { return static_cast<int>(items_.size()); }
     ScriptObject* CollectionItem(int index) override { return items_.at(static_cast<size_t>(index)).get(); }
+    ScriptObject* Item(int index) override { return CollectionItem(index); }
     void ClearItems() override { items_.clear(); }
     ScriptObject* AddItem() override { return Add(); }
 
     QString Name;
     TrpStyleItem* Add();
     TrpStyleItem* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
-    void Clear() { items_.clear(); }
+    void Clear() override { items_.clear(); }
     void Delete(int index);
     // The first style of that name (letter case ignored), or none.
     TrpStyleItem* Find(const QString& name) const;

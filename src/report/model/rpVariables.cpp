@@ -29,13 +29,13 @@ constexpr qsizetype kMaxCategoryName = 255;
 
 const ScriptClassInfo& TrpVariables::Class()
 {
-    static const ScriptClassInfo info{QStringLiteral("TrpVariables"), nullptr};
+    static const ScriptClassInfo info{QStringLiteral("TrpVariables"), &ScriptCollection::Class()};
     return info;
 }
 
 const ScriptClassInfo& TrpArray::Class()
 {
-    static const ScriptClassInfo info{QStringLiteral("TrpArray"), nullptr};
+    static const ScriptClassInfo info{QStringLiteral("TrpArray"), &ScriptCollection::Class()};
     return info;
 }
 

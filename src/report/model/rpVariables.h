@@ -11,6 +11,7 @@
 
 #include "report/core/ObjectHandles.h"
 #include "report/core/Variant.h"
+#include "report/script/ScriptObjects.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,11 +40,13 @@ public:
     static void RegisterClass(PropertyRegistry& registry);
 };
 
-// Entries in list order, each owned by the list. Scripts reach the lists by handle.
-class TrpVariableList : public TrpCollection, public ScriptObject {
+// Entries in list order, each owned by the list. Scripts reach the lists by handle, as
+// collections (Count, Items, Clear).
+class TrpVariableList : public TrpCollection, public ScriptCollection {
 public:
     int Count() const override { return static_cast<int>(items_.size()); }
     ScriptObject* CollectionItem(int index) override { return items_.at(static_cast<size_t>(index)).get(); }
+    ScriptObject* Item(int index) override { return CollectionItem(index); }
     void ClearItems() override { items_.clear(); }
     ScriptObject* AddItem() override { return Add(); }
 
@@ -52,7 +55,7 @@ public:
     TrpVariable* Add();
     TrpVariable* Insert(int index);
     void Delete(int index);
-    void Clear() { items_.clear(); }
+    void Clear() override { items_.clear(); }
     void Assign(const TrpVariableList& source);
 
 protected:

@@ -205,6 +205,34 @@ TEST(ScriptBindings, VariablesDatesAndTheModuleAggregates)
     GlobalVariables().DeleteVariable(QStringLiteral("S"));
 }
 
+// The report's variables, its styles and a script's array are collections: Count, Items and
+// Clear of TCollection work on them, also through a variable of that class.
+TEST(ScriptBindings, TheReportsCollectionsAnswerTheCollectionMembers)
+{
+    auto report = NewSilentReport();
+    report->Variables().SetValue(QStringLiteral("First"), Variant(int32_t{1}));
+    report->Variables().SetValue(QStringLiteral("Second"), Variant(int32_t{2}));
+    report->SetScriptText(
+        {QStringLiteral("var A: TrpArray; C: TCollection;"), QStringLiteral("begin"),
+         QStringLiteral("  rpGlobalVariables['Vars'] := Report.Variables.Count;"),
+         QStringLiteral("  rpGlobalVariables['Item'] := TrpVariable(Report.Variables.Items[1]).Name;"),
+         QStringLiteral("  Report.Styles.Add; Report.Styles.Add;"),
+         QStringLiteral("  C := Report.Styles;"),
+         QStringLiteral("  rpGlobalVariables['Styles'] := C.Count;"),
+         QStringLiteral("  C.Clear;"),
+         QStringLiteral("  rpGlobalVariables['Cleared'] := Report.Styles.Count;"),
+         QStringLiteral("  A := TrpArray.Create; A['x'] := 1; A['y'] := 2; A['x'] := 3;"),
+         QStringLiteral("  rpGlobalVariables['Array'] := A.Count;"), QStringLiteral("end.")});
+    ASSERT_TRUE(report->PrepareScript()) << report->Errors().join(u'\n').toStdString();
+    report->Script().Execute();
+    EXPECT_EQ(GlobalValue("Vars").ToInt32(), 2);
+    EXPECT_EQ(GlobalValue("Item").ToString(), QStringLiteral("Second"));
+    EXPECT_EQ(GlobalValue("Styles").ToInt32(), 2);
+    EXPECT_EQ(GlobalValue("Cleared").ToInt32(), 0);
+    EXPECT_EQ(report->Styles().Count(), 0);
+    EXPECT_EQ(GlobalValue("Array").ToInt32(), 2);
+}
+
 // Ord takes every ordinal: the report's enumeration constants give their place in the list.
 TEST(ScriptBindings, OrdOfEnumerationValuesBooleansNumbersAndCharacters)
 {
