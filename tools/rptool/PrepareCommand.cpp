@@ -10,6 +10,7 @@
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpStreams.h"
 #include "report/script/sc_iinterpreter_script.h"
+#include "report/script/ui/sc_iformsrtti.h"
 
 #include <QFile>
 
@@ -137,6 +138,9 @@ int RunPrepare(const QStringList& arguments)
         return kExitUsage;
     }
 
+    // The report's script sees fonts, colours and canvases as in the program, but no forms: a
+    // form shown modally here would wait for a person who is not there.
+    RegisterScriptGraphicsModules();
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {

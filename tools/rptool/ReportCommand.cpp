@@ -3,6 +3,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
+#include "report/script/ui/sc_iformsrtti.h"
 
 #include <cstdio>
 
@@ -92,7 +93,9 @@ int RunReportEval(const QStringList& arguments)
 {
     if (arguments.size() != 2)
         return CommandUsage("eval");
-    // Before the report is made: its script then sees the report classes and their functions.
+    // Before the report is made: its script then sees the report classes and their functions,
+    // and fonts, colours and canvases as in the program (no forms: nobody would answer them).
+    RegisterScriptGraphicsModules();
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {

@@ -418,6 +418,35 @@ TEST_F(ScriptRptool, SavingWithoutAnAllowedFolderFailsAndWritesNothing)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("script-saved.zi3"))));
 }
 
+// A report's script sets fonts with the font styles and colours of the graphics classes, as it
+// does in the program; the tool runs it alike, and its expressions see the same names.
+TEST_F(ScriptRptool, FontStylesColoursAndSizesFromTheScriptReachThePreparedMemo)
+{
+    testsupport::ProgramRun run = Run({"prepare", Report("script-font.zi3"), "--out", Temp("f.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto report = NewSilentReport();
+    TrpPreviewPages& store = StoreOf(*report);
+    ASSERT_TRUE(store.LoadFromFile(QString::fromStdString(Temp("f.zp3")), true));
+    ASSERT_EQ(store.GetCount(), 1);
+    const TrpCustomMemoView* memo = nullptr;
+    for (const TrpComponent* object : store.GetPage(0)->AllObjects()) {
+        if (const auto* printed = dynamic_cast<const TrpCustomMemoView*>(object))
+            memo = printed;
+    }
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Отчёт"));
+    EXPECT_EQ(memo->Font().Style(), kFontStyleBold);
+    EXPECT_EQ(memo->Font().Color(), clRed);
+    EXPECT_EQ(memo->Font().Size(), 12);
+
+    // Set members are bits: fsItalic is 2.
+    for (const auto& [expression, value] : {std::pair{"clRed", "255\n"}, std::pair{"Ord(fsItalic)", "2\n"}}) {
+        run = Run({"eval", Report("script-font.zi3"), expression});
+        EXPECT_EQ(run.status, 0) << expression << ": " << run.err;
+        EXPECT_EQ(run.out, value) << expression;
+    }
+}
+
 TEST(ScriptBindings, MemoLinesAreAWideStringListThatCopiesOnAssignment)
 {
     auto report = NewSilentReport();

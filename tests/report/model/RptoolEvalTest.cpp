@@ -31,7 +31,8 @@ TEST_P(RptoolEval, PrintsTheValueOrTheError)
         {DAX_RPTOOL, "eval", std::string(DAX_REPORT_MODEL_DATA) + "/reports/vars.zi3", c.Expression});
     EXPECT_EQ(run.status, c.Status) << run.err;
     EXPECT_EQ(run.out, c.Out);
-    EXPECT_EQ(run.err.rfind(c.ErrStart, 0), 0u) << run.err;
+    // The error is one line of stderr: the GUI application's start-up may warn before it.
+    EXPECT_NE(run.err.find(c.ErrStart), std::string::npos) << run.err;
 }
 
 const EvalCase kEvalCases[] = {

@@ -259,6 +259,19 @@ void BuildScriptSaveFile(TrpReport& report, DataSets&)
                           QStringLiteral("end.")});
 }
 
+void BuildScriptFont(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 40);
+    AddMemo(title, QStringLiteral("TitleText"), 0, 0, 400, 40, QStringLiteral("Отчёт"))->OnBeforePrint =
+        QStringLiteral("TitleFont");
+    report.SetScriptText({QStringLiteral("procedure TitleFont(Sender: Variant);"), QStringLiteral("begin"),
+                          QStringLiteral("  TitleText.Font.Style := [fsBold];"),
+                          QStringLiteral("  TitleText.Font.Color := clRed;"),
+                          QStringLiteral("  with TitleText.Font do Size := 12"), QStringLiteral("end;"),
+                          QStringLiteral("begin"), QStringLiteral("end.")});
+}
+
 void BuildDotMatrix(TrpReport& report, DataSets& keep)
 {
     auto rows = CsvData(QStringLiteral("Rows"), RowsCsv(0));
@@ -407,6 +420,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("keep"), BuildKeep, {}, QStringLiteral("keep")},
         {QStringLiteral("script-newpage"), BuildScriptNewPage, {QStringLiteral("Rows=rows-98.csv")}, QString()},
         {QStringLiteral("script-savefile"), BuildScriptSaveFile, {}, QString()},
+        {QStringLiteral("script-font"), BuildScriptFont, {}, QString()},
         {QStringLiteral("script-loop"), BuildScriptLoop, {QStringLiteral("Rows=rows-1.csv")}, QString()},
         {QStringLiteral("script-pages"), BuildScriptPages, {QStringLiteral("Rows=rows-1.csv")}, QString()},
         {QStringLiteral("dmp"), BuildDotMatrix, {QStringLiteral("Rows=rows-98.csv")}, QString()},

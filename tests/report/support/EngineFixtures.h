@@ -77,6 +77,9 @@ void BuildScriptLoop(TrpReport& report, DataSets& keep);
 void BuildScriptPages(TrpReport& report, DataSets& keep);
 // script-savefile.zi3: a title only, and a script that saves the report as "script-saved.zi3".
 void BuildScriptSaveFile(TrpReport& report, DataSets& keep);
+// script-font.zi3: a title memo whose event, before it prints, makes its font bold, red and 12
+// points through the script's font styles and colours.
+void BuildScriptFont(TrpReport& report, DataSets& keep);
 // dmp.zi3: a dot-matrix page on defaults: a bold title with a bottom frame line, rows of
 // framed cells with a printer command.
 void BuildDotMatrix(TrpReport& report, DataSets& keep);

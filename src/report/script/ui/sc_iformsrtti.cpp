@@ -22,10 +22,15 @@ std::unique_ptr<TscRTTIModule> CreateFormsFunctions(TscScript* script)
     return std::make_unique<TscFormsFunctions>(script);
 }
 
-void RegisterScriptUiModules()
+void RegisterScriptGraphicsModules()
 {
     RegisterClassLibraryModules();
     RegisterRTTIModule(&CreateGraphicsFunctions);
+}
+
+void RegisterScriptUiModules()
+{
+    RegisterScriptGraphicsModules();
     RegisterRTTIModule(&CreateFormsFunctions);
 }
 
