@@ -318,7 +318,9 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
         return;
     FModifiedBy = this;
     SetModified(true);
-    if (tag == 24 || tag == 25 || (tag >= 34 && tag <= 43))
+    // A style brings its own font and frame: the boxes and buttons show them, not the memo's
+    // look before.
+    if (tag == 24 || tag == 25 || tag == 33 || (tag >= 34 && tag <= 43))
         UpdateControls();
 }
 

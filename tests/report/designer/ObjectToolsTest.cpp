@@ -627,6 +627,47 @@ TEST_F(ObjectTools, AFontChangeClearsTheMemoStyleOtherChangesKeepIt)
     }
 }
 
+// Choosing a style gives the memo the style's font and frame; the tool bar shows them at once,
+// not the look the memo had before (until another object was chosen).
+TEST_F(ObjectTools, ChoosingAStyleShowsItsFontAndFrameInTheToolBar)
+{
+    auto* page = AddPage();
+    TrpMasterData* band = AddBand(page);
+    TrpMemoView* memo = AddMemo(band, 10, 10);
+    memo->Font().SetName(QStringLiteral("Arial"));
+    memo->Font().SetSize(10);
+    TrpStyleItem* style = report.Styles().Add();
+    style->SetName(QStringLiteral("Title"));
+    style->Font().SetName(QStringLiteral("Courier New"));
+    style->Font().SetSize(20);
+    style->Font().SetStyle(kFontStyleBold);
+    style->Frame().Typ = SetBit(ftTop);
+    Open(page);
+    Select({memo});
+    auto* box = qobject_cast<QComboBox*>(form->Control(QStringLiteral("StyleCB")));
+    auto* size = qobject_cast<QComboBox*>(form->Control(QStringLiteral("FontSizeCB")));
+    auto* name = qobject_cast<QComboBox*>(form->Control(QStringLiteral("FontNameCB")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(size->currentText(), QStringLiteral("10"));
+    const int index = box->findText(QStringLiteral("Title"));
+    ASSERT_GT(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    ASSERT_EQ(memo->Style(), QStringLiteral("Title"));
+    ASSERT_EQ(memo->Font().Size(), 20);
+    EXPECT_EQ(size->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("Courier New"));
+    EXPECT_TRUE(Button("BoldB")->isChecked());
+    EXPECT_TRUE(Button("FrameTopB")->isChecked());
+    EXPECT_EQ(box->currentText(), QStringLiteral("Title"));
+    // And back to no style: the memo keeps the look, the box shows its first entry.
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    EXPECT_TRUE(memo->Style().isEmpty());
+    EXPECT_EQ(size->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(box->currentIndex(), 0);
+}
+
 TEST_F(ObjectTools, SetToGridGivesANarrowObjectOneStep)
 {
     auto* page = AddPage();
