@@ -3,7 +3,9 @@
 #include "HelpViewer.h"
 
 #include "report/core/Services.h"
+#include "report/designer/DesignerRuntime.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/model/rpClass_services.h"
 
 #include <QCoreApplication>
 
@@ -11,10 +13,13 @@ TDaxReportSide::TDaxReportSide()
 {
     ReportServices::SetUi(&reportUi_);
     ReportDesktop::startQtTranslation();
+    // Reports show numbers and dates as the designer's editors do: in the system's formats.
+    MutableModelServices().ReportFormats = []() -> const FormatSettings& { return DesignerRuntime::Formats(); };
 }
 
 TDaxReportSide::~TDaxReportSide()
 {
+    MutableModelServices().ReportFormats = nullptr;
     ReportServices::SetUi(nullptr);
 }
 

@@ -14,8 +14,9 @@ class UserPrompts;
 
 // The report side: every report window asks the user through the configurator's dialogs with
 // Qt's print dialogs, and Qt's texts are in Russian from the start (the device side's questions
-// and file dialogs use them too). The report runtimes start with the first report (the main
-// window's report feature starts them).
+// and file dialogs use them too); every report's script formats numbers and dates in the
+// system's formats. The report runtimes start with the first report (the main window's report
+// feature starts them).
 class TDaxReportSide {
 public:
     TDaxReportSide();

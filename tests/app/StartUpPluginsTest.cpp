@@ -9,12 +9,17 @@
 
 #include "AppTestSupport.h"
 
+#include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgn.h"
 #include "report/export/XlsxWorkbook.h"
 #include "report/export/rpExportDialogs.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -124,6 +129,61 @@ TEST(StartUpPlugins, TheReportRuntimesWaitForTheFirstReport)
     question.addButton(QMessageBox::No);
     EXPECT_EQ(question.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).toStdString(), "Да");
     EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
+}
+
+// A report the user opens in the program shows its values as the system writes numbers and
+// dates (here the Russian formats, pinned as the system's): plain values, the memo's format
+// specifications and the run-time library's conversions alike.
+TEST(StartUpPlugins, ReportsShowNumbersAndDatesInTheSystemFormats)
+{
+    DesignerRuntime::SetFormats(FormatSettings::RuRu());
+    struct Unpin {
+        ~Unpin() { DesignerRuntime::SetFormats(FormatSettings::FromLocale(QLocale::system())); }
+    } unpin;
+    Program program;
+    ASSERT_TRUE(program.form->isVisible());
+    // What the first report of the program starts.
+    program.window->reportFeature.CreateFrameState();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("formats.zi3"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TrpReport ScriptLanguage="RireroRidoze" ScriptText.Text="begin&#13;&#10;end.">
+  <TrpDataPage Name="Data" Left="0" Top="0" Width="1000" Height="1000"/>
+  <TrpReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TrpReportTitle Name="ReportTitle1" Left="0" Top="0" Width="718" Height="160">
+      <TrpMemoView Name="Plain" Left="0" Top="0" Width="400" Height="20" Text="[12.5]"/>
+      <TrpMemoView Name="Printf" Left="0" Top="22" Width="400" Height="20" Text="[1234.5 #n%2,2n]"/>
+      <TrpMemoView Name="Picture" Left="0" Top="44" Width="400" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="#,##0.00" Text="[1234.5]"/>
+      <TrpMemoView Name="Day" Left="0" Top="66" Width="400" Height="20" Text="[DateToStr(EncodeDate(2024, 5, 3))]"/>
+      <TrpMemoView Name="Library" Left="0" Top="88" Width="400" Height="20" Text="[FloatToStr(0.25)]"/>
+      <TrpMemoView Name="Display" Left="0" Top="110" Width="400" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f" Text="[2.5]"/>
+    </TrpReportTitle>
+  </TrpReportPage>
+</TrpReport>
+)");
+    file.close();
+
+    TrpReport report;
+    report.LoadFromFile(fileName);
+    ASSERT_EQ(report.Errors(), QStringList());
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_EQ(report.Errors(), QStringList());
+    QMap<QString, QString> shown;
+    for (TrpComponent* object : report.PreviewPages()->GetPage(0)->AllObjects()) {
+        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
+            shown.insert(object->Name(), memo->Text().trimmed());
+    }
+    const QString groups(QChar(0x00A0));
+    EXPECT_EQ(shown.value(QStringLiteral("Plain")), QStringLiteral("12,5"));
+    EXPECT_EQ(shown.value(QStringLiteral("Printf")), QStringLiteral("1") + groups + QStringLiteral("234,50"));
+    EXPECT_EQ(shown.value(QStringLiteral("Picture")), QStringLiteral("1") + groups + QStringLiteral("234,50"));
+    EXPECT_EQ(shown.value(QStringLiteral("Day")), QStringLiteral("03.05.2024"));
+    EXPECT_EQ(shown.value(QStringLiteral("Library")), QStringLiteral("0,25"));
+    EXPECT_EQ(shown.value(QStringLiteral("Display")), QStringLiteral("2,50"));
 }
 
 TEST(StartUpPlugins, ANarrowedToolBarShowsItsExtensionArrow)

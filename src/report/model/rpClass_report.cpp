@@ -50,6 +50,8 @@ void TrpReport::Init()
 {
     script_ = std::make_unique<TscScript>();
     script_->AddRTTI();
+    if (const auto& formats = ModelServices().ReportFormats)
+        script_->SetFormatSettings(formats());
     expressionCache_ = std::make_unique<TrpExpressionCache>(script_.get());
     // The deferred preparation of ShowReport: once, shortly after the preview is on screen.
     timer_ = std::make_unique<QTimer>();

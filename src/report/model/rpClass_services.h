@@ -38,6 +38,7 @@ class TrpReport;
 class TrpReportPage;
 class TrpXMLItem;
 struct TrpDrawContext;
+struct FormatSettings;
 
 // Whether a page produced again in the second pass overwrites the first pass's page or is added.
 enum TrpAddPageAction : int { apWriteOver, apAdd };
@@ -430,6 +431,10 @@ struct TrpModelServices {
     // Asks what to do with objects a template and the report both have (texts 6000 to 6003):
     // a modal result, OK (1) with deleteDuplicates set for "delete", clear for "rename".
     std::function<int(bool& deleteDuplicates)> InheritConflict;
+    // The program's number and date formats (its system locale's), which every report made
+    // afterwards gives its script: the values and display formats of memos and the run-time
+    // library's conversions follow them. Without it reports keep the C set (tools, tests).
+    std::function<const FormatSettings&()> ReportFormats;
 };
 
 // The table of the process. Libraries install their entries at start-up on the main thread.
