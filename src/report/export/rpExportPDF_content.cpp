@@ -225,9 +225,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         // layout's advances are that font's).
         const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
         OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
-        const bool simulated = TrpPDFFont::IgnoresStyle(font.Name());
-        const bool bold = simulated && (font.Style() & kTextStyleBold) != 0;
-        const bool italic = simulated && (font.Style() & kTextStyleItalic) != 0;
+        // Simulated: the styles the memo's font asks for and the face it is drawn with lacks.
+        const bool bold = (font.Style() & kTextStyleBold) != 0 && !pdfFont.Bold;
+        const bool italic = (font.Style() & kTextStyleItalic) != 0 && !pdfFont.Italic;
         decorated = bold || italic;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";

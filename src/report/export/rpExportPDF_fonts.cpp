@@ -22,7 +22,8 @@
 
 namespace {
 
-// Fonts whose style is not part of their PDF name: bold and italic are simulated.
+// Fonts whose styles share one PDF font where they share one face; a style the face lacks
+// is simulated.
 const QStringList& StyleIgnoringNames()
 {
     static const QStringList names{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ Ｐゴシック"),
@@ -69,8 +70,7 @@ bool TrpPDFFont::IgnoresStyle(const QString& reportName)
 TrpPDFFont::TrpPDFFont(const QString& reportName, bool bold, bool italic)
     : ReportName(reportName), Bold(bold), Italic(italic)
 {
-    // The face the layout measures with: style-ignoring names take it in their style too,
-    // the PDF only simulates it.
+    // The face the layout measures with, in the font's style (style-ignoring names too).
     Face = ResolveReportFont(reportName, bold, italic);
     raw_ = ReportRawFont(Face, 12);
     const QByteArray head = raw_.fontTable("head");
@@ -172,7 +172,9 @@ QByteArray TrpPDFFont::GetFontName() const
                 name += static_cast<char>(b);
         }
     }
-    if (!IgnoresStyle(ReportName) && (Bold || Italic))
+    // The style of the face embedded (the one the font was made for); a style drawn by
+    // simulation on top of it is not named.
+    if (Bold || Italic)
         name += QByteArray(",") + (Bold ? "Bold" : "") + (Italic ? "Italic" : "");
     return name;
 }
@@ -239,9 +241,18 @@ int TrpPDFExport::FindFont(const TrpFont& font)
     const QString name = font.Name();
     const bool bold = (font.Style() & kTextStyleBold) != 0;
     const bool italic = (font.Style() & kTextStyleItalic) != 0;
+    // A name whose style is not part of its PDF name shares one font among its styles only
+    // where they are drawn with one face: here every style has a face of its own (the layout
+    // measures and the preview draws each style in its face), and a font made for one style
+    // would draw the others in the wrong face.
     const bool ignoreStyle = TrpPDFFont::IgnoresStyle(name);
+    const TrpFontFace face = ignoreStyle ? ResolveReportFont(name, bold, italic) : TrpFontFace();
     const auto matches = [&](const TrpPDFFont& f) {
-        return f.ReportName == name && (ignoreStyle || (f.Bold == bold && f.Italic == italic));
+        if (f.ReportName != name)
+            return false;
+        if (f.Bold == bold && f.Italic == italic)
+            return true;
+        return ignoreStyle && f.Face.FileName == face.FileName && f.Face.FaceIndex == face.FaceIndex;
     };
     TrpPDFFont* found = nullptr;
     for (const auto& f : FFonts)

@@ -332,16 +332,18 @@ TEST(PdfContent, OperatorSnippets)
         {"shadow",
          [](TrpMemoView& m) { m.Frame().DropShadow = true; },
          " re\r\nB\r\n", true},
-        {"simulated bold", [](TrpMemoView& m) {
+        // A style-ignoring name is drawn in the face of its style, as the preview draws it:
+        // nothing is simulated on top.
+        {"bold of a style-ignoring name not simulated", [](TrpMemoView& m) {
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleBold);
          },
-         "2 Tr 0.28 w 0 0 0 RG\r\n", true},
-        {"simulated italic", [](TrpMemoView& m) {
+         "2 Tr", false},
+        {"italic of a style-ignoring name not simulated", [](TrpMemoView& m) {
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleItalic);
          },
-         "1 0 0.3333 1 ", true},
+         " Tm\r\n", false},
         {"real bold not simulated", [](TrpMemoView& m) { m.Font().SetStyle(kTextStyleBold); }, "2 Tr", false},
     };
     for (const Case& c : cases) {
@@ -590,6 +592,77 @@ TEST(PdfFonts, ItalicAngleInDegrees)
 {
     TrpPDFFont italic(QStringLiteral("Arial"), false, true);
     EXPECT_DOUBLE_EQ(italic.FontMetrics().ItalicAngle, -12);
+}
+
+// Every style of a font is as heavy in the PDF as the preview draws it: the ink of each memo,
+// rendered by poppler, against the ink of the preview's own drawing. The names whose style
+// is not part of their PDF name ("MS UI Gothic") come first in bold italic, so that their
+// regular, bold and italic memos meet a font of another style already in the document.
+TEST(PdfFonts, EveryStyleIsAsHeavyAsThePreviewDrawsIt)
+{
+    constexpr int kStyles[] = {kTextStyleBold | kTextStyleItalic, 0, kTextStyleBold, kTextStyleItalic};
+    const QString names[] = {QStringLiteral("MS UI Gothic"), QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial")};
+    constexpr double kPitch = 40; // one memo per strip of the page, 20 pixels high
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const QString& name : names)
+            for (const int style : kStyles) {
+                TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(n), 20, n * kPitch, 400, 20,
+                                         QStringLiteral("Шрифт Gothic 1234"), name);
+                memo->Font().SetSize(12);
+                memo->Font().SetStyle(style);
+                ++n;
+            }
+        band.SetHeight(n * kPitch);
+    });
+    constexpr double kScale = 2; // 192 dots per inch
+    QImage preview(static_cast<int>(794 * kScale), static_cast<int>(1123 * kScale), QImage::Format_RGB32);
+    preview.setDotsPerMeterX(static_cast<int>(96 * kScale / 0.0254));
+    preview.setDotsPerMeterY(static_cast<int>(96 * kScale / 0.0254));
+    preview.fill(Qt::white);
+    {
+        QPainter painter(&preview);
+        TrpDrawContext context;
+        context.Printing = true;
+        prepared.Store().DrawPage(0, painter, kScale, kScale, 0, 0, context);
+    }
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("s.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ExportPdf(prepared));
+    }
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 192 -png -singlefile '" + pdf.toStdString() + "' '" +
+                                          folder.filePath(QStringLiteral("s")).toStdString() + "'",
+                                      output),
+              0)
+        << output;
+    const QImage exported(folder.filePath(QStringLiteral("s.png")));
+    ASSERT_FALSE(exported.isNull());
+    const auto ink = [](const QImage& image, int from, int to) {
+        double sum = 0;
+        for (int y = std::max(0, from); y < std::min(to, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    // The strips start a quarter pitch above the first memo's ink.
+    int first = 0;
+    while (first < preview.height() && ink(preview, first, first + 1) == 0)
+        ++first;
+    const int start = first - static_cast<int>(kPitch * kScale / 4);
+    int n = 0;
+    for (const QString& name : names)
+        for (const int style : kStyles) {
+            const int from = start + static_cast<int>(n * kPitch * kScale);
+            const int to = from + static_cast<int>(kPitch * kScale);
+            const double drawn = ink(preview, from, to);
+            ASSERT_GT(drawn, 0) << name.toStdString() << " style " << style;
+            EXPECT_NEAR(ink(exported, from, to) / drawn, 1.0, 0.1) << name.toStdString() << " style " << style;
+            ++n;
+        }
 }
 
 TEST(ExportTexts, PackTexts)
