@@ -567,6 +567,32 @@ TEST(PdfFonts, EmbeddedSubsetsGiveTheTextBack)
     EXPECT_EQ(lines[3], gothic);
 }
 
+// Characters the face lacks are drawn as its missing-glyph box, one glyph for all of them:
+// the text still copies back as it was written, each missing character as itself, also
+// from a protected file.
+TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
+{
+    const QString lines[] = {QStringLiteral("✓ Да ☐ Нет"), QStringLiteral("☐ Нет ✓ Да"), QStringLiteral("Узел №1 ☑")};
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const QString& line : lines) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, n * 30, 400, 20, line);
+            ++n;
+        }
+    });
+    for (const bool protect : {false, true}) {
+        SCOPED_TRACE(protect);
+        const QByteArray pdf = ExportPdf(prepared, [&](TrpPDFExport& f) {
+            if (protect)
+                f.UserPassword = QStringLiteral("u1");
+        });
+        const Tool text = RunOnPdf(protect ? "pdftotext -upw u1" : "pdftotext", pdf, "-");
+        EXPECT_EQ(text.status, 0) << text.output;
+        EXPECT_EQ(QString::fromStdString(text.output).split(u'\n', Qt::SkipEmptyParts).mid(0, 3).join(u'|').toStdString(),
+                  QStringList(std::begin(lines), std::end(lines)).join(u'|').toStdString());
+    }
+}
+
 TEST(PdfFonts, GlyphsAndWidthsAreTheLayoutsOwn)
 {
     const QString texts[] = {QStringLiteral("Hello"), QStringLiteral("Съешь ещё"), QStringLiteral("и\u0306"),
