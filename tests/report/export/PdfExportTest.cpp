@@ -137,6 +137,16 @@ Tool RunOnPdf(const std::string& command, const QByteArray& pdf, const std::stri
     return tool;
 }
 
+// Page 1 of the PDF as poppler renders it at `dpi` (a null image when it cannot).
+QImage RenderedPage(const QByteArray& pdf, int dpi)
+{
+    QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("r"));
+    const Tool render = RunOnPdf("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile", pdf, "'" + root.toStdString() + "'");
+    EXPECT_EQ(render.status, 0) << render.output;
+    return QImage(root + QStringLiteral(".png"));
+}
+
 // Every cross-reference entry points at its "n 0 obj".
 void ExpectXRefPointsAtObjects(const QByteArray& pdf)
 {
@@ -652,20 +662,7 @@ TEST(PdfFonts, EveryStyleIsAsHeavyAsThePreviewDrawsIt)
         context.Printing = true;
         prepared.Store().DrawPage(0, painter, kScale, kScale, 0, 0, context);
     }
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("s.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 192 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("s")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage exported(folder.filePath(QStringLiteral("s.png")));
+    const QImage exported = RenderedPage(ExportPdf(prepared), 192);
     ASSERT_FALSE(exported.isNull());
     const auto ink = [](const QImage& image, int from, int to) {
         double sum = 0;
@@ -1076,20 +1073,7 @@ TEST(PdfContent, FramesAreDarkWhereTheDrawingDrewThem)
     const std::vector<RecordedOperation> lines = device.Operations(RecordedOperation::Line);
     ASSERT_GE(lines.size(), 48u);
 
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("f")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("f.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_FALSE(image.isNull());
     const auto darkNear = [&image](QPointF point) {
         int darkest = 255;
@@ -1659,20 +1643,7 @@ TEST(PdfContent, CheckBoxesShowWhatThePreviewShows)
         context.Printing = true;
         prepared.Store().DrawPage(0, painter, 1, 1, 0, 0, context);
     }
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("c.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("c")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("c.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_EQ(image.size(), preview.size());
     // Darkest grey within a pixel of the point.
     const auto darkest = [](const QImage& picture, int x, int y) {
@@ -2096,20 +2067,7 @@ TEST(PdfContent, GraphicsAreDarkWhereTheDrawingDrewLines)
     const std::vector<RecordedOperation> lines = device.Operations(RecordedOperation::Line);
     ASSERT_GE(lines.size(), 5u);
 
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("g.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("g")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("g.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_FALSE(image.isNull());
     const auto darkNear = [&image](QPointF point) {
         int darkest = 255;
