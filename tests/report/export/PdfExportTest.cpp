@@ -4,6 +4,7 @@
 // locale, the export texts, and rptool export as a user runs it.
 
 #include "ExportFixtures.h"
+#include "PeakMemory.h"
 #include "PreparedPagesBuilder.h"
 #include "RecordingPaintDevice.h"
 #include "RecordingSink.h"
@@ -601,6 +602,30 @@ TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
         EXPECT_EQ(QString::fromStdString(text.output).split(u'\n', Qt::SkipEmptyParts).mid(0, 3).join(u'|').toStdString(),
                   QStringList(std::begin(lines), std::end(lines)).join(u'|').toStdString());
     }
+}
+
+
+// A report may name hundreds of fonts that one face draws (every name but a few is DejaVu
+// Sans): each is a font of the document, but the face's outlines are held once, not once per
+// name (a hostile report of ten thousand names took gigabytes and was killed).
+TEST(PdfFonts, FontsOfOneFaceShareItsTables)
+{
+    constexpr int kNames = 400;
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        for (int i = 0; i < kNames; ++i)
+            Memo(band, QStringLiteral("M%1").arg(i), (i % 8) * 90, (i / 8) * 4, 88, 4, QStringLiteral("Ш"),
+                 QStringLiteral("Шрифт %1").arg(i));
+    });
+    ExportPdf(prepared); // the face read and measured once before
+    if (!testsupport::ResetPeakResident() || testsupport::PeakResidentBytes() == 0)
+        GTEST_SKIP() << "the system does not tell the peak memory";
+    const uint64_t before = testsupport::PeakResidentBytes();
+    const QByteArray pdf = ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = true; });
+    const uint64_t grown = (testsupport::PeakResidentBytes() - before) / 1024;
+    const Tool fonts = RunOnPdf("pdffonts", pdf);
+    EXPECT_EQ(QString::fromStdString(fonts.output).count(QStringLiteral("CID TrueType")), kNames);
+    // The outlines of DejaVu Sans alone are over 600 KiB.
+    EXPECT_LT(grown, 100u * 1024) << grown << " KiB for " << kNames << " fonts";
 }
 
 TEST(PdfFonts, GlyphsAndWidthsAreTheLayoutsOwn)
