@@ -9,6 +9,7 @@
 //
 // Usage: datafile [--records N] [--dir DIR] (default: 65535 records, $TMPDIR or /tmp)
 #include "device/Daxhelper.h"
+#include "PeakMemory.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -33,28 +34,6 @@ constexpr int kRuns = 3;   // each time is the best of this many runs
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The peak resident set size of this process (VmHWM), in bytes.
-uint64_t PeakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            uint64_t kilobytes = 0;
-            const char* digits = line.c_str() + line.find_first_of("0123456789");
-            std::from_chars(digits, line.c_str() + line.size(), kilobytes);
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
-}
-
-// Makes the peak start again from what is resident now.
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 template <typename Record>
@@ -134,17 +113,17 @@ int Run(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run) {
         auto helper = std::make_unique<DaxHelper>();
         helper->SetLogCallback([](const std::string&, TInteractContainer*) {});
-        ResetPeakResident();
+        testsupport::ResetPeakResident();
         auto start = Clock::now();
         helper->LoadDataFile(path);
         loadMs = std::min(loadMs, MillisecondsSince(start));
-        loadPeak = std::max(loadPeak, PeakResident());
+        loadPeak = std::max(loadPeak, testsupport::PeakResidentBytes());
 
-        ResetPeakResident();
+        testsupport::ResetPeakResident();
         start = Clock::now();
         helper->SaveDataFile(again);
         saveMs = std::min(saveMs, MillisecondsSince(start));
-        savePeak = std::max(savePeak, PeakResident());
+        savePeak = std::max(savePeak, testsupport::PeakResidentBytes());
     }
     ::unlink(path.c_str());
     ::unlink(again.c_str());

@@ -9,6 +9,7 @@
 // own (peak memory is per process), so that both peaks are printed one under the other.
 
 #include "CsvDataSet.h"
+#include "PeakMemory.h"
 
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPreviewPages.h"
@@ -38,18 +39,6 @@ namespace {
 constexpr int kColumns = 24;
 constexpr double kHour = 1.0 / 24;
 constexpr double kFirstDay = 46023; // 1 January 2026
-
-long PeakRssMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return 0;
-}
 
 std::vector<std::vector<Variant>> HourRows(int count)
 {
@@ -201,7 +190,7 @@ int main(int argc, char** argv)
     std::printf("prepare rows=%d pages=%d pass1=%.2f pass2=%.2f total=%.2f rows/s=%.0f pages/s=%.0f file-cache=%s "
                 "peak-rss=%ld MB\n",
                 rowCount, pages, firstPass, secondPass, totalSeconds, rowCount / totalSeconds, pages / totalSeconds,
-                fileCache ? "on" : "off", PeakRssMegabytes());
+                fileCache ? "on" : "off", static_cast<long>(testsupport::PeakResidentBytes() / (1024 * 1024)));
     std::fflush(stdout);
     if (prepareOnly)
         return 0;

@@ -42,7 +42,8 @@ enum TrpPDFEncBit : int { ePrint, eModify, eCopy, eAnnot };
 using TrpPDFEncBits = uint32_t;
 
 // One font of a document: one report font name and style (the style-ignoring names once per
-// name), its used glyphs in order of first use with their widths and texts.
+// face their styles are drawn with), its used glyphs in order of first use with their widths
+// and texts.
 class TrpPDFFont {
 public:
     TrpPDFFont(const QString& reportName, bool bold, bool italic);
@@ -63,7 +64,7 @@ public:
     // as the layout takes them; new glyphs are recorded with the text they stand for.
     const QByteArray& RemapString(const QString& text);
     // The PDF name without subset tag: escaped, ",Bold" / ",Italic" / ",BoldItalic" appended
-    // unless the style is not part of the name.
+    // for the style of the face embedded.
     QByteArray GetFontName() const;
     // The six-letter subset tag, from the glyph set.
     QByteArray SubsetTag() const;

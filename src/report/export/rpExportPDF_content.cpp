@@ -24,6 +24,15 @@ bool HasSide(const TrpFrame& frame, TrpFrameType side)
     return (frame.Typ & (1u << side)) != 0;
 }
 
+// Whether glyph 0, the face's missing glyph, is among the glyphs (four hexadecimal digits each).
+bool HasMissingGlyph(const QByteArray& hex)
+{
+    for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+        if (hex.mid(i, 4) == "0000")
+            return true;
+    return false;
+}
+
 } // namespace
 
 QByteArray TrpPDFExport::Fixed(double value)
@@ -225,9 +234,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         // layout's advances are that font's).
         const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
         OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
-        const bool simulated = TrpPDFFont::IgnoresStyle(font.Name());
-        const bool bold = simulated && (font.Style() & kTextStyleBold) != 0;
-        const bool italic = simulated && (font.Style() & kTextStyleItalic) != 0;
+        // Simulated: the styles the memo's font asks for and the face it is drawn with lacks.
+        const bool bold = (font.Style() & kTextStyleBold) != 0 && !pdfFont.Bold;
+        const bool italic = (font.Style() & kTextStyleItalic) != 0 && !pdfFont.Italic;
         decorated = bold || italic;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";
@@ -250,6 +259,12 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             const double x = originX + run.X * k;
             const double y = originY - run.Baseline * k;
             const QByteArray point = Fixed(x) + ' ' + Fixed(y);
+            // A character the face lacks is drawn as its missing glyph, and the font's text map
+            // gives that one glyph one text only (the first character it stood for): the run
+            // carries its own text, so that every such character copies back as itself.
+            const bool missing = HasMissingGlyph(pdfFont.RemapString(run.Text));
+            if (missing)
+                OutStream += "/Span << /ActualText " + TextString(run.Text) + " >> BDC\r\n";
             OutStream += "BT\r\n" + point + " Td\r\n";
             if (italic)
                 Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
@@ -257,6 +272,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
             InkBox runInk;
             OutStream += PlacedGlyphs(pdfFont, run, size, k, runInk) + "\r\nET\r\n";
+            if (missing)
+                OutStream += "EMC\r\n";
             ink.Known = ink.Known && runInk.Known;
             ink.Left = std::min(ink.Left, x + runInk.Left);
             ink.Right = std::max(ink.Right, x + runInk.Right);

@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
-// Fonts whose style is not part of their PDF name: bold and italic are simulated.
+// Fonts whose styles share one PDF font where they share one face; a style the face lacks
+// is simulated.
 const QStringList& StyleIgnoringNames()
 {
     static const QStringList names{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ Ｐゴシック"),
@@ -59,6 +62,28 @@ QByteArray Hex4(uint32_t value)
     return text;
 }
 
+// The tables a font reads its widths and outline boxes from, taken from the face once: a
+// report may name hundreds of fonts drawn with one face, and a copy of its outlines for each
+// name took the size of the font file for every one of them. The copies handed out share the
+// data.
+struct FaceTables {
+    QByteArray Head, Hhea, Hmtx, Loca, Glyf;
+};
+
+FaceTables TablesOf(const TrpFontFace& face, const QRawFont& raw)
+{
+    static std::mutex lock;
+    static std::map<std::pair<QString, int>, FaceTables> faces; // as few as the faces installed
+    std::lock_guard guard(lock);
+    const auto key = std::make_pair(face.FileName, face.FaceIndex);
+    auto found = faces.find(key);
+    if (found == faces.end())
+        found = faces.emplace(key, FaceTables{raw.fontTable("head"), raw.fontTable("hhea"), raw.fontTable("hmtx"),
+                                              raw.fontTable("loca"), raw.fontTable("glyf")})
+                    .first;
+    return found->second;
+}
+
 } // namespace
 
 bool TrpPDFFont::IgnoresStyle(const QString& reportName)
@@ -69,17 +94,16 @@ bool TrpPDFFont::IgnoresStyle(const QString& reportName)
 TrpPDFFont::TrpPDFFont(const QString& reportName, bool bold, bool italic)
     : ReportName(reportName), Bold(bold), Italic(italic)
 {
-    // The face the layout measures with: style-ignoring names take it in their style too,
-    // the PDF only simulates it.
+    // The face the layout measures with, in the font's style (style-ignoring names too).
     Face = ResolveReportFont(reportName, bold, italic);
     raw_ = ReportRawFont(Face, 12);
-    const QByteArray head = raw_.fontTable("head");
-    unitsPerEm_ = std::max(16, U16(head, 18));
-    numberOfHMetrics_ = U16(raw_.fontTable("hhea"), 34);
-    hmtx_ = raw_.fontTable("hmtx");
-    longLoca_ = S16(head, 50) == 1;
-    loca_ = raw_.fontTable("loca");
-    glyf_ = raw_.fontTable("glyf");
+    const FaceTables tables = TablesOf(Face, raw_);
+    unitsPerEm_ = std::max(16, U16(tables.Head, 18));
+    numberOfHMetrics_ = U16(tables.Hhea, 34);
+    hmtx_ = tables.Hmtx;
+    longLoca_ = S16(tables.Head, 50) == 1;
+    loca_ = tables.Loca;
+    glyf_ = tables.Glyf;
 }
 
 std::optional<std::array<double, 4>> TrpPDFFont::GlyphInk(uint16_t glyph) const
@@ -172,7 +196,9 @@ QByteArray TrpPDFFont::GetFontName() const
                 name += static_cast<char>(b);
         }
     }
-    if (!IgnoresStyle(ReportName) && (Bold || Italic))
+    // The style of the face embedded (the one the font was made for); a style drawn by
+    // simulation on top of it is not named.
+    if (Bold || Italic)
         name += QByteArray(",") + (Bold ? "Bold" : "") + (Italic ? "Italic" : "");
     return name;
 }
@@ -239,9 +265,18 @@ int TrpPDFExport::FindFont(const TrpFont& font)
     const QString name = font.Name();
     const bool bold = (font.Style() & kTextStyleBold) != 0;
     const bool italic = (font.Style() & kTextStyleItalic) != 0;
+    // A name whose style is not part of its PDF name shares one font among its styles only
+    // where they are drawn with one face: here every style has a face of its own (the layout
+    // measures and the preview draws each style in its face), and a font made for one style
+    // would draw the others in the wrong face.
     const bool ignoreStyle = TrpPDFFont::IgnoresStyle(name);
+    const TrpFontFace face = ignoreStyle ? ResolveReportFont(name, bold, italic) : TrpFontFace();
     const auto matches = [&](const TrpPDFFont& f) {
-        return f.ReportName == name && (ignoreStyle || (f.Bold == bold && f.Italic == italic));
+        if (f.ReportName != name)
+            return false;
+        if (f.Bold == bold && f.Italic == italic)
+            return true;
+        return ignoreStyle && f.Face.FileName == face.FileName && f.Face.FaceIndex == face.FaceIndex;
     };
     TrpPDFFont* found = nullptr;
     for (const auto& f : FFonts)

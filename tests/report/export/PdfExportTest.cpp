@@ -4,6 +4,7 @@
 // locale, the export texts, and rptool export as a user runs it.
 
 #include "ExportFixtures.h"
+#include "PeakMemory.h"
 #include "PreparedPagesBuilder.h"
 #include "RecordingPaintDevice.h"
 #include "RecordingSink.h"
@@ -135,6 +136,16 @@ Tool RunOnPdf(const std::string& command, const QByteArray& pdf, const std::stri
     Tool tool;
     tool.status = testsupport::RunCommand(command + " '" + name.toStdString() + "' " + after, tool.output);
     return tool;
+}
+
+// Page 1 of the PDF as poppler renders it at `dpi` (a null image when it cannot).
+QImage RenderedPage(const QByteArray& pdf, int dpi)
+{
+    QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("r"));
+    const Tool render = RunOnPdf("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile", pdf, "'" + root.toStdString() + "'");
+    EXPECT_EQ(render.status, 0) << render.output;
+    return QImage(root + QStringLiteral(".png"));
 }
 
 // Every cross-reference entry points at its "n 0 obj".
@@ -332,16 +343,18 @@ TEST(PdfContent, OperatorSnippets)
         {"shadow",
          [](TrpMemoView& m) { m.Frame().DropShadow = true; },
          " re\r\nB\r\n", true},
-        {"simulated bold", [](TrpMemoView& m) {
+        // A style-ignoring name is drawn in the face of its style, as the preview draws it:
+        // nothing is simulated on top.
+        {"bold of a style-ignoring name not simulated", [](TrpMemoView& m) {
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleBold);
          },
-         "2 Tr 0.28 w 0 0 0 RG\r\n", true},
-        {"simulated italic", [](TrpMemoView& m) {
+         "2 Tr", false},
+        {"italic of a style-ignoring name not simulated", [](TrpMemoView& m) {
              m.Font().SetName(QStringLiteral("MS UI Gothic"));
              m.Font().SetStyle(kTextStyleItalic);
          },
-         "1 0 0.3333 1 ", true},
+         " Tm\r\n", false},
         {"real bold not simulated", [](TrpMemoView& m) { m.Font().SetStyle(kTextStyleBold); }, "2 Tr", false},
     };
     for (const Case& c : cases) {
@@ -565,6 +578,56 @@ TEST(PdfFonts, EmbeddedSubsetsGiveTheTextBack)
     EXPECT_EQ(lines[3], gothic);
 }
 
+// Characters the face lacks are drawn as its missing-glyph box, one glyph for all of them:
+// the text still copies back as it was written, each missing character as itself, also
+// from a protected file.
+TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
+{
+    const QString lines[] = {QStringLiteral("✓ Да ☐ Нет"), QStringLiteral("☐ Нет ✓ Да"), QStringLiteral("Узел №1 ☑")};
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const QString& line : lines) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, n * 30, 400, 20, line);
+            ++n;
+        }
+    });
+    for (const bool protect : {false, true}) {
+        SCOPED_TRACE(protect);
+        const QByteArray pdf = ExportPdf(prepared, [&](TrpPDFExport& f) {
+            if (protect)
+                f.UserPassword = QStringLiteral("u1");
+        });
+        const Tool text = RunOnPdf(protect ? "pdftotext -upw u1" : "pdftotext", pdf, "-");
+        EXPECT_EQ(text.status, 0) << text.output;
+        EXPECT_EQ(QString::fromStdString(text.output).split(u'\n', Qt::SkipEmptyParts).mid(0, 3).join(u'|').toStdString(),
+                  QStringList(std::begin(lines), std::end(lines)).join(u'|').toStdString());
+    }
+}
+
+
+// A report may name hundreds of fonts that one face draws (every name but a few is DejaVu
+// Sans): each is a font of the document, but the face's outlines are held once, not once per
+// name (a hostile report of ten thousand names took gigabytes and was killed).
+TEST(PdfFonts, FontsOfOneFaceShareItsTables)
+{
+    constexpr int kNames = 400;
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        for (int i = 0; i < kNames; ++i)
+            Memo(band, QStringLiteral("M%1").arg(i), (i % 8) * 90, (i / 8) * 4, 88, 4, QStringLiteral("Ш"),
+                 QStringLiteral("Шрифт %1").arg(i));
+    });
+    ExportPdf(prepared); // the face read and measured once before
+    if (!testsupport::ResetPeakResident() || testsupport::PeakResidentBytes() == 0)
+        GTEST_SKIP() << "the system does not tell the peak memory";
+    const uint64_t before = testsupport::PeakResidentBytes();
+    const QByteArray pdf = ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = true; });
+    const uint64_t grown = (testsupport::PeakResidentBytes() - before) / 1024;
+    const Tool fonts = RunOnPdf("pdffonts", pdf);
+    EXPECT_EQ(QString::fromStdString(fonts.output).count(QStringLiteral("CID TrueType")), kNames);
+    // The outlines of DejaVu Sans alone are over 600 KiB.
+    EXPECT_LT(grown, 100u * 1024) << grown << " KiB for " << kNames << " fonts";
+}
+
 TEST(PdfFonts, GlyphsAndWidthsAreTheLayoutsOwn)
 {
     const QString texts[] = {QStringLiteral("Hello"), QStringLiteral("Съешь ещё"), QStringLiteral("и\u0306"),
@@ -590,6 +653,64 @@ TEST(PdfFonts, ItalicAngleInDegrees)
 {
     TrpPDFFont italic(QStringLiteral("Arial"), false, true);
     EXPECT_DOUBLE_EQ(italic.FontMetrics().ItalicAngle, -12);
+}
+
+// Every style of a font is as heavy in the PDF as the preview draws it: the ink of each memo,
+// rendered by poppler, against the ink of the preview's own drawing. The names whose style
+// is not part of their PDF name ("MS UI Gothic") come first in bold italic, so that their
+// regular, bold and italic memos meet a font of another style already in the document.
+TEST(PdfFonts, EveryStyleIsAsHeavyAsThePreviewDrawsIt)
+{
+    constexpr int kStyles[] = {kTextStyleBold | kTextStyleItalic, 0, kTextStyleBold, kTextStyleItalic};
+    const QString names[] = {QStringLiteral("MS UI Gothic"), QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial")};
+    constexpr double kPitch = 40; // one memo per strip of the page, 20 pixels high
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const QString& name : names)
+            for (const int style : kStyles) {
+                TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(n), 20, n * kPitch, 400, 20,
+                                         QStringLiteral("Шрифт Gothic 1234"), name);
+                memo->Font().SetSize(12);
+                memo->Font().SetStyle(style);
+                ++n;
+            }
+        band.SetHeight(n * kPitch);
+    });
+    constexpr double kScale = 2; // 192 dots per inch
+    QImage preview(static_cast<int>(794 * kScale), static_cast<int>(1123 * kScale), QImage::Format_RGB32);
+    preview.setDotsPerMeterX(static_cast<int>(96 * kScale / 0.0254));
+    preview.setDotsPerMeterY(static_cast<int>(96 * kScale / 0.0254));
+    preview.fill(Qt::white);
+    {
+        QPainter painter(&preview);
+        TrpDrawContext context;
+        context.Printing = true;
+        prepared.Store().DrawPage(0, painter, kScale, kScale, 0, 0, context);
+    }
+    const QImage exported = RenderedPage(ExportPdf(prepared), 192);
+    ASSERT_FALSE(exported.isNull());
+    const auto ink = [](const QImage& image, int from, int to) {
+        double sum = 0;
+        for (int y = std::max(0, from); y < std::min(to, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    // The strips start a quarter pitch above the first memo's ink.
+    int first = 0;
+    while (first < preview.height() && ink(preview, first, first + 1) == 0)
+        ++first;
+    const int start = first - static_cast<int>(kPitch * kScale / 4);
+    int n = 0;
+    for (const QString& name : names)
+        for (const int style : kStyles) {
+            const int from = start + static_cast<int>(n * kPitch * kScale);
+            const int to = from + static_cast<int>(kPitch * kScale);
+            const double drawn = ink(preview, from, to);
+            ASSERT_GT(drawn, 0) << name.toStdString() << " style " << style;
+            EXPECT_NEAR(ink(exported, from, to) / drawn, 1.0, 0.1) << name.toStdString() << " style " << style;
+            ++n;
+        }
 }
 
 TEST(ExportTexts, PackTexts)
@@ -977,20 +1098,7 @@ TEST(PdfContent, FramesAreDarkWhereTheDrawingDrewThem)
     const std::vector<RecordedOperation> lines = device.Operations(RecordedOperation::Line);
     ASSERT_GE(lines.size(), 48u);
 
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("f")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("f.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_FALSE(image.isNull());
     const auto darkNear = [&image](QPointF point) {
         int darkest = 255;
@@ -1560,20 +1668,7 @@ TEST(PdfContent, CheckBoxesShowWhatThePreviewShows)
         context.Printing = true;
         prepared.Store().DrawPage(0, painter, 1, 1, 0, 0, context);
     }
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("c.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("c")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("c.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_EQ(image.size(), preview.size());
     // Darkest grey within a pixel of the point.
     const auto darkest = [](const QImage& picture, int x, int y) {
@@ -1997,20 +2092,7 @@ TEST(PdfContent, GraphicsAreDarkWhereTheDrawingDrewLines)
     const std::vector<RecordedOperation> lines = device.Operations(RecordedOperation::Line);
     ASSERT_GE(lines.size(), 5u);
 
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("g.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ExportPdf(prepared));
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.toStdString() + "' '" +
-                                          folder.filePath(QStringLiteral("g")).toStdString() + "'",
-                                      output),
-              0)
-        << output;
-    const QImage image(folder.filePath(QStringLiteral("g.png")));
+    const QImage image = RenderedPage(ExportPdf(prepared), 96);
     ASSERT_FALSE(image.isNull());
     const auto darkNear = [&image](QPointF point) {
         int darkest = 255;

@@ -1,0 +1,41 @@
+#pragma once
+
+// The process's peak resident memory (VmHWM of /proc/self/status) and its reset: for checks
+// that an operation stays within a memory bound, and for the benchmarks' reports.
+
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace testsupport {
+
+// The peak resident set size in bytes since the process started or the peak was last reset;
+// 0 where the system does not tell.
+inline uint64_t PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            uint64_t kilobytes = 0;
+            const size_t digits = line.find_first_of("0123456789");
+            if (digits != std::string::npos)
+                std::from_chars(line.c_str() + digits, line.c_str() + line.size(), kilobytes);
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// Makes the peak start again from what is resident now; false where the system does not
+// allow it.
+inline bool ResetPeakResident()
+{
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.flush();
+    return static_cast<bool>(refs);
+}
+
+} // namespace testsupport
