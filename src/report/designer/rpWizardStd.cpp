@@ -911,6 +911,19 @@ void TrpStdWizardForm::CalcColumnWidths(Build& build)
             }
         }
     }
+    // A dot-matrix memo snaps its own left and width to whole characters, so fitted widths
+    // with fractions would make neighbouring columns share a character cell (their texts
+    // printed over each other) or leave an empty one between them. The column edges go to the
+    // grid instead: the columns abut and still end where the unsnapped ones did.
+    if (FDotMatrix) {
+        double edge = 0, snapped = 0;
+        for (double& width : build.C) {
+            edge += width;
+            const double next = DMPRound(edge / kDotMatrixColumn) * kDotMatrixColumn;
+            width = next - snapped;
+            snapped = next;
+        }
+    }
 }
 
 void TrpStdWizardForm::CreateReportTitle(Build& build)

@@ -1,6 +1,7 @@
 // rptool design from an empty report: --new, a wizard run with its window answered, and a CSV
 // table offered to the wizard as a database data set.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,6 +10,10 @@
 #include "RptoolRun.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,21 @@ int CountLines(const QString& text, const QString& part)
     for (const QString& line : text.split(u'\n'))
         count += line.contains(part) ? 1 : 0;
     return count;
+}
+
+// The report tree of what `wizard` builds over the CSV table `csv` with every field chosen and
+// Finish pressed, as rptool design saves it into `home`.
+ToolRun TreeOfWizardReport(const QTemporaryDir& home, const QString& csv, const QString& wizard)
+{
+    const QString saved = home.filePath(wizard + QStringLiteral(".zi3"));
+    const ToolRun design =
+        Rptool({QStringLiteral("design"), QStringLiteral("--new"), QStringLiteral("--csv-db"),
+                QStringLiteral("Rows=") + csv, QStringLiteral("--wizard"), wizard, QStringLiteral("--in-dialog"),
+                QStringLiteral("click AddAllFieldsB"), QStringLiteral("--answer"), QStringLiteral("ok"),
+                QStringLiteral("--save"), saved},
+               home.path());
+    EXPECT_EQ(design.exitCode, 0) << design.err.toStdString();
+    return Rptool({QStringLiteral("tree"), saved}, home.path());
 }
 
 TEST(RptoolDesignNew, EmptyWizardGivesDataPageAndOnePage)
@@ -48,15 +68,7 @@ TEST(RptoolDesignNew, EmptyWizardGivesDataPageAndOnePage)
 TEST(RptoolDesignNew, StandardWizardOverCsvTable)
 {
     QTemporaryDir home;
-    const QString saved = home.filePath(QStringLiteral("w.zi3"));
-    const ToolRun design =
-        Rptool({QStringLiteral("design"), QStringLiteral("--new"), QStringLiteral("--csv-db"),
-                QStringLiteral("Rows=") + Customers(), QStringLiteral("--wizard"), QStringLiteral("TrpStdWizard"),
-                QStringLiteral("--in-dialog"), QStringLiteral("click AddAllFieldsB"), QStringLiteral("--answer"),
-                QStringLiteral("ok"), QStringLiteral("--save"), saved},
-               home.path());
-    ASSERT_EQ(design.exitCode, 0) << design.err.toStdString();
-    const ToolRun tree = Rptool({QStringLiteral("tree"), saved}, home.path());
+    const ToolRun tree = TreeOfWizardReport(home, Customers(), QStringLiteral("TrpStdWizard"));
     ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
     // Title, header line, three captions, three fields, three footer memos.
     EXPECT_EQ(CountLines(tree.out, QStringLiteral(" TrpMemoView")), 11) << tree.out.toStdString();
@@ -124,6 +136,52 @@ TEST(RptoolDesignNew, ANewReportIsWorkedOnItsFirstPage)
     const ToolRun tree = Rptool({QStringLiteral("tree"), saved}, home.path());
     ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
     EXPECT_EQ(CountLines(tree.out, QStringLiteral("  Memo1 TrpMemoView")), 1) << tree.out.toStdString();
+}
+
+// Fitted to the page, the dot-matrix wizard's columns are narrowed by fractions of a character;
+// each memo then snapped to whole characters on its own, so neighbouring columns shared a cell
+// (their texts printed over each other) or left an empty one. The columns must abut on the grid
+// and still end within the printable width, captions over their data.
+TEST(RptoolDesignNew, DotMatrixWizardColumnsAbutOnTheCharacterGrid)
+{
+    QTemporaryDir home;
+    // Eight fields of 6 to 34 characters: twice the 80 characters of an A4 dot-matrix line.
+    const QString csv = home.filePath(QStringLiteral("wide.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QStringList header, row;
+        for (int i = 0; i < 8; ++i) {
+            header.append(QStringLiteral("F%1").arg(i));
+            row.append(QString(6 + 4 * i, u'x'));
+        }
+        file.write((header.join(u',') + u'\n' + row.join(u',') + u'\n').toUtf8());
+    }
+    const ToolRun tree = TreeOfWizardReport(home, csv, QStringLiteral("TrpDotMatrixWizard"));
+    ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+
+    // Left and width of each memo of a band, in hundredths of a pixel (the tree writes two
+    // decimals); one character is 960.
+    std::map<QString, std::vector<std::pair<int, int>>> columns;
+    QString band;
+    for (const QString& line : tree.out.split(u'\n')) {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() == 6 && line.startsWith(QStringLiteral("    ")) && !line.startsWith(QStringLiteral("      ")))
+            band = words[0];
+        else if (words.size() == 6 && words[1] == u"TrpDMPMemoView")
+            columns[band].emplace_back(qRound(words[2].toDouble() * 100), qRound(words[4].toDouble() * 100));
+    }
+    const std::vector<std::pair<int, int>>& captions = columns[QStringLiteral("PageHeader1")];
+    ASSERT_EQ(captions.size(), 8u) << tree.out.toStdString();
+    EXPECT_EQ(columns[QStringLiteral("MasterData1")], captions) << tree.out.toStdString();
+    int edge = 0;
+    for (const auto& [left, width] : captions) {
+        EXPECT_EQ(left, edge) << tree.out.toStdString();
+        EXPECT_EQ(width % 960, 0) << width;
+        EXPECT_GT(width, 0);
+        edge = left + width;
+    }
+    EXPECT_EQ(edge, 80 * 960) << "the columns fill the printable width";
 }
 
 TEST(RptoolDesignNew, RefusedOptions)
