@@ -15,6 +15,7 @@
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/ui/rpPrintDialog.h"
 #include "report/engine/ui/rpProgress.h"
+#include "report/engine/rpDMPClass.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
@@ -1232,11 +1233,12 @@ TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
 
 namespace {
 
-// A report of one A4 page (10 mm margins) whose title band holds what `build` puts on it, run
-// and shown in the report tools' preview with the program's exports, as a user previews a
-// report of their own; `onPreview` gets the preview with the report built.
+// A report of one A4 page (10 mm margins; a dot-matrix page with its own defaults when
+// `dotMatrix`) whose title band holds what `build` puts on it, run and shown in the report
+// tools' preview with the program's exports, as a user previews a report of their own;
+// `onPreview` gets the preview with the report built.
 void PreviewOwnReport(ExportingUser& user, const std::function<void(TrpBand&)>& build,
-                      const std::function<void(TrpPreviewForm&)>& onPreview)
+                      const std::function<void(TrpPreviewForm&)>& onPreview, bool dotMatrix = false)
 {
     ReportDesktop::start();
     const TrpDeviceFrameExports exports;
@@ -1256,9 +1258,16 @@ void PreviewOwnReport(ExportingUser& user, const std::function<void(TrpBand&)>& 
     };
     TrpReport report;
     report.EngineOptions().NewSilentMode = simSilent;
-    auto* page = new TrpReportPage(&report);
+    TrpReportPage* page = nullptr;
+    if (dotMatrix) {
+        report.DotMatrixReport = true;
+        page = new TrpDMPPage(&report);
+        page->SetDefaults();
+    } else {
+        page = new TrpReportPage(&report);
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    }
     page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
     build(*enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300));
     ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
     report.ShowPreparedReport();
@@ -1506,6 +1515,55 @@ void PrintThroughThePreview(ProgramWindow& program, ExportingUser& user, const Q
 const QRegularExpression kLandscapeA4(QStringLiteral("Page +\\d+ size: +842 x 595 pts"));
 
 } // namespace
+
+// A dot-matrix printer command has nothing to show: the preview and the printout draw nothing
+// for it. The exports made a blank picture of it in each band it was printed in: in the PDF an
+// opaque white square over the first character of the text beside it, in HTML, RTF and the
+// workbook a picture per band. What is exported is the text, as the preview shows it.
+TEST(PreviewExports, ADotMatrixPrinterCommandIsNoPictureInAnyExport)
+{
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    QImage shown;
+    PreviewOwnReport(
+        user,
+        [](TrpBand& band) {
+            auto* text = new TrpDMPMemoView(&band);
+            text->SetName(QStringLiteral("Total"));
+            text->SetBounds(0, 0, 480, 17);
+            text->SetText(QStringLiteral("WWWW Итого 12345"));
+            auto* reset = new TrpDMPCommand(&band);
+            reset->SetName(QStringLiteral("Reset"));
+            reset->SetBounds(0, 0, 9.6, 17);
+            reset->Command = QStringLiteral("#27#64");
+        },
+        [&](TrpPreviewForm& preview) {
+            shown = PreviewPicture(preview);
+            for (const char* item : {"Документ PDF", "Документ HTML", "Книга XLSX", "Документ Word"})
+                ExportThrough(preview, QString::fromUtf8(item));
+        },
+        true);
+    ASSERT_EQ(user.files.size(), 4) << user.files.join(u'\n').toStdString();
+    const QString& pdf = user.files[0];
+    const std::string images = Outcome("pdfimages -list " + Quote(pdf));
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images; // the two heading lines
+    EXPECT_FALSE(Bytes(user.files[1]).contains("<img")) << "HTML";
+    EXPECT_FALSE(Bytes(user.files[2]).contains("xl/media/")) << "workbook";
+    EXPECT_FALSE(Bytes(user.files[3]).contains("\\pict")) << "RTF";
+
+    // The text's first character, where the command stands, is as dark in the PDF as shown.
+    const QImage drawn = PdfPicture(pdf, folder);
+    ASSERT_TRUE(drawn.width() >= 24 && drawn.height() >= 40);
+    const auto dark = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 24; ++x)
+                count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(dark(shown), 20);
+    EXPECT_GE(dark(drawn) * 10, dark(shown) * 7);
+}
 
 // A job on a queue leaves the program only when it ends as printed: the progress window's
 // Cancel sends nothing of it (Qt's spooling sent the sheets drawn so far) and writes no file

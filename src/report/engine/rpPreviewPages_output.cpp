@@ -4,6 +4,7 @@
 #include "rpPreviewPages.h"
 
 #include "report/core/Services.h"
+#include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_memo.h"
@@ -297,6 +298,11 @@ void TrpPreviewPages::ExportPageObjects(TrpCustomExportFilter& filter, TrpReport
 void TrpPreviewPages::ExportObject(TrpCustomExportFilter& filter, TrpComponent* object)
 {
     if (filter.DataOnly && dynamic_cast<TrpDataBand*>(object->Parent()) == nullptr)
+        return;
+    // A dot-matrix printer command is characters for the printer, with nothing to show (the
+    // page drawing draws nothing for it). The filters would take it for a picture: a blank
+    // one, laid over the text that shares its character cell.
+    if (dynamic_cast<const TrpDMPCommand*>(object) != nullptr)
         return;
     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object)) {
         if (memo->Highlight().Active)
