@@ -20,6 +20,10 @@ constexpr int32_t kTextImage = 2;
 constexpr int32_t kLineImage = 5;
 constexpr int32_t kCommandImage = 21;
 
+// How far below (or above) a whole number of cells a computed position may lie and still
+// count as that number when cut to cells.
+constexpr double kWholeCellTolerance = 1e-6;
+
 // The highest character code a command may send.
 constexpr int kMaxCommandCode = 255;
 
@@ -86,6 +90,13 @@ double DMPRound(double value)
 
 double DMPTrunc(double value)
 {
+    // A number of cells a hair below a whole one is that whole one: 9.6 has no exact binary
+    // form (31 characters are 297.59999999999997 pixels, a 30.999999999999996th of a cell) and
+    // files keep eight decimals of the paper, so a band measured from it may end just short of
+    // its last cell. Cut plainly, such a value lost a whole character.
+    const double whole = std::round(value);
+    if (std::fabs(value - whole) < kWholeCellTolerance)
+        return whole;
     return std::trunc(value);
 }
 

@@ -36,7 +36,8 @@ enum TrpDMPFontStyle : int {
 using TrpDMPFontStyles = uint16_t;
 inline constexpr TrpDMPFontStyles kDMPFontStyleMask = 511;
 
-// Snapping to the grid: R rounds halves to the even neighbour, T cuts toward zero.
+// Snapping to the grid: R rounds halves to the even neighbour, T cuts toward zero (a value
+// within a millionth of a whole number counts as that number).
 double DMPRound(double value);
 double DMPTrunc(double value);
 

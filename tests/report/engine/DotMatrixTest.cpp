@@ -313,4 +313,57 @@ TEST_F(DotMatrixRptool, TheReportRoundTripsAsReportAndAsPreparedPages)
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "1");
 }
 
+// Positions that are whole cells in fact but a hair below one in floating point: a page of 85
+// characters (Letter) as a file keeps it, eight decimals, measures its band a hair short of 83
+// characters, and 31 characters are 297.59999999999997 pixels. Cut to whole cells, such values
+// lost a character: the page number aligned to the band's right edge was printed a character
+// before it after the report was saved and opened again, and a line typed at character 31 in
+// the inspector went to the cell before.
+TEST_F(DotMatrixRptool, WholeCellsAreKeptWhenComputedJustBelowThem)
+{
+    const std::string report = Temp("letter.zi3");
+    {
+        QFile file(QString::fromStdString(report));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TrpReport Version="4.15" DotMatrixReport="True">
+  <TrpDataPage Name="Data" Left="0" Top="0" Width="1000" Height="1000"/>
+  <TrpDMPPage Name="Page1" PaperWidth="215.89986056" PaperHeight="296.86230828" PaperSize="256" LeftMargin="2.53999835958439" RightMargin="2.53999835958439" TopMargin="4.49791376176403" BottomMargin="4.49791376176403">
+    <TrpReportTitle Name="ReportTitle1" Left="0" Top="0" Width="796.8" Height="34">
+      <TrpDMPMemoView Name="PageNo" Align="baRight" Left="720" Top="0" Width="76.8" Height="17" HAlign="haRight" Text="Page [Page#]"/>
+      <TrpDMPLineView Name="Mark" Left="14.4" Top="25.5" Width="96" Height="0"/>
+    </TrpReportTitle>
+  </TrpDMPPage>
+</TrpReport>
+)");
+    }
+    ProgramRun run = Run({"prepare", report, "--out", Temp("letter.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Run({"zp3-dump", Temp("letter.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("b1 Page0.ReportTitle1 0.00 0.00 796.80 34.00"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Page0.PageNo 720.00 0.00 76.80 17.00 Page 1"), std::string::npos) << run.out;
+
+    // Typed in characters, the designer's unit on a dot-matrix page.
+    struct Typed {
+        const char* object;
+        const char* left;     // characters
+        const char* expected; // as the inspector shows it
+    };
+    const Typed typed[] = {
+        {"Mark", "31", "31.50"},    // a line runs through the middle of its cell
+        {"Mark", "57", "57.50"},
+        {"Mark", "3", "3.50"},
+        {"PageNo", "31", "31"},     // right-aligned text cuts to its cell
+        {"PageNo", "62", "62"},
+        {"PageNo", "3.7", "3"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::string(t.object) + " at " + t.left);
+        run = Run({"props", report, t.object, "--units", "chars", "--set", std::string("Left=") + t.left});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("0\tLeft\t") + t.expected + "\tm\n"), std::string::npos) << run.out;
+    }
+}
+
 } // namespace
