@@ -58,7 +58,7 @@ public:
     TReportData& ReportData() override { return data; }
     TrpReport& Template(const char*) override { return archive; }
     QString ControlText(const QString& path) override { return texts.value(path); }
-    double PickerDate(const QString&) override { return 0; }
+    std::optional<double> PickerDate(const QString&) override { return 0.0; }
     DisplayOptions Options() override { return {}; }
     bool RunSetupDialog(ReportSetupStruct& chosen) override
     {

@@ -38,9 +38,12 @@ public:
         return state_.rpSetupReport_02;
     }
     QString ControlText(const QString& path) override { return ::ControlText(&Control<QWidget>(path)); }
-    double PickerDate(const QString& name) override
+    std::optional<double> PickerDate(const QString& name) override
     {
-        const QDate date = Control<QDateEdit>(name).date();
+        const QDateEdit& picker = Control<QDateEdit>(name);
+        if (IsBlank(&picker))
+            return std::nullopt;
+        const QDate date = picker.date();
         return EncodeDate(date.year(), date.month(), date.day());
     }
     DisplayOptions Options() override { return frame_.Options() != nullptr ? *frame_.Options() : DisplayOptions{}; }

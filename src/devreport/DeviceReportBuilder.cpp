@@ -364,7 +364,9 @@ void BuildSettingsReport(DeviceReportHost& host, const ReportSetupStruct& setup)
         const QString name = QString::fromUtf16(raw);
         QString text;
         if (name == u"SummerPeriodStart" || name == u"WinterPeriodStart") {
-            text = SeasonStartText(host.PickerDate(name));
+            // A picker that shows no date prints none either.
+            if (const std::optional<double> date = host.PickerDate(name))
+                text = SeasonStartText(*date);
         } else if (name.startsWith(u"TS1_") || name.startsWith(u"TS2_")) {
             const QString system = name.mid(2, 1);
             const QString rest = name.mid(4);

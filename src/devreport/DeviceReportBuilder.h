@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class DaxHelper;
 class TrpReport;
 
@@ -22,8 +24,9 @@ public:
     // The displayed text of a control by its path ("Model", "ConfigurationTS1/SchemeComboBox");
     // raises platform::Exception naming the path when the frame has no such control.
     virtual QString ControlText(const QString& path) = 0;
-    // The date of a date picker (days since 30.12.1899); raises like ControlText.
-    virtual double PickerDate(const QString& name) = 0;
+    // The date a date picker shows (days since 30.12.1899), none when it shows none (the
+    // instrument holds no real day there); raises like ControlText.
+    virtual std::optional<double> PickerDate(const QString& name) = 0;
     virtual DisplayOptions Options() = 0;
     virtual char DecimalSeparator() { return '.'; }
     // Shows the settings dialog over the helper's data; false when it was cancelled, else

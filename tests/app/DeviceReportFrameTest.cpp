@@ -85,12 +85,13 @@ QWidget* UniqueControl(QWidget& frame, const QString& path)
 }
 
 struct FrameOverDemo {
-    explicit FrameOverDemo(daxsim::Model model)
+    explicit FrameOverDemo(daxsim::Model model) : FrameOverDemo(daxsim::DemoState(model)) {}
+    explicit FrameOverDemo(daxsim::InstrumentState held)
     {
         EngineUi::init();
         ExportRuntime::init();
         frame.BuildPageTree();
-        daxsim::Instrument instrument(daxsim::DemoState(model), 1);
+        daxsim::Instrument instrument(std::move(held), 1);
         frame.LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
         frame.SetReportState(feature.CreateFrameState());
         state = dynamic_cast<DeviceReportState*>(frame.ReportState());
@@ -120,6 +121,43 @@ TEST(DeviceReportFrame, EveryControlTheSettingsReportPrintsIsFoundOnceAndShowsTe
     EXPECT_EQ(FrameVariables(demo.state->rpSetupReport_01), variables);
 }
 
+// What "Отчет" with the settings report printed: the texts of the memos of every prepared page.
+struct PrintedSettingsReport {
+    int Previews = 0;
+    int32_t Pages = 0;
+    QStringList Texts;
+};
+
+// "Отчет" on the frame, the settings report chosen in "Параметры отчета", the preview read.
+PrintedSettingsReport MakeSettingsReport(FrameOverDemo& demo, TrpReport& report)
+{
+    TReportSetupForm setupForm;
+    ReportSetupForm = &setupForm;
+    ScriptedUi ui;
+    ReportServices::SetUi(&ui);
+    PrintedSettingsReport printed;
+    ui.OnModal = [&](QObject& window, const QString&) {
+        if (auto* dialog = dynamic_cast<TReportSetupForm*>(&window)) {
+            dialog->Settings.ReportType = 3;
+            return int(mrOk);
+        }
+        if (dynamic_cast<TrpPreviewForm*>(&window) != nullptr) {
+            ++printed.Previews;
+            report.PrepareTimerTick();
+            printed.Pages = report.PreviewPages()->GetCount();
+            for (int32_t i = 0; i < printed.Pages; ++i)
+                for (TrpComponent* object : report.PreviewPages()->GetPage(i)->AllObjects())
+                    if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
+                        printed.Texts << memo->Text();
+        }
+        return int(mrCancel);
+    };
+    demo.feature.BuildAndShowReport(demo.frame);
+    ReportServices::SetUi(nullptr);
+    ReportSetupForm = nullptr;
+    return printed;
+}
+
 // "Отчет" with the settings report over the demo instrument: the template of the model, and
 // the variables and the printed page hold what the frame's controls show.
 TEST(DeviceReportFrame, TheSettingsReportHoldsTheTextsTheFrameShows)
@@ -127,37 +165,12 @@ TEST(DeviceReportFrame, TheSettingsReportHoldsTheTextsTheFrameShows)
     for (const daxsim::Model model : {daxsim::Model::Dax01, daxsim::Model::Dax02}) {
         FrameOverDemo demo(model);
         ASSERT_NE(demo.state, nullptr);
-        TReportSetupForm setupForm;
-        ReportSetupForm = &setupForm;
-        ScriptedUi ui;
-        ReportServices::SetUi(&ui);
         TrpReport& report =
             model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01 : demo.state->rpSetupReport_02;
-        int previews = 0;
-        int32_t pages = 0;
-        QStringList printed;
-        ui.OnModal = [&](QObject& window, const QString&) {
-            if (auto* dialog = dynamic_cast<TReportSetupForm*>(&window)) {
-                dialog->Settings.ReportType = 3;
-                return int(mrOk);
-            }
-            if (dynamic_cast<TrpPreviewForm*>(&window) != nullptr) {
-                ++previews;
-                report.PrepareTimerTick();
-                pages = report.PreviewPages()->GetCount();
-                for (int32_t i = 0; i < pages; ++i)
-                    for (TrpComponent* object : report.PreviewPages()->GetPage(i)->AllObjects())
-                        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
-                            printed << memo->Text();
-            }
-            return int(mrCancel);
-        };
-        demo.feature.BuildAndShowReport(demo.frame);
-        ReportServices::SetUi(nullptr);
-        ReportSetupForm = nullptr;
-        ASSERT_EQ(previews, 1);
-        EXPECT_EQ(pages, model == daxsim::Model::Dax01 ? 1 : 2);
-        const QString all = printed.join(u'\n');
+        const PrintedSettingsReport printed = MakeSettingsReport(demo, report);
+        ASSERT_EQ(printed.Previews, 1);
+        EXPECT_EQ(printed.Pages, model == daxsim::Model::Dax01 ? 1 : 2);
+        const QString all = printed.Texts.join(u'\n');
 
         const auto shown = [&demo](const QString& path) {
             return ControlText(demo.frame.findChild<QWidget*>(path.section(u'/', 0, 0))->findChild<QWidget*>(
@@ -187,6 +200,39 @@ TEST(DeviceReportFrame, TheSettingsReportHoldsTheTextsTheFrameShows)
         }
         EXPECT_TRUE(all.contains(QStringLiteral("Настроечные параметры тепловычислителя")));
         EXPECT_EQ(all.contains(QStringLiteral("Система теплоснабжения 2")), model == daxsim::Model::Dax02);
+    }
+}
+
+// A season's start the instrument holds as no real day (day and month 0, as after a reset)
+// leaves its picker blank on the page; the settings report prints it blank as well, not the
+// date the blank picker keeps underneath.
+TEST(DeviceReportFrame, ASeasonStartThePageShowsBlankPrintsBlank)
+{
+    for (const daxsim::Model model : {daxsim::Model::Dax01, daxsim::Model::Dax02}) {
+        daxsim::InstrumentState state = daxsim::DemoState(model);
+        state.SetRegister(40191, 0); // summer start: month
+        state.SetRegister(40192, 0); //               day
+        FrameOverDemo demo(std::move(state));
+        ASSERT_NE(demo.state, nullptr);
+        auto* summer = demo.frame.findChild<QDateEdit*>(QStringLiteral("SummerPeriodStart"));
+        ASSERT_NE(summer, nullptr);
+        ASSERT_TRUE(IsBlank(summer));
+        TrpReport& report =
+            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01 : demo.state->rpSetupReport_02;
+        const PrintedSettingsReport printed = MakeSettingsReport(demo, report);
+        ASSERT_EQ(printed.Previews, 1);
+        EXPECT_EQ(VarToStr(report.Variables().GetValue(QStringLiteral("SummerPeriodStart"))),
+                  report.QuotedText(QString()));
+        // The winter start, a real day, still prints; it is the only season start printed.
+        const QDate winter = demo.frame.findChild<QDateEdit*>(QStringLiteral("WinterPeriodStart"))->date();
+        const QString winterText =
+            QStringLiteral("%1 %2").arg(winter.day()).arg(QString::fromUtf8(kGenitiveMonths[winter.month() - 1]));
+        QStringList seasonStarts;
+        for (const QString& text : printed.Texts)
+            for (const char* month : kGenitiveMonths)
+                if (text.trimmed().endsWith(u' ' + QString::fromUtf8(month)))
+                    seasonStarts << text.trimmed();
+        EXPECT_EQ(seasonStarts, QStringList{winterText});
     }
 }
 

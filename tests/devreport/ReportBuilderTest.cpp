@@ -81,7 +81,7 @@ public:
                 QString::fromUtf8(devreport::kControlMissingText).arg(path).toStdString());
         return texts.value(path);
     }
-    double PickerDate(const QString& name) override
+    std::optional<double> PickerDate(const QString& name) override
     {
         asked << name;
         return name == u"WinterPeriodStart" ? EncodeDate(2024, 10, 15) : EncodeDate(2024, 4, 1);
