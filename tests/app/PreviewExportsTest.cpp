@@ -19,6 +19,7 @@
 #include "report/engine/rpPrinter.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpFontResolver.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_bands.h"
 #include "report/export/rpExportDialogs.h"
@@ -30,6 +31,8 @@
 #include "DemoState.h"
 #include "ExportFixtures.h"
 #include "FakePrompts.h"
+#include "FontTestSupport.h"
+#include "HostileFonts.h"
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
@@ -43,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1791,4 +1795,55 @@ TEST(PreviewPrinting, EachPaperOfThePageSettingsHasTheSizeItsNameSays)
 
     EXPECT_EQ(papers, 66);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// A damaged copy of the report's font installed beside the font (its head table no longer
+// matches its checksum; the copy is newer, so it is the face drawn) still gives the PDF: the
+// damage is told in a box of its own as the PDF is written, and an export that fails
+// afterwards names only its own failure. Kept last: the face stays resolved for the process.
+TEST(PreviewExports, ADamagedFontIsToldWithItsPdfAndNotInALaterFailure)
+{
+    QTemporaryDir fonts;
+    const QString damaged = fonts.filePath(QStringLiteral("LiberationSans-Regular.ttf"));
+    fonttest::WriteBytes(damaged.toStdString(),
+                         testsupport::hostilefonts::NewerRevisionUnchecked(fonttest::ReadBytes(fonttest::kLiberationSans)));
+    ASSERT_NE(QFontDatabase::addApplicationFont(damaged), -1);
+    if (ResolveReportFont(u"Arial", false, false).FileName != damaged)
+        GTEST_SKIP() << "the report fonts were resolved before in this process (ctest runs each test alone)";
+
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    const QString written = program.folder.filePath(QStringLiteral("written.pdf"));
+    // A file cannot be created under a file.
+    const QString refused = written + QStringLiteral("/later.pdf");
+    QStringList first;
+    QStringList captions;
+    QStringList later;
+    int previews = 0;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            QAction* pdf = preview.Button(QStringLiteral("PdfB"));
+            user.nextFile = written;
+            pdf->trigger();
+            first = user.boxes;
+            for (const ScriptedUi::Prompt& prompt : user.Prompts)
+                if (prompt.Kind == QStringLiteral("MessageDlg"))
+                    captions << prompt.Caption;
+            user.boxes.clear();
+            user.nextFile = refused;
+            pdf->trigger();
+            later = user.boxes;
+        },
+        ClickOk);
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(Outcome("qpdf --check " + Quote(written) + " >/dev/null"), "0:");
+    ASSERT_EQ(later.size(), 1) << later.join(u'\n').toStdString();
+    EXPECT_TRUE(later[0].contains(refused)) << later[0].toStdString();
+    EXPECT_FALSE(later[0].contains(QStringLiteral("checksum"))) << later[0].toStdString();
+    EXPECT_EQ(captions.join(u'\n').toStdString(), "Font table checksum error");
+    ASSERT_EQ(first.size(), 1) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first[0].startsWith(QStringLiteral("Table ID \"head\" checksum error."))) << first[0].toStdString();
 }

@@ -145,4 +145,14 @@ inline Bytes CollectionOfVersion(const Bytes& font, uint32_t version)
     return file;
 }
 
+// The head table's fontRevision raised by one while its directory checksum stays: a copy that
+// the font configuration takes over the installed font it was made from (the newer revision
+// wins), and whose head table no longer matches its checksum.
+inline Bytes NewerRevisionUnchecked(Bytes font)
+{
+    const size_t revision = Table(font, "head").offset + 4;
+    platform::WriteBigEndian<uint32_t>(font, revision, platform::ReadBigEndian<uint32_t>(font, revision) + 0x10000);
+    return font;
+}
+
 } // namespace testsupport::hostilefonts

@@ -1,4 +1,5 @@
 #include "ExportCommand.h"
+#include "StderrUi.h"
 
 #include "report/core/PropertyRegistry.h"
 #include "report/export/ExportRuntime.h"
@@ -120,6 +121,9 @@ int RunExport(const QStringList& arguments)
         Print(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
+    // What an export tells without failing (a damaged font it still embeds) is printed.
+    StderrUiService ui;
+    const UiScope uiScope(&ui);
     auto report = std::make_unique<TrpReport>();
     report->EngineOptions().NewSilentMode = simSilent;
     auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());

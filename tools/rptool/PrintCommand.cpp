@@ -1,4 +1,5 @@
 #include "PrintCommand.h"
+#include "StderrUi.h"
 
 #include "report/engine/rpPreviewPages.h"
 #include "report/engine/rpPrinter.h"
@@ -29,31 +30,6 @@ void Print(FILE* out, const QString& text)
     const QByteArray line = text.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out);
 }
-
-// Message boxes of printing go to stderr.
-class StderrUiService : public IUiService {
-public:
-    void ShowMessage(const QString& text) override
-    {
-        Print(stderr, text);
-        shown = true;
-    }
-    int MessageDlg(const QString&, const QString& text, UiMessageType, uint32_t) override
-    {
-        Print(stderr, text);
-        shown = true;
-        return mrNone;
-    }
-    bool shown = false;
-};
-
-class UiScope {
-public:
-    explicit UiScope(IUiService* service) { ReportServices::SetUi(service); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    UiScope(const UiScope&) = delete;
-    UiScope& operator=(const UiScope&) = delete;
-};
 
 bool ParseInt(const QString& text, int low, int high, int& value)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/Cp1251.h"
 #include "report/core/Rounding.h"
+#include "report/core/Services.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpCompression.h"
@@ -319,9 +320,16 @@ void TrpPDFExport::WriteFontObjects(TrpPDFFont& font)
     std::vector<std::string> warnings;
     // Refusals raise here, before any byte of the font is written.
     const QByteArray file = font.GetFontFile(warnings);
-    if (Report != nullptr)
-        for (const std::string& warning : warnings)
-            Report->AddError(QString::fromStdString(warning));
+    // A damaged table still leaves a usable subset: each warning is a message box of its own
+    // caption, and the export goes on whatever the answer. It is no error of the report, so it
+    // neither fails the export nor stays in the report's error list for a later failure.
+    for (const std::string& warning : warnings) {
+        const size_t colon = warning.find(": ");
+        const bool captioned = colon != std::string::npos;
+        ReportServices::Ui().MessageDlg(QString::fromStdString(captioned ? warning.substr(0, colon) : std::string()),
+                                        QString::fromStdString(captioned ? warning.substr(colon + 2) : warning),
+                                        UiMessageType::Warning, UiButtons({mbYes, mbNo}));
+    }
     const QByteArray n = font.SubsetTag() + '+' + font.GetFontName();
 
     const int e = UpdateXRef();

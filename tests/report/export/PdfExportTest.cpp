@@ -4,6 +4,8 @@
 // locale, the export texts, and rptool export as a user runs it.
 
 #include "ExportFixtures.h"
+#include "FontTestSupport.h"
+#include "HostileFonts.h"
 #include "PeakMemory.h"
 #include "PreparedPagesBuilder.h"
 #include "RecordingPaintDevice.h"
@@ -823,6 +825,32 @@ TEST(RptoolExport, ErrorsAndExitCodes)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out)));
     const auto flags = Rptool({"export", zp3, "--format", "pdf", "--out", out, "--set", "ProtectionFlags=[ePrint,eCopy]"});
     EXPECT_EQ(flags.status, 0) << flags.err;
+}
+
+// A damaged copy of the report's font in the user's font folder (its head table no longer
+// matches its checksum; the copy is newer, so it is the face used) still draws: the export
+// writes the file, tells the damage on stderr and ends with status 0.
+TEST(RptoolExport, ADamagedFontInTheUsersFolderStillWritesTheFile)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    ASSERT_EQ(Rptool({"prepare", data + "/archive.zi3", "--csv", "Hours=" + data + "/hours.csv", "--out", path("a.zp3")})
+                  .status,
+              0);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("share/fonts"))));
+    fonttest::WriteBytes(path("share/fonts/LiberationSans-Regular.ttf"),
+                         testsupport::hostilefonts::NewerRevisionUnchecked(fonttest::ReadBytes(fonttest::kLiberationSans)));
+
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const auto run = testsupport::RunProgram({"env", "XDG_DATA_HOME=" + path("share"), "XDG_CACHE_HOME=" + path("cache"),
+                                              rptool, "export", path("a.zp3"), "--format", "pdf", "--out", path("a.pdf")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Table ID \"head\" checksum error."), std::string::npos) << run.err;
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("qpdf --check '" + path("a.pdf") + "'", output), 0) << output;
+    testsupport::RunCommand("pdftotext -f 1 -l 1 '" + path("a.pdf") + "' -", output);
+    EXPECT_EQ(output.substr(0, output.find('\n')), "Часовые данные");
 }
 
 TEST(RptoolExport, APageOfNoSizeIsTheSmallestPaperEverywhere)
