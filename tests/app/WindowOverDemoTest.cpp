@@ -830,8 +830,10 @@ TEST_F(WindowOverDemo, WritingAPageBackKeepsTheDigitsItsFieldsDoNotShow)
     Child<QLineEdit>(*form->Frame(), "G1_contract")->setText(QStringLiteral("7.25"));
     Child<QPushButton>(*form->Frame(), "SetImpulseParamButton")->click();
     ASSERT_TRUE(Idle());
-    ASSERT_TRUE(Console(*form).endsWith(QStringLiteral("Конфигурация каналов расхода установлена")))
-        << Console(*form).toStdString();
+    // The two writes run as processes of their own: either may end first.
+    const QString console = Console(*form);
+    ASSERT_TRUE(console.contains(QStringLiteral("Параметры сигналов 9...С установлены"))) << console.toStdString();
+    ASSERT_TRUE(console.contains(QStringLiteral("Конфигурация каналов расхода установлена"))) << console.toStdString();
 
     const daxsim::InstrumentState written = simulator.Device().State();
     EXPECT_EQ(FloatOf(written.Register(40491), written.Register(40492)), 1234567.0f);
