@@ -92,8 +92,8 @@ void PrintRow(int level, TrpPropertyEditor& editor)
                         .arg(editor.GetName(), value, AttributeLetters(editor.GetAttributes())));
 }
 
-// The editor of a dotted row name ("Font.Name"), or none.
-TrpPropertyEditor* FindEditor(TrpPropertyList* list, const QString& dotted)
+// The row of a dotted row name ("Font.Name"), or none.
+TrpPropertyItem* FindItem(TrpPropertyList* list, const QString& dotted)
 {
     TrpPropertyItem* item = nullptr;
     for (const QString& part : dotted.split(u'.')) {
@@ -104,7 +104,21 @@ TrpPropertyEditor* FindEditor(TrpPropertyList* list, const QString& dotted)
             return nullptr;
         list = item->SubProperty();
     }
-    return item != nullptr ? item->Editor() : nullptr;
+    return item;
+}
+
+// Why a read-only row takes no typed text, and the rows that do: a set is set member by member
+// through its sub-rows, as the inspector does it.
+QString ReadOnlyMessage(const QString& name, const TrpPropertyItem& item)
+{
+    QString message = QStringLiteral("Property %1 is read-only").arg(name);
+    const TrpPropertyList* sub = item.SubProperty();
+    if (sub == nullptr || sub->Count() == 0)
+        return message;
+    const QString first = name + u'.' + sub->Items(0).Editor()->GetName();
+    if (dynamic_cast<const TrpSetProperty*>(item.Editor()) != nullptr)
+        return message + QStringLiteral("; set its members one by one, e.g. %1=True").arg(first);
+    return message + QStringLiteral("; set its sub-rows instead, e.g. %1").arg(first);
 }
 
 } // namespace
@@ -173,25 +187,30 @@ int RunProps(const QStringList& arguments)
         if (equals <= 0)
             return CommandUsage("props");
         const QString name = assignment.left(equals);
-        TrpPropertyEditor* editor = nullptr;
+        TrpPropertyItem* found = nullptr;
         // Rows of the current tab first; dotted names reach sub-rows.
-        for (int row = 0; row < inspector.VisibleRowCount() && editor == nullptr; ++row)
+        for (int row = 0; row < inspector.VisibleRowCount() && found == nullptr; ++row)
             if (inspector.RowLevel(row) == 0) {
                 TrpPropertyItem* item = inspector.RowItem(row);
                 const QString head = name.section(u'.', 0, 0);
                 if (item->Editor()->GetName() != head)
                     continue;
                 if (head == name)
-                    editor = item->Editor();
+                    found = item;
                 else
-                    editor = FindEditor(item->SubProperty(), name.section(u'.', 1));
+                    found = FindItem(item->SubProperty(), name.section(u'.', 1));
             }
-        if (editor == nullptr) {
+        if (found == nullptr) {
             PrintTo(stderr, QStringLiteral("No property %1").arg(name));
             return kExitBadContent;
         }
+        // The inspector's edit of such a row takes no typing; its editor would ignore the text.
+        if (found->Editor()->GetAttributes() & paReadOnly) {
+            PrintTo(stderr, ReadOnlyMessage(name, *found));
+            return kExitBadContent;
+        }
         try {
-            editor->SetValue(assignment.mid(equals + 1));
+            found->Editor()->SetValue(assignment.mid(equals + 1));
         } catch (const std::exception& failure) {
             PrintTo(stderr, QString::fromUtf8(failure.what()));
             return kExitBadContent;

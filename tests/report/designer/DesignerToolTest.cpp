@@ -89,6 +89,40 @@ TEST(RptoolDesigner, SetSaveAndGrab)
     EXPECT_TRUE(letter.err.contains(QStringLiteral("Неверное значение свойства")));
 }
 
+// A --set the inspector could not make is refused and nothing is saved; a set is set member by
+// member through its sub-rows, as in the inspector.
+TEST(RptoolDesigner, SetRefusesWhatTheInspectorCannotType)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("p.zi3"));
+    const struct {
+        const char* assignment;
+        const char* told;
+    } refused[] = {
+        {"Frame.Typ=[ftLeft,ftTop]",
+         "Property Frame.Typ is read-only; set its members one by one, e.g. Frame.Typ.ftLeft=True\n"},
+        {"Frame=(TrpFrame)", "Property Frame is read-only; set its sub-rows instead, e.g. Frame.BottomLine\n"},
+        {"Memo=text", "Property Memo is read-only\n"},
+        {"Frame.Typ.ftNowhere=True", "No property Frame.Typ.ftNowhere\n"},
+        {"Frame.Typ.ftLeft=Maybe", "Неверное значение свойства\n"},
+    };
+    for (const auto& c : refused) {
+        const ToolRun run = Rptool({QStringLiteral("props"), Views(), QStringLiteral("AlignMemo2"), QStringLiteral("--set"),
+                                    QStringLiteral("GapX=3"), QStringLiteral("--set"), QString::fromUtf8(c.assignment),
+                                    QStringLiteral("--save"), saved});
+        EXPECT_EQ(run.exitCode, 2) << c.assignment;
+        EXPECT_TRUE(run.err.endsWith(QString::fromUtf8(c.told))) << c.assignment << "\n" << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(saved)) << c.assignment;
+    }
+
+    const ToolRun members = Rptool({QStringLiteral("props"), Views(), QStringLiteral("AlignMemo2"), QStringLiteral("--set"),
+                                    QStringLiteral("Frame.Typ.ftLeft=False"), QStringLiteral("--set"),
+                                    QStringLiteral("Frame.Typ.ftBottom=False"), QStringLiteral("--save"), saved});
+    ASSERT_EQ(members.exitCode, 0) << members.err.toStdString();
+    const ToolRun again = Rptool({QStringLiteral("props"), saved, QStringLiteral("AlignMemo2")});
+    EXPECT_TRUE(again.out.contains(QStringLiteral("\n1\tTyp\t[ftRight,ftTop]\tmpr\n"))) << again.out.toStdString();
+}
+
 } // namespace
 
 namespace {
