@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -549,6 +550,36 @@ TEST_F(DesignerCommands, UndoWhilePastedObjectsFollowTheMouseTakesBackThePasteAl
     Trigger(*form, "UndoCmd");
     EXPECT_EQ(MemoCount(), 2);
     EXPECT_EQ(left(u"Memo1"), moved);
+    form->CloseNow();
+}
+
+// Delete while pasted objects followed the mouse deleted them but left the workspace moving
+// the empty selection: the status bar showed coordinates of hundreds of millions until the next
+// click. Delete now drops the paste first, as Escape does.
+TEST_F(DesignerCommands, DeleteWhilePastedObjectsFollowTheMouseEndsTheMove)
+{
+    TrpBand* band = AddBandWithMemos({QStringLiteral("a"), QStringLiteral("b")});
+    auto form = Open();
+    form->SetPage(report.Pages(1));
+    DesignerInput input(*form->Workspace());
+    for (const int key : {Qt::Key_Escape, Qt::Key_Delete}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Delete");
+        Select(*form, {report.FindObject(u"Memo2")});
+        Trigger(*form, "CopyCmd");
+        Trigger(*form, "PasteCmd");
+        input.Move(QPointF(band->Left() + 500, band->Top() + 60));
+        ASSERT_EQ(MemoCount(), 3);
+        input.Key(key);
+        EXPECT_FALSE(form->Workspace()->SimulatingMove());
+        EXPECT_EQ(MemoCount(), 2);
+        input.Move(QPointF(band->Left() + 300, band->Top() + 80));
+        // Every coordinate shown lies on the sheet (centimetres).
+        const QString shown = form->StatusText(1);
+        for (const QString& part : shown.split(QRegularExpression(QStringLiteral("[; ]+")), Qt::SkipEmptyParts))
+            EXPECT_LT(std::fabs(part.toDouble()), 100) << shown.toStdString();
+        band = dynamic_cast<TrpBand*>(report.FindObject(u"Header1"));
+        ASSERT_NE(band, nullptr);
+    }
     form->CloseNow();
 }
 
