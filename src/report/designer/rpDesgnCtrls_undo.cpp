@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -34,6 +35,44 @@ TrpPictureCache& ClipboardPictures()
 {
     static TrpPictureCache pictures;
     return pictures;
+}
+
+// The pictures a copied text numbers travel beside it on the clipboard, so that a designer of
+// another process (its own store numbers other pictures, or none) pastes them too.
+constexpr char kClipboardPicturesFormat[] = "application/x-daxconfig-clipboard-pictures";
+constexpr qsizetype kMaxClipboardPicturesLength = 256 * 1024 * 1024;
+
+QByteArray PicturesBytes(const TrpPictureCache& cache)
+{
+    TrpXMLDocument document;
+    document.Root()->SetName(QStringLiteral("pictures"));
+    cache.SaveToXML(document.Root());
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::WriteOnly);
+    document.SaveToStream(stream);
+    return bytes;
+}
+
+// Fills `cache` with the pictures carried beside a clipboard text; it stays empty when there
+// are none or they cannot be read.
+void ReadCarriedPictures(const QMimeData& data, TrpPictureCache& cache)
+{
+    const QString format = QLatin1String(kClipboardPicturesFormat);
+    if (!data.hasFormat(format))
+        return;
+    QByteArray bytes = data.data(format);
+    if (bytes.isEmpty() || bytes.size() > kMaxClipboardPicturesLength)
+        return;
+    try {
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        TrpXMLDocument document;
+        document.LoadFromStream(stream);
+        cache.LoadFromXML(document.Root());
+    } catch (const std::exception&) {
+        cache.Clear();
+    }
 }
 
 // Gives a view the number of its picture in the cache, storing the picture only when the
@@ -242,7 +281,12 @@ void TrpClipboard::Copy() const
     // The new text replaces the one whose pictures the store held.
     if (pictureCache_ == &ClipboardPictures())
         pictureCache_->Clear();
-    QGuiApplication::clipboard()->setText(CopyText());
+    const QString text = CopyText();
+    auto* data = new QMimeData();
+    data->setText(text);
+    if (pictureCache_ != nullptr && pictureCache_->Count() > 0)
+        data->setData(QLatin1String(kClipboardPicturesFormat), PicturesBytes(*pictureCache_));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 bool TrpClipboard::PasteAvailable() const
@@ -255,7 +299,21 @@ bool TrpClipboard::PasteAvailable() const
 
 void TrpClipboard::Paste()
 {
-    PasteText(QGuiApplication::clipboard()->text());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    // The picture numbers of the text are those of the store that copied it, whose pictures
+    // travel beside it; a text that comes without them (from elsewhere) gets no picture rather
+    // than one of this process's pictures that happens to have the same number.
+    TrpPictureCache carried;
+    if (data != nullptr)
+        ReadCarriedPictures(*data, carried);
+    TrpPictureCache* own = pictureCache_;
+    pictureCache_ = &carried;
+    struct Restore {
+        TrpPictureCache*& cache;
+        TrpPictureCache* own;
+        ~Restore() { cache = own; }
+    } restore{pictureCache_, own};
+    PasteText(data != nullptr ? data->text() : QString());
 }
 
 void TrpClipboard::PasteText(const QString& text)

@@ -147,6 +147,9 @@ public:
     void DeletePageCmdExecute();
     void UndoCmdExecute();
     void RedoCmdExecute();
+    // Pasted objects that still follow the mouse are placed where they are, as the click that
+    // ends a paste places them, and the paste becomes a change of its own.
+    void PlacePendingPaste();
     void CutCmdExecute();
     void CopyCmdExecute();
     void PasteCmdExecute();

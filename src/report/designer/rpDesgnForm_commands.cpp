@@ -190,6 +190,8 @@ void TrpDesignerForm::UndoCmdExecute()
         FCodeWindow->Undo();
         return;
     }
+    // Undo takes back the paste, not the change before it.
+    PlacePendingPaste();
     if (FUndoBuffer == nullptr || FUndoBuffer->UndoCount() < 2)
         return;
     TrpReport* report = Report();
@@ -221,7 +223,11 @@ void TrpDesignerForm::UndoCmdExecute()
 
 void TrpDesignerForm::RedoCmdExecute()
 {
-    if (Page() == nullptr || FUndoBuffer == nullptr || FUndoBuffer->RedoCount() == 0)
+    if (Page() == nullptr)
+        return;
+    // A paste placed is a new change: there is nothing to redo after it.
+    PlacePendingPaste();
+    if (FUndoBuffer == nullptr || FUndoBuffer->RedoCount() == 0)
         return;
     TrpReport* report = Report();
     Lock();
@@ -247,6 +253,17 @@ void TrpDesignerForm::RedoCmdExecute()
     WriteScroll(FScrollBox, scroll);
     TrpCustomDesigner::SetModified(true);
     Enable(QStringLiteral("SaveCmd"), CheckOp(drDontSaveReport));
+}
+
+void TrpDesignerForm::PlacePendingPaste()
+{
+    if (FWorkspace == nullptr || !FWorkspace->SimulatingMove())
+        return;
+    const int before = FUndoBuffer != nullptr ? FUndoBuffer->UndoCount() : 0;
+    FWorkspace->MouseUp(Qt::LeftButton, Qt::NoModifier, 0, 0);
+    // Objects that never moved were placed without a change of position to report.
+    if (FUndoBuffer != nullptr && FUndoBuffer->UndoCount() == before)
+        SetModified(true);
 }
 
 // --- clipboard ---

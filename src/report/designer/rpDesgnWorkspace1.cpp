@@ -138,6 +138,10 @@ void TDesignerWorkspace::SetInsertion(const ScriptClassInfo* AClass, double AWid
 
 void TDesignerWorkspace::DeleteObjects()
 {
+    // Pasted objects deleted while they follow the mouse are dropped first, as Escape drops
+    // them: the workspace must not go on moving a selection that is gone.
+    if (FSimulateMove)
+        MouseUp(Qt::LeftButton, Qt::NoModifier, 0, 0);
     bool subreport = false;
     for (TrpComponent* c : CountedSelection())
         subreport = subreport || dynamic_cast<TrpSubreport*>(c) != nullptr;

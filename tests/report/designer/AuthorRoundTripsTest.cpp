@@ -15,15 +15,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -148,6 +152,65 @@ TEST_F(AuthorRoundTrips, APastedPictureIsThePictureCopied)
     TrpDesignerForm& secondForm = Open();
     OpenFile(secondForm, otherPicture);
     EXPECT_TRUE(pasted(secondForm, *secondForm.Report()) == copied) << "another window";
+}
+
+// The system clipboard is shared with designers of other programs, each numbering pictures in
+// a store of its own: a picture copied in one was pasted in another as that program's picture
+// of the same number (or blank). The pictures now travel beside the text; a text that comes
+// without them, or with bytes that are no pictures, gets no picture rather than another one.
+TEST_F(AuthorRoundTrips, APictureCopiedInAnotherProgramIsPastedAsCopied)
+{
+    const QString otherPicture = ReportWithAnotherPicture(folder);
+    ASSERT_FALSE(otherPicture.isEmpty());
+    TrpDesignerForm& elsewhere = Open();
+    OpenFile(elsewhere, ModelReport("views.zi3"));
+    auto* source = dynamic_cast<TrpPictureView*>(elsewhere.Report()->FindObject(QStringLiteral("Picture2")));
+    ASSERT_NE(source, nullptr);
+    const QByteArray copied = source->Picture().Data();
+    ASSERT_FALSE(copied.isEmpty());
+    Select(elsewhere, source);
+    Trigger(elsewhere, "CopyCmd");
+    // What the other program leaves on the clipboard.
+    const QMimeData* left = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(left, nullptr);
+    std::vector<std::pair<QString, QByteArray>> contents;
+    for (const QString& format : left->formats())
+        contents.emplace_back(format, left->data(format));
+
+    TrpDesignerForm& form = Open();
+    OpenFile(form, otherPicture);
+    auto* own = dynamic_cast<TrpPictureView*>(form.Report()->FindObject(QStringLiteral("Picture2")));
+    ASSERT_NE(own, nullptr);
+    const QByteArray ownPicture = own->Picture().Data();
+    ASSERT_NE(ownPicture, copied);
+    const QString picturesFormat = QStringLiteral("application/x-daxconfig-clipboard-pictures");
+    const struct {
+        const char* what;
+        std::optional<QByteArray> pictures; // in place of the ones carried
+        QByteArray expected;
+    } cases[] = {{"as left", std::nullopt, copied},
+                 {"without the pictures", QByteArray(), QByteArray()},
+                 {"with damaged pictures", QByteArray("<pictures><item stream=\"zz\"/></pictures>"), QByteArray()}};
+    for (const auto& c : cases) {
+        // This program copied its own picture first: its store now numbers that one.
+        Select(form, own);
+        Trigger(form, "CopyCmd");
+        auto* data = new QMimeData();
+        for (const auto& [format, bytes] : contents)
+            data->setData(format, bytes);
+        if (c.pictures && c.pictures->isEmpty())
+            data->removeFormat(picturesFormat);
+        else if (c.pictures)
+            data->setData(picturesFormat, *c.pictures);
+        QGuiApplication::clipboard()->setMimeData(data);
+        Trigger(form, "PasteCmd");
+        ASSERT_EQ(form.SelectedObjects().size(), 1u);
+        auto* pasted = dynamic_cast<TrpPictureView*>(form.SelectedObjects().front().data());
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_NE(pasted, own);
+        EXPECT_TRUE(pasted->Picture().Data() == c.expected) << c.what;
+        EXPECT_TRUE(own->Picture().Data() == ownPicture);
+    }
 }
 
 // The formatting tool bars report their changes as the window's own, which left Undo and Redo

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -490,6 +491,96 @@ TEST_F(DesignerCommands, CopyPasteFollowsTheMouseAndTakesAFreeName)
     Trigger(*form, "CutCmd");
     EXPECT_EQ(MemoCount(), 2);
     EXPECT_TRUE(form->Action(QStringLiteral("PasteCmd"))->isEnabled());
+}
+
+// Undo while pasted objects still followed the mouse took back the author's change before the
+// paste as well (the paste was no change yet), and left the workspace moving objects that were
+// gone; Redo dropped the paste. The paste is now placed where it is, as a change of its own:
+// Undo takes back that alone, and Redo brings it back there.
+TEST_F(DesignerCommands, UndoWhilePastedObjectsFollowTheMouseTakesBackThePasteAlone)
+{
+    TrpBand* band = AddBandWithMemos({QStringLiteral("a"), QStringLiteral("b")});
+    auto form = Open();
+    form->SetPage(report.Pages(1));
+    DesignerInput input(*form->Workspace());
+    const auto left = [&](const char16_t* name) {
+        TrpComponent* object = report.FindObject(name);
+        return object != nullptr ? object->Left() : -1.0;
+    };
+    // The author's own change: Memo1 dragged to the right.
+    const QPointF memo1(band->Left() + 45, band->Top() + 20);
+    input.Drag(memo1, memo1 + QPointF(200, 0));
+    const double moved = left(u"Memo1");
+    ASSERT_GT(moved, 100);
+    for (const bool mouseMoved : {true, false}) {
+        SCOPED_TRACE(mouseMoved ? "the pasted memo followed the mouse" : "the mouse stayed");
+        Select(*form, {report.FindObject(u"Memo2")});
+        Trigger(*form, "CopyCmd");
+        Trigger(*form, "PasteCmd");
+        ASSERT_TRUE(form->Workspace()->SimulatingMove());
+        ASSERT_EQ(MemoCount(), 3);
+        if (mouseMoved)
+            input.Move(QPointF(band->Left() + 500, band->Top() + 60));
+        const QPointF pastedAt(left(u"Memo3"), report.FindObject(u"Memo3")->AbsTop());
+        Trigger(*form, "UndoCmd");
+        EXPECT_FALSE(form->Workspace()->SimulatingMove());
+        EXPECT_EQ(MemoCount(), 2) << "the paste is taken back";
+        EXPECT_EQ(left(u"Memo1"), moved) << "the change before the paste stays";
+        input.Move(QPointF(band->Left() + 300, band->Top() + 80));
+        EXPECT_EQ(left(u"Memo1"), moved);
+        Trigger(*form, "RedoCmd");
+        ASSERT_EQ(MemoCount(), 3);
+        EXPECT_EQ(QPointF(left(u"Memo3"), report.FindObject(u"Memo3")->AbsTop()), pastedAt);
+        Trigger(*form, "UndoCmd");
+        EXPECT_EQ(MemoCount(), 2);
+        band = dynamic_cast<TrpBand*>(report.FindObject(u"Header1"));
+        ASSERT_NE(band, nullptr);
+    }
+    // Redo while a paste follows the mouse: the paste is the newest change and stays.
+    Select(*form, {report.FindObject(u"Memo2")});
+    Trigger(*form, "CopyCmd");
+    Trigger(*form, "PasteCmd");
+    input.Move(QPointF(band->Left() + 400, band->Top() + 30));
+    const QPointF pastedAt(left(u"Memo3"), report.FindObject(u"Memo3")->AbsTop());
+    Trigger(*form, "RedoCmd");
+    EXPECT_FALSE(form->Workspace()->SimulatingMove());
+    ASSERT_EQ(MemoCount(), 3);
+    EXPECT_EQ(QPointF(left(u"Memo3"), report.FindObject(u"Memo3")->AbsTop()), pastedAt);
+    EXPECT_FALSE(form->Action(QStringLiteral("RedoCmd"))->isEnabled());
+    Trigger(*form, "UndoCmd");
+    EXPECT_EQ(MemoCount(), 2);
+    EXPECT_EQ(left(u"Memo1"), moved);
+    form->CloseNow();
+}
+
+// Delete while pasted objects followed the mouse deleted them but left the workspace moving
+// the empty selection: the status bar showed coordinates of hundreds of millions until the next
+// click. Delete now drops the paste first, as Escape does.
+TEST_F(DesignerCommands, DeleteWhilePastedObjectsFollowTheMouseEndsTheMove)
+{
+    TrpBand* band = AddBandWithMemos({QStringLiteral("a"), QStringLiteral("b")});
+    auto form = Open();
+    form->SetPage(report.Pages(1));
+    DesignerInput input(*form->Workspace());
+    for (const int key : {Qt::Key_Escape, Qt::Key_Delete}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Delete");
+        Select(*form, {report.FindObject(u"Memo2")});
+        Trigger(*form, "CopyCmd");
+        Trigger(*form, "PasteCmd");
+        input.Move(QPointF(band->Left() + 500, band->Top() + 60));
+        ASSERT_EQ(MemoCount(), 3);
+        input.Key(key);
+        EXPECT_FALSE(form->Workspace()->SimulatingMove());
+        EXPECT_EQ(MemoCount(), 2);
+        input.Move(QPointF(band->Left() + 300, band->Top() + 80));
+        // Every coordinate shown lies on the sheet (centimetres).
+        const QString shown = form->StatusText(1);
+        for (const QString& part : shown.split(QRegularExpression(QStringLiteral("[; ]+")), Qt::SkipEmptyParts))
+            EXPECT_LT(std::fabs(part.toDouble()), 100) << shown.toStdString();
+        band = dynamic_cast<TrpBand*>(report.FindObject(u"Header1"));
+        ASSERT_NE(band, nullptr);
+    }
+    form->CloseNow();
 }
 
 // --- selection commands ---
