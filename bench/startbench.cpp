@@ -6,7 +6,8 @@
 // a test. `startbench --bare` is the bare window itself: a QMainWindow of the same size, shown.
 // For scale it also starts, by turns with the other two, a plain Qt window with what any window
 // of ours has at the least (`startbench --plain`: a menu bar of two menus, sixty labels and a
-// text console): what Qt itself costs for a menu and text, which the bare window never pays.
+// text console): what Qt itself costs for a menu and text, which the bare window never pays;
+// and the bare window with one label (`startbench --label`): what the first text alone costs.
 
 #include <QApplication>
 #include <QGridLayout>
@@ -114,6 +115,16 @@ int Bare(int argc, char** argv)
     return QApplication::exec();
 }
 
+int Label(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(1024, 700);
+    window.setCentralWidget(new QLabel(QStringLiteral("Параметр")));
+    window.show();
+    return QApplication::exec();
+}
+
 int Plain(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -145,6 +156,8 @@ int main(int argc, char** argv)
         return Bare(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--plain") == 0)
         return Plain(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--label") == 0)
+        return Label(argc, argv);
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     std::string program = (self.parent_path() / "../src/app/daxconfig").lexically_normal().string();
     int runs = 7;
@@ -170,14 +183,18 @@ int main(int argc, char** argv)
 
     const std::vector<std::string> bare {self.string(), "--bare"};
     const std::vector<std::string> plain {self.string(), "--plain"};
+    const std::vector<std::string> label {self.string(), "--label"};
     const std::vector<std::string> ours {program};
-    std::vector<double> bareTime, bareCpu, plainTime, plainCpu, oursTime, oursCpu;
+    std::vector<double> bareTime, bareCpu, labelTime, plainTime, plainCpu, oursTime, oursCpu;
     for (int r = 0; r < runs; ++r) {
         Start start;
         if (!TimeStart(x, bare, start))
             return 2;
         bareTime.push_back(start.seconds);
         bareCpu.push_back(start.cpu);
+        if (!TimeStart(x, label, start))
+            return 2;
+        labelTime.push_back(start.seconds);
         if (!TimeStart(x, plain, start))
             return 2;
         plainTime.push_back(start.seconds);
@@ -186,9 +203,10 @@ int main(int argc, char** argv)
             return 2;
         oursTime.push_back(start.seconds);
         oursCpu.push_back(start.cpu);
-        std::printf("run %d: bare %.3f s (cpu %.3f s), plain %.3f s (cpu %.3f s), daxconfig %.3f s (cpu %.3f s)\n",
-                    r + 1, bareTime.back(), bareCpu.back(), plainTime.back(), plainCpu.back(), oursTime.back(),
-                    oursCpu.back());
+        std::printf("run %d: bare %.3f s (cpu %.3f s), one label %.3f s, plain %.3f s (cpu %.3f s), daxconfig %.3f s "
+                    "(cpu %.3f s)\n",
+                    r + 1, bareTime.back(), bareCpu.back(), labelTime.back(), plainTime.back(), plainCpu.back(),
+                    oursTime.back(), oursCpu.back());
     }
     const double wall = Median(oursTime) / Median(bareTime);
     const double cpu = Median(oursCpu) / Median(bareCpu);
@@ -198,6 +216,8 @@ int main(int argc, char** argv)
     std::printf("for scale, a plain Qt window with a menu bar, labels and a console: %.3f s, ratio=%.2f to bare; "
                 "daxconfig to it: ratio=%.2f\n",
                 Median(plainTime), Median(plainTime) / Median(bareTime), Median(oursTime) / Median(plainTime));
+    std::printf("for scale, the bare window with one label: %.3f s, ratio=%.2f to bare\n", Median(labelTime),
+                Median(labelTime) / Median(bareTime));
     xcb_disconnect(x);
     return 0;
 }
