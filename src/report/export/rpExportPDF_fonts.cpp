@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 namespace {
 
@@ -63,28 +61,6 @@ QByteArray Hex4(uint32_t value)
     return text;
 }
 
-// The tables a font reads its widths and outline boxes from, taken from the face once: a
-// report may name hundreds of fonts drawn with one face, and a copy of its outlines for each
-// name took the size of the font file for every one of them. The copies handed out share the
-// data.
-struct FaceTables {
-    QByteArray Head, Hhea, Hmtx, Loca, Glyf;
-};
-
-FaceTables TablesOf(const TrpFontFace& face, const QRawFont& raw)
-{
-    static std::mutex lock;
-    static std::map<std::pair<QString, int>, FaceTables> faces; // as few as the faces installed
-    std::lock_guard guard(lock);
-    const auto key = std::make_pair(face.FileName, face.FaceIndex);
-    auto found = faces.find(key);
-    if (found == faces.end())
-        found = faces.emplace(key, FaceTables{raw.fontTable("head"), raw.fontTable("hhea"), raw.fontTable("hmtx"),
-                                              raw.fontTable("loca"), raw.fontTable("glyf")})
-                    .first;
-    return found->second;
-}
-
 } // namespace
 
 bool TrpPDFFont::IgnoresStyle(const QString& reportName)
@@ -98,13 +74,16 @@ TrpPDFFont::TrpPDFFont(const QString& reportName, bool bold, bool italic)
     // The face the layout measures with, in the font's style (style-ignoring names too).
     Face = ResolveReportFont(reportName, bold, italic);
     raw_ = ReportRawFont(Face, 12);
-    const FaceTables tables = TablesOf(Face, raw_);
-    unitsPerEm_ = std::max(16, U16(tables.Head, 18));
-    numberOfHMetrics_ = U16(tables.Hhea, 34);
-    hmtx_ = tables.Hmtx;
-    longLoca_ = S16(tables.Head, 50) == 1;
-    loca_ = tables.Loca;
-    glyf_ = tables.Glyf;
+    // The tables come from the resolver's one copy of each: a report may name hundreds of fonts
+    // drawn with one face, and a copy of its outlines for each name took the size of the font
+    // file for every one of them.
+    const QByteArray head = ReportFontTable(Face, "head");
+    unitsPerEm_ = std::max(16, U16(head, 18));
+    numberOfHMetrics_ = U16(ReportFontTable(Face, "hhea"), 34);
+    hmtx_ = ReportFontTable(Face, "hmtx");
+    longLoca_ = S16(head, 50) == 1;
+    loca_ = ReportFontTable(Face, "loca");
+    glyf_ = ReportFontTable(Face, "glyf");
 }
 
 std::optional<std::array<double, 4>> TrpPDFFont::GlyphInk(uint16_t glyph) const

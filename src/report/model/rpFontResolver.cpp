@@ -147,6 +147,7 @@ struct State {
     std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
     std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
     std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
+    std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
 };
 
 State& GlobalState()
@@ -287,6 +288,18 @@ QByteArray ReportFontData(const TrpFontFace& face)
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     return FileDataOf(state, face);
+}
+
+QByteArray ReportFontTable(const TrpFontFace& face, const char* tag)
+{
+    RequireGuiApplication();
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    const auto key = std::make_tuple(face.FileName, face.FaceIndex, QByteArray(tag));
+    if (auto found = state.Tables.find(key); found != state.Tables.end())
+        return found->second;
+    const QByteArray table = RawFontLocked(state, face, 12).fontTable(tag);
+    return state.Tables.emplace(key, table).first->second;
 }
 
 bool FaceCoversCyrillic(const TrpFontFace& face)

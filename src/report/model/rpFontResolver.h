@@ -55,5 +55,10 @@ QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize);
 // EFontNotInstalled as ReportRawFont does.
 QByteArray ReportFontData(const TrpFontFace& face);
 
+// A table of a resolved face by its tag ("head", "glyf", ...), empty when the face has none:
+// read once, and the copies handed out share the data (a report may name hundreds of fonts
+// drawn with one face). Raises EFontNotInstalled as ReportRawFont does.
+QByteArray ReportFontTable(const TrpFontFace& face, const char* tag);
+
 // Whether the face has a glyph for every letter of the Russian alphabet.
 bool FaceCoversCyrillic(const TrpFontFace& face);
