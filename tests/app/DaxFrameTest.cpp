@@ -282,15 +282,22 @@ TEST_F(Frame, ChannelGoesToTheFrameAndItsInstrument)
     EXPECT_EQ(frame.Helper().GetChannel(), nullptr);
 }
 
-// The frame is built and torn down many times over (under the sanitizers too).
+// The frame is built and torn down many times over (under the sanitizers too): each one is
+// whole while it lives, and none leaves a widget behind.
 TEST(FrameLifetime, ConstructedAndDestroyedRepeatedly)
 {
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
     for (int i = 0; i < 20; ++i) {
         TDax_Frame frame;
         frame.BuildPageTree();
         frame.SetAutoRequestFlag(true);
-        Child<QTreeWidget>(frame, "SelectTree")->setCurrentItem(nullptr);
+        auto* tree = Child<QTreeWidget>(frame, "SelectTree");
+        tree->setCurrentItem(nullptr);
+        EXPECT_EQ(Nodes(*tree).size(), std::size(kTree)) << i;
+        EXPECT_EQ(tree->currentItem(), nullptr) << i;
+        EXPECT_TRUE(frame.AutoRequestFlag()) << i;
     }
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
 }
 
 } // namespace

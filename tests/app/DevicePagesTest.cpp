@@ -868,17 +868,30 @@ TEST_F(DevicePagesTest, AfterTheBuildPageFourIsShownAndTheServiceControlsStayHid
     EXPECT_EQ(paintBox->size(), QSize(478, 257));
 }
 
+// Frames with their bindings come and go: each one shows the instrument it was given over all
+// its bindings, and none leaves a widget behind.
 TEST(DevicePagesLifetime, FramesComeAndGoWithTheirBindings)
 {
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
     for (int round = 0; round < 3; ++round) {
         auto frame = std::make_unique<TDax_Frame>();
         frame->BuildPageTree();
         daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
         frame->Helper().LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
         frame->CopyIdentification();
-        DaxHelperLocker lock(&frame->Helper());
-        frame->Bindings().Show(-1);
+        {
+            DaxHelperLocker lock(&frame->Helper());
+            frame->Bindings().Show(-1);
+        }
+        EXPECT_EQ(static_cast<int>(frame->Bindings().Count()), kFrameBindingCount) << round;
+        const auto* serial = frame->findChild<QLineEdit*>(QStringLiteral("SerialNumInfo"));
+        ASSERT_NE(serial, nullptr);
+        EXPECT_EQ(serial->text(), QStringLiteral("12345")) << round;
+        const auto* model = frame->findChild<QLineEdit*>(QStringLiteral("Model"));
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->text(), QStringLiteral("Dax-01")) << round;
     }
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
 }
 
 } // namespace

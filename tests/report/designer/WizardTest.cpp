@@ -1,4 +1,5 @@
 #include "StandInDesigner.h"
+#include "UiScope.h"
 
 #include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpWizardStd.h"
@@ -57,12 +58,6 @@ public:
     int Locks = 0;
     int Reloads = 0;
     int Defaults = 0;
-};
-
-struct UiScope {
-    UiScope() { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
 };
 
 QStringList Texts(const QListWidget* list)

@@ -7,6 +7,7 @@
 #include "ListReportRun.h"
 #include "RecordingPrinter.h"
 #include "StandInDesigner.h"
+#include "UiScope.h"
 
 #include "report/engine/EngineServices.h"
 #include "report/engine/rpPrinter.h"
@@ -46,13 +47,6 @@
 using namespace enginetest;
 
 namespace {
-
-// The user: answers in order, windows through `ui.OnModal`.
-struct User {
-    explicit User(QStringList answers = {}) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~User() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
 
 // One recording printer, the default, and the PDF-file printer after it.
 TrpEngineServices RecordingPrinters(QStringList& log)
@@ -150,7 +144,7 @@ public:
 
 TEST(PreviewCommands, APreparedReportOpenedFromAFilePrintsAndExportsEveryPage)
 {
-    User user;
+    UiScope user;
     QStringList log;
     const EngineServicesScope printers(RecordingPrinters(log));
     ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
@@ -175,7 +169,7 @@ TEST(PreviewCommands, PageSettingsForAllPagesOfAReportOpenedFromAFileKeepItsPage
 {
     // A prepared report read from a file has no run to repeat: "Применить ко всем страницам"
     // turns each of its pages, and the pages stay.
-    User user;
+    UiScope user;
     ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
     TrpPreview* preview = shown.form.PreviewControl();
     ASSERT_EQ(preview->PageCount(), 2);
@@ -204,7 +198,7 @@ TEST(PreviewCommands, PageSettingsForAllPagesOfAReportOpenedFromAFileKeepItsPage
 
 TEST(PreviewCommands, ATemplatePrintsTheRunShownAndTheViewKeepsItsZoomAndPage)
 {
-    User user;
+    UiScope user;
     QStringList log;
     const EngineServicesScope printers(RecordingPrinters(log));
     TemplateRun run(5 * 48);
@@ -242,7 +236,7 @@ TEST(PreviewCommands, ATemplatePrintsTheRunShownAndTheViewKeepsItsZoomAndPage)
 TEST(PreviewCommands, AnExportWithoutAFileToWriteSaysSo)
 {
     // What the user met when the program started no export dialogs: the filter had no file.
-    User user({QStringLiteral("mrOk")});
+    UiScope user({QStringLiteral("mrOk")});
     ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
     CountingFilter filter;
     filter.ShowDialog = false;
@@ -265,7 +259,7 @@ TEST(PreviewCommands, ThePdfFilePrinterAsksForItsFileAndWritesThePagesShown)
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
-    User user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("printed")), QStringLiteral("cancel")});
+    UiScope user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("printed")), QStringLiteral("cancel")});
     QStringList log;
     const EngineServicesScope printers(RecordingPrinters(log));
     ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
@@ -316,7 +310,7 @@ private:
 
 TEST(PreviewCommands, EditingOneMemoOfAPageKeepsEveryOtherObjectInPlace)
 {
-    User user;
+    UiScope user;
     EngineUi::init();
     PreparedReport prepared;
     TrpReportPage* page = AddRowsPage(prepared.Report());
@@ -392,7 +386,7 @@ TEST(PreviewCommands, TheCopyOfAPageDropsBindingsRestrictionsAndBottomAlignment)
 
 TEST(PreviewCommands, TheEditButtonIsOfferedOnlyWhereADesignerIsThere)
 {
-    User user;
+    UiScope user;
     EngineUi::init();
     const auto previous = ModelServices().CreateDesigner;
     for (const bool designer : {false, true}) {
@@ -442,7 +436,7 @@ TEST(PreviewCommands, AFileTheSaveDialogDidNotAskAboutIsReplacedOnlyAfterAYes)
         QStringList answers{QStringLiteral("ok ") + dir.filePath(QString::fromUtf8(step.typed))};
         if (step.answer != nullptr)
             answers << QLatin1String(step.answer);
-        User user(answers);
+        UiScope user(answers);
         ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
         shown.form.Button(QStringLiteral("SaveB"))->trigger();
         QStringList questions;
@@ -504,7 +498,7 @@ TEST(PreviewCommands, PagesChangedAfterASearchShowNoMarkOfIt)
     };
     for (const auto& step : cases) {
         SCOPED_TRACE(step.name);
-        User user({QStringLiteral("ok ") + other, QStringLiteral("ok ") + other});
+        UiScope user({QStringLiteral("ok ") + other, QStringLiteral("ok ") + other});
         user.ui.OnModal = [](QObject& window, const QString&) { return FindOrTurn(window, QStringLiteral("Строка 2")); };
         ShownFile searched(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
         TrpPreview* preview = searched.form.PreviewControl();
@@ -540,7 +534,7 @@ TEST(PreviewCommands, AnOutlineEntryMakesItsPageCurrentAlsoWhereItCannotComeToTh
     };
     for (const auto& step : cases) {
         SCOPED_TRACE(step.name);
-        User user;
+        UiScope user;
         ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
         shown.form.resize(step.window);
         shown.form.Button(QStringLiteral("OutlineB"))->trigger();
@@ -576,7 +570,7 @@ TEST(PreviewCommands, AnOutlineEntryMakesItsPageCurrentAlsoWhereItCannotComeToTh
 
 TEST(PreviewCommands, TheWindowShowsAWholePageWidthAndOpensWhereItWasLeft)
 {
-    User user;
+    UiScope user;
     EngineUi::init();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QRect left;

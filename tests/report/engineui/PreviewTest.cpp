@@ -5,6 +5,7 @@
 #include "CsvDataSet.h"
 #include "EngineTestSupport.h"
 #include "ListReportRun.h"
+#include "UiScope.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
@@ -51,13 +52,6 @@ QString Res(const char16_t* name)
 {
     return GetResourcesInstance().Get(QStringView(name));
 }
-
-// The user: recorded message boxes, a modal seam handing the window to `onModal`.
-struct User {
-    explicit User(QStringList answers = {}) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~User() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
 
 // A store of `pages` pages with one memo line per row, shown in a preview of 600 × 500.
 struct ShownStore {
@@ -234,7 +228,7 @@ TEST(ComboEdit, EnterAndEscReachTheDialogAndTheButtonClicks)
 
 TEST(PreviewControl, PageNumbersClampAndAnEmptyPreviewShowsNone)
 {
-    User user;
+    UiScope user;
     ShownStore shown(12);
     TrpPreview& preview = shown.preview;
     ASSERT_EQ(preview.PageCount(), 12);
@@ -250,7 +244,7 @@ TEST(PreviewControl, PageNumbersClampAndAnEmptyPreviewShowsNone)
 
 TEST(PreviewControl, ZoomKeepsItsFloors)
 {
-    User user;
+    UiScope user;
     ShownStore shown(2);
     TrpPreview& preview = shown.preview;
     preview.SetZoom(0.1);
@@ -264,7 +258,7 @@ TEST(PreviewControl, ZoomKeepsItsFloors)
 
 TEST(PreviewControl, DeletingPagesMovesBack)
 {
-    User user;
+    UiScope user;
     {
         ShownStore shown(3);
         shown.preview.SetPageNo(3);
@@ -282,7 +276,7 @@ TEST(PreviewControl, DeletingPagesMovesBack)
 
 TEST(PreviewControl, WholePageOfALandscapePageInATallWindowFitsTheWidth)
 {
-    User user;
+    UiScope user;
     PreparedReport prepared = BuildPaperStore({PaperPage{kPaperA4, poLandscape}});
     TrpPreview preview;
     preview.resize(400, 900);
@@ -297,7 +291,7 @@ TEST(PreviewControl, WholePageOfALandscapePageInATallWindowFitsTheWidth)
 
 TEST(PreviewControl, CtrlPWithoutThePrintButtonDoesNothing)
 {
-    User user;
+    UiScope user;
     ShownStore shown(2);
     shown.prepared.Report().PreviewOptions().Buttons &= ~(1u << pbPrint);
     int printed = 0;
@@ -309,7 +303,7 @@ TEST(PreviewControl, CtrlPWithoutThePrintButtonDoesNothing)
 
 TEST(PreviewControl, ABadFileKeepsTheShownPages)
 {
-    User user;
+    UiScope user;
     ShownStore shown(4);
     shown.preview.SetPageNo(3);
     QTemporaryDir dir;
@@ -326,7 +320,7 @@ TEST(PreviewControl, SavedAndLoadedThroughTheFileDialogs)
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("saved.prn"));
     const QString saved = dir.filePath(QStringLiteral("saved.zp3"));
-    User user({QStringLiteral("ok ") + chosen, QStringLiteral("ok ") + saved});
+    UiScope user({QStringLiteral("ok ") + chosen, QStringLiteral("ok ") + saved});
     ShownStore shown(5);
     shown.preview.SaveToFile();
     ASSERT_TRUE(QFile::exists(saved)); // the extension becomes ".zp3"
@@ -343,7 +337,7 @@ TEST(PreviewControl, SavedAndLoadedThroughTheFileDialogs)
 
 TEST(PreviewControl, PageSettingsChangeTheCurrentPage)
 {
-    User user;
+    UiScope user;
     ShownStore shown(3);
     shown.preview.SetPageNo(2);
     const QPoint before = shown.prepared.Store().GetPageSize(1);
@@ -365,7 +359,7 @@ TEST(PreviewControl, PageSettingsChangeTheCurrentPage)
 
 TEST(PreviewSearch, FindsWithoutCaseThenGoesOnAndReportsTheEnd)
 {
-    User user;
+    UiScope user;
     ShownStore shown(3, 2); // "Row P.R"
     TrpPreview& preview = shown.preview;
     ASSERT_TRUE(preview.FindText(QStringLiteral("row 1."), true, false));
@@ -387,7 +381,7 @@ TEST(PreviewSearch, FindsWithoutCaseThenGoesOnAndReportsTheEnd)
 
 TEST(PreviewSearch, CyrillicIgnoresCaseAndTwoPreviewsSearchApart)
 {
-    User user;
+    UiScope user;
     // Page 1 "Row 1.1", page 2 "абв где".
     const auto build = [](ShownStore& shown) {
         TrpPreviewPages& store = shown.prepared.Store();
@@ -425,7 +419,7 @@ TEST(PreviewSearch, CyrillicIgnoresCaseAndTwoPreviewsSearchApart)
 
 TEST(PreviewMouse, TwoQuickClicksAreOneClickAndOneDoubleClick)
 {
-    User user;
+    UiScope user;
     ShownStore shown(1, 1);
     QStringList calls;
     // The handlers hear the button and the keys as the report numbers them.
@@ -482,7 +476,7 @@ struct ShownWindow {
 
 TEST(PreviewWindow, WithoutZoomTheZoomPartsAreHidden)
 {
-    User user;
+    UiScope user;
     ShownWindow shown(2, kDefaultPreviewButtons & ~(1u << pbZoom));
     for (const char* name : {"ZoomPlusB", "ZoomMinusB", "Sep3", "FullScreenBtn", "Sep1"})
         EXPECT_FALSE(shown.form.Button(QString::fromLatin1(name))->isVisible()) << name;
@@ -491,7 +485,7 @@ TEST(PreviewWindow, WithoutZoomTheZoomPartsAreHidden)
 
 TEST(PreviewWindow, ExportMenuAndQuickPdf)
 {
-    User user;
+    UiScope user;
     GetExportFilterRegistry().Clear();
     {
         ShownWindow shown(2);
@@ -508,7 +502,7 @@ TEST(PreviewWindow, ExportMenuAndQuickPdf)
 
 TEST(PreviewWindow, ZoomBoxReadsPercentagesAndItems)
 {
-    User user;
+    UiScope user;
     ShownWindow shown(2);
     auto* zoom = shown.form.findChild<QComboBox*>(QStringLiteral("ZoomCB"));
     ASSERT_NE(zoom, nullptr);
@@ -527,7 +521,7 @@ TEST(PreviewWindow, ZoomBoxReadsPercentagesAndItems)
 
 TEST(PreviewWindow, ContextMenuMirrorsButtonsAndHasNoDrillDownItems)
 {
-    User user;
+    UiScope user;
     ShownWindow shown(2);
     QMenu* menu = shown.form.RightMenu();
     EXPECT_FALSE(shown.form.findChild<QAction*>(QStringLiteral("CollapseMI"))->isVisible());
@@ -546,7 +540,7 @@ TEST(PreviewWindow, ContextMenuMirrorsButtonsAndHasNoDrillDownItems)
 
 TEST(PreviewWindow, ClosePreviewCalledOnce)
 {
-    User user;
+    UiScope user;
     ShownWindow shown(2);
     int closed = 0;
     shown.prepared.Report().OnClosePreview = [&](TrpReport&, QObject* window) {
@@ -560,7 +554,7 @@ TEST(PreviewWindow, ClosePreviewCalledOnce)
 
 TEST(PreviewWindow, AModelessPreviewFreesItselfWhenClosed)
 {
-    User user;
+    UiScope user;
     EngineUi::init();
     PreparedReport prepared = BuildPaperStore({PaperPage{}, PaperPage{}});
     prepared.Report().PreviewOptions().Modal = false;
@@ -599,7 +593,7 @@ namespace {
 struct RunFixture {
     explicit RunFixture(int rows, const QString& file = QStringLiteral("list.zi3"))
         : run(rows, file), report(run.report) {}
-    User user;
+    UiScope user;
     ListReportRun run;
     TrpReport& report;
 };
@@ -857,7 +851,7 @@ TEST(ProgressWindow, ItsCancelStopsALoopingScript)
 TEST(PreviewRun, TheOutlineListsTheEntriesAndAClickShowsTheirPage)
 {
     EngineUi::init();
-    User user;
+    UiScope user;
     TrpReport report;
     report.EngineOptions().NewSilentMode = simSilent;
     report.LoadFromFile(kEngineData + QStringLiteral("reports/keep.zi3"));
@@ -890,7 +884,7 @@ TEST(PreviewRun, AClickOnADrillDownGroupOpensItAndASecondClosesIt)
 {
     // The groups of groups.zi3 drilled down show closed. A left click on one opens its rows, a
     // second one closes them; a right click only points at it.
-    User user;
+    UiScope user;
     ListReportRun run(0, QStringLiteral("groups.zi3"));
     run.data.LoadFromText("Key,N\nA,1\nA,2\nB,3\nC,4\nC,5\nC,6\n", QStringLiteral("rows"));
     run.data.SetUserName(QStringLiteral("Rows"));
@@ -930,7 +924,7 @@ TEST(PreviewRun, AClickOnADrillDownGroupOpensItAndASecondClosesIt)
 
 TEST(ProgressWindow, TicksStopAtTheMaximumAndCancelEnablesTheWindowAgain)
 {
-    User user;
+    UiScope user;
     QWidget other;
     other.show();
     TrpProgress progress(&other);

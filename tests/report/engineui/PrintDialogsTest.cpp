@@ -1,6 +1,7 @@
 // The print dialog and the page settings offscreen, with a stand-in printer back end and file
 // chooser; printing through the dialog runner; the script print dialogs.
 
+#include "FindChild.h"
 #include "PreparedPagesBuilder.h"
 #include "RecordingPrinter.h"
 
@@ -79,14 +80,6 @@ protected:
             return std::make_unique<RecordingPrinter>(log, name);
         };
         return services;
-    }
-
-    template <class T>
-    static T* Find(QObject& parent, const char* name)
-    {
-        T* child = parent.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
     }
 
     QStringList log_;

@@ -3,6 +3,7 @@
 // going to the filter) and the order in which Tab walks each window.
 
 #include "ReportFakes.h"
+#include "UiScope.h"
 
 #include "report/model/rpClass_report.h"
 
@@ -31,12 +32,6 @@
 #include <memory>
 
 namespace {
-
-struct UiScope {
-    explicit UiScope(QStringList answers = {}) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
 
 // One export with its dialog: the dialog to look at, and its filter run through ShowModal.
 struct DialogCase {

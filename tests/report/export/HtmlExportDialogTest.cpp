@@ -2,6 +2,8 @@
 // controls and their texts, the options going in and coming back on OK, the slave-export
 // rules, the picture list (PNG kept), the file chosen through the save dialog.
 
+#include "FindChild.h"
+#include "UiScope.h"
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportHTML.h"
@@ -29,26 +31,12 @@
 
 namespace {
 
-struct UiScope {
-    explicit UiScope(QStringList answers) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
-
 std::unique_ptr<TrpHTMLExport> Filter()
 {
     ExportUi::init();
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpHTMLExport>();
     filter->ShowDialog = true;
     return filter;
-}
-
-template <typename T>
-T* Find(QObject& dialog, const char* name)
-{
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
 }
 
 } // namespace
@@ -195,7 +183,7 @@ TEST(HtmlExportDialog, OptionsGoInAndComeBackOnOk)
 
 TEST(HtmlExportDialog, SlaveExportsKeepTheirOwnSettings)
 {
-    UiScope scope({});
+    UiScope scope;
     bool openHidden = false;
     QStringList disabled;
     scope.ui.OnModal = [&](QObject& dialog, const QString&) {
@@ -239,7 +227,7 @@ TEST(HtmlExportDialog, CancelsAndStreams)
         EXPECT_TRUE(filter->FileName.isEmpty());
     }
     {
-        UiScope scope({});
+        UiScope scope;
         scope.ui.OnModal = [](QObject&, const QString&) { return static_cast<int>(mrCancel); };
         auto filter = Filter();
         filter->Multipage = true;
@@ -248,7 +236,7 @@ TEST(HtmlExportDialog, CancelsAndStreams)
     }
     {
         // With an output stream no window is shown.
-        UiScope scope({});
+        UiScope scope;
         bool shown = false;
         scope.ui.OnModal = [&](QObject&, const QString&) {
             shown = true;
@@ -272,7 +260,7 @@ TEST(HtmlExportDialog, MirroredRightToLeftAndF1AsksForHelp)
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
     TrpHTMLExportDialog dialog;
-    UiScope scope({});
+    UiScope scope;
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(scope.ui.AnswersLeft(), 0);
 }

@@ -3,6 +3,7 @@
 // the navigator, the file list, a folder that cannot be written, and rptool export --format
 // html checked by Python's HTML parser against rptool matrix.
 
+#include "ExportFixtures.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -36,38 +37,17 @@
 #include <functional>
 
 using namespace enginetest;
+using exportfixtures::OneBandPages;
 
 namespace {
 
-// Pages of one band "Band1" on a page without margins (so positions are exact): `build` makes
-// its objects, `fill` changes them for page N (from 1) before the band is printed on it.
+// The shared pages on a page without margins, so that positions are exact.
 PreparedReport Pages(int count, const std::function<void(TrpBand&)>& build,
                      const std::function<void(int, TrpBand&)>& fill = {})
 {
-    PreparedReport prepared;
-    ExportRuntime::init();
-    TrpReport& report = prepared.Report();
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
-    build(*band);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    for (int p = 1; p <= count; ++p) {
-        store.AddPage(page);
-        PrintBand(store, *band, 0, [&] {
-            if (fill)
-                fill(p, *band);
-        });
-    }
-    store.Finish();
-    prepared.Engine().Running = false;
-    return prepared;
+    return OneBandPages(count, build, fill, [](TrpReportPage& page) {
+        page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
+    });
 }
 
 QString ReadText(const QString& name)

@@ -2,9 +2,11 @@
 // options go in, come back on OK, the file is chosen through the save dialog.
 
 #include "ExportFixtures.h"
+#include "FindChild.h"
 #include "PreparedPagesBuilder.h"
 #include "ReportFakes.h"
 #include "Subprocess.h"
+#include "UiScope.h"
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportPDF.h"
@@ -32,26 +34,12 @@ using namespace enginetest;
 
 namespace {
 
-struct UiScope {
-    explicit UiScope(QStringList answers) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
-
 std::unique_ptr<TrpPDFExport> Filter()
 {
     ExportUi::init();
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpPDFExport>();
     filter->ShowDialog = true;
     return filter;
-}
-
-template <typename T>
-T* Find(QObject& dialog, const char* name)
-{
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
 }
 
 } // namespace
@@ -173,7 +161,7 @@ TEST(PdfExportDialog, OutlineFollowsThePreviewAndCancelsAreCancels)
         EXPECT_TRUE(filter->FileName.isEmpty());
     }
     {
-        UiScope scope({});
+        UiScope scope;
         scope.ui.OnModal = [](QObject&, const QString&) { return static_cast<int>(mrCancel); };
         auto filter = Filter();
         EXPECT_EQ(filter->ShowModal(), mrCancel);
@@ -241,7 +229,7 @@ TEST(PdfExportDialog, MirroredRightToLeftAndF1AsksForHelp)
     QApplication::setLayoutDirection(Qt::LeftToRight);
     TrpPDFExportDialog dialog;
     EXPECT_EQ(dialog.layoutDirection(), Qt::LeftToRight);
-    UiScope scope({});
+    UiScope scope;
     // F1 goes to the help service, which does nothing here; no prompt is asked.
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(scope.ui.AnswersLeft(), 0);
@@ -260,26 +248,13 @@ TEST(PdfExportDialog, CurrentPageExportsOnlyTheShownPage)
         void InternalOnProgress(TrpReport&, TrpProgressType, int32_t) override {}
         void InternalOnProgressStop(TrpReport&, TrpProgressType, int32_t) override {}
     };
-    PreparedReport prepared;
-    ExportRuntime::init();
+    PreparedReport prepared = exportfixtures::OneBandPages(
+        3, [](TrpBand& band) { AddMemo(&band, QStringLiteral("M"), 0, 0, 300, 20, QString()); },
+        [](int p, TrpBand& band) {
+            static_cast<TrpMemoView*>(band.FindObject(u"M"))->SetText(QStringLiteral("Лист номер %1").arg(p));
+        });
     TrpReport& report = prepared.Report();
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 40);
-    TrpMemoView* memo = AddMemo(band, QStringLiteral("M"), 0, 0, 300, 20, QString());
     TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    for (int p = 1; p <= 3; ++p) {
-        store.AddPage(page);
-        PrintBand(store, *band, 0, [&] { memo->SetText(QStringLiteral("Лист номер %1").arg(p)); });
-    }
-    store.Finish();
-    prepared.Engine().Running = false;
     Preview preview;
     report.SetPreview(&preview);
     store.CurPreviewPage = 2;

@@ -49,41 +49,11 @@
 #include <functional>
 
 using namespace enginetest;
+using exportfixtures::OneBandPages;
 
 namespace {
 
 const QString kGuid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-
-// Pages of one band "Band1" (A4, 10 mm margins): `build` makes its objects, `fill` changes
-// them for page N (from 1) before the band is printed on it.
-PreparedReport Pages(int count, const std::function<void(TrpBand&)>& build,
-                     const std::function<void(int, TrpBand&)>& fill = {})
-{
-    PreparedReport prepared;
-    ExportRuntime::init();
-    TrpReport& report = prepared.Report();
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
-    build(*band);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    for (int p = 1; p <= count; ++p) {
-        store.AddPage(page);
-        PrintBand(store, *band, 0, [&] {
-            if (fill)
-                fill(p, *band);
-        });
-    }
-    store.Finish();
-    prepared.Engine().Running = false;
-    return prepared;
-}
 
 TrpMemoView* Memo(TrpBand& band, const QString& name, double left, double top, double width, double height,
                   const QString& text, const QString& font = QStringLiteral("Arial"))
@@ -183,7 +153,7 @@ QByteArray PageContent(const QByteArray& pdf, int page)
 
 TEST(PdfWriter, NoPagesGivesAnEmptyPageTree)
 {
-    PreparedReport prepared = Pages(0, [](TrpBand&) {});
+    PreparedReport prepared = OneBandPages(0, [](TrpBand&) {});
     const QByteArray pdf = ExportPdf(prepared);
     EXPECT_TRUE(pdf.startsWith("%PDF-1.5\r\n"));
     EXPECT_TRUE(pdf.contains("/Kids []\r\n/Count 0\r\n"));
@@ -195,7 +165,7 @@ TEST(PdfWriter, NoPagesGivesAnEmptyPageTree)
 
 TEST(PdfWriter, OnePageWithOneMemo)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("Часовые данные"));
     });
     const QByteArray pdf = ExportPdf(prepared, [](TrpPDFExport& f) {
@@ -221,7 +191,7 @@ TEST(PdfWriter, OnePageWithOneMemo)
 
 TEST(PdfWriter, EmptyTitleIsAByteOrderMarkOnly)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 50, 20, "a"); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 50, 20, "a"); });
     const QByteArray pdf = ExportPdf(prepared);
     EXPECT_TRUE(pdf.contains("/Title <FEFF>\r\n"));
     EXPECT_FALSE(pdf.contains("/DisplayDocTitle"));
@@ -229,7 +199,7 @@ TEST(PdfWriter, EmptyTitleIsAByteOrderMarkOnly)
 
 TEST(PdfWriter, SecondPageListsTheFontsOfTheFirst)
 {
-    PreparedReport prepared = Pages(
+    PreparedReport prepared = OneBandPages(
         2,
         [](TrpBand& band) {
             Memo(band, QStringLiteral("A"), 0, 0, 100, 20, "a");
@@ -269,7 +239,7 @@ TEST(PdfWriter, AFailureOnPageThreeStillGivesACompleteFile)
         }
     };
     PreparedReport prepared =
-        Pages(5, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, "x"); });
+        OneBandPages(5, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, "x"); });
     auto filter = TrpCustomExportFilter::CreateNoRegister<Failing>();
     filter->ShowDialog = false;
     QBuffer buffer;
@@ -360,7 +330,7 @@ TEST(PdfContent, OperatorSnippets)
         {"real bold not simulated", [](TrpMemoView& m) { m.Font().SetStyle(kTextStyleBold); }, "2 Tr", false},
     };
     for (const Case& c : cases) {
-        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("Текст"));
             c.set(*memo);
         });
@@ -390,7 +360,7 @@ TEST(PdfContent, EveryMemoWritesItsOwnNumbers)
     constexpr int kMemos = 600;
     const auto width = [](int i) { return 10 + i * 0.37; };
     const auto height = [](int i) { return 5 + (i * 7 % 13) * 0.53; };
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         for (int i = 0; i < kMemos; ++i) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(i), (i % 40) * 17.3, (i / 40) * 11.1, width(i),
                                      height(i), QString());
@@ -431,7 +401,7 @@ TEST(PdfContent, LeftOutClipsDrawTheSame)
         double left, top, width, height, f;
     };
     std::vector<Box> boxes;
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         const auto add = [&](double left, double top, double width, double height, const QString& text) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(boxes.size()), left, top, width, height, text);
             boxes.push_back({left, top, width, height, 0});
@@ -553,7 +523,7 @@ TEST(PdfFonts, EmbeddedSubsetsGiveTheTextBack)
     const QString russian = QStringLiteral("Часовые данные: ёмкость");
     const QString combined = QStringLiteral("и\u0306");
     const QString gothic = QString::fromUcs4(U"\U00010300\U00010301");
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         Memo(band, QStringLiteral("R"), 0, 0, 400, 20, russian);
         Memo(band, QStringLiteral("B"), 0, 30, 400, 20, russian)->Font().SetStyle(kTextStyleBold);
         Memo(band, QStringLiteral("C"), 0, 60, 400, 20, combined);
@@ -586,7 +556,7 @@ TEST(PdfFonts, EmbeddedSubsetsGiveTheTextBack)
 TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
 {
     const QString lines[] = {QStringLiteral("✓ Да ☐ Нет"), QStringLiteral("☐ Нет ✓ Да"), QStringLiteral("Узел №1 ☑")};
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
         for (const QString& line : lines) {
             Memo(band, QStringLiteral("M%1").arg(n), 0, n * 30, 400, 20, line);
@@ -613,7 +583,7 @@ TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
 TEST(PdfFonts, FontsOfOneFaceShareItsTables)
 {
     constexpr int kNames = 400;
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         for (int i = 0; i < kNames; ++i)
             Memo(band, QStringLiteral("M%1").arg(i), (i % 8) * 90, (i / 8) * 4, 88, 4, QStringLiteral("Ш"),
                  QStringLiteral("Шрифт %1").arg(i));
@@ -666,7 +636,7 @@ TEST(PdfFonts, EveryStyleIsAsHeavyAsThePreviewDrawsIt)
     constexpr int kStyles[] = {kTextStyleBold | kTextStyleItalic, 0, kTextStyleBold, kTextStyleItalic};
     const QString names[] = {QStringLiteral("MS UI Gothic"), QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial")};
     constexpr double kPitch = 40; // one memo per strip of the page, 20 pixels high
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
         for (const QString& name : names)
             for (const int style : kStyles) {
@@ -858,7 +828,7 @@ TEST(RptoolExport, APageOfNoSizeIsTheSmallestPaperEverywhere)
     // A prepared report whose page is 0 x 0 mm (a damaged or hostile file): every export and
     // the preview's drawing take it as the smallest paper, 10 x 10 mm (38 x 38 pixels).
     PreparedReport prepared =
-        Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
+        OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
     QByteArray bytes = SaveStore(prepared.Store());
     ASSERT_TRUE(bytes.contains("PaperWidth=\"210\" PaperHeight=\"297\""));
     bytes.replace("PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\"", "PaperWidth=\"0\" PaperHeight=\"0\" PaperSize=\"256\"");
@@ -1027,7 +997,7 @@ TEST(PdfContent, TextStandsWhereThePreviewDrawsIt)
         {haBlock, vaTop, "Ширина строки по ширине рамки текста и ещё несколько слов, чтобы строка перенеслась на вторую", 11, 1, 3, 0},
         {haLeft, vaBottom, "Первая строка\r\nвторая строка", 14, 0, 0, 0},
     };
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         double top = 0;
         int n = 0;
         for (const Case& c : cases) {
@@ -1063,7 +1033,7 @@ TEST(PdfContent, RotatedTextStandsWhereThePreviewDrawsIt)
     // it: the word's box (as poppler measures it) is the drawn run's box.
     for (const int rotation : {90, 270}) {
         SCOPED_TRACE(rotation);
-        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("R"), 40, 0, 30, 150, QStringLiteral("Повёрнутый"));
             memo->SetRotation(rotation);
             memo->VAlign = vaCenter;
@@ -1108,7 +1078,7 @@ TEST(PdfContent, TheArchivesNumbersStandInTheirCells)
 
 TEST(PdfContent, FramesAreDarkWhereTheDrawingDrewThem)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 4; ++column) {
                 TrpMemoView* cell = Memo(band, QStringLiteral("C%1_%2").arg(row).arg(column), 40 + column * 80,
@@ -1155,7 +1125,7 @@ TEST(PdfWriter, AFailingFinishLeavesTheOlderFile)
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
         older.write("older file");
     }
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("M"), 0, 0, 300, 20, QStringLiteral("Часовые данные, ёмкость и объём"));
     });
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpPDFExport>();
@@ -1194,7 +1164,7 @@ TEST_P(PdfGoldens, WriterOutputIsTheGolden)
     };
     const Golden goldens[] = {{"no-pages.pdf", 0, ""}, {"one-memo.pdf", 1, "Часовые данные 12.50"}};
     for (const Golden& golden : goldens) {
-        PreparedReport prepared = Pages(golden.pages, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(golden.pages, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QString::fromUtf8(golden.text));
             memo->Frame().Typ = kAllFrameSides;
             memo->Color = RGBColor(255, 254, 13);
@@ -1338,7 +1308,7 @@ TEST(PdfSecurity, PasswordsHoldOnlyPdfTextCharacters)
     }
     EXPECT_EQ(TrpPDFExport::PDFDocBytes(QStringLiteral("Ü€")).value(), QByteArray("\xDC\xA0"));
 
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("x")); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("x")); });
     const std::pair<QString, QString> refused[] = {{QStringLiteral("пароль"), QStringLiteral("п")},
                                                    {QStringLiteral("pass→word"), QStringLiteral("→")}};
     for (const auto& [password, bad] : refused) {
@@ -1358,7 +1328,7 @@ TEST(PdfSecurity, PasswordsHoldOnlyPdfTextCharacters)
 
 TEST(PdfSecurity, ProtectedFileOpensWithItsPasswordsOnly)
 {
-    PreparedReport prepared = Pages(2, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(2, [](TrpBand& band) {
         Memo(band, QStringLiteral("M"), 10, 10, 300, 20, QStringLiteral("Часовые данные (итог)"));
     });
     for (const bool compressed : {false, true}) {
@@ -1394,7 +1364,7 @@ TEST(PdfSecurity, ProtectedFileOpensWithItsPasswordsOnly)
 
 TEST(PdfSecurity, OwnerOnlyUserOnlyAndLatinPasswords)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("Итог")); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("Итог")); });
     struct Case {
         QString user;
         QString owner;
@@ -1457,7 +1427,7 @@ namespace {
 PreparedReport OutlinedPages()
 {
     PreparedReport prepared =
-        Pages(4, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("Текст")); });
+        OneBandPages(4, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("Текст")); });
     TrpPreviewPages& store = prepared.Store();
     TrpCustomOutline& outline = *store.Outline();
     const auto add = [&](int page, const QString& text, int top) {
@@ -1537,7 +1507,7 @@ TEST(PdfOutline, ItemsOfPagesNotWrittenAreLeftOut)
 
 TEST(PdfOutline, AnEmptyOutlineWritesNone)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("x")); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QStringLiteral("x")); });
     for (const bool outline : {false, true}) {
         const QByteArray pdf = ExportPdf(prepared, [&](TrpPDFExport& f) { f.Outline = outline; });
         EXPECT_TRUE(pdf.contains("/PageMode /UseNone\r\n"));
@@ -1649,7 +1619,7 @@ TEST(PdfContent, GraphicsOperatorSnippets)
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28)->CheckStyle = csCheck; }, "46.85 813.40 l", false},
     };
     for (const Case& c : cases) {
-        PreparedReport prepared = Pages(1, c.build);
+        PreparedReport prepared = OneBandPages(1, c.build);
         const QByteArray pdf = ExportPdf(prepared);
         const QByteArray content = PageContent(pdf, 1);
         EXPECT_EQ(content.contains(c.expected), c.present) << c.name << "\n" << content.toStdString();
@@ -1679,7 +1649,7 @@ TEST(PdfContent, CheckBoxesShowWhatThePreviewShows)
         {"unticked, minus", false, csCheck, usMinus, kAllFrameSides},
     };
     const int count = static_cast<int>(std::size(cases));
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         for (int i = 0; i < count; ++i) {
             auto* box = AddView<TrpCheckBoxView>(band, 20 + i * 60, 20, 30, 30);
             box->Checked = cases[i].checked;
@@ -1793,7 +1763,7 @@ std::string LinksText(const QByteArray& pdf, const std::string& options = {})
 TEST(PdfLinks, PagesAnchorsAndAddresses)
 {
     TrpMemoView* memo = nullptr;
-    PreparedReport prepared = Pages(
+    PreparedReport prepared = OneBandPages(
         4, [&](TrpBand& band) { memo = Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("Ссылка")); },
         [&](int page, TrpBand&) {
             const QString urls[] = {QStringLiteral("@3"), QStringLiteral("#total"),
@@ -1834,7 +1804,7 @@ TEST(PdfLinks, PagesAnchorsAndAddresses)
 TEST(PdfLinks, IllFormedTargetsMakeNoLink)
 {
     for (const QString& url : {QStringLiteral("@"), QStringLiteral("@x"), QStringLiteral("@0"), QStringLiteral("#none")}) {
-        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
             Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x"))->URL = url;
         });
         const QByteArray pdf = ExportPdf(prepared);
@@ -1867,7 +1837,7 @@ TEST(PdfLinks, OnlyWebAndMailAddressesLeaveTheReport)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
             Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x"))->URL = QString::fromUtf8(c.url);
         });
         const QByteArray pdf = ExportPdf(prepared);
@@ -1964,7 +1934,7 @@ std::vector<ImageRow> Images(const QByteArray& pdf)
 
 TEST(PdfPictures, JpegOncePerPage)
 {
-    PreparedReport prepared = Pages(2, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(2, [](TrpBand& band) {
         AddPicture(band, QStringLiteral("P1"), 0, 0);
         AddPicture(band, QStringLiteral("P2"), 100, 0);
     });
@@ -2029,7 +1999,7 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
          [](TrpPDFExport& f) { f.HTMLTags = false; }, 0},
     };
     for (const Case& c : cases) {
-        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
             c.set(*Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("Итог")));
         });
         const QByteArray pdf = ExportPdf(prepared, c.options);
@@ -2043,7 +2013,7 @@ TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
     // A memo of 20000 x 20000 pixels with tags is a picture at three times the resolution:
     // 10.8 GB drawn whole (under a memory limit it vanished without a word). Now only the part
     // on the page is drawn, at that resolution, and placed where it stands.
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         TrpMemoView* memo = Memo(band, QStringLiteral("Huge"), 0, 0, 20000, 20000, QStringLiteral("<b>Итог</b>"));
         memo->AllowHTMLTags = true;
         memo->Color = RGBColor(0xFF, 0xFF, 0xCC);
@@ -2080,7 +2050,7 @@ TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
 
 TEST(PdfPictures, PageBackgroundOnlyWithBackground)
 {
-    PreparedReport prepared = Pages(2, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
+    PreparedReport prepared = OneBandPages(2, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
     EXPECT_TRUE(Images(ExportPdf(prepared)).empty());
     const std::vector<ImageRow> rows = Images(ExportPdf(prepared, [](TrpPDFExport& f) { f.Background = true; }));
     ASSERT_EQ(rows.size(), 2u);
@@ -2094,7 +2064,7 @@ TEST(PdfPictures, PageBackgroundOnlyWithBackground)
 // drew a line: lines with arrows, diagonal shapes, a ticked box.
 TEST(PdfContent, GraphicsAreDarkWhereTheDrawingDrewLines)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         auto* h = AddView<TrpLineView>(band, 40, 30, 200, 0);
         h->ArrowEnd = true;
         h->Frame().SetWidth(2);

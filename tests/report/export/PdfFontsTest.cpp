@@ -3,6 +3,7 @@
 // embeds are those the layout's raw fonts were made from. Also the slave export's file and
 // opening the written file.
 
+#include "ExportFixtures.h"
 #include "FontTestSupport.h"
 #include "PreparedPagesBuilder.h"
 #include "ReportFakes.h"
@@ -29,24 +30,9 @@ namespace {
 
 PreparedReport OneMemoPage(const QString& text, const QString& font)
 {
-    PreparedReport prepared;
-    ExportRuntime::init();
-    TrpReport& report = prepared.Report();
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 40);
-    AddMemo(band, QStringLiteral("M"), 0, 0, 600, 30, text)->Font().SetName(font);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    store.AddPage(page);
-    PrintBand(store, *band, 0);
-    store.Finish();
-    prepared.Engine().Running = false;
-    return prepared;
+    return exportfixtures::OneBandPages(
+        1, [&](TrpBand& band) { AddMemo(&band, QStringLiteral("M"), 0, 0, 600, 30, text)->Font().SetName(font); }, {},
+        [](TrpReportPage& page) { page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0; });
 }
 
 std::map<std::string, std::string> Facts(const std::string& font, const std::vector<std::string>& codes = {})

@@ -1,7 +1,9 @@
 // The RTF export's options window, worked offscreen through the scripted user interface: the
 // options go in, come back on OK, the file is chosen through the save dialog; the slave rules.
 
+#include "FindChild.h"
 #include "ReportFakes.h"
+#include "UiScope.h"
 
 #include "report/model/rpClass_report.h"
 
@@ -30,26 +32,12 @@
 
 namespace {
 
-struct UiScope {
-    explicit UiScope(QStringList answers) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
-
 std::unique_ptr<TrpRTFExport> Filter()
 {
     ExportUi::init();
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpRTFExport>();
     filter->ShowDialog = true;
     return filter;
-}
-
-template <typename T>
-T* Find(QObject& dialog, const char* name)
-{
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
 }
 
 } // namespace
@@ -151,7 +139,7 @@ TEST(RtfExportDialog, OptionsGoInAndComeBackOnOk)
 
 TEST(RtfExportDialog, SlaveExportHidesOpeningAndAsksForNoFile)
 {
-    UiScope scope({});
+    UiScope scope;
     bool openVisible = true;
     scope.ui.OnModal = [&](QObject& dialog, const QString&) {
         openVisible = !Find<QCheckBox>(dialog, "OpenCB")->isHidden();
@@ -169,7 +157,7 @@ TEST(RtfExportDialog, SlaveExportHidesOpeningAndAsksForNoFile)
 TEST(RtfExportDialog, StreamNeedsNoWindowAndCancelsAreCancels)
 {
     {
-        UiScope scope({});
+        UiScope scope;
         bool shown = false;
         scope.ui.OnModal = [&](QObject&, const QString&) {
             shown = true;
@@ -190,7 +178,7 @@ TEST(RtfExportDialog, StreamNeedsNoWindowAndCancelsAreCancels)
         EXPECT_TRUE(filter->FileName.isEmpty());
     }
     {
-        UiScope scope({});
+        UiScope scope;
         scope.ui.OnModal = [](QObject&, const QString&) { return static_cast<int>(mrCancel); };
         auto filter = Filter();
         filter->Wysiwyg = false;
@@ -219,7 +207,7 @@ TEST(RtfExportDialog, CaptionsAndItemsAndAGrab)
         EXPECT_FALSE(key.match(label->text()).hasMatch()) << label->objectName().toStdString();
     for (const char* name : {"GroupPageRange", "GroupQuality", "OkB", "CancelB", "DescrL"})
         EXPECT_NE(dialog.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    UiScope scope({});
+    UiScope scope;
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(scope.ui.AnswersLeft(), 0);
     const QString out = QString::fromLocal8Bit(qgetenv("DAX_GRAB_DIR"));

@@ -35,40 +35,10 @@
 #include <map>
 
 using namespace enginetest;
+using exportfixtures::OneBandPages;
 using rtftest::ExpectBalancedBraces;
 
 namespace {
-
-// Pages of one band "Band1" (A4, the given margins): `build` makes its objects, `fill`
-// changes them for page N (from 1) before the band is printed on it.
-PreparedReport Pages(int count, const std::function<void(TrpBand&)>& build,
-                     const std::function<void(int, TrpBand&)>& fill = {}, double margin = 10)
-{
-    PreparedReport prepared;
-    ExportRuntime::init();
-    TrpReport& report = prepared.Report();
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = margin;
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
-    build(*band);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    for (int p = 1; p <= count; ++p) {
-        store.AddPage(page);
-        PrintBand(store, *band, 0, [&] {
-            if (fill)
-                fill(p, *band);
-        });
-    }
-    store.Finish();
-    prepared.Engine().Running = false;
-    return prepared;
-}
 
 TrpMemoView* Memo(TrpBand& band, const QString& name, double left, double top, double width, double height,
                   const QString& text)
@@ -351,7 +321,7 @@ TEST(RtfText, LongRichTextMovesWhole)
 
 TEST(RtfDocument, OnePageRowsUseTheSinglePageFactor)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("A"), 0, 0, 200, 20, QStringLiteral("Alpha"));
         Memo(band, QStringLiteral("B"), 0, 20, 200, 40, QStringLiteral("Beta"));
     });
@@ -376,7 +346,7 @@ TEST(RtfDocument, OnePageRowsUseTheSinglePageFactor)
 
 TEST(RtfDocument, TwoPagesTwoSections)
 {
-    PreparedReport prepared = Pages(
+    PreparedReport prepared = OneBandPages(
         2, [](TrpBand& band) { Memo(band, QStringLiteral("A"), 0, 0, 200, 20, QString()); },
         [](int page, TrpBand& band) {
             static_cast<TrpMemoView*>(band.FindObject(u"A"))->SetText(QStringLiteral("Page %1").arg(page));
@@ -486,7 +456,7 @@ TEST(RptoolRtfExport, EachPagesHeaderAndFooterOnceInItsSection)
 
 TEST(RtfDocument, ThreeRowMergeAndShading)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         TrpMemoView* tall = Memo(band, QStringLiteral("Tall"), 0, 0, 100, 60, QStringLiteral("Tall"));
         tall->Color = 0x00FFFF; // yellow
         Memo(band, QStringLiteral("R1"), 100, 0, 100, 20, QStringLiteral("One"));
@@ -535,7 +505,7 @@ TEST(RtfDocument, FontStylesAndTagsGiveTheirCharacterFormats)
         {"One <u>under</u> back", 0, true, "One \\ul under\\ul0  back", false},
         {"Two <strike>gone</strike> again", 0, true, "Two \\strike gone\\strike0  again", true},
     };
-    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
         for (const Case& c : cases) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(n), 0, n * 20, 300, 20, QString::fromLatin1(c.text));
@@ -563,7 +533,7 @@ TEST(RtfDocument, FontStylesAndTagsGiveTheirCharacterFormats)
 
 TEST(RtfDocument, EscapesAndCyrillicFontNames)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         TrpMemoView* memo = Memo(band, QStringLiteral("M"), 0, 0, 300, 40, QStringLiteral("a{b}\\c п\r\nnext"));
         memo->Font().SetName(QStringLiteral("Тестовый"));
     });
@@ -579,8 +549,9 @@ TEST(RtfDocument, EscapesAndCyrillicFontNames)
 
 TEST(RtfDocument, ObjectInColumnZeroIsWritten)
 {
-    PreparedReport prepared = Pages(
-        1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("Leftmost")); }, {}, 0);
+    PreparedReport prepared = OneBandPages(
+        1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("Leftmost")); }, {},
+        [](TrpReportPage& page) { page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0; });
     const QByteArray rtf = ExportRtf(prepared);
     ExpectSound(rtf);
     const QByteArray row = RowOf(rtf, "Leftmost");
@@ -591,7 +562,7 @@ TEST(RtfDocument, ObjectInColumnZeroIsWritten)
 
 TEST(RtfDocument, PictureCells)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         auto* picture = new TrpPictureView(&band);
         picture->SetName(QStringLiteral("P"));
         picture->SetBounds(0, 0, 100.4, 30);
@@ -650,7 +621,7 @@ TEST(RtfDocument, FixturesAreSoundAndReadBack)
 
 TEST(RtfFile, WrittenWholeOrNotAtAll)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("x")); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("x")); });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("r.rtf"));
     {
@@ -687,7 +658,7 @@ TEST(RtfFile, WrittenWholeOrNotAtAll)
 
 TEST(RtfFile, OpenAfterExportAsksTheUserInterface)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("x")); });
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("x")); });
     QTemporaryDir folder;
     reporttest::RecordingReportUi ui;
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpRTFExport>();
@@ -806,7 +777,7 @@ private:
 
 TEST(RtfProgress, WritingTicksOncePerRowAndACancelEndsTheRows)
 {
-    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+    PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {
         Memo(band, QStringLiteral("A"), 0, 0, 200, 20, QStringLiteral("Alpha"));
         Memo(band, QStringLiteral("B"), 0, 20, 200, 20, QStringLiteral("Beta"));
     });

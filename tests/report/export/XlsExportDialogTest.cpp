@@ -2,8 +2,10 @@
 // interface: the options go in, come back on OK, the file is chosen through the save dialog,
 // and no text names a spreadsheet program.
 
+#include "FindChild.h"
 #include "PreparedPagesBuilder.h"
 #include "ReportFakes.h"
+#include "UiScope.h"
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportXLS.h"
@@ -33,26 +35,12 @@ using namespace enginetest;
 
 namespace {
 
-struct UiScope {
-    explicit UiScope(QStringList answers) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    ScriptedUi ui;
-};
-
 std::unique_ptr<TrpXLSExport> Filter()
 {
     ExportUi::init();
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpXLSExport>();
     filter->ShowDialog = true;
     return filter;
-}
-
-template <typename T>
-T* Find(QObject& dialog, const char* name)
-{
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
 }
 
 // The save dialogs the scripted interface was asked for.
@@ -186,7 +174,7 @@ TEST(XlsExportDialog, SlaveStreamAndCancel)
 {
     {
         // Driven by another export: no open-after box, no file chosen.
-        UiScope scope({});
+        UiScope scope;
         bool openShown = true;
         scope.ui.OnModal = [&](QObject& dialog, const QString&) {
             openShown = !Find<QCheckBox>(dialog, "OpenExcelCB")->isHidden();
@@ -227,7 +215,7 @@ TEST(XlsExportDialog, SlaveStreamAndCancel)
         EXPECT_TRUE(filter->FileName.isEmpty());
     }
     {
-        UiScope scope({});
+        UiScope scope;
         scope.ui.OnModal = [](QObject&, const QString&) { return static_cast<int>(mrCancel); };
         auto filter = Filter();
         EXPECT_EQ(filter->ShowModal(), mrCancel);
@@ -277,7 +265,7 @@ TEST(XlsExportDialog, MirroredRightToLeftAndF1AsksForHelp)
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
     TrpXLSExportDialog dialog;
-    UiScope scope({});
+    UiScope scope;
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(scope.ui.AnswersLeft(), 0);
 }

@@ -39,41 +39,17 @@
 #include <functional>
 
 using namespace enginetest;
+using exportfixtures::OneBandPages;
 
 namespace {
 
-// Pages of one band "Band1" (A4, 10 mm margins): `build` makes its objects, `fill` changes
-// them for page N (from 1) before the band is printed on it.
+// The shared pages, with the report's errors kept in its list for the tests to read.
 PreparedReport Pages(int count, const std::function<void(TrpBand&)>& build,
                      const std::function<void(int, TrpBand&)>& fill = {},
                      const std::function<void(TrpReportPage&)>& setPage = {})
 {
-    PreparedReport prepared;
-    ExportRuntime::init();
-    TrpReport& report = prepared.Report();
-    report.EngineOptions().NewSilentMode = simSilent;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-    if (setPage)
-        setPage(*page);
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
-    build(*band);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    for (int p = 1; p <= count; ++p) {
-        store.AddPage(page);
-        PrintBand(store, *band, 0, [&] {
-            if (fill)
-                fill(p, *band);
-        });
-    }
-    store.Finish();
-    prepared.Engine().Running = false;
+    PreparedReport prepared = OneBandPages(count, build, fill, setPage);
+    prepared.Report().EngineOptions().NewSilentMode = simSilent;
     return prepared;
 }
 

@@ -3,6 +3,7 @@
 // in one headless run with a private profile; every text cell comes back as written, and the
 // fast writer's numbers show as the report's texts. Labelled heavy and office.
 
+#include "ExportFixtures.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 
@@ -44,29 +45,15 @@ const QString kCodeLikeText = QStringLiteral("_x0041_ и _x005F_x0042_");
 // a text that looks like character codes.
 void ExportTexts(const QString& path, bool fast)
 {
-    PreparedReport prepared;
-    ExportRuntime::init();
+    PreparedReport prepared = exportfixtures::OneBandPages(1, [](TrpBand& band) {
+        AddMemo(&band, QStringLiteral("A"), 0, 0, 200, 20, QStringLiteral("Часовые данные"));
+        AddMemo(&band, QStringLiteral("B"), 200, 0, 200, 40, QStringLiteral("первая\r\nвторая"));
+        AddMemo(&band, QStringLiteral("C"), 0, 20, 200, 20, QStringLiteral("«кавычки» \"и\", запятая"));
+        AddMemo(&band, QStringLiteral("D"), 0, 40, 400, 60, QString(1000, QChar(u'ё')));
+        AddMemo(&band, QStringLiteral("E"), 0, 100, 400, 20, kCodeLikeText);
+    });
     TrpReport& report = prepared.Report();
     report.EngineOptions().NewSilentMode = simSilent;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
-    AddMemo(band, QStringLiteral("A"), 0, 0, 200, 20, QStringLiteral("Часовые данные"));
-    AddMemo(band, QStringLiteral("B"), 200, 0, 200, 40, QStringLiteral("первая\r\nвторая"));
-    AddMemo(band, QStringLiteral("C"), 0, 20, 200, 20, QStringLiteral("«кавычки» \"и\", запятая"));
-    AddMemo(band, QStringLiteral("D"), 0, 40, 400, 60, QString(1000, QChar(u'ё')));
-    AddMemo(band, QStringLiteral("E"), 0, 100, 400, 20, kCodeLikeText);
-    TrpPreviewPages& store = prepared.Store();
-    prepared.Engine().Running = true;
-    store.Initialize();
-    store.AddSourcePage(page);
-    store.BeginPass();
-    store.AddPageAction = apAdd;
-    store.AddPage(page);
-    PrintBand(store, *band, 0);
-    store.Finish();
-    prepared.Engine().Running = false;
     auto filter = TrpCustomExportFilter::CreateNoRegister<TrpXLSExport>();
     filter->ShowDialog = false;
     filter->ShowProgress = false;

@@ -2,6 +2,7 @@
 
 #include "PreparedPagesBuilder.h"
 
+#include "report/export/ExportRuntime.h"
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -201,6 +202,37 @@ void BuildGraphics(TrpReport& report, enginefixtures::DataSets& keep)
                           QStringLiteral("  Engine.AddAnchor('total')"), QStringLiteral("end;"),
                           QStringLiteral("begin"), QStringLiteral("end.")});
     keep.push_back(std::move(rows));
+}
+
+enginetest::PreparedReport OneBandPages(int count, const std::function<void(TrpBand&)>& build,
+                                        const std::function<void(int, TrpBand&)>& fill,
+                                        const std::function<void(TrpReportPage&)>& setPage)
+{
+    enginetest::PreparedReport prepared;
+    ExportRuntime::init();
+    auto* page = new TrpReportPage(&prepared.Report());
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    if (setPage)
+        setPage(*page);
+    auto* band = enginetest::AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 200);
+    build(*band);
+    TrpPreviewPages& store = prepared.Store();
+    prepared.Engine().Running = true;
+    store.Initialize();
+    store.AddSourcePage(page);
+    store.BeginPass();
+    store.AddPageAction = apAdd;
+    for (int p = 1; p <= count; ++p) {
+        store.AddPage(page);
+        enginetest::PrintBand(store, *band, 0, [&] {
+            if (fill)
+                fill(p, *band);
+        });
+    }
+    store.Finish();
+    prepared.Engine().Running = false;
+    return prepared;
 }
 
 } // namespace exportfixtures

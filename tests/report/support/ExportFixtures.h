@@ -5,8 +5,11 @@
 // that the committed files are what it makes).
 
 #include "EngineFixtures.h"
+#include "PreparedPagesBuilder.h"
 
 #include <QByteArray>
+
+#include <functional>
 
 namespace exportfixtures {
 
@@ -30,5 +33,13 @@ QByteArray GraphicsCsv();
 // "Лист" item, the group header's Key and the row's N. The summary's
 // script sets the anchor "total" on page 3.
 void BuildGraphics(TrpReport& report, enginefixtures::DataSets& keep);
+
+// The export tests' small stores, with the export runtime started: `count` prepared pages of
+// one master band "Band1" (200 pixels high, at the top of the page "Page1", A4 with margins of
+// 10 mm). `setPage` changes the page first (margins, paper), `build` makes the band's objects,
+// and `fill` changes them for page N (from 1) before the band is printed on it.
+enginetest::PreparedReport OneBandPages(int count, const std::function<void(TrpBand&)>& build,
+                                        const std::function<void(int, TrpBand&)>& fill = {},
+                                        const std::function<void(TrpReportPage&)>& setPage = {});
 
 } // namespace exportfixtures
