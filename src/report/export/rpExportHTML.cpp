@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
@@ -98,11 +97,7 @@ int TrpHTMLExport::ShowModal()
 {
     if (Stream != nullptr)
         return mrOk;
-    const auto& dialogs = ExportDialogs();
-    const auto runner = dialogs.find(ScriptClass().Name);
-    if (runner == dialogs.end() || !runner->second)
-        return mrOk;
-    return runner->second(*this);
+    return RunExportDialog(*this);
 }
 
 // --- the run
@@ -116,20 +111,12 @@ bool TrpHTMLExport::Start()
         Navigator = false;
         Multipage = false;
         Background = false;
-        // A unique file of our own, never a name another user could predict.
-        QString folder = Report != nullptr ? Report->EngineOptions().TempDir : QString();
-        if (folder.isEmpty())
-            folder = GetTempFolder();
-        QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("rpXXXXXX.html")));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            RaiseCannotCreate(temp.fileTemplate(), temp.errorString());
-        FileName = temp.fileName();
+        FileName = CreateSlaveExportFile(Report, QStringLiteral(".html"));
     }
     if (FileName.isEmpty() && Stream == nullptr)
         return false;
-    if (Stream == nullptr && QFileInfo(FileName).fileName() == FileName && !DefaultPath.isEmpty())
-        FileName = QDir(DefaultPath).filePath(FileName);
+    if (Stream == nullptr)
+        FileName = ExportFileInDefaultPath(*this);
     FCurrentPage = 0;
     FPicturesCount = 0;
     cancelled_ = false;

@@ -19,10 +19,8 @@
 #include "report/model/rpUtils.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -123,11 +121,7 @@ int TrpPDFExport::ShowModal()
     if (Stream != nullptr)
         return mrOk;
     Outline = Report == nullptr || Report->PreviewOptions().OutlineVisible;
-    const auto& dialogs = ExportDialogs();
-    const auto runner = dialogs.find(ScriptClass().Name);
-    if (runner == dialogs.end() || !runner->second)
-        return mrOk;
-    return runner->second(*this);
+    return RunExportDialog(*this);
 }
 
 bool TrpPDFExport::Start()
@@ -135,21 +129,12 @@ bool TrpPDFExport::Start()
     // Refused before any file is made: a viewer could never take such a password.
     CheckPassword(UserPassword);
     CheckPassword(OwnerPassword);
-    if (SlaveExport) {
-        // A unique file of our own, never a name another user could predict.
-        QString folder = Report != nullptr ? Report->EngineOptions().TempDir : QString();
-        if (folder.isEmpty())
-            folder = GetTempFolder();
-        QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("rpXXXXXX.pdf")));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            RaiseCannotCreate(temp.fileTemplate(), temp.errorString());
-        FileName = temp.fileName();
-    }
+    if (SlaveExport)
+        FileName = CreateSlaveExportFile(Report, QStringLiteral(".pdf"));
     if (FileName.isEmpty() && Stream == nullptr)
         return false;
-    if (Stream == nullptr && !FileName.isEmpty() && QFileInfo(FileName).fileName() == FileName && !DefaultPath.isEmpty())
-        FileName = QDir(DefaultPath).filePath(FileName);
+    if (Stream == nullptr)
+        FileName = ExportFileInDefaultPath(*this);
     file_.reset();
     if (Stream != nullptr) {
         pdf_ = Stream;

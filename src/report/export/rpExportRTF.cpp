@@ -22,10 +22,8 @@
 
 #include "platform/Exceptions.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <memory>
@@ -62,30 +60,17 @@ int TrpRTFExport::ShowModal()
 {
     if (Stream != nullptr)
         return mrOk;
-    const auto& dialogs = ExportDialogs();
-    const auto runner = dialogs.find(ScriptClass().Name);
-    if (runner == dialogs.end() || !runner->second)
-        return mrOk;
-    return runner->second(*this);
+    return RunExportDialog(*this);
 }
 
 bool TrpRTFExport::Start()
 {
-    if (SlaveExport) {
-        // A unique file of our own, never a name another user could predict.
-        QString folder = Report != nullptr ? Report->EngineOptions().TempDir : QString();
-        if (folder.isEmpty())
-            folder = GetTempFolder();
-        QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("rpXXXXXX.rtf")));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            RaiseCannotCreate(temp.fileTemplate(), temp.errorString());
-        FileName = temp.fileName();
-    }
+    if (SlaveExport)
+        FileName = CreateSlaveExportFile(Report, QStringLiteral(".rtf"));
     if (FileName.isEmpty() && Stream == nullptr)
         return false;
-    if (Stream == nullptr && QFileInfo(FileName).fileName() == FileName && !DefaultPath.isEmpty())
-        FileName = QDir(DefaultPath).filePath(FileName);
+    if (Stream == nullptr)
+        FileName = ExportFileInDefaultPath(*this);
     FFirstPage = true;
     FCurrentPage = 0;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache, Report != nullptr ? Report->EngineOptions().TempDir : QString());

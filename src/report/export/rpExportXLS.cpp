@@ -25,9 +25,7 @@
 #include "report/script/sc_iinterpreter_script.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -97,30 +95,16 @@ QString TrpXLSExport::GetDescription() const
 
 int TrpXLSExport::ShowModal()
 {
-    const auto& dialogs = ExportDialogs();
-    const auto runner = dialogs.find(ScriptClass().Name);
-    if (runner == dialogs.end() || !runner->second)
-        return mrOk;
-    return runner->second(*this);
+    return RunExportDialog(*this);
 }
 
 bool TrpXLSExport::Start()
 {
-    if (SlaveExport) {
-        // A unique file of our own, never a name another user could predict.
-        QString folder = Report != nullptr ? Report->EngineOptions().TempDir : QString();
-        if (folder.isEmpty())
-            folder = GetTempFolder();
-        QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("rpXXXXXX") + DefaultExt));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            RaiseCannotCreate(temp.fileTemplate(), temp.errorString());
-        FileName = temp.fileName();
-    }
+    if (SlaveExport)
+        FileName = CreateSlaveExportFile(Report, DefaultExt);
     if (FileName.isEmpty())
         return false;
-    if (QFileInfo(FileName).fileName() == FileName && !DefaultPath.isEmpty())
-        FileName = QDir(DefaultPath).filePath(FileName);
+    FileName = ExportFileInDefaultPath(*this);
     FFirstPage = true;
     requestedBreaks_ = 0;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache,

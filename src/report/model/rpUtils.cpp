@@ -242,12 +242,12 @@ QString CreateTempFile()
     return CreateTempFileIn(QString());
 }
 
-QString CreateTempFileIn(const QString& folder, const QString& madeFor)
+QString CreateTempFileIn(const QString& folder, const QString& madeFor, const QString& extension)
 {
     QString where = folder.isEmpty() ? GetTempFolder() : folder;
     if (!where.endsWith(u'/'))
         where += u'/';
-    QTemporaryFile file(where + QStringLiteral("rpXXXXXX"));
+    QTemporaryFile file(where + QStringLiteral("rpXXXXXX") + extension);
     file.setAutoRemove(false);
     if (!file.open())
         RaiseCannotCreate(madeFor.isEmpty() ? file.fileTemplate() : madeFor, file.errorString());

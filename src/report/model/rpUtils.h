@@ -100,11 +100,13 @@ QString ColorToHexText(uint32_t color);
 
 // The system's temporary folder, with a trailing '/'.
 QString GetTempFolder();
-// A new empty file "rpXXXXXX" in the temporary folder (in `folder` when it is not empty),
-// left in place for the caller; "Cannot create file ..." when that fails, naming `madeFor` (the
-// file the temporary one is to become) when given, else the temporary file's pattern.
+// A new empty file "rpXXXXXX" followed by `extension` (".pdf", or nothing) in the temporary
+// folder (in `folder` when it is not empty), left in place for the caller; "Cannot create
+// file ..." when that fails, naming `madeFor` (the file the temporary one is to become) when
+// given, else the temporary file's pattern.
 QString CreateTempFile();
-QString CreateTempFileIn(const QString& folder, const QString& madeFor = QString());
+QString CreateTempFileIn(const QString& folder, const QString& madeFor = QString(),
+                         const QString& extension = QString());
 
 // The program's file, and its folder with a trailing '/'.
 QString GetProgramFileName();
