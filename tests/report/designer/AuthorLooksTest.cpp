@@ -178,6 +178,76 @@ TEST_F(AuthorLooks, DockSiteGripCollapsesAndRestoresTheSiteByMouse)
     SaveScreenshot(*form, QStringLiteral("dock-grips"));
 }
 
+// A left site closed by its grip, or by hiding both its windows from the View menu, is closed
+// again after the designer is closed and opened: its grip lies at the left edge, apart from the
+// right site's grip (which still answers), and a click brings the windows back at the width they
+// had, which the next opening keeps.
+TEST_F(AuthorLooks, ClosedDockSiteStaysClosedAcrossARestartAndOpensByItsGrip)
+{
+    const auto grip = [this](const char* site) {
+        return form->findChild<QWidget*>(QString::fromLatin1(site) + QStringLiteral("Splitter"));
+    };
+    const auto site = [this](const char* name) { return form->DockSite(QString::fromLatin1(name)); };
+    const auto reopen = [this] {
+        form->CloseNow();
+        form.reset();
+        Open(QSize(1200, 800));
+    };
+    for (const bool viewMenu : {false, true}) {
+        SCOPED_TRACE(viewMenu ? "View menu" : "grip");
+        report.IniFile = folder.filePath(viewMenu ? QStringLiteral("menu.ini") : QStringLiteral("grip.ini"));
+        Open(QSize(1200, 800));
+        const int open = site("LeftDockSite2")->Size();
+        ASSERT_GT(open, 0);
+        if (viewMenu) {
+            form->Action(QStringLiteral("InspectorTBCmd"))->trigger();
+            form->Action(QStringLiteral("ReportTreeTBCmd"))->trigger();
+        } else {
+            QTest::mouseClick(grip("LeftDockSite2"), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(site("LeftDockSite2")->Collapsed());
+
+        reopen();
+        TrpDockSite* left = site("LeftDockSite2");
+        EXPECT_TRUE(left->Collapsed());
+        EXPECT_EQ(left->Size(), 0);
+        EXPECT_EQ(left->SavedSize(), open);
+        QWidget* leftGrip = grip("LeftDockSite2");
+        QWidget* rightGrip = grip("RightDockSite");
+        ASSERT_TRUE(leftGrip->isVisible());
+        ASSERT_TRUE(rightGrip->isVisible());
+        EXPECT_FALSE(leftGrip->geometry().intersects(rightGrip->geometry()));
+        EXPECT_LT(leftGrip->geometry().right(), form->width() / 2);
+        EXPECT_GT(rightGrip->geometry().left(), form->width() / 2);
+        SaveScreenshot(*form, viewMenu ? QStringLiteral("dock-closed-by-menu-reopened")
+                                       : QStringLiteral("dock-closed-by-grip-reopened"));
+
+        // The right grip is not covered: it closes and opens its own site.
+        QTest::mouseClick(rightGrip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(site("RightDockSite")->Collapsed());
+        QTest::mouseClick(grip("RightDockSite"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(site("RightDockSite")->Collapsed());
+
+        // One click opens the left site with both its windows at their width.
+        QTest::mouseClick(leftGrip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(left->Collapsed());
+        for (const char* name : {"InspectorDock", "ReportTreeDock"})
+            EXPECT_TRUE(form->Dock(QString::fromLatin1(name))->isVisible()) << name;
+        EXPECT_NEAR(left->Size(), open, 2);
+        EXPECT_TRUE(form->Action(QStringLiteral("InspectorTBCmd"))->isChecked());
+
+        reopen();
+        EXPECT_FALSE(site("LeftDockSite2")->Collapsed());
+        EXPECT_NEAR(site("LeftDockSite2")->Size(), open, 2);
+        form->CloseNow();
+        form.reset();
+    }
+}
+
 TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)
 {
     Open();
