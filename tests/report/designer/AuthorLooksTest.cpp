@@ -5,6 +5,7 @@
 #include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
 
+#include "report/designer/rpAbout.h"
 #include "report/designer/rpDataTree.h"
 #include "report/designer/rpDesgn.h"
 #include "report/designer/rpDesgnForm.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -246,6 +248,49 @@ TEST_F(AuthorLooks, ClosedDockSiteStaysClosedAcrossARestartAndOpensByItsGrip)
         form->CloseNow();
         form.reset();
     }
+}
+
+// The about box the Help menu opens shows the library's logo, its name with the
+// registered-trade-mark sign after it and the version under it, everything inside the box.
+TEST_F(AuthorLooks, AboutBoxShowsTheLogoAndTheTradeMarkSign)
+{
+    Open();
+    bool shown = false;
+    modal.Then<TrpAboutForm>([&](TrpAboutForm& about) {
+        shown = true;
+        about.show();
+        QApplication::processEvents();
+        const auto label = [&about](const char* name) { return about.findChild<QLabel*>(QString::fromLatin1(name)); };
+        const auto place = [&about](const QWidget* widget) {
+            return QRect(widget->mapTo(&about, QPoint(0, 0)), widget->size());
+        };
+        QLabel* logo = label("Image1");
+        ASSERT_NE(logo, nullptr);
+        const QImage picture = logo->pixmap().toImage();
+        ASSERT_FALSE(picture.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 4);
+        QLabel* name = label("Label1");
+        QLabel* mark = label("Label10");
+        QLabel* version = label("Label2");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->text(), QStringLiteral("®"));
+        for (QLabel* shownLabel : {logo, name, mark, version, label("Label3")}) {
+            EXPECT_TRUE(shownLabel->isVisible()) << shownLabel->objectName().toStdString();
+            EXPECT_TRUE(about.rect().contains(place(shownLabel))) << shownLabel->objectName().toStdString();
+        }
+        EXPECT_LT(place(logo).right(), place(name).left());
+        EXPECT_LE(place(name).right(), place(mark).left());
+        EXPECT_LT(place(mark).top(), place(name).center().y());
+        EXPECT_GT(place(version).top(), place(name).top());
+        SaveScreenshot(about, QStringLiteral("designer-about-logo"));
+        about.accept();
+    });
+    TriggerDesignerCommand(*form, "AboutCmd");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)
