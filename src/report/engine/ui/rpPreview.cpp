@@ -1187,6 +1187,9 @@ void TrpPreview::Edit()
         // The page as printed, every object on it at its place: the bands that placed them go.
         TrpReportPage* copy = FlattenedPageCopy(*source).release();
         copy->SetParent(&temporary);
+        // A page printed from one whose name a damaged file left empty is given one.
+        if (copy->Name().isEmpty())
+            copy->CreateUniqueName();
         NameRepeatsApart(*copy);
         if (!temporary.DesignPreviewPage())
             return;
