@@ -5,6 +5,7 @@
 
 #include "rpEngine.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -205,35 +206,16 @@ void TrpEngine::OutputVerticalBand(TrpBand* band)
 void TrpEngine::StartVerticalPage()
 {
     // The page the rows are being built on keeps its place and state.
-    const double savedX = CurX;
-    const double savedY = CurY;
-    const double savedFirstColumnY = firstColumnY_;
-    const double savedFooterHeight = prevFooterHeight_;
-    const bool savedFirstPage = isFirstPage_;
-    const bool savedDontShow = dontShowHeaders_;
-    const QPointer<TrpBand> savedBand = curBand_;
-    const int32_t savedLine = CurLine;
-    const int32_t savedLineThrough = CurLineThrough;
-    const auto restore = [&] {
-        CurX = savedX;
-        CurY = savedY;
-        firstColumnY_ = savedFirstColumnY;
-        prevFooterHeight_ = savedFooterHeight;
-        isFirstPage_ = savedFirstPage;
-        dontShowHeaders_ = savedDontShow;
-        curBand_ = savedBand;
-        CurLine = savedLine;
-        CurLineThrough = savedLineThrough;
-    };
-    isFirstPage_ = false;
-    dontShowHeaders_ = true;
-    try {
-        AddPage();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    const auto x = KeepForScope(CurX);
+    const auto y = KeepForScope(CurY);
+    const auto firstColumnY = KeepForScope(firstColumnY_);
+    const auto footerHeight = KeepForScope(prevFooterHeight_);
+    const auto current = KeepForScope(curBand_);
+    const auto line = KeepForScope(CurLine);
+    const auto lineThrough = KeepForScope(CurLineThrough);
+    const auto firstPage = SetForScope(isFirstPage_, false);
+    const auto dontShow = SetForScope(dontShowHeaders_, true);
+    AddPage();
 }
 
 void TrpEngine::AddVerticalSlices(TrpBand* master)
@@ -243,30 +225,24 @@ void TrpEngine::AddVerticalSlices(TrpBand* master)
     std::vector<bool> wasVisible;
     for (TrpComponent* object : objects)
         wasVisible.push_back(object->Visible());
-    const auto restore = [&] {
+    // However the slices end, the master band shows all its objects again and the store is
+    // back on the page where the vertical output began, adding pages.
+    const ScopeGuard restore([&] {
         for (size_t i = 0; i < objects.size(); ++i)
             objects[i]->SetVisible(wasVisible[i]);
-    };
-    try {
-        for (size_t slice = 0; slice + 1 < vPageList_.size(); ++slice) {
-            const size_t from = static_cast<size_t>(std::max(vPageList_[slice], 0));
-            const size_t to = static_cast<size_t>(std::max(vPageList_[slice + 1], 0));
-            for (size_t i = 0; i < objects.size(); ++i)
-                objects[i]->SetVisible(wasVisible[i] && i >= from && i < to);
-            master->SetTop(CurY);
-            store->AddObject(master);
-            if (slice + 2 < vPageList_.size()) {
-                store->AddPageAction = apWriteOver;
-                store->AddPage(page_);
-            }
-        }
-    } catch (...) {
-        restore();
         store->CurPage = vStartPage_;
         store->AddPageAction = apAdd;
-        throw;
+    });
+    for (size_t slice = 0; slice + 1 < vPageList_.size(); ++slice) {
+        const size_t from = static_cast<size_t>(std::max(vPageList_[slice], 0));
+        const size_t to = static_cast<size_t>(std::max(vPageList_[slice + 1], 0));
+        for (size_t i = 0; i < objects.size(); ++i)
+            objects[i]->SetVisible(wasVisible[i] && i >= from && i < to);
+        master->SetTop(CurY);
+        store->AddObject(master);
+        if (slice + 2 < vPageList_.size()) {
+            store->AddPageAction = apWriteOver;
+            store->AddPage(page_);
+        }
     }
-    restore();
-    store->CurPage = vStartPage_;
-    store->AddPageAction = apAdd;
 }

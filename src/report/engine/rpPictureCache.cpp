@@ -1,5 +1,6 @@
 #include "rpPictureCache.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -94,13 +95,11 @@ int32_t TrpPictureCache::Append(const QByteArray& bytes)
     if (segment.File != nullptr) {
         if (!segment.File->seek(entry.Offset))
             throw EWriteError();
-        try {
-            WriteAllBytes(*segment.File, bytes);
-        } catch (...) {
-            // What was written of the picture is cut off again, so the next one starts here.
-            segment.File->resize(entry.Offset);
-            throw;
-        }
+        // What was written of a picture that failed is cut off again, so the next one starts
+        // here.
+        ScopeGuard cutOff([&] { segment.File->resize(entry.Offset); });
+        WriteAllBytes(*segment.File, bytes);
+        cutOff.Dismiss();
         segment.FileSize += bytes.size();
     } else {
         segment.Bytes.append(bytes);

@@ -10,6 +10,7 @@
 #include "report/core/Conversions.h"
 #include "report/core/FormatSettings.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
@@ -58,12 +59,7 @@ void AssignWithoutPicture(TrpComponent& copy, TrpComponent& source)
         copy.Assign(source);
         return;
     }
-    struct Restore {
-        TrpPictureView& view;
-        bool stored;
-        ~Restore() { view.IsPictureStored = stored; }
-    } restore{*picture, picture->IsPictureStored};
-    picture->IsPictureStored = false;
+    const auto stored = SetForScope(picture->IsPictureStored, false);
     copy.Assign(source);
 }
 

@@ -7,6 +7,7 @@
 #include "rpPreviewPages_internal.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
@@ -124,17 +125,11 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream)
     TrpXMLItem* dictionaryItem = RootItem(QStringLiteral("dictionary"));
     TrpXMLItem* pictureItem = RootItem(QStringLiteral("picturecache"));
     // The added parts are made for each save and dropped after it: the store keeps them live.
-    struct DropAfterSaving {
-        TrpXMLItem* a;
-        TrpXMLItem* b;
-        TrpXMLItem* c;
-        ~DropAfterSaving()
-        {
-            a->Clear();
-            b->Clear();
-            c->Clear();
-        }
-    } drop{sourceItem, dictionaryItem, pictureItem};
+    const ScopeGuard drop([sourceItem, dictionaryItem, pictureItem] {
+        sourceItem->Clear();
+        dictionaryItem->Clear();
+        pictureItem->Clear();
+    });
 
     reportItem->Clear();
     TrpReport* report = Report();

@@ -4,6 +4,7 @@
 #include "rpPreviewPages.h"
 
 #include "report/core/Services.h"
+#include "report/core/ScopeGuard.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_exportfilter.h"
@@ -25,27 +26,6 @@ namespace {
 
 // Views this far outside what can be seen are not drawn.
 constexpr int kCullMargin = 20;
-
-// Swaps a page's left and right margins for as long as it lives (a mirrored odd page).
-class MirroredMargins {
-public:
-    MirroredMargins(TrpReportPage& page, bool mirror) : page_(page), mirror_(mirror)
-    {
-        if (mirror_)
-            std::swap(page_.LeftMargin, page_.RightMargin);
-    }
-    ~MirroredMargins()
-    {
-        if (mirror_)
-            std::swap(page_.LeftMargin, page_.RightMargin);
-    }
-    MirroredMargins(const MirroredMargins&) = delete;
-    MirroredMargins& operator=(const MirroredMargins&) = delete;
-
-private:
-    TrpReportPage& page_;
-    bool mirror_;
-};
 
 // What the painter can show, in its own coordinates: the device, within its clip.
 QRectF VisibleArea(const QPainter& painter)
@@ -78,13 +58,17 @@ void TrpPreviewPages::DrawPage(int32_t index, QPainter& painter, double scaleX, 
     TrpReportPage* page = GetPage(index);
     if (page == nullptr)
         return;
-    const MirroredMargins margins(*page, page->MirrorMargins && index % 2 == 1);
+    // A mirrored odd page has its left and right margins swapped while it is drawn.
+    const bool mirror = page->MirrorMargins && index % 2 == 1;
+    if (mirror)
+        std::swap(page->LeftMargin, page->RightMargin);
+    const ScopeGuard unmirror([page, mirror] {
+        if (mirror)
+            std::swap(page->LeftMargin, page->RightMargin);
+    });
     const bool printing = context.Printing;
     painter.save();
-    struct Restore {
-        QPainter& painter;
-        ~Restore() { painter.restore(); }
-    } restore{painter};
+    const ScopeGuard restore([&painter] { painter.restore(); });
     if (!printing) {
         // The paper: nothing is drawn beyond it.
         const int left = RoundToDevice(offsetX);
@@ -217,7 +201,7 @@ void TrpPreviewPages::ExportPage(TrpCustomExportFilter& filter, int32_t index, c
     const QPointer<TrpReportPage> watched = page;
     // With a preview the page stays in the cache and goes back to its place; without one the
     // cache is emptied, so an export of a large report keeps no pages.
-    const auto putBack = [&] {
+    const ScopeGuard putBack([&] {
         if (report != nullptr && report->Preview() != nullptr) {
             if (watched != nullptr) {
                 watched->SetLeft(0);
@@ -226,25 +210,17 @@ void TrpPreviewPages::ExportPage(TrpCustomExportFilter& filter, int32_t index, c
         } else {
             ClearPageCache();
         }
-    };
-    try {
-        ExportPageObjects(filter, *page, index, pageNumbers);
-    } catch (...) {
-        // FinishPage comes also after a failure; the first failure is the one reported.
+    });
+    // FinishPage comes also after a failure; the first failure is the one reported.
+    ScopeGuard finishAfterFailure([&] {
         try {
             filter.FinishPage(watched, index);
         } catch (...) {
         }
-        putBack();
-        throw;
-    }
-    try {
-        filter.FinishPage(watched, index);
-    } catch (...) {
-        putBack();
-        throw;
-    }
-    putBack();
+    });
+    ExportPageObjects(filter, *page, index, pageNumbers);
+    finishAfterFailure.Dismiss();
+    filter.FinishPage(watched, index);
 }
 
 void TrpPreviewPages::ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index,

@@ -9,6 +9,7 @@
 #include "rpPrinter.h"
 
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
@@ -397,18 +398,15 @@ bool TrpPrintRun::PrintSplitEntry(int32_t pageIndex, TrpReportPage& page)
         for (int32_t column = 0; column < fit.nx; ++column) {
             for (int32_t repeat = 0; repeat < sheetRepeats_; ++repeat) {
                 BeginSheet();
-                TrpPrinterCanvas& canvas = printer_.Canvas();
-                canvas.save();
-                try {
+                {
+                    TrpPrinterCanvas& canvas = printer_.Canvas();
+                    canvas.save();
+                    const ScopeGuard restore([&canvas] { canvas.restore(); });
                     const int left = static_cast<int>(RoundHalfEven(lm + cx));
                     const int top = static_cast<int>(RoundHalfEven(tm + cy));
                     canvas.setClipRect(QRect(left, top, right - left, bottom - top));
                     Draw(pageIndex, dpiX / kReportPixelsPerInch, dpiY / kReportPixelsPerInch, offsetX, offsetY);
-                } catch (...) {
-                    canvas.restore();
-                    throw;
                 }
-                canvas.restore();
                 printer_.EndPage();
             }
             cx = dpiX * splicingLine_ / kMillimetresPerInch;

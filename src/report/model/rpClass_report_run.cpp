@@ -11,6 +11,7 @@
 #include "rpStreams.h"
 #include "rpUtils.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/script/sc_iinterpreter_script.h"
 #include "report/script/sc_iinterpreter_statements.h"
@@ -29,19 +30,6 @@ namespace {
 // How often a running script lets the run's windows take their input (Cancel, Esc): often
 // enough that a stop is felt at once, seldom enough to cost the script nothing to speak of.
 constexpr std::chrono::milliseconds kRunPollInterval{50};
-
-// Restores a flag when it goes out of scope, also after an exception.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
 
 QString ErrorText(const std::exception& error)
 {
@@ -201,7 +189,7 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         if (snapshot) {
             const QStringList errors = errors_;
             {
-                FlagScope reloading(Reloading, true);
+                const auto reloading = SetForScope(Reloading, true);
                 if (tempFileName.isEmpty()) {
                     buffer.seek(0);
                     LoadFromStream(buffer);

@@ -5,6 +5,7 @@
 #include "rpProgress.h"
 
 #include "report/core/Cursors.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_exportfilter.h"
@@ -857,15 +858,15 @@ void TrpPreview::RefreshReport()
     Lock();
     refreshing_ = true;
     const QPointer<QObject> self(this);
-    try {
-        Report()->PrepareReport(true);
-    } catch (...) {
+    // A run that fails leaves the preview as it was, unlocked (unless the run closed it).
+    ScopeGuard unlockAfterFailure([&] {
         if (self != nullptr) {
             refreshing_ = false;
             Unlock();
         }
-        throw;
-    }
+    });
+    Report()->PrepareReport(true);
+    unlockAfterFailure.Dismiss();
     if (self == nullptr)
         return;
     FindTextClear();
@@ -950,13 +951,8 @@ void TrpPreview::Print()
     if (running_ || PreviewPages() == nullptr)
         return;
     PreviewPages()->CurPreviewPage = pageNo_;
-    try {
-        PreviewPages()->Print();
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const ScopeGuard unlock([this] { Unlock(); });
+    PreviewPages()->Print();
 }
 
 void TrpPreview::Export(TrpCustomExportFilter* filter)
@@ -965,13 +961,10 @@ void TrpPreview::Export(TrpCustomExportFilter* filter)
         return;
     PreviewPages()->CurPreviewPage = pageNo_;
     bool exported = false;
-    try {
+    {
+        const ScopeGuard unlock([this] { Unlock(); });
         exported = PreviewPages()->Export(filter);
-    } catch (...) {
-        Unlock();
-        throw;
     }
-    Unlock();
     // An export that ran without a file to write (no options window asked for one) wrote
     // nothing: the user is told, never left to look for a file. A cancelled dialog answers false,
     // a failure has been reported by the export itself.
@@ -1012,13 +1005,8 @@ void TrpPreview::SaveToFile(const QString& fileName)
         return;
     Lock();
     ShowMessage(Res(u"clSaving"));
-    try {
-        PreviewPages()->SaveToFile(fileName);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const ScopeGuard unlock([this] { Unlock(); });
+    PreviewPages()->SaveToFile(fileName);
 }
 
 void TrpPreview::LoadFromFile()
@@ -1041,18 +1029,17 @@ void TrpPreview::LoadFromFile(const QString& fileName)
     Lock();
     ShowMessage(Res(u"clLoading"));
     const int oldPage = pageNo_;
-    try {
-        PreviewPages()->LoadFromFile(fileName, false);
-    } catch (...) {
-        // The store keeps the pages it had: stay where we were.
+    // A file that cannot be read leaves the store with the pages it had: stay where we were.
+    ScopeGuard stayAfterFailure([&] {
         pageNo_ = std::min(oldPage, std::max(1, PageCount()));
         RebuildOutline();
         Unlock();
         SetPageNo(pageNo_);
         if (OnLoaded)
             OnLoaded();
-        throw;
-    }
+    });
+    PreviewPages()->LoadFromFile(fileName, false);
+    stayAfterFailure.Dismiss();
     FindTextClear();
     pageNo_ = 1;
     RebuildOutline();
@@ -1126,29 +1113,25 @@ void TrpPreview::PageSetupDlg()
         const double right = page->RightMargin;
         const double bottom = page->BottomMargin;
         Lock();
-        try {
-            for (int32_t i = 0; i < PageCount(); ++i) {
-                TrpReportPage* each = PreviewPages()->GetPage(i);
-                if (each == nullptr)
-                    continue;
-                each->SetOrientation(orientation);
-                each->SetPaperWidth(width);
-                each->SetPaperHeight(height);
-                each->SetPaperSize(size);
-                each->LeftMargin = left;
-                each->TopMargin = top;
-                each->RightMargin = right;
-                each->BottomMargin = bottom;
-                each->AlignChildren();
-                PreviewPages()->ModifyPage(i, each);
-            }
-        } catch (...) {
+        const ScopeGuard unlock([this] {
             FindTextClear();
             Unlock();
-            throw;
+        });
+        for (int32_t i = 0; i < PageCount(); ++i) {
+            TrpReportPage* each = PreviewPages()->GetPage(i);
+            if (each == nullptr)
+                continue;
+            each->SetOrientation(orientation);
+            each->SetPaperWidth(width);
+            each->SetPaperHeight(height);
+            each->SetPaperSize(size);
+            each->LeftMargin = left;
+            each->TopMargin = top;
+            each->RightMargin = right;
+            each->BottomMargin = bottom;
+            each->AlignChildren();
+            PreviewPages()->ModifyPage(i, each);
         }
-        FindTextClear();
-        Unlock();
     } else if (dialog.NeedRebuild()) {
         for (int i = 0; i < Report()->PagesCount(); ++i) {
             auto* templatePage = dynamic_cast<TrpReportPage*>(Report()->Pages(i));

@@ -3,6 +3,7 @@
 #include "rpOrientationPicture.h"
 
 #include "report/core/Conversions.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_ini.h"
@@ -246,11 +247,7 @@ void TrpPageSettingsForm::SizeCBClick()
 {
     if (FUpdating)
         return;
-    FUpdating = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{FUpdating};
+    const auto updating = SetForScope(FUpdating, true);
     const int32_t code = SizeCB->currentData().toInt();
     double width = 0;
     double height = 0;
