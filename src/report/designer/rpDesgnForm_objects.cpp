@@ -40,47 +40,43 @@ constexpr int kFixedToolTag = 1000;
 const char* const kFixedTools[] = {"ObjectSelectB", "HandToolB", "ZoomToolB", "TextToolB", "FormatToolB",
                                    "ObjectBandB"};
 
-// The band classes by the band menu's tag modulo 100.
-const ScriptClassInfo* BandClass(int index)
-{
-    switch (index) {
-    case 0: return &TrpReportTitle::Class();
-    case 1: return &TrpReportSummary::Class();
-    case 2: return &TrpPageHeader::Class();
-    case 3: return &TrpPageFooter::Class();
-    case 4: return &TrpHeader::Class();
-    case 5: return &TrpFooter::Class();
-    case 6: return &TrpMasterData::Class();
-    case 7: return &TrpDetailData::Class();
-    case 8: return &TrpSubdetailData::Class();
-    case 9: return &TrpDataBand4::Class();
-    case 10: return &TrpDataBand5::Class();
-    case 11: return &TrpDataBand6::Class();
-    case 12: return &TrpGroupHeader::Class();
-    case 13: return &TrpGroupFooter::Class();
-    case 14: return &TrpChild::Class();
-    case 15: return &TrpColumnHeader::Class();
-    case 16: return &TrpColumnFooter::Class();
-    case 17: return &TrpOverlay::Class();
-    default: return nullptr;
-    }
-}
+// A vertical band's item in the band menu: its kind plus this.
+constexpr int kVerticalBandTag = 100;
 
-// The band menu's items with their tags: the main items 0-17, the vertical bands 104-108 and
-// 112-114.
+// The band menu's items with their tags: every kind of band, and the vertical kinds.
 const std::pair<const char*, int> kBandItems[] = {
-    {"ReportTitleMI", 0},    {"ReportSummaryMI", 1}, {"PageHeaderMI", 2},    {"PageFooterMI", 3},
-    {"HeaderMI", 4},         {"FooterMI", 5},        {"MasterDataMI", 6},    {"DetailDataMI", 7},
-    {"SubdetailDataMI", 8},  {"Data4levelMI", 9},    {"Data5levelMI", 10},   {"Data6levelMI", 11},
-    {"GroupHeaderMI", 12},   {"GroupFooterMI", 13},  {"ChildMI", 14},        {"ColumnHeaderMI", 15},
-    {"ColumnFooterMI", 16},  {"OverlayMI", 17},      {"HeaderMI1", 104},     {"FooterMI1", 105},
-    {"MasterDataMI1", 106},  {"DetailDataMI1", 107}, {"SubdetailDataMI1", 108}, {"GroupHeaderMI1", 112},
-    {"GroupFooterMI1", 113}, {"ChildMI1", 114}};
+    {"ReportTitleMI", bnReportTitle},
+    {"ReportSummaryMI", bnReportSummary},
+    {"PageHeaderMI", bnPageHeader},
+    {"PageFooterMI", bnPageFooter},
+    {"HeaderMI", bnHeader},
+    {"FooterMI", bnFooter},
+    {"MasterDataMI", bnMasterData},
+    {"DetailDataMI", bnDetailData},
+    {"SubdetailDataMI", bnSubdetailData},
+    {"Data4levelMI", bnData4},
+    {"Data5levelMI", bnData5},
+    {"Data6levelMI", bnData6},
+    {"GroupHeaderMI", bnGroupHeader},
+    {"GroupFooterMI", bnGroupFooter},
+    {"ChildMI", bnChild},
+    {"ColumnHeaderMI", bnColumnHeader},
+    {"ColumnFooterMI", bnColumnFooter},
+    {"OverlayMI", bnOverlay},
+    {"HeaderMI1", kVerticalBandTag + bnHeader},
+    {"FooterMI1", kVerticalBandTag + bnFooter},
+    {"MasterDataMI1", kVerticalBandTag + bnMasterData},
+    {"DetailDataMI1", kVerticalBandTag + bnDetailData},
+    {"SubdetailDataMI1", kVerticalBandTag + bnSubdetailData},
+    {"GroupHeaderMI1", kVerticalBandTag + bnGroupHeader},
+    {"GroupFooterMI1", kVerticalBandTag + bnGroupFooter},
+    {"ChildMI1", kVerticalBandTag + bnChild},
+};
 
 // The band items that a page offers once only.
-const std::pair<const char*, int> kSingleBands[] = {{"ReportTitleMI", 0},  {"ReportSummaryMI", 1},
-                                                    {"PageHeaderMI", 2},   {"PageFooterMI", 3},
-                                                    {"ColumnHeaderMI", 15}, {"ColumnFooterMI", 16}};
+const std::pair<const char*, TrpBandNumber> kSingleBands[] = {
+    {"ReportTitleMI", bnReportTitle},   {"ReportSummaryMI", bnReportSummary}, {"PageHeaderMI", bnPageHeader},
+    {"PageFooterMI", bnPageFooter},     {"ColumnHeaderMI", bnColumnHeader},   {"ColumnFooterMI", bnColumnFooter}};
 
 bool IsContainer(const TrpComponent* object)
 {
@@ -480,7 +476,7 @@ void TrpDesignerForm::BandsPopupPopup()
     if (page == nullptr)
         return;
     for (const auto& [name, tag] : kSingleBands) {
-        const ScriptClassInfo* cls = BandClass(tag);
+        const ScriptClassInfo* cls = BandClassOfNumber(tag);
         bool present = false;
         for (TrpComponent* child : page->Objects())
             present = present || &child->ScriptClass() == cls;
@@ -497,7 +493,7 @@ void TrpDesignerForm::InsertBandClick(QObject* sender)
     if (page == nullptr || sender == nullptr)
         return;
     const int tag = sender->property("tag").toInt();
-    const ScriptClassInfo* info = BandClass(tag % 100);
+    const ScriptClassInfo* info = BandClassOfNumber(tag % kVerticalBandTag);
     const RegisteredClass* cls = info != nullptr ? PropertyRegistry::Global().Find(*info) : nullptr;
     if (cls == nullptr)
         return;
@@ -505,7 +501,7 @@ void TrpDesignerForm::InsertBandClick(QObject* sender)
     if (band == nullptr)
         return;
     band->CreateUniqueName();
-    band->Vertical = tag > 99;
+    band->Vertical = tag >= kVerticalBandTag;
 
     // The band's size: 0.6 cm, 0.3 inch, 20 pixels or one character line.
     static const double kSizes[] = {22.68, 28.8, 20, 17};

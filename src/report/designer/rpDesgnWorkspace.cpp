@@ -751,7 +751,9 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
         const TrpRestrictions saved = band->Restrictions();
         band->SetRestrictions(0);
         band->SetLeft(0);
-        if (reportPage != nullptr && reportPage->Columns() > 1 && band->BandNumber() >= 4 && band->BandNumber() <= 16)
+        // The bands of a page's columns are a column wide.
+        const int number = band->BandNumber();
+        if (reportPage != nullptr && reportPage->Columns() > 1 && number >= bnHeader && number <= bnColumnFooter)
             band->SetWidth(reportPage->ColumnWidth * rp01cm);
         band->SetRestrictions(saved);
         const int y0 = R((band->Top() - FBandHeader) * s);

@@ -5,6 +5,7 @@
 
 #include "rpPreviewPages.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_pages.h"
@@ -18,22 +19,202 @@
 
 namespace {
 
-// Band numbers of the band tree (TrpBand::BandNumber).
-constexpr int kHeaderNumber = 4;
-constexpr int kFooterNumber = 5;
-constexpr int kMasterNumber = 6;
-constexpr int kLastDataNumber = 11;
-constexpr int kGroupHeaderNumber = 12;
-constexpr int kGroupFooterNumber = 13;
-
-bool IsDataNumber(int number)
-{
-    return number >= kMasterNumber && number <= kLastDataNumber;
-}
-
 QString ResourceWithName(const char16_t* resource, const TrpComponent& object)
 {
     return GetResourcesInstance().Get(QStringView(resource)) + u' ' + object.Name();
+}
+
+// --- the band tree of a page, phase by phase (BuildBandTree) ---
+
+// The bands of one direction that take part in the tree (headers and footers, the six data
+// levels, group headers and footers), by position: numerically, bands at the same position in
+// the page's order, every one kept. Each band's tree from the last run is cleared, and a data
+// band without a data set but with RowCount gets its own virtual one.
+std::vector<TrpBand*> TreeBands(TrpReportPage& page, bool vertical)
+{
+    std::vector<TrpBand*> list;
+    for (TrpComponent* object : page.Objects()) {
+        auto* band = dynamic_cast<TrpBand*>(object);
+        if (band == nullptr || band->Vertical != vertical)
+            continue;
+        band->ShiftChildren.clear();
+        band->SubBands.clear();
+        band->Header = nullptr;
+        band->Footer = nullptr;
+        band->Group = nullptr;
+        band->HasVBands = false;
+        if (auto* dataBand = dynamic_cast<TrpDataBand*>(band)) {
+            if (dataBand->DataSet() == nullptr && dataBand->RowCount() > 0) {
+                dataBand->SetDataSet(&dataBand->VirtualDataSet());
+                dataBand->VirtualDataSet().Initialize();
+            }
+        }
+        const int number = band->BandNumber();
+        if (number >= bnHeader && number <= bnGroupFooter)
+            list.push_back(band);
+    }
+    std::stable_sort(list.begin(), list.end(), [vertical](const TrpBand* a, const TrpBand* b) {
+        return vertical ? a->Left() < b->Left() : a->Top() < b->Top();
+    });
+    return list;
+}
+
+// Groups: a run of group headers belongs to the next data band (its Group is the run's first
+// header, which lists the run), and each group footer to the nearest unpaired group header
+// above it. Answers the bands left, without the group headers and footers.
+std::vector<TrpBand*> ConnectGroups(TrpReport& report, const std::vector<TrpBand*>& list)
+{
+    std::vector<bool> removed(list.size(), false);
+    const auto number = [&](size_t i) { return list[i]->BandNumber(); };
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (removed[i] || number(i) != bnGroupHeader)
+            continue;
+        TrpBand* first = list[i];
+        first->SubBands.clear();
+        first->SubBands.push_back(first);
+        removed[i] = true;
+        size_t j = i + 1;
+        for (; j < list.size() && number(j) == bnGroupHeader; ++j) {
+            first->SubBands.push_back(list[j]);
+            removed[j] = true;
+        }
+        bool connected = false;
+        for (size_t k = j; k < list.size(); ++k) {
+            if (!removed[k] && IsDataBandNumber(number(k))) {
+                list[k]->Group = first;
+                connected = true;
+                break;
+            }
+        }
+        if (!connected)
+            report.AddError(ResourceWithName(u"enUnconnGroup", *first));
+        i = j - 1;
+    }
+    std::vector<bool> paired(list.size(), false);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (number(i) != bnGroupFooter)
+            continue;
+        bool found = false;
+        for (size_t k = i; k-- > 0;) {
+            if (number(k) == bnGroupHeader && !paired[k]) {
+                paired[k] = true;
+                list[k]->Footer = list[i];
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            report.AddError(ResourceWithName(u"enUnconnGFooter", *list[i]));
+        removed[i] = true;
+    }
+    std::vector<TrpBand*> rest;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!removed[i])
+            rest.push_back(list[i]);
+    }
+    return rest;
+}
+
+// Headers and footers directly around their data band; any other is an error. Answers the
+// bands left, without the headers and footers.
+std::vector<TrpBand*> ConnectHeadersAndFooters(TrpReport& report, const std::vector<TrpBand*>& rest)
+{
+    std::vector<bool> gone(rest.size(), false);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (!IsDataBandNumber(rest[i]->BandNumber()))
+            continue;
+        if (i > 0 && !gone[i - 1] && rest[i - 1]->BandNumber() == bnHeader) {
+            rest[i]->Header = rest[i - 1];
+            gone[i - 1] = true;
+        }
+        if (i + 1 < rest.size() && rest[i + 1]->BandNumber() == bnFooter) {
+            rest[i]->Footer = rest[i + 1];
+            gone[i + 1] = true;
+        }
+    }
+    std::vector<TrpBand*> bands;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (gone[i])
+            continue;
+        const int n = rest[i]->BandNumber();
+        if (n == bnHeader || n == bnFooter)
+            report.AddError(ResourceWithName(u"enUnconnHeader", *rest[i]));
+        else
+            bands.push_back(rest[i]);
+    }
+    return bands;
+}
+
+bool HasDataSet(TrpBand* band)
+{
+    auto* dataBand = dynamic_cast<TrpDataBand*>(band);
+    return dataBand != nullptr && dataBand->DataSet() != nullptr;
+}
+
+// The details of bands[index]: each band one level deeper below it, up to the next band of
+// its level or higher, and their details in turn. Data bands without a data set are dropped
+// silently.
+void AttachDetails(const std::vector<TrpBand*>& bands, std::vector<bool>& taken, size_t index)
+{
+    TrpBand* band = bands[index];
+    const int level = band->BandNumber();
+    for (size_t k = index + 1; k < bands.size(); ++k) {
+        if (taken[k])
+            continue;
+        const int n = bands[k]->BandNumber();
+        if (n <= level)
+            return;
+        if (n == level + 1 && n <= bnData6) {
+            taken[k] = true;
+            if (HasDataSet(bands[k]))
+                band->SubBands.push_back(bands[k]);
+            AttachDetails(bands, taken, k);
+        }
+    }
+}
+
+// Masters and their details: each master with a data set joins the page's list, with its
+// details below it. A band left over is misplaced.
+void ConnectMastersAndDetails(TrpReport& report, const std::vector<TrpBand*>& bands,
+                              std::vector<QPointer<TrpBand>>& pageList)
+{
+    std::vector<bool> taken(bands.size(), false);
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (taken[i] || bands[i]->BandNumber() != bnMasterData)
+            continue;
+        taken[i] = true;
+        if (HasDataSet(bands[i]))
+            pageList.push_back(bands[i]);
+        AttachDetails(bands, taken, i);
+    }
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!taken[i])
+            report.AddError(ResourceWithName(u"enBandPos", *bands[i]));
+    }
+}
+
+// --- subreport cycles (CheckSubreportCycles) ---
+
+enum class PageMark { Unvisited, OnPath, Done };
+
+// Depth-first over the pages the subreports print: a page met again while it is still on the
+// path closes a cycle, and the subreport that leads there is named.
+void FindSubreportCycles(TrpReportPage& page, std::map<const TrpReportPage*, PageMark>& marks,
+                         std::vector<TrpSubreport*>& cyclic)
+{
+    marks[&page] = PageMark::OnPath;
+    for (TrpComponent* object : page.AllObjects()) {
+        auto* subreport = dynamic_cast<TrpSubreport*>(object);
+        if (subreport == nullptr || subreport->Page() == nullptr)
+            continue;
+        TrpReportPage* target = subreport->Page();
+        const PageMark mark = marks[target];
+        if (mark == PageMark::OnPath)
+            cyclic.push_back(subreport);
+        else if (mark == PageMark::Unvisited)
+            FindSubreportCycles(*target, marks, cyclic);
+    }
+    marks[&page] = PageMark::Done;
 }
 
 } // namespace
@@ -153,33 +334,19 @@ void TrpEngine::NotifyObjects(TrpBand* band)
 // --- the run -----------------------------------------------------------------------------------
 
 // Every way out of a run, exceptions included: the report's OnStopReport once Initialize has
-// succeeded, the data sets finalised, the store finished, Running cleared.
-class RunGuard {
-public:
-    explicit RunGuard(TrpEngine& engine) : engine_(engine) {}
-    ~RunGuard()
-    {
-        TrpReport* report = engine_.Report();
-        if (engine_.initialized_) {
-            engine_.initialized_ = false;
-            try {
-                report->DoNotifyEvent(report, report->OnStopReport);
-            } catch (const std::exception& error) {
-                report->AddError(QString::fromUtf8(error.what()));
-            }
-        }
-        engine_.FinishRun();
-    }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-
-private:
-    TrpEngine& engine_;
-};
-
+// succeeded, the data sets finalised, the store finished, Running cleared. Nothing of it
+// raises: what fails is kept in the report's errors.
 void TrpEngine::FinishRun()
 {
     TrpReport* report = Report();
+    if (initialized_) {
+        initialized_ = false;
+        try {
+            report->DoNotifyEvent(report, report->OnStopReport);
+        } catch (const std::exception& error) {
+            report->AddError(QString::fromUtf8(error.what()));
+        }
+    }
     try {
         report->DataSets().Finalize();
     } catch (const std::exception& error) {
@@ -193,7 +360,7 @@ void TrpEngine::FinishRun()
         }
     }
     buildingPages_.clear();
-    keeping_ = false;
+    keep_.Open = false;
     Running = false;
 }
 
@@ -203,7 +370,7 @@ bool TrpEngine::Run()
     TrpCustomPreviewPages* store = PreviewPages();
     if (store == nullptr)
         return false;
-    RunGuard guard(*this);
+    const ScopeGuard finish([this] { FinishRun(); });
     if (!Initialize())
         return false;
     initialized_ = true;
@@ -251,9 +418,9 @@ bool TrpEngine::Initialize()
     StartDate = std::floor(now);
     StartTime = now - std::floor(now);
     Running = true;
-    keeping_ = false;
-    keepHeader_ = false;
-    keepFooter_ = false;
+    keep_.Open = false;
+    keep_.Header = false;
+    keep_.Footer = false;
     CurVColumn = 0;
     aggregates_.Clear();
     headerList_.Clear();
@@ -274,30 +441,12 @@ bool TrpEngine::Initialize()
 void TrpEngine::CheckSubreportCycles()
 {
     TrpReport* report = Report();
-    // Depth-first over the pages the subreports print: a page met again while it is still on
-    // the path closes a cycle, and the subreport that leads there is named.
-    enum class Mark { Unvisited, OnPath, Done };
-    std::map<const TrpReportPage*, Mark> marks;
+    std::map<const TrpReportPage*, PageMark> marks;
     std::vector<TrpSubreport*> cyclic;
-    const auto visit = [&](const auto& self, TrpReportPage* page) -> void {
-        marks[page] = Mark::OnPath;
-        for (TrpComponent* object : page->AllObjects()) {
-            auto* subreport = dynamic_cast<TrpSubreport*>(object);
-            if (subreport == nullptr || subreport->Page() == nullptr)
-                continue;
-            TrpReportPage* target = subreport->Page();
-            const Mark mark = marks[target];
-            if (mark == Mark::OnPath)
-                cyclic.push_back(subreport);
-            else if (mark == Mark::Unvisited)
-                self(self, target);
-        }
-        marks[page] = Mark::Done;
-    };
     for (int i = 0; i < report->PagesCount(); ++i) {
         auto* page = dynamic_cast<TrpReportPage*>(report->Pages(i));
-        if (page != nullptr && marks[page] == Mark::Unvisited)
-            visit(visit, page);
+        if (page != nullptr && marks[page] == PageMark::Unvisited)
+            FindSubreportCycles(*page, marks, cyclic);
     }
     for (TrpSubreport* subreport : cyclic)
         report->AddError(ResourceText(u"enSubreportCycle", {Variant(subreport->Name())}));
@@ -338,148 +487,12 @@ void TrpEngine::BuildBandTree(TrpReportPage* page, bool vertical)
     page->AlignChildren();
     std::vector<QPointer<TrpBand>>& pageList = vertical ? page->VSubBands : page->SubBands;
     pageList.clear();
-
-    std::vector<TrpBand*> list;
-    for (TrpComponent* object : page->Objects()) {
-        auto* band = dynamic_cast<TrpBand*>(object);
-        if (band == nullptr || band->Vertical != vertical)
-            continue;
-        band->ShiftChildren.clear();
-        band->SubBands.clear();
-        band->Header = nullptr;
-        band->Footer = nullptr;
-        band->Group = nullptr;
-        band->HasVBands = false;
-        if (auto* dataBand = dynamic_cast<TrpDataBand*>(band)) {
-            if (dataBand->DataSet() == nullptr && dataBand->RowCount() > 0) {
-                dataBand->SetDataSet(&dataBand->VirtualDataSet());
-                dataBand->VirtualDataSet().Initialize();
-            }
-        }
-        const int number = band->BandNumber();
-        if (number >= kHeaderNumber && number <= kGroupFooterNumber)
-            list.push_back(band);
-    }
+    std::vector<TrpBand*> bands = TreeBands(*page, vertical);
     if (!vertical)
         MoveObjectsIntoVerticalBands(page);
-    // By position, numerically; bands at the same position keep the page's order, and every
-    // band is kept.
-    std::stable_sort(list.begin(), list.end(), [vertical](const TrpBand* a, const TrpBand* b) {
-        return vertical ? a->Left() < b->Left() : a->Top() < b->Top();
-    });
-
-    std::vector<bool> removed(list.size(), false);
-    const auto number = [&](size_t i) { return list[i]->BandNumber(); };
-
-    // Groups: a run of group headers belongs to the next data band.
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (removed[i] || number(i) != kGroupHeaderNumber)
-            continue;
-        TrpBand* first = list[i];
-        first->SubBands.clear();
-        first->SubBands.push_back(first);
-        removed[i] = true;
-        size_t j = i + 1;
-        for (; j < list.size() && number(j) == kGroupHeaderNumber; ++j) {
-            first->SubBands.push_back(list[j]);
-            removed[j] = true;
-        }
-        bool connected = false;
-        for (size_t k = j; k < list.size(); ++k) {
-            if (!removed[k] && IsDataNumber(number(k))) {
-                list[k]->Group = first;
-                connected = true;
-                break;
-            }
-        }
-        if (!connected)
-            report->AddError(ResourceWithName(u"enUnconnGroup", *first));
-        i = j - 1;
-    }
-    std::vector<bool> paired(list.size(), false);
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (number(i) != kGroupFooterNumber)
-            continue;
-        bool found = false;
-        for (size_t k = i; k-- > 0;) {
-            if (number(k) == kGroupHeaderNumber && !paired[k]) {
-                paired[k] = true;
-                list[k]->Footer = list[i];
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            report->AddError(ResourceWithName(u"enUnconnGFooter", *list[i]));
-        removed[i] = true;
-    }
-
-    std::vector<TrpBand*> rest;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!removed[i])
-            rest.push_back(list[i]);
-    }
-
-    // Headers and footers directly around their data band.
-    std::vector<bool> gone(rest.size(), false);
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (!IsDataNumber(rest[i]->BandNumber()))
-            continue;
-        if (i > 0 && !gone[i - 1] && rest[i - 1]->BandNumber() == kHeaderNumber) {
-            rest[i]->Header = rest[i - 1];
-            gone[i - 1] = true;
-        }
-        if (i + 1 < rest.size() && rest[i + 1]->BandNumber() == kFooterNumber) {
-            rest[i]->Footer = rest[i + 1];
-            gone[i + 1] = true;
-        }
-    }
-    std::vector<TrpBand*> bands;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (gone[i])
-            continue;
-        const int n = rest[i]->BandNumber();
-        if (n == kHeaderNumber || n == kFooterNumber)
-            report->AddError(ResourceWithName(u"enUnconnHeader", *rest[i]));
-        else
-            bands.push_back(rest[i]);
-    }
-
-    // Masters and their details; data bands without a data set are dropped silently.
-    std::vector<bool> taken(bands.size(), false);
-    const auto hasDataSet = [](TrpBand* band) {
-        auto* dataBand = dynamic_cast<TrpDataBand*>(band);
-        return dataBand != nullptr && dataBand->DataSet() != nullptr;
-    };
-    const auto attachDetails = [&](const auto& self, size_t index) -> void {
-        TrpBand* band = bands[index];
-        const int level = band->BandNumber();
-        for (size_t k = index + 1; k < bands.size(); ++k) {
-            if (taken[k])
-                continue;
-            const int n = bands[k]->BandNumber();
-            if (n <= level)
-                return;
-            if (n == level + 1 && n <= kLastDataNumber) {
-                taken[k] = true;
-                if (hasDataSet(bands[k]))
-                    band->SubBands.push_back(bands[k]);
-                self(self, k);
-            }
-        }
-    };
-    for (size_t i = 0; i < bands.size(); ++i) {
-        if (taken[i] || bands[i]->BandNumber() != kMasterNumber)
-            continue;
-        taken[i] = true;
-        if (hasDataSet(bands[i]))
-            pageList.push_back(bands[i]);
-        attachDetails(attachDetails, i);
-    }
-    for (size_t i = 0; i < bands.size(); ++i) {
-        if (!taken[i])
-            report->AddError(ResourceWithName(u"enBandPos", *bands[i]));
-    }
+    bands = ConnectGroups(*report, bands);
+    bands = ConnectHeadersAndFooters(*report, bands);
+    ConnectMastersAndDetails(*report, bands, pageList);
 }
 
 bool TrpEngine::ShowDialogPages()
@@ -680,8 +693,8 @@ void TrpEngine::StartPage()
         // sheet: the first data band keeps its header (or first group) with its rows like any
         // other, and takes this title along when they go over to the next sheet.
         isFirstBand_ = false;
-        continuedStart_ = {true, CurY, store->GetCurPosition(), store->Outline()->GetCurPosition(),
-                           store->GetAnchorCurPosition()};
+        continuedStart_ = {true, {CurY, store->GetCurPosition(), store->Outline()->GetCurPosition(),
+                                  store->GetAnchorCurPosition()}};
         ShowBand(title);
     } else {
         AddPage();
@@ -715,8 +728,10 @@ void TrpEngine::PrintPageObjects()
     // The carrier lives on the page while it prints, so that expressions find the report.
     auto* carrier = new TrpNullBand(page_);
     std::unique_ptr<TrpComponent> owned;
-    const double savedY = CurY;
-    const auto restore = [&] {
+    const auto savedY = KeepForScope(CurY);
+    // The objects go back to the page at their places, and the carrier goes, however the
+    // printing ends.
+    const ScopeGuard putBack([&] {
         for (const auto& [object, index] : objects) {
             object->SetParent(page_);
             const auto& now = page_->Objects();
@@ -724,16 +739,9 @@ void TrpEngine::PrintPageObjects()
             page_->MoveObject(static_cast<int>(it - now.begin()), index);
         }
         owned = carrier->Detach();
-        CurY = savedY;
-    };
-    try {
-        for (const auto& entry : objects)
-            entry.first->SetParent(carrier);
-        carrier->SetBounds(0, 0, PageWidth, PageHeight());
-        ShowBand(carrier);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    for (const auto& entry : objects)
+        entry.first->SetParent(carrier);
+    carrier->SetBounds(0, 0, PageWidth, PageHeight());
+    ShowBand(carrier);
 }

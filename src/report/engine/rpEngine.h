@@ -89,8 +89,6 @@ public:
     TrpAggregateList& Aggregates() { return aggregates_; }
 
 private:
-    friend class RunGuard;
-
     // --- run and page runs (rpEngine.cpp)
     bool Initialize();
     void BuildBandTree(TrpReportPage* page, bool vertical);
@@ -110,6 +108,7 @@ private:
     void PrintPageObjects();
     bool BandHasData(TrpDataBand* band);
     bool MastersHaveData(TrpReportPage* page);
+    // Every way out of a run: OnStopReport, the data sets finalised, the store finished.
     void FinishRun();
     TrpBand* PageBand(const ScriptClassInfo& bandClass) const;
     bool Terminated() const;
@@ -175,24 +174,31 @@ private:
     bool isLastPage_ = false;
     bool titlePrinted_ = false;
     QStringList hBandNamesTree_;         // data bands being printed, each with its record number
-    QPointer<TrpBand> keepBand_;
-    bool keepFooter_ = false;
-    bool keeping_ = false;
-    bool keepHeader_ = false;
-    double keepCurY_ = 0;
     double prevFooterHeight_ = 0;        // page footer already placed on the last page
-    TrpOutlinePosition keepOutline_;
-    int32_t keepPosition_ = 0;
-    int32_t keepAnchor_ = 0;
+    // Where a keep-together block begins: what NewPage and NewColumn cut from the prepared page
+    // and paste on the next one when the block does not fit.
+    struct KeepStart {
+        double CurY = 0;                 // CurY at the start
+        int32_t Position = 0;            // prepared-page object position at the start
+        TrpOutlinePosition Outline;      // outline position at the start
+        int32_t Anchor = 0;              // anchor position at the start
+    };
+    // The open keep-together block: bands that go over to the next page or column as a whole
+    // when they do not fit (a band with its child, a kept record with its details, a header
+    // with the first record, a footer with the last, a kept group). One block at a time.
+    struct KeepBlock {
+        bool Open = false;               // a block is open
+        QPointer<TrpBand> Band;          // the band that opened it: only that band closes it
+        bool Header = false;             // the header of the kept band belongs to the block
+        bool Footer = false;             // the footer of the kept band is being printed
+        KeepStart Start;
+    } keep_;
     // Where a report page that goes on below the previous one's last band began on the sheet
     // (its title included): the first keep block of its first data band starts there, so that
     // the title goes over to the next sheet with the header and rows below it.
     struct ContinuedStart {
         bool Pending = false;
-        double CurY = 0;
-        int32_t Position = 0;
-        TrpOutlinePosition Outline;
-        int32_t Anchor = 0;
+        KeepStart Start;
     } continuedStart_;
     bool callFromPHeader_ = false;
     QPointer<TrpReportPage> page_;       // report page being built

@@ -4,6 +4,7 @@
 #include "rpEngine.h"
 
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
@@ -86,13 +87,13 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                     if (keepsHeader) {
                         if (isFirstBand_)
                             isFirstBand_ = !titlePrinted_;
-                        keepHeader_ = !isFirstBand_;
+                        keep_.Header = !isFirstBand_;
                         StartKeep(band);
                     }
                     // A header printed inside an open block (a kept header, or a detail
                     // header under a master kept together) moves with the block.
                     if (header != nullptr && header->ReprintOnNewPage)
-                        headerList_.AddItem(header, keeping_, pageCurX_);
+                        headerList_.AddItem(header, keep_.Open, pageCurX_);
                     ShowBand(header);
                     if (band->KeepTogether)
                         StartKeep(band);
@@ -111,7 +112,7 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                     rowPosition = store->GetCurPosition();
                     // A row that does not fit moves whole to the next page: its records count
                     // in the page footer of the page they print on, as a kept block's do.
-                    if (!keeping_ && !rowTotalsHeld_) {
+                    if (!keep_.Open && !rowTotalsHeld_) {
                         aggregates_.StartKeep();
                         rowTotalsHeld_ = true;
                     }
@@ -122,8 +123,8 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
                 CurLineThrough = band->LineThrough;
                 ShowBand(band);
                 // A first group that took the header's block over still holds the header.
-                if (!keeping_ || keepBand_ == band)
-                    keepHeader_ = false;
+                if (!keep_.Open || keep_.Band == band)
+                    keep_.Header = false;
                 NotifyObjects(band);
                 if (!printedOne && keepsHeader)
                     EndKeep(band);
@@ -158,19 +159,16 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
         if (printedOne) {
             if (band->Group != nullptr)
                 ShowGroupFooters(0, band);
-            if (keeping_)
+            if (keep_.Open)
                 headerList_.RemoveItem(header);
             if (!band->FooterAfterEach) {
-                keepFooter_ = true;
-                try {
+                {
+                    keep_.Footer = true;
+                    const ScopeGuard footerShown([this] { keep_.Footer = false; });
                     if (band->KeepFooter)
                         StartKeep(band, footerPosition);
                     ShowBand(band->Footer);
-                } catch (...) {
-                    keepFooter_ = false;
-                    throw;
                 }
-                keepFooter_ = false;
                 if (band->KeepFooter)
                     EndKeep(band);
             }
@@ -211,8 +209,8 @@ void TrpEngine::InitGroups(TrpDataBand* band, bool firstTime, int fromLevel)
         if (group->KeepTogether) {
             // The first group of a band that keeps its header with its first record: the
             // group's block takes that block over, so the header goes with the whole group.
-            if (keeping_ && keepHeader_ && keepBand_ == band)
-                keepBand_ = group;
+            if (keep_.Open && keep_.Header && keep_.Band == band)
+                keep_.Band = group;
             else
                 StartKeep(group);
         }
@@ -222,7 +220,7 @@ void TrpEngine::InitGroups(TrpDataBand* band, bool firstTime, int fromLevel)
             if (group->Vertical)
                 vHeaderList_.emplace_back(group);
             else
-                headerList_.AddItem(group, keeping_, pageCurX_);
+                headerList_.AddItem(group, keep_.Open, pageCurX_);
         }
     }
 }
@@ -317,20 +315,17 @@ void TrpEngine::NextDataColumn(TrpDataBand* band, int32_t rowPosition, double ro
         CurY = rowStart;
     } else if (PageHeight() - FooterHeight() - band->MaxY > 1e-4 || (page_ != nullptr && page_->EndlessHeight)) {
         CurY = band->MaxY;
-    } else if (keeping_) {
+    } else if (keep_.Open) {
         NewColumn();
     } else {
         // The row does not fit: it moves whole to the next column or page.
         const double rowHeight = band->MaxY - rowStart;
         store->CutObjects(rowPosition);
-        movingRow_ = true;
-        try {
+        {
+            movingRow_ = true;
+            const ScopeGuard moved([this] { movingRow_ = false; });
             NewColumn();
-        } catch (...) {
-            movingRow_ = false;
-            throw;
         }
-        movingRow_ = false;
         store->PasteObjects(CurX, CurY);
         CurY += rowHeight;
     }
@@ -345,7 +340,7 @@ void TrpEngine::ReleaseRowTotals()
         return;
     rowTotalsHeld_ = false;
     // A block kept together since the row began takes the row's totals along when it ends.
-    if (!keeping_)
+    if (!keep_.Open)
         aggregates_.EndKeep();
 }
 
@@ -374,13 +369,8 @@ void TrpEngine::RunSubreportPage(TrpSubreport* subreport)
     if (std::find(buildingPages_.begin(), buildingPages_.end(), page) != buildingPages_.end())
         throw EEngineError(ResourceText(u"enSubreportCycle", {Variant(subreport->Name())}).toStdString());
     buildingPages_.push_back(page);
-    try {
-        PrintDataBands(page->SubBands);
-    } catch (...) {
-        buildingPages_.pop_back();
-        throw;
-    }
-    buildingPages_.pop_back();
+    const ScopeGuard built([this] { buildingPages_.pop_back(); });
+    PrintDataBands(page->SubBands);
 }
 
 void TrpEngine::ShowSubreports(TrpBand* band)
@@ -399,51 +389,40 @@ void TrpEngine::ShowSubreports(TrpBand* band)
     const double startX = CurX;
     const double bandTop = CurY - band->StretchedHeight;
     const double savedOffset = pageCurX_;
-    // The subreports' rows set the line numbers; the band's child and its totals, which come
-    // after them, must see the band's own again.
-    const int32_t savedLine = CurLine;
-    const int32_t savedLineThrough = CurLineThrough;
     int32_t bestPage = startPage;
     int32_t bestColumn = startColumn;
     double bestY = CurY;
-    // The rows of a title's subreports are printed once, like the title: they break pages as
-    // any rows do, and are not the headers a new page prints again.
-    const bool savedFromAddPage = callFromAddPage_;
-    const bool savedFromPHeader = callFromPHeader_;
-    if (titleOutput_)
-        callFromAddPage_ = callFromPHeader_ = false;
-    for (TrpSubreport* subreport : subreports) {
-        store->CurPage = startPage;
-        CurColumn = startColumn;
-        pageCurX_ = savedOffset + subreport->Left();
-        CurX = startX + subreport->Left();
-        CurY = bandTop + subreport->Top();
-        try {
+    {
+        const auto offset = KeepForScope(pageCurX_);
+        // The subreports' rows set the line numbers; the band's child and its totals, which
+        // come after them, must see the band's own again.
+        const auto line = KeepForScope(CurLine);
+        const auto lineThrough = KeepForScope(CurLineThrough);
+        // The rows of a title's subreports are printed once, like the title: they break pages
+        // as any rows do, and are not the headers a new page prints again.
+        const auto fromAddPage = KeepForScope(callFromAddPage_);
+        const auto fromPHeader = KeepForScope(callFromPHeader_);
+        if (titleOutput_)
+            callFromAddPage_ = callFromPHeader_ = false;
+        for (TrpSubreport* subreport : subreports) {
+            store->CurPage = startPage;
+            CurColumn = startColumn;
+            pageCurX_ = savedOffset + subreport->Left();
+            CurX = startX + subreport->Left();
+            CurY = bandTop + subreport->Top();
             RunSubreportPage(subreport);
-        } catch (...) {
-            pageCurX_ = savedOffset;
-            CurLine = savedLine;
-            CurLineThrough = savedLineThrough;
-            callFromAddPage_ = savedFromAddPage;
-            callFromPHeader_ = savedFromPHeader;
-            throw;
-        }
-        const bool further = store->CurPage > bestPage || (store->CurPage == bestPage && CurColumn > bestColumn)
-                             || (store->CurPage == bestPage && CurColumn == bestColumn && CurY > bestY);
-        if (further) {
-            bestPage = store->CurPage;
-            bestColumn = CurColumn;
-            bestY = CurY;
+            const bool further = store->CurPage > bestPage || (store->CurPage == bestPage && CurColumn > bestColumn)
+                                 || (store->CurPage == bestPage && CurColumn == bestColumn && CurY > bestY);
+            if (further) {
+                bestPage = store->CurPage;
+                bestColumn = CurColumn;
+                bestY = CurY;
+            }
         }
     }
-    callFromAddPage_ = savedFromAddPage;
-    callFromPHeader_ = savedFromPHeader;
     store->CurPage = bestPage;
     CurColumn = bestColumn;
     CurY = bestY;
-    pageCurX_ = savedOffset;
-    CurLine = savedLine;
-    CurLineThrough = savedLineThrough;
     CurX = pageCurX_;
     if (CurColumn > 1 && page_ != nullptr && CurColumn - 1 < page_->ColumnPositions().size()) {
         QString text = page_->ColumnPositions()[CurColumn - 1].trimmed();
@@ -469,35 +448,24 @@ void TrpEngine::CollectParentSubreports(TrpBand* band)
     if (band->OriginalObjectsCount == -1)
         band->OriginalObjectsCount = static_cast<int32_t>(band->Objects().size());
     auto collector = std::make_unique<TrpNullBand>();
-    const double savedOffset = pageCurX_;
-    const double savedX = CurX;
-    const double savedY = CurY;
-    const QPointer<TrpBand> savedBand = curBand_;
-    TrpNullBand* const savedOutput = outputTo_;
-    const int32_t savedLine = CurLine;
-    const int32_t savedLineThrough = CurLineThrough;
-    const auto restore = [&] {
-        outputTo_ = savedOutput;
-        pageCurX_ = savedOffset;
-        CurX = savedX;
-        CurY = savedY;
-        curBand_ = savedBand;
-        CurLine = savedLine;
-        CurLineThrough = savedLineThrough;
-    };
-    outputTo_ = collector.get();
-    try {
+    {
+        // The band being prepared, its place and its line numbers are as they were once the
+        // subreports have printed into the collector.
+        const double savedOffset = pageCurX_;
+        const auto offset = KeepForScope(pageCurX_);
+        const auto x = KeepForScope(CurX);
+        const auto y = KeepForScope(CurY);
+        const auto current = KeepForScope(curBand_);
+        const auto line = KeepForScope(CurLine);
+        const auto lineThrough = KeepForScope(CurLineThrough);
+        const auto output = SetForScope(outputTo_, collector.get());
         for (TrpSubreport* subreport : subreports) {
             pageCurX_ = savedOffset + subreport->Left();
             CurX = subreport->Left();
             CurY = subreport->Top();
             RunSubreportPage(subreport);
         }
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
 
     // The collected views move into the band at their place, as they were printed.
     const std::vector<TrpComponent*> copies = collector->Objects();

@@ -8,6 +8,7 @@
 
 #include "report/core/NumberText.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
@@ -118,17 +119,17 @@ void TrpEngine::OutputBand(TrpBand* band)
     if (band->Visible() && !multiColumn && !overlay && !band->IsNullBand() && outputTo_ == nullptr
         && (!callFromAddPage_ || titleOutput_) && FreeSpace() < band->Height()) {
         const double pageSpace = PageHeight() - FooterHeight();
-        if ((band->AllowSplit && !keeping_) || (band->Height() > pageSpace && !band->HasVBands)) {
+        if ((band->AllowSplit && !keep_.Open) || (band->Height() > pageSpace && !band->HasVBands)) {
             if (!band->AllowSplit && band->LineThrough > 1 && !band->StartNewPage) {
                 NewColumn();
                 curBand_ = band;
             }
-            if (keeping_ && keepBand_ == band)
+            if (keep_.Open && keep_.Band == band)
                 EndKeep(band);
             SplitBand(band);
             split = true;
         } else {
-            if (!keeping_)
+            if (!keep_.Open)
                 CheckSuppress(band);
             if (!(dynamic_cast<TrpChild*>(band) != nullptr && callFromPHeader_)) {
                 NewColumn();
@@ -418,133 +419,130 @@ void TrpEngine::SplitBand(TrpBand* band)
         }
         remaining.push_back(piece);
     }
-    const auto restoreVisibility = [&] {
+    // A band that fails part-way gets its height back; its objects show as they did however
+    // the split ends.
+    const double savedHeight = band->Height();
+    ScopeGuard heightOnFailure([band, savedHeight] { band->SetHeight(savedHeight); });
+    const ScopeGuard restoreVisibility([&] {
         for (size_t i = 0; i < all.size(); ++i)
             all[i]->SetVisible(wasVisible[i]);
-    };
+    });
 
-    const double savedHeight = band->Height();
     bool freshColumn = false;
     int32_t parts = 0;
-    try {
-        while (!remaining.empty() && !Terminated()) {
-            if (++parts > kMaxSplitParts)
-                throw EEngineError(ResourceText(u"enSplitNoProgress", {Variant(band->Name()),
-                                                                        Variant(remaining.front().object->Name())})
-                                       .toStdString());
-            const double space = FreeSpace();
-            const double pageSpace = PageHeight() - FooterHeight();
-            std::vector<TrpComponent*> printed;
-            std::vector<TrpComponent*> moved;
-            const auto moveBelow = [&](const TrpComponent& above, double by) {
-                const TrpRectArea area = AreaOf(above);
-                for (Piece& other : remaining) {
-                    TrpComponent* object = other.object;
-                    if (object == &above || object->Top() <= above.Top()
-                        || std::find(moved.begin(), moved.end(), object) != moved.end())
-                        continue;
-                    if (!area.InterceptsX(AreaOf(*object)))
-                        continue;
-                    object->SetTop(object->Top() + by);
-                    moved.push_back(object);
-                }
-            };
-            std::vector<Piece> next;
-            for (Piece& piece : remaining) {
-                TrpComponent* object = piece.object;
-                const double top = object->Top();
-                double full = piece.fullHeight;
-                double unused = 0;
-                bool more = false;
-                if (piece.stretchable != nullptr) {
-                    piece.stretchable->SavedTop = top;
-                    full = piece.stretchable->SaveHeight;
-                    if (top < space) {
-                        piece.stretchable->SetHeight(space - top);
-                        unused = piece.stretchable->DrawPart();
-                        more = piece.stretchable->HasNextDataPart();
-                    }
-                }
-                if (top + full <= space + kRectAreaTolerance && !more) {
-                    object->SetHeight(full);
-                    printed.push_back(object);
+    while (!remaining.empty() && !Terminated()) {
+        if (++parts > kMaxSplitParts)
+            throw EEngineError(ResourceText(u"enSplitNoProgress", {Variant(band->Name()),
+                                                                    Variant(remaining.front().object->Name())})
+                                   .toStdString());
+        const double space = FreeSpace();
+        const double pageSpace = PageHeight() - FooterHeight();
+        std::vector<TrpComponent*> printed;
+        std::vector<TrpComponent*> moved;
+        const auto moveBelow = [&](const TrpComponent& above, double by) {
+            const TrpRectArea area = AreaOf(above);
+            for (Piece& other : remaining) {
+                TrpComponent* object = other.object;
+                if (object == &above || object->Top() <= above.Top()
+                    || std::find(moved.begin(), moved.end(), object) != moved.end())
                     continue;
-                }
-                if (piece.stretchable != nullptr && top < space) {
-                    moveBelow(*object, unused);
-                    if (std::fabs(unused - (space - top)) < kRectAreaTolerance) {
-                        object->SetTop(space);
-                        object->SetHeight(full);
-                    } else {
-                        printed.push_back(object);
-                        piece.stretchable->SaveHeight = full - ((space - top) - unused);
-                        piece.printedAny = true;
-                    }
-                    next.push_back(piece);
+                if (!area.InterceptsX(AreaOf(*object)))
                     continue;
+                object->SetTop(object->Top() + by);
+                moved.push_back(object);
+            }
+        };
+        std::vector<Piece> next;
+        for (Piece& piece : remaining) {
+            TrpComponent* object = piece.object;
+            const double top = object->Top();
+            double full = piece.fullHeight;
+            double unused = 0;
+            bool more = false;
+            if (piece.stretchable != nullptr) {
+                piece.stretchable->SavedTop = top;
+                full = piece.stretchable->SaveHeight;
+                if (top < space) {
+                    piece.stretchable->SetHeight(space - top);
+                    unused = piece.stretchable->DrawPart();
+                    more = piece.stretchable->HasNextDataPart();
                 }
+            }
+            if (top + full <= space + kRectAreaTolerance && !more) {
                 object->SetHeight(full);
-                if (full <= pageSpace) {
-                    if (top < space) {
-                        moveBelow(*object, space - top);
-                        object->SetTop(space);
-                    }
-                    next.push_back(piece);
+                printed.push_back(object);
+                continue;
+            }
+            if (piece.stretchable != nullptr && top < space) {
+                moveBelow(*object, unused);
+                if (std::fabs(unused - (space - top)) < kRectAreaTolerance) {
+                    object->SetTop(space);
+                    object->SetHeight(full);
                 } else {
                     printed.push_back(object);
+                    piece.stretchable->SaveHeight = full - ((space - top) - unused);
+                    piece.printedAny = true;
                 }
+                next.push_back(piece);
+                continue;
             }
-
-            // A part on a fresh page or column that prints nothing would repeat for ever.
-            if (printed.empty() && freshColumn && !next.empty())
-                throw EEngineError(ResourceText(u"enSplitNoProgress", {Variant(band->Name()),
-                                                                        Variant(next.front().object->Name())})
-                                       .toStdString());
-
-            double bottom = 0;
-            for (TrpComponent* object : all)
-                object->SetVisible(false);
-            for (TrpComponent* object : printed) {
-                const size_t index = static_cast<size_t>(std::find(all.begin(), all.end(), object) - all.begin());
-                object->SetVisible(index < wasVisible.size() && wasVisible[index]);
-                bottom = std::max(bottom, object->Top() + object->Height());
-            }
-            band->SetHeight(bottom);
-            if (next.empty()) {
-                for (TrpComponent* object : printed) {
-                    if (object->GetAlign() == baBottom)
-                        object->SetTop(bottom - object->Height());
-                    auto* stretchable = dynamic_cast<TrpStretcheable*>(object);
-                    if (stretchable != nullptr && stretchable->StretchMode == smMaxHeight)
-                        stretchable->SetHeight(bottom - stretchable->Top());
+            object->SetHeight(full);
+            if (full <= pageSpace) {
+                if (top < space) {
+                    moveBelow(*object, space - top);
+                    object->SetTop(space);
                 }
-            }
-            band->SetLeft(CurX);
-            band->SetTop(CurY);
-            if (!printed.empty())
-                store->AddObject(band);
-            CurY += bottom;
-            remaining = std::move(next);
-            if (!remaining.empty()) {
-                if (!report->EngineOptions().EnableThreadSafe)
-                    ReportServices::Ui().ProcessEvents();
-                NewColumn();
-                curBand_ = band;
-                freshColumn = true;
-                for (Piece& piece : remaining) {
-                    TrpComponent* object = piece.object;
-                    object->SetTop(std::max(0.0, object->Top() - space));
-                    if (piece.stretchable != nullptr)
-                        object->SetHeight(piece.stretchable->SaveHeight);
-                }
+                next.push_back(piece);
+            } else {
+                printed.push_back(object);
             }
         }
-    } catch (...) {
-        restoreVisibility();
-        band->SetHeight(savedHeight);
-        throw;
+
+        // A part on a fresh page or column that prints nothing would repeat for ever.
+        if (printed.empty() && freshColumn && !next.empty())
+            throw EEngineError(ResourceText(u"enSplitNoProgress", {Variant(band->Name()),
+                                                                    Variant(next.front().object->Name())})
+                                   .toStdString());
+
+        double bottom = 0;
+        for (TrpComponent* object : all)
+            object->SetVisible(false);
+        for (TrpComponent* object : printed) {
+            const size_t index = static_cast<size_t>(std::find(all.begin(), all.end(), object) - all.begin());
+            object->SetVisible(index < wasVisible.size() && wasVisible[index]);
+            bottom = std::max(bottom, object->Top() + object->Height());
+        }
+        band->SetHeight(bottom);
+        if (next.empty()) {
+            for (TrpComponent* object : printed) {
+                if (object->GetAlign() == baBottom)
+                    object->SetTop(bottom - object->Height());
+                auto* stretchable = dynamic_cast<TrpStretcheable*>(object);
+                if (stretchable != nullptr && stretchable->StretchMode == smMaxHeight)
+                    stretchable->SetHeight(bottom - stretchable->Top());
+            }
+        }
+        band->SetLeft(CurX);
+        band->SetTop(CurY);
+        if (!printed.empty())
+            store->AddObject(band);
+        CurY += bottom;
+        remaining = std::move(next);
+        if (!remaining.empty()) {
+            if (!report->EngineOptions().EnableThreadSafe)
+                ReportServices::Ui().ProcessEvents();
+            NewColumn();
+            curBand_ = band;
+            freshColumn = true;
+            for (Piece& piece : remaining) {
+                TrpComponent* object = piece.object;
+                object->SetTop(std::max(0.0, object->Top() - space));
+                if (piece.stretchable != nullptr)
+                    object->SetHeight(piece.stretchable->SaveHeight);
+            }
+        }
     }
-    restoreVisibility();
+    heightOnFailure.Dismiss();
 }
 
 void TrpEngine::CheckSuppress(TrpBand* band)
@@ -562,14 +560,11 @@ void TrpEngine::CheckSuppress(TrpBand* band)
     FinishBand(band);
     CurLine = band->LineN;
     CurLineThrough = band->LineThrough;
-    SecondScriptCall = true;
-    try {
+    {
+        SecondScriptCall = true;
+        const ScopeGuard prepared([this] { SecondScriptCall = false; });
         PrepareBand(band);
-    } catch (...) {
-        SecondScriptCall = false;
-        throw;
     }
-    SecondScriptCall = false;
     band->StretchedHeight = band->Height();
 }
 
@@ -608,7 +603,7 @@ void TrpEngine::AddPage()
             }
         }
         const bool isHeader = dynamic_cast<TrpHeader*>(band) != nullptr;
-        if (((isHeader && keepHeader_) || entry.IsInKeepList) && !keepFooter_)
+        if (((isHeader && keep_.Header) || entry.IsInKeepList) && !keep_.Footer)
             continue;
         if (isHeader && (dontShowHeaders_ || band == lastBandOnPage_))
             continue;
@@ -624,25 +619,13 @@ void TrpEngine::AddPage()
         band->Overflow = true;
         CurLine = band->LineN;
         CurLineThrough = band->LineThrough;
-        const bool savedFromAddPage = callFromAddPage_;
-        const bool savedFromPHeader = callFromPHeader_;
-        const bool savedTitleOutput = titleOutput_;
-        callFromAddPage_ = true;
-        callFromPHeader_ = isPageHeader;
-        titleOutput_ = isTitle;
-        try {
+        {
+            const ScopeGuard shown([band] { band->Overflow = false; });
+            const auto fromAddPage = SetForScope(callFromAddPage_, true);
+            const auto fromPHeader = SetForScope(callFromPHeader_, isPageHeader);
+            const auto title = SetForScope(titleOutput_, isTitle);
             ShowBand(band);
-        } catch (...) {
-            callFromAddPage_ = savedFromAddPage;
-            callFromPHeader_ = savedFromPHeader;
-            titleOutput_ = savedTitleOutput;
-            band->Overflow = false;
-            throw;
         }
-        callFromAddPage_ = savedFromAddPage;
-        callFromPHeader_ = savedFromPHeader;
-        titleOutput_ = savedTitleOutput;
-        band->Overflow = false;
         if (isTitle && isFirstBand_)
             titlePrinted_ = true;
         if (isPageHeader)
@@ -669,14 +652,10 @@ void TrpEngine::EndPage()
         CurColumn = 1;
     }
     if (isLastPage_ && !callFromEndPage_) {
-        callFromEndPage_ = true;
-        try {
+        {
+            const auto inSummary = SetForScope(callFromEndPage_, true);
             ShowBand(PageBand(TrpReportSummary::Class()));
-        } catch (...) {
-            callFromEndPage_ = false;
-            throw;
         }
-        callFromEndPage_ = false;
         if (page_ != nullptr && page_->EndlessHeight) {
             ResizeCurrentPage(PageWidth + (page_->LeftMargin + page_->RightMargin) * kPixelsPerMillimetre,
                               PageHeight() + (page_->TopMargin + page_->BottomMargin) * kPixelsPerMillimetre);
@@ -728,22 +707,22 @@ void TrpEngine::NewPage()
     TrpCustomOutline* outline = store->Outline();
     const QPointer<TrpBand> band = curBand_;
     const double bandHeight = band != nullptr ? band->Height() : 0;
-    if (keeping_ && CurY - keepCurY_ + bandHeight > PageHeight() - FooterHeight()) {
+    if (keep_.Open && CurY - keep_.Start.CurY + bandHeight > PageHeight() - FooterHeight()) {
         // Higher than a page: the block is given up and breaks where it stands.
         CloseKeep();
         aggregates_.EndKeep();
     }
     TrpBand* takenHeader = nullptr;
-    auto* keptDataBand = dynamic_cast<TrpDataBand*>(keepBand_.data());
-    if (keeping_) {
-        if (keepFooter_ && keptDataBand != nullptr)
+    auto* keptDataBand = dynamic_cast<TrpDataBand*>(keep_.Band.data());
+    if (keep_.Open) {
+        if (keep_.Footer && keptDataBand != nullptr)
             aggregates_.DeleteValue(keptDataBand);
-        store->CutObjects(keepPosition_);
+        store->CutObjects(keep_.Start.Position);
         // The header moves with the block only when the block holds it (a kept header with the
         // first record); a block that starts below it (a group kept together) moves under the
         // header the new page repeats.
         auto* dataBand = dynamic_cast<TrpDataBand*>(band.data());
-        if (keepHeader_ && dataBand != nullptr && dataBand->Header != nullptr &&
+        if (keep_.Header && dataBand != nullptr && dataBand->Header != nullptr &&
             std::fabs(store->GetLastY(0) - CurY) >= 1e-4) {
             takenHeader = dataBand->Header;
             headerList_.RemoveItem(takenHeader);
@@ -757,20 +736,20 @@ void TrpEngine::NewPage()
     }
     AddPage();
     lastBandOnPage_ = nullptr;
-    if (keeping_) {
+    if (keep_.Open) {
         aggregates_.EndKeep();
         store->PasteObjects(0, CurY);
-        outline->ShiftItems(keepOutline_, RoundedTop(CurY));
-        store->ShiftAnchors(keepAnchor_, RoundedTop(CurY));
+        outline->ShiftItems(keep_.Start.Outline, RoundedTop(CurY));
+        store->ShiftAnchors(keep_.Start.Anchor, RoundedTop(CurY));
         CurY = store->GetLastY(0);
-        if (keepFooter_ && keptDataBand != nullptr)
+        if (keep_.Footer && keptDataBand != nullptr)
             aggregates_.AddValue(keptDataBand, 0);
         auto* header = dynamic_cast<TrpHeader*>(takenHeader);
         if (header != nullptr && header->ReprintOnNewPage)
             headerList_.AddItem(header, false, pageCurX_);
     }
     CloseKeep();
-    keepCurY_ = 0;
+    keep_.Start.CurY = 0;
     if (page_ != nullptr && !page_->OutlineText.trimmed().isEmpty()) {
         TrpReport* report = Report();
         report->CurObject = page_->Name();
@@ -790,24 +769,24 @@ void TrpEngine::NewColumn()
     TrpCustomPreviewPages* store = PreviewPages();
     TrpCustomOutline* outline = store->Outline();
     const QPointer<TrpBand> band = curBand_;
-    auto* keptDataBand = dynamic_cast<TrpDataBand*>(keepBand_.data());
-    if (keeping_) {
-        if (keepFooter_ && keptDataBand != nullptr)
+    auto* keptDataBand = dynamic_cast<TrpDataBand*>(keep_.Band.data());
+    if (keep_.Open) {
+        if (keep_.Footer && keptDataBand != nullptr)
             aggregates_.DeleteValue(keptDataBand);
-        store->CutObjects(keepPosition_);
+        store->CutObjects(keep_.Start.Position);
         CurY = store->GetLastY(CurX);
     }
     lastBandOnPage_ = band;
     ShowColumnFooter();
     StartColumn();
     lastBandOnPage_ = nullptr;
-    if (keeping_) {
+    if (keep_.Open) {
         aggregates_.EndKeep();
         store->PasteObjects(CurX, CurY);
-        outline->ShiftItems(keepOutline_, RoundedTop(CurY));
-        store->ShiftAnchors(keepAnchor_, RoundedTop(CurY));
+        outline->ShiftItems(keep_.Start.Outline, RoundedTop(CurY));
+        store->ShiftAnchors(keep_.Start.Anchor, RoundedTop(CurY));
         CurY = store->GetLastY(CurX);
-        if (keepFooter_ && keptDataBand != nullptr)
+        if (keep_.Footer && keptDataBand != nullptr)
             aggregates_.AddValue(keptDataBand, 0);
     }
     CloseKeep();
@@ -833,7 +812,7 @@ void TrpEngine::StartColumn()
         TrpHeaderListItem& entry = headerList_.Items(i);
         TrpBand* band = entry.Band.data();
         CurX = entry.Left + x;
-        if (band == nullptr || IsPageHeaderBand(band) || band == lastBandOnPage_ || entry.IsInKeepList || keepHeader_)
+        if (band == nullptr || IsPageHeaderBand(band) || band == lastBandOnPage_ || entry.IsInKeepList || keep_.Header)
             continue;
         for (int depth = 0; band != nullptr && depth < 1000; ++depth) {
             band->Overflow = true;
@@ -872,28 +851,23 @@ void TrpEngine::ShowColumnFooter()
 
 void TrpEngine::StartKeep(TrpBand* band, int32_t position)
 {
-    if (keeping_ || isFirstBand_)
+    if (keep_.Open || isFirstBand_)
         return;
     TrpCustomPreviewPages* store = PreviewPages();
-    keepCurY_ = CurY;
-    keepBand_ = band;
-    keepPosition_ = position != 0 ? position : store->GetCurPosition();
-    keepOutline_ = store->Outline()->GetCurPosition();
-    keepAnchor_ = store->GetAnchorCurPosition();
+    keep_.Band = band;
+    keep_.Start = {CurY, position != 0 ? position : store->GetCurPosition(), store->Outline()->GetCurPosition(),
+                   store->GetAnchorCurPosition()};
     if (continuedStart_.Pending) {
-        keepCurY_ = continuedStart_.CurY;
-        keepPosition_ = continuedStart_.Position;
-        keepOutline_ = continuedStart_.Outline;
-        keepAnchor_ = continuedStart_.Anchor;
+        keep_.Start = continuedStart_.Start;
         continuedStart_.Pending = false;
     }
-    keeping_ = true;
+    keep_.Open = true;
     aggregates_.StartKeep();
 }
 
 void TrpEngine::EndKeep(TrpBand* band)
 {
-    if (!keeping_ || keepBand_ != band)
+    if (!keep_.Open || keep_.Band != band)
         return;
     CloseKeep();
     aggregates_.EndKeep();
@@ -901,7 +875,7 @@ void TrpEngine::EndKeep(TrpBand* band)
 
 void TrpEngine::BreakAllKeep()
 {
-    if (!keeping_)
+    if (!keep_.Open)
         return;
     CloseKeep();
     aggregates_.EndKeep();
@@ -911,7 +885,7 @@ void TrpEngine::BreakAllKeep()
 // moves there holding them; once it is closed they repeat on every later page or column.
 void TrpEngine::CloseKeep()
 {
-    keeping_ = false;
-    keepHeader_ = false;
+    keep_.Open = false;
+    keep_.Header = false;
     headerList_.ReleaseKeptItems();
 }

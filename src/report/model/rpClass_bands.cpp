@@ -47,21 +47,24 @@ QString TrpBand::BandName() const
     return ClassNameStem(ClassName(), u"Band");
 }
 
-int TrpBand::BandNumber() const
+const ScriptClassInfo* BandClassOfNumber(int number)
 {
-    // The engine relies on 4 to 13 being the bands of a page's band tree and on each data
-    // level being the previous one plus one (6 to 11). The last matching class wins.
-    static const ScriptClassInfo* const kNumbers[] = {
-        &TrpReportTitle::Class(), &TrpReportSummary::Class(), &TrpPageHeader::Class(),  &TrpPageFooter::Class(),
-        &TrpHeader::Class(),      &TrpFooter::Class(),        &TrpMasterData::Class(),  &TrpDetailData::Class(),
-        &TrpSubdetailData::Class(), &TrpDataBand4::Class(),   &TrpDataBand5::Class(),   &TrpDataBand6::Class(),
-        &TrpGroupHeader::Class(), &TrpGroupFooter::Class(),   &TrpChild::Class(),       &TrpColumnHeader::Class(),
-        &TrpColumnFooter::Class(), &TrpOverlay::Class(),
+    static const ScriptClassInfo* const kClasses[kBandNumberCount] = {
+        &TrpReportTitle::Class(),   &TrpReportSummary::Class(), &TrpPageHeader::Class(),  &TrpPageFooter::Class(),
+        &TrpHeader::Class(),        &TrpFooter::Class(),        &TrpMasterData::Class(),  &TrpDetailData::Class(),
+        &TrpSubdetailData::Class(), &TrpDataBand4::Class(),     &TrpDataBand5::Class(),   &TrpDataBand6::Class(),
+        &TrpGroupHeader::Class(),   &TrpGroupFooter::Class(),   &TrpChild::Class(),       &TrpColumnHeader::Class(),
+        &TrpColumnFooter::Class(),  &TrpOverlay::Class(),
     };
-    int number = 0;
-    for (int i = 0; i < static_cast<int>(std::size(kNumbers)); ++i) {
-        if (ScriptClass().InheritsFrom(*kNumbers[i]))
-            number = i;
+    return number >= 0 && number < kBandNumberCount ? kClasses[number] : nullptr;
+}
+
+TrpBandNumber TrpBand::BandNumber() const
+{
+    TrpBandNumber number = bnReportTitle;
+    for (int i = 0; i < kBandNumberCount; ++i) {
+        if (ScriptClass().InheritsFrom(*BandClassOfNumber(i)))
+            number = static_cast<TrpBandNumber>(i);
     }
     return number;
 }

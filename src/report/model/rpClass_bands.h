@@ -18,6 +18,38 @@ class TrpChild;
 class TrpDataSet;
 class TrpUserDataSet;
 
+// The kinds of band, numbered as the engine orders a page's bands and as the designer's band
+// menu tags its items (a vertical band's item adds 100). The band tree of a page is made of
+// bnHeader to bnGroupFooter, and each data level is the one before plus one (bnMasterData to
+// bnData6); a band of no listed kind (a plain data band, the null band) counts as 0, as a
+// report title does.
+enum TrpBandNumber : int {
+    bnReportTitle = 0,
+    bnReportSummary = 1,
+    bnPageHeader = 2,
+    bnPageFooter = 3,
+    bnHeader = 4,
+    bnFooter = 5,
+    bnMasterData = 6,
+    bnDetailData = 7,
+    bnSubdetailData = 8,
+    bnData4 = 9,
+    bnData5 = 10,
+    bnData6 = 11,
+    bnGroupHeader = 12,
+    bnGroupFooter = 13,
+    bnChild = 14,
+    bnColumnHeader = 15,
+    bnColumnFooter = 16,
+    bnOverlay = 17,
+};
+inline constexpr int kBandNumberCount = bnOverlay + 1;
+
+// A data band of one of the six levels.
+inline constexpr bool IsDataBandNumber(int number) { return number >= bnMasterData && number <= bnData6; }
+// The band class of a kind; nullptr for a number that is no kind.
+const ScriptClassInfo* BandClassOfNumber(int number);
+
 // RowCount of a data band without a data set prints that many rows; more are refused, so a
 // file cannot make the engine loop for ever.
 inline constexpr int32_t kMaxRowCount = 1000000;
@@ -54,9 +86,9 @@ public:
 
     // The class name without its first "Trp" and then its first "Band" ("MasterData", "Data4").
     QString BandName() const;
-    // The band's kind as the engine numbers it (see rpClass_bands.cpp); 0 for a band of no
-    // listed kind.
-    int BandNumber() const;
+    // The band's kind; 0 for a band of no listed kind. A class that derives from several
+    // listed ones takes the highest number.
+    TrpBandNumber BandNumber() const;
 
     // Snapped to the character grid on a dot-matrix page.
     void SetLeft(double value) override;
