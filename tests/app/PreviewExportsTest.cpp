@@ -654,9 +654,9 @@ TEST(PreviewExports, ACancelledWriteLeavesTheEarlierFile)
     };
     // The RTF document's window is the second "Подождите, пожалуйста": the first lays out the
     // cells.
-    std::vector<Case> cases = {{"Документ Word", {QStringLiteral("Подождите, пожалуйста"), 2}},
-                               {"Книга XLSX", {QStringLiteral("Настройка строк - 1"), 1}},
-                               {"Книга XLSX", {QStringLiteral("Экспорт объектов"), 1}}};
+    std::vector<Case> cases = {{"Документ Word", {QStringLiteral("Подождите, пожалуйста"), 2, false, {}}},
+                               {"Книга XLSX", {QStringLiteral("Настройка строк - 1"), 1, false, {}}},
+                               {"Книга XLSX", {QStringLiteral("Экспорт объектов"), 1, false, {}}}};
     Case* current = nullptr;
     user.OnInputEvents = [&current] {
         if (current != nullptr)
@@ -1642,7 +1642,7 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     const auto run = [](const std::string& command) { return Outcome(command + " 2>&1"); };
     ProgramWindow program;
     ExportingUser user(program.folder.path());
-    CancellingUser cancel{QString(), 1, true}; // nothing to press until a print asks
+    CancellingUser cancel{QString(), 1, true, {}}; // nothing to press until a print asks
     // The user acts only where the program lets input in.
     user.OnInputEvents = [&] { cancel(); };
     QStringList said;

@@ -1448,10 +1448,12 @@ TEST(EngineBreaks, AReportTitleLongerThanItsPageGoesOnOverTheNextPages)
             }
             double bottom = 0;
             for (const PrintedBand& band : bands) {
-                if (band.name == u"PageHeader1" && i > 0)
+                if (band.name == u"PageHeader1" && i > 0) {
                     EXPECT_DOUBLE_EQ(band.top, 0) << "page " << i + 1 << ", subreport: " << subreport;
-                if (band.name == u"Rows" && bottom > 0)
+                }
+                if (band.name == u"Rows" && bottom > 0) {
                     EXPECT_DOUBLE_EQ(band.top, bottom) << "page " << i + 1 << ", subreport: " << subreport;
+                }
                 if (band.name != u"PageFooter1")
                     bottom = std::max(bottom, band.top + band.height);
             }

@@ -935,9 +935,10 @@ TEST(XlsxExport, ProgressPhasesAndACancelledWrite)
             EXPECT_EQ(seen, phases.mid(0, shown));
             EXPECT_EQ(QFileInfo::exists(e.path), cancelAt.isEmpty());
             EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == (cancelAt.isEmpty() ? 1 : 0));
-            if (cancelAt.isEmpty())
+            if (cancelAt.isEmpty()) {
                 EXPECT_EQ(CellOf(e, QStringLiteral("объект")).value(QStringLiteral("value")).toString(),
                           QStringLiteral("объект"));
+            }
         }
     }
 }
