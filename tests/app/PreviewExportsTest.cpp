@@ -37,6 +37,7 @@
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
+#include "ReportFakes.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
@@ -1329,6 +1330,8 @@ TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLoc
     struct Unpin {
         ~Unpin() { DesignerRuntime::SetFormats(FormatSettings::FromLocale(QLocale::system())); }
     } unpin;
+    // Both workbooks are created at the same time, which each keeps in its properties.
+    const reporttest::FixedReportClock clock(46000.5);
     ProgramWindow program;
     ExportingUser user(program.folder.path());
     int previews = 0;
@@ -1349,13 +1352,17 @@ TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLoc
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
     ASSERT_EQ(user.files.size(), 2) << user.files.join(u'\n').toStdString();
-    const auto dump = [](const QString& file) {
-        return Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(file));
-    };
-    const std::string underRussian = dump(user.files[0]);
-    ASSERT_EQ(underRussian.rfind("0:", 0), 0u) << underRussian;
-    EXPECT_EQ(underRussian, dump(user.files[1]));
-    const QJsonObject workbook = QJsonDocument::fromJson(QByteArray::fromStdString(underRussian.substr(2))).object();
+    QJsonObject workbooks[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string dump =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
+        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
+        workbooks[i] = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+    }
+    const QJsonObject& workbook = workbooks[0];
+    for (const QString& key : workbook.keys())
+        EXPECT_TRUE(workbook.value(key) == workbooks[1].value(key)) << key.toStdString() << " differs";
+    EXPECT_EQ(workbook.keys(), workbooks[1].keys());
     // The report page's margins, each millimetre 2.6 points, in inches.
     const QJsonObject margins = workbook.value(QStringLiteral("margins")).toObject();
     ASSERT_EQ(pageMargins.size(), 4u);
