@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgn.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -36,9 +37,11 @@
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
-#include "SaveScreenshot.h"
+#include "ReportFakes.h"
 #include "RtfChecks.h"
+#include "SaveScreenshot.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1375,6 +1378,63 @@ QImage PdfPicture(const QString& pdf, const QTemporaryDir& folder)
 }
 
 } // namespace
+
+// The program under a Russian locale, as its main user runs it: Qt sets the C library's locale
+// from the environment at start-up (here set as it does) and reports show numbers in the
+// system's formats. The workbook exported from the preview opens in openpyxl with its page
+// margins, row heights, column widths and numbers, the same as the one written under the C
+// locale (under the Russian one the sheet held "10,75" and "0,36", which openpyxl refused).
+TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLocale)
+{
+    testsupport::ScopedLocale russian("ru_RU.UTF-8");
+    ASSERT_TRUE(russian.Ok()) << "ru_RU.UTF-8 is not installed";
+    DesignerRuntime::SetFormats(FormatSettings::RuRu());
+    struct Unpin {
+        ~Unpin() { DesignerRuntime::SetFormats(FormatSettings::FromLocale(QLocale::system())); }
+    } unpin;
+    // Both workbooks are created at the same time, which each keeps in its properties.
+    const reporttest::FixedReportClock clock(46000.5);
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    std::map<std::string, double> pageMargins; // millimetres
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            const TrpReportPage* page = preview.Report()->PreviewPages()->GetPage(0);
+            ASSERT_NE(page, nullptr);
+            pageMargins = {{"left", page->LeftMargin}, {"right", page->RightMargin}, {"top", page->TopMargin},
+                           {"bottom", page->BottomMargin}};
+            ExportThrough(preview, QStringLiteral("Книга XLSX"));
+            const testsupport::ScopedLocale c("C");
+            ExportThrough(preview, QStringLiteral("Книга XLSX"));
+        },
+        [](TrpExportDialog& dialog) { return ClickOk(dialog); });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), 2) << user.files.join(u'\n').toStdString();
+    QJsonObject workbooks[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string dump =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
+        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
+        workbooks[i] = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+    }
+    const QJsonObject& workbook = workbooks[0];
+    for (const QString& key : workbook.keys())
+        EXPECT_TRUE(workbook.value(key) == workbooks[1].value(key)) << key.toStdString() << " differs";
+    EXPECT_EQ(workbook.keys(), workbooks[1].keys());
+    // The report page's margins, each millimetre 2.6 points, in inches.
+    const QJsonObject margins = workbook.value(QStringLiteral("margins")).toObject();
+    ASSERT_EQ(pageMargins.size(), 4u);
+    for (const auto& [side, millimetres] : pageMargins) {
+        EXPECT_GT(millimetres, 0) << side;
+        EXPECT_NEAR(margins.value(QString::fromStdString(side)).toDouble(), millimetres * 2.6 / 72, 1e-9) << side;
+    }
+    EXPECT_GT(workbook.value(QStringLiteral("default_row_height")).toDouble(), 0);
+    EXPECT_FALSE(workbook.value(QStringLiteral("column_widths")).toObject().isEmpty());
+}
 
 // Lines drawn along a memo's text, the font's underline and strike-out and the memo's rulings
 // ("Underlines"), are solid in the preview whatever the frames and lines around them: so they
