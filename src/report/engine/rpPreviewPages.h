@@ -244,6 +244,8 @@ private:
     static std::unique_ptr<TrpReportPage> NewWholePage(QStringView elementName);
     static bool IsWholePage(QStringView elementName);
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
+    // The elements AddObjectItem makes for the object and its children.
+    static int ElementsOf(const TrpComponent& object);
     // Writes a finished page out of memory into the document's temporary file; false when it
     // cannot be written (it then stays).
     bool UnloadPage(TrpXMLItem* item);
@@ -286,6 +288,9 @@ private:
     qint64 xmlSize_ = 0;                    // estimated bytes added since the last memory check
     qint64 cachedObjects_ = 0;              // objects of the rebuilt pages in the cache
     qint64 heldBytes_ = 0;                  // estimated bytes the run's pages keep in memory
+    // Objects of the pages the run added to, by page index: counted on first use, and again
+    // after the page's objects moved or anything emptied the page cache.
+    std::map<int32_t, int> pageObjects_;
     int32_t pageLimit_ = kMaxPreparedPages;
     qint64 memoryLimit_ = kMaxPreparedMemoryBytes;
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom

@@ -235,15 +235,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     // Source pages: every object of them costs memory, so they are counted first.
     std::vector<std::unique_ptr<TrpReportPage>> sources;
     if (TrpXMLItem* item = FindChild(root, u"sourcepages")) {
-        qint64 objects = 0;
-        const auto count = [&](const auto& self, const TrpXMLItem* element) -> void {
-            ++objects;
-            for (int i = 0; i < element->Count() && objects <= kMaxReportObjects; ++i)
-                self(self, element->Items(i));
-        };
-        count(count, item);
-        if (objects - 1 > kMaxReportObjects)
-            throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
+        CheckReportObjects(*item);
         for (int i = 0; i < item->Count(); ++i) {
             TrpXMLItem* element = item->Items(i);
             std::unique_ptr<TrpReportPage> page = NewWholePage(element->Name());
@@ -287,31 +279,29 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
         }
     }
 
-    // Every object of a page is an alias or a class; a page holds at most kMaxReportObjects
-    // objects and all of them kMaxPreparedObjects. Each page is read for it and dropped again.
+    // Every page is read as showing it reads it, and dropped again: at most kMaxReportObjects
+    // objects on it (kMaxPreparedObjects on all pages), each an alias or a class.
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
         const PropertyRegistry& registry = PropertyRegistry::Global();
-        qint64 total = 0;
-        qint64 onPage = 0;
         const auto check = [&](const auto& self, const TrpXMLItem* element) -> void {
             for (int i = 0; i < element->Count(); ++i) {
                 const TrpXMLItem* object = element->Items(i);
                 if (!dictionary.Contains(object->Name()) && registry.FindCreatable(object->Name()) == nullptr)
                     throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(object->Name())}).toStdString());
-                if (++onPage > kMaxReportObjects)
-                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
-                if (++total > kMaxPreparedObjects)
-                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxPreparedObjects)}).toStdString());
                 self(self, object);
             }
         };
+        qint64 total = 0;
         for (int i = 0; i < pages->Count(); ++i) {
             TrpXMLItem* page = pages->Items(i);
             // Pages the partial-loading marker leaves in the stream are checked when read.
             if (!page->Loaded() && !page->Deferred())
                 continue;
             document->LoadItem(page);
-            onPage = 0;
+            CheckReportObjects(*page);
+            total += CountReportObjects(*page);
+            if (total > kMaxPreparedObjects)
+                throw EReadError(TooManyObjectsText(kMaxPreparedObjects).toStdString());
             check(check, page);
             document->ReleaseItem(page);
         }

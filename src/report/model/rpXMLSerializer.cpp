@@ -82,11 +82,20 @@ private:
     bool previous_ = false;
 };
 
-// The elements of a tree, the root included; the count stops just past the object limit.
-qsizetype CountElements(const TrpXMLItem& root)
+// Text of old-format documents was read as Windows-1251; a memo text in them is UTF-8 bytes.
+QString DecodeOldFormatText(const QString& text)
 {
-    qsizetype count = 0;
-    std::vector<const TrpXMLItem*> pending{&root};
+    return QString::fromUtf8(StringToAnsi(text));
+}
+
+} // namespace
+
+int CountReportObjects(const TrpXMLItem& root)
+{
+    int count = 0;
+    std::vector<const TrpXMLItem*> pending;
+    for (int i = root.Count() - 1; i >= 0; --i)
+        pending.push_back(root.Items(i));
     while (!pending.empty() && count <= kMaxReportObjects) {
         const TrpXMLItem* item = pending.back();
         pending.pop_back();
@@ -97,13 +106,16 @@ qsizetype CountElements(const TrpXMLItem& root)
     return count;
 }
 
-// Text of old-format documents was read as Windows-1251; a memo text in them is UTF-8 bytes.
-QString DecodeOldFormatText(const QString& text)
+QString TooManyObjectsText(int limit)
 {
-    return QString::fromUtf8(StringToAnsi(text));
+    return FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(limit)});
 }
 
-} // namespace
+void CheckReportObjects(const TrpXMLItem& root)
+{
+    if (CountReportObjects(root) > kMaxReportObjects)
+        throw EReadError(TooManyObjectsText().toStdString());
+}
 
 ScriptObject* TrpFixupItem::Object() const
 {
@@ -563,9 +575,7 @@ void TrpXMLSerializer::ReadRootComponent(TrpComponent* root, TrpXMLItem* item)
         OldFormat = document.OldVersion();
         item = document.Root();
     }
-    if (CountElements(*item) > kMaxReportObjects)
-        throw EReadError(FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(kMaxReportObjects)})
-                             .toStdString());
+    CheckReportObjects(*item);
     std::vector<QPointer<TrpComponent>> read;
     ReadElement(*item, root, read);
     ResolveFixups();

@@ -16,6 +16,7 @@
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXML.h"
+#include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -152,6 +153,41 @@ TEST_F(RptoolPrepare, FailingRunsPrintTheirErrorAndWriteNothing)
         EXPECT_NE(run.err.find(item.expected), std::string::npos) << run.err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
     }
+}
+
+// A run puts on a page no more objects than reading the page takes: the band that would pass
+// the limit ends the run with the readers' own words, the page keeps what it had (the run's
+// other limits keep the pages made so far too) and rptool writes nothing; a page of exactly the
+// limit is written, and every tool opens it.
+TEST_F(RptoolPrepare, APageStopsAtTheObjectLimitOfEveryReader)
+{
+    const std::string limitText = "Слишком много объектов в отчете (не более 200000)";
+    // A row is its band and one memo.
+    const auto build = [](int rows) {
+        auto report = NewSilentReport();
+        BuildCountedRows(*report, rows, 0, 1);
+        return report;
+    };
+    build(kMaxReportObjects / 2)->SaveToFile(QString::fromStdString(Temp("limit.zi3")));
+    build(kMaxReportObjects / 2 + 1)->SaveToFile(QString::fromStdString(Temp("over.zi3")));
+
+    ProgramRun run = Run({"prepare", Temp("limit.zi3"), "--out", Temp("limit.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Run({"zp3-info", Temp("limit.zp3")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=1");
+
+    run = Run({"prepare", Temp("over.zi3"), "--out", Temp("over.zp3")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(run.err.find(limitText)), limitText + "\n") << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("over.zp3"))));
+
+    // In the program the page stays with the rows that fit.
+    const auto report = build(kMaxReportObjects / 2 + 1);
+    EXPECT_FALSE(report->PrepareReport(true));
+    EXPECT_EQ(report->Errors(), QStringList{QString::fromStdString(limitText)});
+    ASSERT_EQ(StoreOf(*report).Count(), 1);
+    EXPECT_EQ(CountReportObjects(*ItemAt(StoreOf(*report), QStringLiteral("previewpages"))->Items(0)), kMaxReportObjects);
 }
 
 TEST_F(RptoolPrepare, VariablesAreGivenAsText)

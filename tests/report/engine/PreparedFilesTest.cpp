@@ -38,6 +38,22 @@ QString DumpAll(TrpPreviewPages& store)
     return pages.join(u'\n');
 }
 
+constexpr char kAlias[] = "<m2 t=\"20\"/>";
+constexpr char kWhole[] = "<TrpMemoView Top=\"20\" Width=\"10\" Height=\"10\"/>";
+
+// The two-page file with other pages: `pages` pages of `objects` objects each (`object` their
+// element, in pages named `page`), the last object of the last page `last`.
+QByteArray ManyObjectsFile(int pages, int objects, const QByteArray& last, const QByteArray& object = kAlias,
+                           const QByteArray& name = "page0")
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const qsizetype start = twoPages.indexOf("<previewpages>") + qsizetype{sizeof("<previewpages>") - 1};
+    const qsizetype end = twoPages.indexOf("</previewpages>");
+    const QByteArray page = "<" + name + ">" + object.repeated(objects) + "</" + name + ">";
+    const QByteArray lastPage = "<" + name + ">" + object.repeated(objects - 1) + last + "</" + name + ">";
+    return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
+}
+
 TEST(PreparedFiles, TwoPageFileLoadsAndSavesBackToItsBytes)
 {
     const QByteArray bytes = ReadFileBytes(kTwoPages);
@@ -150,35 +166,34 @@ TEST(PreparedFiles, PartialLoadingKeepsPagesInTheFileUntilTheyAreRead)
 // A prepared report of many objects: its pages stay as the file's bytes until they are shown
 // (nothing of them is rebuilt or kept as elements to load it), every page is still read
 // whole once while loading, and the limits a page (kMaxReportObjects) and all pages
-// (kMaxPreparedObjects) hold refuse a file that could not be shown.
+// (kMaxPreparedObjects) hold refuse a file that could not be shown. A page counts its
+// objects, not itself, the same way when it is loaded and when it is shown, whether the engine
+// built it from a source page or it is stored whole: a page of exactly the limit shows.
 TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
 {
-    const QByteArray twoPages = ReadFileBytes(kTwoPages);
-    const qsizetype start = twoPages.indexOf("<previewpages>") + qsizetype{sizeof("<previewpages>") - 1};
-    const qsizetype end = twoPages.indexOf("</previewpages>");
-    // A file of pages of `objects` memos each, the last object of the last page `last`.
-    const auto file = [&](int pages, int objects, const QByteArray& last) {
-        const QByteArray memo = "<m2 t=\"20\"/>";
-        const QByteArray page = "<page0>" + memo.repeated(objects) + "</page0>";
-        const QByteArray lastPage = "<page0>" + memo.repeated(objects - 1) + last + "</page0>";
-        return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
-    };
+    const auto file = ManyObjectsFile;
     const struct {
         const char* name;
         int pages;
         int objects;
         QByteArray last;
+        QByteArray object;
+        QByteArray page;
         const char* error; // empty: the file loads
     } kCases[] = {
-        {"ten pages of a thousand", 10, 1000, "<m2 t=\"20\"/>", ""},
-        {"an unknown alias on the last page", 10, 1000, "<m99/>", "Class m99 not found"},
-        {"a page over its limit", 1, kMaxReportObjects + 1, "<m2 t=\"20\"/>",
+        {"ten pages of a thousand", 10, 1000, kAlias, kAlias, "page0", ""},
+        {"an unknown alias on the last page", 10, 1000, "<m99/>", kAlias, "page0", "Class m99 not found"},
+        {"a page at its limit", 1, kMaxReportObjects, kAlias, kAlias, "page0", ""},
+        {"a page over its limit", 1, kMaxReportObjects + 1, kAlias, kAlias, "page0",
          "Слишком много объектов в отчете (не более 200000)"},
-        {"all pages over theirs", kMaxPreparedObjects / kMaxReportObjects + 1, kMaxReportObjects, "<m2 t=\"20\"/>",
-         "Слишком много объектов в отчете (не более 2000000)"},
+        {"a page stored whole at its limit", 1, kMaxReportObjects, kWhole, kWhole, "TrpReportPage", ""},
+        {"a page stored whole over its limit", 1, kMaxReportObjects + 1, kWhole, kWhole, "TrpReportPage",
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"all pages over theirs", kMaxPreparedObjects / kMaxReportObjects + 1, kMaxReportObjects, kAlias, kAlias,
+         "page0", "Слишком много объектов в отчете (не более 2000000)"},
     };
     for (const auto& item : kCases) {
-        const QByteArray bytes = file(item.pages, item.objects, item.last);
+        const QByteArray bytes = file(item.pages, item.objects, item.last, item.object, item.page);
         PreparedReport prepared;
         QBuffer buffer;
         buffer.setData(bytes);
@@ -197,7 +212,14 @@ TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
         ASSERT_EQ(pages->Count(), item.pages);
         for (int i = 0; i < item.pages; ++i)
             EXPECT_FALSE(pages->Items(i)->Loaded()) << i;
-        EXPECT_EQ(store.GetPage(item.pages - 1)->AllObjects().size(), size_t(item.objects));
+        TrpReportPage* last = nullptr;
+        try {
+            last = store.GetPage(item.pages - 1);
+        } catch (const platform::Exception& failure) {
+            ADD_FAILURE() << item.name << ": " << failure.Message();
+            continue;
+        }
+        EXPECT_EQ(last->AllObjects().size(), size_t(item.objects)) << item.name;
         // Rebuilt, the page's elements are let go again; the saved file is the file.
         EXPECT_FALSE(pages->Items(item.pages - 1)->Loaded());
         EXPECT_EQ(SaveStore(store), bytes) << item.name;
@@ -385,6 +407,34 @@ TEST_F(RptoolZp3, RoundTripGivesTheSameBytesTwice)
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Temp("b.zp3"))), ReadFileBytes(kTwoPages));
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Temp("a.zp3"))), ReadFileBytes(kTwoPages));
+}
+
+// A page of exactly the object limit loads and shows in every tool; one object more is refused
+// by every tool with the same words, as by the preview.
+TEST_F(RptoolZp3, APageAtTheObjectLimitShowsAndOneMoreIsRefusedByEveryTool)
+{
+    WriteFileBytes(QString::fromStdString(Temp("limit.zp3")), ManyObjectsFile(1, kMaxReportObjects, kAlias));
+    WriteFileBytes(QString::fromStdString(Temp("over.zp3")), ManyObjectsFile(1, kMaxReportObjects + 1, kAlias));
+    ProgramRun run = Run({"zp3-info", Temp("limit.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=1");
+    run = Run({"zp3-render", Temp("limit.zp3"), "--page", "1", "--out", Temp("limit.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QImage(QString::fromStdString(Temp("limit.png"))).isNull());
+
+    const std::vector<std::vector<std::string>> kTools = {
+        {"zp3-info", Temp("over.zp3")},
+        {"zp3-text", Temp("over.zp3")},
+        {"zp3-dump", Temp("over.zp3")},
+        {"zp3-render", Temp("over.zp3"), "--page", "1", "--out", Temp("over.png")},
+        {"preview", Temp("over.zp3"), "--grab", Temp("over-preview.png")},
+    };
+    for (const auto& tool : kTools) {
+        run = Run(tool);
+        EXPECT_EQ(run.status, 2) << tool[0];
+        EXPECT_NE(run.err.find("Слишком много объектов в отчете (не более 200000)\n"), std::string::npos)
+            << tool[0] << ": " << run.err;
+    }
 }
 
 TEST_F(RptoolZp3, InfoListsThePages)
