@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <map>
 #include <optional>
 
 using previewpages::IsIntProp;
@@ -111,6 +112,58 @@ void CheckOutline(const TrpXMLItem* item)
         CheckOutline(entry);
     }
 }
+
+// Where the objects of a page may go, as rebuilding the page places them: an element names a
+// source object through its alias, or else a class; that class must be one the registry makes,
+// and the class of the element's parent must take it. What rebuilding would refuse, a file
+// that holds it is refused for, so that a file that loads is one that shows.
+class PagePlacement {
+public:
+    PagePlacement(const TrpDictionary& dictionary, const std::vector<std::unique_ptr<TrpReportPage>>& sources)
+        : dictionary_(dictionary), sources_(sources)
+    {
+    }
+
+    // The objects of a page element, whose page is `page`.
+    void CheckObjects(const TrpXMLItem& element, const ScriptObject& page) { CheckChildren(element, page); }
+
+    // An object of the class of that name (EClassNotFound for none), for the placement test
+    // of its class, which asks for the parent.
+    const ScriptObject& Sample(const QString& className) { return Sample(ClassNamed(className)); }
+
+private:
+    void CheckChildren(const TrpXMLItem& element, const ScriptObject& parent)
+    {
+        for (int i = 0; i < element.Count(); ++i) {
+            const TrpXMLItem& child = *element.Items(i);
+            const TrpComponent* source = dictionary_.GetObject(child.Name());
+            const RegisteredClass& cls = ClassNamed(source != nullptr ? source->ClassName() : child.Name());
+            if (!TrpXMLSerializer::CanPlace(&cls, &parent))
+                throw EComponentError(CantPlaceClassText(cls.Name()).toStdString());
+            CheckChildren(child, source != nullptr ? static_cast<const ScriptObject&>(*source) : Sample(cls));
+        }
+    }
+
+    static const RegisteredClass& ClassNamed(const QString& name)
+    {
+        const RegisteredClass* cls = PropertyRegistry::Global().FindCreatable(name);
+        if (cls == nullptr)
+            throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(name)}).toStdString());
+        return *cls;
+    }
+
+    const ScriptObject& Sample(const RegisteredClass& cls)
+    {
+        std::unique_ptr<ScriptObject>& sample = samples_[&cls];
+        if (sample == nullptr)
+            sample = cls.Factory();
+        return *sample;
+    }
+
+    const TrpDictionary& dictionary_;
+    const std::vector<std::unique_ptr<TrpReportPage>>& sources_;
+    std::map<const RegisteredClass*, std::unique_ptr<ScriptObject>> samples_;
+};
 
 } // namespace
 
@@ -280,17 +333,10 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     }
 
     // Every page is read as showing it reads it, and dropped again: at most kMaxReportObjects
-    // objects on it (kMaxPreparedObjects on all pages), each an alias or a class.
+    // objects on it (kMaxPreparedObjects on all pages), each an alias or a class, each placed
+    // where its parent takes it.
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
-        const PropertyRegistry& registry = PropertyRegistry::Global();
-        const auto check = [&](const auto& self, const TrpXMLItem* element) -> void {
-            for (int i = 0; i < element->Count(); ++i) {
-                const TrpXMLItem* object = element->Items(i);
-                if (!dictionary.Contains(object->Name()) && registry.FindCreatable(object->Name()) == nullptr)
-                    throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(object->Name())}).toStdString());
-                self(self, object);
-            }
-        };
+        PagePlacement placement(dictionary, sources);
         qint64 total = 0;
         for (int i = 0; i < pages->Count(); ++i) {
             TrpXMLItem* page = pages->Items(i);
@@ -302,7 +348,10 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
             total += CountReportObjects(*page);
             if (total > kMaxPreparedObjects)
                 throw EReadError(TooManyObjectsText(kMaxPreparedObjects).toStdString());
-            check(check, page);
+            const int32_t source = SourceIndexOf(page->Name());
+            placement.CheckObjects(*page, source >= 0 && !IsWholePage(page->Name())
+                                              ? static_cast<const ScriptObject&>(*sources[static_cast<size_t>(source)])
+                                              : placement.Sample(page->Name()));
             document->ReleaseItem(page);
         }
     }

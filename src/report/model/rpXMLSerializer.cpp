@@ -111,6 +111,11 @@ QString TooManyObjectsText(int limit)
     return FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(limit)});
 }
 
+QString CantPlaceClassText(QStringView className)
+{
+    return GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString();
+}
+
 void CheckReportObjects(const TrpXMLItem& root)
 {
     if (CountReportObjects(root) > kMaxReportObjects)
@@ -497,6 +502,16 @@ void TrpXMLSerializer::CopyFixupList(std::vector<TrpFixupItem>* list) const
 
 // --- reading components
 
+bool TrpXMLSerializer::CanPlace(const RegisteredClass* cls, const ScriptObject* parent)
+{
+    if (cls == nullptr || !cls->Info.InheritsFrom(TrpComponent::Class()))
+        return false;
+    if (parent == nullptr)
+        return true;
+    const RegisteredClass* parentClass = ClassOf(*parent);
+    return parentClass == nullptr || parentClass->Accepts(*parent, cls->Info);
+}
+
 TrpComponent* TrpXMLSerializer::Create(QStringView className, TrpComponent* parent)
 {
     return Create(PropertyRegistry::Global().FindCreatable(className), className, parent);
@@ -506,16 +521,11 @@ TrpComponent* TrpXMLSerializer::Create(const RegisteredClass* cls, QStringView c
 {
     // Pages are rebuilt object by object: the error text is made only when it is needed.
     const auto refuse = [&]() -> TrpComponent* {
-        AddError(GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString());
+        AddError(CantPlaceClassText(className));
         return nullptr;
     };
-    if (cls == nullptr || !cls->Info.InheritsFrom(TrpComponent::Class()))
+    if (!CanPlace(cls, parent))
         return refuse();
-    if (parent != nullptr) {
-        const RegisteredClass* parentClass = ClassOf(*parent);
-        if (parentClass != nullptr && !parentClass->Accepts(*parent, cls->Info))
-            return refuse();
-    }
     std::unique_ptr<ScriptObject> made = cls->Factory();
     auto* component = dynamic_cast<TrpComponent*>(made.get());
     if (component == nullptr)
@@ -613,7 +623,7 @@ TrpComponent* TrpXMLSerializer::ReadComponentStr(TrpComponent* root, QStringView
         throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(className.toString())}).toStdString());
     TrpComponent* component = Create(className, root);
     if (component == nullptr)
-        throw EComponentError((GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString()).toStdString());
+        throw EComponentError(CantPlaceClassText(className).toStdString());
     ApplyComponentStr(component, attributes, dontFixup);
     return component;
 }
@@ -702,7 +712,7 @@ TrpComponent* TrpXMLSerializer::CloneComponent(const TrpComponent& source, TrpCo
     owner_ = root;
     TrpComponent* copy = Create(source.ClassName(), root);
     if (copy == nullptr)
-        throw EComponentError((GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + source.ClassName()).toStdString());
+        throw EComponentError(CantPlaceClassText(source.ClassName()).toStdString());
     copy->SetLoading(true);
     const WritingFlag writing(&source);
     CopyProperties(source, *copy, QString());

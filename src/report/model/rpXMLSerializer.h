@@ -108,6 +108,10 @@ public:
     void ApplyComponentStr(TrpComponent* component, QStringView attributeText, bool dontFixup = false);
     TrpComponent* CloneComponent(const TrpComponent& source, TrpComponent* root, bool dontFixup = false);
 
+    // Whether an object of the class may be made under `parent` (none: as a root): a report
+    // component class whose parent's class takes it. Every read of an object tree asks this.
+    static bool CanPlace(const RegisteredClass* cls, const ScriptObject* parent);
+
     // Resolves the pending references and empties the list.
     void ResolveFixups();
     // Adds a message to Errors (the collections read inside a load report through it).
@@ -159,3 +163,6 @@ int CountReportObjects(const TrpXMLItem& root);
 void CheckReportObjects(const TrpXMLItem& root);
 // "Слишком много объектов в отчете (не более <limit>)".
 QString TooManyObjectsText(int limit = kMaxReportObjects);
+// "Недопустимое размещение объекта класса <className>": an object where its parent cannot
+// hold it.
+QString CantPlaceClassText(QStringView className);

@@ -313,6 +313,20 @@ const Hostile kHostileFiles[] = {
     {"misplaced-source.zp3",
      [](QByteArray b) { return Replace(b, "Text=\"[Name]\"/>", "Text=\"[Name]\"><TrpMemoView Name=\"Inner\"/></TrpMemoView>"); },
      "Недопустимое размещение объекта класса TrpMemoView"},
+    // Objects where rebuilding the page cannot place them, on the second page.
+    {"memo-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 4\"/>", "<m2 u=\"Строка 4\"><m3 u=\"x\"/></m2>"); },
+     "Недопустимое размещение объекта класса TrpMemoView"},
+    {"band-in-band.zp3", [](QByteArray b) { return Replace(b, "<b2 t=\"20\">", "<b2 t=\"20\"><b2 t=\"5\"/>"); },
+     "Недопустимое размещение объекта класса TrpMasterData"},
+    {"picture-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 5\"/>", "<m2 u=\"Строка 5\"><p1/></m2>"); },
+     "Недопустимое размещение объекта класса TrpPictureView"},
+    {"page-in-band.zp3",
+     [](QByteArray b) { return Replace(b, "<m4 u=\"Страница 2 из [TotalPages#]\"/>", "<m4 u=\"Страница 2 из [TotalPages#]\"/><TrpReportPage/>"); },
+     "Недопустимое размещение объекта класса TrpReportPage"},
+    // An alias whose source object is not on its source page names no class either: its
+    // objects could not be rebuilt.
+    {"dictionary-gone-object.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Value\"", "name=\"Page0.Gone\""); },
+     "Class m3 not found"},
     {"outline-top.zp3", [](QByteArray b) { return Replace(b, "page=\"0\" top=\"60\"", "page=\"0\" top=\"sixty\""); },
      "Invalid file format"},
     {"anchor-page.zp3", [](QByteArray b) { return Replace(b, "text=\"row4\" page=\"1\"", "text=\"row4\" page=\"\""); },
