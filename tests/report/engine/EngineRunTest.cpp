@@ -190,6 +190,40 @@ TEST_F(RptoolPrepare, APageStopsAtTheObjectLimitOfEveryReader)
     EXPECT_EQ(CountReportObjects(*ItemAt(StoreOf(*report), QStringLiteral("previewpages"))->Items(0)), kMaxReportObjects);
 }
 
+// The first of two passes only lays the pages out: a run that a limit stops there has no pages
+// to show, as when the user stops it there, and says which limit stopped it. (One pass keeps
+// the pages made so far.)
+TEST(EngineRuns, ADoublePassRunStoppedByALimitInItsFirstPassKeepsNoPages)
+{
+    EngineRuntime::init();
+    const struct {
+        const char* name;
+        int rows;
+        double height;
+        int32_t pageLimit;
+        qint64 memoryLimit;
+        const char* error;
+    } kCases[] = {
+        {"objects", kMaxReportObjects / 2 + 1, 0, kMaxPreparedPages, kMaxPreparedMemoryBytes,
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"pages", 400, 20, 3, kMaxPreparedMemoryBytes, "Отчёт больше 3 страниц: построение остановлено"},
+        {"memory", 20000, 20, kMaxPreparedPages, 1048576, "Страницы отчёта заняли больше 1 МБ памяти: построение остановлено"},
+    };
+    for (const auto& item : kCases) {
+        for (const bool doublePass : {false, true}) {
+            const auto report = NewSilentReport();
+            BuildCountedRows(*report, item.rows, item.height, 1, doublePass);
+            StoreOf(*report).SetRunLimits(item.pageLimit, item.memoryLimit);
+            EXPECT_FALSE(report->PrepareReport(true)) << item.name;
+            EXPECT_EQ(report->Errors(), QStringList{QString::fromUtf8(item.error)}) << item.name;
+            if (doublePass)
+                EXPECT_EQ(StoreOf(*report).Count(), 0) << item.name;
+            else
+                EXPECT_GT(StoreOf(*report).Count(), 0) << item.name;
+        }
+    }
+}
+
 TEST_F(RptoolPrepare, VariablesAreGivenAsText)
 {
     const auto report = NewSilentReport();

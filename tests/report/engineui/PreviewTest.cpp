@@ -1051,6 +1051,38 @@ TEST(PreviewRun, ARunStoppedAtTheObjectLimitShowsThePageItFilled)
     EXPECT_EQ(error, QString()) << "the page of exactly the limit draws";
 }
 
+// A double-pass report that a limit stops in its first pass shows no pages (the first pass
+// only lays them out: its memos hold their expressions and its page count is no count), so
+// nothing of it can be printed, saved or exported as if it were the report; the run's error
+// says which limit stopped it.
+TEST(PreviewRun, ADoublePassRunStoppedByALimitInItsFirstPassLeavesNothingToPrintOrSave)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    enginefixtures::BuildCountedRows(program.report, 2001, 0, 99, true);
+    int pages = -1;
+    QStringList enabled;
+    program.user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        EXPECT_NE(form, nullptr);
+        if (form == nullptr)
+            return int(mrCancel);
+        form->show();
+        program.report.PrepareTimerTick();
+        ProgramPreview::Paint(*form);
+        pages = form->PreviewControl()->PageCount();
+        for (const char* name : {"PrintB", "SaveB", "ExportB", "FindB"}) {
+            if (form->Button(QString::fromLatin1(name))->isEnabled())
+                enabled << QString::fromLatin1(name);
+        }
+        return int(mrNone);
+    };
+    program.report.ShowReport();
+    EXPECT_EQ(program.report.Errors(), QStringList{QStringLiteral("Слишком много объектов в отчете (не более 200000)")});
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(enabled.join(u' ').toStdString(), "");
+}
+
 // A prepared report whose page holds an object where it cannot go (a memo in a memo) is refused
 // as the user opens it: the window says so and keeps its pages, which still draw.
 TEST(PreviewWindow, AFileWithAnObjectWhereItCannotGoIsRefusedAndThePagesStay)
