@@ -173,6 +173,7 @@ void TrpPreviewPages::Clear()
     dictionary_.Clear();
     pictureCache_->Clear();
     CurPage = -1;
+    outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = 0;
     lastY_ = 0;
@@ -342,6 +343,7 @@ void TrpPreviewPages::ClearFirstPassPages()
     }
     ResetLogicalPageNumber();
     CurPage = firstPageIndex_;
+    outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
 }
@@ -509,7 +511,10 @@ void TrpPreviewPages::PasteObjects(double x, double y)
 
 void TrpPreviewPages::AddAnchor(const QString& text)
 {
-    TrpXMLItem* item = RootItem(QStringLiteral("anchors"))->Add(QStringLiteral("item"));
+    TrpXMLItem* anchors = RootItem(QStringLiteral("anchors"));
+    if (anchors->Count() >= kMaxAnchors)
+        throw EEngineError(ResourceText(u"enTooManyAnchors", {Variant(kMaxAnchors)}).toStdString());
+    TrpXMLItem* item = anchors->Add(QStringLiteral("item"));
     const double top = Engine() != nullptr ? Engine()->CurY : 0;
     item->SetText(QStringLiteral("text=\"") + EscapeXMLText(text) + QStringLiteral("\" page=\"") + IntText(CurPage)
                   + QStringLiteral("\" top=\"") + IntText(RoundHalfEvenClamped(top, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())) + u'"');
@@ -610,6 +615,8 @@ int32_t TrpPreviewPages::GetCurPosition()
 
 void TrpPreviewPages::AddPicture(TrpPictureView* picture)
 {
+    if (pictureCache_->Count() >= kMaxPreparedPictures && picture != nullptr && !picture->Picture().IsEmpty())
+        throw EEngineError(ResourceText(u"enTooManyPictures", {Variant(kMaxPreparedPictures)}).toStdString());
     pictureCache_->AddPicture(picture);
 }
 

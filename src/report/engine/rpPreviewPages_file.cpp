@@ -263,6 +263,20 @@ std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QI
     // Pages are read on demand: a prepared report of many objects costs memory only for the
     // pages in use. With partial loading the file's own markers say which pages wait.
     auto document = std::make_unique<TrpXMLDocument>();
+    // Every part the store keeps is bounded as it is read (the pages' objects are counted when
+    // each page is checked below); a part the store does not know holds no more than a page.
+    const auto text = [](const char16_t* name, int32_t limit) { return ResourceText(name, {Variant(limit)}); };
+    document->SetElementLimits({
+        {QStringLiteral("previewpages"), kMaxPreparedPages, text(u"enTooManyPages", kMaxPreparedPages)},
+        {QStringLiteral("logicalpagenumbers"), kMaxPreparedPages, text(u"enTooManyPages", kMaxPreparedPages)},
+        {QStringLiteral("sourcepages"), kMaxReportObjects, TooManyObjectsText()},
+        {QStringLiteral("dictionary"), kMaxReportObjects, text(u"enTooManyAliases", kMaxReportObjects)},
+        {QStringLiteral("outline"), kMaxOutlineItems, text(u"enTooManyOutlineItems", kMaxOutlineItems)},
+        {QStringLiteral("anchors"), kMaxAnchors, text(u"enTooManyAnchors", kMaxAnchors)},
+        {QStringLiteral("picturecache"), kMaxPreparedPictures, text(u"enTooManyPictures", kMaxPreparedPictures)},
+        {QStringLiteral("report"), 1, QString()}, // the report's settings
+        {QString(), kMaxReportObjects, QString()},
+    });
     if (allowPartialLoading)
         document->LoadFromStream(std::move(stream), true);
     else
@@ -285,10 +299,9 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     if (root->Name().compare(u"preparedreport", Qt::CaseInsensitive) != 0)
         throw TrpInvalidXMLException();
 
-    // Source pages: every object of them costs memory, so they are counted first.
+    // Source pages (their objects were counted as the file was read).
     std::vector<std::unique_ptr<TrpReportPage>> sources;
     if (TrpXMLItem* item = FindChild(root, u"sourcepages")) {
-        CheckReportObjects(*item);
         for (int i = 0; i < item->Count(); ++i) {
             TrpXMLItem* element = item->Items(i);
             std::unique_ptr<TrpReportPage> page = NewWholePage(element->Name());
@@ -396,6 +409,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     xmlSize_ = 0;
     lastY_ = 0;
     firstPageIndex_ = -1;
+    outlineItems_ = -1;
     PagesFromFile = true;
     if (TrpReport* report = Report()) {
         if (settings.DotMatrix)

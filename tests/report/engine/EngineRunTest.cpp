@@ -224,6 +224,47 @@ TEST(EngineRuns, ADoublePassRunStoppedByALimitInItsFirstPassKeepsNoPages)
     }
 }
 
+// What a run puts beside the pages' objects is bounded as a file's parts are: a run that would
+// pass a bound ends with the words the loader refuses such a file with, so that it never makes
+// a prepared report that would not load (the pictures: PreparedStore).
+TEST(EngineRuns, ARunStopsAtTheBoundsOfTheFileItsPagesGoTo)
+{
+    EngineRuntime::init();
+    const auto scripted = [](const QString& body) {
+        return [body](TrpReport& report) {
+            BuildCountedRows(report, 1, 20, 0);
+            dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnAfterPrint = QStringLiteral("Fill");
+            report.SetScriptText({QStringLiteral("procedure Fill(Sender: Variant);"), QStringLiteral("var i: Integer;"),
+                                  QStringLiteral("begin"), QStringLiteral("  for i := 1 to 200001 do"), QStringLiteral("  begin"),
+                                  body, QStringLiteral("  end"), QStringLiteral("end;"), QStringLiteral("begin"),
+                                  QStringLiteral("end.")});
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(TrpReport&)> build;
+        const char* error;
+    } kCases[] = {
+        {"outline entries", scripted(QStringLiteral("    Outline.AddItem('x'); Outline.LevelUp")),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"anchors", scripted(QStringLiteral("    Engine.AddAnchor('a')")),
+         "Слишком много якорей в подготовленном отчёте (не более 200000)"},
+    };
+    for (const auto& item : kCases) {
+        const auto report = NewSilentReport();
+        item.build(*report);
+        EXPECT_FALSE(report->PrepareReport(true)) << item.name;
+        EXPECT_EQ(report->Errors(), QStringList{QString::fromUtf8(item.error)}) << item.name;
+        // What was made loads.
+        PreparedReport loaded;
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        StoreOf(*report).SaveToStream(buffer);
+        buffer.seek(0);
+        EXPECT_NO_THROW(loaded.Store().LoadFromStream(buffer, false)) << item.name;
+    }
+}
+
 TEST_F(RptoolPrepare, VariablesAreGivenAsText)
 {
     const auto report = NewSilentReport();

@@ -54,6 +54,21 @@ QByteArray ManyObjectsFile(int pages, int objects, const QByteArray& last, const
     return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
 }
 
+// Loads the bytes into the store: the error's message, empty when they load.
+std::string LoadError(TrpPreviewPages& store, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return "cannot read the bytes";
+    try {
+        store.LoadFromStream(buffer, false);
+    } catch (const platform::Exception& failure) {
+        return failure.Message();
+    }
+    return std::string();
+}
+
 TEST(PreparedFiles, TwoPageFileLoadsAndSavesBackToItsBytes)
 {
     const QByteArray bytes = ReadFileBytes(kTwoPages);
@@ -195,16 +210,7 @@ TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
     for (const auto& item : kCases) {
         const QByteArray bytes = file(item.pages, item.objects, item.last, item.object, item.page);
         PreparedReport prepared;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        std::string error;
-        try {
-            prepared.Store().LoadFromStream(buffer, false);
-        } catch (const platform::Exception& failure) {
-            error = failure.Message();
-        }
-        EXPECT_EQ(error, item.error) << item.name;
+        EXPECT_EQ(LoadError(prepared.Store(), bytes), item.error) << item.name;
         if (*item.error != 0)
             continue;
         TrpPreviewPages& store = prepared.Store();
@@ -223,6 +229,79 @@ TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
         // Rebuilt, the page's elements are let go again; the saved file is the file.
         EXPECT_FALSE(pages->Items(item.pages - 1)->Loaded());
         EXPECT_EQ(SaveStore(store), bytes) << item.name;
+    }
+}
+
+// Every part of a file is bounded as it is read, before its many small elements cost many
+// times the file's size: pages and their logical numbers, aliases (each names a source object),
+// outline entries at every level, anchors, pictures, the source pages' objects, and whatever
+// the store does not know. A part at its bound loads; one element more is refused with the
+// part's own words, and the store keeps what it had.
+TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const auto after = [&](const QByteArray& tag, const QByteArray& elements) {
+        EXPECT_TRUE(twoPages.contains(tag)) << tag.toStdString();
+        QByteArray bytes = twoPages;
+        return bytes.insert(bytes.indexOf(tag) + tag.size(), elements);
+    };
+    // `count` elements made by `element` (numbered from 0) after `tag`.
+    const auto many = [&](const QByteArray& tag, int count, const std::function<QByteArray(int)>& element) {
+        QByteArray elements;
+        for (int i = 0; i < count; ++i)
+            elements += element(i);
+        return after(tag, elements);
+    };
+    const auto alias = [](int i) { return "<a" + QByteArray::number(i) + " name=\"Page0.Title\"/>"; };
+    const auto entry = [](int) { return QByteArray("<item text=\"x\" page=\"0\" top=\"0\"/>"); };
+    const auto picture = [](int) { return QByteArray("<item stream=\"424D\"/>"); };
+    const auto page = [](int) { return QByteArray("<page0/>"); };
+    const auto number = [](int) { return QByteArray("<page n=\"1\"/>"); };
+    const auto memo = [](int i) { return "<TrpMemoView Name=\"Extra" + QByteArray::number(i) + "\"/>"; };
+    const QByteArray kPages = "Слишком много страниц в подготовленном отчёте (не более 100000)";
+    const qsizetype sourceAt = twoPages.indexOf("<sourcepages>");
+    const QByteArray sourcePage = twoPages.mid(sourceAt, twoPages.indexOf('>', sourceAt + 13) + 1 - sourceAt);
+    // The two-page file holds 8 aliases, 7 outline entries, 1 anchor, 1 picture, 2 pages with
+    // their 2 numbers, and its source page with 8 objects.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray error; // empty: the file loads
+    } kCases[] = {
+        {"aliases at the bound", many("<dictionary>", kMaxReportObjects - 8, alias), ""},
+        {"one alias more", many("<dictionary>", kMaxReportObjects - 7, alias),
+         "Слишком много псевдонимов объектов в подготовленном отчёте (не более 200000)"},
+        {"outline entries at the bound", many("<outline>", kMaxOutlineItems - 7, entry), ""},
+        {"one entry more", many("<outline>", kMaxOutlineItems - 6, entry),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"one entry more, deep",
+         QByteArray(twoPages).replace("<item text=\"Строка 5\" page=\"1\" top=\"20\"/>",
+                                      "<item text=\"Строка 5\" page=\"1\" top=\"20\">"
+                                          + entry(0).repeated(kMaxOutlineItems - 6) + "</item>"),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"pictures at the bound", many("<picturecache>", kMaxPreparedPictures - 1, picture), ""},
+        {"one picture more", many("<picturecache>", kMaxPreparedPictures, picture),
+         "Слишком много рисунков в подготовленном отчёте (не более 200000)"},
+        {"one anchor more", many("<anchors>", kMaxAnchors, [](int) { return QByteArray("<item text=\"a\" page=\"0\" top=\"0\"/>"); }),
+         "Слишком много якорей в подготовленном отчёте (не более 200000)"},
+        {"pages at the bound", many("<previewpages>", kMaxPreparedPages - 2, page), ""},
+        {"one page more", many("<previewpages>", kMaxPreparedPages - 1, page), kPages},
+        {"one logical page number more", many("<logicalpagenumbers>", kMaxPreparedPages - 1, number), kPages},
+        {"one source object more", many(sourcePage, kMaxReportObjects + 1 - 9, memo),
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"a report of two settings", after("<report>", "<TrpReport/>"), "Invalid file format"},
+        {"a part the store does not know", after("</logicalpagenumbers>", "<notes><n/><n/></notes>"), ""},
+        {"a part the store does not know, too large",
+         after("</logicalpagenumbers>", "<notes>" + QByteArray("<n/>").repeated(kMaxReportObjects + 1) + "</notes>"),
+         "Invalid file format"},
+    };
+    for (const auto& item : kCases) {
+        PreparedReport prepared = BuildTwoPageStore();
+        const QByteArray before = SaveStore(prepared.Store());
+        EXPECT_EQ(LoadError(prepared.Store(), item.bytes), item.error.toStdString()) << item.name;
+        if (!item.error.isEmpty()) {
+            EXPECT_EQ(SaveStore(prepared.Store()), before) << item.name;
+        }
     }
 }
 
