@@ -748,6 +748,42 @@ TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)
     EXPECT_LE(boxRight - boxLeft + 1, boxWidth + 12);
 }
 
+// The program's preview opens a prepared report whose page the engine filled to exactly the
+// object limit (rows 0 pixels high, all on one page), and draws that page: the preview once
+// loaded such a file and then took the program down with the error of rebuilding the page.
+TEST(PreviewExports, APageTheEngineFilledToTheObjectLimitOpensAndDrawsInTheProgramsPreview)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    QString pageError = QStringLiteral("not drawn");
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        const QString file = program.folder.filePath(QStringLiteral("limit.zp3"));
+        {
+            // 2000 rows of a band and 99 memos: 200,000 objects.
+            TrpReport prepared;
+            prepared.EngineOptions().NewSilentMode = simSilent;
+            enginefixtures::BuildCountedRows(prepared, 2000, 0, 99);
+            ASSERT_TRUE(prepared.PrepareReport(true)) << prepared.Errors().join(u'\n').toStdString();
+            prepared.PreviewPages()->SaveToFile(file);
+        }
+        user.openFile = file;
+        preview.Button(QStringLiteral("OpenB"))->trigger();
+        QApplication::processEvents();
+        preview.grab();
+        pages = preview.PreviewControl()->PageCount();
+        pageError = preview.PreviewControl()->Workspace()->PageError(0);
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(pageError, QString());
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+}
+
 // The HTML export's navigator, with page files beside the document, goes from page to page by
 // the file names: a "#" in the name chosen stays part of the path, as in the frameset's links.
 TEST(PreviewExports, TheHtmlNavigatorReachesPageFilesWhoseNameHoldsAHash)
