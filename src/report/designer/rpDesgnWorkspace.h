@@ -39,8 +39,8 @@ inline constexpr int rp1in = 96;
 inline constexpr double rp1CharX = 9.6;
 inline constexpr int rp1CharY = 17;
 
-// Screen cursor numbers of the designer's own cursors: the pencil of line insertion and the
-// hand, zoom and format tools.
+// The pencil shown while a line is drawn: the designer's own cursor, numbered apart from the
+// report cursor codes (Cursors.h), which name the hand, zoom and format tools' cursors.
 inline constexpr int crPencil = 11;
 
 enum TrpGridType { gt1pt, gt1cm, gt1in, gtDialog, gtChar, gtNone };
@@ -173,8 +173,8 @@ public:
     TInplaceMemo* InplaceMemo() const { return FInplaceMemo; }
     TrpCustomMemoView* InplaceObject() const { return FInplaceObject.data(); }
     const TrpRect& SelectionRect() const { return FSelectionRect; }
-    // The screen cursor number the workspace shows (0 default; negative Qt shapes; 11 the
-    // pencil; 150 to 152 the tools).
+    // The cursor the workspace shows, as a report cursor code (Cursors.h: crDefault, the
+    // standard cursors crCross to crVSplit, the tools crHand to crFormat), or crPencil.
     int CursorCode() const { return FCursorCode; }
     void SetCursorCode(int code);
 

@@ -31,11 +31,6 @@
 
 namespace {
 
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
-
 bool Contains(const TrpComponent* c, double x, double y)
 {
     return x >= c->AbsLeft() && x <= c->AbsLeft() + c->Width() && y >= c->AbsTop() && y <= c->AbsTop() + c->Height();
@@ -158,7 +153,7 @@ void TDesignerWorkspace::SimulateMove()
 {
     FMode1 = dmMove;
     const TrpRect b = SelectionBounds();
-    MouseDown(Qt::LeftButton, Qt::NoModifier, R(b.Left * FScale) + 20, R(b.Top * FScale) + 20);
+    MouseDown(Qt::LeftButton, Qt::NoModifier, RoundPixel(b.Left * FScale) + 20, RoundPixel(b.Top * FScale) + 20);
     FSimulateMove = true;
 }
 
@@ -245,11 +240,11 @@ void TDesignerWorkspace::ShowFieldDropDown()
     const int at = static_cast<int>(fields.indexOf(memo->DataField));
     list->setCurrentRow(at);
     const double S = FScale;
-    const int right = R((memo->Left() + memo->Width()) * S);
+    const int right = RoundPixel((memo->Left() + memo->Width()) * S);
     int left = right - 140;
     if (left < 0)
         left = 0;
-    const QPoint topLeft = mapToGlobal(QPoint(left, R(memo->AbsTop() * S) + 18));
+    const QPoint topLeft = mapToGlobal(QPoint(left, RoundPixel(memo->AbsTop() * S) + 18));
     popup->setGeometry(topLeft.x(), topLeft.y(), 140, 162);
     QObject::connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
         ChooseField(list->row(item));
@@ -317,8 +312,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             QScrollBar* v = area->verticalScrollBar();
             const int oldH = h->value();
             const int oldV = v->value();
-            h->setValue(oldH - R(dx));
-            v->setValue(oldV - R(dy));
+            h->setValue(oldH - RoundPixel(dx));
+            v->setValue(oldV - RoundPixel(dy));
             if (h->value() == oldH)
                 FLastMousePointX = X;
             if (v->value() == oldV)
@@ -330,7 +325,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
         SetCursorCode(crZoom);
         break;
     case dtText:
-        SetCursorCode(-4);
+        SetCursorCode(crIBeam);
         break;
     case dtFormat:
         SetCursorCode(crFormat);
@@ -346,7 +341,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             for (size_t i = 0; i < horizontal.size(); ++i) {
                 if (horizontal[i] - 5 < Y / S && Y / S < horizontal[i] + 5) {
                     FMode1 = dmMoveGuide;
-                    SetCursorCode(-15);
+                    SetCursorCode(crVSplit);
                     FGuide = static_cast<int>(i);
                     FGuideVertical = false;
                 }
@@ -355,7 +350,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             for (size_t i = 0; i < vertical.size(); ++i) {
                 if (vertical[i] - 5 < X / S && X / S < vertical[i] + 5) {
                     FMode1 = dmMoveGuide;
-                    SetCursorCode(-14);
+                    SetCursorCode(crHSplit);
                     FGuide = static_cast<int>(i);
                     FGuideVertical = true;
                 }
@@ -424,8 +419,10 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
             const double scale = rw / W >= rh / H ? W / rw * s0 : H / rh * s0;
             FDesigner->SetScale(scale);
             if (area != nullptr) {
-                area->horizontalScrollBar()->setValue(R((FSelectionRect.Left / s0 + leftMargin * rp01cm) * FScale));
-                area->verticalScrollBar()->setValue(R((FSelectionRect.Top / s0 + topMargin * rp01cm) * FScale));
+                area->horizontalScrollBar()->setValue(
+                    RoundPixel((FSelectionRect.Left / s0 + leftMargin * rp01cm) * FScale));
+                area->verticalScrollBar()->setValue(
+                    RoundPixel((FSelectionRect.Top / s0 + topMargin * rp01cm) * FScale));
             }
         } else {
             double scale = FDesigner->Scale();
@@ -438,9 +435,9 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
             FDesigner->SetScale(scale);
             if (area != nullptr) {
                 area->horizontalScrollBar()->setValue(
-                    R((X / s0 + leftMargin * rp01cm) * FScale - area->viewport()->width() * 0.5));
+                    RoundPixel((X / s0 + leftMargin * rp01cm) * FScale - area->viewport()->width() * 0.5));
                 area->verticalScrollBar()->setValue(
-                    R((Y / s0 + topMargin * rp01cm) * FScale - area->viewport()->height() * 0.5));
+                    RoundPixel((Y / s0 + topMargin * rp01cm) * FScale - area->viewport()->height() * 0.5));
             }
         }
         break;
@@ -653,7 +650,7 @@ void TDesignerWorkspace::PaintObjects()
     if (page != nullptr && page->Columns() > 1) {
         canvas.setPen(QPen(ToQColor(0xC0C0C0), 1));
         for (const QString& entry : page->ColumnPositions()) {
-            const int x = R(ParseLocaleFloat(entry) * rp01cm * S);
+            const int x = RoundPixel(ParseLocaleFloat(entry) * rp01cm * S);
             if (x != 0)
                 canvas.drawLine(x, 0, x, height());
         }
@@ -661,14 +658,14 @@ void TDesignerWorkspace::PaintObjects()
     if (FShowGuides && page != nullptr) {
         canvas.setPen(QPen(ToQColor(0xFFCC00), 1, Qt::SolidLine));
         for (double g : HorizontalGuides())
-            canvas.drawLine(0, R(g * S), width(), R(g * S));
+            canvas.drawLine(0, RoundPixel(g * S), width(), RoundPixel(g * S));
         for (double g : VerticalGuides())
-            canvas.drawLine(R(g * S), 0, R(g * S), height());
+            canvas.drawLine(RoundPixel(g * S), 0, RoundPixel(g * S), height());
     }
     TrpDesignerWorkspace::PaintObjects();
     if (FMemo != nullptr && FDesigner != nullptr && FDesigner->DropFields()) {
-        const int left = R((FMemo->Left() + FMemo->Width()) * S) - 16;
-        const int top = R(FMemo->AbsTop() * S) + 2;
+        const int left = RoundPixel((FMemo->Left() + FMemo->Width()) * S) - 16;
+        const int top = RoundPixel(FMemo->AbsTop() * S) + 2;
         canvas.fillRect(QRect(left, top, 16, 16), palette().button());
         canvas.setPen(QPen(palette().dark().color(), 1));
         canvas.setBrush(Qt::NoBrush);
@@ -683,7 +680,8 @@ void TDesignerWorkspace::PaintObjects()
         canvas.setPen(QPen(ToQColor(0xFFCC00), 1));
         for (int i = 0; i < FVirtualGuides.Count(); ++i) {
             const TrpGuideItem& g = FVirtualGuides.Items(i);
-            canvas.drawLine(R(g.Left * S), R(g.Top * S), R(g.Right * S), R(g.Bottom * S));
+            canvas.drawLine(RoundPixel(g.Left * S), RoundPixel(g.Top * S), RoundPixel(g.Right * S),
+                            RoundPixel(g.Bottom * S));
         }
     }
     if (FGuidePreview >= 0) {
@@ -728,11 +726,11 @@ bool TDesignerWorkspace::DragOverFrom(QObject* source, double X, double Y)
         double x = X;
         double y = Y;
         if (FGridAlign) {
-            x = R(std::trunc(X / (FGridX * S)) * FGridX * S);
-            y = R(std::trunc(Y / (FGridY * S)) * FGridY * S);
+            x = RoundPixel(std::trunc(X / (FGridX * S)) * FGridX * S);
+            y = RoundPixel(std::trunc(Y / (FGridY * S)) * FGridY * S);
         }
         FGuidePreviewVertical = leftRuler;
-        FGuidePreview = leftRuler ? R(x) : R(y);
+        FGuidePreview = leftRuler ? RoundPixel(x) : RoundPixel(y);
         update();
         TrpDesignerWorkspace::MouseMove(Qt::NoModifier, x, y);
         return true;

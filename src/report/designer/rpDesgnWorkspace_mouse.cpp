@@ -18,11 +18,6 @@
 
 namespace {
 
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
-
 // The designer's own cursors, drawn here: the pencil of line insertion, the hand, the zoom
 // glass and the format brush.
 QCursor OwnCursor(int code)
@@ -93,7 +88,8 @@ void TrpDesignerWorkspace::SetCursorCode(int code)
 
 void TrpDesignerWorkspace::ApplyCursorForType()
 {
-    static const int kCursors[] = {crDefault, -8, -8, -6, -6, -9, -9, -7, -7, -3, -3};
+    static const int kCursors[] = {crDefault,  crSizeNWSE, crSizeNWSE, crSizeNESW, crSizeNESW, crSizeWE,
+                                   crSizeWE,   crSizeNS,   crSizeNS,   crCross,    crCross};
     SetCursorCode(kCursors[FCT]);
 }
 
@@ -172,7 +168,7 @@ void TrpDesignerWorkspace::SetInsertion(const ScriptClassInfo* AClass, double AW
         SetCursorCode(crPencil);
         FMode1 = dmInsertLine;
     } else {
-        SetCursorCode(-3);
+        SetCursorCode(crCross);
         FMode1 = dmInsertObject;
     }
     ParkInsertion();
@@ -282,7 +278,7 @@ void TrpDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifie
                 continue;
             if (!IsContainer(c)) {
                 picked = c;
-            } else if (c->ContainerMouseDown(c, R(X), R(Y))) {
+            } else if (c->ContainerMouseDown(c, RoundPixel(X), RoundPixel(Y))) {
                 picked = c;
                 FMode1 = dmContainer;
             } else {
@@ -348,7 +344,7 @@ void TrpDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifie
         FMode1 = dmNone;
         FMouseDown = false;
         update();
-        OnPopupMenu(this, mapToGlobal(QPoint(R(X), R(Y))));
+        OnPopupMenu(this, mapToGlobal(QPoint(RoundPixel(X), RoundPixel(Y))));
         return;
     }
     if (FMode1 == dmMove) {
@@ -414,7 +410,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
                 if (handle != nullptr &&
                     inZone(handle->AbsLeft() + handle->Width(), handle->AbsTop() + handle->Height())) {
                     FMode1 = dmScale;
-                    SetCursorCode(-8);
+                    SetCursorCode(crSizeNWSE);
                 } else {
                     FMode1 = dmNone;
                     SetCursorCode(crDefault);
@@ -434,7 +430,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
                                                        : std::fabs(y - (band->Top() + band->Height())) <= 2;
                     if (onEdge) {
                         FMode1 = dmSizeBand;
-                        SetCursorCode(band->Vertical ? -14 : -15);
+                        SetCursorCode(band->Vertical ? crHSplit : crVSplit);
                         FSizedBand = band;
                         break;
                     }
@@ -454,7 +450,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
                 if (x >= memo->AbsLeft() - tx && x <= memo->AbsLeft() + memo->Width() + tx &&
                     y >= memo->AbsTop() - ty && y <= memo->AbsTop() + memo->Height() + ty) {
                     FInplaceObject = memo;
-                    SetCursorCode(-4);
+                    SetCursorCode(crIBeam);
                     FMode1 = dmInplaceEdit;
                     break;
                 }
@@ -481,7 +477,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
                     continue;
                 if (x >= object->AbsLeft() && x <= object->AbsLeft() + object->Width() && y >= object->AbsTop() - 4 &&
                     y <= object->AbsTop() + object->Height() + 4)
-                    object->ContainerMouseMove(object, R(X), R(Y));
+                    object->ContainerMouseMove(object, RoundPixel(X), RoundPixel(Y));
             }
         }
     } else {
@@ -708,7 +704,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
             FModifyFlag = true;
             const std::vector<TrpComponent*> selected = CountedSelection();
             if (!selected.empty())
-                selected[0]->ContainerMouseMove(selected[0], R(X), R(Y));
+                selected[0]->ContainerMouseMove(selected[0], RoundPixel(X), RoundPixel(Y));
             FLastMousePointX += kx;
             FLastMousePointY += ky;
             update();
@@ -733,14 +729,14 @@ void TrpDesignerWorkspace::ScrollIntoView(double X, double Y)
     auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
     if (area == nullptr)
         return;
-    const double px = X + R(FMargins.left() * FScale);
-    const double py = Y + R(FMargins.top() * FScale);
+    const double px = X + RoundPixel(FMargins.left() * FScale);
+    const double py = Y + RoundPixel(FMargins.top() * FScale);
     auto bring = [](QScrollBar* bar, double point, int client) {
         const int p = bar->value();
         if (point > client + p)
-            bar->setValue(p + R(point - client - p));
+            bar->setValue(p + RoundPixel(point - client - p));
         else if (point < p)
-            bar->setValue(R(point));
+            bar->setValue(RoundPixel(point));
     };
     bring(area->horizontalScrollBar(), px, area->viewport()->width());
     bring(area->verticalScrollBar(), py, area->viewport()->height());
@@ -900,7 +896,7 @@ void TrpDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     if (FMode1 == dmContainer) {
         const std::vector<TrpComponent*> selected = CountedSelection();
         if (!selected.empty())
-            selected[0]->ContainerMouseUp(selected[0], R(X), R(Y));
+            selected[0]->ContainerMouseUp(selected[0], RoundPixel(X), RoundPixel(Y));
     }
     AdjustBands(true);
     if (SelectionDiffers(copy))

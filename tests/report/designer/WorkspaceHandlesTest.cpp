@@ -44,14 +44,6 @@ struct HandleCase {
 
 constexpr double kMm = 3.77953; // page units per millimetre, the grid step
 
-// Report cursor codes: the default arrow, the cross, and the four sizing arrows.
-constexpr int kDefault = 0;
-constexpr int kCross = -3;
-constexpr int kNESW = -6;
-constexpr int kNS = -7;
-constexpr int kNWSE = -8;
-constexpr int kWE = -9;
-
 constexpr Bounds kMemo{20, 10, 30, 8};
 constexpr Bounds kDiagonal{60, 5, 25, 20};
 constexpr Bounds kVertical{100, 5, 0, 20};
@@ -59,34 +51,48 @@ constexpr Bounds kHorizontal{60, 34, 25, 0};
 
 const HandleCase kCases[] = {
     // The eight handles of a memo, each dragged past the opposite edge or edges.
-    {"memo top-left past bottom-right", Shape::Memo, kMemo, 0, 0, ct1, kNWSE, 40, 12, ct2, kNWSE, {50, 18, 10, 4}},
-    {"memo bottom-right past top-left", Shape::Memo, kMemo, 1, 1, ct2, kNWSE, -40, -12, ct1, kNWSE, {10, 6, 10, 4}},
-    {"memo top-right past bottom-left", Shape::Memo, kMemo, 1, 0, ct3, kNESW, -40, 12, ct4, kNESW, {10, 18, 10, 4}},
-    {"memo bottom-left past top-right", Shape::Memo, kMemo, 0, 1, ct4, kNESW, 40, -12, ct3, kNESW, {50, 6, 10, 4}},
-    {"memo right edge past the left", Shape::Memo, kMemo, 1, 0.5, ct5, kWE, -40, 0, ct6, kWE, {10, 10, 10, 8}},
-    {"memo left edge past the right", Shape::Memo, kMemo, 0, 0.5, ct6, kWE, 40, 0, ct5, kWE, {50, 10, 10, 8}},
-    {"memo top edge past the bottom", Shape::Memo, kMemo, 0.5, 0, ct7, kNS, 0, 12, ct8, kNS, {20, 18, 30, 4}},
-    {"memo bottom edge past the top", Shape::Memo, kMemo, 0.5, 1, ct8, kNS, 0, -12, ct7, kNS, {20, 6, 30, 4}},
+    {"memo top-left past bottom-right", Shape::Memo, kMemo, 0, 0, ct1, crSizeNWSE,
+     40, 12, ct2, crSizeNWSE, {50, 18, 10, 4}},
+    {"memo bottom-right past top-left", Shape::Memo, kMemo, 1, 1, ct2, crSizeNWSE,
+     -40, -12, ct1, crSizeNWSE, {10, 6, 10, 4}},
+    {"memo top-right past bottom-left", Shape::Memo, kMemo, 1, 0, ct3, crSizeNESW,
+     -40, 12, ct4, crSizeNESW, {10, 18, 10, 4}},
+    {"memo bottom-left past top-right", Shape::Memo, kMemo, 0, 1, ct4, crSizeNESW,
+     40, -12, ct3, crSizeNESW, {50, 6, 10, 4}},
+    {"memo right edge past the left", Shape::Memo, kMemo, 1, 0.5, ct5, crSizeWE,
+     -40, 0, ct6, crSizeWE, {10, 10, 10, 8}},
+    {"memo left edge past the right", Shape::Memo, kMemo, 0, 0.5, ct6, crSizeWE,
+     40, 0, ct5, crSizeWE, {50, 10, 10, 8}},
+    {"memo top edge past the bottom", Shape::Memo, kMemo, 0.5, 0, ct7, crSizeNS,
+     0, 12, ct8, crSizeNS, {20, 18, 30, 4}},
+    {"memo bottom edge past the top", Shape::Memo, kMemo, 0.5, 1, ct8, crSizeNS,
+     0, -12, ct7, crSizeNS, {20, 6, 30, 4}},
     // Sizing within the edges keeps the handle.
-    {"memo bottom-right grows", Shape::Memo, kMemo, 1, 1, ct2, kNWSE, 5, 2, ct2, kNWSE, {20, 10, 35, 10}},
-    {"memo no handle inside", Shape::Memo, kMemo, 0.25, 0.5, ct0, kDefault, 0, 0, ct0, kDefault, kMemo},
+    {"memo bottom-right grows", Shape::Memo, kMemo, 1, 1, ct2, crSizeNWSE,
+     5, 2, ct2, crSizeNWSE, {20, 10, 35, 10}},
+    {"memo no handle inside", Shape::Memo, kMemo, 0.25, 0.5, ct0, crDefault,
+     0, 0, ct0, crDefault, kMemo},
     // A diagonal line: its two end points, never turned over; its other corners are no handles.
-    {"diagonal start past the end", Shape::DiagonalLine, kDiagonal, 0, 0, ct9, kCross, 40, 25, ct9, kCross,
-     {100, 30, -15, -5}},
-    {"diagonal end past the start", Shape::DiagonalLine, kDiagonal, 1, 1, ct10, kCross, -40, -25, ct10, kCross,
-     {60, 5, -15, -5}},
-    {"diagonal top-right corner", Shape::DiagonalLine, kDiagonal, 1, 0, ct0, kDefault, 0, 0, ct0, kDefault, kDiagonal},
+    {"diagonal start past the end", Shape::DiagonalLine, kDiagonal, 0, 0, ct9, crCross,
+     40, 25, ct9, crCross, {100, 30, -15, -5}},
+    {"diagonal end past the start", Shape::DiagonalLine, kDiagonal, 1, 1, ct10, crCross,
+     -40, -25, ct10, crCross, {60, 5, -15, -5}},
+    {"diagonal top-right corner", Shape::DiagonalLine, kDiagonal, 1, 0, ct0, crDefault,
+     0, 0, ct0, crDefault, kDiagonal},
     // A vertical line (no width): its ends size it up and down, its middle is no handle.
-    {"vertical top past the bottom", Shape::VerticalLine, kVertical, 0, 0, ct7, kNS, 0, 25, ct8, kNS, {100, 25, 0, 5}},
-    {"vertical bottom past the top", Shape::VerticalLine, kVertical, 0, 1, ct8, kNS, 0, -25, ct7, kNS, {100, 0, 0, 5}},
-    {"vertical middle", Shape::VerticalLine, kVertical, 0, 0.5, ct0, kDefault, 0, 0, ct0, kDefault, kVertical},
+    {"vertical top past the bottom", Shape::VerticalLine, kVertical, 0, 0, ct7, crSizeNS,
+     0, 25, ct8, crSizeNS, {100, 25, 0, 5}},
+    {"vertical bottom past the top", Shape::VerticalLine, kVertical, 0, 1, ct8, crSizeNS,
+     0, -25, ct7, crSizeNS, {100, 0, 0, 5}},
+    {"vertical middle", Shape::VerticalLine, kVertical, 0, 0.5, ct0, crDefault,
+     0, 0, ct0, crDefault, kVertical},
     // A horizontal line (no height): its ends size it left and right, its middle is no handle.
-    {"horizontal left past the right", Shape::HorizontalLine, kHorizontal, 0, 0, ct6, kWE, 40, 0, ct5, kWE,
-     {85, 34, 15, 0}},
-    {"horizontal right past the left", Shape::HorizontalLine, kHorizontal, 1, 0, ct5, kWE, -40, 0, ct6, kWE,
-     {45, 34, 15, 0}},
-    {"horizontal middle", Shape::HorizontalLine, kHorizontal, 0.5, 0, ct0, kDefault, 0, 0, ct0, kDefault,
-     kHorizontal},
+    {"horizontal left past the right", Shape::HorizontalLine, kHorizontal, 0, 0, ct6, crSizeWE,
+     40, 0, ct5, crSizeWE, {85, 34, 15, 0}},
+    {"horizontal right past the left", Shape::HorizontalLine, kHorizontal, 1, 0, ct5, crSizeWE,
+     -40, 0, ct6, crSizeWE, {45, 34, 15, 0}},
+    {"horizontal middle", Shape::HorizontalLine, kHorizontal, 0.5, 0, ct0, crDefault,
+     0, 0, ct0, crDefault, kHorizontal},
 };
 
 // A drag of whole grid steps as the mouse makes it: a little past the last step, which the grid
@@ -220,8 +226,9 @@ TEST_F(WorkspaceHandles, EachHandleShowsItsCursorAndSizesItsEdges)
             Select(object);
             // From a point where the mouse rests on nothing, to the handle.
             input.Move(QPointF(5, 5));
-            ExpectCursor(ct0, kDefault, "away from the object");
-            const QPointF at(object->AbsLeft() + row.AtX * object->Width(), object->AbsTop() + row.AtY * object->Height());
+            ExpectCursor(ct0, crDefault, "away from the object");
+            const QPointF at(object->AbsLeft() + row.AtX * object->Width(),
+                             object->AbsTop() + row.AtY * object->Height());
             input.Move(at);
             ExpectCursor(row.Hover, row.HoverCursor, "resting on the handle");
             if (row.DragX == 0 && row.DragY == 0) {
