@@ -89,6 +89,12 @@ public:
 
     // --- the state display
     void UpdateControls();
+    // The parts of UpdateControls: the look of one object (none: empty boxes, buttons up), the
+    // formatting controls and the commands the selection allows, the status bar's object text.
+    void ShowLookOf(TrpComponent* c);
+    void EnableFormatControls(TrpComponent* c, bool many);
+    void EnableSelectionCommands(TrpComponent* c, size_t n);
+    void ShowSelectedObject(TrpComponent* c);
     // Undo and Redo as the snapshots allow.
     void UpdateUndoCommands();
     void UpdateCaption();
