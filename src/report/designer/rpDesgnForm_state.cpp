@@ -617,6 +617,8 @@ void TrpDesignerForm::SetGridAlign(bool value)
 {
     FGridAlign = value;
     SetDown(QStringLiteral("AlignToGridB"), value);
+    if (FWorkspace != nullptr)
+        FWorkspace->SetGridAlign(value);
 }
 
 void TrpDesignerForm::SetShowRulers(bool value)

@@ -7,6 +7,7 @@
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/rpDesgnWorkspace1.h"
+#include "report/designer/rpOptionsEditor.h"
 
 #include "report/core/Cursors.h"
 #include "report/model/rpClass_views.h"
@@ -301,6 +302,36 @@ TEST_F(WorkspaceHandles, ContainersFollowTheMouseTheyTake)
                                                    {'u', pixel(to.x()), pixel(to.y())}}));
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(container->Left(), 550) << "the container itself did not move";
+}
+
+// Align to grid, switched off in the designer options, lets the mouse move objects freely; it
+// reached the window's setting but not its workspace, which went on snapping to the grid.
+TEST_F(WorkspaceHandles, AlignToGridSwitchedOffInTheOptionsMovesFreely)
+{
+    Open();
+    TDesignerWorkspace* workspace = form->Workspace();
+    DesignerInput input(*workspace);
+    const auto alignToGrid = [&](bool on) {
+        modal.Then<TrpOptionsEditor>([on](TrpOptionsEditor& dialog) {
+            dialog.AlignGridCB->setChecked(on);
+            dialog.OkB->click();
+        });
+        TriggerDesignerCommand(*form, "OptionsCmd");
+        ASSERT_EQ(form->GridAlign(), on);
+    };
+    PlaceAll();
+    Select(memo);
+    const double left = memo->Left();
+    const QPointF inside(memo->AbsLeft() + 10, memo->AbsTop() + 10);
+    // On: a drag shorter than a grid step moves nothing.
+    input.Drag(inside, inside + QPointF(2, 0));
+    EXPECT_NEAR(memo->Left(), left, 1e-9);
+    alignToGrid(false);
+    input.Drag(inside, inside + QPointF(2, 0));
+    EXPECT_NEAR(memo->Left(), left + 2, 1e-9);
+    alignToGrid(true);
+    input.Drag(inside + QPointF(2, 0), inside + QPointF(4, 0));
+    EXPECT_NEAR(memo->Left(), left + 2, 1e-9);
 }
 
 } // namespace
