@@ -179,6 +179,7 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
     if (FDisableUpdate)
         return;
     const double S = FScale;
+    // The hand scrolls the page: the press only remembers where it came, in pixels.
     if (FTool == dtHand) {
         FMode1 = dmNone;
         FMouseDown = true;
@@ -186,6 +187,8 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         FLastMousePointY = Y;
         return;
     }
+    // The zoom and text tools draw a rectangle: the part to zoom to, the place of a new memo. The
+    // format painter acts on the release alone.
     if (FTool == dtZoom || FTool == dtText) {
         FMode1 = dmSelectionRect;
         FSelectionRect = TrpRect{X, Y, X, Y};
@@ -193,6 +196,7 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         FMode1 = dmNone;
         return;
     }
+    // The button of a data band's memo drops down its data set's fields instead of a gesture.
     if (FMode == dmSelect && FMemo != nullptr && FDesigner != nullptr && FDesigner->DropFields()) {
         TrpMemoView* memo = FMemo.data();
         const double x = X / S;
@@ -205,10 +209,12 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
             return;
         }
     }
+    // A right click with the zoom tool zooms out and selects nothing.
     if (!(button == Qt::RightButton && FTool == dtZoom))
         TrpDesignerWorkspace::MouseDown(button, shift, X, Y);
     if (FTool == dtZoom && button == Qt::RightButton)
         FMouseDown = true;
+    // Alignment lines are measured against the objects as the press found them.
     FVirtualGuideObjects.assign(FObjects != nullptr ? FObjects->begin() : TrpObjectList::iterator{},
                                 FObjects != nullptr ? FObjects->end() : TrpObjectList::iterator{});
 }
@@ -333,6 +339,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
     case dtSelect:
         break;
     }
+    // Off every other gesture, a page guide under the mouse can be dragged (the last one found
+    // wins), else a data band's memo offers its field drop-down.
     if (!FMouseDown && FMode == dmSelect && (FMode1 == dmNone || FMode1 == dmMoveGuide) && !FPopupFormVisible) {
         if (FMode1 == dmMoveGuide)
             FMode1 = dmNone;
@@ -359,6 +367,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
         if (FMode1 == dmNone)
             UpdateDropDownMemo(X, Y);
     } else if (FMouseDown && FMode1 == dmMoveGuide) {
+        // A guide moves across its own direction only, by grid steps when aligning (Alt does not
+        // invert it here).
         double kx = FGuideVertical ? X / S - FLastMousePointX : 0;
         double ky = FGuideVertical ? 0 : Y / S - FLastMousePointY;
         bool apply = true;
@@ -401,6 +411,8 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     };
     switch (FTool) {
     case dtZoom: {
+        // A rectangle zooms to fit it in the window; a click zooms in (left) or out by steps
+        // around the clicked point.
         FMode1 = dmNone;
         FMouseDown = false;
         normalise();
@@ -443,6 +455,8 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
         break;
     }
     case dtText: {
+        // A rectangle makes a new memo there, a click picks the memo under it; either opens for
+        // typing in place.
         if (!FMouseDown)
             return;
         FMode1 = dmNone;
@@ -492,6 +506,7 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
         return;
     }
     case dtFormat: {
+        // The format painter gives the memo clicked the look of the selected memo.
         FSelectionRect = TrpRect{X, Y, X + 1, Y + 1};
         const std::vector<TrpComponent*> selected = LiveSelection();
         auto* source = selected.empty() ? nullptr : dynamic_cast<TrpCustomMemoView*>(selected[0]);
@@ -517,6 +532,7 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     default:
         break;
     }
+    // A guide dragged to within 3 units of the workspace's edge, or past it, is deleted.
     if (FMode1 == dmMoveGuide) {
         const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
         const double limit = (FGuideVertical ? width() : height()) / S - 3;
