@@ -77,6 +77,18 @@ bool IsContainer(const TrpComponent* c)
     return (c->rpComponentStyle() & SetBit(csContainer)) != 0;
 }
 
+// The first object of the class that passes the test, in list order; null when none does.
+template <class T, class Test>
+T* FirstOf(const std::vector<TrpComponent*>& objects, Test test)
+{
+    for (TrpComponent* object : objects) {
+        auto* candidate = dynamic_cast<T*>(object);
+        if (candidate != nullptr && test(*candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
 // A handle's zone: a few page units around it, one more towards the bottom right.
 bool InHandleZone(double hx, double hy, double x, double y)
 {
@@ -644,15 +656,12 @@ void TrpDesignerWorkspace::HoverBandEdges(double x, double y)
         return;
     SetCursorCode(crDefault);
     FMode1 = dmNone;
-    for (TrpComponent* object : LiveObjects()) {
-        auto* band = dynamic_cast<TrpBand*>(object);
-        if (band == nullptr || !OnBandEdge(*band, x, y))
-            continue;
-        FMode1 = dmSizeBand;
-        SetCursorCode(band->Vertical ? crHSplit : crVSplit);
-        FSizedBand = band;
+    TrpBand* band = FirstOf<TrpBand>(LiveObjects(), [&](const TrpBand& b) { return OnBandEdge(b, x, y); });
+    if (band == nullptr)
         return;
-    }
+    FMode1 = dmSizeBand;
+    SetCursorCode(band->Vertical ? crHSplit : crVSplit);
+    FSizedBand = band;
 }
 
 // Alt offers the memo under the mouse for typing its text in place: the release opens the
@@ -661,15 +670,13 @@ void TrpDesignerWorkspace::HoverInplaceMemo(double x, double y)
 {
     SetCursorCode(crDefault);
     FMode1 = dmNone;
-    for (TrpComponent* object : LiveObjects()) {
-        auto* memo = dynamic_cast<TrpCustomMemoView*>(object);
-        if (memo == nullptr || !InMemoZone(*memo, x, y))
-            continue;
-        FInplaceObject = memo;
-        SetCursorCode(crIBeam);
-        FMode1 = dmInplaceEdit;
+    TrpCustomMemoView* memo =
+        FirstOf<TrpCustomMemoView>(LiveObjects(), [&](const TrpCustomMemoView& m) { return InMemoZone(m, x, y); });
+    if (memo == nullptr)
         return;
-    }
+    FInplaceObject = memo;
+    SetCursorCode(crIBeam);
+    FMode1 = dmInplaceEdit;
 }
 
 // An armed insertion follows the mouse by whole grid steps before the press: the cross at a
