@@ -36,6 +36,7 @@
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
+#include "SaveScreenshot.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
 
@@ -94,6 +95,7 @@ public:
     bool SaveFileDialog(UiFileDialog& dialog) override
     {
         Prompts.push_back({QStringLiteral("SaveDialog"), dialog.Title, dialog.Filter});
+        proposed << dialog.FileName;
         if (!nextFile.isEmpty()) {
             dialog.FileName = nextFile;
             nextFile.clear();
@@ -119,6 +121,7 @@ public:
     // "Открыть после экспорта": the file is handed to the desktop, here only noted.
     void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
+    QStringList proposed; // the names the save dialogs came with, in order
     QStringList files;   // as named in the save dialogs, in order
     QStringList boxes;   // message boxes
     QStringList opened;  // files opened after an export
@@ -1166,10 +1169,69 @@ TEST(PreviewExports, AReportFileViewedInThePreviewLeavesTheNextReportItsOwn)
 
     ASSERT_EQ(previews, 2) << program.prompts.errors.size();
     EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    // The device report's caption is its name.
+    ASSERT_EQ(seen.size(), 3);
+    const QString caption = seen[0].section(QStringLiteral(", outline"), 0, 0).mid(QStringLiteral("shown: ").size());
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Отчет по потреблению тепловой энергии, "))) << caption.toStdString();
     EXPECT_EQ(seen.join(u'|').toStdString(),
-              "shown: Предварительный просмотр, outline 0, dot-matrix 0|"
-              "opened: Чужой отчет, outline 0, dot-matrix 1|"
-              "shown: Предварительный просмотр, outline 0, dot-matrix 0");
+              QStringLiteral("shown: %1, outline 0, dot-matrix 0|"
+                             "opened: Чужой отчет, outline 0, dot-matrix 1|"
+                             "shown: %1, outline 0, dot-matrix 0")
+                  .arg(caption)
+                  .toStdString());
+}
+
+// The archive report in the program's preview is named after what it reports, the instrument
+// and the period: the window's caption, and each export's save dialog proposes that name with
+// the format's extension (the report is no file to take a name from). The device reports give
+// the outline no entries, so its button is off; the thumbnail strip shows each landscape page
+// whole, none of it under the strip's scroll bar.
+TEST(PreviewExports, TheArchiveReportIsProposedByItsNameAndItsThumbnailsShowWhole)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    QString name;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            name = preview.windowTitle();
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                item->trigger();
+            EXPECT_TRUE(preview.Button(QStringLiteral("OutlineB"))->isVisible());
+            EXPECT_FALSE(preview.Button(QStringLiteral("OutlineB"))->isEnabled());
+            QAction* thumbs = preview.Button(QStringLiteral("ThumbB"));
+            ASSERT_TRUE(thumbs->isEnabled());
+            thumbs->trigger();
+            QApplication::processEvents();
+            TrpPreviewWorkspace* strip = preview.PreviewControl()->Thumbnail();
+            ASSERT_TRUE(strip->isVisible());
+            ASSERT_GT(strip->PageList().Count(), 1);
+            for (int i = 0; i < strip->PageList().Count(); ++i) {
+                const TrpPageItem& page = strip->PageList().Item(i);
+                EXPECT_GT(page.Width, page.Height) << i;
+                EXPECT_GE(page.OffsetX, 0) << i;
+                EXPECT_LE(page.OffsetX + page.Width, strip->viewport()->width()) << i;
+            }
+            SaveScreenshot(preview, QStringLiteral("preview-archive-thumbnails"));
+            preview.Button(QStringLiteral("CancelB"))->trigger();
+        },
+        [](TrpExportDialog& dialog) { return ClickOk(dialog); });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Отчет по потреблению тепловой энергии, \\S.*, Зав\\. №\\d+, "
+                                                  "\\d\\d\\.\\d\\d\\.\\d\\d - \\d\\d\\.\\d\\d\\.\\d\\d$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    QStringList expected;
+    for (const char* extension : {".xlsx", ".rtf", ".html", ".pdf"})
+        expected << name + QString::fromLatin1(extension);
+    QStringList proposed = user.proposed;
+    proposed.sort();
+    expected.sort();
+    EXPECT_EQ(proposed.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with

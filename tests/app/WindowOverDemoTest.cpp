@@ -1010,6 +1010,10 @@ TEST_F(WindowOverDemo, TheConsoleKeepsItsNewestLineInViewThroughALoggedReadOfEve
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Child<QAction>(*form, "ChanelLogAction")->trigger();
+    // Auto request off: on a busy machine a poll's lines would otherwise follow the failure.
+    auto* autoRequest = Child<QAction>(*form, "AutoRequestAction");
+    autoRequest->trigger();
+    ASSERT_FALSE(autoRequest->isChecked());
     auto* pass = Child<QTimer>(*form, "InteractTimer");
     pass->stop();
     AcceptDialogs();

@@ -155,4 +155,37 @@ inline Bytes NewerRevisionUnchecked(Bytes font)
     return font;
 }
 
+// Every format 4 subtable of cmap claims the largest length a format 4 length can hold, far
+// past the end of the table.
+inline Bytes Format4LengthPastTable(Bytes font)
+{
+    const TableRecord cmap = Table(font, "cmap");
+    const auto subtables = platform::ReadBigEndian<uint16_t>(font, cmap.offset + 2);
+    bool found = false;
+    for (size_t i = 0; i < subtables; ++i) {
+        const size_t at = cmap.offset + platform::ReadBigEndian<uint32_t>(font, cmap.offset + 4 + 8 * i + 4);
+        if (platform::ReadBigEndian<uint16_t>(font, at) != 4)
+            continue;
+        platform::WriteBigEndian<uint16_t>(font, at + 2, 0xFFFF);
+        found = true;
+    }
+    if (!found)
+        throw std::runtime_error("the font has no format 4 cmap subtable");
+    return font;
+}
+
+// Glyph 0 (in every subset) claims the most contours a simple glyph can have: its contour
+// ends run past its bytes.
+inline Bytes GlyphZeroContourCount(Bytes font, int16_t contours = 0x7FFF)
+{
+    const TableRecord head = Table(font, "head");
+    const TableRecord loca = Table(font, "loca");
+    const TableRecord glyf = Table(font, "glyf");
+    const bool longFormat = platform::ReadBigEndian<int16_t>(font, head.offset + 50) == 1;
+    const size_t first = longFormat ? platform::ReadBigEndian<uint32_t>(font, loca.offset)
+                                    : platform::ReadBigEndian<uint16_t>(font, loca.offset) * 2u;
+    platform::WriteBigEndian<int16_t>(font, glyf.offset + first, contours);
+    return font;
+}
+
 } // namespace testsupport::hostilefonts

@@ -250,7 +250,7 @@ const Command kCommands[] = {
      kAnyArguments, RunSyntax, true, true},
 };
 
-// Every command's synopsis and summary; README.md shows the same synopses (a test holds them).
+// Every command's synopsis and summary; docs/tools/rptool.md shows the same synopses (a test holds them).
 void PrintUsage(FILE* out)
 {
     std::fprintf(out, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");

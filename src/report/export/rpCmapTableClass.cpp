@@ -12,25 +12,71 @@ constexpr uint16_t kEncodingUnicodeBmp = 1;
 
 } // namespace
 
+namespace {
+
+// The length a format 4 subtable at `offset` is read with: the declared one, cut at the
+// table's end, in whole words; it must hold the header and the four segment arrays.
+size_t ReadableFormat4Length(const TTFBytes& table, size_t offset)
+{
+    const size_t declared = table.UInt16(offset + 2);
+    const size_t length = std::min(declared, table.Size() - offset) & ~size_t{1};
+    const size_t segments = table.UInt16(offset + 6) / 2;
+    if (length < kFormat4HeaderSize + 2 + 8 * segments)
+        RaiseFontFormatError();
+    return length;
+}
+
+// A subtable of another format lies in the table with the length it declares (formats whose
+// length field is unknown are taken as they are: nothing reads them).
+void CheckOtherSubtable(const TTFBytes& table, size_t offset, uint16_t format)
+{
+    switch (format) {
+    case 0:
+    case 2:
+    case 6:
+        table.Check(offset, table.UInt16(offset + 2));
+        break;
+    case 8:
+    case 10:
+    case 12:
+    case 13:
+        table.Check(offset, table.UInt32(offset + 4));
+        break;
+    case 14:
+        table.Check(offset, table.UInt32(offset + 2));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void CmapTableClass::LoadCmapTable(const TTFBytes& font)
 {
     const TTFBytes t = TableBytes(font);
     const uint16_t tables = t.UInt16(2);
     t.Check(kEncodingRecordsStart, kEncodingRecordSize * tables);
+    corrected_lengths_.clear();
     for (size_t i = 0; i < tables; ++i) {
         const size_t record = kEncodingRecordsStart + kEncodingRecordSize * i;
+        const uint32_t offset = t.UInt32(record + 4);
+        const uint16_t format = t.UInt16(offset);
+        if (format != 4) {
+            CheckOtherSubtable(t, offset, format);
+            continue; // formats 0, 2 and 6 are not read: nothing looks characters up in them
+        }
+        const size_t length = ReadableFormat4Length(t, offset);
+        if (length != t.UInt16(offset + 2) &&
+            std::none_of(corrected_lengths_.begin(), corrected_lengths_.end(),
+                         [offset](const Format4Length& c) { return c.Offset == offset; }))
+            corrected_lengths_.push_back({offset, static_cast<uint16_t>(length)});
         if (t.UInt16(record) != kPlatformWindows || t.UInt16(record + 2) != kEncodingUnicodeBmp)
             continue;
-        const uint32_t offset = t.UInt32(record + 4);
-        if (t.UInt16(offset) != 4)
-            continue; // formats 0, 2 and 6 are not read: nothing looks characters up in them
-        // A length running past the table (some fonts' is wrong) is cut at the table's end.
-        const size_t declared = t.UInt16(offset + 2);
-        const TTFBytes sub = t.Sub(offset, std::min(declared, t.Size() - offset));
+        const TTFBytes sub = t.Sub(offset, length);
         const size_t segments = sub.UInt16(6) / 2;
         // endCount, a reserved word, startCount, idDelta and idRangeOffset.
         const size_t arraysEnd = kFormat4HeaderSize + 2 + 8 * segments;
-        sub.Check(0, arraysEnd);
         segment_count = static_cast<uint16_t>(segments);
         endCount.resize(segments);
         startCount.resize(segments);
@@ -46,6 +92,15 @@ void CmapTableClass::LoadCmapTable(const TTFBytes& font)
         for (size_t k = 0; k < GlyphIndexArray.size(); ++k)
             GlyphIndexArray[k] = sub.UInt16(arraysEnd + 2 * k);
     }
+}
+
+uint32_t CmapTableClass::Save(const TTFBytes& font, uint32_t offset)
+{
+    const uint32_t end = TrueTypeTable::Save(font, offset);
+    const TTFBytes t = TableBytes(font);
+    for (const Format4Length& corrected : corrected_lengths_)
+        t.SetUInt16(corrected.Offset + 2, corrected.Length);
+    return end;
 }
 
 uint16_t CmapTableClass::GetGlyphIndex(uint16_t character) const

@@ -4,6 +4,50 @@ namespace {
 
 constexpr size_t kGlyphHeaderSize = 10; // numberOfContours and the bounding box
 
+// Point flags of simple glyphs.
+constexpr uint8_t kXShortVector = 0x02;
+constexpr uint8_t kYShortVector = 0x04;
+constexpr uint8_t kRepeatFlag = 0x08;
+constexpr uint8_t kXSameOrPositive = 0x10;
+constexpr uint8_t kYSameOrPositive = 0x20;
+
+// The bytes one coordinate of a point takes by its flags.
+size_t CoordinateBytes(uint8_t flags, uint8_t shortVector, uint8_t sameOrPositive)
+{
+    if (flags & shortVector)
+        return 1;
+    return (flags & sameOrPositive) ? 0 : 2;
+}
+
+// A simple glyph's arrays lie in its bytes: the contour ends (each at or after the one
+// before), the instructions, and the flags and coordinates of every point the last end
+// counts. A contour count or point count the bytes do not bear out is the format error.
+void CheckSimpleGlyph(const TTFBytes& glyph, size_t contours)
+{
+    size_t at = kGlyphHeaderSize;
+    glyph.Check(at, 2 * contours + 2);
+    size_t points = 0;
+    for (size_t c = 0; c < contours; ++c) {
+        const size_t end = size_t{glyph.UInt16(at + 2 * c)} + 1;
+        if (end < points)
+            RaiseFontFormatError();
+        points = end;
+    }
+    at += 2 * contours;
+    at += 2 + size_t{glyph.UInt16(at)}; // the instructions
+    size_t coordinates = 0;
+    for (size_t point = 0; point < points;) {
+        const uint8_t flags = glyph.UInt8(at++);
+        size_t times = 1;
+        if (flags & kRepeatFlag)
+            times += glyph.UInt8(at++);
+        coordinates += times * (CoordinateBytes(flags, kXShortVector, kXSameOrPositive) +
+                                CoordinateBytes(flags, kYShortVector, kYSameOrPositive));
+        point += times;
+    }
+    glyph.Check(at, coordinates);
+}
+
 } // namespace
 
 void GlyphTableClass::Load(const TTFBytes& font)
@@ -18,8 +62,11 @@ std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t
     if (size == 0)
         return components;
     const TTFBytes glyph = TableBytes(font).Sub(location, size);
-    if (glyph.Int16(0) >= 0)
+    glyph.Check(0, kGlyphHeaderSize);
+    if (const int16_t contours = glyph.Int16(0); contours >= 0) {
+        CheckSimpleGlyph(glyph, static_cast<size_t>(contours));
         return components;
+    }
     size_t at = kGlyphHeaderSize;
     for (;;) {
         const uint16_t flags = glyph.UInt16(at);

@@ -19,7 +19,8 @@ public:
     void Load(const TTFBytes& font) override;
     // The glyphs a composite glyph (negative numberOfContours) is made of, in file order;
     // empty for a simple glyph. The glyph lies at `location` in the table, `size` bytes long;
-    // a glyph or component record outside those bytes is the format error.
+    // a glyph or component record outside those bytes, or a simple glyph whose contours,
+    // instructions, flags or coordinates run past them, is the format error.
     std::vector<uint16_t> CheckGlyph(const TTFBytes& font, uint32_t location, uint32_t size) const;
 
     uint32_t glyph_table_ptr = 0; // where the table starts in the font

@@ -7,6 +7,7 @@
 
 #include "report/core/ScriptErrors.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -535,8 +536,25 @@ Variant TscOperatorNode::EvaluateOperands(const FormatSettings& settings)
         return VariantNegate(FLeft->Fetch(scratch, settings), settings);
     }
     case opAnd:
+    case opOr:
+    case opIn:
+    case opIs:
+        return EvaluateWithLeft(FLeft->Evaluate(settings), settings);
+    default:
+        break;
+    }
+    return Variant::NullValue();
+}
+
+Variant TscOperatorNode::EvaluateWithLeft(const Variant& left, const FormatSettings& settings)
+{
+    if (FCombine != nullptr) {
+        Variant scratch;
+        return FCombine(left, FRight->Fetch(scratch, settings), settings);
+    }
+    switch (Op) {
+    case opAnd:
     case opOr: {
-        Variant left = FLeft->Evaluate(settings);
         const bool isAnd = Op == opAnd;
         if (ShortCircuit == TscShortCircuit::Always) {
             if (Truth(left, settings) != isAnd)
@@ -551,13 +569,11 @@ Variant TscOperatorNode::EvaluateOperands(const FormatSettings& settings)
         return VariantBinary(isAnd ? VariantOp::And : VariantOp::Or, left, FRight->Evaluate(settings), settings);
     }
     case opIn: {
-        Variant left = FLeft->Evaluate(settings);
         if (auto* set = dynamic_cast<TscSetNode*>(FRight.get()))
             return Variant(set->FSetExpression->Check(left));
         return Variant(InArray(left, FRight->Evaluate(settings), settings));
     }
     case opIs: {
-        Variant left = FLeft->Evaluate(settings);
         TscClassVariable* descriptor = ClassOperand(FRight.get());
         if (descriptor == nullptr)
             throw EInvalidCast();
@@ -598,21 +614,62 @@ bool TscOperatorNode::EvaluateConditionOperands(const FormatSettings& settings)
     }
     case opAnd:
     case opOr:
-        if (ShortCircuit == TscShortCircuit::PascalBoolean) {
-            Variant left = FLeft->Evaluate(settings);
-            if (left.Kind() == VariantKind::Boolean) {
-                if (left.AsBoolean() != (Op == opAnd))
-                    return left.AsBoolean();
-                return FRight->EvaluateCondition(settings);
-            }
-            return VariantBinary(Op == opAnd ? VariantOp::And : VariantOp::Or, left, FRight->Evaluate(settings),
-                                 settings)
-                .ToBoolean(settings);
-        }
+        if (ShortCircuit == TscShortCircuit::PascalBoolean)
+            return EvaluateConditionWithLeft(FLeft->Evaluate(settings), settings);
         return Evaluate(settings).ToBoolean(settings);
     default:
         return Evaluate(settings).ToBoolean(settings);
     }
+}
+
+bool TscOperatorNode::EvaluateConditionWithLeft(const Variant& left, const FormatSettings& settings)
+{
+    if (FHolds != nullptr) {
+        Variant scratch;
+        return FHolds(left, FRight->Fetch(scratch, settings), settings);
+    }
+    if ((Op == opAnd || Op == opOr) && ShortCircuit == TscShortCircuit::PascalBoolean) {
+        if (left.Kind() == VariantKind::Boolean) {
+            if (left.AsBoolean() != (Op == opAnd))
+                return left.AsBoolean();
+            return FRight->EvaluateCondition(settings);
+        }
+        return VariantBinary(Op == opAnd ? VariantOp::And : VariantOp::Or, left, FRight->Evaluate(settings), settings)
+            .ToBoolean(settings);
+    }
+    return EvaluateWithLeft(left, settings).ToBoolean(settings);
+}
+
+// --- Chains evaluated in a loop -------------------------------------------------------------
+
+TscOperatorChainNode::TscOperatorChainNode(std::unique_ptr<TscExpressionNode> outermost)
+{
+    Typ = outermost->Typ;
+    TypeName = outermost->TypeName;
+    SourcePos = outermost->SourcePos;
+    for (TscOperatorNode* step = ScAsOperator(outermost.get()); step != nullptr && step->FRight;
+         step = ScAsOperator(step->FLeft.get()))
+        FSteps.push_back(step);
+    std::reverse(FSteps.begin(), FSteps.end());
+    AddNode(std::move(outermost));
+}
+
+Variant TscOperatorChainNode::FirstValue(const FormatSettings& settings)
+{
+    Variant value = FSteps.front()->FLeft->Evaluate(settings);
+    for (size_t i = 0; i + 1 < FSteps.size(); ++i)
+        value = FSteps[i]->EvaluateWithLeft(value, settings);
+    return value;
+}
+
+Variant TscOperatorChainNode::Evaluate(const FormatSettings& settings)
+{
+    return FSteps.back()->EvaluateWithLeft(FirstValue(settings), settings);
+}
+
+bool TscOperatorChainNode::EvaluateCondition(const FormatSettings& settings)
+{
+    return FSteps.back()->EvaluateConditionWithLeft(FirstValue(settings), settings);
 }
 
 std::unique_ptr<TscOperatorNode> ScCreateOperatorNode(const QString& text, TscScript* script,
@@ -742,31 +799,76 @@ QString TscExpression::Finalize()
         throw EScriptException(ScMessage(TscMessage::SInvalidProgramTree).toStdString());
     FNode->FParent = nullptr;
 
-    // Types bottom-up, depth and leftover brackets, without recursion: a post-order walk.
+    // Types bottom-up, depth and leftover brackets, without recursion: a post-order walk. Each
+    // finished node tells its parent how deep evaluating it recurses and, for a chain of
+    // two-operand operators down the left operands, the chain's length and how deep it
+    // recurses when evaluated in a loop. A chain longer than kScLoopedChainLength is put under
+    // a TscOperatorChainNode where it ends: below its parent, or at the root.
     QString incompatible;
+    struct Reach {
+        int Height = 0;       // how deep evaluating the node recurses, the node included
+        int Chain = 0;        // two-operand operators down the left operands, the node included
+        int LoopedHeight = 0; // how deep that chain recurses evaluated in a loop (the loop included)
+    };
     struct Visit {
         TscExpressionNode* Node;
-        int Depth;
-        bool ChildrenDone;
+        size_t Parent; // the parent's visit; the root's is its own
+        int Side;      // 0 the parent's left operand, 1 its right one
+        bool ChildrenDone = false;
+        Reach Operand[2] = {};
+    };
+    const auto isChainStep = [](const TscExpressionNode* node) {
+        const TscOperatorNode* op = ScAsOperator(node);
+        return op != nullptr && op->FRight != nullptr;
+    };
+    // The chain ending in `slot` in a loop when it is long; what the slot's evaluation then costs.
+    const auto loopIfLong = [](std::unique_ptr<TscExpressionNode>& slot, const Reach& reach) {
+        if (reach.Chain <= kScLoopedChainLength)
+            return reach.Height;
+        TscExpressionNode* parent = slot->FParent;
+        slot = std::make_unique<TscOperatorChainNode>(std::move(slot));
+        slot->FParent = parent;
+        return reach.LoopedHeight;
     };
     std::vector<Visit> stack;
     stack.reserve(16); // one allocation for the usual expression
-    stack.push_back({FNode.get(), 1, false});
-    FDepth = 0;
+    stack.push_back({FNode.get(), 0, 0});
+    Reach rootReach;
     while (!stack.empty()) {
-        Visit& visit = stack.back();
-        TscExpressionNode* node = visit.Node;
-        if (!visit.ChildrenDone) {
-            visit.ChildrenDone = true;
-            const int depth = visit.Depth;
-            FDepth = std::max(FDepth, depth);
+        const size_t at = stack.size() - 1;
+        TscExpressionNode* node = stack[at].Node;
+        if (!stack[at].ChildrenDone) {
+            stack[at].ChildrenDone = true;
             if (node->FRight)
-                stack.push_back({node->FRight.get(), depth + 1, false});
+                stack.push_back({node->FRight.get(), at, 1});
             if (node->FLeft)
-                stack.push_back({node->FLeft.get(), depth + 1, false});
+                stack.push_back({node->FLeft.get(), at, 0});
             continue;
         }
+        Visit visit = stack.back();
         stack.pop_back();
+        const bool step = isChainStep(node);
+        // A long chain in an operand that does not continue this node's chain runs in a loop.
+        int height[2] = {visit.Operand[0].Height, visit.Operand[1].Height};
+        if (node->FRight)
+            height[1] = loopIfLong(node->FRight, visit.Operand[1]);
+        if (node->FLeft && !step)
+            height[0] = loopIfLong(node->FLeft, visit.Operand[0]);
+        Reach reach;
+        reach.Height = 1 + std::max(height[0], height[1]);
+        if (step) {
+            const Reach& left = visit.Operand[0];
+            const bool continues = isChainStep(node->FLeft.get());
+            reach.Chain = continues ? left.Chain + 1 : 1;
+            // The loop's own call and the step at work, with its right operand; the innermost
+            // step's left operand is evaluated from the loop too.
+            reach.LoopedHeight = std::max({continues ? left.LoopedHeight : 2 + height[0], 2 + height[1]});
+        }
+        if (stack.empty())
+            rootReach = reach;
+        else
+            stack[visit.Parent].Operand[visit.Side] = reach;
+
         auto* op = ScAsOperator(node);
         if (op == nullptr)
             continue;
@@ -821,6 +923,7 @@ QString TscExpression::Finalize()
         op->Typ = result;
         op->TypeName = resultName;
     }
+    FDepth = loopIfLong(FNode, rootReach);
     Typ = FNode->Typ;
     TypeName = FNode->TypeName;
     auto* single = ScAsDesignator(FNode.get());

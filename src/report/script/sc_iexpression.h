@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TscDesignator;
 class TscOperatorNode;
@@ -46,8 +47,13 @@ enum TscOperatorType : uint8_t {
 };
 
 // Expressions deeper than this are refused when they are built: evaluating and freeing them
-// must not exhaust the stack.
+// must not exhaust the stack. A long chain of operators grouped from the left counts as one
+// level (it is evaluated in a loop), so what counts is nesting as the author reads it:
+// brackets, operands that are operations of their own, unary operators.
 inline constexpr int kScMaxExpressionDepth = 512;
+// Chains of two-operand operators down the left operands (a + b - c + ...) longer than this
+// are evaluated in a loop instead of by recursion.
+inline constexpr int kScLoopedChainLength = 32;
 
 // A two-operand operation on values.
 using TscCombineFunction = Variant (*)(const Variant& left, const Variant& right, const FormatSettings& settings);
@@ -267,10 +273,30 @@ private:
 
     // Both operands in place, when no handler supplies a variable's value.
     bool DirectOperands(const Variant*& left, const Variant*& right) const;
+    // Evaluate and EvaluateCondition of a two-operand operator whose left operand's value is
+    // already known: the right operand is evaluated here, when the operator needs it.
+    friend class TscOperatorChainNode;
+    Variant EvaluateWithLeft(const Variant& left, const FormatSettings& settings);
+    bool EvaluateConditionWithLeft(const Variant& left, const FormatSettings& settings);
     // Evaluate and EvaluateCondition when the operands are not both at hand.
     [[gnu::noinline]] Variant EvaluateOperands(const FormatSettings& settings);
 
     [[gnu::noinline]] bool EvaluateConditionOperands(const FormatSettings& settings);
+};
+
+// A long chain of two-operand operators grouped from the left, evaluated step by step from
+// its innermost operator outwards: the chain's length costs no stack. It owns the chain's
+// outermost operator (FLeft) and gives that operator's value.
+class TscOperatorChainNode final : public TscExpressionNode {
+public:
+    explicit TscOperatorChainNode(std::unique_ptr<TscExpressionNode> outermost);
+    Variant Evaluate(const FormatSettings& settings) override;
+    bool EvaluateCondition(const FormatSettings& settings) override;
+
+private:
+    Variant FirstValue(const FormatSettings& settings);
+
+    std::vector<TscOperatorNode*> FSteps; // the chain's operators, innermost first
 };
 
 // A node as an operator or an access path; null for another node and for no node.

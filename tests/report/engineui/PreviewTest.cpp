@@ -5,6 +5,7 @@
 #include "CsvDataSet.h"
 #include "EngineTestSupport.h"
 #include "ListReportRun.h"
+#include "SaveScreenshot.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -362,6 +364,64 @@ TEST(PreviewControl, PageSettingsChangeTheCurrentPage)
 }
 
 // --- search --------------------------------------------------------------------------------
+
+// Find in the preview window that finds nothing says "Текст не найден" in a box wide enough
+// for its caption beside a title bar's buttons, the text as far from the right edge as from the
+// left one. Through the program's own dialogs.
+TEST(PreviewSearch, TheNothingFoundBoxHasRoomForItsTextAndCaption)
+{
+    EngineUi::init();
+    QtUiService qt;
+    ReportServices::SetUi(&qt);
+    PreparedReport prepared;
+    FillRows(prepared, AddRowsPage(prepared.Report()), 2, 2);
+    QString text;
+    QString caption;
+    int width = 0;
+    int textLeft = 0;
+    int textRight = 0;
+    int titleWidth = 0;
+    bool searched = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modalWidget = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modalWidget); box != nullptr && box->isVisible()) {
+            text = box->text();
+            caption = box->windowTitle();
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(caption);
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != text)
+                    continue;
+                textLeft = label->mapTo(box, QPoint(0, 0)).x();
+                textRight = textLeft + label->fontMetrics().horizontalAdvance(text);
+            }
+            SaveScreenshot(*box, QStringLiteral("preview-text-not-found"));
+            box->accept();
+        } else if (auto* preview = dynamic_cast<TrpPreviewForm*>(modalWidget); preview != nullptr) {
+            if (searched) {
+                preview->close();
+                return;
+            }
+            searched = true;
+            // Pressed from a timer of its own: this one does not fire again while it runs.
+            QTimer::singleShot(0, preview, [preview] { preview->Button(QStringLiteral("FindB"))->trigger(); });
+        } else if (auto* find = qobject_cast<QDialog*>(modalWidget); find != nullptr && find->isVisible()) {
+            find->findChild<QLineEdit*>(QStringLiteral("TextE"))->setText(QStringLiteral("nowhere"));
+            find->accept();
+        }
+    });
+    user.start();
+    prepared.Report().ShowPreparedReport();
+    user.stop();
+    ReportServices::SetUi(nullptr);
+    ASSERT_EQ(text, Res(u"clStrNotFound"));
+    EXPECT_GT(textLeft, 0);
+    EXPECT_GE(width - textRight, textLeft);
+    // Room for the caption and three title-bar buttons of 24 pixels.
+    EXPECT_GE(width, titleWidth + 3 * 24) << caption.toStdString();
+}
 
 TEST(PreviewSearch, FindsWithoutCaseThenGoesOnAndReportsTheEnd)
 {

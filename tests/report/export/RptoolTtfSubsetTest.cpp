@@ -2,6 +2,7 @@
 // message of a refused font, a missing file and wrong arguments.
 
 #include "FontTestSupport.h"
+#include "HostileFonts.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,31 @@ TEST(TrueTypeRptool, FaceOfACollectionByIndex)
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "The font file has no face 2 (it holds 2)\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "2")));
+}
+
+// A font whose structures lie: a format 4 cmap length past its table is subset with the length
+// it was read with, a simple glyph whose contour count runs past its bytes refuses the font;
+// neither leaves a file fontTools refuses.
+TEST(TrueTypeRptool, LyingLengthsAreCheckedNotCopied)
+{
+    QTemporaryDir folder;
+    const std::string text = "Ѐ Часовые данные";
+    const std::string cmap = folder.filePath(QStringLiteral("cmap.ttf")).toStdString();
+    WriteBytes(cmap, testsupport::hostilefonts::Format4LengthPastTable(ReadBytes(kLiberationSans)));
+    const std::string out = folder.filePath(QStringLiteral("s.ttf")).toStdString();
+    const auto run = Rptool({cmap, text, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int status = 0;
+    const std::string verdict = RunTool("check_subset.py", {kLiberationSans, out, text}, status);
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+
+    const std::string contours = folder.filePath(QStringLiteral("contours.ttf")).toStdString();
+    WriteBytes(contours, testsupport::hostilefonts::GlyphZeroContourCount(ReadBytes(kLiberationSans)));
+    const std::string refusedOut = folder.filePath(QStringLiteral("refused.ttf")).toStdString();
+    const auto refused = Rptool({contours, text, refusedOut});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "TrueType font format error\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refusedOut)));
 }
 
 TEST(TrueTypeRptool, RefusedFontsAndWrongArguments)

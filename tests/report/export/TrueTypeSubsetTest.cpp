@@ -330,6 +330,10 @@ const RefusedCase kRefusedCases[] = {
     {"HheaClaimsMoreMetricsThanGlyphs", [](const Bytes& f) { return hostile::NumberOfHMetrics(f, 65535); },
      "TrueType font format error"},
     {"HheaClaimsNoMetric", [](const Bytes& f) { return hostile::NumberOfHMetrics(f, 0); }, "TrueType font format error"},
+    // A simple glyph whose contour count its bytes do not bear out: copied into the subset,
+    // no reader could take the font.
+    {"GlyphZeroClaims32767Contours", [](const Bytes& f) { return hostile::GlyphZeroContourCount(f); },
+     "TrueType font format error"},
     {"HmtxCutShort",
      [](const Bytes& f) {
          Bytes font = f;
@@ -371,6 +375,17 @@ TEST(TrueTypeHostileCounts, AGlyphCountLocaDoesNotHoldIsRefused)
                   "TrueType font format error")
             << claimed;
     EXPECT_FALSE(Subset(font, 0, QStringLiteral("B")).empty());
+}
+
+TEST(TrueTypeHostileCmap, AFormat4LengthPastTheTableIsSubsetWithTheLengthItWasReadWith)
+{
+    // The subtable is read as far as the table goes; the subset declares that length, not the
+    // claim, and decodes in fontTools with every outline kept (checked against the sound font:
+    // only the length differs).
+    const QString text = QStringLiteral("Ѐ Часовые данные");
+    const Bytes subset = Subset(hostile::Format4LengthPastTable(ReadBytes(kLiberationSans)), 0, text);
+    const std::string verdict = Check(kLiberationSans, 0, subset, text);
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 }
 
 TEST(TrueTypeHostileComposites, ACycleThroughSeveralGlyphsIsRefused)

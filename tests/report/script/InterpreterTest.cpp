@@ -1,6 +1,8 @@
 #include "ScriptTestSupport.h"
 #include "TestClasses.h"
 
+#include "LargeStack.h"
+
 #include "platform/DateTime.h"
 #include "report/script/sc_iexpression.h"
 #include "report/script/sc_iinterpreter_statements.h"
@@ -269,16 +271,58 @@ TEST(Compile, UnknownLanguageRaises)
     }
 }
 
-TEST(Compile, AFlatChainOfOperatorsIsBoundedNotRecursed)
+// A long chain of operators grouped from the left is one level of nesting as its author reads
+// it (a generated sum of many fields): it compiles and runs in any length, on a small stack,
+// with the value and the order of evaluation the operators give; what really nests is still
+// bounded by the depth limit.
+TEST(Compile, FlatChainsOfOperatorsRunInAnyLengthWhatNestsIsBounded)
 {
-    QString source = QStringLiteral("var v: Variant;\nbegin\n  v := 1");
-    for (int i = 0; i < 100000; ++i)
-        source += QStringLiteral("+1");
-    source += QStringLiteral(";\nend.");
-    std::unique_ptr<TscScript> script = NewScript(QStringLiteral("RireroRidoze"));
-    SetSource(*script, source);
-    EXPECT_FALSE(script->Compile());
-    EXPECT_FALSE(script->ErrorMsg.isEmpty());
+    const auto repeated = [](const char* text, int times) { return QString::fromUtf8(text).repeated(times); };
+    const QString tooDeep =
+        QStringLiteral("Expression nested too deep (limit is %1 operators inside each other)").arg(kScMaxExpressionDepth);
+    const struct {
+        const char* name;
+        const char* language;
+        QString source;
+        QString output; // what the script shows, or the end of its compile error
+    } cases[] = {
+        {"a sum of 100,000 terms", "RireroRidoze",
+         QStringLiteral("var v: Integer; begin v := 1") + repeated("+1", 100000) + QStringLiteral("; ShowMessage(v); end."),
+         QStringLiteral("100001")},
+        {"mixed priorities: products as operands of the chain", "RireroRidoze",
+         QStringLiteral("var v: Integer; begin v := 1") + repeated("-1+2*3", 3000) + QStringLiteral("; ShowMessage(v); end."),
+         QStringLiteral("15001")},
+        {"a chain in a comparison of a condition", "RireroRidoze",
+         QStringLiteral("begin if 0") + repeated("+2", 600) + QStringLiteral(" = 1200 then ShowMessage('yes') else ShowMessage('no'); end."),
+         QStringLiteral("yes")},
+        {"and stops at the first false operand, in order", "RireroRidoze",
+         QStringLiteral("var i: Integer; begin i := 0; ShowMessage((i = 1)") + repeated(" and (10 div i = 1)", 1000) +
+             QStringLiteral("); end."),
+         QStringLiteral("False")},
+        {"the right operand of an operator, a chain of its own", "RireroRidoze",
+         QStringLiteral("var v: Integer; begin v := 2 * (0") + repeated("+1", 1000) + QStringLiteral("); ShowMessage(v); end."),
+         QStringLiteral("2000")},
+        {"texts joined left to right", "JScript",
+         QStringLiteral("var s = \"a\"") + repeated(" + \"b\" + \"c\"", 800) + QStringLiteral("; ShowMessage(Length(s));"),
+         QStringLiteral("1601")},
+        {"a chain of conditions in C", "R++Idirud",
+         QStringLiteral("{ int i = 5; if (i == 1") + repeated(" || i == 2", 700) + QStringLiteral(" || i == 5) ShowMessage(\"five\"); }"),
+         QStringLiteral("five")},
+        {"unary operators inside each other", "RireroRidoze",
+         QStringLiteral("var b: Boolean; begin b := ") + repeated("not ", kScMaxExpressionDepth + 1) + QStringLiteral("True; end."),
+         tooDeep},
+        {"unary operators at the limit", "RireroRidoze",
+         QStringLiteral("var b: Boolean; begin b := ") + repeated("not ", kScMaxExpressionDepth - 2) +
+             QStringLiteral("True; ShowMessage(b); end."),
+         QStringLiteral("True")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        // A stack the size of a small thread's: nothing recurses along the chain.
+        testsupport::RunOnLargeStack([&] { output = RunScript(QString::fromUtf8(c.language), c.source); }, size_t{1} << 20);
+        EXPECT_TRUE(QString::fromStdString(output).endsWith(c.output)) << output.substr(0, 300);
+    }
 }
 
 TEST(Compile, UntrustedProgramTreesAreCompileErrors)

@@ -775,7 +775,12 @@ void TrpPreview::RebuildPageList()
     workspace_->CalcPageBounds(areaWidth - ScrollBarWidth() - 26);
     workspace_->UpdateScrollRanges();
     if (!running_) {
-        thumbnail_->CalcPageBounds(thumbnail_->viewport()->width());
+        if (thumbnailVisible_)
+            FitThumbnailStrip();
+        // The pages are laid out for the width left beside the vertical scroll bar, which
+        // would otherwise come with the scroll range and cover their right part.
+        const QScrollBar* bar = thumbnail_->verticalScrollBar();
+        thumbnail_->CalcPageBounds(thumbnail_->viewport()->width() - (bar->isVisible() ? 0 : ScrollBarWidth()));
         thumbnail_->UpdateScrollRanges();
     }
     workspace_->SetHorzPosition(workspace_->HorzPosition());
@@ -788,6 +793,25 @@ void TrpPreview::RebuildPageList()
     }
     if (OnZoomChanged)
         OnZoomChanged();
+}
+
+void TrpPreview::FitThumbnailStrip()
+{
+    // The strip is at least as wide as its widest page, with the 10 pixels the layout keeps on
+    // either side and the scroll bar: a landscape page is wider than the outline's width.
+    int widest = 0;
+    for (int i = 0; i < thumbnail_->PageList().Count(); ++i)
+        widest = std::max(widest, thumbnail_->PageList().Item(i).Width);
+    const int needed = widest + 20 + ScrollBarWidth() + 2 * thumbnail_->frameWidth();
+    thumbnail_->setMinimumWidth(needed);
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[0] < needed)
+        splitter_->setSizes({needed, std::max(1, sizes[0] + sizes[1] - needed)});
+}
+
+bool TrpPreview::HasOutline() const
+{
+    return outline_->topLevelItemCount() > 0;
 }
 
 void TrpPreview::RebuildOutline()
@@ -819,6 +843,8 @@ void TrpPreview::RebuildOutline()
     if (Report() != nullptr && Report()->PreviewOptions().OutlineExpand)
         outline_->expandAll();
     outline_->scrollToTop();
+    if (OnRunningChanged)
+        OnRunningChanged();
 }
 
 void TrpPreview::RefreshReport()
@@ -1161,6 +1187,9 @@ void TrpPreview::Edit()
         // The page as printed, every object on it at its place: the bands that placed them go.
         TrpReportPage* copy = FlattenedPageCopy(*source).release();
         copy->SetParent(&temporary);
+        // A page printed from one whose name a damaged file left empty is given one.
+        if (copy->Name().isEmpty())
+            copy->CreateUniqueName();
         NameRepeatsApart(*copy);
         if (!temporary.DesignPreviewPage())
             return;

@@ -187,6 +187,8 @@ public:
     void Cancel();
     void RebuildPageList();
     void RebuildOutline();
+    // The outline tree has entries to show.
+    bool HasOutline() const;
 
     TrpPreviewWorkspace* Workspace() const { return workspace_; }
     TrpPreviewWorkspace* Thumbnail() const { return thumbnail_; }
@@ -194,8 +196,9 @@ public:
     QPushButton* CancelButton() const { return cancelButton_; }
 
     // Told when the current page changed, when the zoom changed (the window's zoom box), when
-    // the running state changed (the window's buttons), when a prepared report file was read
-    // (the window's caption and buttons; also after a refused file), and of object hints.
+    // the running state, the side pane or the outline changed (the window's buttons), when a
+    // prepared report file was read (the window's caption and buttons; also after a refused
+    // file), and of object hints.
     std::function<void(int pageNo)> OnPageChanged;
     std::function<void()> OnZoomChanged;
     std::function<void()> OnRunningChanged;
@@ -211,6 +214,7 @@ protected:
 private:
     friend class TrpPreviewWorkspace;
     int ScrollBarWidth() const;
+    void FitThumbnailStrip();
     void PageChanged();
     bool HasButton(TrpPreviewButton button) const;
     void ForgetReport();
