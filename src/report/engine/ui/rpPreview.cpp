@@ -189,17 +189,80 @@ void TrpPreviewWorkspace::ScrollToPage(int pageNo)
     scrollingToPage_ = false;
 }
 
+QString TrpPreviewWorkspace::PageError(int index) const
+{
+    const auto found = pageErrors_.find(index);
+    return found != pageErrors_.end() ? found->second : QString();
+}
+
+void TrpPreviewWorkspace::RememberPageError(int index, const QString& message)
+{
+    pageErrors_[index] = message;
+    viewport()->update();
+}
+
+bool TrpPreviewWorkspace::PageReadable(int index)
+{
+    if (pageErrors_.count(index) != 0)
+        return false;
+    bool readable = true;
+    ReportServices::Guarded([&] { PreviewPages->GetPage(index); },
+                            [&](const QString&, const QString& message) {
+                                readable = false;
+                                RememberPageError(index, message);
+                            });
+    return readable;
+}
+
+double TrpPreviewWorkspace::TopMargin(int index)
+{
+    double margin = 0;
+    if (pageErrors_.count(index) != 0)
+        return margin;
+    ReportServices::Guarded(
+        [&] {
+            if (TrpReportPage* page = PreviewPages->GetPage(index))
+                margin = page->TopMargin;
+        },
+        [&](const QString&, const QString& message) { RememberPageError(index, message); });
+    return margin;
+}
+
+void TrpPreviewWorkspace::DrawPageOrItsError(QPainter& painter, int index, const QRect& bounds)
+{
+    if (pageErrors_.count(index) == 0) {
+        // Nothing met while drawing a page crosses the event loop: a page of a hostile file,
+        // or one that cannot be rebuilt, must not take the program down with whatever the
+        // user has not saved.
+        const TrpDrawContext context;
+        ReportServices::Guarded(
+            [&] { PreviewPages->DrawPage(index, painter, Zoom, Zoom, bounds.left(), bounds.top(), context); },
+            [&](const QString&, const QString& message) { pageErrors_[index] = message; });
+    }
+    const auto failed = pageErrors_.find(index);
+    if (failed == pageErrors_.end())
+        return;
+    // The paper stays, and the error stands on it in the system's words.
+    painter.save();
+    painter.fillRect(bounds.adjusted(1, 1, -1, -1), Qt::white);
+    painter.setClipRect(bounds.adjusted(1, 1, -1, -1));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::clamp(bounds.width() / 40, 6, 14));
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    const int margin = std::max(2, bounds.width() / 20);
+    painter.drawText(bounds.adjusted(margin, margin, -margin, -margin), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap,
+                     failed->second);
+    painter.restore();
+}
+
 void TrpPreviewWorkspace::SetPosition(int pageN, int top)
 {
     if (pageN < 1 || pageN > pageList_.Count() || PreviewPages == nullptr)
         return;
     int y = 0;
-    if (top != 0) {
-        double topMargin = 0;
-        if (TrpReportPage* page = PreviewPages->GetPage(pageN - 1))
-            topMargin = page->TopMargin;
-        y = Round((topMargin * kPixelsPerMm + top) * Zoom);
-    }
+    if (top != 0)
+        y = Round((TopMargin(pageN - 1) * kPixelsPerMm + top) * Zoom);
     // The page shown stays the page asked for (the preview control makes it current), as when
     // going to a page.
     scrollingToPage_ = true;
@@ -212,10 +275,7 @@ int TrpPreviewWorkspace::GetTopPosition()
     const int index = preview_->PageNo() - 1;
     if (index < 0 || index >= pageList_.Count() || PreviewPages == nullptr)
         return 0;
-    double topMargin = 0;
-    if (TrpReportPage* page = PreviewPages->GetPage(index))
-        topMargin = page->TopMargin;
-    return Round((VertPosition() - PageBounds(index).top() + 10) / Zoom - topMargin * kPixelsPerMm);
+    return Round((VertPosition() - PageBounds(index).top() + 10) / Zoom - TopMargin(index) * kPixelsPerMm);
 }
 
 void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)
@@ -223,7 +283,7 @@ void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)
     TrpScrollWin::resizeEvent(event);
     // The rows depend on the width (the splitter moved, the window was resized).
     if (!IsThumbnail)
-        preview_->RebuildPageList();
+        Guard([this] { preview_->RebuildPageList(); });
 }
 
 void TrpPreviewWorkspace::wheelEvent(QWheelEvent* event)
@@ -275,7 +335,6 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
     }
-    const TrpDrawContext context;
     for (int i = std::max(0, e - kPaintReach); i <= std::min(pageList_.Count() - 1, e + kPaintReach); ++i) {
         const QRect r = PageBounds(i).translated(offset);
         if (r.top() > client.height() || r.bottom() < 0 || !r.intersects(client))
@@ -284,7 +343,7 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::white);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         painter.save();
-        PreviewPages->DrawPage(i, painter, Zoom, Zoom, r.left(), r.top(), context);
+        DrawPageOrItsError(painter, i, r);
         painter.restore();
         if (IsThumbnail) {
             QFont font(QStringLiteral("DejaVu Sans"));
@@ -312,7 +371,9 @@ void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool dou
     if (PreviewPages == nullptr)
         return;
     const int index = pageList_.FindPage(point.y() + VertPosition(), point.x() + HorzPosition());
-    if (index < 0)
+    // A page that cannot be rebuilt shows why; the mouse over it asks nothing (the store
+    // answers nothing while a report runs).
+    if (index < 0 || (!preview_->Running() && !PageReadable(index)))
         return;
     const QRect r = PageBounds(index);
     int cursor = DefaultCursor;
@@ -527,7 +588,7 @@ void TrpPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     splitter_->setGeometry(rect());
-    RebuildPageList();
+    Guard([this] { RebuildPageList(); });
 }
 
 int TrpPreview::PageCount() const
