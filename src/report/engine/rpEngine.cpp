@@ -389,14 +389,15 @@ bool TrpEngine::Run()
     FinalPass = !DoublePass();
     TotalPages = 0;
     store->BeginPass();
-    try {
-        RunAllPages();
-    } catch (...) {
+    {
         // The first of two passes lays pages out only to count them: a run that ends there on
         // an error (a limit of the run, a script's) has no pages to show, as a stopped one.
-        if (DoublePass())
-            store->ClearFirstPassPages();
-        throw;
+        ScopeGuard clearAfterFailure([this, store] {
+            if (DoublePass())
+                store->ClearFirstPassPages();
+        });
+        RunAllPages();
+        clearAfterFailure.Dismiss();
     }
     if (DoublePass() && Terminated()) {
         // The first of two passes only lays pages out to count them: its pages hold the
