@@ -1050,7 +1050,7 @@ struct ProgramPreview {
         window.grab();
     }
     bool started = (ReportDesktop::start(), true);
-    User user;
+    UiScope user;
     TrpReport report;
 };
 
