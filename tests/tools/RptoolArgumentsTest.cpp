@@ -16,7 +16,7 @@ namespace {
 
 const std::string kRptool = DAX_RPTOOL;
 
-constexpr int kUsage = 1;
+constexpr int kUsage = 2; // as every tool ends a wrong command line
 
 struct WrongLine {
     std::vector<std::string> arguments; // after "rptool"; files named here do not exist

@@ -1,4 +1,5 @@
 #include "ExportCommand.h"
+#include "CommandArguments.h"
 #include "StderrUi.h"
 
 #include "report/core/PropertyRegistry.h"
@@ -22,23 +23,13 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitRefused = 2;
-
-const char kUsage[] = "usage: rptool export IN.zp3 --format pdf|html|rtf|xlsx --out OUT [--set NAME=VALUE]... [--pages LIST]\n";
+using daxcli::kExitDone;
+using daxcli::kExitFailure;
+using daxcli::kExitRefused;
 
 void Print(const QString& text)
 {
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
-
-int Usage()
-{
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
+    daxcli::PrintLine(stderr, text);
 }
 
 // The text of an XML attribute value.
@@ -80,40 +71,27 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
 
 int RunExport(const QStringList& arguments)
 {
-    QString in;
     QString format;
     QString out;
     QString pages;
-    bool havePages = false;
     QStringList sets;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QStringLiteral("--format") && hasValue) {
-            format = arguments[++i];
-        } else if (argument == QStringLiteral("--out") && hasValue) {
-            out = arguments[++i];
-        } else if (argument == QStringLiteral("--pages") && hasValue) {
-            pages = arguments[++i];
-            havePages = true;
-        } else if (argument == QStringLiteral("--set") && hasValue) {
-            const QString setting = arguments[++i];
-            if (setting.indexOf(u'=') <= 0)
-                return Usage();
-            sets << setting;
-        } else if (argument.startsWith(u'-') || !in.isEmpty()) {
-            return Usage();
-        } else {
-            in = argument;
-        }
-    }
+    const daxcli::Option options[] = {
+        daxcli::Text("--format", format),
+        daxcli::Text("--out", out),
+        daxcli::Text("--pages", pages),
+        Assignments("--set", "NAME=VALUE", sets),
+    };
+    QStringList files;
+    if (const auto ended = ReadArguments("export", arguments, options, files, 1, 1))
+        return *ended;
+    const QString& in = files[0];
     const bool html = format.compare(QStringLiteral("html"), Qt::CaseInsensitive) == 0;
     const bool rtf = format.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0;
     const bool xlsx = format.compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
-    if (in.isEmpty() || out.isEmpty()
-        || (!html && !rtf && !xlsx && format.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0))
-        return Usage();
-    Q_UNUSED(havePages);
+    if (!html && !rtf && !xlsx && format.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+        return WrongArguments("export", "--format takes pdf, html, rtf or xlsx");
+    if (out.isEmpty())
+        return WrongArguments("export", "--out OUT is needed");
 
     try {
         ExportRuntime::init();
@@ -128,12 +106,12 @@ int RunExport(const QStringList& arguments)
     report->EngineOptions().NewSilentMode = simSilent;
     auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
     if (store == nullptr)
-        return kExitFileError;
+        return kExitFailure;
     try {
         store->LoadFromFile(in, true);
     } catch (const EFOpenError& failure) {
         Print(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
         Print(QString::fromStdString(failure.Message()));
         return kExitRefused;
@@ -233,7 +211,7 @@ int RunExport(const QStringList& arguments)
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly)) {
         Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFileError;
+        return kExitFailure;
     }
     filter->Stream = &file;
     bool exported = false;
@@ -252,7 +230,7 @@ int RunExport(const QStringList& arguments)
     }
     if (!file.commit()) {
         Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFileError;
+        return kExitFailure;
     }
     return kExitDone;
 }

@@ -1,5 +1,5 @@
 #include "ReportCommand.h"
-#include "Usage.h"
+#include "CommandArguments.h"
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
@@ -9,14 +9,13 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
+using daxcli::kExitDone;
+using daxcli::kExitFailure;
+using daxcli::kExitRefused;
 
 void PrintLine(const QString& text)
 {
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    daxcli::PrintLine(stderr, text);
 }
 
 void PrintErrors(const QStringList& errors)
@@ -37,18 +36,18 @@ int LoadReport(TrpReport& report, const QString& fileName)
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
         PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     }
     report.EngineOptions().NewSilentMode = simSilent;
     try {
         report.LoadFromFile(fileName);
     } catch (const platform::Exception& failure) {
         PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     }
     if (!report.Errors().isEmpty()) {
         PrintErrors(report.Errors());
-        return kExitBadContent;
+        return kExitRefused;
     }
     return kExitDone;
 }
@@ -57,18 +56,11 @@ int LoadReport(TrpReport& report, const QString& fileName)
 
 int RunReportRoundTrip(const QStringList& arguments)
 {
-    QStringList files;
     QString password;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--password") && i + 1 < arguments.size())
-            password = arguments[++i];
-        else if (arguments[i].startsWith(QLatin1String("--")))
-            return CommandUsage("report-roundtrip");
-        else
-            files.append(arguments[i]);
-    }
-    if (files.size() != 2)
-        return CommandUsage("report-roundtrip");
+    const daxcli::Option options[] = {daxcli::Text("--password", password)};
+    QStringList files;
+    if (const auto ended = ReadArguments("report-roundtrip", arguments, options, files, 2, 2))
+        return *ended;
 
     TrpReport report;
     report.ReportOptions().HiddenPassword = password;
@@ -81,18 +73,19 @@ int RunReportRoundTrip(const QStringList& arguments)
         report.SaveToFile(files[1]);
     } catch (const EComponentError& refused) {
         PrintLine(QString::fromStdString(refused.Message()));
-        return kExitBadContent;
+        return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     }
     return kExitDone;
 }
 
 int RunReportEval(const QStringList& arguments)
 {
-    if (arguments.size() != 2)
-        return CommandUsage("eval");
+    QStringList operands;
+    if (const auto ended = ReadOperands("eval", arguments, operands, 2))
+        return *ended;
     // Before the report is made: its script then sees the report classes and their functions,
     // and fonts, colours and canvases as in the program (no forms: nobody would answer them).
     RegisterScriptGraphicsModules();
@@ -100,22 +93,21 @@ int RunReportEval(const QStringList& arguments)
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
         PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     }
     TrpReport report;
-    if (const int status = LoadReport(report, arguments[0]); status != kExitDone)
+    if (const int status = LoadReport(report, operands[0]); status != kExitDone)
         return status;
     if (!report.PrepareScript()) {
         PrintErrors(report.Errors());
-        return kExitBadContent;
+        return kExitRefused;
     }
     try {
-        const QByteArray line = VarToStr(report.Calc(arguments[1])).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+        daxcli::PrintLine(stdout, VarToStr(report.Calc(operands[1])));
     } catch (const std::exception& failure) {
         const auto* own = dynamic_cast<const platform::Exception*>(&failure);
         PrintLine(own != nullptr ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
-        return kExitBadContent;
+        return kExitRefused;
     }
     return kExitDone;
 }
