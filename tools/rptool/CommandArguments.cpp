@@ -1,5 +1,7 @@
 #include "CommandArguments.h"
 
+#include "report/model/rpClass_report.h"
+
 std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
                                  QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
 {
@@ -17,6 +19,30 @@ std::optional<int> ReadArguments(const char* name, const QStringList& arguments,
 std::optional<int> ReadOperands(const char* name, const QStringList& arguments, QStringList& operands, size_t count)
 {
     return ReadArguments(name, arguments, {}, operands, count, count);
+}
+
+void PrintErrors(const QStringList& errors)
+{
+    for (const QString& error : errors) {
+        for (const QString& line : error.split(QStringLiteral("\r\n")))
+            PrintLine(stderr, line);
+    }
+}
+
+int LoadReportSilently(TrpReport& report, const QString& fileName)
+{
+    report.EngineOptions().NewSilentMode = simSilent;
+    try {
+        report.LoadFromFile(fileName);
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
+    }
+    if (!report.Errors().isEmpty()) {
+        PrintErrors(report.Errors());
+        return kExitRefused;
+    }
+    return kExitDone;
 }
 
 int WrongArguments(const char* name, std::string_view mistake)

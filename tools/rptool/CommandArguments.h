@@ -15,6 +15,21 @@
 #include <utility>
 #include <vector>
 
+// The exit statuses and the printing of every command: the tools' own.
+using daxcli::kExitDone;
+using daxcli::kExitFailure;
+using daxcli::kExitRefused;
+using daxcli::PrintLine;
+
+// A report's errors on standard error, each of their lines (CR LF apart) a line.
+void PrintErrors(const QStringList& errors);
+
+class TrpReport;
+// Loads the report file into `report` with its errors neither shown nor raised: kExitDone, or
+// kExitFailure for a file that cannot be opened or read, kExitRefused for a report that loads
+// with errors, each printed.
+int LoadReportSilently(TrpReport& report, const QString& fileName);
+
 // The usage of the command NAME: "rptool NAME" in its messages, its synopsis and its summary.
 daxcli::Usage CommandUsage(const char* name);
 

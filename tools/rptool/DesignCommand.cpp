@@ -34,15 +34,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintError(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
 bool ParsePoint(const QString& text, QPointF& point)
 {
     const QStringList parts = text.split(u',');
@@ -178,7 +169,7 @@ int RunDesign(const QStringList& arguments)
         // Page defaults and printing never depend on the machine's printers here.
         ReportDesktop::start(TrpPdfFilePrinterMode::Forced);
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     // The previews the designer opens export as the program's preview does.
@@ -188,7 +179,7 @@ int RunDesign(const QStringList& arguments)
     QString dataSetError;
     const std::vector<std::unique_ptr<TrpCsvDBDataSet>> dataSets = LoadDesignDataSets(created, dataSetError);
     if (!dataSetError.isEmpty()) {
-        PrintError(dataSetError);
+        PrintLine(stderr, dataSetError);
         return kExitFailure;
     }
     TrpReport report;
@@ -198,12 +189,12 @@ int RunDesign(const QStringList& arguments)
         if (!created.New)
             report.LoadFromFile(fileName);
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
-            PrintError(error);
+            PrintLine(stderr, error);
         return kExitRefused;
     }
     // The designer window, as the preview's commands open it.
@@ -221,7 +212,7 @@ int RunDesign(const QStringList& arguments)
                 page = reportPage;
         }
         if (page == nullptr) {
-            PrintError(created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
+            PrintLine(stderr, created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
                                    : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
             form->CloseNow();
             delete form;
@@ -261,7 +252,7 @@ int RunDesign(const QStringList& arguments)
         for (const QString& name : request.select.split(u',')) {
             TrpComponent* object = shown != nullptr ? shown->FindObject(name.trimmed()) : nullptr;
             if (object == nullptr || object == shown) {
-                PrintError(QStringLiteral("No object %1 on the page").arg(name.trimmed()));
+                PrintLine(stderr, QStringLiteral("No object %1 on the page").arg(name.trimmed()));
                 return finish(kExitRefused);
             }
             selected.push_back(object);
@@ -294,7 +285,7 @@ int RunDesign(const QStringList& arguments)
     }
     if (!forPerson) {
         uiScope.ui = std::make_unique<DialogScriptUi>(QStringList(), QString(), false);
-        uiScope.ui->OnMessage = PrintError;
+        uiScope.ui->OnMessage = [](const QString& text) { PrintLine(stderr, text); };
         ReportServices::SetUi(uiScope.ui.get());
     }
     // The report was read silently (its errors end the run above); from now on the errors of
@@ -379,11 +370,11 @@ int RunDesign(const QStringList& arguments)
                 ok = false;
             }
         } catch (const platform::Exception& failure) {
-            PrintError(QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return finish(kExitRefused);
         }
         if (!ok) {
-            PrintError(QStringLiteral("Invalid action: %1").arg(action));
+            PrintLine(stderr, QStringLiteral("Invalid action: %1").arg(action));
             return finish(kExitRefused);
         }
         QApplication::processEvents();
@@ -412,14 +403,14 @@ int RunDesign(const QStringList& arguments)
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     }
     if (!grab.isEmpty() && !form->grab().save(grab, "PNG")) {
-        PrintError(QStringLiteral("Cannot write %1").arg(grab));
+        PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grab));
         return finish(kExitFailure);
     }
     if (!request.save.isEmpty()) {
         try {
             report.SaveToFile(request.save);
         } catch (const platform::Exception& failure) {
-            PrintError(QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return finish(kExitFailure);
         }
     }

@@ -1,6 +1,6 @@
 #include "DesignDialogOption.h"
 
-#include "CommandLine.h"
+#include "CommandArguments.h"
 
 #include "report/core/Services.h"
 #include "report/designer/rpDesignerDialogs.h"
@@ -12,7 +12,7 @@ int RunDesignDialog(const DesignDialogOptions& options, TrpCustomDesigner& desig
                     const QString& grabFile)
 {
     DialogScriptUi ui(options.Actions, grabFile, options.AnswerOk);
-    ui.OnMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); };
+    ui.OnMessage = [](const QString& text) { PrintLine(stderr, text); };
     IUiService& previous = ReportServices::Ui();
     ReportServices::SetUi(&ui);
     QString error;
@@ -25,8 +25,8 @@ int RunDesignDialog(const DesignDialogOptions& options, TrpCustomDesigner& desig
     if (error.isEmpty())
         error = ui.Error;
     if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return daxcli::kExitRefused;
+        PrintLine(stderr, error);
+        return kExitRefused;
     }
-    return daxcli::kExitDone;
+    return kExitDone;
 }

@@ -1,6 +1,6 @@
 #include "DesignNewOption.h"
 
-#include "CommandLine.h"
+#include "CommandArguments.h"
 
 #include "CsvDBDataSet.h"
 
@@ -16,11 +16,6 @@
 #include <exception>
 
 namespace {
-
-void PrintError(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
 
 bool IsRegisteredWizard(const QString& className)
 {
@@ -56,11 +51,11 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
     std::unique_ptr<TrpCustomWizard> wizard =
         IsRegisteredWizard(options.Wizard) ? CreateWizard(options.Wizard, &designer) : nullptr;
     if (wizard == nullptr) {
-        PrintError(QStringLiteral("No wizard %1").arg(options.Wizard));
-        return daxcli::kExitRefused;
+        PrintLine(stderr, QStringLiteral("No wizard %1").arg(options.Wizard));
+        return kExitRefused;
     }
     DialogScriptUi ui(options.Actions, QString(), options.AnswerOk);
-    ui.OnMessage = [](const QString& text) { PrintError(text); };
+    ui.OnMessage = [](const QString& text) { PrintLine(stderr, text); };
     IUiService& previous = ReportServices::Ui();
     ReportServices::SetUi(&ui);
     QString error;
@@ -74,8 +69,8 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
     if (error.isEmpty())
         error = ui.Error;
     if (!error.isEmpty()) {
-        PrintError(error);
-        return daxcli::kExitRefused;
+        PrintLine(stderr, error);
+        return kExitRefused;
     }
-    return daxcli::kExitDone;
+    return kExitDone;
 }

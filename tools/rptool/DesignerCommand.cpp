@@ -23,43 +23,16 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintTo(FILE* stream, const QString& text)
-{
-    daxcli::PrintLine(stream, text);
-}
-
 // The designer's runtime with the number and date texts of `formats`.
 int Start(const FormatSettings& formats)
 {
     try {
         DesignerRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintTo(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     DesignerRuntime::SetFormats(formats);
-    return kExitDone;
-}
-
-
-int Load(TrpReport& report, const QString& fileName)
-{
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(fileName);
-    } catch (const platform::Exception& failure) {
-        PrintTo(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintTo(stderr, error);
-        return kExitRefused;
-    }
     return kExitDone;
 }
 
@@ -84,7 +57,7 @@ void PrintRow(int level, TrpPropertyEditor& editor)
     } catch (const std::exception& failure) {
         value = QString::fromUtf8(failure.what());
     }
-    PrintTo(stdout, QStringLiteral("%1\t%2\t%3\t%4")
+    PrintLine(stdout, QStringLiteral("%1\t%2\t%3\t%4")
                         .arg(level)
                         .arg(editor.GetName(), value, AttributeLetters(editor.GetAttributes())));
 }
@@ -154,13 +127,13 @@ int RunProps(const QStringList& arguments)
     if (const int status = Start(*formats); status != kExitDone)
         return status;
     TrpReport report;
-    if (const int status = Load(report, positional[0]); status != kExitDone)
+    if (const int status = LoadReportSilently(report, positional[0]); status != kExitDone)
         return status;
     std::vector<ScriptObject*> objects;
     for (const QString& name : positional[1].split(u',', Qt::SkipEmptyParts)) {
         TrpComponent* object = name.compare(u"Report", Qt::CaseInsensitive) == 0 ? &report : report.FindObject(name);
         if (object == nullptr) {
-            PrintTo(stderr, QStringLiteral("No object named %1").arg(name));
+            PrintLine(stderr, QStringLiteral("No object named %1").arg(name));
             return kExitRefused;
         }
         objects.push_back(object);
@@ -189,18 +162,18 @@ int RunProps(const QStringList& arguments)
                     found = FindItem(item->SubProperty(), name.section(u'.', 1));
             }
         if (found == nullptr) {
-            PrintTo(stderr, QStringLiteral("No property %1").arg(name));
+            PrintLine(stderr, QStringLiteral("No property %1").arg(name));
             return kExitRefused;
         }
         // The inspector's edit of such a row takes no typing; its editor would ignore the text.
         if (found->Editor()->GetAttributes() & paReadOnly) {
-            PrintTo(stderr, ReadOnlyMessage(name, *found));
+            PrintLine(stderr, ReadOnlyMessage(name, *found));
             return kExitRefused;
         }
         try {
             found->Editor()->SetValue(assignment.mid(equals + 1));
         } catch (const std::exception& failure) {
-            PrintTo(stderr, QString::fromUtf8(failure.what()));
+            PrintLine(stderr, QString::fromUtf8(failure.what()));
             return kExitRefused;
         }
     }
@@ -222,7 +195,7 @@ int RunProps(const QStringList& arguments)
         try {
             report.SaveToFile(saveName);
         } catch (const platform::Exception& failure) {
-            PrintTo(stderr, QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return kExitFailure;
         }
     }
@@ -230,7 +203,7 @@ int RunProps(const QStringList& arguments)
         inspector.resize(198, 474);
         inspector.show();
         if (!inspector.grab().save(grabName, "PNG")) {
-            PrintTo(stderr, QStringLiteral("Cannot write %1").arg(grabName));
+            PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grabName));
             return kExitFailure;
         }
     }
@@ -245,7 +218,7 @@ int RunTree(const QStringList& arguments)
     if (const int status = Start(FormatSettings::C()); status != kExitDone)
         return status;
     TrpReport report;
-    if (const int status = Load(report, files[0]); status != kExitDone)
+    if (const int status = LoadReportSilently(report, files[0]); status != kExitDone)
         return status;
     StandInDesignerTool designer(&report);
     TrpReportTreeForm tree(&designer);
@@ -259,7 +232,7 @@ int RunTree(const QStringList& arguments)
         if (object->IsBand() || object->IsView())
             for (double value : {object->Left(), object->Top(), object->Width(), object->Height()})
                 line += u' ' + FloatToFixedText(value, 2, u'.');
-        PrintTo(stdout, line);
+        PrintLine(stdout, line);
     }
     return kExitDone;
 }
@@ -282,7 +255,7 @@ int RunSyntax(const QStringList& arguments)
         try {
             GetLanguageGrammar(language);
         } catch (const platform::Exception& failure) {
-            PrintTo(stderr, QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return kExitRefused;
         }
     }
@@ -290,20 +263,20 @@ int RunSyntax(const QStringList& arguments)
         return started;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        PrintTo(stderr, QStringLiteral("Cannot open file %1").arg(fileName));
+        PrintLine(stderr, QStringLiteral("Cannot open file %1").arg(fileName));
         return kExitFailure;
     }
     TrpSyntaxMemo memo;
     memo.SetSyntax(language);
     memo.SetText(QString::fromUtf8(file.readAll()));
     for (int y = 1; y <= memo.LineCount(); ++y) {
-        PrintTo(stdout, memo.Line(y));
+        PrintLine(stdout, memo.Line(y));
         QString codes = memo.ClassLine(y);
         for (QChar& c : codes) {
             if (c.unicode() >= 1 && c.unicode() <= 6)
                 c = QChar(u'0' + c.unicode());
         }
-        PrintTo(stdout, codes);
+        PrintLine(stdout, codes);
     }
     if (!grab.isEmpty()) {
         memo.resize(640, 480);

@@ -15,20 +15,15 @@
 
 namespace {
 
-void Print(FILE* stream, const QString& text)
-{
-    daxcli::PrintLine(stream, text);
-}
-
 // Message boxes of the selection go to stderr.
 class StderrUi : public IUiService {
 public:
     StderrUi() { ReportServices::SetUi(this); }
     ~StderrUi() override { ReportServices::SetUi(nullptr); }
-    void ShowMessage(const QString& text) override { Print(stderr, text); }
+    void ShowMessage(const QString& text) override { PrintLine(stderr, text); }
     int MessageDlg(const QString&, const QString& text, UiMessageType, uint32_t) override
     {
-        Print(stderr, text);
+        PrintLine(stderr, text);
         return mrOk;
     }
 };
@@ -95,14 +90,14 @@ std::optional<int> ParseOptions(const QStringList& arguments, Options& options)
 // The data set walked as the engine walks it: first, the end test, a value per field, next.
 void Walk(TrpDataSet& dataSet, const QStringList& captions, const QStringList& fields)
 {
-    Print(stdout, QStringLiteral("== ") + dataSet.UserName());
-    Print(stdout, captions.join(u'\t'));
+    PrintLine(stdout, QStringLiteral("== ") + dataSet.UserName());
+    PrintLine(stdout, captions.join(u'\t'));
     dataSet.First();
     while (!dataSet.Eof()) {
         QStringList values;
         for (const QString& field : fields)
             values << dataSet.GetValue(field).ToString();
-        Print(stdout, values.join(u'\t'));
+        PrintLine(stdout, values.join(u'\t'));
         dataSet.Next();
     }
 }
@@ -140,8 +135,8 @@ int RunDeviceData(const QStringList& arguments)
     try {
         helper.LoadDataFile(options.File.toStdString());
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return daxcli::kExitRefused;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
 
     TReportData data;
@@ -166,7 +161,7 @@ int RunDeviceData(const QStringList& arguments)
     {
         StderrUi ui;
         if (!SelectReportPeriodData(data, helper, setup))
-            return daxcli::kExitRefused;
+            return kExitRefused;
     }
     switch (setup.ReportType) {
     case 0:
@@ -187,5 +182,5 @@ int RunDeviceData(const QStringList& arguments)
     WalkTable(*data.NotStaffDataSet);
     WalkTable(*data.InfoDataSet);
     std::fflush(stdout);
-    return daxcli::kExitDone;
+    return kExitDone;
 }

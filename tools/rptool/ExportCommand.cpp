@@ -23,15 +23,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void Print(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
 // The text of an XML attribute value.
 QString AttributeValue(const QString& text)
 {
@@ -59,9 +50,9 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
     }
     if (!exported || !report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (report.Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return kExitRefused;
     }
     return kExitDone;
@@ -96,7 +87,7 @@ int RunExport(const QStringList& arguments)
     try {
         ExportRuntime::init();
     } catch (const platform::Exception& failure) {
-        Print(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     // What an export tells without failing (a damaged font it still embeds) is printed.
@@ -110,10 +101,10 @@ int RunExport(const QStringList& arguments)
     try {
         store->LoadFromFile(in, true);
     } catch (const EFOpenError& failure) {
-        Print(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     } catch (const platform::Exception& failure) {
-        Print(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
 
@@ -146,7 +137,7 @@ int RunExport(const QStringList& arguments)
             const RegisteredClass* registered = PropertyRegistry::Global().Find(filter->ScriptClass());
             const PropertyInfo* property = registered != nullptr ? registered->Find(name) : nullptr;
             if (property == nullptr) {
-                Print(ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
+                PrintLine(stderr, ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
                 return kExitRefused;
             }
             QString value = setting.mid(equals + 1);
@@ -157,7 +148,7 @@ int RunExport(const QStringList& arguments)
                 for (const QString& element : value.mid(1, value.size() - 2).split(u',', Qt::SkipEmptyParts)) {
                     const std::optional<int> ordinal = property->Enum->OrdinalOf(element.trimmed());
                     if (!ordinal) {
-                        Print(QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
+                        PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
                         return kExitRefused;
                     }
                     bits |= int32_t{1} << *ordinal;
@@ -168,7 +159,7 @@ int RunExport(const QStringList& arguments)
             // here, as files would silently keep the default.
             if (property->Kind == PropertyKind::Enum && property->Enum != nullptr
                 && !property->Enum->OrdinalOf(value.trimmed()) && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value.trimmed()).hasMatch()) {
-                Print(QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
+                PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
                 return kExitRefused;
             }
             // Lists of lines are written as their text.
@@ -178,13 +169,13 @@ int RunExport(const QStringList& arguments)
             try {
                 serializer.XMLToObj(text, filter.get());
             } catch (const platform::Exception& failure) {
-                Print(QString::fromStdString(failure.Message()));
+                PrintLine(stderr, QString::fromStdString(failure.Message()));
                 return kExitRefused;
             }
         }
         if (!serializer.Errors().isEmpty()) {
             for (const QString& error : serializer.Errors())
-                Print(error);
+                PrintLine(stderr, error);
             return kExitRefused;
         }
     }
@@ -201,16 +192,16 @@ int RunExport(const QStringList& arguments)
             report->AddError(QString::fromStdString(failure.Message()));
         }
         for (const QString& error : report->Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (!exported && report->Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return exported && report->Errors().isEmpty() ? kExitDone : kExitRefused;
     }
     // The file is written whole or not at all: the filter writes into a file committed only
     // when the export succeeded.
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly)) {
-        Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
+        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
         return kExitFailure;
     }
     filter->Stream = &file;
@@ -223,13 +214,13 @@ int RunExport(const QStringList& arguments)
     if (!exported || !report->Errors().isEmpty()) {
         file.cancelWriting();
         for (const QString& error : report->Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (report->Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return kExitRefused;
     }
     if (!file.commit()) {
-        Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
+        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
         return kExitFailure;
     }
     return kExitDone;

@@ -14,15 +14,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintLine(const std::string& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
 struct Arguments {
     QString font;
     QString text;
@@ -50,7 +41,7 @@ int RunTtfSubset(const QStringList& arguments)
         const std::unique_ptr<QFile> file = OpenFileForReading(given.font, limit);
         bytes = ReadRemainingBytes(*file, limit);
     } catch (const platform::Exception& failure) {
-        PrintLine(failure.Message());
+        PrintLine(stderr, failure.Message());
         return kExitFailure;
     }
 
@@ -70,9 +61,9 @@ int RunTtfSubset(const QStringList& arguments)
             glyphs.push_back(character <= 0xFFFF ? face.cmap_table->GetGlyphIndex(static_cast<uint16_t>(character)) : 0);
         subset = collection.PackFont(given.index, glyphs);
         for (const std::string& warning : collection.Warnings())
-            PrintLine(warning);
+            PrintLine(stderr, warning);
     } catch (const platform::Exception& refused) {
-        PrintLine(refused.Message());
+        PrintLine(stderr, refused.Message());
         return kExitRefused;
     }
 
@@ -81,7 +72,7 @@ int RunTtfSubset(const QStringList& arguments)
             WriteAllBytes(out, QByteArrayView(reinterpret_cast<const char*>(subset.data()), static_cast<qsizetype>(subset.size())));
         });
     } catch (const platform::Exception& failure) {
-        PrintLine(failure.Message());
+        PrintLine(stderr, failure.Message());
         return kExitFailure;
     }
     return kExitDone;

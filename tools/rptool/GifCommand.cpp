@@ -9,15 +9,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void PrintLine(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
-} // namespace
-
 int RunGifWrite(const QStringList& arguments)
 {
     QStringList files;
@@ -26,14 +17,14 @@ int RunGifWrite(const QStringList& arguments)
     QImageReader reader(files[0]);
     const QImage image = reader.read();
     if (image.isNull()) {
-        PrintLine(QStringLiteral("Cannot read the picture \"%1\". %2").arg(files[0], reader.errorString()));
-        return daxcli::kExitRefused;
+        PrintLine(stderr, QStringLiteral("Cannot read the picture \"%1\". %2").arg(files[0], reader.errorString()));
+        return kExitRefused;
     }
     try {
         SaveGraphicToFile(image, files[1], gpGIF);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return daxcli::kExitFailure;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
-    return daxcli::kExitDone;
+    return kExitDone;
 }

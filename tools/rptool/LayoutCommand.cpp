@@ -47,7 +47,7 @@ int RunLayoutCommand(const QStringList& arguments)
     QString reason;
     if (!ReadInputFile(fileName, kMaxLayoutFileBytes, bytes, reason)) {
         Print(stderr, "rptool: cannot open \"" + fileName.toStdString() + "\": " + reason.toStdString() + "\n");
-        return daxcli::kExitFailure;
+        return kExitFailure;
     }
     QString text = QString::fromUtf8(bytes);
     text.remove(u'\r');
@@ -71,7 +71,7 @@ int RunLayoutCommand(const QStringList& arguments)
                               std::to_string(layout.LineFlags(i)) + "\t" + layout.Line(i).toStdString() + "\n");
     } catch (const platform::Exception& failure) {
         Print(stderr, "rptool: " + failure.Message() + "\n");
-        return daxcli::kExitRefused;
+        return kExitRefused;
     }
-    return daxcli::kExitDone;
+    return kExitDone;
 }

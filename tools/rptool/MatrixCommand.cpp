@@ -19,15 +19,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintError(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
 // Hands the matrix the views of each page as the HTML export does (pictures included) and
 // closes each page.
 class MatrixCollector : public TrpCustomExportFilter {
@@ -228,7 +219,7 @@ int RunMatrix(const QStringList& arguments)
     try {
         ExportRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     auto report = std::make_unique<TrpReport>();
@@ -239,14 +230,14 @@ int RunMatrix(const QStringList& arguments)
     try {
         store->LoadFromFile(in, true);
     } catch (const EFOpenError& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     if (!page.isEmpty() && page.toInt() > store->GetCount()) {
-        PrintError(QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
+        PrintLine(stderr, QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
         return kExitRefused;
     }
 
@@ -259,7 +250,7 @@ int RunMatrix(const QStringList& arguments)
         const qsizetype equals = setting.indexOf(u'=');
         const QString error = SetOption(matrix, setting.left(equals).trimmed(), setting.mid(equals + 1).trimmed());
         if (!error.isEmpty()) {
-            PrintError(error);
+            PrintLine(stderr, error);
             return kExitRefused;
         }
     }
@@ -274,9 +265,9 @@ int RunMatrix(const QStringList& arguments)
     }
     if (!exported || !report->Errors().isEmpty()) {
         for (const QString& error : report->Errors())
-            PrintError(error);
+            PrintLine(stderr, error);
         if (report->Errors().isEmpty())
-            PrintError(QStringLiteral("The pages could not be read."));
+            PrintLine(stderr, QStringLiteral("The pages could not be read."));
         return kExitRefused;
     }
     Dump(matrix);

@@ -21,23 +21,7 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
 constexpr int32_t kModalResultCancel = 2;
-
-void PrintLine(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
-void PrintErrors(const QStringList& errors)
-{
-    for (const QString& error : errors) {
-        for (const QString& line : error.split(QStringLiteral("\r\n")))
-            PrintLine(line);
-    }
-}
 
 // A dialog window that is never shown: it answers Cancel.
 class CancellingDialogWindow : public ITrpDialogWindow {
@@ -107,7 +91,7 @@ int RunPrepare(const QStringList& arguments)
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     if (cancelDialogs) {
@@ -124,31 +108,22 @@ int RunPrepare(const QStringList& arguments)
         try {
             text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
         } catch (const platform::Exception& failure) {
-            PrintLine(QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return kExitFailure;
         }
         try {
             dataSet->LoadFromText(text, fileName);
             dataSet->SetUserName(name);
         } catch (const platform::Exception& failure) {
-            PrintLine(QString::fromStdString(failure.Message()));
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
             return kExitRefused;
         }
         dataSets.push_back(std::move(dataSet));
     }
 
     TrpReport report;
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(reportName);
-    } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    if (!report.Errors().isEmpty()) {
-        PrintErrors(report.Errors());
-        return kExitRefused;
-    }
+    if (const int loaded = LoadReportSilently(report, reportName); loaded != kExitDone)
+        return loaded;
     report.EngineOptions().NewSilentMode = simSilent;
     // The report's script touches no file outside these folders.
     for (const QString& folder : allowedFolders) {
@@ -182,7 +157,7 @@ int RunPrepare(const QStringList& arguments)
     limit.Stop();
     if (limit.Reached()) {
         PrintErrors(report.Errors());
-        PrintLine(limit.Message());
+        PrintLine(stderr, limit.Message());
         return kExitRefused;
     }
     if (!prepared || !report.Errors().isEmpty()) {
@@ -192,7 +167,7 @@ int RunPrepare(const QStringList& arguments)
     try {
         report.PreviewPages()->SaveToFile(outName);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     return kExitDone;

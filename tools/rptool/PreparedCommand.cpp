@@ -20,15 +20,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void Print(FILE* out, const QString& text)
-{
-    daxcli::PrintLine(out, text);
-}
-
 // Runs a step: a file that cannot be opened or written exits 1, any other refusal (a file that
 // is no prepared report, a page that cannot be rebuilt) 2, each with its message.
 int Step(const std::function<void()>& step)
@@ -36,13 +27,13 @@ int Step(const std::function<void()>& step)
     try {
         step();
     } catch (const EFOpenError& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     } catch (const EFCreateError& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;
@@ -140,11 +131,11 @@ int RunZp3Info(const QStringList& arguments)
     TrpPreviewPages& pages = *prepared.Pages;
     return Step([&] {
         const int32_t count = pages.GetCount();
-        Print(stdout, QStringLiteral("pages=%1").arg(count));
+        PrintLine(stdout, QStringLiteral("pages=%1").arg(count));
         for (int32_t i = 0; i < count; ++i) {
             const QPoint size = pages.GetPageSize(i);
             const TrpReportPage* page = pages.PageLayout(i);
-            Print(stdout, QStringLiteral("%1\t%2\t%3x%4\t%5x%6")
+            PrintLine(stdout, QStringLiteral("%1\t%2\t%3x%4\t%5x%6")
                               .arg(i)
                               .arg(pages.PageElementName(i))
                               .arg(size.x())
@@ -174,7 +165,7 @@ int RunZp3Text(const QStringList& arguments)
     if (read.Given("--page")) {
         first = last = PageNumberOf(pageText, count);
         if (first == 0) {
-            Print(stderr, QStringLiteral("The prepared report has no page %1.").arg(pageText));
+            PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(pageText));
             return kExitFailure;
         }
     }
@@ -195,7 +186,7 @@ int RunZp3Text(const QStringList& arguments)
                 if (text.endsWith(QStringLiteral("\r\n")))
                     text.chop(2);
                 for (const QString& line : text.split(QStringLiteral("\r\n")))
-                    Print(stdout, line);
+                    PrintLine(stdout, line);
             }
         }
     });
@@ -214,7 +205,7 @@ int RunZp3Dump(const QStringList& arguments)
         const int32_t count = pages.GetCount();
         for (int32_t i = 0; i < count; ++i) {
             TrpReportPage* page = pages.GetPage(i);
-            Print(stdout, QStringLiteral("page %1 %2 %3 %4")
+            PrintLine(stdout, QStringLiteral("page %1 %2 %3 %4")
                               .arg(i)
                               .arg(pages.PageElementName(i), Fixed(page->Width()), Fixed(page->Height())));
             const auto dump = [&](const auto& self, const TrpComponent& parent, int depth) -> void {
@@ -228,7 +219,7 @@ int RunZp3Dump(const QStringList& arguments)
                                    + Fixed(object->Height());
                     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
                         line += u' ' + OneLine(ExpandedText(*memo, count));
-                    Print(stdout, line);
+                    PrintLine(stdout, line);
                     self(self, *object, depth + 1);
                 }
             };
@@ -258,7 +249,7 @@ int RunZp3Render(const QStringList& arguments)
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
     if (number > pages.GetCount()) {
-        Print(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
+        PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
         return kExitFailure;
     }
     QImage image;
@@ -277,7 +268,7 @@ int RunZp3Render(const QStringList& arguments)
         }))
         return failed;
     if (!image.save(out, "PNG")) {
-        Print(stderr, QStringLiteral("Cannot write %1.").arg(out));
+        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
         return kExitFailure;
     }
     return kExitDone;

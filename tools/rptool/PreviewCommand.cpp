@@ -23,15 +23,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintLine(FILE* stream, const QString& text)
-{
-    daxcli::PrintLine(stream, text);
-}
-
 struct Options {
     QString file;
     std::vector<std::pair<QString, QString>> csv;

@@ -9,21 +9,12 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
 
-
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-// Printing ends with kExitRefused on any failure, a file that cannot be read or written too.
-using daxcli::kExitDone;
-using daxcli::kExitRefused;
 constexpr int kMaxCopies = 1000;
-
-void Print(FILE* out, const QString& text)
-{
-    daxcli::PrintLine(out, text);
-}
 
 // The print options of the command line.
 struct PrintRequest {
@@ -105,19 +96,20 @@ int RunPrinters(const QStringList& arguments)
         for (int32_t i = 0; i < printers.Count(); ++i) {
             TrpCustomPrinter* printer = printers[i];
             printer->Init();
-            Print(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5")
+            PrintLine(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5")
                               .arg(i)
                               .arg(printer->Name(), printer == current ? QStringLiteral("*") : QStringLiteral("-"))
                               .arg(printer->DPI().x())
                               .arg(printer->Papers().size()));
         }
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;
 }
 
+// Printing ends with kExitRefused on any failure, a file that cannot be read or written too.
 int RunPrint(const QStringList& arguments)
 {
     PrintRequest request;
@@ -140,7 +132,7 @@ int RunPrint(const QStringList& arguments)
             options.PrnOutFileName = request.pdf;
         } else if (!request.printer.isEmpty()) {
             if (GetPrintersInstance().IndexOf(request.printer) < 0) {
-                Print(stderr, QStringLiteral("No printer named \"%1\"").arg(request.printer));
+                PrintLine(stderr, QStringLiteral("No printer named \"%1\"").arg(request.printer));
                 return kExitRefused;
             }
             options.Printer = request.printer;
@@ -156,9 +148,9 @@ int RunPrint(const QStringList& arguments)
         options.Duplex = request.duplex;
         if (!pages->Print() || ui.shown)
             return kExitRefused;
-        Print(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
+        PrintLine(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;

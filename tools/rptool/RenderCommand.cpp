@@ -14,15 +14,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintLine(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
 // The report pages of the report, in order (dialog and data pages are not printed).
 std::vector<TrpReportPage*> ReportPages(const TrpReport& report)
 {
@@ -91,25 +82,15 @@ int RunRenderDesign(const QStringList& arguments)
     try {
         EngineRuntime::init(); // the model and the engine's classes (dot-matrix objects)
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     TrpReport report;
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(file);
-    } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintLine(error);
-        return kExitRefused;
-    }
+    if (const int loaded = LoadReportSilently(report, file); loaded != kExitDone)
+        return loaded;
     const std::vector<TrpReportPage*> pages = ReportPages(report);
     if (pageNumber > static_cast<int>(pages.size())) {
-        PrintLine(QStringLiteral("The report has no report page %1.").arg(pageNumber));
+        PrintLine(stderr, QStringLiteral("The report has no report page %1.").arg(pageNumber));
         return kExitFailure;
     }
     TrpReportPage& page = *pages[static_cast<std::size_t>(pageNumber - 1)];
@@ -118,7 +99,7 @@ int RunRenderDesign(const QStringList& arguments)
     QImage image(RoundToDevice(page.PaperWidth() * pixelsPerMillimetre),
                  RoundToDevice(page.PaperHeight() * pixelsPerMillimetre), QImage::Format_RGB32);
     if (image.isNull()) {
-        PrintLine(QStringLiteral("The page is too large to draw."));
+        PrintLine(stderr, QStringLiteral("The page is too large to draw."));
         return kExitRefused;
     }
     image.setDotsPerMeterX(RoundToDevice(96 * scale / 0.0254));
@@ -133,11 +114,11 @@ int RunRenderDesign(const QStringList& arguments)
         DrawBandOutlines(painter, page, scale, offsetX, offsetY);
         DrawViews(painter, page, scale, offsetX, offsetY, context);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     if (!image.save(out, "PNG")) {
-        PrintLine(QStringLiteral("Cannot write %1.").arg(out));
+        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
         return kExitFailure;
     }
     return kExitDone;

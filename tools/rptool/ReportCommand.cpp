@@ -9,23 +9,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintLine(const QString& text)
-{
-    daxcli::PrintLine(stderr, text);
-}
-
-void PrintErrors(const QStringList& errors)
-{
-    for (const QString& error : errors) {
-        for (const QString& line : error.split(QStringLiteral("\r\n")))
-            PrintLine(line);
-    }
-}
-
 // Loads a report file with errors neither shown nor raised; an exit status other than
 // kExitDone, its errors printed, when that failed.
 int LoadReport(TrpReport& report, const QString& fileName)
@@ -35,21 +18,10 @@ int LoadReport(TrpReport& report, const QString& fileName)
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(fileName);
-    } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    if (!report.Errors().isEmpty()) {
-        PrintErrors(report.Errors());
-        return kExitRefused;
-    }
-    return kExitDone;
+    return LoadReportSilently(report, fileName);
 }
 
 } // namespace
@@ -72,10 +44,10 @@ int RunReportRoundTrip(const QStringList& arguments)
     try {
         report.SaveToFile(files[1]);
     } catch (const EComponentError& refused) {
-        PrintLine(QString::fromStdString(refused.Message()));
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     return kExitDone;
@@ -92,7 +64,7 @@ int RunReportEval(const QStringList& arguments)
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     TrpReport report;
@@ -103,10 +75,10 @@ int RunReportEval(const QStringList& arguments)
         return kExitRefused;
     }
     try {
-        daxcli::PrintLine(stdout, VarToStr(report.Calc(operands[1])));
+        PrintLine(stdout, VarToStr(report.Calc(operands[1])));
     } catch (const std::exception& failure) {
         const auto* own = dynamic_cast<const platform::Exception*>(&failure);
-        PrintLine(own != nullptr ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
+        PrintLine(stderr, own != nullptr ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
         return kExitRefused;
     }
     return kExitDone;

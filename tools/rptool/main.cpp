@@ -44,15 +44,6 @@
 
 namespace {
 
-using daxcli::kExitDone;
-using daxcli::kExitFailure;
-using daxcli::kExitRefused;
-
-void PrintError(const std::string& message)
-{
-    daxcli::PrintLine(stderr, message);
-}
-
 // True when the file's first tag (its header) is followed by CR LF: the file was written
 // with indentation and is saved the same way.
 bool HeaderLineEndsWithCrLf(QFile& file)
@@ -68,10 +59,10 @@ std::optional<int> Step(const std::function<void()>& step)
     try {
         step();
     } catch (const TrpInvalidXMLException& failure) {
-        PrintError(failure.Message());
+        PrintLine(stderr, failure.Message());
         return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintError(failure.Message());
+        PrintLine(stderr, failure.Message());
         return kExitFailure;
     }
     return std::nullopt;
@@ -105,7 +96,7 @@ int ResGet(const QStringList& arguments)
         return *ended;
     if (const auto failed = Step([] { ModelRuntime::init(); }))
         return *failed;
-    daxcli::PrintLine(stdout, GetResourcesInstance().Get(names[0]));
+    PrintLine(stdout, GetResourcesInstance().Get(names[0]));
     return kExitDone;
 }
 
