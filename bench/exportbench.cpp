@@ -1,7 +1,9 @@
 // exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only]: the PDF export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
-// prepared once (not timed); then, for the same pages, our writer exports them into memory and
+// prepared once (not timed); the PDF lines take the archive (20 pages) and stress runs of about
+// 200 and 1,000 pages whatever P, and end in the speed ratio of each length. For the same pages,
+// our writer exports them into memory and
 // Qt's QPdfWriter draws them as a plain Qt program would (fills, frame lines, pictures and each
 // memo's text with QPainter::drawText, so Qt lays the text out itself and embeds its fonts), the
 // median of N runs each. Both sides run over the same export road (every page rebuilt from the
@@ -14,8 +16,8 @@
 // linearly (--matrix-only stops there). Then the HTML export of both reports, into one file and
 // into one file per page: pages per second and the bytes written; the RTF export of both
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
-// pages per second and workbook bytes. --pdf-only runs the PDF lines of the archive and the
-// stress and nothing else. A timed run, never a test.
+// pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
+// nothing else. A timed run, never a test.
 
 #include "ExportFixtures.h"
 
@@ -258,6 +260,13 @@ void AddPictures(TrpReport& report)
     }
 }
 
+// Each PDF run's pages and speed ratio (ours / Qt's), for the lines by document length.
+struct SpeedRatio {
+    int pages = 0;
+    double ratio = 0;
+};
+std::vector<SpeedRatio> gPdfRatios;
+
 bool Run(const char* name, int rows, int runs, const Options& options = {}, bool pictures = false,
          bool print = false)
 {
@@ -298,6 +307,7 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
     const double qtSpeed = pages / Median(qt);
     std::printf("pdf-speed %s pages=%d ours=%.1f pages/s qt=%.1f pages/s ratio=%.2f (goal >= 1)\n", name, pages,
                 oursSpeed, qtSpeed, oursSpeed / qtSpeed);
+    gPdfRatios.push_back({pages, oursSpeed / qtSpeed});
     std::printf("pdf-size %s pages=%d ours=%lld bytes qt=%lld bytes ratio=%.2f (goal <= 1)\n", name, pages,
                 static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
                 static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
@@ -569,18 +579,30 @@ int main(int argc, char** argv)
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
     ExportRuntime::init();
     // The archive lays out 37.2 rows a page (744 rows on 20 pages).
-    const int rows = stressPages * 744 / 20 / kRowsPerDay * kRowsPerDay;
+    const auto rowsFor = [](int pages) { return pages * 744 / 20 / kRowsPerDay * kRowsPerDay; };
+    const int rows = rowsFor(stressPages);
+    // The PDF speeds of three lengths, 20, 200 and 1,000 pages: each page costs our writer
+    // about the same, Qt's less on a longer document, so one length does not tell the lead.
+    const auto pdfLengths = [&] {
+        gPdfRatios.clear();
+        if (!Run("archive", 744, runs, {}, false, true) || !Run("stress-200", rowsFor(200), std::max(1, runs / 2)) ||
+            !Run("stress-1000", rowsFor(1000), std::max(1, runs / 2)))
+            return false;
+        std::printf("pdf-speed by length:");
+        for (const SpeedRatio& r : gPdfRatios)
+            std::printf(" pages=%d ratio=%.2f", r.pages, r.ratio);
+        std::printf(" (goal >= 1)\n");
+        return true;
+    };
     if (pdfOnly)
-        return Run("archive", 744, runs, {}, false, true) && Run("stress", rows, std::max(1, runs / 2)) ? 0 : 2;
+        return pdfLengths() ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (matrixOnly)
         return 0;
     if (!HtmlRun("archive", 744, runs) || !HtmlRun("stress", rows, std::max(1, runs / 2)))
         return 2;
-    if (!Run("archive", 744, runs, {}, false, true))
-        return 2;
-    if (!Run("stress", rows, std::max(1, runs / 2)))
+    if (!pdfLengths())
         return 2;
     if (!RtfRun("archive", 744, runs) || !RtfRun("stress", rows, std::max(1, runs / 2)))
         return 2;

@@ -173,11 +173,16 @@ begin end.)",
   return obj.Width
 end)",
      "1000000"},
+    // Compiling and running 10,000 distinct texts. Both sides build their texts before the
+    // timed run (ours in OurSide::PrepareEvaluate, Lua's when the chunk is loaded), so that only
+    // compiling and evaluating them is timed.
     {"Evaluate 10^4",
      nullptr, // OurSide: Evaluate of each text "i * 2 + i mod 7"
-     R"(function run()
+     R"(local texts = {}
+for i = 1, 10000 do texts[i] = "return " .. i .. " * 2 + " .. (i % 7) end
+function run()
   local s = 0
-  for i = 1, 10000 do s = s + load("return " .. i .. " * 2 + " .. (i % 7))() end
+  for i = 1, #texts do s = s + load(texts[i])() end
   return s
 end)",
      "100039998"},

@@ -1,41 +1,22 @@
 #include "Sysutil.h"
 
 #include "Texts.h"
+#include "platform/CLocale.h"
 #include "platform/Cp1251.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
-locale_t CLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-// Switches this thread to the C locale for the lifetime of the object.
-class CLocaleScope {
-public:
-    CLocaleScope() : previous_(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(previous_); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t previous_;
-};
-
 std::string VFormat(const char* format, va_list args)
 {
-    CLocaleScope scope;
+    const platform::CLocaleScope scope;
     va_list copy;
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);
@@ -217,7 +198,7 @@ double TextToFloat(std::string_view text)
     }
     std::string number(text.substr(start, end - start));
     std::replace(number.begin(), number.end(), ',', '.');
-    return strtod_l(number.c_str(), nullptr, CLocale());
+    return strtod_l(number.c_str(), nullptr, platform::CLocale());
 }
 
 int32_t TextToInt(std::string_view text)

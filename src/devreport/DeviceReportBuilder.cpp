@@ -48,21 +48,46 @@ void SetVariable(TrpReport& report, const char* name, const QString& text)
     SetReportVariable(report, QString::fromUtf8(name), text);
 }
 
-void SetCommonVariables(DeviceReportHost& host, TrpReport& report, const ReportSetupStruct& setup, bool period)
+// The instrument a report is about, as the frame shows it.
+struct Instrument {
+    QString Model;
+    QString Serial;
+};
+
+Instrument SetCommonVariables(DeviceReportHost& host, TrpReport& report, const ReportSetupStruct& setup, bool period)
 {
-    SetVariable(report, "Model", host.ControlText(QStringLiteral("Model")));
-    SetVariable(report, "Serial", host.ControlText(QStringLiteral("SerialNumInfo")));
+    const Instrument instrument{host.ControlText(QStringLiteral("Model")), host.ControlText(QStringLiteral("SerialNumInfo"))};
+    SetVariable(report, "Model", instrument.Model);
+    SetVariable(report, "Serial", instrument.Serial);
     if (period) {
         SetVariable(report, "BeginPeriod", DayText(setup.BeginPeriod));
         SetVariable(report, "EndPeriod", DayText(setup.EndPeriod));
     }
+    return instrument;
+}
+
+// The report's name: what it reports, on which instrument, over which period. The preview
+// shows it as its caption, a print job is named after it and the exports' save dialogs propose
+// it as the file's name.
+void NameReport(TrpReport& report, const QString& what, const Instrument& instrument, const ReportSetupStruct* period)
+{
+    QStringList parts{what};
+    const QString model = instrument.Model.trimmed();
+    if (!model.isEmpty())
+        parts << model;
+    const QString serial = instrument.Serial.trimmed();
+    if (!serial.isEmpty())
+        parts << QString::fromUtf8(devreport::kSerialNumberText) + serial;
+    if (period != nullptr)
+        parts << DayText(period->BeginPeriod) + QStringLiteral(" - ") + DayText(period->EndPeriod);
+    report.ReportOptions().Name = parts.join(QStringLiteral(", "));
 }
 
 void BuildArchiveReport(DeviceReportHost& host, const ReportSetupStruct& setup)
 {
     TReportData& data = host.ReportData();
     TrpReport& report = host.Template(DeviceReportTemplates::kArchiveReport);
-    SetCommonVariables(host, report, setup, true);
+    const Instrument instrument = SetCommonVariables(host, report, setup, true);
     SetVariable(report, "Consumer", setup.Consumer);
     SetVariable(report, "Supplier", setup.Supplier);
     const QString none = QStringLiteral("---");
@@ -91,11 +116,13 @@ void BuildArchiveReport(DeviceReportHost& host, const ReportSetupStruct& setup)
                           &hourHeader, &hourGroup, static_cast<TrpBand*>(&hourData)})
         band->Clear();
 
+    QString name = none;
     switch (setup.ReportData) {
     case 0:
     case 1: {
         const QString ts = QStringLiteral("ConfigurationTS%1/").arg(setup.ReportData + 1);
-        SetVariable(report, "ReportName", QString::fromUtf8(devreport::kHeatReportName));
+        name = QString::fromUtf8(devreport::kHeatReportName);
+        SetVariable(report, "ReportName", name);
         SetVariable(report, "DataName", QString::fromUtf8(setup.ReportData == 0 ? devreport::kHeatSystem1DataName
                                                                                 : devreport::kHeatSystem2DataName));
         SetVariable(report, "ThermoScheme", host.ControlText(ts + QStringLiteral("SchemeComboBox")));
@@ -103,13 +130,15 @@ void BuildArchiveReport(DeviceReportHost& host, const ReportSetupStruct& setup)
         break;
     }
     case 2:
-        SetVariable(report, "ReportName", QString::fromUtf8(devreport::kColdWaterReportName));
+        name = QString::fromUtf8(devreport::kColdWaterReportName);
+        SetVariable(report, "ReportName", name);
         SetVariable(report, "DataName", QString::fromUtf8(devreport::kColdWaterDataName));
         SetVariable(report, "ThermoScheme", QString());
         SetVariable(report, "Formula", QString());
         break;
     case 3:
-        SetVariable(report, "ReportName", QString::fromUtf8(devreport::kGeneralReportName));
+        name = QString::fromUtf8(devreport::kGeneralReportName);
+        SetVariable(report, "ReportName", name);
         SetVariable(report, "DataName", QString::fromUtf8(devreport::kGeneralDataName));
         SetVariable(report, "ThermoScheme", QString());
         SetVariable(report, "Formula", host.ControlText(QStringLiteral("FormulaQ3")));
@@ -168,6 +197,7 @@ void BuildArchiveReport(DeviceReportHost& host, const ReportSetupStruct& setup)
                 notStaffPage->SetVisible(data.NotStaffDataSet->Table.RecordCount() > 0);
         }
     }
+    NameReport(report, name, instrument, &setup);
     report.ShowReport(true);
 }
 
@@ -358,7 +388,7 @@ void BuildSettingsReport(DeviceReportHost& host, const ReportSetupStruct& setup)
 {
     TrpReport& report = host.Template(host.Helper().Model() == 0 ? DeviceReportTemplates::kSetupReport01
                                                                   : DeviceReportTemplates::kSetupReport02);
-    SetCommonVariables(host, report, setup, false);
+    const Instrument instrument = SetCommonVariables(host, report, setup, false);
     SetVariable(report, "ReportName", QString::fromUtf8(devreport::kSettingsReportName));
     for (const char16_t* raw : kSettingsVariables) {
         const QString name = QString::fromUtf16(raw);
@@ -381,6 +411,7 @@ void BuildSettingsReport(DeviceReportHost& host, const ReportSetupStruct& setup)
         }
         SetReportVariable(report, name, text);
     }
+    NameReport(report, QString::fromUtf8(devreport::kSettingsReportName), instrument, nullptr);
     report.ShowReport(true);
 }
 
@@ -388,8 +419,9 @@ void BuildJournalReport(DeviceReportHost& host, const ReportSetupStruct& setup)
 {
     TReportData& data = host.ReportData();
     TrpReport& report = host.Template(DeviceReportTemplates::kInfoReport);
-    SetCommonVariables(host, report, setup, true);
-    SetVariable(report, "ReportName", QStringLiteral("---"));
+    const Instrument instrument = SetCommonVariables(host, report, setup, true);
+    QString name = QStringLiteral("---");
+    SetVariable(report, "ReportName", name);
     TrpBand& header = RequiredBand<TrpBand>(report, "ReportHeader");
     TrpDataBand& band = RequiredBand<TrpDataBand>(report, "ReportData");
     report.DataSets().Clear();
@@ -399,10 +431,12 @@ void BuildJournalReport(DeviceReportHost& host, const ReportSetupStruct& setup)
     report.DataSets().Add(data.InfoDataSet.get());
     if (setup.ReportType == 1 || setup.ReportType == 2) {
         if (setup.ReportType == 1) {
-            SetVariable(report, "ReportName", QString::fromUtf8(devreport::kNotStaffJournalName));
+            name = QString::fromUtf8(devreport::kNotStaffJournalName);
+            SetVariable(report, "ReportName", name);
             BuildNotStaffJournalDataSet(data, data.NotStaffJournal);
         } else {
-            SetVariable(report, "ReportName", QString::fromUtf8(devreport::kOperatorJournalName));
+            name = QString::fromUtf8(devreport::kOperatorJournalName);
+            SetVariable(report, "ReportName", name);
             DaxHelper& helper = host.Helper();
             uint8_t heatUnit = 0;
             uint8_t pressureUnit = 0;
@@ -416,6 +450,7 @@ void BuildJournalReport(DeviceReportHost& host, const ReportSetupStruct& setup)
         }
         CreateTableColumnMemos(data, report, &header, nullptr, band, *data.InfoDataSet, scale);
     }
+    NameReport(report, name, instrument, &setup);
     report.ShowReport(true);
 }
 

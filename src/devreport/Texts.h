@@ -40,6 +40,8 @@ inline constexpr const char* kGeneralDataName = "Общие параметры";
 inline constexpr const char* kSettingsReportName = "Настроечные параметры";
 inline constexpr const char* kNotStaffJournalName = "Журнал НС";
 inline constexpr const char* kOperatorJournalName = "Журнал оператора";
+// Before the serial number in a report's name, as the reports print it.
+inline constexpr const char* kSerialNumberText = "Зав. №";
 // A report template lacks a band the report is built in; %1 the band, %2 the template.
 inline constexpr const char* kBandMissingText = "В шаблоне отчета \"%2\" отсутствует бэнд \"%1\"";
 // The device frame lacks a control whose text a report prints; %1 its path.

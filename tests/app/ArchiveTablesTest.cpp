@@ -147,9 +147,9 @@ TEST_F(ArchiveTables, EachGridShowsItsOwnKindAndPart)
 {
     LoadInstrument(daxsim::DemoState(daxsim::Model::Dax02));
 
-    // Rows per kind: every hour from 1 May 00:00 to 14 June 09:00, the days from 16 March to
+    // Rows per kind: every hour from 1 May 00:00 to 14 June 09:00, the days from 15 March to
     // 13 June, the months March to May.
-    const size_t kRows[ArchiveKind::Count] = {1066, 90, 3, 90, 3};
+    const size_t kRows[ArchiveKind::Count] = {1066, 91, 3, 91, 3};
     std::set<std::vector<std::string>> captionsSeen;
     for (uint32_t part = 0; part < ArchivePart::Count; ++part) {
         for (int32_t kind = 0; kind < ArchiveKind::Count; ++kind) {
@@ -182,7 +182,7 @@ TEST_F(ArchiveTables, EachGridShowsItsOwnKindAndPart)
     }
     EXPECT_EQ(Read(Journal("NotStaffArchive")), Read(notStaff));
     EXPECT_EQ(Read(Journal("JournalArchive")), Read(operatorJournal));
-    EXPECT_EQ(Journal("JournalArchive").GetRowCount(), 8);
+    EXPECT_EQ(Journal("JournalArchive").GetRowCount(), 9);
 }
 
 // No header is cut short: every column of every archive and journal grid is at least as wide

@@ -57,7 +57,7 @@ TEST(DemoWiring, TheWindowOpensTheChannelToTheDemoSimulatorOnItsSettings)
     EXPECT_EQ(Caption(form), QStringLiteral("Закрыть")) << apptest::Console(form).toStdString();
 
     // Page 4, shown at the start, read with its button: the demo's working time and its one
-    // cold-water channel.
+    // cold-water channel, channel 3 of the Dax-01.
     TDax_Frame* frame = form.Frame();
     ASSERT_EQ(frame->CurrentPageId(), 4);
     const auto* workTime = Child<QLineEdit>(*frame, "WorkTime");
@@ -66,7 +66,8 @@ TEST(DemoWiring, TheWindowOpensTheChannelToTheDemoSimulatorOnItsSettings)
         << workTime->text().toStdString() << "\n" << apptest::Console(form).toStdString();
     const auto* general = Child<QWidget>(*frame, "GeneralCWS_Current");
     EXPECT_TRUE(Child<QGroupBox>(*general, "GroupBoxChanel1")->isHidden());
-    EXPECT_FALSE(Child<QGroupBox>(*general, "GroupBoxChanel6")->isHidden());
+    EXPECT_FALSE(Child<QGroupBox>(*general, "GroupBoxChanel3")->isHidden());
+    EXPECT_TRUE(Child<QGroupBox>(*general, "GroupBoxChanel6")->isHidden());
 
     Child<QPushButton>(form, "OpenPort")->click();
     ASSERT_TRUE(WaitFor([&form] { return !form.ChanelJobRunning(); }));

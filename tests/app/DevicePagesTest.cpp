@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -513,14 +514,16 @@ bool IsHoldingGroup(int group)
     return (group >= 4 && group <= 18) || group >= 21;
 }
 
-// A frame after its page tree was built, with the demo instrument in its images and every
-// binding group shown, as a completed read of everything leaves it.
+// A frame after its page tree was built, with the demo instrument (a Dax-01) in its images and
+// every binding group shown, as a completed read of everything leaves it.
 class DemoFrameTest : public DevicePagesTest {
 protected:
+    virtual daxsim::Model DemoModel() const { return daxsim::Model::Dax01; }
+
     void SetUp() override
     {
         DevicePagesTest::SetUp();
-        daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+        daxsim::Instrument instrument(daxsim::DemoState(DemoModel()), 1);
         demo = instrument.State();
         frame->Helper().LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
         frame->CopyIdentification();
@@ -536,8 +539,33 @@ protected:
         return qobject_cast<Widget*>(FindOnce(path));
     }
 
+    struct Shown {
+        const char* Path;
+        const char* Text;
+    };
+    // Each control shows its text (an edit's or a list's current one).
+    void ExpectShown(std::initializer_list<Shown> texts)
+    {
+        for (const Shown& shown : texts) {
+            const QWidget* widget = FindOnce(shown.Path);
+            ASSERT_NE(widget, nullptr) << shown.Path;
+            QString text;
+            if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+                text = edit->text();
+            else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+                text = combo->currentText();
+            EXPECT_EQ(text.toStdString(), shown.Text) << shown.Path;
+        }
+    }
+
     daxsim::InstrumentState demo;
     std::vector<std::string> errors;
+};
+
+// The same with the demo's Dax-02, both heat systems and six channels in use.
+class DemoFrameDax02Test : public DemoFrameTest {
+protected:
+    daxsim::Model DemoModel() const override { return daxsim::Model::Dax02; }
 };
 
 TEST_F(DevicePagesTest, EveryBindingResolvesOverTheWidgets)
@@ -553,39 +581,28 @@ TEST_F(DemoFrameTest, TheDemoInstrumentShowsWithoutComplaint)
 {
     EXPECT_EQ(errors, std::vector<std::string>{});
 
-    struct Shown {
-        const char* Path;
-        const char* Text;
-    };
-    const Shown texts[] = {
+    // A Dax-01: heat system 2 not used, channels 4 to 6 off, cold water on channel 3.
+    ExpectShown({
         {"ConfigurationTS1/SchemeComboBox", "5.9"},
-        {"ConfigurationTS2/SchemeComboBox", "2.5"},
+        {"ConfigurationTS2/SchemeComboBox", "Не использ."},
         {"UnitOfMeasureHeat", "Гкал"},
         {"UnitOfMeasurePressure", "МПа"},
-        {"ReactionTS2/Go_More_Gp_Less_GpK_Reaction", "Индикация НС"},
+        {"ReactionTS2/Go_More_Gp_Less_GpK_Reaction", "Нет теста"},
         {"UartSpeed_0", "19200"},
-        {"TS1_Current/Q1Current", "000000273.151"},
-        {"TS2_Current/Q2gvsCurrent", "000000042.430"},
-        {"TS2_Current/t5Current", "55.20"},
+        {"TS1_Current/Q1Current", "000000273.919"},
+        {"TS2_Current/Q2gvsCurrent", "000000000.000"},
+        {"TS2_Current/t5Current", "0.00"},
         {"GeneralCWS_Current/WorkTime", "2160:55"},
         {"SerialNumInfo", "12345"},
         {"Model", "Dax-01"},
-        {"V_Status6", "Нет ошибок"},
+        {"V_Status6", "Отключен"},
+        {"V_Status3", "Нет ошибок"},
         {"V_Status1", "Нет ошибок"},
+        {"CWS3", "Контроль V,P"},
         {"ObjectIdent", "Котельная 3"},
         {"ServerIpAddress", "192.168.1.10"},
-        {"ImpulseWeight3", "0.001"},
-    };
-    for (const Shown& shown : texts) {
-        const QWidget* widget = FindOnce(shown.Path);
-        ASSERT_NE(widget, nullptr) << shown.Path;
-        QString text;
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-            text = edit->text();
-        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-            text = combo->currentText();
-        EXPECT_EQ(text.toStdString(), shown.Text) << shown.Path;
-    }
+        {"ImpulseWeight3", "0.01"},
+    });
 
     EXPECT_EQ(Control<QDateEdit>("CurrentDatePicker")->date(), QDate(2024, 6, 14));
     EXPECT_EQ(Control<QTimeEdit>("CurrentTimePicker")->time(), QTime(10, 25, 0));
@@ -594,13 +611,34 @@ TEST_F(DemoFrameTest, TheDemoInstrumentShowsWithoutComplaint)
     EXPECT_EQ(Control<TBitEditComboBox>("GeneralCWS_Current/SignalFlagsCurrent")->BitFlags(), 0x3001u);
 
     // A status other than "no errors" is written in red, the others in black.
+    EXPECT_TRUE(Control<QComboBox>("V_Status6")->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
+    EXPECT_FALSE(Control<QComboBox>("V_Status2")->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
     {
         DaxHelperLocker lock(&frame->Helper());
-        frame->Helper().InputRegisterImage[2 * (30424 - 30001) + 1] = 4; // V6 "Отключен"
+        frame->Helper().InputRegisterImage[2 * (30420 - 30001) + 1] = 1; // V2 "К/з линии"
         frame->Bindings().Show(0, [this](const std::string& message) { errors.push_back(message); });
     }
-    EXPECT_TRUE(Control<QComboBox>("V_Status6")->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
+    EXPECT_TRUE(Control<QComboBox>("V_Status2")->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
     EXPECT_FALSE(Control<QComboBox>("V_Status1")->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
+}
+
+TEST_F(DemoFrameDax02Test, TheDemoInstrumentShowsWithoutComplaint)
+{
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    ExpectShown({
+        {"ConfigurationTS1/SchemeComboBox", "5.9"},
+        {"ConfigurationTS2/SchemeComboBox", "2.5"},
+        {"ReactionTS2/Go_More_Gp_Less_GpK_Reaction", "Индикация НС"},
+        {"TS1_Current/Q1Current", "000000273.919"},
+        {"TS2_Current/Q2gvsCurrent", "000000042.553"},
+        {"TS2_Current/t5Current", "55.20"},
+        {"GeneralCWS_Current/WorkTime", "2160:55"},
+        {"Model", "Dax-02"},
+        {"V_Status6", "Нет ошибок"},
+        {"V_Status3", "Нет ошибок"},
+        {"CWS6", "Контроль V,P"},
+        {"ImpulseWeight3", "0.001"},
+    });
 }
 
 // The lists that show what the instrument reports (the channels' states on "Каналы измерения",

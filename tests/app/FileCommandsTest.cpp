@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 
 #include "AppTestSupport.h"
+#include "ConfigurationReplay.h"
 #include "DataFile.h"
 #include "DemoState.h"
 #include "FakePrompts.h"
@@ -19,7 +20,6 @@
 #include "controls/GoodTable.h"
 #include "device/Daxhelper.h"
 #include "device/Texts.h"
-#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "presentation/ControlPort.h"
@@ -515,23 +515,13 @@ TEST_F(FileCommands, AConfigurationFileReplaysIntoAFreshInstrument)
     Child<QAction>(*form, "SaveConfigurationAction")->trigger();
     ASSERT_EQ(Lines().back(), "Файл конфигурации " + path.toStdString() + " сохранен");
 
-    const std::vector<uint8_t> file = FileBytes(path);
-    ASSERT_GE(file.size(), 8u);
-    ASSERT_EQ(std::string(file.begin(), file.begin() + 6), "DEVCFG");
-    const size_t entries = file[7];
-    size_t frameAt = 8 + 6 * entries;
     daxsim::Instrument fresh(daxsim::FixtureState(daxsim::Model::Dax01), 1);
-    for (size_t e = 0; e < entries; ++e) {
-        const auto length = platform::ReadLittleEndian<uint16_t>(file, 8 + 6 * e + 2);
-        ASSERT_LE(frameAt + length, file.size());
-        const std::span<const uint8_t> frame(file.data() + frameAt, length);
-        EXPECT_TRUE(daxsim::CrcIsValid(frame)) << e;
-        const std::vector<uint8_t> answer = fresh.Answer(frame);
-        ASSERT_GE(answer.size(), 2u) << e;
-        EXPECT_EQ(answer[1], 0x10) << e;
-        frameAt += length;
+    std::vector<std::vector<uint8_t>> answers;
+    ASSERT_NO_FATAL_FAILURE(apptest::ReplayConfiguration(FileBytes(path), fresh, answers));
+    for (size_t e = 0; e < answers.size(); ++e) {
+        ASSERT_GE(answers[e].size(), 2u) << e;
+        EXPECT_EQ(answers[e][1], 0x10) << e;
     }
-    EXPECT_EQ(frameAt, file.size());
 
     const daxsim::InstrumentState replayed = fresh.State();
     DaxHelper& source = form->Frame()->Helper();
@@ -549,7 +539,7 @@ TEST_F(FileCommands, AConfigurationFileReplaysIntoAFreshInstrument)
             }
         }
     }
-    EXPECT_EQ(blocks, entries);
+    EXPECT_EQ(blocks, answers.size());
 }
 
 } // namespace

@@ -30,6 +30,9 @@ namespace apptest {
 
 class FrameOverSimulator : public testing::Test {
 protected:
+    // The demo instrument of `model`: a Dax-02 where a test needs heat system 2.
+    explicit FrameOverSimulator(daxsim::Model model = daxsim::Model::Dax01) : simulator(daxsim::DemoState(model), 1) {}
+
     void SetUp() override
     {
         server = std::make_unique<daxsim::TcpServer>(simulator, "127.0.0.1", 0);
@@ -79,7 +82,7 @@ protected:
         ASSERT_EQ(frame.CurrentPageId(), pageId);
     }
 
-    daxsim::Simulator simulator{daxsim::DemoState(daxsim::Model::Dax01), 1};
+    daxsim::Simulator simulator;
     std::unique_ptr<daxsim::TcpServer> server;
     TcpChanelHelper chanel{false};
     testsupport::RecordingPacer pacer;

@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgn.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -36,8 +37,11 @@
 #include "OwnCupsScheduler.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
+#include "ReportFakes.h"
 #include "RtfChecks.h"
+#include "SaveScreenshot.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,6 +98,7 @@ public:
     bool SaveFileDialog(UiFileDialog& dialog) override
     {
         Prompts.push_back({QStringLiteral("SaveDialog"), dialog.Title, dialog.Filter});
+        proposed << dialog.FileName;
         if (!nextFile.isEmpty()) {
             dialog.FileName = nextFile;
             nextFile.clear();
@@ -119,6 +124,7 @@ public:
     // "Открыть после экспорта": the file is handed to the desktop, here only noted.
     void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
+    QStringList proposed; // the names the save dialogs came with, in order
     QStringList files;   // as named in the save dialogs, in order
     QStringList boxes;   // message boxes
     QStringList opened;  // files opened after an export
@@ -651,9 +657,9 @@ TEST(PreviewExports, ACancelledWriteLeavesTheEarlierFile)
     };
     // The RTF document's window is the second "Подождите, пожалуйста": the first lays out the
     // cells.
-    std::vector<Case> cases = {{"Документ Word", {QStringLiteral("Подождите, пожалуйста"), 2}},
-                               {"Книга XLSX", {QStringLiteral("Настройка строк - 1"), 1}},
-                               {"Книга XLSX", {QStringLiteral("Экспорт объектов"), 1}}};
+    std::vector<Case> cases = {{"Документ Word", {QStringLiteral("Подождите, пожалуйста"), 2, false, {}}},
+                               {"Книга XLSX", {QStringLiteral("Настройка строк - 1"), 1, false, {}}},
+                               {"Книга XLSX", {QStringLiteral("Экспорт объектов"), 1, false, {}}}};
     Case* current = nullptr;
     user.OnInputEvents = [&current] {
         if (current != nullptr)
@@ -740,6 +746,42 @@ TEST(PreviewExports, ThePageBoxStandsBetweenItsNavigationButtons)
     EXPECT_LE(boxLeft - priorRight, 12);
     EXPECT_LE(nextLeft - boxRight, 12);
     EXPECT_LE(boxRight - boxLeft + 1, boxWidth + 12);
+}
+
+// The program's preview opens a prepared report whose page the engine filled to exactly the
+// object limit (rows 0 pixels high, all on one page), and draws that page: the preview once
+// loaded such a file and then took the program down with the error of rebuilding the page.
+TEST(PreviewExports, APageTheEngineFilledToTheObjectLimitOpensAndDrawsInTheProgramsPreview)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    QString pageError = QStringLiteral("not drawn");
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        const QString file = program.folder.filePath(QStringLiteral("limit.zp3"));
+        {
+            // 2000 rows of a band and 99 memos: 200,000 objects.
+            TrpReport prepared;
+            prepared.EngineOptions().NewSilentMode = simSilent;
+            enginefixtures::BuildCountedRows(prepared, 2000, 0, 99);
+            ASSERT_TRUE(prepared.PrepareReport(true)) << prepared.Errors().join(u'\n').toStdString();
+            prepared.PreviewPages()->SaveToFile(file);
+        }
+        user.openFile = file;
+        preview.Button(QStringLiteral("OpenB"))->trigger();
+        QApplication::processEvents();
+        preview.grab();
+        pages = preview.PreviewControl()->PageCount();
+        pageError = preview.PreviewControl()->Workspace()->PageError(0);
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(pageError, QString());
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
 }
 
 // The HTML export's navigator, with page files beside the document, goes from page to page by
@@ -1166,10 +1208,69 @@ TEST(PreviewExports, AReportFileViewedInThePreviewLeavesTheNextReportItsOwn)
 
     ASSERT_EQ(previews, 2) << program.prompts.errors.size();
     EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    // The device report's caption is its name.
+    ASSERT_EQ(seen.size(), 3);
+    const QString caption = seen[0].section(QStringLiteral(", outline"), 0, 0).mid(QStringLiteral("shown: ").size());
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Отчет по потреблению тепловой энергии, "))) << caption.toStdString();
     EXPECT_EQ(seen.join(u'|').toStdString(),
-              "shown: Предварительный просмотр, outline 0, dot-matrix 0|"
-              "opened: Чужой отчет, outline 0, dot-matrix 1|"
-              "shown: Предварительный просмотр, outline 0, dot-matrix 0");
+              QStringLiteral("shown: %1, outline 0, dot-matrix 0|"
+                             "opened: Чужой отчет, outline 0, dot-matrix 1|"
+                             "shown: %1, outline 0, dot-matrix 0")
+                  .arg(caption)
+                  .toStdString());
+}
+
+// The archive report in the program's preview is named after what it reports, the instrument
+// and the period: the window's caption, and each export's save dialog proposes that name with
+// the format's extension (the report is no file to take a name from). The device reports give
+// the outline no entries, so its button is off; the thumbnail strip shows each landscape page
+// whole, none of it under the strip's scroll bar.
+TEST(PreviewExports, TheArchiveReportIsProposedByItsNameAndItsThumbnailsShowWhole)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    QString name;
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            name = preview.windowTitle();
+            for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                item->trigger();
+            EXPECT_TRUE(preview.Button(QStringLiteral("OutlineB"))->isVisible());
+            EXPECT_FALSE(preview.Button(QStringLiteral("OutlineB"))->isEnabled());
+            QAction* thumbs = preview.Button(QStringLiteral("ThumbB"));
+            ASSERT_TRUE(thumbs->isEnabled());
+            thumbs->trigger();
+            QApplication::processEvents();
+            TrpPreviewWorkspace* strip = preview.PreviewControl()->Thumbnail();
+            ASSERT_TRUE(strip->isVisible());
+            ASSERT_GT(strip->PageList().Count(), 1);
+            for (int i = 0; i < strip->PageList().Count(); ++i) {
+                const TrpPageItem& page = strip->PageList().Item(i);
+                EXPECT_GT(page.Width, page.Height) << i;
+                EXPECT_GE(page.OffsetX, 0) << i;
+                EXPECT_LE(page.OffsetX + page.Width, strip->viewport()->width()) << i;
+            }
+            SaveScreenshot(preview, QStringLiteral("preview-archive-thumbnails"));
+            preview.Button(QStringLiteral("CancelB"))->trigger();
+        },
+        [](TrpExportDialog& dialog) { return ClickOk(dialog); });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Отчет по потреблению тепловой энергии, \\S.*, Зав\\. №\\d+, "
+                                                  "\\d\\d\\.\\d\\d\\.\\d\\d - \\d\\d\\.\\d\\d\\.\\d\\d$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    QStringList expected;
+    for (const char* extension : {".xlsx", ".rtf", ".html", ".pdf"})
+        expected << name + QString::fromLatin1(extension);
+    QStringList proposed = user.proposed;
+    proposed.sort();
+    expected.sort();
+    EXPECT_EQ(proposed.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
@@ -1313,6 +1414,63 @@ QImage PdfPicture(const QString& pdf, const QTemporaryDir& folder)
 }
 
 } // namespace
+
+// The program under a Russian locale, as its main user runs it: Qt sets the C library's locale
+// from the environment at start-up (here set as it does) and reports show numbers in the
+// system's formats. The workbook exported from the preview opens in openpyxl with its page
+// margins, row heights, column widths and numbers, the same as the one written under the C
+// locale (under the Russian one the sheet held "10,75" and "0,36", which openpyxl refused).
+TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLocale)
+{
+    testsupport::ScopedLocale russian("ru_RU.UTF-8");
+    ASSERT_TRUE(russian.Ok()) << "ru_RU.UTF-8 is not installed";
+    DesignerRuntime::SetFormats(FormatSettings::RuRu());
+    struct Unpin {
+        ~Unpin() { DesignerRuntime::SetFormats(FormatSettings::FromLocale(QLocale::system())); }
+    } unpin;
+    // Both workbooks are created at the same time, which each keeps in its properties.
+    const reporttest::FixedReportClock clock(46000.5);
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    std::map<std::string, double> pageMargins; // millimetres
+    AnswerReportWindows(
+        user, previews,
+        [&](TrpPreviewForm& preview) {
+            const TrpReportPage* page = preview.Report()->PreviewPages()->GetPage(0);
+            ASSERT_NE(page, nullptr);
+            pageMargins = {{"left", page->LeftMargin}, {"right", page->RightMargin}, {"top", page->TopMargin},
+                           {"bottom", page->BottomMargin}};
+            ExportThrough(preview, QStringLiteral("Книга XLSX"));
+            const testsupport::ScopedLocale c("C");
+            ExportThrough(preview, QStringLiteral("Книга XLSX"));
+        },
+        [](TrpExportDialog& dialog) { return ClickOk(dialog); });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_EQ(user.files.size(), 2) << user.files.join(u'\n').toStdString();
+    QJsonObject workbooks[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string dump =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
+        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
+        workbooks[i] = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+    }
+    const QJsonObject& workbook = workbooks[0];
+    for (const QString& key : workbook.keys())
+        EXPECT_TRUE(workbook.value(key) == workbooks[1].value(key)) << key.toStdString() << " differs";
+    EXPECT_EQ(workbook.keys(), workbooks[1].keys());
+    // The report page's margins, each millimetre 2.6 points, in inches.
+    const QJsonObject margins = workbook.value(QStringLiteral("margins")).toObject();
+    ASSERT_EQ(pageMargins.size(), 4u);
+    for (const auto& [side, millimetres] : pageMargins) {
+        EXPECT_GT(millimetres, 0) << side;
+        EXPECT_NEAR(margins.value(QString::fromStdString(side)).toDouble(), millimetres * 2.6 / 72, 1e-9) << side;
+    }
+    EXPECT_GT(workbook.value(QStringLiteral("default_row_height")).toDouble(), 0);
+    EXPECT_FALSE(workbook.value(QStringLiteral("column_widths")).toObject().isEmpty());
+}
 
 // Lines drawn along a memo's text, the font's underline and strike-out and the memo's rulings
 // ("Underlines"), are solid in the preview whatever the frames and lines around them: so they
@@ -1580,7 +1738,7 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     const auto run = [](const std::string& command) { return Outcome(command + " 2>&1"); };
     ProgramWindow program;
     ExportingUser user(program.folder.path());
-    CancellingUser cancel{QString(), 1, true}; // nothing to press until a print asks
+    CancellingUser cancel{QString(), 1, true, {}}; // nothing to press until a print asks
     // The user acts only where the program lets input in.
     user.OnInputEvents = [&] { cancel(); };
     QStringList said;

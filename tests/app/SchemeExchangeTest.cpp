@@ -1,5 +1,5 @@
 // The pages follow the instrument's schemes end to end: the device frame reads the simulated
-// demo instrument over the real TCP channel, and the current-value pages show what the heat
+// demo instrument (a Dax-02, with both heat systems) over the real TCP channel, and the current-value pages show what the heat
 // systems' schemes use; after another scheme is written from the configuration page and the
 // page read again, the layout follows.
 
@@ -23,6 +23,8 @@ using apptest::Child;
 
 class SchemeExchange : public apptest::FrameOverSimulator {
 protected:
+    SchemeExchange() : FrameOverSimulator(daxsim::Model::Dax02) {}
+
     void Read(int pageId, bool poll = false)
     {
         frame.ReadPage(pageId, 0, poll);
@@ -65,7 +67,7 @@ TEST_F(SchemeExchange, AReadShowsWhatTheSchemesUseAndAWrittenSchemeChangesIt)
     EXPECT_EQ(ShownBoxes("TS1_Current"),
               (std::vector<std::string>{"QW1GroupBox", "TS1Params", "TS1TimeGroupBox", "GroupBoxChanel1",
                                         "GroupBoxChanel2"}));
-    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.151");
+    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.919");
     // Heat system 2: "2.5" with its hot-water part on channels 3 to 5.
     Read(2);
     EXPECT_EQ(ShownBoxes("TS2_Current"),
@@ -121,7 +123,7 @@ TEST_F(SchemeExchange, APollBeforeAnyReadLaysThePageOutByTheInstrumentsSchemes)
     Read(0, true);
     EXPECT_TRUE(ReadHolding(40079));
     EXPECT_EQ(ShownBoxes("TS1_Current"), heatSystem1);
-    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.151");
+    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.919");
     simulator.ClearRequestLog();
     Read(0, true);
     EXPECT_FALSE(ReadHolding(40079));

@@ -67,18 +67,18 @@ TEST(DemoState, HoldsAHistoryFromTheStartOfWork)
         return std::to_string(bytes[2]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[0]);
     };
     const auto days = RingRecords(demo.Rings[1]);
-    ASSERT_EQ(days.size(), 90u); // 16 March .. 13 June
-    EXPECT_EQ(dateOf(days.front()), "16.3.24");
+    ASSERT_EQ(days.size(), 91u); // 15 March (from the start of work at 09:30) .. 13 June
+    EXPECT_EQ(dateOf(days.front()), "15.3.24");
     EXPECT_EQ(dateOf(days.back()), "13.6.24");
-    EXPECT_EQ(days[30], std::vector<uint8_t>(256, 0)) << "15 April, the day without power";
+    EXPECT_EQ(days[31], std::vector<uint8_t>(256, 0)) << "15 April, the day without power";
     const auto hours = RingRecords(demo.Rings[0]);
     ASSERT_EQ(hours.size(), 31u * 24 + 13 * 24 + 10); // 1 May 00:00 .. 14 June 09:00
     EXPECT_EQ(dateOf(hours.front()) + " " + std::to_string(hours.front()[3]), "1.5.24 0");
     EXPECT_EQ(dateOf(hours.back()) + " " + std::to_string(hours.back()[3]), "14.6.24 9");
     EXPECT_GT(demo.Rings[0].First, demo.Rings[0].Next) << "the hour ring has wrapped";
     const auto totalDays = RingRecords(demo.Rings[3]);
-    ASSERT_EQ(totalDays.size(), 90u);
-    EXPECT_EQ(dateOf(totalDays.front()), "16.3.24");
+    ASSERT_EQ(totalDays.size(), 91u);
+    EXPECT_EQ(dateOf(totalDays.front()), "15.3.24");
     const auto months = RingRecords(demo.Rings[2]);
     const auto totalMonths = RingRecords(demo.Rings[4]);
     ASSERT_EQ(months.size(), 3u);
@@ -90,14 +90,14 @@ TEST(DemoState, HoldsAHistoryFromTheStartOfWork)
     // sum of the days between, exactly.
     dax_namespace::TotalArchiveStruct april30;
     dax_namespace::TotalArchiveStruct may31;
-    std::copy(totalDays[45].begin(), totalDays[45].end(), april30.bytes.begin());
-    std::copy(totalDays[76].begin(), totalDays[76].end(), may31.bytes.begin());
-    ASSERT_EQ(dateOf(totalDays[45]), "30.4.24");
-    ASSERT_EQ(dateOf(totalDays[76]), "31.5.24");
+    std::copy(totalDays[46].begin(), totalDays[46].end(), april30.bytes.begin());
+    std::copy(totalDays[77].begin(), totalDays[77].end(), may31.bytes.begin());
+    ASSERT_EQ(dateOf(totalDays[46]), "30.4.24");
+    ASSERT_EQ(dateOf(totalDays[77]), "31.5.24");
     float volume = 0;
     uint32_t minutes = 0;
     uint16_t hardware = 0;
-    for (size_t i = 46; i <= 76; ++i) {
+    for (size_t i = 47; i <= 77; ++i) {
         dax_namespace::ArchiveStruct day;
         std::copy(days[i].begin(), days[i].end(), day.bytes.begin());
         volume += day.Volume(1);
@@ -110,7 +110,7 @@ TEST(DemoState, HoldsAHistoryFromTheStartOfWork)
     EXPECT_EQ(hardware, 0x1800);
     // The total month record of May is the total of 31 May.
     EXPECT_EQ(std::vector<uint8_t>(totalMonths[2].begin() + 3, totalMonths[2].end() - 2),
-              std::vector<uint8_t>(totalDays[76].begin() + 3, totalDays[76].end() - 2));
+              std::vector<uint8_t>(totalDays[77].begin() + 3, totalDays[77].end() - 2));
 }
 
 // The records read like an instrument's: dated in time order up to its clock (14 June 2024,
@@ -118,40 +118,42 @@ TEST(DemoState, HoldsAHistoryFromTheStartOfWork)
 // decoded by the configurator without an unknown time or parameter.
 TEST(DemoState, RecordsAreDatedInOrderAndDecode)
 {
-    const InstrumentState demo = DemoState(Model::Dax01);
-    const double clock = EncodeDate(2024, 6, 14) + EncodeTime(10, 25, 0, 0);
-    for (int type = 0; type < 5; ++type) {
-        const RecordRing& ring = demo.Rings[type];
-        double previous = 0;
-        for (const auto& bytes : RingRecords(ring)) {
-            dax_namespace::ArchiveStruct record;
-            std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-            if (record.IsSkipped())
-                continue; // the day without power
-            const bool bad = type == 0 && record.Date() == EncodeDate(2024, 5, 20) && record.Hour() == 13;
-            EXPECT_EQ(record.IsCheckWordValid(), !bad) << type;
-            const double date = record.Date() + (type == 0 ? record.Hour() / 24.0 : 0.0);
-            EXPECT_GT(date, previous) << type;
-            EXPECT_LT(date, clock) << type;
-            previous = date;
+    for (Model model : {Model::Dax01, Model::Dax02}) {
+        const InstrumentState demo = DemoState(model);
+        const double clock = EncodeDate(2024, 6, 14) + EncodeTime(10, 25, 0, 0);
+        for (int type = 0; type < 5; ++type) {
+            const RecordRing& ring = demo.Rings[type];
+            double previous = 0;
+            for (const auto& bytes : RingRecords(ring)) {
+                dax_namespace::ArchiveStruct record;
+                std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+                if (record.IsSkipped())
+                    continue; // the day without power
+                const bool bad = type == 0 && record.Date() == EncodeDate(2024, 5, 20) && record.Hour() == 13;
+                EXPECT_EQ(record.IsCheckWordValid(), !bad) << type;
+                const double date = record.Date() + (type == 0 ? record.Hour() / 24.0 : 0.0);
+                EXPECT_GT(date, previous) << type;
+                EXPECT_LT(date, clock) << type;
+                previous = date;
+            }
         }
-    }
-    for (int type = 5; type < 7; ++type) {
-        double previous = 0;
-        for (const auto& bytes : RingRecords(demo.Rings[type])) {
-            dax_namespace::JournalStruct record;
-            std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-            const auto stamp = dax_namespace::JournalTime(record);
-            ASSERT_EQ(stamp.kind, dax_namespace::JournalTimeKind::Valid) << type;
-            EXPECT_GT(stamp.time, previous) << type;
-            EXPECT_LT(stamp.time, clock) << type;
-            previous = stamp.time;
-            if (type == 5) {
-                std::vector<dax_namespace::NotStaffDecodedStruct> rows;
-                EXPECT_TRUE(DecodeNotStaffJournalRecord(rows, record));
-                EXPECT_EQ(rows.size(), 1u);
-            } else {
-                EXPECT_NE(FindOperatorParameter(record.EventCode()), nullptr) << record.EventCode();
+        for (int type = 5; type < 7; ++type) {
+            double previous = 0;
+            for (const auto& bytes : RingRecords(demo.Rings[type])) {
+                dax_namespace::JournalStruct record;
+                std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+                const auto stamp = dax_namespace::JournalTime(record);
+                ASSERT_EQ(stamp.kind, dax_namespace::JournalTimeKind::Valid) << type;
+                EXPECT_GT(stamp.time, previous) << type;
+                EXPECT_LT(stamp.time, clock) << type;
+                previous = stamp.time;
+                if (type == 5) {
+                    std::vector<dax_namespace::NotStaffDecodedStruct> rows;
+                    EXPECT_TRUE(DecodeNotStaffJournalRecord(rows, record));
+                    EXPECT_EQ(rows.size(), 1u);
+                } else {
+                    EXPECT_NE(FindOperatorParameter(record.EventCode()), nullptr) << record.EventCode();
+                }
             }
         }
     }
@@ -159,49 +161,80 @@ TEST(DemoState, RecordsAreDatedInOrderAndDecode)
 
 TEST(DemoState, EveryGroupShowsWithoutError)
 {
-    FakeFrame frame;
-    LoadImages(frame, DemoState(Model::Dax01));
-    for (int group = 0; group < kBindingGroupCount; ++group)
-        EXPECT_EQ(frame.ShowGroup(group), std::vector<std::string>{}) << "group " << group;
-
-    // A few values as the pages show them.
-    EXPECT_EQ(frame.Control("ConfigurationTS1/SchemeComboBox").Text(), "5.9");
-    EXPECT_EQ(frame.Control("ConfigurationTS2/SchemeComboBox").Text(), "2.5");
-    EXPECT_EQ(frame.Control("UnitOfMeasureHeat").Text(), "Гкал");
-    EXPECT_EQ(frame.Control("TS2_Current/t5Current").Text(), "55.20");
-    EXPECT_EQ(frame.Control("SerialNumInfo").Text(), "12345");
-    EXPECT_EQ(frame.Control("V_Status6").Text(), "Нет ошибок");
-    EXPECT_EQ(frame.Control("ObjectIdent").Text(), "Котельная 3");
-    EXPECT_EQ(frame.Control("ServerIpAddress").Text(), "192.168.1.10");
-    EXPECT_EQ(frame.Control("DaxSignalD/TimerOn").Value(), 480);
-    EXPECT_EQ(frame.Control("CurrentDatePicker").Date(), (ControlDate{2024, 6, 14}));
+    // A few values as the pages show them: a Dax-01 without heat system 2 and channels 4 to 6,
+    // a Dax-02 with both heat systems and six channels.
+    const struct {
+        Model model;
+        const char* ts2Scheme;
+        const char* t5;
+        const char* v3Status;
+        const char* v6Status;
+        const char* cold3;
+        const char* cold6;
+    } cases[] = {
+        {Model::Dax01, "Не использ.", "0.00", "Нет ошибок", "Отключен", "Контроль V,P", "Отключен"},
+        {Model::Dax02, "2.5", "55.20", "Нет ошибок", "Нет ошибок", "Отключен", "Контроль V,P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model == Model::Dax01 ? "DAX-01" : "DAX-02");
+        FakeFrame frame;
+        LoadImages(frame, DemoState(c.model));
+        for (int group = 0; group < kBindingGroupCount; ++group)
+            EXPECT_EQ(frame.ShowGroup(group), std::vector<std::string>{}) << "group " << group;
+        EXPECT_EQ(frame.Control("ConfigurationTS1/SchemeComboBox").Text(), "5.9");
+        EXPECT_EQ(frame.Control("ConfigurationTS2/SchemeComboBox").Text(), c.ts2Scheme);
+        EXPECT_EQ(frame.Control("UnitOfMeasureHeat").Text(), "Гкал");
+        EXPECT_EQ(frame.Control("TS2_Current/t5Current").Text(), c.t5);
+        EXPECT_EQ(frame.Control("SerialNumInfo").Text(), "12345");
+        EXPECT_EQ(frame.Control("V_Status3").Text(), c.v3Status);
+        EXPECT_EQ(frame.Control("V_Status6").Text(), c.v6Status);
+        EXPECT_EQ(frame.Control("CWS3").Text(), c.cold3);
+        EXPECT_EQ(frame.Control("CWS6").Text(), c.cold6);
+        EXPECT_EQ(frame.Control("ColdWaterValueType").Text(), "Дистанционное");
+        EXPECT_EQ(frame.Control("ColdWaterTRemote").Text(), "8.50");
+        EXPECT_EQ(frame.Control("ConfigurationTS1/dt_Min").Text(), "2.00");
+        EXPECT_EQ(frame.Control("ConfigurationTS1/Kpr").Text(), "1.03");
+        EXPECT_EQ(frame.Control("ObjectIdent").Text(), "Котельная 3");
+        EXPECT_EQ(frame.Control("ServerIpAddress").Text(), "192.168.1.10");
+        EXPECT_EQ(frame.Control("DaxSignalD/TimerOn").Value(), 480);
+        EXPECT_EQ(frame.Control("CurrentDatePicker").Date(), (ControlDate{2024, 6, 14}));
+    }
 }
 
 TEST(DemoState, SettingsValidateAndStoreBackUnchanged)
 {
-    FakeFrame frame;
-    const InstrumentState demo = DemoState(Model::Dax02);
-    LoadImages(frame, demo);
-    for (int group = 0; group < kBindingGroupCount; ++group) {
-        if (!IsHoldingGroup(group))
-            continue;
-        EXPECT_EQ(frame.ShowGroup(group), std::vector<std::string>{}) << "group " << group;
-        EXPECT_EQ(frame.ValidateMessage(group), "") << "group " << group;
-        frame.container.Store(group);
+    for (Model model : {Model::Dax01, Model::Dax02}) {
+        SCOPED_TRACE(model == Model::Dax01 ? "DAX-01" : "DAX-02");
+        FakeFrame frame;
+        const InstrumentState demo = DemoState(model);
+        LoadImages(frame, demo);
+        for (int group = 0; group < kBindingGroupCount; ++group) {
+            if (!IsHoldingGroup(group))
+                continue;
+            EXPECT_EQ(frame.ShowGroup(group), std::vector<std::string>{}) << "group " << group;
+            EXPECT_EQ(frame.ValidateMessage(group), "") << "group " << group;
+            frame.container.Store(group);
+        }
+        for (uint16_t reg = 40001; reg <= 40596; ++reg)
+            EXPECT_EQ(frame.GetRegister(reg), demo.Register(reg)) << "HR " << reg;
     }
-    for (uint16_t reg = 40001; reg <= 40596; ++reg)
-        EXPECT_EQ(frame.GetRegister(reg), demo.Register(reg)) << "HR " << reg;
 }
 
 TEST(DemoState, HeatSystemsAreTheFreeConfigurationAndScheme25)
 {
-    const InstrumentState demo = DemoState(Model::Dax01);
-    const HeatSystemConfig ts1 = DecodeHeatSystemConfig(demo.InputImage, demo.HoldingImage, 0);
-    EXPECT_EQ(ts1.SchemeIndex, kFreeSchemeIndex);
-    EXPECT_EQ(FreeSchemeFlags(ts1) >> 8, 2); // a supply pipe and a return
-    const HeatSystemConfig ts2 = DecodeHeatSystemConfig(demo.InputImage, demo.HoldingImage, 1);
-    EXPECT_EQ(std::string(SchemeNames[ts2.SchemeIndex]), "2.5");
-    EXPECT_NE(GetSchemeDescriptor(ts2).Flags & SchemeFlag::HotWater, 0u);
+    for (Model model : {Model::Dax01, Model::Dax02}) {
+        const InstrumentState demo = DemoState(model);
+        const HeatSystemConfig ts1 = DecodeHeatSystemConfig(demo.InputImage, demo.HoldingImage, 0);
+        EXPECT_EQ(ts1.SchemeIndex, kFreeSchemeIndex);
+        EXPECT_EQ(FreeSchemeFlags(ts1) >> 8, 2); // a supply pipe and a return
+        const HeatSystemConfig ts2 = DecodeHeatSystemConfig(demo.InputImage, demo.HoldingImage, 1);
+        if (model == Model::Dax01) {
+            EXPECT_EQ(ts2.SchemeIndex, 0) << "a Dax-01 has one heat system";
+            continue;
+        }
+        EXPECT_EQ(std::string(SchemeNames[ts2.SchemeIndex]), "2.5");
+        EXPECT_NE(GetSchemeDescriptor(ts2).Flags & SchemeFlag::HotWater, 0u);
+    }
 }
 
 // The demo's current values as a heat engineer reads them.
@@ -227,16 +260,20 @@ struct Reading {
 };
 
 // Checks the current values against the demo's settings: the heat systems' formulas (with the
-// enthalpy taken as the temperature, kcal/kg), Q3 = Q1 + Q2, masses and differences, and the
-// working time against the start of work and the clock.
+// enthalpy taken as the temperature, kcal/kg; heat system 2 of a Dax-01 counts nothing),
+// Q3 = Q1 + Q2, masses and differences, and the working time against the start of work and the
+// clock.
 void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
 {
     const Reading r(state);
+    const bool dax01 = state.ModelText[5] == '1';
     ASSERT_EQ(state.Register(40179) & 0xFF, 2) << "Q3 = Q1 + Q2";
+    ASSERT_EQ(state.Register(40183) & 0xFF, 1) << "the cold water's temperature given from outside";
     const double Gm1 = r.Float(30119), Gm2 = r.Float(30121), Gm3 = r.Float(30123), Gm4 = r.Float(30125),
                  Gm5 = r.Float(30127);
     const double t1 = r.Celsius(30131), t2 = r.Celsius(30132), t3 = r.Celsius(30133), t4 = r.Celsius(30134),
                  tCold = r.Celsius(30136);
+    EXPECT_EQ(tCold, static_cast<int16_t>(state.Register(40188)) / 100.0) << "tхв дистанционная";
     const double W1 = r.Float(30257), W2 = r.Float(30340), W2o = r.Float(30342), W2gvs = r.Float(30344);
     // Q1 = M1·h1 - M2·h2 (the free configuration of one supply pipe and one return).
     EXPECT_NEAR(W1, (Gm1 * t1 - Gm2 * t2) / 1000.0, 2e-4);
@@ -248,7 +285,13 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
     const double Q1 = r.Exact(30217), Q2 = r.Exact(30300);
     EXPECT_NEAR(r.Exact(30103), Q1 + Q2, 1e-2) << "Q3";
     EXPECT_NEAR(Q2, r.Exact(30304) + r.Exact(30308), 1e-2) << "Q2 = Q2o + Q2gvs";
-    for (uint16_t n = 0; n < 5; ++n) {
+    if (dax01) {
+        EXPECT_EQ(W2, 0.0);
+        EXPECT_EQ(Q2, 0.0);
+        EXPECT_EQ(t3, 0.0);
+    }
+    // Masses are counted on the heat systems' channels: 1 and 2 on a Dax-01, 1 to 5 on a Dax-02.
+    for (uint16_t n = 0; n < (dax01 ? 2 : 5); ++n) {
         const double Gv = r.Float(static_cast<uint16_t>(30107 + 2 * n));
         const double Gm = r.Float(static_cast<uint16_t>(30119 + 2 * n));
         EXPECT_GT(Gm, 0.95 * Gv) << "channel " << n + 1;
@@ -259,8 +302,10 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
     // Differences of heat system 1 (channels 1 and 2) and 2 (channels 3 and 4).
     EXPECT_NEAR(r.Celsius(30265), t1 - t2, 0.011);
     EXPECT_NEAR(r.Float(30263), Gm1 - Gm2, 1e-4);
-    EXPECT_NEAR(r.Celsius(30348), t3 - t4, 0.011);
-    EXPECT_NEAR(r.Float(30346), Gm3 - Gm4, 1e-4);
+    if (!dax01) {
+        EXPECT_NEAR(r.Celsius(30348), t3 - t4, 0.011);
+        EXPECT_NEAR(r.Float(30346), Gm3 - Gm4, 1e-4);
+    }
     EXPECT_NEAR(r.Mpa(30266), r.Mpa(30137) - r.Mpa(30138), 1e-4);
     // Working time: from the start of work to the clock, less the time without power.
     using namespace std::chrono;
@@ -275,14 +320,17 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
 
 TEST(DemoState, CurrentValuesAgreeWithTheSettingsAndFormulas)
 {
-    InstrumentState demo = DemoState(Model::Dax01);
-    ExpectConsistent(demo, 0);
-    DemoMotion motion;
-    for (uint32_t second = 1; second <= 200; ++second) {
-        motion(demo);
-        if (second % 50 == 0) {
-            SCOPED_TRACE(second);
-            ExpectConsistent(demo, second);
+    for (Model model : {Model::Dax01, Model::Dax02}) {
+        SCOPED_TRACE(model == Model::Dax01 ? "DAX-01" : "DAX-02");
+        InstrumentState demo = DemoState(model);
+        ExpectConsistent(demo, 0);
+        DemoMotion motion;
+        for (uint32_t second = 1; second <= 200; ++second) {
+            motion(demo);
+            if (second % 50 == 0) {
+                SCOPED_TRACE(second);
+                ExpectConsistent(demo, second);
+            }
         }
     }
 }

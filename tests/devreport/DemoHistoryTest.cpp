@@ -17,10 +17,11 @@ using dax_namespace::HeatEnergy;
 using dax_namespace::HeatTime;
 using dax_namespace::TotalArchiveStruct;
 
+// A Dax-02: both heat systems count.
 TEST(DemoHistory, MaysPeriodRowIsTheSumOfMaysDays)
 {
     DaxHelper helper;
-    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax02), 1);
     helper.LoadDataFileBytes(daxsim::DataFileBytesOfInstrument(instrument));
     reporttest::RecordingReportUi ui;
     TReportData data;
@@ -115,9 +116,9 @@ TEST(DemoHistory, ThePeriodEachReportKindOffers)
         double Last;
     };
     const Case cases[] = {
-        // The first total day, 16 March, moves the start a day on.
-        {0, true, false, EncodeDate(2024, 3, 17), EncodeDate(2024, 6, 13)},
-        {0, false, false, EncodeDate(2024, 3, 16), EncodeDate(2024, 6, 13)},
+        // The first total day, 15 March, moves the start a day on.
+        {0, true, false, EncodeDate(2024, 3, 16), EncodeDate(2024, 6, 13)},
+        {0, false, false, EncodeDate(2024, 3, 15), EncodeDate(2024, 6, 13)},
         {0, true, true, EncodeDate(2024, 5, 1), EncodeDate(2024, 6, 13)},
         // The abnormal-situation journal: from 2 April to the low battery of the clock's morning.
         {1, true, false, EncodeDate(2024, 4, 2), EncodeDate(2024, 6, 14)},

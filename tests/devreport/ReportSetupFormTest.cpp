@@ -467,9 +467,9 @@ TEST_F(ReportSetupForm, OverTheDemoHistory)
     TReportSetupForm form;
     form.ArchiveSource = &helper;
     form.show();
-    // The first total day, 16 March, moves the start a day on.
-    EXPECT_EQ(StateOf(form.BeginPeriod), (Picker{Day(3, 17), Day(3, 17), Day(6, 13)}));
-    EXPECT_EQ(StateOf(form.EndPeriod), (Picker{Day(6, 13), Day(3, 17), Day(6, 13)}));
+    // The first total day, 15 March, moves the start a day on.
+    EXPECT_EQ(StateOf(form.BeginPeriod), (Picker{Day(3, 16), Day(3, 16), Day(6, 13)}));
+    EXPECT_EQ(StateOf(form.EndPeriod), (Picker{Day(6, 13), Day(3, 16), Day(6, 13)}));
     form.HourArchiveShow->click();
     EXPECT_EQ(form.PeriodMin, EncodeDate(2024, 5, 1));
     EXPECT_EQ(form.PeriodMax, EncodeDate(2024, 6, 13));
@@ -483,7 +483,7 @@ TEST_F(ReportSetupForm, OverTheDemoHistory)
 // A date typed whole over a picker is taken when it is a real date within the period, whatever
 // the picker showed (Qt's own editing refused the 31st over a June date), typed from a whole
 // selection or from the first part, with or without separators; a date that is none, or lies
-// outside the period, leaves the picker as it was. Over the demo history: 17 March to 13 June.
+// outside the period, leaves the picker as it was. Over the demo history: 16 March to 13 June.
 TEST_F(ReportSetupForm, ADateTypedWholeOverAPickerIsTaken)
 {
     DaxHelper helper;

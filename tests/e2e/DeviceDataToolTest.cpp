@@ -102,9 +102,10 @@ TEST_F(DeviceDataTool, JournalReportsListTheirPeriodsEntries)
         RunProgram({kRptool, "device-data", demo, "--type", "2", "--from", "2024-05-01", "--to", "2024-05-31"});
     ASSERT_EQ(operators.status, 0) << operators.err;
     const auto rows = Section(operators.out, "InfoDataSet");
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], "06/05/24 10:30:00\tТС1.Канал tвозд\tНе используется\tКанал t4");
-    EXPECT_EQ(rows[3], "21/05/24 09:45:00\tТС1.Кпр\t1.02\t1.03");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "06/05/24 10:31:00\tТС1.dt_min\t3.00 (°C)\t2.00 (°C)");
+    EXPECT_EQ(rows[1], "15/05/24 14:00:00\tТС1.dP_min\t0.0200 (МПа)\t0.0150 (МПа)");
+    EXPECT_EQ(rows[2], "21/05/24 09:45:00\tТС1.Кпр\t1.02\t1.03");
 
     const testsupport::ProgramRun situations =
         RunProgram({kRptool, "device-data", demo, "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"});
@@ -131,7 +132,7 @@ class DeviceDataErrors : public DeviceDataTool, public testing::WithParamInterfa
 const ErrorCase kErrorCases[] = {
     {"NoDaysInThePeriod", {"DEMO", "--type", "0", "--from", "2025-01-01", "--to", "2025-01-31"}, 2,
      "Отсутствуют суточные данные за выбранный период !\n"},
-    {"NoTotalsBeforeTheFirstDay", {"DEMO", "--type", "0", "--from", "2024-03-16", "--to", "2024-03-20", "--totals"}, 2,
+    {"NoTotalsBeforeTheFirstDay", {"DEMO", "--type", "0", "--from", "2024-03-15", "--to", "2024-03-20", "--totals"}, 2,
      "Отсутствуют итоговые данные на начальную дату периода !\n"},
     {"NoOperatorEntries", {"DEMO", "--type", "2", "--from", "2024-06-10", "--to", "2024-06-13"}, 2,
      "Журнал оператора за выбранный период отсутствует !\n"},

@@ -162,7 +162,8 @@ TEST(DeviceReportsPdf, EachReportHoldsItsTexts)
 
 // With the columns dax-tables shows (mass, volume and pressure, no system flags), day rows of
 // the report are those of the device's table, token by token; the period's heat is the sum of
-// its day records.
+// its day records, as far as the shown values tell it: each day's heat is shown to three decimals,
+// so their sum lies within half a thousandth a day (and the total's own rounding) of the total.
 TEST(DeviceReportsPdf, DayRowsAndTotalsMatchTheDeviceTables)
 {
     const std::string data = DataFile(daxsim::Model::Dax02, "days");
@@ -184,7 +185,7 @@ TEST(DeviceReportsPdf, DayRowsAndTotalsMatchTheDeviceTables)
     EXPECT_EQ(days, 31);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(made.text, match, std::regex("Итого за период +([0-9.]+)"))) << made.text;
-    EXPECT_NEAR(std::stod(match[1]), heat, 0.0005) << match[0];
+    EXPECT_NEAR(std::stod(match[1]), heat, 0.0005 * (days + 1)) << match[0];
     ExpectPageNumbersAgree(made, "archive-tables");
 }
 

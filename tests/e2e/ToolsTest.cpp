@@ -258,22 +258,36 @@ TEST(DaxSim, ProgramServesTcpAndPty)
 
 TEST(DaxSim, ProgramServesTheDemoInstrument)
 {
-    Subprocess sim({kSim, "--demo", "--tcp", "127.0.0.1:0"});
-    ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(seconds(5));
-    const std::string marker = "on tcp 127.0.0.1:";
-    const size_t at = banner.find(marker);
-    ASSERT_NE(at, std::string::npos) << banner;
-    EXPECT_EQ(banner.substr(0, at), "dax-sim: DAX-01 at address 1 ");
-    const std::string probe = kProbe + " --tcp 127.0.0.1:" + banner.substr(at + marker.size());
-    std::string output;
-    // Heat system 1 on the free configuration "5.9", heat system 2 on "2.5".
-    EXPECT_EQ(RunCommand(probe + " read 40079 1", output), 0) << output;
-    EXPECT_NE(output.find("40079 = 0x0059 (89)\n"), std::string::npos) << output;
-    EXPECT_EQ(RunCommand(probe + " read 40129 1", output), 0) << output;
-    EXPECT_NE(output.find("40129 = 0x0025 (37)\n"), std::string::npos) << output;
-    EXPECT_EQ(sim.Stop(), 0);
+    // Heat system 1 on the free configuration "5.9" on both; heat system 2 on "2.5" on a Dax-02,
+    // not used on a Dax-01 (the demo's model unless --model says otherwise).
+    const struct {
+        std::vector<std::string> model;
+        const char* banner;
+        const char* heatSystem2;
+    } cases[] = {
+        {{}, "dax-sim: DAX-01 at address 1 ", "40129 = 0x0000 (0)\n"},
+        {{"--model", "DAX-02"}, "dax-sim: DAX-02 at address 1 ", "40129 = 0x0025 (37)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {kSim, "--demo", "--tcp", "127.0.0.1:0"};
+        arguments.insert(arguments.end(), c.model.begin(), c.model.end());
+        Subprocess sim(arguments);
+        ASSERT_TRUE(sim.Started());
+        const std::string banner = sim.ReadLine(seconds(5));
+        const std::string marker = "on tcp 127.0.0.1:";
+        const size_t at = banner.find(marker);
+        ASSERT_NE(at, std::string::npos) << banner;
+        EXPECT_EQ(banner.substr(0, at), c.banner);
+        const std::string probe = kProbe + " --tcp 127.0.0.1:" + banner.substr(at + marker.size());
+        std::string output;
+        EXPECT_EQ(RunCommand(probe + " read 40079 1", output), 0) << output;
+        EXPECT_NE(output.find("40079 = 0x0059 (89)\n"), std::string::npos) << output;
+        EXPECT_EQ(RunCommand(probe + " read 40129 1", output), 0) << output;
+        EXPECT_NE(output.find(c.heatSystem2), std::string::npos) << output;
+        EXPECT_EQ(sim.Stop(), 0);
+    }
 
+    std::string output;
     EXPECT_EQ(RunCommand(kSim + " --pty --demo --data x.daxdat", output), 2);
     EXPECT_NE(output.find("dax-sim: --demo and --data exclude each other"), std::string::npos) << output;
 }

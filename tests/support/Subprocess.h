@@ -83,7 +83,9 @@ public:
             return status_;
         ::kill(pid_, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 100; ++i) {
+        // A program stopped on a busy machine may take a while to finish (dax-sim saves its
+        // state first): it is waited for up to 30 seconds before it is killed.
+        for (int i = 0; i < 3000; ++i) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,6 @@
 #include "DemoState.h"
+#include "DemoState_internal.h"
 
-#include "device/Records.h"
 #include "platform/Cp1251.h"
 
 #include <algorithm>
@@ -8,13 +8,12 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace daxsim {
+
+using namespace demo;
 
 namespace {
 
@@ -97,205 +96,133 @@ private:
     InstrumentState& state_;
 };
 
-// The demo plant. Heat system 1 is a heating circuit on the free configuration, its supply on
-// channel 1 and its return on channel 2 (Q1 = M1·h1 - M2·h2); heat system 2 a heating circuit
-// on channels 3 (supply) and 4 (return) with hot water drawn on channel 5 (scheme "2.5",
-// Q2 = M3(h3-h4) + M5(h4-hх)); cold water is metered on channel 6 with its pressure; and
-// Q3 = Q1 + Q2. Enthalpies are taken as the temperature in kcal/kg, so a heat flow is
-// Gm (t/h) x temperature (°C) / 1000 in Gcal/h. The instrument has worked since the start of
-// work (2024-03-15 09:30) up to its clock (2024-06-14 10:25) but for one day without power.
-constexpr std::array<double, 6> kMeanFlows = {4.25, 4.20, 2.10, 2.05, 0.40, 1.50};                 // m³/h
-constexpr std::array<double, 6> kDensities = {0.9640, 0.9826, 0.9653, 0.9838, 0.9857, 0.9998};    // t/m³
-constexpr std::array<double, 5> kMeanTemperatures = {92.50, 61.20, 90.00, 58.30, 55.20};          // °C
-constexpr double kColdTemperature = 8.50;                                                        // °C
-constexpr std::array<double, 6> kPressuresMpa = {0.60, 0.40, 0.55, 0.35, 0.30, 0.25};
-constexpr double kColdPressureMpa = 0.25;
-constexpr std::array<double, 6> kPulseWeights = {0.01, 0.01, 0.001, 0.001, 0.001, 0.01};         // m³ (40222..)
-constexpr uint32_t kMinutesOn = 131095 - 1440; // from the start of work to the clock, less the day without power
-constexpr uint32_t kMinutesWithoutPower = 1440;
+} // namespace
 
-// The plant at one moment: flows and temperatures, and the heat flows they make.
-struct PlantMoment {
-    std::array<double, 6> Gv{};
-    std::array<double, 5> Gm{};
-    std::array<double, 5> t{};
-    double W1 = 0, W2o = 0, W2gvs = 0;
-    double W2() const { return W2o + W2gvs; }
-    double W3() const { return W1 + W2(); }
-};
+namespace demo {
 
-PlantMoment Plant(const std::array<double, 6>& flows, const std::array<double, 5>& temperatures)
+const DemoPlant& PlantOf(Model model)
+{
+    static const DemoPlant dax01{
+        Model::Dax01,
+        false,
+        3,
+        {4.25, 4.20, 1.50, 0, 0, 0},
+        {0.9640, 0.9826, 0, 0, 0},
+        {92.50, 61.20, 0, 0, 0},
+        {0.60, 0.40, 0.25, 0, 0, 0},
+        {0.01, 0.01, 0.01, 0, 0, 0},
+    };
+    static const DemoPlant dax02{
+        Model::Dax02,
+        true,
+        6,
+        {4.25, 4.20, 2.10, 2.05, 0.40, 1.50},
+        {0.9640, 0.9826, 0.9653, 0.9838, 0.9857},
+        {92.50, 61.20, 90.00, 58.30, 55.20},
+        {0.60, 0.40, 0.55, 0.35, 0.30, 0.25},
+        {0.01, 0.01, 0.001, 0.001, 0.001, 0.01},
+    };
+    return model == Model::Dax01 ? dax01 : dax02;
+}
+
+Model ModelOf(const InstrumentState& state)
+{
+    return std::string_view(reinterpret_cast<const char*>(state.ModelText.data()), state.ModelText.size()) == "DAX-01"
+               ? Model::Dax01
+               : Model::Dax02;
+}
+
+namespace {
+
+PlantMoment Plant(const DemoPlant& plant, const std::array<double, 6>& flows, const std::array<double, 5>& temperatures)
 {
     PlantMoment p;
     p.Gv = flows;
     p.t = temperatures;
     for (size_t n = 0; n < 5; ++n)
-        p.Gm[n] = p.Gv[n] * kDensities[n];
+        p.Gm[n] = p.Gv[n] * plant.Densities[n];
     p.W1 = (p.Gm[0] * p.t[0] - p.Gm[1] * p.t[1]) / 1000.0;
-    p.W2o = p.Gm[2] * (p.t[2] - p.t[3]) / 1000.0;
-    p.W2gvs = p.Gm[4] * (p.t[3] - kColdTemperature) / 1000.0;
+    if (plant.SecondHeatSystem) {
+        p.W2o = p.Gm[2] * (p.t[2] - p.t[3]) / 1000.0;
+        p.W2gvs = p.Gm[4] * (p.t[3] - kColdTemperature) / 1000.0;
+    }
     return p;
 }
 
-// The plant's means: what the counters grow by, hour after hour.
-PlantMoment MeanPlant()
+} // namespace
+
+PlantMoment MeanPlant(const DemoPlant& plant)
 {
-    return Plant(kMeanFlows, kMeanTemperatures);
+    return Plant(plant, plant.MeanFlows, plant.MeanTemperatures);
 }
 
-// The plant `seconds` after the demo started: flows within 1 % and temperatures within 0.15 °C
-// of their means, each on a period of its own, moving with the seconds alone (at second 0 the
-// plant stands at its means).
-PlantMoment PlantAt(uint32_t seconds)
+PlantMoment PlantAt(const DemoPlant& plant, uint32_t seconds)
 {
     constexpr double kTurn = 6.283185307179586;
-    std::array<double, 6> flows = kMeanFlows;
-    std::array<double, 5> temperatures = kMeanTemperatures;
+    std::array<double, 6> flows = plant.MeanFlows;
+    std::array<double, 5> temperatures = plant.MeanTemperatures;
     for (size_t n = 0; n < flows.size(); ++n)
         flows[n] *= 1.0 + 0.01 * std::sin(kTurn * seconds / (90.0 + 10.0 * n));
     for (size_t n = 0; n < temperatures.size(); ++n)
-        temperatures[n] += 0.15 * std::sin(kTurn * seconds / (240.0 + 30.0 * n));
-    return Plant(flows, temperatures);
+        if (plant.ThermometerInUse(n))
+            temperatures[n] += 0.15 * std::sin(kTurn * seconds / (240.0 + 30.0 * n));
+    return Plant(plant, flows, temperatures);
 }
 
-// The counters after `hours` of work at the plant's means.
+} // namespace demo
+
+namespace {
+
+using dax_namespace::HeatEnergy;
+using dax_namespace::HeatTime;
+
+// The counters `seconds` after the demo started: what the archives counted up to the last hour,
+// and the plant's means since.
 struct Counters {
     std::array<double, 6> V{};
     std::array<double, 5> M{};
     double Q1 = 0, Q2o = 0, Q2gvs = 0;
+    uint32_t MinutesOn = 0;     // working time
+    uint32_t ColdMinutesOn = 0; // working time of the cold-water channel
     double Q2() const { return Q2o + Q2gvs; }
 };
 
-Counters CountersAfter(double hours)
+Counters CountersAt(Model model, uint32_t seconds)
 {
-    const PlantMoment mean = MeanPlant();
+    const dax_namespace::TotalArchiveStruct& counted = HistoryOf(model).Counted;
+    const PlantMoment mean = MeanPlant(PlantOf(model));
+    const double since = std::chrono::duration<double, std::ratio<3600>>(kClock - kThisHour).count() + seconds / 3600.0;
+    const uint32_t minutesSince =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(kClock - kThisHour).count()) +
+        seconds / 60;
     Counters c;
     for (size_t n = 0; n < 6; ++n)
-        c.V[n] = mean.Gv[n] * hours;
+        c.V[n] = counted.Volume(n + 1) + mean.Gv[n] * since;
     for (size_t n = 0; n < 5; ++n)
-        c.M[n] = mean.Gm[n] * hours;
-    c.Q1 = mean.W1 * hours;
-    c.Q2o = mean.W2o * hours;
-    c.Q2gvs = mean.W2gvs * hours;
+        c.M[n] = counted.Mass(n + 1) + mean.Gm[n] * since;
+    c.Q1 = counted.HeatSystemEnergy(1, HeatEnergy::Q) + mean.W1 * since;
+    c.Q2o = counted.HeatSystemEnergy(2, HeatEnergy::Qo) + mean.W2o * since;
+    c.Q2gvs = counted.HeatSystemEnergy(2, HeatEnergy::Qgvs) + mean.W2gvs * since;
+    c.MinutesOn = counted.WorkTime() + minutesSince;
+    c.ColdMinutesOn = counted.ColdWaterTime(PlantOf(model).ColdChannel) + minutesSince;
     return c;
 }
 
-int16_t Hundredths(double value)
+// A channel's diagnostic code: "Нет ошибок" in use, "Отключен" where the model has no such
+// channel or the plant does not use it.
+uint16_t ChannelStatus(bool inUse)
 {
-    return static_cast<int16_t>(std::lround(value * 100.0));
-}
-
-int16_t TenThousandths(double value)
-{
-    return static_cast<int16_t>(std::lround(value * 10000.0));
-}
-
-// The abnormal situations the demo lived through, the one source of its flags: the journal
-// logs each set and clear, and every archive record carries the flags of the situations that
-// stood at some moment of its interval. The group is the journal's code (0..4 channels 1..5,
-// 6 and 7 the heat systems, 8 hardware, 9 the operating-mode flags). A situation without a
-// clear still stands at the clock: the current flags show it.
-struct Situation {
-    std::chrono::sys_seconds Set;
-    std::optional<std::chrono::sys_seconds> Clear;
-    uint16_t Group;
-    uint16_t Flag;
-};
-
-// The demo's clock when it starts (holding registers 40001..40006).
-constexpr std::chrono::sys_seconds kClock{std::chrono::sys_days{std::chrono::year{2024} / std::chrono::June / 14} +
-                                          std::chrono::hours{10} + std::chrono::minutes{25}};
-
-// The operator switched the season to summer on 30 April at 16:00 (the season is changed by
-// hand, see 40190), so the "Летний период" mode flag stands from then on.
-constexpr std::chrono::sys_seconds kSummerSwitch{std::chrono::sys_days{std::chrono::year{2024} / std::chrono::April / 30} +
-                                                 std::chrono::hours{16}};
-
-const std::vector<Situation>& Situations()
-{
-    using namespace std::chrono;
-    const auto at = [](sys_days day, int hour, int minute, int second = 0) {
-        return sys_seconds{day} + hours{hour} + minutes{minute} + seconds{second};
-    };
-    const auto closed = [&at](sys_days day, int setHour, int setMinute, int clearHour, int clearMinute, uint16_t group,
-                              uint16_t flag) {
-        return Situation{at(day, setHour, setMinute), at(day, clearHour, clearMinute), group, flag};
-    };
-    static const std::vector<Situation> situations = [&] {
-        const sys_days may3 = year{2024} / May / 3;
-        const sys_days may18 = year{2024} / May / 18;
-        return std::vector<Situation>{
-            closed(year{2024} / April / 2, 8, 15, 11, 40, 6, 0x0008),   // heat system 1: dt < dt_min
-            closed(year{2024} / April / 16, 0, 0, 0, 1, 8, 0x1000),     // power back after the day without it
-            {kSummerSwitch, std::nullopt, 9, 0x1000},                   // summer values, still in force
-            closed(year{2024} / April / 30, 23, 50, 23, 55, 9, 0x0800), // a clock correction
-            // A restart: the power reset and the watchdog reset it caused.
-            {at(may3, 4, 11, 40), at(may3, 4, 12, 10), 8, 0x1000},
-            {at(may3, 4, 12, 0), at(may3, 4, 13, 0), 8, 0x0800},
-            closed(year{2024} / May / 7, 6, 0, 6, 1, 9, 0x0800),        // a clock correction
-            closed(year{2024} / May / 12, 10, 5, 13, 20, 0, 0x04),      // channel 1: flow below cut-off
-            closed(may18, 14, 30, 17, 45, 6, 0x0008),                   // heat system 1: dt < dt_min
-            closed(may18, 15, 0, 15, 20, 6, 0x0200),                    // heat system 1: its unnamed bit 9
-            closed(year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20),       // channel 2: thermometer fault
-            closed(year{2024} / May / 25, 2, 0, 5, 30, 7, 0x1000),      // heat system 2: no power
-            closed(year{2024} / June / 5, 16, 0, 16, 20, 2, 0x01),      // channel 3: flow converter fault
-            // The battery ran low this morning; it still is (signal 1 and event 1 follow it).
-            {at(year{2024} / June / 14, 8, 20), std::nullopt, 8, 0x2000},
-        };
-    }();
-    return situations;
-}
-
-// The abnormal-situation words of an interval, as its archive record carries them.
-struct PeriodFlags {
-    std::array<uint8_t, 6> Channels{};
-    uint16_t Hardware = 0;
-    uint16_t Mode = 0;
-    uint16_t HeatSystem1 = 0;
-    uint16_t HeatSystem2 = 0;
-};
-
-void AddFlag(PeriodFlags& flags, const Situation& s)
-{
-    if (s.Group <= 4)
-        flags.Channels[s.Group] = static_cast<uint8_t>(flags.Channels[s.Group] | s.Flag);
-    else if (s.Group == 6)
-        flags.HeatSystem1 |= s.Flag;
-    else if (s.Group == 7)
-        flags.HeatSystem2 |= s.Flag;
-    else if (s.Group == 8)
-        flags.Hardware |= s.Flag;
-    else if (s.Group == 9)
-        flags.Mode |= s.Flag;
-}
-
-// The flags of the situations that stood at some moment of [from, to).
-PeriodFlags FlagsDuring(std::chrono::sys_seconds from, std::chrono::sys_seconds to)
-{
-    PeriodFlags flags;
-    for (const Situation& s : Situations())
-        if (s.Set < to && (!s.Clear || *s.Clear > from))
-            AddFlag(flags, s);
-    return flags;
-}
-
-// The flags standing at a moment.
-PeriodFlags FlagsAt(std::chrono::sys_seconds moment)
-{
-    PeriodFlags flags;
-    for (const Situation& s : Situations())
-        if (s.Set <= moment && (!s.Clear || *s.Clear > moment))
-            AddFlag(flags, s);
-    return flags;
+    return inUse ? 0 : 4;
 }
 
 // Current values: measuring channels, heat systems, cold water, start of work, identification,
 // `seconds` after the demo started.
-void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
+void WriteCurrentValues(RegisterWriter& w, Model model, uint32_t seconds)
 {
-    const PlantMoment now = PlantAt(seconds);
-    const uint32_t minutesOn = kMinutesOn + seconds / 60;
-    const Counters c = CountersAfter(kMinutesOn / 60.0 + seconds / 3600.0);
+    const DemoPlant& plant = PlantOf(model);
+    const PlantMoment now = PlantAt(plant, seconds);
+    const Counters c = CountersAt(model, seconds);
+    const uint32_t minutesOn = c.MinutesOn;
 
     // Start of work after the last archive clearing, 2024-03-15 09:30:00; no clearing running.
     w.Words(30001, {24, 3, 15, 9, 30, 0, 0});
@@ -317,14 +244,15 @@ void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
         w.Signed(static_cast<uint16_t>(30131 + n), Hundredths(now.t[n]));          // t1..t5, 0.01 °C
     w.Signed(30136, Hundredths(kColdTemperature));                                // cold water
     for (uint16_t n = 0; n < 6; ++n)
-        w.Signed(static_cast<uint16_t>(30137 + n), TenThousandths(kPressuresMpa[n])); // P1..P6, 0.0001 MPa
-    w.Signed(30143, TenThousandths(kColdPressureMpa));                            // cold water
+        w.Signed(static_cast<uint16_t>(30137 + n), TenThousandths(plant.Pressures[n])); // P1..P6, 0.0001 MPa
+    w.Signed(30143, TenThousandths(plant.ColdPressure()));                        // cold water
     w.U32(30160, minutesOn);                                                      // working time, minutes
     w.U32(30162, kMinutesWithoutPower);                                           // without power
-    w.U32s(30164, 2, {0, 0, 0, 0, 0, minutesOn});                                 // cold-water channel times
+    for (uint16_t n = 0; n < 6; ++n)                                              // cold-water channel times
+        w.U32(static_cast<uint16_t>(30164 + 2 * n), n + 1u == plant.ColdChannel ? c.ColdMinutesOn : 0);
     w.U32s(30176, 2, {125, 0, 0, 0, 0, 0, 0, 0});                                 // event times
     // The flags standing at the clock: the low battery and the summer values.
-    const PeriodFlags flags = FlagsAt(kClock + std::chrono::seconds{seconds});
+    const PeriodFlags flags = FlagsAt(model, kClock + std::chrono::seconds{seconds});
     for (uint16_t n = 0; n < 6; ++n)
         w.Word(static_cast<uint16_t>(30192 + n), flags.Channels[n]);               // channel flags
     // Hardware: a low battery (signal 1 reacts to any hardware flag, event 1 to signal 1); the
@@ -334,22 +262,25 @@ void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
 
     // Heat system 1 (its block starts at 30217) and heat system 2 (83 registers higher). The
     // abnormal-situation counters: heat system 1 spent 95 minutes below dt_min and 30 below
-    // G_min; both lived through the day without power.
+    // G_min; both lived through the day without power. Heat system 2 of a Dax-01 counts
+    // nothing.
     struct HeatSystemValues {
         double Q, Qo, Qgvs, dM;
         double W, Wo, Wgvs, dGm;
         double dt, dP;
         double Qiz, Qpow, Qf, Qdt, Qmax, Qmin;
-        uint32_t Tiz, Tpow, Tf, Tdt, Tmax, Tmin;
+        uint32_t Tsch, Tiz, Tpow, Tf, Tdt, Tmax, Tmin;
     };
-    const double perMinute1 = MeanPlant().W1 / 60.0;
+    const double perMinute1 = MeanPlant(plant).W1 / 60.0;
     const HeatSystemValues systems[] = {
         {c.Q1, c.Q1, 0, c.M[0] - c.M[1], now.W1, now.W1, 0, now.Gm[0] - now.Gm[1], now.t[0] - now.t[1],
-         kPressuresMpa[0] - kPressuresMpa[1], c.Q1 - 125 * perMinute1, 0, 0, 95 * perMinute1, 0, 30 * perMinute1,
-         minutesOn - 125, kMinutesWithoutPower, 0, 95, 0, 30},
-        {c.Q2(), c.Q2o, c.Q2gvs, c.M[2] - c.M[3], now.W2(), now.W2o, now.W2gvs, now.Gm[2] - now.Gm[3],
-         now.t[2] - now.t[3], kPressuresMpa[2] - kPressuresMpa[3], c.Q2(), 0, 0, 0, 0, 0, minutesOn,
-         kMinutesWithoutPower, 0, 0, 0, 0},
+         plant.Pressures[0] - plant.Pressures[1], c.Q1 - 125 * perMinute1, 0, 0, 95 * perMinute1, 0, 30 * perMinute1,
+         minutesOn, minutesOn - 125, kMinutesWithoutPower, 0, 95, 0, 30},
+        plant.SecondHeatSystem
+            ? HeatSystemValues{c.Q2(), c.Q2o, c.Q2gvs, c.M[2] - c.M[3], now.W2(), now.W2o, now.W2gvs,
+                               now.Gm[2] - now.Gm[3], now.t[2] - now.t[3], plant.Pressures[2] - plant.Pressures[3],
+                               c.Q2(), 0, 0, 0, 0, 0, minutesOn, minutesOn, kMinutesWithoutPower, 0, 0, 0, 0}
+            : HeatSystemValues{},
     };
     for (uint16_t h = 0; h < 2; ++h) {
         const HeatSystemValues& s = systems[h];
@@ -360,41 +291,52 @@ void WriteCurrentValues(RegisterWriter& w, uint32_t seconds)
                   static_cast<float>(s.dGm)});
         w.SignedWords(at(30265), {Hundredths(s.dt), TenThousandths(s.dP)});
         w.Word(at(30267), h == 0 ? flags.HeatSystem1 : flags.HeatSystem2);  // flags of the heat system
-        w.U32s(at(30268), 2, {minutesOn, 0, s.Tiz, s.Tpow, s.Tf, s.Tdt, s.Tmax, s.Tmin});
+        w.U32s(at(30268), 2, {s.Tsch, 0, s.Tiz, s.Tpow, s.Tf, s.Tdt, s.Tmax, s.Tmin});
     }
 
     // Measuring channels: pulses, flows, thermometers, pressure sensors, diagnostics. Every
-    // channel is in use, so none reads "Отключен".
+    // channel the plant uses reads "Нет ошибок", every other one "Отключен".
     for (uint16_t n = 0; n < 6; ++n) {
-        w.Float(static_cast<uint16_t>(30383 + 2 * n), static_cast<float>(now.Gv[n] / kPulseWeights[n] / 3600.0)); // Hz
-        w.U32(static_cast<uint16_t>(30395 + 2 * n), static_cast<uint32_t>(c.V[n] / kPulseWeights[n]));           // pulses
-        w.Float(static_cast<uint16_t>(30407 + 2 * n), static_cast<float>(now.Gv[n]));                              // m³/h
+        if (!plant.FlowInUse(n))
+            continue;
+        const double weight = plant.PulseWeights[n];
+        w.Float(static_cast<uint16_t>(30383 + 2 * n), static_cast<float>(now.Gv[n] / weight / 3600.0)); // Hz
+        w.U32(static_cast<uint16_t>(30395 + 2 * n), static_cast<uint32_t>(c.V[n] / weight));           // pulses
+        w.Float(static_cast<uint16_t>(30407 + 2 * n), static_cast<float>(now.Gv[n]));                    // m³/h
     }
-    w.Words(30419, {0, 0, 0, 0, 0, 0});
+    for (uint16_t n = 0; n < 6; ++n)
+        w.Word(static_cast<uint16_t>(30419 + n), ChannelStatus(plant.FlowInUse(n)));
     for (uint16_t n = 0; n < 5; ++n) {
+        if (!plant.ThermometerInUse(n))
+            continue;
         // Pt100 thermometers (W100 = 1.391): the resistance in 0.001 Ω and its ADC code.
         const double ohms = 100.0 * (1.0 + 0.00391 * now.t[n]);
         w.Word(static_cast<uint16_t>(30425 + n), static_cast<uint16_t>(std::lround(229.6 * ohms)));
         w.U32(static_cast<uint16_t>(30430 + 2 * n), static_cast<uint32_t>(std::lround(ohms * 1000.0)));
         w.Signed(static_cast<uint16_t>(30440 + n), Hundredths(now.t[n]));
     }
-    w.Words(30445, {0, 0, 0, 0, 0});
+    for (uint16_t n = 0; n < 5; ++n)
+        w.Word(static_cast<uint16_t>(30445 + n), ChannelStatus(plant.ThermometerInUse(n)));
     for (uint16_t n = 0; n < 6; ++n) {
+        if (!plant.PressureInUse(n))
+            continue;
         // 4-20 mA sensors of 0 to 1.6 MPa: the current in 0.001 mA and its ADC code.
-        const double milliamps = 4.0 + 10.0 * kPressuresMpa[n];
+        const double milliamps = 4.0 + 10.0 * plant.Pressures[n];
         w.Word(static_cast<uint16_t>(30450 + n), static_cast<uint16_t>(std::lround(2600.0 * milliamps - 1200.0)));
         w.Word(static_cast<uint16_t>(30456 + n), static_cast<uint16_t>(std::lround(milliamps * 1000.0)));
-        w.Signed(static_cast<uint16_t>(30462 + n), TenThousandths(kPressuresMpa[n]));
+        w.Signed(static_cast<uint16_t>(30462 + n), TenThousandths(plant.Pressures[n]));
     }
-    w.Words(30468, {0, 0, 0, 0, 0, 0});
+    for (uint16_t n = 0; n < 6; ++n)
+        w.Word(static_cast<uint16_t>(30468 + n), ChannelStatus(plant.PressureInUse(n)));
     // ADC cycle counted up with the seconds; ADC temperature code 13000 (13.38 °C); processor
     // temperature code 13760 with reference 1000 (35.00 °C); ADC and processor voltage codes
     // (3.3 V each).
     w.Words(30474, {static_cast<uint16_t>(1234 + seconds), 13000, 13760, 1000, 30807, 21627});
 }
 
-// Clock, access, calibration and the configuration of both heat systems.
-void WriteSettings(RegisterWriter& w)
+// Clock, access, calibration and the configuration of the heat systems. The operator journal
+// (DemoState_history.cpp) ends with the values these registers hold.
+void WriteSettings(RegisterWriter& w, const DemoPlant& plant)
 {
     w.Words(40001, {24, 6, 14, 10, 25, 0});          // 2024-06-14 10:25:00
     w.Words(40007, {2, 5, 0, 0});                    // correction +2 s/day, 5 min allowed, no auto change; no clearing
@@ -416,17 +358,22 @@ void WriteSettings(RegisterWriter& w)
     w.Word(40078, 40 | 1u << 8 | 3u << 10);          // LCD: contrast 40, MULT3, TC3
 
     // Heat system 1: free configuration "5.9" with one supply pipe and one return; no air or
-    // control channel (t5 measures heat system 2's hot water).
+    // control channel.
     w.Words(40079, {0x59, 5, 5, 0});
-    w.Signed(40083, 300);                            // dt_min 3.00
-    w.Signed(40084, 500);                            // dP_min 0.05 MPa
+    w.Signed(40083, 200);                            // dt_min 2.00
+    w.Signed(40084, 150);                            // dP_min 0.0150 MPa
     w.Float(40085, 2.5f);                            // W_дог
-    w.Float(40087, 1.02f);                           // Кпр
+    w.Float(40087, 1.03f);                           // Кпр
     w.Words(40097, {0, 0, 0, 1, 1, 1, 0, 1, 0});     // channel reactions
     w.Words(40109, {1, 0, 1, 1, 0, 1, 1, 1, 1});     // heat-system reactions
     w.Words(40126, {1, 1, 0});                       // supply, return, make-up pipes
 
-    // Heat system 2: scheme "2.5" (with hot water), no air or control channel.
+    // Heat system 2: scheme "2.5" (with hot water), no air or control channel; not used on a
+    // Dax-01.
+    if (!plant.SecondHeatSystem) {
+        w.Words(40129, {0x00, 5, 5, 0});
+        return;
+    }
     w.Words(40129, {0x25, 5, 5, 1});
     w.Signed(40133, 200);
     w.Signed(40134, 300);
@@ -436,35 +383,71 @@ void WriteSettings(RegisterWriter& w)
     w.Words(40159, {1, 0, 1, 1, 0, 1, 1, 1, 1});
 }
 
-// Common settings, cold water, flow, temperature and pressure channels, inputs and output.
-void WriteChannels(RegisterWriter& w)
+// The settings of one flow channel: the meter's nominal diameter, its pulse weight (m³), the
+// contract, maximum, minimum and cut-off flows (m³/h).
+struct FlowChannelSettings {
+    uint16_t Du;
+    float Weight, Contract, Max, Min, CutOff;
+};
+
+// Common settings, cold water, flow, temperature and pressure channels, inputs and output. A
+// channel the plant does not use keeps zeros.
+void WriteChannels(RegisterWriter& w, const DemoPlant& plant)
 {
-    // Q3 = Q1 + Q2, Gcal, MPa, month record on the 1st, contract cold-water values.
-    w.Words(40179, {2, 0, 0, 1, 0});
-    w.SignedWords(40184, {500, 1500, 1000, 1000, 800});
+    // Q3 = Q1 + Q2, Gcal, MPa, month record on the 1st, the cold water's temperature given
+    // from outside (8.50 °C); the contract values stand by.
+    w.Words(40179, {2, 0, 0, 1, 1});
+    w.SignedWords(40184, {500, 1500, 1000, 1000, Hundredths(kColdTemperature)});
     w.Words(40189, {1, 2, 4, 15, 10, 15});           // summer, changed by hand (on 30 April); 15 April, 15 October
 
-    w.Words(40203, {0, 0, 0, 0, 0, 2});              // cold water on channel 6 with pressure
-    w.Words(40209, {0, 0, 1, 1, 1});                 // its reactions
+    // The cold water with its pressure, and its reactions.
+    w.Word(static_cast<uint16_t>(40203 + plant.ColdChannel - 1), 2);
+    w.Words(40209, {0, 0, 1, 1, 1});
 
-    w.Words(40216, {50, 50, 32, 32, 25, 40});        // nominal diameters
-    w.Floats(40222, 2, {0.01f, 0.01f, 0.001f, 0.001f, 0.001f, 0.01f});    // pulse weights
-    w.Floats(40234, 2, {4.5f, 4.5f, 0.75f, 0.75f, 0.125f, 1.5f});        // contract flows
-    w.Floats(40246, 2, {36.0f, 36.0f, 10.0f, 10.0f, 5.0f, 20.0f});       // maximum flows
-    w.Floats(40258, 2, {0.36f, 0.36f, 0.1f, 0.1f, 0.05f, 0.2f});         // minimum flows
-    w.Floats(40270, 2, {0.12f, 0.12f, 0.04f, 0.04f, 0.02f, 0.08f});      // cut-off flows
-    w.Words(40282, {0, 0, 0, 0, 0, 0});              // input modes
-    w.Words(40288, {1, 1, 1, 1, 1, 1});              // converter line test
-    w.Words(40294, {0, 0, 0, 0, 0, 0});              // no empty-pipe test
+    // The heating circuits' channels and the cold water's.
+    const FlowChannelSettings supply{50, 0.01f, 4.5f, 36.0f, 0.36f, 0.12f};
+    const FlowChannelSettings heating{32, 0.001f, 0.75f, 10.0f, 0.1f, 0.04f};
+    const FlowChannelSettings hotWater{25, 0.001f, 0.125f, 5.0f, 0.05f, 0.02f};
+    const FlowChannelSettings cold{40, 0.01f, 1.5f, 20.0f, 0.2f, 0.08f};
+    std::array<FlowChannelSettings, 6> flows{};
+    flows[0] = flows[1] = supply;
+    if (plant.SecondHeatSystem) {
+        flows[2] = flows[3] = heating;
+        flows[4] = hotWater;
+    }
+    flows[plant.ColdChannel - 1] = cold;
+    for (uint16_t n = 0; n < 6; ++n) {
+        const FlowChannelSettings& f = flows[n];
+        w.Word(static_cast<uint16_t>(40216 + n), f.Du);                     // nominal diameters
+        w.Float(static_cast<uint16_t>(40222 + 2 * n), f.Weight);            // pulse weights
+        w.Float(static_cast<uint16_t>(40234 + 2 * n), f.Contract);          // contract flows
+        w.Float(static_cast<uint16_t>(40246 + 2 * n), f.Max);               // maximum flows
+        w.Float(static_cast<uint16_t>(40258 + 2 * n), f.Min);               // minimum flows
+        w.Float(static_cast<uint16_t>(40270 + 2 * n), f.CutOff);            // cut-off flows
+        w.Word(static_cast<uint16_t>(40288 + n), plant.FlowInUse(n) ? 1 : 0); // converter line test
+    }
+    // Input modes (40282) and empty-pipe tests (40294): the first of each list.
     w.Words(40300, {0x0003, 2});                     // filter on V1 and V2, averaging 2
     w.Float(40302, 1.5f);                            // filter reset coefficient
 
-    w.Words(40304, {0, 0, 0, 0, 1});                 // sensor curves
-    w.SignedWords(40309, {7000, 4000, 7000, 4000, 500});              // t_дог
-    w.SignedWords(40314, {15000, 15000, 15000, 15000, 15000});         // t_max
-    w.SignedWords(40319, {0, 0, 0, 0, 0});                             // t_min
-    w.Words(40324, {1, 1, 1, 1, 1, 0});                                // pressure sensor ranges
-    w.SignedWords(40330, {6000, 4000, 4500, 3500, 3000, 2500});        // P_дог
+    // Thermometers: Pt100 (100П for heat system 2's hot water), the contract temperatures of
+    // supply and return, up to 150 °C.
+    const int16_t contract[5] = {7000, 4000, 7000, 4000, 500};
+    for (uint16_t n = 0; n < 5; ++n) {
+        if (!plant.ThermometerInUse(n))
+            continue;
+        w.Word(static_cast<uint16_t>(40304 + n), n == 4 ? 1 : 0);          // sensor curves
+        w.Signed(static_cast<uint16_t>(40309 + n), contract[n]);           // t_дог
+        w.Signed(static_cast<uint16_t>(40314 + n), 15000);                 // t_max; t_min 0
+    }
+    // Pressure sensors of 1.0 MPa (0.6 MPa for the cold water's), the contract pressures the
+    // plant runs at.
+    for (uint16_t n = 0; n < 6; ++n) {
+        if (!plant.PressureInUse(n))
+            continue;
+        w.Word(static_cast<uint16_t>(40324 + n), n + 1u == plant.ColdChannel ? 0 : 1);
+        w.Signed(static_cast<uint16_t>(40330 + n), TenThousandths(plant.Pressures[n]));
+    }
 
     // Input IN: dry contact, not inverted, 100 ms; inputs UV not inverted.
     w.Words(40336, {0, 0, 100, 0});
@@ -473,7 +456,7 @@ void WriteChannels(RegisterWriter& w)
 }
 
 // Display, ports, object name, SMS, calls, GPRS, signals and events.
-void WriteInterfaces(RegisterWriter& w)
+void WriteInterfaces(RegisterWriter& w, const DemoPlant& plant)
 {
     w.Words(40356, {30, 0, 300, 0, 120, 1});         // backlight, LCD, screen saver, counters
     w.Words(40365, {4, 1, 0, 0});                    // port 1: 19200, address 1, RS-232
@@ -495,9 +478,13 @@ void WriteInterfaces(RegisterWriter& w)
     w.Words(40446, {5100, 4001, 30, 3});             // ports, UDP interval and attempts
     w.Words(40454, {1, 60, 0});                      // poll always, every 60 s
 
-    // Mask signals 1 to 4: any hardware flag, heat system 1 "Q1 < 0", heat system 2
-    // "Q2 < 0", any flag of channel 1; 5 to 8 off.
-    const uint16_t masks[4][3] = {{1, 0, 0x3FFF}, {1, 8, 0x0001}, {1, 9, 0x0001}, {1, 2, 0x00FF}};
+    // Mask signals 1 to 4: any hardware flag, heat system 1 "Q1 < 0", heat system 2 "Q2 < 0"
+    // (on a Dax-01 any flag of its cold-water channel 3), any flag of channel 1; 5 to 8 off.
+    const uint16_t masks[4][3] = {{1, 0, 0x3FFF},
+                                  {1, 8, 0x0001},
+                                  {1, static_cast<uint16_t>(plant.SecondHeatSystem ? 9 : 4),
+                                   static_cast<uint16_t>(plant.SecondHeatSystem ? 0x0001 : 0x00FF)},
+                                  {1, 2, 0x00FF}};
     for (uint16_t k = 0; k < 4; ++k)
         w.Words(static_cast<uint16_t>(40461 + 3 * k), {masks[k][0], masks[k][1], masks[k][2]});
     // Signal 9: comparison t1 > 95.
@@ -516,328 +503,6 @@ void WriteInterfaces(RegisterWriter& w)
     w.Words(40581, {1, 0x0001});
 }
 
-// ---------------------------------------------------------------------------------------
-// Archive and journal records: what the demo instrument counted and logged lately.
-
-using dax_namespace::ArchiveStruct;
-using dax_namespace::HeatEnergy;
-using dax_namespace::HeatTime;
-using dax_namespace::JournalStruct;
-using dax_namespace::TotalArchiveStruct;
-
-// The instrument's clock stands at 14 June 2024, 10:25 (holding registers 40001..40006): the
-// archives end with the hour 09:00 to 10:00, the day before and the month before.
-constexpr std::chrono::sys_days kToday = std::chrono::year{2024} / std::chrono::June / 14;
-constexpr std::chrono::sys_seconds kThisHour{kToday + std::chrono::hours{10}};
-// Work began on 15 March 2024 at 09:30; the day records start with the first whole day.
-constexpr std::chrono::sys_days kStartDay = std::chrono::year{2024} / std::chrono::March / 15;
-constexpr uint16_t kMinutesOnStartDay = 14 * 60 + 30;
-// The day without power: its day record is a skipped (all-zero) record.
-constexpr std::chrono::sys_days kDayWithoutPower = std::chrono::year{2024} / std::chrono::April / 15;
-// The hour archive holds every hour from here to the clock.
-constexpr std::chrono::sys_days kFirstHourDay = std::chrono::year{2024} / std::chrono::May / 1;
-constexpr std::chrono::sys_seconds kBadHour{std::chrono::sys_days{std::chrono::year{2024} / std::chrono::May / 20} +
-                                            std::chrono::hours{13}};
-
-// A moment as the records keep it: year from 2000, month, day, hour, minute, second.
-std::array<uint8_t, 6> Stamp(std::chrono::sys_seconds moment)
-{
-    using namespace std::chrono;
-    const sys_days day = floor<days>(moment);
-    const year_month_day date{day};
-    const hh_mm_ss time{moment - day};
-    return {static_cast<uint8_t>(static_cast<int>(date.year()) - 2000), static_cast<uint8_t>(unsigned{date.month()}),
-            static_cast<uint8_t>(unsigned{date.day()}), static_cast<uint8_t>(time.hours().count()),
-            static_cast<uint8_t>(time.minutes().count()), static_cast<uint8_t>(time.seconds().count())};
-}
-
-// The date bytes (and, for the hour archive, the hour) of an archive record.
-template <typename Record>
-void PutDate(Record& record, std::chrono::sys_seconds moment, size_t dateBytes)
-{
-    const auto stamp = Stamp(moment);
-    std::copy_n(stamp.begin(), dateBytes, record.bytes.begin());
-}
-
-// The positions of a ring from its oldest record to its newest.
-std::vector<uint16_t> ReadingOrder(const RecordRing& ring)
-{
-    std::vector<uint16_t> positions;
-    for (uint16_t p = ring.First; p != ring.Next; p = p == ring.Highest ? 0 : static_cast<uint16_t>(p + 1))
-        positions.push_back(p);
-    return positions;
-}
-
-// A ring of `highest` + 1 empty slots holding `count` records from position `first` on.
-RecordRing HistoryRing(uint8_t type, uint16_t highest, uint16_t first, size_t count)
-{
-    RecordRing ring;
-    ring.Highest = highest;
-    ring.First = first;
-    ring.Next = static_cast<uint16_t>((first + count) % (size_t{highest} + 1));
-    ring.Slots.assign(size_t{highest} + 1, std::vector<uint8_t>(RecordSize(type), 0xFF));
-    return ring;
-}
-
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record)
-{
-    return {record.bytes.begin(), record.bytes.end()};
-}
-
-// Stores the records into the ring in reading order.
-template <typename Record>
-void FillRing(RecordRing& ring, const std::vector<Record>& records)
-{
-    const auto positions = ReadingOrder(ring);
-    for (size_t i = 0; i < positions.size() && i < records.size(); ++i)
-        ring.Slots[positions[i]] = Bytes(records[i]);
-}
-
-// A counter as the demo's records keep it: a multiple of 1/8, so that sums of a few thousand
-// of them are exact in single precision.
-float Eighths(double value)
-{
-    return static_cast<float>(std::round(value * 8.0) / 8.0);
-}
-
-// The counts of an interval of `hours` at the plant's means, varied by `wobble` (-2..2 % steps
-// that average out), temperatures and pressures as the records keep them (0.01 °C, 0.0001 MPa).
-void PutPeriod(ArchiveStruct& r, double hours, int wobble)
-{
-    const PlantMoment mean = MeanPlant();
-    const double f = hours * (1.0 + 0.02 * static_cast<double>(wobble % 5 - 2));
-    const auto minutes = static_cast<uint16_t>(std::lround(hours * 60));
-    for (size_t c = 1; c <= 6; ++c)
-        r.WriteF32(ArchiveStruct::VolumeOffset(c), Eighths(mean.Gv[c - 1] * f));
-    for (size_t c = 1; c <= 5; ++c)
-        r.WriteF32(ArchiveStruct::MassOffset(c), Eighths(mean.Gm[c - 1] * f));
-    const float q1 = Eighths(mean.W1 * f);
-    const float q2o = Eighths(mean.W2o * f);
-    const float q2gvs = Eighths(mean.W2gvs * f);
-    r.WriteF32(ArchiveStruct::kQ3, q1 + q2o + q2gvs);
-    for (size_t c = 1; c <= 5; ++c)
-        r.WriteI16(ArchiveStruct::TemperatureOffset(c),
-                   static_cast<int16_t>(Hundredths(kMeanTemperatures[c - 1]) - 15 * (wobble % 4)));
-    r.WriteI16(ArchiveStruct::kColdTemperature, Hundredths(kColdTemperature));
-    for (size_t c = 1; c <= 6; ++c)
-        r.WriteI16(ArchiveStruct::PressureOffset(c), TenThousandths(kPressuresMpa[c - 1]));
-    r.WriteI16(ArchiveStruct::kColdPressure, TenThousandths(kColdPressureMpa));
-    r.WriteU16(ArchiveStruct::kWorkTime, minutes);
-    r.WriteU16(ArchiveStruct::ColdWaterTimeOffset(6), minutes);
-    r.WriteF32(ArchiveStruct::HeatEnergyOffset(1, HeatEnergy::Q), q1);
-    r.WriteU16(ArchiveStruct::HeatTimeOffset(1, HeatTime::Work), minutes);
-    r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Q), q2o + q2gvs);
-    r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Qo), q2o);
-    r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Qgvs), q2gvs);
-    r.WriteU16(ArchiveStruct::HeatTimeOffset(2, HeatTime::Work), minutes);
-}
-
-void PutFlags(ArchiveStruct& r, const PeriodFlags& flags)
-{
-    for (size_t c = 1; c <= 6; ++c)
-        r.WriteU8(ArchiveStruct::ChannelFlagsOffset(c), flags.Channels[c - 1]);
-    r.WriteU16(ArchiveStruct::kHardwareFlags, flags.Hardware);
-    r.WriteU16(ArchiveStruct::kModeFlags, flags.Mode);
-    r.WriteU16(ArchiveStruct::HeatSystemFlagsOffset(1), flags.HeatSystem1);
-    r.WriteU16(ArchiveStruct::HeatSystemFlagsOffset(2), flags.HeatSystem2);
-}
-
-// Adds the counters of a period record to running totals: volumes, masses, Q3 and the heat
-// energies as floats, each minute count into its 32-bit total.
-void AddToTotals(TotalArchiveStruct& t, const ArchiveStruct& r)
-{
-    for (size_t offset = ArchiveStruct::kVolume; offset < ArchiveStruct::kTemperature; offset += 4)
-        t.WriteF32(offset, t.ReadF32(offset) + r.ReadF32(offset));
-    for (size_t i = 0; i < 16; ++i)
-        t.WriteU32(TotalArchiveStruct::kWorkTime + 4 * i,
-                   t.ReadU32(TotalArchiveStruct::kWorkTime + 4 * i) + r.ReadU16(ArchiveStruct::kWorkTime + 2 * i));
-    for (size_t system = 1; system <= 2; ++system) {
-        for (size_t i = 0; i < 9; ++i) {
-            const size_t to = TotalArchiveStruct::HeatSystemOffset(system) + 4 * i;
-            t.WriteF32(to, t.ReadF32(to) + r.ReadF32(ArchiveStruct::HeatSystemOffset(system) + 4 * i));
-        }
-        for (size_t i = 0; i < 8; ++i) {
-            const size_t to = TotalArchiveStruct::HeatSystemOffset(system) + TotalArchiveStruct::kBlockTime + 4 * i;
-            t.WriteU32(to, t.ReadU32(to) +
-                               r.ReadU16(ArchiveStruct::HeatSystemOffset(system) + ArchiveStruct::kBlockTime + 2 * i));
-        }
-    }
-}
-
-// A period record's counters over a month: the sums of its day records.
-void AddCounts(ArchiveStruct& month, const ArchiveStruct& day)
-{
-    for (size_t offset = ArchiveStruct::kVolume; offset < ArchiveStruct::kTemperature; offset += 4)
-        month.WriteF32(offset, month.ReadF32(offset) + day.ReadF32(offset));
-    for (size_t system = 1; system <= 2; ++system)
-        for (size_t i = 0; i < 9; ++i) {
-            const size_t offset = ArchiveStruct::HeatSystemOffset(system) + 4 * i;
-            month.WriteF32(offset, month.ReadF32(offset) + day.ReadF32(offset));
-        }
-}
-
-struct History {
-    std::vector<ArchiveStruct> Hours, Days, Months;
-    std::vector<TotalArchiveStruct> TotalDays, TotalMonths;
-};
-
-// The archives from the start of work to the clock.
-History MakeHistory()
-{
-    using namespace std::chrono;
-    History h;
-    // 15 March from 09:30 counts into the totals and the March month, without a day record.
-    ArchiveStruct startDay;
-    PutPeriod(startDay, kMinutesOnStartDay / 60.0, 2);
-    TotalArchiveStruct totals;
-    AddToTotals(totals, startDay);
-    ArchiveStruct month;
-    PutPeriod(month, 0, 2); // temperatures and pressures; counters summed below
-    for (size_t offset = ArchiveStruct::kVolume; offset < ArchiveStruct::kTemperature; offset += 4)
-        month.WriteF32(offset, 0);
-    AddCounts(month, startDay);
-    uint32_t monthMinutes = kMinutesOnStartDay;
-    int index = 0;
-    for (sys_days day = kStartDay + days{1}; day < kToday; day += days{1}, ++index) {
-        ArchiveStruct r;
-        if (day == kDayWithoutPower) {
-            totals.WriteU32(TotalArchiveStruct::kOffPowerTime, totals.ReadU32(TotalArchiveStruct::kOffPowerTime) + 1440);
-        } else {
-            PutDate(r, sys_seconds{day}, 3);
-            PutPeriod(r, 24, index);
-            PutFlags(r, FlagsDuring(sys_seconds{day}, sys_seconds{day + days{1}}));
-            r.StoreCheckWord();
-            AddToTotals(totals, r);
-            AddCounts(month, r);
-            monthMinutes += 1440;
-        }
-        h.Days.push_back(r);
-        TotalArchiveStruct total = totals;
-        PutDate(total, sys_seconds{day}, 3);
-        total.StoreCheckWord();
-        h.TotalDays.push_back(total);
-        // The last day of a month closes its month record and its total month record.
-        const year_month_day date{day};
-        if (year_month_day{day + days{1}}.month() != date.month()) {
-            const sys_days first{date.year() / date.month() / 1};
-            PutDate(month, sys_seconds{first}, 3);
-            for (size_t offset : {ArchiveStruct::kWorkTime, ArchiveStruct::ColdWaterTimeOffset(6),
-                                  ArchiveStruct::HeatTimeOffset(1, HeatTime::Work),
-                                  ArchiveStruct::HeatTimeOffset(2, HeatTime::Work)})
-                month.WriteU16(offset, static_cast<uint16_t>(std::min<uint32_t>(monthMinutes, 0xFFFF)));
-            PutFlags(month, FlagsDuring(sys_seconds{first}, sys_seconds{day + days{1}}));
-            month.StoreCheckWord();
-            h.Months.push_back(month);
-            TotalArchiveStruct totalMonth = totals;
-            PutDate(totalMonth, sys_seconds{first}, 3);
-            totalMonth.StoreCheckWord();
-            h.TotalMonths.push_back(totalMonth);
-            for (size_t offset = ArchiveStruct::kVolume; offset < ArchiveStruct::kTemperature; offset += 4)
-                month.WriteF32(offset, 0);
-            for (size_t system = 1; system <= 2; ++system)
-                for (size_t i = 0; i < 9; ++i)
-                    month.WriteF32(ArchiveStruct::HeatSystemOffset(system) + 4 * i, 0);
-            monthMinutes = 0;
-        }
-    }
-    // Every hour from 1 May on, dated by the hour it begins, with the flags that stood in it.
-    index = 0;
-    for (sys_seconds hour{kFirstHourDay}; hour < kThisHour; hour += hours{1}, ++index) {
-        ArchiveStruct r;
-        PutDate(r, hour, 4);
-        PutPeriod(r, 1, index);
-        PutFlags(r, FlagsDuring(hour, hour + hours{1}));
-        r.StoreCheckWord();
-        if (hour == kBadHour)
-            r.bytes[dax_namespace::kArchiveCheckWordOffset] ^= 0xFF;
-        h.Hours.push_back(r);
-    }
-    return h;
-}
-
-void WriteArchives(InstrumentState& state)
-{
-    const History history = MakeHistory();
-    // Rings as large as an instrument's; the hour ring has wrapped.
-    state.Rings[0] = HistoryRing(0, 1199, 1000, history.Hours.size());
-    state.Rings[1] = HistoryRing(1, 127, 0, history.Days.size());
-    state.Rings[2] = HistoryRing(2, 23, 0, history.Months.size());
-    state.Rings[3] = HistoryRing(3, 127, 0, history.TotalDays.size());
-    state.Rings[4] = HistoryRing(4, 23, 0, history.TotalMonths.size());
-    FillRing(state.Rings[0], history.Hours);
-    FillRing(state.Rings[1], history.Days);
-    FillRing(state.Rings[2], history.Months);
-    FillRing(state.Rings[3], history.TotalDays);
-    FillRing(state.Rings[4], history.TotalMonths);
-}
-
-// A journal stamp: the date and time of day.
-JournalStruct Entry(std::chrono::sys_days day, int hour, int minute, int second)
-{
-    using namespace std::chrono;
-    JournalStruct r;
-    const auto stamp = Stamp(sys_seconds{day} + hours{hour} + minutes{minute} + seconds{second});
-    std::copy(stamp.begin(), stamp.end(), r.bytes.begin());
-    return r;
-}
-
-void WriteJournals(InstrumentState& state)
-{
-    using namespace std::chrono;
-    // Each situation's set and, when it was cleared, its clear, one flag per entry, in the
-    // order they happened.
-    std::vector<std::pair<sys_seconds, JournalStruct>> logged;
-    for (const Situation& s : Situations()) {
-        for (const bool set : {true, false}) {
-            if (!set && !s.Clear)
-                continue;
-            const sys_seconds moment = set ? s.Set : *s.Clear;
-            const sys_days day = floor<days>(moment);
-            const hh_mm_ss time{moment - day};
-            JournalStruct r = Entry(day, static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                                    static_cast<int>(time.seconds().count()));
-            r.WriteU16(JournalStruct::kCode, s.Group);
-            r.WriteU32(JournalStruct::kOldValue, set ? 0 : s.Flag);
-            r.WriteU32(JournalStruct::kNewValue, set ? s.Flag : 0);
-            logged.emplace_back(moment, r);
-        }
-    }
-    std::stable_sort(logged.begin(), logged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<JournalStruct> notStaff;
-    for (const auto& entry : logged)
-        notStaff.push_back(entry.second);
-    // Settings changed by the operator: when, parameter id, value type, old and new value.
-    struct Change {
-        sys_days Day;
-        int Hour, Minute;
-        uint16_t Id;
-        uint8_t Type;
-        uint32_t Old, New;
-    };
-    const Change changes[] = {
-        {year{2024} / March / 15, 9, 35, 64, 1, 0, 1},                                    // password in use
-        {year{2024} / April / 2, 14, 20, 67, 4, 10, 20},                                  // flow filter averaging
-        {year{2024} / April / 30, 16, 0, 3, 2, 0, 1},                                     // season: summer (kSummerSwitch)
-        {year{2024} / May / 6, 10, 30, 129, 2, 5, 3},                                     // ТС1.Канал tвозд
-        {year{2024} / May / 6, 10, 31, 132, 11, 300, 200},                                // ТС1.dt_min, °C
-        {year{2024} / May / 15, 14, 0, 133, 12, 200, 150},                                // ТС1.dP_min, MPa
-        {year{2024} / May / 21, 9, 45, 135, 8, std::bit_cast<uint32_t>(1.02f), std::bit_cast<uint32_t>(1.03f)}, // ТС1.Кпр
-        {year{2024} / June / 3, 11, 0, 73, 2, 0, 1},                                      // output mode
-    };
-    std::vector<JournalStruct> operations;
-    for (const Change& c : changes) {
-        JournalStruct r = Entry(c.Day, c.Hour, c.Minute, 0);
-        r.WriteU16(JournalStruct::kCode, static_cast<uint16_t>(c.Type << 12 | c.Id));
-        r.WriteU32(JournalStruct::kOldValue, c.Old);
-        r.WriteU32(JournalStruct::kNewValue, c.New);
-        operations.push_back(r);
-    }
-    state.Rings[5] = HistoryRing(5, 511, 0, notStaff.size());
-    state.Rings[6] = HistoryRing(6, 255, 0, operations.size());
-    FillRing(state.Rings[5], notStaff);
-    FillRing(state.Rings[6], operations);
-}
 
 // The demo's clock (holding registers 40001..40006: year from 2000, month, day, hour, minute,
 // second) one second later; a clock that is no date is left as it is.
@@ -861,7 +526,7 @@ void AdvanceClock(InstrumentState& state)
 void WriteDemoCurrentValues(InstrumentState& state, uint32_t seconds)
 {
     RegisterWriter writer(state);
-    WriteCurrentValues(writer, seconds);
+    WriteCurrentValues(writer, ModelOf(state), seconds);
 }
 
 void DemoMotion::operator()(InstrumentState& state)
@@ -876,13 +541,14 @@ InstrumentState DemoState(Model model)
     InstrumentState state = FixtureState(model);
     std::fill(state.InputImage.begin(), state.InputImage.end(), uint8_t{0});
     std::fill(state.HoldingImage.begin(), state.HoldingImage.end(), uint8_t{0});
+    const DemoPlant& plant = PlantOf(model);
     RegisterWriter writer(state);
-    WriteCurrentValues(writer, 0);
-    WriteSettings(writer);
-    WriteChannels(writer);
-    WriteInterfaces(writer);
-    WriteArchives(state);
-    WriteJournals(state);
+    WriteCurrentValues(writer, model, 0);
+    WriteSettings(writer, plant);
+    WriteChannels(writer, plant);
+    WriteInterfaces(writer, plant);
+    WriteArchives(state, model);
+    WriteJournals(state, model);
     state.StoreRingPointers();
     return state;
 }

@@ -13,3 +13,11 @@ bool RoundHalfEvenToInt64(double value, int64_t& result) noexcept;
 // RoundHalfEven as a 32-bit integer clamped to [low, high]; NaN gives 0 (clamped). For pixels
 // of windows and stored positions, where a value from a file may be anything.
 int32_t RoundHalfEvenClamped(double value, int32_t low, int32_t high) noexcept;
+
+// A page position or size in whole pixels, as the windows draw it: RoundHalfEven clamped to
+// plus or minus 10^9, so that a position read from a file, however far out, lands far off the
+// window instead of overflowing.
+inline int32_t RoundPixel(double value) noexcept
+{
+    return RoundHalfEvenClamped(value, -1000000000, 1000000000);
+}

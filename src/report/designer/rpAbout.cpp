@@ -5,8 +5,11 @@
 #include "report/model/rpRes.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,6 +37,42 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
 
 } // namespace
 
+QPixmap TrpAboutForm::Logo()
+{
+    // A report page: a sheet with a folded corner, a title bar, table rows and a small chart.
+    constexpr int kSize = 48;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x20, 0x40, 0x80);
+    QPainterPath sheet;
+    sheet.moveTo(7.5, 2.5);
+    sheet.lineTo(31.5, 2.5);
+    sheet.lineTo(41.5, 12.5);
+    sheet.lineTo(41.5, 45.5);
+    sheet.lineTo(7.5, 45.5);
+    sheet.closeSubpath();
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    painter.setBrush(Qt::white);
+    painter.drawPath(sheet);
+    painter.setBrush(QColor(0xD8, 0xD8, 0xD8));
+    painter.drawPolygon(QPolygonF({QPointF(31.5, 2.5), QPointF(31.5, 12.5), QPointF(41.5, 12.5)}));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRect(QRectF(11, 7, 17, 4));
+    painter.setBrush(QColor(0xA0, 0xA8, 0xB8));
+    for (int row = 0; row < 3; ++row)
+        painter.drawRect(QRectF(11, 16 + 5 * row, 27, 2));
+    const QColor bars[] = {QColor(0xE0, 0x80, 0x20), QColor(0x30, 0x90, 0x50), ink};
+    const double heights[] = {7, 11, 5};
+    for (int bar = 0; bar < 3; ++bar) {
+        painter.setBrush(bars[bar]);
+        painter.drawRect(QRectF(13 + 8 * bar, 42 - heights[bar], 5, heights[bar]));
+    }
+    return pixmap;
+}
+
 TrpAboutForm::TrpAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("rpAboutForm"));
@@ -52,16 +91,33 @@ TrpAboutForm::TrpAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
 
+    // The logo, and right of it the name with its registered-trade-mark sign over the version.
+    auto* head = new QHBoxLayout;
+    auto* logo = new QLabel(frame);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setPixmap(Logo());
+    head->addWidget(logo, 0, Qt::AlignTop);
+    head->addStretch(1);
+    auto* names = new QVBoxLayout;
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(1);
     auto* title = MakeLabel(frame, QStringLiteral("Label1"), QStringLiteral("RedaVedera"), 0);
     QFont big = title->font();
     big.setPointSize(16);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignRight);
-    layout->addWidget(title);
+    nameRow->addStretch(1);
+    nameRow->addWidget(title);
+    auto* mark = MakeLabel(frame, QStringLiteral("Label10"), QStringLiteral("®"), 0);
+    mark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nameRow->addWidget(mark, 0, Qt::AlignTop);
+    names->addLayout(nameRow);
     auto* version = MakeLabel(frame, QStringLiteral("Label2"), QStringLiteral(DAX_REPORT_VERSION), 0);
     version->setAlignment(Qt::AlignRight);
-    layout->addWidget(version);
+    names->addWidget(version);
+    head->addLayout(names);
+    layout->addLayout(head);
     auto* bevel = new QFrame(frame);
     bevel->setObjectName(QStringLiteral("Bevel2"));
     bevel->setFrameShape(QFrame::HLine);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The about box of the report subsystems: the library's name, version and rights notice, and
-// the links its texts provide.
+// The about box of the report subsystems: the library's logo, name, version and rights notice,
+// and the links its texts provide.
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 
@@ -12,6 +13,8 @@ class TrpAboutForm : public QDialog {
 public:
     explicit TrpAboutForm(QWidget* parent = nullptr);
 
+    // The library's logo picture, 48 pixels square.
+    static QPixmap Logo();
     // The rights notice with the year of the report clock.
     static QString RightsNotice();
     // Opens a label's link: tag 1 its text as a web address, tag 2 "mailto:" and its text.

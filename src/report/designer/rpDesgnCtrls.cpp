@@ -1,5 +1,6 @@
 #include "rpDesgnCtrls.h"
 
+#include "report/core/Rounding.h"
 #include "report/core/Services.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass.h"
@@ -15,12 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// Rounding to the nearest integer, ties to even.
-int R(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 // The rulers and the colour swatches: a colour that is none shows as the paper they stand for.
 QColor PaperColor(TColor color)
@@ -151,8 +146,8 @@ void TrpRuler::Paint(QPainter& painter) const
     const double length = size_ != 0 ? size_ : (left_ ? h : w) + start_;
     int origin = offset_ - start_;
     if (units_ == ruChars)
-        origin += R((left_ ? kCharY : kCharX) * scale_ / 2);
-    const int last = R(length / u) + start_;
+        origin += RoundPixel((left_ ? kCharY : kCharX) * scale_ / 2);
+    const int last = RoundPixel(length / u) + start_;
     const int widest = metrics.horizontalAdvance(QString::number(units_ == ruPixels ? last : last / 10));
     const double group = 10 * u;
 
@@ -173,7 +168,7 @@ void TrpRuler::Paint(QPainter& painter) const
             d = 0;
         if (p < start_)
             continue;
-        const int at = R(p) + origin;
+        const int at = RoundPixel(p) + origin;
         bool labelled = false;
         if (i % large == 0) {
             int k = units_ == ruPixels ? 100 : 10;
@@ -206,7 +201,7 @@ void TrpRuler::Paint(QPainter& painter) const
     }
     const double mark = units_ == ruPixels ? position_ * u : position_ * u * 10;
     if (mark >= start_) {
-        const int at = R(mark) + origin;
+        const int at = RoundPixel(mark) + origin;
         if (left_)
             painter.drawLine(3, at, 16, at);
         else

@@ -89,6 +89,12 @@ public:
 
     // --- the state display
     void UpdateControls();
+    // The parts of UpdateControls: the look of one object (none: empty boxes, buttons up), the
+    // formatting controls and the commands the selection allows, the status bar's object text.
+    void ShowLookOf(TrpComponent* c);
+    void EnableFormatControls(TrpComponent* c, bool many);
+    void EnableSelectionCommands(TrpComponent* c, size_t n);
+    void ShowSelectedObject(TrpComponent* c);
     // Undo and Redo as the snapshots allow.
     void UpdateUndoCommands();
     void UpdateCaption();
@@ -429,11 +435,11 @@ private:
     std::unique_ptr<TSampleFormat> FSampleFormat;
     ITrpDialogWindow* FDialogForm = nullptr;
     QStringList FRecentFiles;
-    std::array<QString, 256> FPagePositions;
+    std::array<QString, 256> FPagePositions; // per page tab, its scroll position "x:y"
     double FScale = 1;
     TrpDesignerUnits FUnits = duCM;
-    TrpDesignerUnits FOldUnits = duCM;
-    double FGridSize1 = 0.1;
+    TrpDesignerUnits FOldUnits = duCM;   // the report pages' units, back after a dialog or data page
+    double FGridSize1 = 0.1;             // grid steps: centimetres, inches, pixels, dialog pages
     double FGridSize2 = 0.1;
     double FGridSize3 = 4;
     double FGridSize4 = 4;
@@ -454,12 +460,12 @@ private:
     int32_t FWorkspaceColor = kClWindow;
     int32_t FToolsColor = kClWindow;
     QPointer<QObject> FModifiedBy;       // the window that reported the last change
-    bool FLockSelectionChanged = false;
-    bool FUpdatingControls = false;
+    bool FLockSelectionChanged = false;  // a reload of the tabs: selection changes are not followed
+    bool FUpdatingControls = false;      // the state display sets the controls: their handlers keep still
     bool FUnitsClicked = false;          // the last press lay in panel 0
     bool FMouseDown = false;             // a tab drag is armed
-    int FDragTab = -1;
-    QString FCoord1, FCoord2, FCoord3;
+    int FDragTab = -1;                   // the tab a drag started on
+    QString FCoord1, FCoord2, FCoord3;   // the status bar's position, size and scale texts
     bool FScriptRunning = false;
     bool FScriptStopped = false;         // the debugger pauses at a line
     bool FScriptStep = false;            // stop at every line
@@ -474,8 +480,8 @@ private:
     bool FSearchCase = false;
     bool FSearchReplace = false;
     int FSearchIndex = 0;
-    int FCurrentTab = -1;
-    bool FChangingTab = false;
+    int FCurrentTab = -1;                // the shown page's tab; -1 until a page is shown after the tabs changed
+    bool FChangingTab = false;           // the tab bar is set by code: its change is no click
     int32_t FColor = 0x1FFFFFFF;         // the last colour picked in a selector (none at first)
     int FLineStyle = 0;                  // the last frame style picked
 };

@@ -32,6 +32,94 @@
 
 namespace {
 
+// The tags of the formatting controls, named after the controls. Each control carries its tag
+// as the "tag" property (a selector copies its button's), and ToolButtonClick dispatches on it.
+enum TrpFormatTag : int {
+    // Text tool bar: the font.
+    tagFontNameCB = 0,
+    tagFontSizeCB = 1,
+    tagBoldB = 2,
+    tagItalicB = 3,
+    tagUnderlineB = 4,
+    tagFontColorB = 5,
+    // Text tool bar: the alignment of a memo's text.
+    tagTextAlignLeftB = 7,
+    tagTextAlignCenterB = 8,
+    tagTextAlignRightB = 9,
+    tagTextAlignBlockB = 10,
+    tagTextAlignTopB = 11,
+    tagTextAlignMiddleB = 12,
+    tagTextAlignBottomB = 13,
+    // Frame tool bar.
+    tagFrameTopB = 20,
+    tagFrameBottomB = 21,
+    tagFrameLeftB = 22,
+    tagFrameRightB = 23,
+    tagFrameAllB = 24,
+    tagFrameNoB = 25,
+    tagFillColorB = 26,
+    tagFrameColorB = 27,
+    tagFrameStyleB = 28,
+    tagFrameWidthCB = 29,
+    // A memo's rotation (the items of RotationPopup), the alignment palette's grid button, the
+    // shadow, a memo's style.
+    tagRotationPopup = 30,
+    tagSetToGridB = 31,
+    tagShadowB = 32,
+    tagStyleCB = 33,
+    // The dot-matrix font menu, Bold to 15 cpi, one bit of the font style each.
+    tagDMPBoldMI = 34,
+    tagDMPN15cpiMI = 42,
+    // The font dialog.
+    tagFontB = 43,
+};
+
+// The buttons that act on a click, and the boxes that act on a choice, with their tags.
+struct TaggedControl {
+    const char* Name;
+    TrpFormatTag Tag;
+};
+
+constexpr TaggedControl kFormatButtons[] = {
+    {"BoldB", tagBoldB},
+    {"ItalicB", tagItalicB},
+    {"UnderlineB", tagUnderlineB},
+    {"TextAlignLeftB", tagTextAlignLeftB},
+    {"TextAlignCenterB", tagTextAlignCenterB},
+    {"TextAlignRightB", tagTextAlignRightB},
+    {"TextAlignBlockB", tagTextAlignBlockB},
+    {"TextAlignTopB", tagTextAlignTopB},
+    {"TextAlignMiddleB", tagTextAlignMiddleB},
+    {"TextAlignBottomB", tagTextAlignBottomB},
+    {"FrameTopB", tagFrameTopB},
+    {"FrameBottomB", tagFrameBottomB},
+    {"FrameLeftB", tagFrameLeftB},
+    {"FrameRightB", tagFrameRightB},
+    {"FrameAllB", tagFrameAllB},
+    {"FrameNoB", tagFrameNoB},
+    {"SetToGridB", tagSetToGridB},
+    {"ShadowB", tagShadowB},
+    {"FontB", tagFontB},
+};
+
+constexpr TaggedControl kFormatBoxes[] = {
+    {"FontNameCB", tagFontNameCB},
+    {"FontSizeCB", tagFontSizeCB},
+    {"FrameWidthCB", tagFrameWidthCB},
+    {"StyleCB", tagStyleCB},
+};
+
+// The button a tag belongs to, whose down state switches what the tag changes; null for tags
+// of boxes, menus and selectors.
+const char* ButtonOf(int tag)
+{
+    for (const TaggedControl& control : kFormatButtons) {
+        if (control.Tag == tag)
+            return control.Name;
+    }
+    return nullptr;
+}
+
 int TagOf(QObject* sender)
 {
     if (auto* selector = dynamic_cast<TrpCustomSelector*>(sender))
@@ -92,23 +180,279 @@ double ToGrid(double value, double step)
 const char* const kDMPItems[] = {"BoldMI",      "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
                                  "CondensedMI", "WideMI",   "N12cpiMI",    "N15cpiMI"};
 
+bool IsTextAlignment(int tag)
+{
+    return tag >= tagTextAlignLeftB && tag <= tagTextAlignBottomB;
+}
+
+bool IsDMPStyle(int tag)
+{
+    return tag >= tagDMPBoldMI && tag <= tagDMPN15cpiMI;
+}
+
+// A memo formatted by hand with these no longer follows its style: the font and the frame
+// lines, colours, style and width are what a style sets.
+bool ClearsMemoStyle(int tag)
+{
+    return (tag >= tagFontNameCB && tag <= tagFontColorB) || (tag >= tagFrameTopB && tag <= tagFrameWidthCB) ||
+           tag == tagShadowB;
+}
+
+// After these the buttons and boxes no longer show the object's look: all or no frame lines
+// change four buttons at once, a style brings its own font and frame, the dot-matrix menu
+// ticks its items, the font dialog sets the whole font.
+bool RefreshesControls(int tag)
+{
+    return tag == tagFrameAllB || tag == tagFrameNoB || tag == tagStyleCB || IsDMPStyle(tag) || tag == tagFontB;
+}
+
+// What one click of a formatting control sets, read from the controls once for every selected
+// object.
+struct FormatChange {
+    int Tag = -1;
+    bool Down = false;           // the tag's button is down
+    QString Name;                // the font name box's text; the chosen style, empty for none
+    int FontSize = 0;
+    double FrameWidth = 0;
+    int32_t Color = 0;           // the colour picked in the selector
+    int LineStyle = 0;           // the frame style picked in the selector
+    int Rotation = 0;            // the rotation item's angle
+    bool Ticked = false;         // the dot-matrix menu item was ticked before the click
+    double GridX = 1;            // the workspace's grid steps
+    double GridY = 1;
+    std::unique_ptr<TrpFont> Font; // the font dialog's answer; null when cancelled
+};
+
+// The font dialog starts from the first object's font; the chosen font goes to every object.
+std::unique_ptr<TrpFont> AskFont(const TrpFont& font)
+{
+    UiFont ui;
+    ui.Name = font.Name();
+    ui.Size = font.Size();
+    ui.Bold = font.Style() & kFontStyleBold;
+    ui.Italic = font.Style() & kFontStyleItalic;
+    ui.Underline = font.Style() & kFontStyleUnderline;
+    ui.StrikeOut = font.Style() & kFontStyleStrikeOut;
+    ui.Rgb = ColorToRgb(font.Color());
+    if (!ReportServices::Ui().FontDialog(ui))
+        return nullptr;
+    auto chosen = std::make_unique<TrpFont>();
+    chosen->Assign(font);
+    chosen->SetName(ui.Name);
+    chosen->SetSize(ui.Size);
+    chosen->SetStyle((ui.Bold ? kFontStyleBold : 0u) | (ui.Italic ? kFontStyleItalic : 0u) |
+                     (ui.Underline ? kFontStyleUnderline : 0u) | (ui.StrikeOut ? kFontStyleStrikeOut : 0u));
+    chosen->SetColor(RgbToColor(ui.Rgb));
+    return chosen;
+}
+
+// Reads what the tag sets. A number its box cannot take is refused with an error before
+// anything changes.
+FormatChange ReadFormatChange(TrpDesignerForm& form, QObject* sender, int tag, const TrpComponent& first)
+{
+    const auto boxText = [&](const char* name) {
+        auto* box = qobject_cast<QComboBox*>(form.Control(QString::fromLatin1(name)));
+        return box != nullptr ? box->currentText() : QString();
+    };
+    FormatChange change;
+    change.Tag = tag;
+    if (tag == tagFontB)
+        change.Font = AskFont(first.Font());
+    // A menu item of the dot-matrix font menu has already changed its tick when this runs.
+    if (auto* item = qobject_cast<QAction*>(sender); item != nullptr && IsDMPStyle(tag))
+        change.Ticked = item->isCheckable() ? !item->isChecked() : false;
+    if (tag == tagFontSizeCB) {
+        QWidget* box = form.Control(QStringLiteral("FontSizeCB"));
+        change.FontSize =
+            DesignerFields::ReadInteger(box, boxText("FontSizeCB"), BoxName(box), DesignerFields::kObjectFontSize);
+    }
+    if (tag == tagFrameWidthCB) {
+        QWidget* box = form.Control(QStringLiteral("FrameWidthCB"));
+        change.FrameWidth = DesignerFields::ReadNumber(box, boxText("FrameWidthCB"), BoxName(box), {0, kMaxFrameWidth});
+    }
+    if (const char* name = ButtonOf(tag)) {
+        auto* button = qobject_cast<QToolButton*>(form.Control(QString::fromLatin1(name)));
+        change.Down = button != nullptr && button->isChecked();
+    }
+    if (tag == tagFontNameCB)
+        change.Name = boxText("FontNameCB");
+    if (tag == tagStyleCB) {
+        auto* box = qobject_cast<QComboBox*>(form.Control(QStringLiteral("StyleCB")));
+        change.Name = box == nullptr || box->currentIndex() <= 0 ? QString() : box->currentText();
+    }
+    change.Color = form.PickedColor();
+    change.LineStyle = form.PickedLineStyle();
+    change.Rotation = sender->property("helpContext").toInt();
+    if (const TrpDesignerWorkspace* workspace = form.Workspace()) {
+        change.GridX = workspace->GridX() > 0 ? workspace->GridX() : 1;
+        change.GridY = workspace->GridY() > 0 ? workspace->GridY() : 1;
+    }
+    return change;
+}
+
+// The Text tool bar's font controls and the font dialog.
+void ApplyFont(const FormatChange& change, TrpComponent& c)
+{
+    const auto styleBit = [&](uint32_t bit) {
+        c.Font().SetStyle(change.Down ? (c.Font().Style() | bit) : (c.Font().Style() & ~bit));
+    };
+    switch (change.Tag) {
+    case tagFontNameCB:
+        c.Font().SetName(change.Name);
+        break;
+    case tagFontSizeCB:
+        c.Font().SetSize(change.FontSize);
+        break;
+    case tagBoldB:
+        styleBit(kFontStyleBold);
+        break;
+    case tagItalicB:
+        styleBit(kFontStyleItalic);
+        break;
+    case tagUnderlineB:
+        styleBit(kFontStyleUnderline);
+        break;
+    case tagFontColorB:
+        c.Font().SetColor(change.Color);
+        break;
+    case tagFontB:
+        if (change.Font != nullptr)
+            c.SetFont(*change.Font);
+        break;
+    default:
+        break;
+    }
+}
+
+// The Text tool bar's alignment buttons act like radio buttons without a "none": a button let
+// up leaves the text justified (horizontally) or at the bottom (vertically).
+void ApplyTextAlignment(const FormatChange& change, TrpComponent& c)
+{
+    auto* memo = dynamic_cast<TrpCustomMemoView*>(&c);
+    if (memo == nullptr)
+        return;
+    static const TrpHAlign kHorizontal[] = {haLeft, haCenter, haRight, haBlock};
+    static const TrpVAlign kVertical[] = {vaTop, vaCenter, vaBottom};
+    if (change.Tag <= tagTextAlignBlockB)
+        memo->HAlign = change.Down ? kHorizontal[change.Tag - tagTextAlignLeftB] : haBlock;
+    else
+        memo->VAlign = change.Down ? kVertical[change.Tag - tagTextAlignTopB] : vaBottom;
+}
+
+// The fill colour reaches whatever has one: a view, a page (a dialog page's shows in the
+// workspace at once), a dialog control.
+void ApplyFill(const FormatChange& change, TrpComponent& c, TrpDesignerWorkspace* workspace)
+{
+    if (auto* view = dynamic_cast<TrpView*>(&c)) {
+        view->Color = change.Color;
+    } else if (auto* reportPage = dynamic_cast<TrpReportPage*>(&c)) {
+        reportPage->SetColor(change.Color);
+    } else if (auto* dialogPage = dynamic_cast<TrpDialogPage*>(&c)) {
+        dialogPage->SetColor(change.Color);
+        if (workspace != nullptr)
+            workspace->SetColor(change.Color);
+    } else if (auto* control = dynamic_cast<TrpDialogControl*>(&c)) {
+        control->SetColor(change.Color);
+    }
+}
+
+// The Frame tool bar's lines, colour, style, width and shadow, on a view's or a report page's
+// frame.
+void ApplyFrame(const FormatChange& change, TrpComponent& c)
+{
+    TrpFrame* frame = FrameOf(&c);
+    if (frame == nullptr)
+        return;
+    static const TrpFrameType kLines[] = {ftTop, ftBottom, ftLeft, ftRight};
+    switch (change.Tag) {
+    case tagFrameTopB:
+    case tagFrameBottomB:
+    case tagFrameLeftB:
+    case tagFrameRightB: {
+        const uint32_t line = 1u << kLines[change.Tag - tagFrameTopB];
+        frame->Typ = change.Down ? (frame->Typ | line) : (frame->Typ & ~line);
+        break;
+    }
+    case tagFrameAllB:
+        frame->Typ = kAllFrameSides;
+        break;
+    case tagFrameNoB:
+        frame->Typ = 0;
+        break;
+    case tagFrameColorB:
+        frame->SetColor(change.Color);
+        break;
+    case tagFrameStyleB:
+        frame->SetStyle(static_cast<TrpFrameStyle>(change.LineStyle));
+        break;
+    case tagFrameWidthCB:
+        frame->SetWidth(change.FrameWidth);
+        break;
+    case tagShadowB:
+        frame->DropShadow = change.Down;
+        break;
+    default:
+        break;
+    }
+}
+
+// Left, top, width and height to whole grid steps; a size that would vanish keeps one step.
+void SetToGrid(const FormatChange& change, TrpComponent& c)
+{
+    double width = ToGrid(c.Width(), change.GridX);
+    double height = ToGrid(c.Height(), change.GridY);
+    if (width == 0)
+        width = change.GridX;
+    if (height == 0)
+        height = change.GridY;
+    c.SetBounds(ToGrid(c.Left(), change.GridX), ToGrid(c.Top(), change.GridY), width, height);
+}
+
+// The dot-matrix font menu switches one printer mode: off when its item was ticked.
+void ApplyDMPStyle(const FormatChange& change, TrpComponent& c)
+{
+    TrpDMPFontStyles style = 0;
+    if (!DMPStyleOf(&c, style))
+        return;
+    const auto bit = static_cast<TrpDMPFontStyles>(1u << (change.Tag - tagDMPBoldMI));
+    SetDMPStyle(&c, change.Ticked ? (style & ~bit) : (style | bit));
+}
+
+// One object, by the tool bar group the tag belongs to.
+void ApplyFormat(const FormatChange& change, TrpComponent& c, TrpDesignerWorkspace* workspace)
+{
+    const int tag = change.Tag;
+    auto* memo = dynamic_cast<TrpCustomMemoView*>(&c);
+    if ((tag >= tagFontNameCB && tag <= tagFontColorB) || tag == tagFontB)
+        ApplyFont(change, c);
+    else if (IsTextAlignment(tag))
+        ApplyTextAlignment(change, c);
+    else if (tag == tagFillColorB)
+        ApplyFill(change, c, workspace);
+    else if ((tag >= tagFrameTopB && tag <= tagFrameWidthCB) || tag == tagShadowB)
+        ApplyFrame(change, c);
+    else if (tag == tagRotationPopup && memo != nullptr)
+        memo->SetRotation(change.Rotation);
+    else if (tag == tagStyleCB && memo != nullptr)
+        memo->SetStyle(change.Name);
+    else if (tag == tagSetToGridB)
+        SetToGrid(change, c);
+    else if (IsDMPStyle(tag))
+        ApplyDMPStyle(change, c);
+}
+
 } // namespace
 
 // --- the formatting controls
 
+// Every formatting control of the Text and Frame tool bars, their selectors, the rotation and
+// dot-matrix menus comes here with its tag; each selected object that may be modified takes
+// the change, and a formatted memo becomes the look of the next memo inserted.
 void TrpDesignerForm::ToolButtonClick(QObject* sender)
 {
     if (FUpdatingControls || sender == nullptr)
         return;
     const int tag = TagOf(sender);
-    const auto down = [&](const char* name) {
-        auto* button = qobject_cast<QToolButton*>(Control(QString::fromLatin1(name)));
-        return button != nullptr && button->isChecked();
-    };
-    const auto boxText = [&](const char* name) {
-        auto* box = qobject_cast<QComboBox*>(Control(QString::fromLatin1(name)));
-        return box != nullptr ? box->currentText() : QString();
-    };
     std::vector<TrpComponent*> selected;
     for (const QPointer<TrpComponent>& object : SelectedObjects()) {
         if (object != nullptr)
@@ -116,200 +460,21 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
     }
     if (selected.empty())
         return;
-
-    // The font dialog starts from the first object's font; the chosen font goes to every object.
-    std::unique_ptr<TrpFont> chosen;
-    if (tag == 43) {
-        if (Report()->DotMatrixReport)
-            return; // the button only drops down the dot-matrix menu then
-        const TrpFont& font = selected.front()->Font();
-        UiFont ui;
-        ui.Name = font.Name();
-        ui.Size = font.Size();
-        ui.Bold = font.Style() & kFontStyleBold;
-        ui.Italic = font.Style() & kFontStyleItalic;
-        ui.Underline = font.Style() & kFontStyleUnderline;
-        ui.StrikeOut = font.Style() & kFontStyleStrikeOut;
-        ui.Rgb = ColorToRgb(font.Color());
-        if (ReportServices::Ui().FontDialog(ui)) {
-            chosen = std::make_unique<TrpFont>();
-            chosen->Assign(font);
-            chosen->SetName(ui.Name);
-            chosen->SetSize(ui.Size);
-            chosen->SetStyle((ui.Bold ? kFontStyleBold : 0u) | (ui.Italic ? kFontStyleItalic : 0u) |
-                             (ui.Underline ? kFontStyleUnderline : 0u) | (ui.StrikeOut ? kFontStyleStrikeOut : 0u));
-            chosen->SetColor(RgbToColor(ui.Rgb));
-        }
-    }
-    // A menu item of the dot-matrix font menu has already changed its tick when this runs.
-    bool ticked = false;
-    if (auto* item = qobject_cast<QAction*>(sender); item != nullptr && tag >= 34 && tag <= 42)
-        ticked = item->isCheckable() ? !item->isChecked() : false;
-
-    // Values read once for all objects; a number the box cannot take is refused and changes
-    // nothing.
-    int fontSize = 0;
-    if (tag == 1) {
-        QWidget* box = Control(QStringLiteral("FontSizeCB"));
-        fontSize = DesignerFields::ReadInteger(box, boxText("FontSizeCB"), BoxName(box), DesignerFields::kObjectFontSize);
-    }
-    double frameWidth = 0;
-    if (tag == 29) {
-        QWidget* box = Control(QStringLiteral("FrameWidthCB"));
-        frameWidth = DesignerFields::ReadNumber(box, boxText("FrameWidthCB"), BoxName(box), {0, kMaxFrameWidth});
-    }
-
+    // On a dot-matrix report the font button only drops down the dot-matrix font menu.
+    if (tag == tagFontB && Report()->DotMatrixReport)
+        return;
+    const FormatChange change = ReadFormatChange(*this, sender, tag, *selected.front());
     bool changed = false;
     for (TrpComponent* c : selected) {
         if (Restricted(c, rfDontModify))
             continue;
+        ApplyFormat(change, *c, FWorkspace);
         auto* memo = dynamic_cast<TrpCustomMemoView*>(c);
-        auto* view = dynamic_cast<TrpView*>(c);
-        TrpFrame* frame = FrameOf(c);
-        const auto styleBit = [&](uint32_t bit, bool on) {
-            c->Font().SetStyle(on ? (c->Font().Style() | bit) : (c->Font().Style() & ~bit));
-        };
-        const auto frameLine = [&](TrpFrameType side, bool on) {
-            if (frame != nullptr)
-                frame->Typ = on ? (frame->Typ | (1u << side)) : (frame->Typ & ~(1u << side));
-        };
-        switch (tag) {
-        case 0:
-            c->Font().SetName(boxText("FontNameCB"));
-            break;
-        case 1:
-            c->Font().SetSize(fontSize);
-            break;
-        case 2:
-            styleBit(kFontStyleBold, down("BoldB"));
-            break;
-        case 3:
-            styleBit(kFontStyleItalic, down("ItalicB"));
-            break;
-        case 4:
-            styleBit(kFontStyleUnderline, down("UnderlineB"));
-            break;
-        case 5:
-            c->Font().SetColor(FColor);
-            break;
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-            if (memo != nullptr) {
-                if (tag == 7 && down("TextAlignLeftB"))
-                    memo->HAlign = haLeft;
-                else if (tag == 8 && down("TextAlignCenterB"))
-                    memo->HAlign = haCenter;
-                else if (tag == 9 && down("TextAlignRightB"))
-                    memo->HAlign = haRight;
-                else
-                    memo->HAlign = haBlock;
-            }
-            break;
-        case 11:
-        case 12:
-        case 13:
-            if (memo != nullptr) {
-                if (tag == 11 && down("TextAlignTopB"))
-                    memo->VAlign = vaTop;
-                else if (tag == 12 && down("TextAlignMiddleB"))
-                    memo->VAlign = vaCenter;
-                else
-                    memo->VAlign = vaBottom;
-            }
-            break;
-        case 20:
-            frameLine(ftTop, down("FrameTopB"));
-            break;
-        case 21:
-            frameLine(ftBottom, down("FrameBottomB"));
-            break;
-        case 22:
-            frameLine(ftLeft, down("FrameLeftB"));
-            break;
-        case 23:
-            frameLine(ftRight, down("FrameRightB"));
-            break;
-        case 24:
-            if (frame != nullptr)
-                frame->Typ = kAllFrameSides;
-            break;
-        case 25:
-            if (frame != nullptr)
-                frame->Typ = 0;
-            break;
-        case 26:
-            if (view != nullptr) {
-                view->Color = FColor;
-            } else if (auto* reportPage = dynamic_cast<TrpReportPage*>(c)) {
-                reportPage->SetColor(FColor);
-            } else if (auto* dialogPage = dynamic_cast<TrpDialogPage*>(c)) {
-                dialogPage->SetColor(FColor);
-                FWorkspace->SetColor(FColor);
-            } else if (auto* control = dynamic_cast<TrpDialogControl*>(c)) {
-                control->SetColor(FColor);
-            }
-            break;
-        case 27:
-            if (frame != nullptr)
-                frame->SetColor(FColor);
-            break;
-        case 28:
-            if (frame != nullptr)
-                frame->SetStyle(static_cast<TrpFrameStyle>(FLineStyle));
-            break;
-        case 29:
-            if (frame != nullptr)
-                frame->SetWidth(frameWidth);
-            break;
-        case 30:
-            if (memo != nullptr)
-                memo->SetRotation(sender->property("helpContext").toInt());
-            break;
-        case 31: {
-            const double stepX = FWorkspace->GridX() > 0 ? FWorkspace->GridX() : 1;
-            const double stepY = FWorkspace->GridY() > 0 ? FWorkspace->GridY() : 1;
-            double width = ToGrid(c->Width(), stepX);
-            double height = ToGrid(c->Height(), stepY);
-            if (width == 0)
-                width = stepX;
-            if (height == 0)
-                height = stepY;
-            c->SetBounds(ToGrid(c->Left(), stepX), ToGrid(c->Top(), stepY), width, height);
-            break;
-        }
-        case 32:
-            if (frame != nullptr)
-                frame->DropShadow = down("ShadowB");
-            break;
-        case 33:
-            if (memo != nullptr) {
-                auto* box = qobject_cast<QComboBox*>(Control(QStringLiteral("StyleCB")));
-                memo->SetStyle(box == nullptr || box->currentIndex() <= 0 ? QString() : box->currentText());
-            }
-            break;
-        case 43:
-            if (chosen != nullptr)
-                c->SetFont(*chosen);
-            break;
-        default:
-            if (tag >= 34 && tag <= 42) {
-                TrpDMPFontStyles style = 0;
-                if (DMPStyleOf(c, style)) {
-                    const auto bit = static_cast<TrpDMPFontStyles>(1u << (tag - 34));
-                    SetDMPStyle(c, ticked ? (style & ~bit) : (style | bit));
-                }
-            }
-            break;
-        }
-        // A memo formatted by hand no longer follows its style.
-        if (memo != nullptr && ((tag >= 0 && tag <= 5) || (tag >= 20 && tag <= 29) || tag == 32)) {
+        if (memo != nullptr && ClearsMemoStyle(tag)) {
             memo->SetStyle(QString());
             if (auto* box = qobject_cast<QComboBox*>(Control(QStringLiteral("StyleCB"))))
                 box->setCurrentIndex(box->count() > 0 ? 0 : -1);
         }
-        // The next memo inserted looks like the last one formatted.
         if (memo != nullptr && FSampleFormat != nullptr)
             FSampleFormat->SetAsSample(*memo);
         changed = true;
@@ -318,9 +483,7 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
         return;
     FModifiedBy = this;
     SetModified(true);
-    // A style brings its own font and frame: the boxes and buttons show them, not the memo's
-    // look before.
-    if (tag == 24 || tag == 25 || tag == 33 || (tag >= 34 && tag <= 43))
+    if (RefreshesControls(tag))
         UpdateControls();
 }
 
@@ -339,7 +502,8 @@ TrpColorSelector* TrpDesignerForm::FontColorBClick(QObject* sender)
     }
     if (first != nullptr) {
         const int tag = selector->Tag();
-        FColor = tag == 5 ? first->Font().Color() : (tag == 27 ? first->Frame().Color() : first->Color);
+        FColor = tag == tagFontColorB ? first->Font().Color()
+                                      : (tag == tagFrameColorB ? first->Frame().Color() : first->Color);
     }
     QPointer<TrpDesignerForm> self(this);
     selector->OnColorChanged = [this, self](TrpColorSelector* picked) {
@@ -581,48 +745,51 @@ void TrpDesignerForm::ConnectFormatTools()
             control->setProperty("tag", tag);
         return control;
     };
-    const auto onClick = [&](const char* name, int tag, const std::function<void(QObject*)>& handler) {
-        auto* button = qobject_cast<QToolButton*>(tagged(name, tag));
+    const auto onClickUntagged = [&](QWidget* control, const std::function<void(QObject*)>& handler) {
+        auto* button = qobject_cast<QToolButton*>(control);
         if (button != nullptr)
             connect(button, &QToolButton::clicked, this, [this, button, handler] { Guard([&] { handler(button); }); });
     };
+    const auto onClick = [&](const char* name, int tag, const std::function<void(QObject*)>& handler) {
+        onClickUntagged(tagged(name, tag), handler);
+    };
+    // The Text and Frame tool bars' buttons and the grid button change the selection at once.
     const auto format = [this](QObject* sender) { ToolButtonClick(sender); };
-    for (const auto& [name, tag] : {std::pair{"BoldB", 2}, {"ItalicB", 3}, {"UnderlineB", 4},
-                                    {"TextAlignLeftB", 7}, {"TextAlignCenterB", 8}, {"TextAlignRightB", 9},
-                                    {"TextAlignBlockB", 10}, {"TextAlignTopB", 11}, {"TextAlignMiddleB", 12},
-                                    {"TextAlignBottomB", 13}, {"FrameTopB", 20}, {"FrameBottomB", 21},
-                                    {"FrameLeftB", 22}, {"FrameRightB", 23}, {"FrameAllB", 24}, {"FrameNoB", 25},
-                                    {"SetToGridB", 31}, {"ShadowB", 32}, {"FontB", 43}})
-        onClick(name, tag, format);
+    for (const TaggedControl& control : kFormatButtons)
+        onClick(control.Name, control.Tag, format);
+    // The colour and line-style buttons drop down a selector, which changes the selection when a
+    // choice is made.
     const auto colour = [this](QObject* sender) { FontColorBClick(sender); };
-    onClick("FontColorB", 5, colour);
-    onClick("FillColorB", 26, colour);
-    onClick("FrameColorB", 27, colour);
-    onClick("FrameStyleB", 28, [this](QObject*) { FrameStyleBClick(); });
-    onClick("HighlightB", 0, [this](QObject*) { HighlightBClick(); });
+    onClick("FontColorB", tagFontColorB, colour);
+    onClick("FillColorB", tagFillColorB, colour);
+    onClick("FrameColorB", tagFrameColorB, colour);
+    onClick("FrameStyleB", tagFrameStyleB, [this](QObject*) { FrameStyleBClick(); });
+    // The highlight and rotation buttons open their own editor or menu.
+    onClickUntagged(Control(QStringLiteral("HighlightB")), [this](QObject*) { HighlightBClick(); });
     auto* rotation = findChild<QMenu*>(QStringLiteral("RotationPopup"));
-    onClick("RotateB", 0, [this, rotation](QObject* sender) {
+    onClickUntagged(Control(QStringLiteral("RotateB")), [this, rotation](QObject* sender) {
         auto* button = qobject_cast<QWidget*>(sender);
         if (rotation != nullptr && button != nullptr)
             rotation->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
-    for (const auto& [name, tag] : {std::pair{"FontNameCB", 0}, {"FontSizeCB", 1}, {"FrameWidthCB", 29},
-                                    {"StyleCB", 33}}) {
-        auto* box = qobject_cast<QComboBox*>(tagged(name, tag));
+    // The boxes act on a choice from their list or Enter in their edit.
+    for (const TaggedControl& control : kFormatBoxes) {
+        auto* box = qobject_cast<QComboBox*>(tagged(control.Name, control.Tag));
         if (box != nullptr)
             connect(box, &QComboBox::activated, this, [this, box] { Guard([&] { ToolButtonClick(box); }); });
     }
     if (rotation != nullptr) {
         for (QAction* item : rotation->actions()) {
             // The item's help context is its angle, which its name carries ("R90MI").
-            item->setProperty("tag", 30);
+            item->setProperty("tag", tagRotationPopup);
             item->setProperty("helpContext", item->objectName().mid(1).chopped(2).toInt());
             item->setEnabled(true);
             connect(item, &QAction::triggered, this, [this, item] { Guard([&] { ToolButtonClick(item); }); });
         }
     }
+    // The dot-matrix font menu: one printer mode per item, in the order of their bits.
     if (auto* dmp = findChild<QMenu*>(QStringLiteral("DMPPopup"))) {
-        int tag = 34;
+        int tag = tagDMPBoldMI;
         for (const char* name : kDMPItems) {
             if (QAction* item = dmp->findChild<QAction*>(QString::fromLatin1(name))) {
                 item->setProperty("tag", tag);
@@ -632,6 +799,7 @@ void TrpDesignerForm::ConnectFormatTools()
             ++tag;
         }
     }
+    // The alignment palette: each button its own command.
     const std::pair<const char*, void (TrpDesignerForm::*)()> align[] = {
         {"AlignLeftsB", &TrpDesignerForm::AlignLeftsBClick},
         {"AlignRightsB", &TrpDesignerForm::AlignRightsBClick},

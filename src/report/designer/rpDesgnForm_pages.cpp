@@ -34,11 +34,6 @@
 
 namespace {
 
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
-
 } // namespace
 
 bool TrpDesignerForm::IsReportPageShown() const
@@ -187,7 +182,7 @@ void TrpDesignerForm::SetPage(TrpComponent* page)
         FWorkspace->SetShowGrid(FShowGrid);
         FWorkspace->SetOrigin(QPoint(0, 0));
         FWorkspace->SetScale(1);
-        FWorkspace->SetPageDimensions(R(dialogPage->Width()), R(dialogPage->Height()), QMargins());
+        FWorkspace->SetPageDimensions(RoundPixel(dialogPage->Width()), RoundPixel(dialogPage->Height()), QMargins());
         UpdateWorkspaceGrid();
         AttachDialogForm();
     } else if (dynamic_cast<TrpDataPage*>(page) != nullptr) {
@@ -238,12 +233,12 @@ void TrpDesignerForm::UpdatePageDimensions()
         if (page->LargeDesignHeight)
             height *= 5;
         const double pixels = 96 / 25.4;
-        FWorkspace->SetPageDimensions(R(page->PaperWidth() * pixels), R(height * pixels),
-                                      QMargins(R(page->LeftMargin * pixels), R(page->TopMargin * pixels),
-                                               R(page->RightMargin * pixels), R(page->BottomMargin * pixels)));
+        const QMargins margins(RoundPixel(page->LeftMargin * pixels), RoundPixel(page->TopMargin * pixels),
+                               RoundPixel(page->RightMargin * pixels), RoundPixel(page->BottomMargin * pixels));
+        FWorkspace->SetPageDimensions(RoundPixel(page->PaperWidth() * pixels), RoundPixel(height * pixels), margins);
     } else if (auto* data = dynamic_cast<TrpDataPage*>(Page())) {
         FWorkspace->SetOrigin(QPoint(0, 0));
-        FWorkspace->SetPageDimensions(R(data->Width()), R(data->Height()), QMargins());
+        FWorkspace->SetPageDimensions(RoundPixel(data->Width()), RoundPixel(data->Height()), QMargins());
     }
     if (!IsDialogPageShown())
         PlaceSheet();

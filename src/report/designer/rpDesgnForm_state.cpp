@@ -78,84 +78,103 @@ void TrpDesignerForm::SetDown(const QString& name, bool down)
         button->setChecked(down);
 }
 
+// The tool bars, commands and status bar follow the selection: the controls show the look of a
+// single selected object, are enabled for what the selection has, and the status bar names it.
 void TrpDesignerForm::UpdateControls()
 {
     if (FCodeWindow == nullptr)
         return;
+    // The formatting handler ignores the boxes and buttons while they are set from here.
     FUpdatingControls = true;
     const size_t n = SelectedObjects().size();
     TrpComponent* c = n > 0 ? SelectedObjects().front().data() : nullptr;
-    const bool pageShown = Page() != nullptr;
-    auto* memo = dynamic_cast<TrpCustomMemoView*>(c);
-    const bool dotMatrixPage = dynamic_cast<TrpDMPPage*>(Page()) != nullptr;
-    const bool cIsDMPPage = dynamic_cast<TrpDMPPage*>(c) != nullptr;
+    TrpComponent* single = n == 1 ? c : nullptr;
+    ShowLookOf(single);
+    EnableFormatControls(c, n > 1);
+    UpdateDMPControls();
+    EnableSelectionCommands(c, n);
+    ShowSelectedObject(single);
+    FUpdatingControls = false;
+}
 
+// The font, alignment, style and frame of one object in the Text and Frame tool bars; without
+// one the boxes are empty and the toggle buttons up.
+void TrpDesignerForm::ShowLookOf(TrpComponent* c)
+{
     auto* fontName = Combo(Control(QStringLiteral("FontNameCB")));
     auto* fontSize = Combo(Control(QStringLiteral("FontSizeCB")));
     auto* style = Combo(Control(QStringLiteral("StyleCB")));
     auto* frameWidth = Combo(Control(QStringLiteral("FrameWidthCB")));
-    static const char* const kToggles[] = {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB",
-                                           "TextAlignRightB", "TextAlignBlockB", "TextAlignTopB",
-                                           "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB", "FrameBottomB",
-                                           "FrameLeftB", "FrameRightB", "ShadowB"};
-    if (n == 1 && c != nullptr) {
-        // The index first: choosing none empties the edit text.
-        fontName->setCurrentIndex(fontName->findText(c->Font().Name()));
-        fontName->setEditText(c->Font().Name());
-        fontSize->setEditText(QString::number(c->Font().Size()));
-        const uint32_t fontStyle = c->Font().Style();
-        SetDown(QStringLiteral("BoldB"), fontStyle & kFontStyleBold);
-        SetDown(QStringLiteral("ItalicB"), fontStyle & kFontStyleItalic);
-        SetDown(QStringLiteral("UnderlineB"), fontStyle & kFontStyleUnderline);
-        if (memo != nullptr) {
-            SetDown(QStringLiteral("TextAlignLeftB"), memo->HAlign == haLeft);
-            SetDown(QStringLiteral("TextAlignCenterB"), memo->HAlign == haCenter);
-            SetDown(QStringLiteral("TextAlignRightB"), memo->HAlign == haRight);
-            SetDown(QStringLiteral("TextAlignBlockB"), memo->HAlign == haBlock);
-            SetDown(QStringLiteral("TextAlignTopB"), memo->VAlign == vaTop);
-            SetDown(QStringLiteral("TextAlignMiddleB"), memo->VAlign == vaCenter);
-            SetDown(QStringLiteral("TextAlignBottomB"), memo->VAlign == vaBottom);
-            if (dynamic_cast<TrpDMPMemoView*>(memo) == nullptr) {
-                const int index = memo->Style().isEmpty() ? 0 : style->findText(memo->Style());
-                style->setCurrentIndex(index >= 0 ? index : 0);
-            }
-        }
-        const TrpFrame* frame = nullptr;
-        if (auto* view = dynamic_cast<TrpView*>(c))
-            frame = &view->Frame();
-        else if (auto* reportPage = dynamic_cast<TrpReportPage*>(c))
-            frame = &reportPage->Frame();
-        frameWidth->clear();
-        // The widths as short as they are, with the locale's decimal separator.
-        const auto widthText = [](double width) {
-            return QString::number(width).replace(u'.', DesignerRuntime::Formats().DecimalSeparator);
-        };
-        for (double width : {0.1, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0})
-            frameWidth->addItem(widthText(width));
-        if (frame != nullptr) {
-            SetDown(QStringLiteral("FrameTopB"), frame->Typ & SetBit(ftTop));
-            SetDown(QStringLiteral("FrameBottomB"), frame->Typ & SetBit(ftBottom));
-            SetDown(QStringLiteral("FrameLeftB"), frame->Typ & SetBit(ftLeft));
-            SetDown(QStringLiteral("FrameRightB"), frame->Typ & SetBit(ftRight));
-            SetDown(QStringLiteral("ShadowB"), frame->DropShadow);
-            frameWidth->setEditText(widthText(frame->Width()));
-        }
-    } else {
+    if (c == nullptr) {
+        static const char* const kToggles[] = {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB",
+                                               "TextAlignRightB", "TextAlignBlockB", "TextAlignTopB",
+                                               "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB", "FrameBottomB",
+                                               "FrameLeftB", "FrameRightB", "ShadowB"};
         fontName->setCurrentIndex(-1);
         fontSize->setCurrentIndex(-1);
         fontSize->setEditText(QString());
         style->setCurrentIndex(-1);
         for (const char* name : kToggles)
             SetDown(QString::fromLatin1(name), false);
+        return;
     }
+    // The index first: choosing none empties the edit text.
+    fontName->setCurrentIndex(fontName->findText(c->Font().Name()));
+    fontName->setEditText(c->Font().Name());
+    fontSize->setEditText(QString::number(c->Font().Size()));
+    const uint32_t fontStyle = c->Font().Style();
+    SetDown(QStringLiteral("BoldB"), fontStyle & kFontStyleBold);
+    SetDown(QStringLiteral("ItalicB"), fontStyle & kFontStyleItalic);
+    SetDown(QStringLiteral("UnderlineB"), fontStyle & kFontStyleUnderline);
+    if (auto* memo = dynamic_cast<TrpCustomMemoView*>(c)) {
+        SetDown(QStringLiteral("TextAlignLeftB"), memo->HAlign == haLeft);
+        SetDown(QStringLiteral("TextAlignCenterB"), memo->HAlign == haCenter);
+        SetDown(QStringLiteral("TextAlignRightB"), memo->HAlign == haRight);
+        SetDown(QStringLiteral("TextAlignBlockB"), memo->HAlign == haBlock);
+        SetDown(QStringLiteral("TextAlignTopB"), memo->VAlign == vaTop);
+        SetDown(QStringLiteral("TextAlignMiddleB"), memo->VAlign == vaCenter);
+        SetDown(QStringLiteral("TextAlignBottomB"), memo->VAlign == vaBottom);
+        if (dynamic_cast<TrpDMPMemoView*>(memo) == nullptr) {
+            const int index = memo->Style().isEmpty() ? 0 : style->findText(memo->Style());
+            style->setCurrentIndex(index >= 0 ? index : 0);
+        }
+    }
+    const TrpFrame* frame = nullptr;
+    if (auto* view = dynamic_cast<TrpView*>(c))
+        frame = &view->Frame();
+    else if (auto* reportPage = dynamic_cast<TrpReportPage*>(c))
+        frame = &reportPage->Frame();
+    frameWidth->clear();
+    // The widths as short as they are, with the locale's decimal separator.
+    const auto widthText = [](double width) {
+        return QString::number(width).replace(u'.', DesignerRuntime::Formats().DecimalSeparator);
+    };
+    for (double width : {0.1, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0})
+        frameWidth->addItem(widthText(width));
+    if (frame != nullptr) {
+        SetDown(QStringLiteral("FrameTopB"), frame->Typ & SetBit(ftTop));
+        SetDown(QStringLiteral("FrameBottomB"), frame->Typ & SetBit(ftBottom));
+        SetDown(QStringLiteral("FrameLeftB"), frame->Typ & SetBit(ftLeft));
+        SetDown(QStringLiteral("FrameRightB"), frame->Typ & SetBit(ftRight));
+        SetDown(QStringLiteral("ShadowB"), frame->DropShadow);
+        frameWidth->setEditText(widthText(frame->Width()));
+    }
+}
 
+// The formatting controls are enabled for what the first selected object publishes (any of
+// them for several objects); a dot-matrix page has only the font button, for its own menu.
+void TrpDesignerForm::EnableFormatControls(TrpComponent* c, bool many)
+{
+    const bool pageShown = Page() != nullptr;
+    const bool dotMatrixPage = dynamic_cast<TrpDMPPage*>(Page()) != nullptr;
+    const bool cIsDMPPage = dynamic_cast<TrpDMPPage*>(c) != nullptr;
     const bool fontCapable = Publishes(c, u"Font") && !cIsDMPPage && pageShown;
-    const bool memoShown = memo != nullptr && pageShown;
-    const bool isLineOrShape = dynamic_cast<TrpCustomLineView*>(c) != nullptr || dynamic_cast<TrpShapeView*>(c) != nullptr;
+    const bool memoShown = dynamic_cast<TrpCustomMemoView*>(c) != nullptr && pageShown;
+    const bool isLineOrShape =
+        dynamic_cast<TrpCustomLineView*>(c) != nullptr || dynamic_cast<TrpShapeView*>(c) != nullptr;
     const bool frameCapable = Publishes(c, u"Frame") && !isLineOrShape && !cIsDMPPage && pageShown;
     const bool frameColourCapable = Publishes(c, u"Frame") && !cIsDMPPage && pageShown;
     const bool fillCapable = Publishes(c, u"Color") && !cIsDMPPage && pageShown;
-    const bool many = n > 1;
     for (const char* name : {"FontNameCB", "FontSizeCB", "BoldB", "ItalicB", "UnderlineB", "FontColorB"})
         Enable(QString::fromLatin1(name), (fontCapable || many) && !dotMatrixPage);
     const bool dmpObject = dynamic_cast<TrpDMPMemoView*>(c) != nullptr || dynamic_cast<TrpDMPLineView*>(c) != nullptr ||
@@ -172,9 +191,12 @@ void TrpDesignerForm::UpdateControls()
     for (const char* name : {"FrameColorB", "FrameStyleB", "FrameWidthCB"})
         Enable(QString::fromLatin1(name), (frameColourCapable || many) && !dotMatrixPage);
     Enable(QStringLiteral("FillColorB"), fillCapable && !dotMatrixPage);
-    UpdateDMPControls();
+}
 
-    // Commands.
+// The commands that act on the selection, the clipboard and the shown page.
+void TrpDesignerForm::EnableSelectionCommands(TrpComponent* c, size_t n)
+{
+    const bool pageShown = Page() != nullptr;
     const bool somethingButPage = c != nullptr && c != Page();
     UpdateUndoCommands();
     Enable(QStringLiteral("CutCmd"), !pageShown || somethingButPage);
@@ -195,15 +217,18 @@ void TrpDesignerForm::UpdateControls()
         Enable(QString::fromLatin1(name), IsReportPageShown());
     if (auto* tabOrder = findChild<QAction*>(QStringLiteral("TabOrderMI")))
         tabOrder->setVisible(IsDialogPageShown());
+}
 
-    // Status panel 2: the selected object.
+// Status panel 2: the one selected object's name and what it shows or reads, on one line.
+void TrpDesignerForm::ShowSelectedObject(TrpComponent* c)
+{
     QString text;
-    if (n == 1 && c != nullptr) {
+    if (c != nullptr) {
         text = c->Name();
         if (auto* view = dynamic_cast<TrpView*>(c); view != nullptr && view->IsDataField()) {
             text += QStringLiteral(": ") + Report()->GetAlias(view->DataSet()) + QStringLiteral(".\"") +
                     view->DataField + u'"';
-        } else if (memo != nullptr) {
+        } else if (auto* memo = dynamic_cast<TrpCustomMemoView*>(c)) {
             text += QStringLiteral(": ") + memo->Text().left(128);
         } else if (auto* band = dynamic_cast<TrpDataBand*>(c); band != nullptr && band->DataSet() != nullptr) {
             text += QStringLiteral(": ") + Report()->GetAlias(band->DataSet());
@@ -211,11 +236,10 @@ void TrpDesignerForm::UpdateControls()
             text += QStringLiteral(": ") + group->Condition;
         }
     }
-    // One line in the status bar: line breaks of a memo's text show as blanks.
+    // Line breaks of a memo's text show as blanks.
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(u'\n', u' ');
     FStatusObject->setText(text);
-    FUpdatingControls = false;
 }
 
 void TrpDesignerForm::TimerTimer()
@@ -593,6 +617,8 @@ void TrpDesignerForm::SetGridAlign(bool value)
 {
     FGridAlign = value;
     SetDown(QStringLiteral("AlignToGridB"), value);
+    if (FWorkspace != nullptr)
+        FWorkspace->SetGridAlign(value);
 }
 
 void TrpDesignerForm::SetShowRulers(bool value)

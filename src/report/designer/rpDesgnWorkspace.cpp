@@ -22,11 +22,6 @@
 
 namespace {
 
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
-
 QColor Colour(TColor colour)
 {
     return ToQColor(colour);
@@ -122,10 +117,10 @@ void TMarginsPanel::PaintTo(QPainter& painter)
     painter.drawPoint(w - 1, 0);
     const double s = FWorkspace->Scale();
     const QMargins& m = FWorkspace->Margins();
-    const int l = R(m.left() * s);
-    const int t = R(m.top() * s);
-    const int r = w - R(m.right() * s) + 1;
-    const int b = h - R(m.bottom() * s) + 1;
+    const int l = RoundPixel(m.left() * s);
+    const int t = RoundPixel(m.top() * s);
+    const int r = w - RoundPixel(m.right() * s) + 1;
+    const int b = h - RoundPixel(m.bottom() * s) + 1;
     painter.setPen(QPen(Colour(0xC0C0C0), 1, Qt::DotLine));
     const QPoint outline[] = {{l - 1, t - 1}, {l - 1, b}, {r, b}, {r, t - 1}, {l - 1, t - 1}};
     painter.drawPolyline(outline, 5);
@@ -261,11 +256,11 @@ void TrpDesignerWorkspace::SetScale(double value)
 {
     FScale = value;
     const double s = value;
-    FMarginsPanel->resize(R(FPageWidth * s), R(FPageHeight * s));
-    const int left = R(FMargins.left() * s) + FMarginsPanel->x();
-    const int top = R(FMargins.top() * s) + FMarginsPanel->y();
-    const int width = FMarginsPanel->width() - R((FMargins.left() + FMargins.right() - 1) * s);
-    const int height = FMarginsPanel->height() - R((FMargins.top() + FMargins.bottom() - 1) * s);
+    FMarginsPanel->resize(RoundPixel(FPageWidth * s), RoundPixel(FPageHeight * s));
+    const int left = RoundPixel(FMargins.left() * s) + FMarginsPanel->x();
+    const int top = RoundPixel(FMargins.top() * s) + FMarginsPanel->y();
+    const int width = FMarginsPanel->width() - RoundPixel((FMargins.left() + FMargins.right() - 1) * s);
+    const int height = FMarginsPanel->height() - RoundPixel((FMargins.top() + FMargins.bottom() - 1) * s);
     setGeometry(left, top, std::max(width, 0), std::max(height, 0));
     update();
     FMarginsPanel->update();
@@ -683,13 +678,13 @@ void TrpDesignerWorkspace::PaintBackground()
         row.fill(Colour(FColor));
         const QRgb dot = FGridType == gtDialog ? qRgb(0, 0, 0) : qRgb(0x80, 0x80, 0x80);
         for (int k = 0;; ++k) {
-            const int x = R(k * stepX);
+            const int x = RoundPixel(k * stepX);
             if (x >= w)
                 break;
             row.setPixel(x, 0, dot);
         }
         for (int k = 0;; ++k) {
-            const int y = R(k * stepY);
+            const int y = RoundPixel(k * stepY);
             if (y >= h)
                 break;
             canvas.drawImage(0, y, row);
@@ -707,7 +702,7 @@ void TrpDesignerWorkspace::PaintBackground()
         if (FGridType == gt1cm && k % 5 != 0)
             continue;
         canvas.setPen(QPen(Colour(k % 10 == 0 ? base : base + 0x101010), 1));
-        const int at = R(k * step);
+        const int at = RoundPixel(k * step);
         canvas.drawLine(at, 0, at, h);
         canvas.drawLine(0, at, w, at);
     }
@@ -741,7 +736,7 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
     auto* band = dynamic_cast<TrpBand*>(c);
     auto* reportPage = dynamic_cast<TrpReportPage*>(FPage);
     QFont captionFont(QStringLiteral("Tahoma"));
-    const int fontSize = R(8 * s);
+    const int fontSize = RoundPixel(8 * s);
     if (fontSize > 0)
         captionFont.setPointSize(fontSize);
     const QString typeText =
@@ -754,15 +749,16 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
         if (reportPage != nullptr && reportPage->Columns() > 1 && band->BandNumber() >= 4 && band->BandNumber() <= 16)
             band->SetWidth(reportPage->ColumnWidth * rp01cm);
         band->SetRestrictions(saved);
-        const int y0 = R((band->Top() - FBandHeader) * s);
-        const int right = R(band->Width() * s) + 1;
-        const int bottom = R((band->Top() + band->Height()) * s) + 1;
+        const int y0 = RoundPixel((band->Top() - FBandHeader) * s);
+        const int right = RoundPixel(band->Width() * s) + 1;
+        const int bottom = RoundPixel((band->Top() + band->Height()) * s) + 1;
         canvas.setPen(QPen(Colour(0x808080), 1));
         canvas.setBrush(Qt::NoBrush);
         canvas.drawRect(QRect(0, y0, right - 1, bottom - y0 - 1));
         auto* dataBand = dynamic_cast<TrpDataBand*>(band);
         if (FShowBandCaptions) {
-            const QRect strip(QPoint(1, y0 + 1), QPoint(R(band->Width() * s) - 1, R(band->Top() * s) - 1));
+            const QRect strip(QPoint(1, y0 + 1),
+                              QPoint(RoundPixel(band->Width() * s) - 1, RoundPixel(band->Top() * s) - 1));
             canvas.fillRect(strip, dataBand != nullptr ? Colour(0x30A7E0) : Colour(clBtnFace));
             if (fontSize > 0) {
                 QFont bold = captionFont;
@@ -787,11 +783,13 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
                 }
                 if (!rightText.isEmpty()) {
                     const int textWidth = metrics.horizontalAdvance(rightText);
-                    canvas.drawText(QPointF(R(band->Width() * s - textWidth - 3), y0 + 3 + metrics.ascent()), rightText);
+                    canvas.drawText(QPointF(RoundPixel(band->Width() * s - textWidth - 3), y0 + 3 + metrics.ascent()),
+                                    rightText);
                     if (dataBand != nullptr && s > 0.7) {
                         const QImage image = ButtonImage(53);
                         if (!image.isNull())
-                            canvas.drawImage(QPoint(R(band->Width() * s - textWidth - 24), y0 + R(2 * s)), image);
+                            canvas.drawImage(
+                                QPoint(RoundPixel(band->Width() * s - textWidth - 24), y0 + RoundPixel(2 * s)), image);
                     }
                 }
             }
@@ -801,8 +799,9 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
             canvas.setBrush(Qt::NoBrush);
             for (int i = 0; i < dataBand->Columns(); ++i) {
                 const double left = i * (dataBand->ColumnWidth + dataBand->ColumnGap);
-                const QPoint a(R(left * s), R(band->Top() * s));
-                const QPoint b(R((left + dataBand->ColumnWidth) * s), R((band->Top() + band->Height()) * s));
+                const QPoint a(RoundPixel(left * s), RoundPixel(band->Top() * s));
+                const QPoint b(RoundPixel((left + dataBand->ColumnWidth) * s),
+                               RoundPixel((band->Top() + band->Height()) * s));
                 canvas.drawRect(QRect(a, b - QPoint(1, 1)));
             }
         }
@@ -811,14 +810,14 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
         band->SetRestrictions(0);
         band->SetTop(0);
         band->SetRestrictions(saved);
-        const int x0 = R((band->Left() - FBandHeader) * s);
-        const int right = R((band->Left() + band->Width()) * s) + 1;
-        const int bottom = R(band->Height() * s);
+        const int x0 = RoundPixel((band->Left() - FBandHeader) * s);
+        const int right = RoundPixel((band->Left() + band->Width()) * s) + 1;
+        const int bottom = RoundPixel(band->Height() * s);
         canvas.setPen(QPen(Colour(0x808080), 1));
         canvas.setBrush(Qt::NoBrush);
         canvas.drawRect(QRect(x0, 0, right - x0 - 1, bottom - 1));
         if (FShowBandCaptions) {
-            const QRect strip(QPoint(x0 + 1, 1), QPoint(R(band->Left() * s) - 1, bottom - 1));
+            const QRect strip(QPoint(x0 + 1, 1), QPoint(RoundPixel(band->Left() * s) - 1, bottom - 1));
             canvas.fillRect(strip, dynamic_cast<TrpDataBand*>(band) != nullptr ? Colour(0xEEBB00) : Colour(clBtnFace));
             if (fontSize > 0) {
                 QFont bold = captionFont;
@@ -849,7 +848,7 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
             const double B = T + c->Height();
             canvas.setPen(QPen(Qt::black, 1));
             auto line = [&](double x1, double y1, double x2, double y2) {
-                canvas.drawLine(R(x1 * s), R(y1 * s), R(x2 * s), R(y2 * s));
+                canvas.drawLine(RoundPixel(x1 * s), RoundPixel(y1 * s), RoundPixel(x2 * s), RoundPixel(y2 * s));
             };
             line(L, T + 3, L, T);
             line(L, T, L + 4, T);
@@ -875,8 +874,8 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
         hasEvent = true;
     if (hasEvent) {
         const bool inStrip = band != nullptr && !band->Vertical;
-        const int x0 = R(c->AbsLeft() * s) + 2;
-        const int y0 = inStrip ? R((c->AbsTop() - FBandHeader) * s) + 3 : R(c->AbsTop() * s) + 1;
+        const int x0 = RoundPixel(c->AbsLeft() * s) + 2;
+        const int y0 = inStrip ? RoundPixel((c->AbsTop() - FBandHeader) * s) + 3 : RoundPixel(c->AbsTop() * s) + 1;
         canvas.setPen(QPen(Colour(0x0000FF), 1));
         const int lengths[] = {7, 5, 3, 1};
         for (int k = 0; k < 4; ++k)
@@ -885,7 +884,7 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
     if (c->IsAncestor()) {
         const QImage image = ButtonImage(99);
         if (!image.isNull())
-            canvas.drawImage(QPoint(R((c->AbsLeft() + 2) * s), R((c->AbsTop() + 1) * s)), image);
+            canvas.drawImage(QPoint(RoundPixel((c->AbsLeft() + 2) * s), RoundPixel((c->AbsTop() + 1) * s)), image);
     }
 }
 
@@ -896,8 +895,8 @@ void TrpDesignerWorkspace::PaintHandles(TrpComponent* c)
     const int side = s < 0.7 ? 3 : (s > 1.7 ? 7 : 5);
     canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     auto handle = [&](double x, double y, const QColor& colour) {
-        const int cx = R(x * s);
-        const int cy = R(y * s);
+        const int cx = RoundPixel(x * s);
+        const int cy = RoundPixel(y * s);
         canvas.fillRect(QRect(cx - side / 2, cy - side / 2, side, side), colour);
     };
     const double L = c->AbsLeft();
@@ -933,7 +932,8 @@ void TrpDesignerWorkspace::PaintOverlays()
         const QRectF r = QRectF(QPointF(FSelectionRect.Left, FSelectionRect.Top),
                                 QPointF(FSelectionRect.Right, FSelectionRect.Bottom))
                              .normalized();
-        canvas.drawRect(QRect(QPoint(R(r.left()), R(r.top())), QPoint(R(r.right()), R(r.bottom()))));
+        canvas.drawRect(QRect(QPoint(RoundPixel(r.left()), RoundPixel(r.top())),
+                              QPoint(RoundPixel(r.right()), RoundPixel(r.bottom()))));
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     if (FMode == dmInsert && FMode1 == dmInsertObject && FInsertion.ComponentClass != nullptr) {
@@ -942,7 +942,8 @@ void TrpDesignerWorkspace::PaintOverlays()
                              .normalized();
         canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
         canvas.setBrush(Qt::NoBrush);
-        canvas.drawRect(QRect(QPoint(R(r.left() * s), R(r.top() * s)), QPoint(R(r.right() * s), R(r.bottom() * s))));
+        canvas.drawRect(QRect(QPoint(RoundPixel(r.left() * s), RoundPixel(r.top() * s)),
+                              QPoint(RoundPixel(r.right() * s), RoundPixel(r.bottom() * s))));
     }
     if (FMode == dmInsert && FMode1 == dmInsertLine && FInsertion.ComponentClass != nullptr) {
         canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -955,12 +956,12 @@ void TrpDesignerWorkspace::PaintOverlays()
             else
                 w = 0;
         }
-        const int x = R((FInsertion.Left + w) * s);
-        const int y = R((FInsertion.Top + h) * s);
+        const int x = RoundPixel((FInsertion.Left + w) * s);
+        const int y = RoundPixel((FInsertion.Top + h) * s);
         canvas.drawLine(x - 4, y, x + 5, y);
         canvas.drawLine(x, y - 4, x, y + 5);
         if (FMouseDown)
-            canvas.drawLine(R(FInsertion.Left * s), R(FInsertion.Top * s), x, y);
+            canvas.drawLine(RoundPixel(FInsertion.Left * s), RoundPixel(FInsertion.Top * s), x, y);
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -39,8 +40,8 @@ inline constexpr int rp1in = 96;
 inline constexpr double rp1CharX = 9.6;
 inline constexpr int rp1CharY = 17;
 
-// Screen cursor numbers of the designer's own cursors: the pencil of line insertion and the
-// hand, zoom and format tools.
+// The pencil shown while a line is drawn: the designer's own cursor, numbered apart from the
+// report cursor codes (Cursors.h), which name the hand, zoom and format tools' cursors.
 inline constexpr int crPencil = 11;
 
 enum TrpGridType { gt1pt, gt1cm, gt1in, gtDialog, gtChar, gtNone };
@@ -173,8 +174,8 @@ public:
     TInplaceMemo* InplaceMemo() const { return FInplaceMemo; }
     TrpCustomMemoView* InplaceObject() const { return FInplaceObject.data(); }
     const TrpRect& SelectionRect() const { return FSelectionRect; }
-    // The screen cursor number the workspace shows (0 default; negative Qt shapes; 11 the
-    // pencil; 150 to 152 the tools).
+    // The cursor the workspace shows, as a report cursor code (Cursors.h: crDefault, the
+    // standard cursors crCross to crVSplit, the tools crHand to crFormat), or crPencil.
     int CursorCode() const { return FCursorCode; }
     void SetCursorCode(int code);
 
@@ -262,6 +263,39 @@ protected:
     // Mouse helpers.
     bool HitTest(TrpComponent* c, double X, double Y) const;
     void AdjustDelta(Qt::KeyboardModifiers shift, double& kx, double& ky, bool& skip);
+    // AdjustDelta for one step of a gesture; false when the step waits (a grid step not yet
+    // reached, nothing to move).
+    bool AdjustedDelta(Qt::KeyboardModifiers shift, double& kx, double& ky);
+    // The mouse point the gesture has been applied up to moves on by the applied step.
+    void Advance(double kx, double ky);
+    TrpRect InsertionBounds() const;
+
+    // A move with the button up, one test per gesture a press could start there; false when
+    // the insertion following the mouse waits for a grid step. X, Y in workspace pixels, x, y
+    // in page units.
+    bool HoverStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported);
+    void HoverHandles(double x, double y);
+    void HoverBandEdges(double x, double y);
+    void HoverInplaceMemo(double x, double y);
+    bool FollowInsertion(Qt::KeyboardModifiers shift, double x, double y);
+    void HoverContainers(double X, double Y);
+    // A move with the button down carries the gesture chosen by the press one step further;
+    // false when the step waits. Each gesture sets the rectangle the status bar shows.
+    bool DragStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported);
+    bool DragBandEdge(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    bool DragMove(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    // Adds the views lying within a vertical band to the selection; false for anything else.
+    bool SelectViewsOfVerticalBand(TrpComponent* object);
+    bool DragSize(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    void TurnOver(TrpComponent& o);
+    bool DragScale(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    bool DragInsertLine(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpRect>& reported);
+    bool DragInsertObject(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpRect>& reported);
+    bool DragContainer(Qt::KeyboardModifiers shift, double X, double Y, double kx, double ky);
+    // What a left release finishes.
+    void FinishInsertion();
+    void SelectInRubberBand();
+    void FinishMoveOrSize();
     void FitBandToObjects(TrpBand* band);
     void NotifyPosition(const TrpRect& rect);
     void RepaintNow();
@@ -290,46 +324,46 @@ protected:
     // The first SelectionCount selected objects.
     std::vector<TrpComponent*> CountedSelection() const;
 
-    double FBandHeader = rp01cm * 5;
-    QPainter* FCanvas = nullptr;
+    double FBandHeader = rp01cm * 5; // height of the caption strip above each band (left of a vertical one)
+    QPainter* FCanvas = nullptr;     // the off-screen painter while PaintTo runs, else null
     TColor FColor = 0xFFFFFF;
-    TrpCursorType FCT = ct0;
-    bool FDblClicked = false;
-    bool FDisableUpdate = false;
+    TrpCursorType FCT = ct0;         // the handle of the single selected object under the mouse
+    bool FDblClicked = false;        // the press that follows a double click is swallowed
+    bool FDisableUpdate = false;     // a rebuild is under way: paint the grid only, ignore input
     bool FFreeBandsPlacement = false;
     bool FGridAlign = true;
     bool FGridLCD = false;
     bool FShowBandCaptions = false;
     bool FShowEdges = true;
     bool FShowGrid = true;
-    bool FModifyFlag = false;
-    bool FMouseDown = false;
+    bool FModifyFlag = false;        // something changed: one OnModify at the end of the gesture or key
+    bool FMouseDown = false;         // a gesture is under way (also a simulated press after a paste)
     int FGapBetweenBands = 0;
     TrpGridType FGridType = gt1cm;
-    double FGridX = rp01cm;
+    double FGridX = rp01cm;          // grid steps in page units
     double FGridY = rp01cm;
     TInplaceMemo* FInplaceMemo = nullptr;
-    QPointer<TrpCustomMemoView> FInplaceObject;
+    QPointer<TrpCustomMemoView> FInplaceObject; // the memo Alt offers, or the text tool opens, for typing in place
     TrpInsertion FInsertion;
-    double FLastMousePointX = 0;
+    double FLastMousePointX = 0;     // page units up to which the gesture has been applied
     double FLastMousePointY = 0;
     QMargins FMargins;          // left, top, right, bottom in pixels at scale 1
-    int FPageWidth = 0;
+    int FPageWidth = 0;         // the sheet in pixels at scale 1
     int FPageHeight = 0;
     QPointer<TMarginsPanel> FMarginsPanel;
-    TrpDesignMode FMode = dmSelect;
-    TrpDesignMode1 FMode1 = dmNone;
-    TrpObjectList* FObjects = nullptr;
-    TrpObjectList* FSelectedObjects = nullptr;
+    TrpDesignMode FMode = dmSelect;   // whether an insertion is armed or something dragged over
+    TrpDesignMode1 FMode1 = dmNone;   // the gesture the hover state offers or the press started
+    TrpObjectList* FObjects = nullptr;         // every object of the page, flat, then the report and the page
+    TrpObjectList* FSelectedObjects = nullptr; // the page alone when nothing is selected
     double FOffsetX = 0;
     double FOffsetY = 0;
     TrpPage* FPage = nullptr;
     double FScale = 1;
-    TrpRect FScaleRect;
-    TrpRect FScaleRect1;
-    std::vector<TrpAlign> FSavedAlign;
+    TrpRect FScaleRect;         // the group's bounds (left, top, right, bottom) as scaled so far
+    TrpRect FScaleRect1;        // the same when the scaling press came
+    std::vector<TrpAlign> FSavedAlign; // alignments of the moved views, restored on release in order
     TrpRect FSelectionRect;     // the rubber band in pixels
-    QPointer<TrpBand> FSizedBand;
-    int FCursorCode = 0;
+    QPointer<TrpBand> FSizedBand; // the band whose edge the mouse is on or drags
+    int FCursorCode = 0;        // the cursor shown, a report cursor code or crPencil
     bool FShowLineCross = false; // the line insertion's cross is shown
 };

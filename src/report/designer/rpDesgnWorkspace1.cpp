@@ -31,11 +31,6 @@
 
 namespace {
 
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
-
 bool Contains(const TrpComponent* c, double x, double y)
 {
     return x >= c->AbsLeft() && x <= c->AbsLeft() + c->Width() && y >= c->AbsTop() && y <= c->AbsTop() + c->Height();
@@ -158,7 +153,7 @@ void TDesignerWorkspace::SimulateMove()
 {
     FMode1 = dmMove;
     const TrpRect b = SelectionBounds();
-    MouseDown(Qt::LeftButton, Qt::NoModifier, R(b.Left * FScale) + 20, R(b.Top * FScale) + 20);
+    MouseDown(Qt::LeftButton, Qt::NoModifier, RoundPixel(b.Left * FScale) + 20, RoundPixel(b.Top * FScale) + 20);
     FSimulateMove = true;
 }
 
@@ -184,6 +179,7 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
     if (FDisableUpdate)
         return;
     const double S = FScale;
+    // The hand scrolls the page: the press only remembers where it came, in pixels.
     if (FTool == dtHand) {
         FMode1 = dmNone;
         FMouseDown = true;
@@ -191,6 +187,8 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         FLastMousePointY = Y;
         return;
     }
+    // The zoom and text tools draw a rectangle: the part to zoom to, the place of a new memo. The
+    // format painter acts on the release alone.
     if (FTool == dtZoom || FTool == dtText) {
         FMode1 = dmSelectionRect;
         FSelectionRect = TrpRect{X, Y, X, Y};
@@ -198,6 +196,7 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         FMode1 = dmNone;
         return;
     }
+    // The button of a data band's memo drops down its data set's fields instead of a gesture.
     if (FMode == dmSelect && FMemo != nullptr && FDesigner != nullptr && FDesigner->DropFields()) {
         TrpMemoView* memo = FMemo.data();
         const double x = X / S;
@@ -210,10 +209,12 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
             return;
         }
     }
+    // A right click with the zoom tool zooms out and selects nothing.
     if (!(button == Qt::RightButton && FTool == dtZoom))
         TrpDesignerWorkspace::MouseDown(button, shift, X, Y);
     if (FTool == dtZoom && button == Qt::RightButton)
         FMouseDown = true;
+    // Alignment lines are measured against the objects as the press found them.
     FVirtualGuideObjects.assign(FObjects != nullptr ? FObjects->begin() : TrpObjectList::iterator{},
                                 FObjects != nullptr ? FObjects->end() : TrpObjectList::iterator{});
 }
@@ -245,11 +246,11 @@ void TDesignerWorkspace::ShowFieldDropDown()
     const int at = static_cast<int>(fields.indexOf(memo->DataField));
     list->setCurrentRow(at);
     const double S = FScale;
-    const int right = R((memo->Left() + memo->Width()) * S);
+    const int right = RoundPixel((memo->Left() + memo->Width()) * S);
     int left = right - 140;
     if (left < 0)
         left = 0;
-    const QPoint topLeft = mapToGlobal(QPoint(left, R(memo->AbsTop() * S) + 18));
+    const QPoint topLeft = mapToGlobal(QPoint(left, RoundPixel(memo->AbsTop() * S) + 18));
     popup->setGeometry(topLeft.x(), topLeft.y(), 140, 162);
     QObject::connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
         ChooseField(list->row(item));
@@ -317,8 +318,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             QScrollBar* v = area->verticalScrollBar();
             const int oldH = h->value();
             const int oldV = v->value();
-            h->setValue(oldH - R(dx));
-            v->setValue(oldV - R(dy));
+            h->setValue(oldH - RoundPixel(dx));
+            v->setValue(oldV - RoundPixel(dy));
             if (h->value() == oldH)
                 FLastMousePointX = X;
             if (v->value() == oldV)
@@ -330,7 +331,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
         SetCursorCode(crZoom);
         break;
     case dtText:
-        SetCursorCode(-4);
+        SetCursorCode(crIBeam);
         break;
     case dtFormat:
         SetCursorCode(crFormat);
@@ -338,6 +339,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
     case dtSelect:
         break;
     }
+    // Off every other gesture, a page guide under the mouse can be dragged (the last one found
+    // wins), else a data band's memo offers its field drop-down.
     if (!FMouseDown && FMode == dmSelect && (FMode1 == dmNone || FMode1 == dmMoveGuide) && !FPopupFormVisible) {
         if (FMode1 == dmMoveGuide)
             FMode1 = dmNone;
@@ -346,7 +349,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             for (size_t i = 0; i < horizontal.size(); ++i) {
                 if (horizontal[i] - 5 < Y / S && Y / S < horizontal[i] + 5) {
                     FMode1 = dmMoveGuide;
-                    SetCursorCode(-15);
+                    SetCursorCode(crVSplit);
                     FGuide = static_cast<int>(i);
                     FGuideVertical = false;
                 }
@@ -355,7 +358,7 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
             for (size_t i = 0; i < vertical.size(); ++i) {
                 if (vertical[i] - 5 < X / S && X / S < vertical[i] + 5) {
                     FMode1 = dmMoveGuide;
-                    SetCursorCode(-14);
+                    SetCursorCode(crHSplit);
                     FGuide = static_cast<int>(i);
                     FGuideVertical = true;
                 }
@@ -364,6 +367,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
         if (FMode1 == dmNone)
             UpdateDropDownMemo(X, Y);
     } else if (FMouseDown && FMode1 == dmMoveGuide) {
+        // A guide moves across its own direction only, by grid steps when aligning (Alt does not
+        // invert it here).
         double kx = FGuideVertical ? X / S - FLastMousePointX : 0;
         double ky = FGuideVertical ? 0 : Y / S - FLastMousePointY;
         bool apply = true;
@@ -406,6 +411,8 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     };
     switch (FTool) {
     case dtZoom: {
+        // A rectangle zooms to fit it in the window; a click zooms in (left) or out by steps
+        // around the clicked point.
         FMode1 = dmNone;
         FMouseDown = false;
         normalise();
@@ -424,8 +431,10 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
             const double scale = rw / W >= rh / H ? W / rw * s0 : H / rh * s0;
             FDesigner->SetScale(scale);
             if (area != nullptr) {
-                area->horizontalScrollBar()->setValue(R((FSelectionRect.Left / s0 + leftMargin * rp01cm) * FScale));
-                area->verticalScrollBar()->setValue(R((FSelectionRect.Top / s0 + topMargin * rp01cm) * FScale));
+                area->horizontalScrollBar()->setValue(
+                    RoundPixel((FSelectionRect.Left / s0 + leftMargin * rp01cm) * FScale));
+                area->verticalScrollBar()->setValue(
+                    RoundPixel((FSelectionRect.Top / s0 + topMargin * rp01cm) * FScale));
             }
         } else {
             double scale = FDesigner->Scale();
@@ -438,14 +447,16 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
             FDesigner->SetScale(scale);
             if (area != nullptr) {
                 area->horizontalScrollBar()->setValue(
-                    R((X / s0 + leftMargin * rp01cm) * FScale - area->viewport()->width() * 0.5));
+                    RoundPixel((X / s0 + leftMargin * rp01cm) * FScale - area->viewport()->width() * 0.5));
                 area->verticalScrollBar()->setValue(
-                    R((Y / s0 + topMargin * rp01cm) * FScale - area->viewport()->height() * 0.5));
+                    RoundPixel((Y / s0 + topMargin * rp01cm) * FScale - area->viewport()->height() * 0.5));
             }
         }
         break;
     }
     case dtText: {
+        // A rectangle makes a new memo there, a click picks the memo under it; either opens for
+        // typing in place.
         if (!FMouseDown)
             return;
         FMode1 = dmNone;
@@ -495,6 +506,7 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
         return;
     }
     case dtFormat: {
+        // The format painter gives the memo clicked the look of the selected memo.
         FSelectionRect = TrpRect{X, Y, X + 1, Y + 1};
         const std::vector<TrpComponent*> selected = LiveSelection();
         auto* source = selected.empty() ? nullptr : dynamic_cast<TrpCustomMemoView*>(selected[0]);
@@ -520,6 +532,7 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     default:
         break;
     }
+    // A guide dragged to within 3 units of the workspace's edge, or past it, is deleted.
     if (FMode1 == dmMoveGuide) {
         const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
         const double limit = (FGuideVertical ? width() : height()) / S - 3;
@@ -653,7 +666,7 @@ void TDesignerWorkspace::PaintObjects()
     if (page != nullptr && page->Columns() > 1) {
         canvas.setPen(QPen(ToQColor(0xC0C0C0), 1));
         for (const QString& entry : page->ColumnPositions()) {
-            const int x = R(ParseLocaleFloat(entry) * rp01cm * S);
+            const int x = RoundPixel(ParseLocaleFloat(entry) * rp01cm * S);
             if (x != 0)
                 canvas.drawLine(x, 0, x, height());
         }
@@ -661,14 +674,14 @@ void TDesignerWorkspace::PaintObjects()
     if (FShowGuides && page != nullptr) {
         canvas.setPen(QPen(ToQColor(0xFFCC00), 1, Qt::SolidLine));
         for (double g : HorizontalGuides())
-            canvas.drawLine(0, R(g * S), width(), R(g * S));
+            canvas.drawLine(0, RoundPixel(g * S), width(), RoundPixel(g * S));
         for (double g : VerticalGuides())
-            canvas.drawLine(R(g * S), 0, R(g * S), height());
+            canvas.drawLine(RoundPixel(g * S), 0, RoundPixel(g * S), height());
     }
     TrpDesignerWorkspace::PaintObjects();
     if (FMemo != nullptr && FDesigner != nullptr && FDesigner->DropFields()) {
-        const int left = R((FMemo->Left() + FMemo->Width()) * S) - 16;
-        const int top = R(FMemo->AbsTop() * S) + 2;
+        const int left = RoundPixel((FMemo->Left() + FMemo->Width()) * S) - 16;
+        const int top = RoundPixel(FMemo->AbsTop() * S) + 2;
         canvas.fillRect(QRect(left, top, 16, 16), palette().button());
         canvas.setPen(QPen(palette().dark().color(), 1));
         canvas.setBrush(Qt::NoBrush);
@@ -683,7 +696,8 @@ void TDesignerWorkspace::PaintObjects()
         canvas.setPen(QPen(ToQColor(0xFFCC00), 1));
         for (int i = 0; i < FVirtualGuides.Count(); ++i) {
             const TrpGuideItem& g = FVirtualGuides.Items(i);
-            canvas.drawLine(R(g.Left * S), R(g.Top * S), R(g.Right * S), R(g.Bottom * S));
+            canvas.drawLine(RoundPixel(g.Left * S), RoundPixel(g.Top * S), RoundPixel(g.Right * S),
+                            RoundPixel(g.Bottom * S));
         }
     }
     if (FGuidePreview >= 0) {
@@ -728,11 +742,11 @@ bool TDesignerWorkspace::DragOverFrom(QObject* source, double X, double Y)
         double x = X;
         double y = Y;
         if (FGridAlign) {
-            x = R(std::trunc(X / (FGridX * S)) * FGridX * S);
-            y = R(std::trunc(Y / (FGridY * S)) * FGridY * S);
+            x = RoundPixel(std::trunc(X / (FGridX * S)) * FGridX * S);
+            y = RoundPixel(std::trunc(Y / (FGridY * S)) * FGridY * S);
         }
         FGuidePreviewVertical = leftRuler;
-        FGuidePreview = leftRuler ? R(x) : R(y);
+        FGuidePreview = leftRuler ? RoundPixel(x) : RoundPixel(y);
         update();
         TrpDesignerWorkspace::MouseMove(Qt::NoModifier, x, y);
         return true;

@@ -129,17 +129,17 @@ private:
     bool IsDataTree(QObject* source) const;
     void UpdateDropDownMemo(double X, double Y);
 
-    int FGuide = -1;
-    bool FGuideVertical = false;
-    QPointer<QListWidget> FListBox;
-    QPointer<TrpMemoView> FMemo;
+    int FGuide = -1;                  // index of the guide the mouse is on or drags
+    bool FGuideVertical = false;      // that guide is a vertical one (an x)
+    QPointer<QListWidget> FListBox;   // the field list of the drop-down
+    QPointer<TrpMemoView> FMemo;      // the memo of a data band under the mouse, offering the field drop-down
     QPointer<TrpPopupForm> FPopupForm;
     bool FPopupFormVisible = false;
     bool FShowGuides = false;
-    bool FSimulateMove = false;
+    bool FSimulateMove = false;       // pasted objects follow the mouse until the next click
     TrpDesignTool FTool = dtSelect;
-    TrpVirtualGuides FVirtualGuides;
-    std::vector<QPointer<TrpComponent>> FVirtualGuideObjects;
+    TrpVirtualGuides FVirtualGuides;  // the alignment lines of the current step, shown once
+    std::vector<QPointer<TrpComponent>> FVirtualGuideObjects; // what alignment lines are measured against
     // The ruler guide being dragged in: its pixel position (-1 none) and direction.
     int FGuidePreview = -1;
     bool FGuidePreviewVertical = false;

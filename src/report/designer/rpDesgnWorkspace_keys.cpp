@@ -4,6 +4,7 @@
 #include "rpDesgnWorkspace.h"
 
 #include "platform/Exceptions.h"
+#include "report/core/Cursors.h"
 #include "report/core/Rounding.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/rpDMPClass.h"
@@ -19,11 +20,6 @@
 #include <set>
 
 namespace {
-
-int R(double value)
-{
-    return static_cast<int>(RoundHalfEvenClamped(value, -1000000000, 1000000000));
-}
 
 struct Box {
     double L, T, R, B;
@@ -387,7 +383,8 @@ void TInplaceMemo::Edit(TrpCustomMemoView* c)
     const double s = FDesigner->Scale();
     editing_ = false;
     setPlainText(text);
-    setGeometry(R(c->AbsLeft() * s), R(c->AbsTop() * s), R(c->Width() * s + 1), R(c->Height() * s + 1));
+    setGeometry(RoundPixel(c->AbsLeft() * s), RoundPixel(c->AbsTop() * s), RoundPixel(c->Width() * s + 1),
+                RoundPixel(c->Height() * s + 1));
     FOriginalSize = size();
     setFont(ReportQFont(c->Font(), s));
     QPalette palette = this->palette();
@@ -443,7 +440,7 @@ void TInplaceMemo::EditDone()
     document()->setModified(false);
     hide();
     FDesigner->update();
-    FDesigner->SetCursorCode(0);
+    FDesigner->SetCursorCode(crDefault);
 }
 
 void TInplaceMemo::keyPressEvent(QKeyEvent* event)

@@ -75,10 +75,10 @@ TrpDockSite::TrpDockSite(QObject* owner, const QString& name, QMainWindow* host,
 bool TrpDockSite::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide) {
-        // A tool window hidden on its own (its close box, the View menu) while the site stands
-        // open: the size it had is the one it comes back at when it is shown again.
+        // A tool window of the site hidden (its close box, the View menu, the grip): the size
+        // it had is the one the site comes back at.
         auto* dock = qobject_cast<QDockWidget*>(watched);
-        if (dock != nullptr && dock->isHidden() && !collapsed_) {
+        if (dock != nullptr && dock->isHidden()) {
             const std::vector<QDockWidget*> docked = DockedClients();
             const int size = IsVertical() ? dock->width() : dock->height();
             if (size > 0 && std::find(docked.begin(), docked.end(), dock) != docked.end())
@@ -109,8 +109,9 @@ void TrpDockSite::PlaceSplitter()
         splitter_->hide();
         return;
     }
-    // The span the site's windows take along the edge and their inner edge; a collapsed site
-    // keeps its grip at the outer edge of the window's middle part.
+    // The span the site's windows take along the edge and their inner edge; a closed site
+    // (none of its windows shows) keeps its grip at its own edge of the window's middle part,
+    // never at the inner edge of the middle part, where the opposite site's grip lies.
     QRect span;
     for (QDockWidget* dock : docked) {
         if (!dock->isHidden())
@@ -118,29 +119,30 @@ void TrpDockSite::PlaceSplitter()
     }
     const QWidget* middle = host_->centralWidget();
     const QRect inner = middle != nullptr ? middle->geometry() : host_->rect();
-    if (span.isEmpty())
+    const bool closed = span.isEmpty();
+    if (closed)
         span = inner;
     constexpr int kThick = 6;
     constexpr int kLong = 30;
     QRect grip;
     switch (area_) {
     case Qt::LeftDockWidgetArea: {
-        const int x = collapsed_ ? inner.left() : span.right() + 1;
+        const int x = closed ? inner.left() : span.right() + 1;
         grip = QRect(x, span.center().y() - kLong / 2, kThick, kLong);
         break;
     }
     case Qt::RightDockWidgetArea: {
-        const int x = (collapsed_ ? inner.right() + 1 : span.left()) - kThick;
+        const int x = (closed ? inner.right() + 1 : span.left()) - kThick;
         grip = QRect(x, span.center().y() - kLong / 2, kThick, kLong);
         break;
     }
     case Qt::TopDockWidgetArea: {
-        const int y = collapsed_ ? inner.top() : span.bottom() + 1;
+        const int y = closed ? inner.top() : span.bottom() + 1;
         grip = QRect(span.center().x() - kLong / 2, y, kLong, kThick);
         break;
     }
     default: {
-        const int y = (collapsed_ ? inner.bottom() + 1 : span.top()) - kThick;
+        const int y = (closed ? inner.bottom() + 1 : span.top()) - kThick;
         grip = QRect(span.center().x() - kLong / 2, y, kLong, kThick);
         break;
     }
@@ -191,8 +193,6 @@ bool TrpDockSite::Dock(QDockWidget* dock)
     }
     clients_.push_back(dock);
     dock->installEventFilter(this);
-    if (collapsed_)
-        dock->hide();
     PlaceSplitter();
     return true;
 }
@@ -230,15 +230,25 @@ void TrpDockSite::SetSize(int size)
         host_->resizeDocks(docks, sizes, IsVertical() ? Qt::Horizontal : Qt::Vertical);
 }
 
+bool TrpDockSite::Collapsed() const
+{
+    const std::vector<QDockWidget*> docked = DockedClients();
+    return !docked.empty() && std::all_of(docked.begin(), docked.end(), [](QDockWidget* dock) { return dock->isHidden(); });
+}
+
+void TrpDockSite::SetSavedSize(int size)
+{
+    if (size > 0)
+        savedSize_ = size;
+}
+
 void TrpDockSite::ToggleCollapsed()
 {
-    if (!collapsed_) {
-        savedSize_ = Size();
+    if (!Collapsed()) {
+        SetSavedSize(Size());
         for (QDockWidget* dock : DockedClients())
             dock->hide();
-        collapsed_ = true;
     } else {
-        collapsed_ = false;
         for (QDockWidget* dock : DockedClients())
             dock->show();
         SetSize(savedSize_);

@@ -19,7 +19,10 @@ class TrpIniFile;
 
 // One edge of a main window where tool windows dock. Several sites may share an edge (two
 // columns on the left): a site knows its own docked windows. Collapsing hides them and keeps
-// their size in SavedSize; restoring shows them at that size again.
+// their size in SavedSize; restoring shows them at that size again. A site is closed whenever it
+// shows none of its windows, however they were hidden (its grip, the View menu, a placement
+// restored after a restart), so the closed state needs nothing stored beyond the windows'
+// visibility, a size of 0 and SavedSize.
 class TDockSplitter;
 
 class TrpDockSite : public QObject {
@@ -34,7 +37,8 @@ public:
     // Left and right sites are sized by their width, top and bottom ones by their height.
     bool IsVertical() const { return area_ == Qt::LeftDockWidgetArea || area_ == Qt::RightDockWidgetArea; }
     int SavedSize() const { return savedSize_; }
-    void SetSavedSize(int size) { savedSize_ = size; }
+    // A size of 0 or less is none to come back at: the site keeps the one it had.
+    void SetSavedSize(int size);
     // The window whose tool windows may dock here; none lets any tool window dock.
     QWidget* TopParentWin() const { return topParentWin_; }
     void SetTopParentWin(QWidget* window) { topParentWin_ = window; }
@@ -51,9 +55,10 @@ public:
     // 0 when it shows none.
     int Size() const;
     void SetSize(int size);
-    bool Collapsed() const { return collapsed_; }
+    // The site holds tool windows and shows none of them.
+    bool Collapsed() const;
     // A click on the grip: an open site remembers its size in SavedSize and closes, a closed one
-    // opens at SavedSize.
+    // shows its windows again at SavedSize.
     void ToggleCollapsed();
     // The grip a person clicks to collapse or restore the site (its object name is the site's
     // followed by "Splitter"); it lies on the site's inner edge while the site holds windows.
@@ -71,7 +76,6 @@ private:
     QPointer<QWidget> topParentWin_;
     std::vector<QPointer<QDockWidget>> clients_;
     int savedSize_ = 100;
-    bool collapsed_ = false;
 };
 
 // The collapse grip of a dock site: a strip 6 pixels thick and 30 long in the middle of the

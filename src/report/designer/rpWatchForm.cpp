@@ -39,11 +39,13 @@ TrpWatchForm::TrpWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     layout->addWidget(WatchLB);
     setLayoutDirection(QApplication::layoutDirection());
 
+    // OK with nothing but blanks typed is no expression to watch: it changes nothing, as
+    // Cancel does.
     QObject::connect(AddB, &QToolButton::clicked, this, [this] {
         if (!AskExpression)
             return;
         const QString expression = AskExpression(QString());
-        if (!expression.isEmpty())
+        if (!expression.trimmed().isEmpty())
             AddWatch(expression);
     });
     const auto edit = [this] {
@@ -51,7 +53,7 @@ TrpWatchForm::TrpWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
         if (row < 0 || !AskExpression)
             return;
         const QString expression = AskExpression(FWatches[row].expression);
-        if (!expression.isEmpty())
+        if (!expression.trimmed().isEmpty())
             EditWatch(row, expression);
     };
     QObject::connect(EditB, &QToolButton::clicked, this, edit);

@@ -222,7 +222,15 @@ bool TrpEngine::Run()
     FinalPass = !DoublePass();
     TotalPages = 0;
     store->BeginPass();
-    RunAllPages();
+    try {
+        RunAllPages();
+    } catch (...) {
+        // The first of two passes lays pages out only to count them: a run that ends there on
+        // an error (a limit of the run, a script's) has no pages to show, as a stopped one.
+        if (DoublePass())
+            store->ClearFirstPassPages();
+        throw;
+    }
     if (DoublePass() && Terminated()) {
         // The first of two passes only lays pages out to count them: its pages hold the
         // objects' places but not their texts, so a run stopped there has nothing to show.

@@ -96,6 +96,12 @@ void TrpPdfFilePrinter::BeginPage()
     pageOpen_ = true;
 }
 
+void TrpPdfFilePrinter::BeginRAWDoc()
+{
+    throw platform::Exception(
+        FormatResource(GetResourcesInstance().Get(u"prRawNotTaken"), {Variant(Name())}).toStdString());
+}
+
 void TrpPdfFilePrinter::EndPage()
 {
     pageOpen_ = false;

@@ -173,6 +173,7 @@ void TrpPreviewPages::Clear()
     dictionary_.Clear();
     pictureCache_->Clear();
     CurPage = -1;
+    outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = 0;
     lastY_ = 0;
@@ -342,6 +343,7 @@ void TrpPreviewPages::ClearFirstPassPages()
     }
     ResetLogicalPageNumber();
     CurPage = firstPageIndex_;
+    outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
 }
@@ -398,11 +400,30 @@ void TrpPreviewPages::AddObject(TrpComponent* object)
     TrpXMLItem* page = PageItem(CurPage);
     // A page written out of memory comes back before anything is added to it.
     xmlDoc_->LoadItem(page);
+    // A page holds no more objects than reading it takes: the run ends before the band that
+    // would pass the limit, and the page keeps what it had.
+    const auto counted = pageObjects_.try_emplace(CurPage, 0);
+    if (counted.second)
+        counted.first->second = CountReportObjects(*page);
+    const int added = ElementsOf(*object);
+    if (counted.first->second + added > kMaxReportObjects)
+        throw EEngineError(TooManyObjectsText().toStdString());
     AddObjectItem(page, object, IsWholePage(page->Name()));
+    counted.first->second += added;
     if (heldBytes_ > memoryLimit_) {
         throw EEngineError(
             ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}).toStdString());
     }
+}
+
+int TrpPreviewPages::ElementsOf(const TrpComponent& object)
+{
+    if (!object.Visible() || !HasStyle(object, csPreviewVisible))
+        return 0;
+    int count = 1;
+    for (const TrpComponent* child : object.Objects())
+        count += ElementsOf(*child);
+    return count;
 }
 
 bool TrpPreviewPages::UnloadPage(TrpXMLItem* item)
@@ -453,6 +474,7 @@ void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bo
 
 void TrpPreviewPages::CutObjects(int32_t position)
 {
+    pageObjects_.erase(CurPage);
     TrpXMLItem* page = PageItem(CurPage);
     xmlDoc_->LoadItem(page);
     TrpXMLItem* cutted = RootItem(QStringLiteral("cutted"));
@@ -468,6 +490,7 @@ void TrpPreviewPages::PasteObjects(double x, double y)
     if (index < 0)
         return;
     std::unique_ptr<TrpXMLItem> cutted(root->Items(index));
+    pageObjects_.erase(CurPage);
     if (cutted->Count() > 0) {
         TrpXMLItem* first = cutted->Items(0);
         const double dx = x - FloatProp(first, u"l");
@@ -488,7 +511,10 @@ void TrpPreviewPages::PasteObjects(double x, double y)
 
 void TrpPreviewPages::AddAnchor(const QString& text)
 {
-    TrpXMLItem* item = RootItem(QStringLiteral("anchors"))->Add(QStringLiteral("item"));
+    TrpXMLItem* anchors = RootItem(QStringLiteral("anchors"));
+    if (anchors->Count() >= kMaxAnchors)
+        throw EEngineError(ResourceText(u"enTooManyAnchors", {Variant(kMaxAnchors)}).toStdString());
+    TrpXMLItem* item = anchors->Add(QStringLiteral("item"));
     const double top = Engine() != nullptr ? Engine()->CurY : 0;
     item->SetText(QStringLiteral("text=\"") + EscapeXMLText(text) + QStringLiteral("\" page=\"") + IntText(CurPage)
                   + QStringLiteral("\" top=\"") + IntText(RoundHalfEvenClamped(top, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())) + u'"');
@@ -589,6 +615,8 @@ int32_t TrpPreviewPages::GetCurPosition()
 
 void TrpPreviewPages::AddPicture(TrpPictureView* picture)
 {
+    if (pictureCache_->Count() >= kMaxPreparedPictures && picture != nullptr && !picture->Picture().IsEmpty())
+        throw EEngineError(ResourceText(u"enTooManyPictures", {Variant(kMaxPreparedPictures)}).toStdString());
     pictureCache_->AddPicture(picture);
 }
 

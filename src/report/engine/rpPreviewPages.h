@@ -51,6 +51,14 @@ inline constexpr qint64 kMaxPreparedMemoryBytes = qint64{1024} * 1024 * 1024; //
 inline constexpr int32_t kMaxPreparedObjects = 2000000;
 // Objects of the rebuilt pages the page cache keeps beyond the newest page.
 inline constexpr qint64 kMaxCachedObjects = 200000;
+// What a prepared report holds beside its pages' objects, bounded as the objects are: far above
+// any real report (65,535 archive hours make 65,535 rows), so that a file of very many small
+// entries is refused while it is read, before they take many times its size; a run stops at
+// the same limits with the same words. The aliases of the dictionary each name an object of
+// the source pages, which hold at most kMaxReportObjects.
+inline constexpr int32_t kMaxOutlineItems = 200000; // entries at every level
+inline constexpr int32_t kMaxAnchors = 200000;
+inline constexpr int32_t kMaxPreparedPictures = 200000;
 
 // The mouse button ObjectOver toggles drill-down groups with (the others only choose the
 // cursor), numbered as the preview hands buttons over.
@@ -69,7 +77,8 @@ public:
     TrpXMLItem* Root();
 
     int32_t GetCount() override;
-    // A child of the current node for the store's current page; it becomes current.
+    // A child of the current node for the store's current page; it becomes current. Past
+    // kMaxOutlineItems entries the run ends.
     void AddItem(const QString& text, int32_t top) override;
     void LevelDown(int32_t index) override;
     void LevelRoot() override;
@@ -83,6 +92,9 @@ public:
     TrpOutlinePosition GetCurPosition() override;
 
 private:
+    // The entries below `item`, at every level.
+    static int32_t CountOutlineItems(const TrpXMLItem& item);
+
     TrpPreviewPages* store_;
 };
 
@@ -188,6 +200,7 @@ public:
     void ResetLogicalPageNumber() override;
     void PasteObjects(double x, double y) override;
     void ShiftAnchors(int32_t from, int32_t newTop) override;
+    // Past kMaxPreparedPictures pictures the run ends.
     void AddPicture(TrpPictureView* picture) override;
     bool BandExists(TrpBand* band) override;
     int32_t GetCurPosition() override;
@@ -196,7 +209,7 @@ public:
     int32_t GetLogicalPageNo() override;
     int32_t GetLogicalTotalPages() override;
     // Anchors: a named position (page, top) the links "#name" of the preview go to. The last
-    // one added of a name (letter case ignored) is found.
+    // one added of a name (letter case ignored) is found. Past kMaxAnchors the run ends.
     void AddAnchor(const QString& text);
     TrpXMLItem* FindAnchor(const QString& text);
     // The anchor's page from 1; 1 when there is no such anchor.
@@ -244,6 +257,8 @@ private:
     static std::unique_ptr<TrpReportPage> NewWholePage(QStringView elementName);
     static bool IsWholePage(QStringView elementName);
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
+    // The elements AddObjectItem makes for the object and its children.
+    static int ElementsOf(const TrpComponent& object);
     // Writes a finished page out of memory into the document's temporary file; false when it
     // cannot be written (it then stays).
     bool UnloadPage(TrpXMLItem* item);
@@ -286,6 +301,11 @@ private:
     qint64 xmlSize_ = 0;                    // estimated bytes added since the last memory check
     qint64 cachedObjects_ = 0;              // objects of the rebuilt pages in the cache
     qint64 heldBytes_ = 0;                  // estimated bytes the run's pages keep in memory
+    // Objects of the pages the run added to, by page index: counted on first use, and again
+    // after the page's objects moved or anything emptied the page cache.
+    std::map<int32_t, int> pageObjects_;
+    // Entries of the outline (counted on first use, and again after anything that drops some).
+    int32_t outlineItems_ = -1;
     int32_t pageLimit_ = kMaxPreparedPages;
     qint64 memoryLimit_ = kMaxPreparedMemoryBytes;
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom

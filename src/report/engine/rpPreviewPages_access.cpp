@@ -25,24 +25,6 @@
 
 using previewpages::IntProp;
 
-namespace {
-
-// An element and everything below it, counted up to `limit` (one more means too many).
-int CountElements(const TrpXMLItem& item, int limit)
-{
-    int count = 1;
-    for (int i = 0; i < item.Count() && count <= limit; ++i)
-        count += CountElements(*item.Items(i), limit - count);
-    return count;
-}
-
-[[noreturn]] void RaiseTooManyObjects()
-{
-    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
-}
-
-} // namespace
-
 // --- the page list -----------------------------------------------------------------------------
 
 int32_t TrpPreviewPages::GetCount()
@@ -136,8 +118,7 @@ std::unique_ptr<TrpReportPage> TrpPreviewPages::RebuildPage(TrpXMLItem* item)
 {
     xmlDoc_->LoadItem(item);
     // A page of a hostile file could hold millions of objects; no prepared page does.
-    if (CountElements(*item, kMaxReportObjects) > kMaxReportObjects)
-        RaiseTooManyObjects();
+    CheckReportObjects(*item);
     const QString& name = item->Name();
     if (IsWholePage(name)) {
         std::unique_ptr<TrpReportPage> page = NewWholePage(name);
@@ -175,6 +156,8 @@ void TrpPreviewPages::ClearPageCache()
 {
     pageCache_.clear();
     cachedObjects_ = 0;
+    // Whatever empties the cache may have changed the pages: their objects are counted again.
+    pageObjects_.clear();
 }
 
 void TrpPreviewPages::MovePageToCacheFront(size_t position)

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <map>
 #include <optional>
 
 using previewpages::IsIntProp;
@@ -111,6 +112,58 @@ void CheckOutline(const TrpXMLItem* item)
         CheckOutline(entry);
     }
 }
+
+// Where the objects of a page may go, as rebuilding the page places them: an element names a
+// source object through its alias, or else a class; that class must be one the registry makes,
+// and the class of the element's parent must take it. What rebuilding would refuse, a file
+// that holds it is refused for, so that a file that loads is one that shows.
+class PagePlacement {
+public:
+    PagePlacement(const TrpDictionary& dictionary, const std::vector<std::unique_ptr<TrpReportPage>>& sources)
+        : dictionary_(dictionary), sources_(sources)
+    {
+    }
+
+    // The objects of a page element, whose page is `page`.
+    void CheckObjects(const TrpXMLItem& element, const ScriptObject& page) { CheckChildren(element, page); }
+
+    // An object of the class of that name (EClassNotFound for none), for the placement test
+    // of its class, which asks for the parent.
+    const ScriptObject& Sample(const QString& className) { return Sample(ClassNamed(className)); }
+
+private:
+    void CheckChildren(const TrpXMLItem& element, const ScriptObject& parent)
+    {
+        for (int i = 0; i < element.Count(); ++i) {
+            const TrpXMLItem& child = *element.Items(i);
+            const TrpComponent* source = dictionary_.GetObject(child.Name());
+            const RegisteredClass& cls = ClassNamed(source != nullptr ? source->ClassName() : child.Name());
+            if (!TrpXMLSerializer::CanPlace(&cls, &parent))
+                throw EComponentError(CantPlaceClassText(cls.Name()).toStdString());
+            CheckChildren(child, source != nullptr ? static_cast<const ScriptObject&>(*source) : Sample(cls));
+        }
+    }
+
+    static const RegisteredClass& ClassNamed(const QString& name)
+    {
+        const RegisteredClass* cls = PropertyRegistry::Global().FindCreatable(name);
+        if (cls == nullptr)
+            throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(name)}).toStdString());
+        return *cls;
+    }
+
+    const ScriptObject& Sample(const RegisteredClass& cls)
+    {
+        std::unique_ptr<ScriptObject>& sample = samples_[&cls];
+        if (sample == nullptr)
+            sample = cls.Factory();
+        return *sample;
+    }
+
+    const TrpDictionary& dictionary_;
+    const std::vector<std::unique_ptr<TrpReportPage>>& sources_;
+    std::map<const RegisteredClass*, std::unique_ptr<ScriptObject>> samples_;
+};
 
 } // namespace
 
@@ -210,6 +263,20 @@ std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QI
     // Pages are read on demand: a prepared report of many objects costs memory only for the
     // pages in use. With partial loading the file's own markers say which pages wait.
     auto document = std::make_unique<TrpXMLDocument>();
+    // Every part the store keeps is bounded as it is read (the pages' objects are counted when
+    // each page is checked below); a part the store does not know holds no more than a page.
+    const auto text = [](const char16_t* name, int32_t limit) { return ResourceText(name, {Variant(limit)}); };
+    document->SetElementLimits({
+        {QStringLiteral("previewpages"), kMaxPreparedPages, text(u"enTooManyPages", kMaxPreparedPages)},
+        {QStringLiteral("logicalpagenumbers"), kMaxPreparedPages, text(u"enTooManyPages", kMaxPreparedPages)},
+        {QStringLiteral("sourcepages"), kMaxReportObjects, TooManyObjectsText()},
+        {QStringLiteral("dictionary"), kMaxReportObjects, text(u"enTooManyAliases", kMaxReportObjects)},
+        {QStringLiteral("outline"), kMaxOutlineItems, text(u"enTooManyOutlineItems", kMaxOutlineItems)},
+        {QStringLiteral("anchors"), kMaxAnchors, text(u"enTooManyAnchors", kMaxAnchors)},
+        {QStringLiteral("picturecache"), kMaxPreparedPictures, text(u"enTooManyPictures", kMaxPreparedPictures)},
+        {QStringLiteral("report"), 1, QString()}, // the report's settings
+        {QString(), kMaxReportObjects, QString()},
+    });
     if (allowPartialLoading)
         document->LoadFromStream(std::move(stream), true);
     else
@@ -232,18 +299,9 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     if (root->Name().compare(u"preparedreport", Qt::CaseInsensitive) != 0)
         throw TrpInvalidXMLException();
 
-    // Source pages: every object of them costs memory, so they are counted first.
+    // Source pages (their objects were counted as the file was read).
     std::vector<std::unique_ptr<TrpReportPage>> sources;
     if (TrpXMLItem* item = FindChild(root, u"sourcepages")) {
-        qint64 objects = 0;
-        const auto count = [&](const auto& self, const TrpXMLItem* element) -> void {
-            ++objects;
-            for (int i = 0; i < element->Count() && objects <= kMaxReportObjects; ++i)
-                self(self, element->Items(i));
-        };
-        count(count, item);
-        if (objects - 1 > kMaxReportObjects)
-            throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
         for (int i = 0; i < item->Count(); ++i) {
             TrpXMLItem* element = item->Items(i);
             std::unique_ptr<TrpReportPage> page = NewWholePage(element->Name());
@@ -287,32 +345,26 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
         }
     }
 
-    // Every object of a page is an alias or a class; a page holds at most kMaxReportObjects
-    // objects and all of them kMaxPreparedObjects. Each page is read for it and dropped again.
+    // Every page is read as showing it reads it, and dropped again: at most kMaxReportObjects
+    // objects on it (kMaxPreparedObjects on all pages), each an alias or a class, each placed
+    // where its parent takes it.
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
-        const PropertyRegistry& registry = PropertyRegistry::Global();
+        PagePlacement placement(dictionary, sources);
         qint64 total = 0;
-        qint64 onPage = 0;
-        const auto check = [&](const auto& self, const TrpXMLItem* element) -> void {
-            for (int i = 0; i < element->Count(); ++i) {
-                const TrpXMLItem* object = element->Items(i);
-                if (!dictionary.Contains(object->Name()) && registry.FindCreatable(object->Name()) == nullptr)
-                    throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(object->Name())}).toStdString());
-                if (++onPage > kMaxReportObjects)
-                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxReportObjects)}).toStdString());
-                if (++total > kMaxPreparedObjects)
-                    throw EReadError(ResourceText(u"xrTooManyObjects", {Variant(kMaxPreparedObjects)}).toStdString());
-                self(self, object);
-            }
-        };
         for (int i = 0; i < pages->Count(); ++i) {
             TrpXMLItem* page = pages->Items(i);
             // Pages the partial-loading marker leaves in the stream are checked when read.
             if (!page->Loaded() && !page->Deferred())
                 continue;
             document->LoadItem(page);
-            onPage = 0;
-            check(check, page);
+            CheckReportObjects(*page);
+            total += CountReportObjects(*page);
+            if (total > kMaxPreparedObjects)
+                throw EReadError(TooManyObjectsText(kMaxPreparedObjects).toStdString());
+            const int32_t source = SourceIndexOf(page->Name());
+            placement.CheckObjects(*page, source >= 0 && !IsWholePage(page->Name())
+                                              ? static_cast<const ScriptObject&>(*sources[static_cast<size_t>(source)])
+                                              : placement.Sample(page->Name()));
             document->ReleaseItem(page);
         }
     }
@@ -357,6 +409,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     xmlSize_ = 0;
     lastY_ = 0;
     firstPageIndex_ = -1;
+    outlineItems_ = -1;
     PagesFromFile = true;
     if (TrpReport* report = Report()) {
         if (settings.DotMatrix)

@@ -4,6 +4,9 @@
 
 #include "rpPreviewPages_internal.h"
 
+#include "rpEngine.h"
+
+#include "report/model/rpRes.h"
 #include "report/model/rpXML.h"
 
 using previewpages::IntProp;
@@ -18,6 +21,14 @@ const ScriptClassInfo& TrpOutline::Class()
 }
 
 TrpOutline::TrpOutline(TrpPreviewPages* previewPages) : TrpCustomOutline(previewPages), store_(previewPages) {}
+
+int32_t TrpOutline::CountOutlineItems(const TrpXMLItem& item)
+{
+    int32_t count = 0;
+    for (int i = 0; i < item.Count(); ++i)
+        count += 1 + CountOutlineItems(*item.Items(i));
+    return count;
+}
 
 TrpXMLItem* TrpOutline::Root()
 {
@@ -34,6 +45,13 @@ void TrpOutline::AddItem(const QString& text, int32_t top)
     // The engine starts every report page at the root; an entry before that goes there too.
     if (CurItem == nullptr)
         LevelRoot();
+    // No more entries than a file may hold: the run ends here, as at its other limits.
+    int32_t& entries = store_->outlineItems_;
+    if (entries < 0)
+        entries = CountOutlineItems(*Root());
+    if (entries >= kMaxOutlineItems)
+        throw EEngineError(ResourceText(u"enTooManyOutlineItems", {Variant(kMaxOutlineItems)}).toStdString());
+    ++entries;
     TrpXMLItem* item = CurItem->Add(QStringLiteral("item"));
     item->SetText(QStringLiteral("text=\"") + EscapeXMLText(text) + QStringLiteral("\" page=\"")
                   + IntText(store_->CurPage) + QStringLiteral("\" top=\"") + IntText(top) + u'"');

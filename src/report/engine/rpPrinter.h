@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "report/model/rpPaperSizes.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
@@ -88,8 +89,14 @@ public:
     virtual void Abort() = 0;
     virtual void BeginDoc() = 0;
     virtual void BeginPage() = 0;
+    // Raw output: a job of bytes sent to the printer as they are (a text printer's commands and
+    // characters), outside any drawing: BeginRAWDoc, any number of WriteRAWDoc, EndRAWDoc (or
+    // Abort, which drops the job). A printer that cannot take raw bytes refuses at BeginRAWDoc.
+    virtual void BeginRAWDoc() = 0;
     virtual void EndDoc() = 0;
     virtual void EndPage() = 0;
+    virtual void EndRAWDoc() = 0;
+    virtual void WriteRAWDoc(const QByteArray& buf) = 0;
     // The paper shown (code, and the size for code 256) without printing.
     virtual void SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                                TPrinterOrientation orientation) = 0;
@@ -152,8 +159,11 @@ public:
     void Abort() override {}
     void BeginDoc() override {}
     void BeginPage() override {}
+    void BeginRAWDoc() override {}
     void EndDoc() override {}
     void EndPage() override {}
+    void EndRAWDoc() override {}
+    void WriteRAWDoc(const QByteArray&) override {}
     void SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                        TPrinterOrientation orientation) override;
     void SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight, TPrinterOrientation orientation,

@@ -3,6 +3,8 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
+#include "platform/CLocale.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +47,7 @@ namespace {
     X(workbook_add_worksheet) \
     X(workbook_close) \
     X(workbook_new_opt) \
+    X(workbook_set_properties) \
     X(worksheet_gridlines) \
     X(worksheet_insert_image_buffer_opt) \
     X(worksheet_merge_range) \
@@ -61,8 +64,27 @@ namespace {
     X(worksheet_write_number) \
     X(worksheet_write_string)
 
+// One call of the library, made under the C locale. libxlsxwriter formats the numbers of the
+// file (row heights, column widths, margins, font sizes, cell values) with the C library's
+// printf, which follows the locale Qt sets from the environment: under a Russian one it wrote
+// "10,75" into the XML, which no reader takes. Whatever a call writes, now or when the workbook
+// is closed, it writes with a point; the thread's own locale is back once the call returns.
+template <typename Function>
+struct LocaleFreeCall;
+
+template <typename Result, typename... Args>
+struct LocaleFreeCall<Result (*)(Args...)> {
+    Result (*function)(Args...) = nullptr;
+
+    Result operator()(Args... args) const
+    {
+        const platform::CLocaleScope c;
+        return function(args...);
+    }
+};
+
 struct XlsxWriterCalls {
-#define DAX_XLSXWRITER_MEMBER(name) decltype(&::name) name = nullptr;
+#define DAX_XLSXWRITER_MEMBER(name) LocaleFreeCall<decltype(&::name)> name;
     DAX_XLSXWRITER_CALLS(DAX_XLSXWRITER_MEMBER)
 #undef DAX_XLSXWRITER_MEMBER
     QString error; // why the library is not there; empty once every call is found
@@ -78,8 +100,8 @@ XlsxWriterCalls LoadXlsxWriter()
         return calls;
     }
 #define DAX_XLSXWRITER_RESOLVE(name)                                                                               \
-    calls.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                                      \
-    if (calls.name == nullptr && calls.error.isEmpty())                                                            \
+    calls.name.function = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                             \
+    if (calls.name.function == nullptr && calls.error.isEmpty())                                                   \
         calls.error = library.errorString();
     DAX_XLSXWRITER_CALLS(DAX_XLSXWRITER_RESOLVE)
 #undef DAX_XLSXWRITER_RESOLVE
@@ -197,6 +219,15 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
         Lxw().format_set_num_format(format, f.NumberFormat.toUtf8().constData());
     formats_.emplace(f, format);
     return format;
+}
+
+void XlsxWorkbook::SetCreated(const QDateTime& created)
+{
+    if (!created.isValid())
+        return;
+    lxw_doc_properties properties{};
+    properties.created = static_cast<time_t>(created.toSecsSinceEpoch());
+    Lxw().workbook_set_properties(workbook_, &properties);
 }
 
 void XlsxWorkbook::SetColumnWidth(int column, double characters)

@@ -6,6 +6,7 @@
 // target only once it is complete, so a failed export leaves an older file whole.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -65,6 +66,11 @@ public:
 
     // The format of a description, made once per distinct description.
     lxw_format* Format(const XlsxCellFormat& format);
+
+    // The workbook's creation time as its properties give it: the export's own, so that the
+    // same pages exported at the same time give the same file. Without it (an invalid time),
+    // the time the workbook is written.
+    void SetCreated(const QDateTime& created);
 
     // Single calls whose failures are ignored, as a spreadsheet takes what it can.
     void SetColumnWidth(int column, double characters);

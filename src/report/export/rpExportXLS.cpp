@@ -8,6 +8,7 @@
 #include "rpExportMatrix.h"
 
 #include "report/core/Colors.h"
+#include "report/core/DateValues.h"
 #include "report/core/FormatSettings.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
@@ -66,6 +67,18 @@ int32_t WorksheetPaper(const TrpReportPage& page)
             return paper.Code;
     }
     return 0;
+}
+
+// The local date and time of a date value; invalid for 0, the time of a filter no export has
+// started.
+QDateTime LocalDateTime(double value)
+{
+    const QDate date = DateValueToQDate(value);
+    if (value <= 0 || !date.isValid())
+        return QDateTime();
+    constexpr int kDayMs = 86'400'000;
+    const int ms = static_cast<int>(std::lround((value - std::floor(value)) * kDayMs));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(std::min(ms, kDayMs - 1)));
 }
 
 } // namespace
@@ -209,6 +222,7 @@ void TrpXLSExport::Finish()
         if (OnMatrixPrepared)
             OnMatrixPrepared(*FMatrix);
         XlsxWorkbook book(FileName, Report != nullptr ? Report->EngineOptions().TempDir : QString());
+        book.SetCreated(LocalDateTime(CreationTime));
         TrpExportProgress progress(ShowProgress ? Report : nullptr);
         // Cancelled: the workbook, half filled, neither takes an older file's place nor is
         // opened.

@@ -46,6 +46,14 @@ class TrpXMLDocument;
 class TrpXMLReader;
 class TrpXMLWriter;
 
+// A bound on the elements one child of a document's root keeps below it, checked as they are
+// read: a file of very many small elements is refused before they take many times its size.
+struct TrpXMLElementLimit {
+    QString Name;         // the root's child, letter case ignored; empty: every child no other limit names
+    qint64 MaxElements;   // elements kept below it, at any depth (read and dropped ones do not count)
+    QString Message;      // the EReadError raised past it; empty: "Invalid file format"
+};
+
 // One element: name, raw attribute text, value (written for a childless element only, never
 // read) and children in document order, which it owns. An unloadable element may have its
 // children out of memory (not Loaded); its Offset then says where its source stream holds it.
@@ -161,6 +169,8 @@ public:
     // What the elements read by this reader may keep in memory (see kMaxXMLDocumentSize, the
     // default).
     void SetMemoryLimit(qint64 limit) { memoryLimit_ = limit; }
+    // The bounds of the root's children (none by default); the reader keeps the pointer.
+    void SetElementLimits(const std::vector<TrpXMLElementLimit>* limits) { elementLimits_ = limits; }
 
     // Reads the header tag and tells the format from it.
     void ReadHeader();
@@ -182,6 +192,10 @@ private:
     // With `defer` the element's children are read one at a time, checked and dropped: the
     // element keeps only where it starts.
     bool ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer = false);
+    // The limit of a child of the root of that name, none without one.
+    const TrpXMLElementLimit* LimitOf(const QString& name) const;
+    // One more element kept below the root's child being read: past its limit, its error.
+    void CountKept();
 
     QIODevice* stream_;                 // not owned
     std::unique_ptr<char[]> buffer_;
@@ -197,6 +211,9 @@ private:
     QHash<QByteArray, QString> names_;  // element names seen, shared between elements
     TrpXMLItem::Source source_ = TrpXMLItem::Source::None; // recorded in items left unloaded
     QString deferChildrenOf_;           // children of the root's child of this name (depth 2) are deferred
+    const std::vector<TrpXMLElementLimit>* elementLimits_ = nullptr; // not owned
+    const TrpXMLElementLimit* limit_ = nullptr; // of the root's child being read
+    qint64 kept_ = 0;                   // elements kept below it so far
 };
 
 // Writes the dialect; output is collected and handed to the stream in blocks of 4096 bytes.
@@ -281,6 +298,8 @@ public:
     void SetTempDir(const QString& tempDir) { tempDir_ = tempDir; }
     bool OldVersion() const { return oldVersion_; }
     TrpXMLItem* Root() const { return root_.get(); }
+    // The bounds the next loads apply to the root's children (none by default).
+    void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
 
 private:
     void Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep,
@@ -293,6 +312,7 @@ private:
     QString tempDir_;
     bool autoIndent_ = false;
     bool oldVersion_ = false;
+    std::vector<TrpXMLElementLimit> elementLimits_;
 };
 
 // Attribute-safe text: CR, LF, '"', '&', '<' and '>' become &#13; &#10; &#34; &#38; &#60;

@@ -82,11 +82,20 @@ private:
     bool previous_ = false;
 };
 
-// The elements of a tree, the root included; the count stops just past the object limit.
-qsizetype CountElements(const TrpXMLItem& root)
+// Text of old-format documents was read as Windows-1251; a memo text in them is UTF-8 bytes.
+QString DecodeOldFormatText(const QString& text)
 {
-    qsizetype count = 0;
-    std::vector<const TrpXMLItem*> pending{&root};
+    return QString::fromUtf8(StringToAnsi(text));
+}
+
+} // namespace
+
+int CountReportObjects(const TrpXMLItem& root)
+{
+    int count = 0;
+    std::vector<const TrpXMLItem*> pending;
+    for (int i = root.Count() - 1; i >= 0; --i)
+        pending.push_back(root.Items(i));
     while (!pending.empty() && count <= kMaxReportObjects) {
         const TrpXMLItem* item = pending.back();
         pending.pop_back();
@@ -97,13 +106,21 @@ qsizetype CountElements(const TrpXMLItem& root)
     return count;
 }
 
-// Text of old-format documents was read as Windows-1251; a memo text in them is UTF-8 bytes.
-QString DecodeOldFormatText(const QString& text)
+QString TooManyObjectsText(int limit)
 {
-    return QString::fromUtf8(StringToAnsi(text));
+    return FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(limit)});
 }
 
-} // namespace
+QString CantPlaceClassText(QStringView className)
+{
+    return GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString();
+}
+
+void CheckReportObjects(const TrpXMLItem& root)
+{
+    if (CountReportObjects(root) > kMaxReportObjects)
+        throw EReadError(TooManyObjectsText().toStdString());
+}
 
 ScriptObject* TrpFixupItem::Object() const
 {
@@ -485,6 +502,16 @@ void TrpXMLSerializer::CopyFixupList(std::vector<TrpFixupItem>* list) const
 
 // --- reading components
 
+bool TrpXMLSerializer::CanPlace(const RegisteredClass* cls, const ScriptObject* parent)
+{
+    if (cls == nullptr || !cls->Info.InheritsFrom(TrpComponent::Class()))
+        return false;
+    if (parent == nullptr)
+        return true;
+    const RegisteredClass* parentClass = ClassOf(*parent);
+    return parentClass == nullptr || parentClass->Accepts(*parent, cls->Info);
+}
+
 TrpComponent* TrpXMLSerializer::Create(QStringView className, TrpComponent* parent)
 {
     return Create(PropertyRegistry::Global().FindCreatable(className), className, parent);
@@ -494,16 +521,11 @@ TrpComponent* TrpXMLSerializer::Create(const RegisteredClass* cls, QStringView c
 {
     // Pages are rebuilt object by object: the error text is made only when it is needed.
     const auto refuse = [&]() -> TrpComponent* {
-        AddError(GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString());
+        AddError(CantPlaceClassText(className));
         return nullptr;
     };
-    if (cls == nullptr || !cls->Info.InheritsFrom(TrpComponent::Class()))
+    if (!CanPlace(cls, parent))
         return refuse();
-    if (parent != nullptr) {
-        const RegisteredClass* parentClass = ClassOf(*parent);
-        if (parentClass != nullptr && !parentClass->Accepts(*parent, cls->Info))
-            return refuse();
-    }
     std::unique_ptr<ScriptObject> made = cls->Factory();
     auto* component = dynamic_cast<TrpComponent*>(made.get());
     if (component == nullptr)
@@ -563,9 +585,7 @@ void TrpXMLSerializer::ReadRootComponent(TrpComponent* root, TrpXMLItem* item)
         OldFormat = document.OldVersion();
         item = document.Root();
     }
-    if (CountElements(*item) > kMaxReportObjects)
-        throw EReadError(FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(kMaxReportObjects)})
-                             .toStdString());
+    CheckReportObjects(*item);
     std::vector<QPointer<TrpComponent>> read;
     ReadElement(*item, root, read);
     ResolveFixups();
@@ -603,7 +623,7 @@ TrpComponent* TrpXMLSerializer::ReadComponentStr(TrpComponent* root, QStringView
         throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(className.toString())}).toStdString());
     TrpComponent* component = Create(className, root);
     if (component == nullptr)
-        throw EComponentError((GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + className.toString()).toStdString());
+        throw EComponentError(CantPlaceClassText(className).toStdString());
     ApplyComponentStr(component, attributes, dontFixup);
     return component;
 }
@@ -692,7 +712,7 @@ TrpComponent* TrpXMLSerializer::CloneComponent(const TrpComponent& source, TrpCo
     owner_ = root;
     TrpComponent* copy = Create(source.ClassName(), root);
     if (copy == nullptr)
-        throw EComponentError((GetResourcesInstance().Get(u"xrCantPlaceClass") + u' ' + source.ClassName()).toStdString());
+        throw EComponentError(CantPlaceClassText(source.ClassName()).toStdString());
     copy->SetLoading(true);
     const WritingFlag writing(&source);
     CopyProperties(source, *copy, QString());

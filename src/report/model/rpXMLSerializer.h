@@ -76,7 +76,7 @@ public:
 
     // Reads a component tree into `root`: from `item`, or without one from a document loaded
     // from Stream (its failure, "Invalid file format", passes to the caller). A tree of more
-    // than kMaxReportObjects elements raises EReadError ("xrTooManyObjects") and makes nothing.
+    // than kMaxReportObjects objects raises EReadError ("xrTooManyObjects") and makes nothing.
     void ReadRootComponent(TrpComponent* root, TrpXMLItem* item = nullptr);
     // Writes `root` (and its children with saveChildren) into `item`, or without one into an
     // indented document saved to Stream. An inherited object is written as "inherited" unless
@@ -107,6 +107,10 @@ public:
     // or to the caller without root.
     void ApplyComponentStr(TrpComponent* component, QStringView attributeText, bool dontFixup = false);
     TrpComponent* CloneComponent(const TrpComponent& source, TrpComponent* root, bool dontFixup = false);
+
+    // Whether an object of the class may be made under `parent` (none: as a root): a report
+    // component class whose parent's class takes it. Every read of an object tree asks this.
+    static bool CanPlace(const RegisteredClass* cls, const ScriptObject* parent);
 
     // Resolves the pending references and empties the list.
     void ResolveFixups();
@@ -145,7 +149,20 @@ private:
 inline constexpr int kMaxSerializerNesting = 32;        // dotted name parts
 inline constexpr qsizetype kMaxPropDataBytes = 64 * 1024 * 1024;
 inline constexpr int kMaxSerializerErrors = 1000;       // further messages are dropped
-// Objects one read of a tree may make (every element counts, the root included): a report
-// holds far fewer, and each object costs a few kilobytes, so a small hostile file cannot make
-// the load take gigabytes. A tree with more is refused before anything is made.
+// The objects of a report, or of one prepared page: every element below the report or page
+// counts, the report or page itself does not. A report holds far fewer, and each object costs
+// a few kilobytes, so a small hostile file cannot make the load take gigabytes. A tree with more
+// is refused before anything is made, and a report run stops before a page passes it.
 inline constexpr int kMaxReportObjects = 200000;
+
+// The objects below `root` (the report or page read), counted up to just past
+// kMaxReportObjects: the one count every reader and the engine apply.
+int CountReportObjects(const TrpXMLItem& root);
+// Raises EReadError with TooManyObjectsText when `root` holds more than kMaxReportObjects
+// objects.
+void CheckReportObjects(const TrpXMLItem& root);
+// "Слишком много объектов в отчете (не более <limit>)".
+QString TooManyObjectsText(int limit = kMaxReportObjects);
+// "Недопустимое размещение объекта класса <className>": an object where its parent cannot
+// hold it.
+QString CantPlaceClassText(QStringView className);

@@ -209,6 +209,29 @@ void TrpXMLReader::ReadHeader()
         oldFormat_ = true;
 }
 
+const TrpXMLElementLimit* TrpXMLReader::LimitOf(const QString& name) const
+{
+    if (elementLimits_ == nullptr)
+        return nullptr;
+    const TrpXMLElementLimit* others = nullptr;
+    for (const TrpXMLElementLimit& limit : *elementLimits_) {
+        if (limit.Name.isEmpty())
+            others = &limit;
+        else if (limit.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &limit;
+    }
+    return others;
+}
+
+void TrpXMLReader::CountKept()
+{
+    if (limit_ == nullptr || ++kept_ <= limit_->MaxElements)
+        return;
+    if (limit_->Message.isEmpty())
+        RaiseException();
+    throw EReadError(limit_->Message.toStdString());
+}
+
 bool TrpXMLReader::ReadRootItem(TrpXMLItem& item, bool readChildren)
 {
     return ReadElement(item, readChildren, item.Depth());
@@ -247,6 +270,20 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
     }
     item.name_ = std::move(name);
     item.text_ = std::move(text);
+    // A child of the root counts the elements it keeps below it against its limit; children
+    // that are read only to be dropped again (deferred, or left to partial loading) do not.
+    const TrpXMLElementLimit* const outerLimit = limit_;
+    if (depth == 2) {
+        limit_ = LimitOf(item.name_);
+        kept_ = 0;
+    }
+    if (defer || (!readChildren && FindMarker(item.text_) >= 0))
+        limit_ = nullptr;
+    struct RestoreLimit {
+        TrpXMLReader& reader;
+        const TrpXMLElementLimit* limit;
+        ~RestoreLimit() { reader.limit_ = limit; }
+    } restoreLimit{*this, depth == 2 ? nullptr : outerLimit};
 
     if (!complete && defer) {
         // Each child is read whole (so that a broken one fails here) and dropped at once.
@@ -269,6 +306,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
                 break;
             child->parent_ = &item;
             item.items_.push_back(child.release());
+            CountKept();
         }
         item.items_.shrink_to_fit();
         if (!lastName_.isEmpty()
@@ -503,6 +541,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
         TrpXMLReader reader(&stream);
         reader.source_ = TrpXMLItem::Source::LoadStream;
         reader.deferChildrenOf_ = deferChildrenOf;
+        reader.SetElementLimits(&elementLimits_);
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))

@@ -34,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -464,6 +466,78 @@ TEST_F(AuthorFlows, WatchListAddAndEditAskThroughTheEvaluateWindow)
     watches->EditB->click();
     EXPECT_EQ(watches->Watches()[0].expression, QStringLiteral("total * 2"));
     EXPECT_EQ(modal.Shown.size(), 3);
+}
+
+// OK with no expression typed (or only blanks) is no watch: Add adds nothing and Edit keeps the
+// expression, as Cancel does.
+TEST_F(AuthorFlows, WatchListOkWithoutAnExpressionChangesNothing)
+{
+    Open();
+    TrpWatchForm* watches = form->WatchList();
+    const auto answer = [&](const QString& text) {
+        modal.Then<TrpEvaluateForm>([text](TrpEvaluateForm& dialog) {
+            dialog.ExpressionE->setText(text);
+            dialog.OkB->click();
+        });
+    };
+    answer(QStringLiteral("total"));
+    watches->AddB->click();
+    ASSERT_EQ(watches->Watches().size(), 1);
+    for (const QString& typed : {QString(), QStringLiteral("   ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        answer(typed);
+        watches->AddB->click();
+        EXPECT_EQ(watches->Watches().size(), 1);
+        watches->WatchLB->setCurrentRow(0);
+        answer(typed);
+        watches->EditB->click();
+        ASSERT_EQ(watches->Watches().size(), 1);
+        EXPECT_EQ(watches->Watches()[0].expression, QStringLiteral("total"));
+        EXPECT_EQ(watches->WatchLB->item(0)->text(), QStringLiteral("total: not accessible"));
+    }
+    EXPECT_EQ(modal.Shown.size(), 5);
+}
+
+// A click on the check box of any watch switches that watch, whether or not it is the selected
+// one, and leaves the others as they were.
+TEST_F(AuthorFlows, WatchListCheckBoxClickSwitchesTheWatchClicked)
+{
+    Open(QSize(1200, 800));
+    form->SetTabIndex(0);
+    QApplication::processEvents();
+    TrpWatchForm* watches = form->WatchList();
+    watches->SetWatchesText(QStringLiteral("first\r\nsecond\r\nthird\r\n"));
+    QListWidget* list = watches->WatchLB;
+    ASSERT_TRUE(list->isVisible());
+    const auto clickCheckBox = [list](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(list->model()->index(row, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        ASSERT_TRUE(box.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        QApplication::processEvents();
+    };
+    const auto enabled = [watches] {
+        std::vector<bool> flags;
+        for (const TrpWatch& watch : watches->Watches())
+            flags.push_back(watch.enabled);
+        return flags;
+    };
+    list->setCurrentRow(0);
+    clickCheckBox(2);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("third: disabled"));
+    clickCheckBox(1);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false}));
+    clickCheckBox(1);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
+    clickCheckBox(0);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    SaveScreenshot(*watches, QStringLiteral("watch-list-switched"));
 }
 
 // --- keys

@@ -5,6 +5,7 @@
 #include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
 
+#include "report/designer/rpAbout.h"
 #include "report/designer/rpDataTree.h"
 #include "report/designer/rpDesgn.h"
 #include "report/designer/rpDesgnForm.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -176,6 +178,119 @@ TEST_F(AuthorLooks, DockSiteGripCollapsesAndRestoresTheSiteByMouse)
         EXPECT_NEAR(site->Size(), open, 2);
     }
     SaveScreenshot(*form, QStringLiteral("dock-grips"));
+}
+
+// A left site closed by its grip, or by hiding both its windows from the View menu, is closed
+// again after the designer is closed and opened: its grip lies at the left edge, apart from the
+// right site's grip (which still answers), and a click brings the windows back at the width they
+// had, which the next opening keeps.
+TEST_F(AuthorLooks, ClosedDockSiteStaysClosedAcrossARestartAndOpensByItsGrip)
+{
+    const auto grip = [this](const char* site) {
+        return form->findChild<QWidget*>(QString::fromLatin1(site) + QStringLiteral("Splitter"));
+    };
+    const auto site = [this](const char* name) { return form->DockSite(QString::fromLatin1(name)); };
+    const auto reopen = [this] {
+        form->CloseNow();
+        form.reset();
+        Open(QSize(1200, 800));
+    };
+    for (const bool viewMenu : {false, true}) {
+        SCOPED_TRACE(viewMenu ? "View menu" : "grip");
+        report.IniFile = folder.filePath(viewMenu ? QStringLiteral("menu.ini") : QStringLiteral("grip.ini"));
+        Open(QSize(1200, 800));
+        const int open = site("LeftDockSite2")->Size();
+        ASSERT_GT(open, 0);
+        if (viewMenu) {
+            form->Action(QStringLiteral("InspectorTBCmd"))->trigger();
+            form->Action(QStringLiteral("ReportTreeTBCmd"))->trigger();
+        } else {
+            QTest::mouseClick(grip("LeftDockSite2"), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(site("LeftDockSite2")->Collapsed());
+
+        reopen();
+        TrpDockSite* left = site("LeftDockSite2");
+        EXPECT_TRUE(left->Collapsed());
+        EXPECT_EQ(left->Size(), 0);
+        EXPECT_EQ(left->SavedSize(), open);
+        QWidget* leftGrip = grip("LeftDockSite2");
+        QWidget* rightGrip = grip("RightDockSite");
+        ASSERT_TRUE(leftGrip->isVisible());
+        ASSERT_TRUE(rightGrip->isVisible());
+        EXPECT_FALSE(leftGrip->geometry().intersects(rightGrip->geometry()));
+        EXPECT_LT(leftGrip->geometry().right(), form->width() / 2);
+        EXPECT_GT(rightGrip->geometry().left(), form->width() / 2);
+        SaveScreenshot(*form, viewMenu ? QStringLiteral("dock-closed-by-menu-reopened")
+                                       : QStringLiteral("dock-closed-by-grip-reopened"));
+
+        // The right grip is not covered: it closes and opens its own site.
+        QTest::mouseClick(rightGrip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(site("RightDockSite")->Collapsed());
+        QTest::mouseClick(grip("RightDockSite"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(site("RightDockSite")->Collapsed());
+
+        // One click opens the left site with both its windows at their width.
+        QTest::mouseClick(leftGrip, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(left->Collapsed());
+        for (const char* name : {"InspectorDock", "ReportTreeDock"})
+            EXPECT_TRUE(form->Dock(QString::fromLatin1(name))->isVisible()) << name;
+        EXPECT_NEAR(left->Size(), open, 2);
+        EXPECT_TRUE(form->Action(QStringLiteral("InspectorTBCmd"))->isChecked());
+
+        reopen();
+        EXPECT_FALSE(site("LeftDockSite2")->Collapsed());
+        EXPECT_NEAR(site("LeftDockSite2")->Size(), open, 2);
+        form->CloseNow();
+        form.reset();
+    }
+}
+
+// The about box the Help menu opens shows the library's logo, its name with the
+// registered-trade-mark sign after it and the version under it, everything inside the box.
+TEST_F(AuthorLooks, AboutBoxShowsTheLogoAndTheTradeMarkSign)
+{
+    Open();
+    bool shown = false;
+    modal.Then<TrpAboutForm>([&](TrpAboutForm& about) {
+        shown = true;
+        about.show();
+        QApplication::processEvents();
+        const auto label = [&about](const char* name) { return about.findChild<QLabel*>(QString::fromLatin1(name)); };
+        const auto place = [&about](const QWidget* widget) {
+            return QRect(widget->mapTo(&about, QPoint(0, 0)), widget->size());
+        };
+        QLabel* logo = label("Image1");
+        ASSERT_NE(logo, nullptr);
+        const QImage picture = logo->pixmap().toImage();
+        ASSERT_FALSE(picture.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 4);
+        QLabel* name = label("Label1");
+        QLabel* mark = label("Label10");
+        QLabel* version = label("Label2");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->text(), QStringLiteral("®"));
+        for (QLabel* shownLabel : {logo, name, mark, version, label("Label3")}) {
+            EXPECT_TRUE(shownLabel->isVisible()) << shownLabel->objectName().toStdString();
+            EXPECT_TRUE(about.rect().contains(place(shownLabel))) << shownLabel->objectName().toStdString();
+        }
+        EXPECT_LT(place(logo).right(), place(name).left());
+        EXPECT_LE(place(name).right(), place(mark).left());
+        EXPECT_LT(place(mark).top(), place(name).center().y());
+        EXPECT_GT(place(version).top(), place(name).top());
+        SaveScreenshot(about, QStringLiteral("designer-about-logo"));
+        about.accept();
+    });
+    TriggerDesignerCommand(*form, "AboutCmd");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)

@@ -118,6 +118,14 @@ TEST_F(Controls, PixelLabelsAndTheMark)
     ruler.SetPosition(1); // 1 cm
     const auto ticks = TopTicks(ruler);
     EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(), [](const Tick& t) { return t.X == 38 && t.Length == 13; }));
+    // A mark far past any sheet (a position read from a file) rounds to a pixel far off the
+    // ruler instead of overflowing.
+    ruler.SetPosition(1e300);
+    for (const Tick& tick : TopTicks(ruler)) {
+        if (tick.Length == 13) {
+            EXPECT_GT(tick.X, ruler.width());
+        }
+    }
     TrpRuler left(nullptr, true);
     left.resize(20, 300);
     left.show();

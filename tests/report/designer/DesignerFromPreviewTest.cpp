@@ -148,15 +148,25 @@ TEST(DesignerFromPreview, ThePageObjectsKeepTheirNamesInTheReportTree)
     user.Answer = mrNo;
     QStringList names;
     QStringList treeTexts;
+    QString pageName;
     user.OnDesigner = [&](TrpDesignerForm& form) {
         ASSERT_NE(form.Page(), nullptr);
+        pageName = form.Page()->Name();
         for (TrpComponent* object : form.Page()->AllObjects())
             names << object->Name();
         for (QTreeWidgetItem* node : form.ReportTree()->Nodes())
             treeTexts << node->text(0);
+        SaveScreenshot(form, QStringLiteral("page-designer-from-preview-tree"));
     };
     shown.preview.Edit();
     ASSERT_EQ(user.Opened, 1);
+    // The page keeps the name of the page it was printed from, and the tree shows the report
+    // over it by their names.
+    EXPECT_EQ(pageName.toStdString(), shown.prepared.Store().GetPage(0)->Name().toStdString());
+    EXPECT_FALSE(pageName.isEmpty());
+    ASSERT_GE(treeTexts.size(), 2);
+    EXPECT_EQ(treeTexts[0].toStdString(), "Report");
+    EXPECT_EQ(treeTexts[1].toStdString(), pageName.toStdString());
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names.first(), QStringLiteral("Row"));
     for (const QString& name : names) {

@@ -821,6 +821,62 @@ TEST_F(ObjectTools, ColourSelectorsStartFromTheFirstViewAndFillEveryObject)
     EXPECT_TRUE(form->Modified());
 }
 
+// The fill colour reaches what has a fill besides views: a report page, a dialog page (and the
+// workspace showing it), a dialog control.
+TEST_F(ObjectTools, FillColourReachesPagesAndDialogControls)
+{
+    auto* page = AddPage();
+    auto* dialogPage = new TrpDialogPage(&report);
+    dialogPage->SetName(QStringLiteral("Dialog1"));
+    auto* control = new TestDialogButton;
+    control->SetName(QStringLiteral("Button1"));
+    control->AttachTo(dialogPage);
+    Open(page);
+    const auto fill = [&](int x, int y) {
+        TrpColorSelector* selector = form->FontColorBClick(Button("FillColorB"));
+        ASSERT_NE(selector, nullptr);
+        selector->Pick(x, y);
+    };
+    Select({page});
+    fill(64, 28); // second row, fourth cell: 0x0000FF
+    EXPECT_EQ(page->Color(), 0x0000FF);
+    EXPECT_TRUE(form->Modified());
+
+    form->SetPage(dialogPage);
+    Select({dialogPage});
+    fill(82, 28); // second row, fifth cell: 0x00FF00
+    EXPECT_EQ(dialogPage->Color(), 0x00FF00);
+    EXPECT_EQ(form->Workspace()->Color(), 0x00FF00);
+    Select({control});
+    fill(64, 28);
+    EXPECT_EQ(control->Color(), 0x0000FF);
+    EXPECT_EQ(form->Workspace()->Color(), 0x00FF00) << "a control's fill leaves the workspace as it was";
+}
+
+// All lines and no lines change the frame at once: the four line buttons show it at once.
+TEST_F(ObjectTools, AllAndNoFrameLinesShowOnTheLineButtons)
+{
+    auto* page = AddPage();
+    TrpMasterData* band = AddBand(page);
+    TrpMemoView* memo = AddMemo(band, 10, 10);
+    Open(page);
+    Select({memo});
+    const char* const lines[] = {"FrameTopB", "FrameBottomB", "FrameLeftB", "FrameRightB"};
+    Button("FrameAllB")->click();
+    EXPECT_EQ(memo->Frame().Typ, kAllFrameSides);
+    for (const char* name : lines)
+        EXPECT_TRUE(Button(name)->isChecked()) << name;
+    Button("FrameNoB")->click();
+    EXPECT_EQ(memo->Frame().Typ, 0u);
+    for (const char* name : lines)
+        EXPECT_FALSE(Button(name)->isChecked()) << name;
+    // Underline, the one font style no other test presses, switches on and off.
+    Button("UnderlineB")->click();
+    EXPECT_EQ(memo->Font().Style(), kFontStyleUnderline);
+    Button("UnderlineB")->click();
+    EXPECT_EQ(memo->Font().Style(), 0u);
+}
+
 TEST_F(ObjectTools, TheHighlightOfTheFirstMemoGoesToEveryOther)
 {
     auto* page = AddPage();

@@ -1,6 +1,7 @@
 #include "RecordingPaintDevice.h"
 #include "StandInDesigner.h"
 
+#include "report/core/Cursors.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/DesignerRuntime.h"
@@ -450,7 +451,7 @@ TEST_F(Workspace, VerticalBandsStayOutOfStackingAndSizeByTheirRightEdge)
     EXPECT_EQ(strips, 1);
     rig.input->Move(QPointF(180, 300));
     EXPECT_EQ(rig.workspace->Mode(), TrpDesignerWorkspace::dmSizeBand);
-    EXPECT_EQ(rig.workspace->CursorCode(), -14);
+    EXPECT_EQ(rig.workspace->CursorCode(), crHSplit);
     rig.input->Press(QPointF(180, 300));
     rig.input->DragTo(QPointF(200, 300));
     rig.input->Release(QPointF(200, 300));

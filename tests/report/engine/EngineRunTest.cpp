@@ -16,6 +16,7 @@
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXML.h"
+#include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -151,6 +152,116 @@ TEST_F(RptoolPrepare, FailingRunsPrintTheirErrorAndWriteNothing)
         EXPECT_EQ(run.status, 2) << item.fixture;
         EXPECT_NE(run.err.find(item.expected), std::string::npos) << run.err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
+    }
+}
+
+// A run puts on a page no more objects than reading the page takes: the band that would pass
+// the limit ends the run with the readers' own words, the page keeps what it had (the run's
+// other limits keep the pages made so far too) and rptool writes nothing; a page of exactly the
+// limit is written, and every tool opens it.
+TEST_F(RptoolPrepare, APageStopsAtTheObjectLimitOfEveryReader)
+{
+    const std::string limitText = "Слишком много объектов в отчете (не более 200000)";
+    // A row is its band and one memo.
+    const auto build = [](int rows) {
+        auto report = NewSilentReport();
+        BuildCountedRows(*report, rows, 0, 1);
+        return report;
+    };
+    build(kMaxReportObjects / 2)->SaveToFile(QString::fromStdString(Temp("limit.zi3")));
+    build(kMaxReportObjects / 2 + 1)->SaveToFile(QString::fromStdString(Temp("over.zi3")));
+
+    ProgramRun run = Run({"prepare", Temp("limit.zi3"), "--out", Temp("limit.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Run({"zp3-info", Temp("limit.zp3")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=1");
+
+    run = Run({"prepare", Temp("over.zi3"), "--out", Temp("over.zp3")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(run.err.find(limitText)), limitText + "\n") << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("over.zp3"))));
+
+    // In the program the page stays with the rows that fit.
+    const auto report = build(kMaxReportObjects / 2 + 1);
+    EXPECT_FALSE(report->PrepareReport(true));
+    EXPECT_EQ(report->Errors(), QStringList{QString::fromStdString(limitText)});
+    ASSERT_EQ(StoreOf(*report).Count(), 1);
+    EXPECT_EQ(CountReportObjects(*ItemAt(StoreOf(*report), QStringLiteral("previewpages"))->Items(0)), kMaxReportObjects);
+}
+
+// The first of two passes only lays the pages out: a run that a limit stops there has no pages
+// to show, as when the user stops it there, and says which limit stopped it. (One pass keeps
+// the pages made so far.)
+TEST(EngineRuns, ADoublePassRunStoppedByALimitInItsFirstPassKeepsNoPages)
+{
+    EngineRuntime::init();
+    const struct {
+        const char* name;
+        int rows;
+        double height;
+        int32_t pageLimit;
+        qint64 memoryLimit;
+        const char* error;
+    } kCases[] = {
+        {"objects", kMaxReportObjects / 2 + 1, 0, kMaxPreparedPages, kMaxPreparedMemoryBytes,
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"pages", 400, 20, 3, kMaxPreparedMemoryBytes, "Отчёт больше 3 страниц: построение остановлено"},
+        {"memory", 20000, 20, kMaxPreparedPages, 1048576, "Страницы отчёта заняли больше 1 МБ памяти: построение остановлено"},
+    };
+    for (const auto& item : kCases) {
+        for (const bool doublePass : {false, true}) {
+            const auto report = NewSilentReport();
+            BuildCountedRows(*report, item.rows, item.height, 1, doublePass);
+            StoreOf(*report).SetRunLimits(item.pageLimit, item.memoryLimit);
+            EXPECT_FALSE(report->PrepareReport(true)) << item.name;
+            EXPECT_EQ(report->Errors(), QStringList{QString::fromUtf8(item.error)}) << item.name;
+            if (doublePass)
+                EXPECT_EQ(StoreOf(*report).Count(), 0) << item.name;
+            else
+                EXPECT_GT(StoreOf(*report).Count(), 0) << item.name;
+        }
+    }
+}
+
+// What a run puts beside the pages' objects is bounded as a file's parts are: a run that would
+// pass a bound ends with the words the loader refuses such a file with, so that it never makes
+// a prepared report that would not load (the pictures: PreparedStore).
+TEST(EngineRuns, ARunStopsAtTheBoundsOfTheFileItsPagesGoTo)
+{
+    EngineRuntime::init();
+    const auto scripted = [](const QString& body) {
+        return [body](TrpReport& report) {
+            BuildCountedRows(report, 1, 20, 0);
+            dynamic_cast<TrpReportComponent*>(report.FindObject(u"MasterData1"))->OnAfterPrint = QStringLiteral("Fill");
+            report.SetScriptText({QStringLiteral("procedure Fill(Sender: Variant);"), QStringLiteral("var i: Integer;"),
+                                  QStringLiteral("begin"), QStringLiteral("  for i := 1 to 200001 do"), QStringLiteral("  begin"),
+                                  body, QStringLiteral("  end"), QStringLiteral("end;"), QStringLiteral("begin"),
+                                  QStringLiteral("end.")});
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(TrpReport&)> build;
+        const char* error;
+    } kCases[] = {
+        {"outline entries", scripted(QStringLiteral("    Outline.AddItem('x'); Outline.LevelUp")),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"anchors", scripted(QStringLiteral("    Engine.AddAnchor('a')")),
+         "Слишком много якорей в подготовленном отчёте (не более 200000)"},
+    };
+    for (const auto& item : kCases) {
+        const auto report = NewSilentReport();
+        item.build(*report);
+        EXPECT_FALSE(report->PrepareReport(true)) << item.name;
+        EXPECT_EQ(report->Errors(), QStringList{QString::fromUtf8(item.error)}) << item.name;
+        // What was made loads.
+        PreparedReport loaded;
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        StoreOf(*report).SaveToStream(buffer);
+        buffer.seek(0);
+        EXPECT_NO_THROW(loaded.Store().LoadFromStream(buffer, false)) << item.name;
     }
 }
 
@@ -1448,10 +1559,12 @@ TEST(EngineBreaks, AReportTitleLongerThanItsPageGoesOnOverTheNextPages)
             }
             double bottom = 0;
             for (const PrintedBand& band : bands) {
-                if (band.name == u"PageHeader1" && i > 0)
+                if (band.name == u"PageHeader1" && i > 0) {
                     EXPECT_DOUBLE_EQ(band.top, 0) << "page " << i + 1 << ", subreport: " << subreport;
-                if (band.name == u"Rows" && bottom > 0)
+                }
+                if (band.name == u"Rows" && bottom > 0) {
                     EXPECT_DOUBLE_EQ(band.top, bottom) << "page " << i + 1 << ", subreport: " << subreport;
+                }
                 if (band.name != u"PageFooter1")
                     bottom = std::max(bottom, band.top + band.height);
             }

@@ -127,8 +127,10 @@ inline TrpReportPage* AddRowsPage(TrpReport& report)
     return page;
 }
 
-// Fills the store with `pages` pages of `rows` rows each ("Row P.R"), in one pass.
-inline void FillRows(PreparedReport& prepared, TrpReportPage* page, int pages, int rows)
+// Fills the store with `pages` pages of `rows` rows each ("Row P.R"), in one pass; `eachRow`
+// runs before each row is printed.
+inline void FillRows(PreparedReport& prepared, TrpReportPage* page, int pages, int rows,
+                     const std::function<void()>& eachRow = {})
 {
     TrpPreviewPages& store = prepared.Store();
     auto* band = dynamic_cast<TrpBand*>(page->FindObject(u"MasterData1"));
@@ -141,7 +143,11 @@ inline void FillRows(PreparedReport& prepared, TrpReportPage* page, int pages, i
     for (int p = 1; p <= pages; ++p) {
         store.AddPage(page);
         for (int r = 1; r <= rows; ++r)
-            PrintBand(store, *band, 20.0 * (r - 1), [&] { memo->SetText(QStringLiteral("Row %1.%2").arg(p).arg(r)); });
+            PrintBand(store, *band, 20.0 * (r - 1), [&] {
+                memo->SetText(QStringLiteral("Row %1.%2").arg(p).arg(r));
+                if (eachRow)
+                    eachRow();
+            });
     }
     store.Finish();
     prepared.Engine().Running = false;

@@ -262,7 +262,7 @@ protected:
             memo->URL = QString::fromLatin1(urls[i]);
         }
         auto* plain = dynamic_cast<TrpMemoView*>(report.FindObject(u"Link5"));
-        plain->Cursor = -3; // crCross
+        plain->Cursor = crCross;
         plain->Hint = QStringLiteral("Short|Long text");
         plain->ShowHint = true;
         auto* group = AddBand<TrpGroupHeader>(page, QStringLiteral("Group1"), 40, 30);

@@ -38,6 +38,37 @@ QString DumpAll(TrpPreviewPages& store)
     return pages.join(u'\n');
 }
 
+constexpr char kAlias[] = "<m2 t=\"20\"/>";
+constexpr char kWhole[] = "<TrpMemoView Top=\"20\" Width=\"10\" Height=\"10\"/>";
+
+// The two-page file with other pages: `pages` pages of `objects` objects each (`object` their
+// element, in pages named `page`), the last object of the last page `last`.
+QByteArray ManyObjectsFile(int pages, int objects, const QByteArray& last, const QByteArray& object = kAlias,
+                           const QByteArray& name = "page0")
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const qsizetype start = twoPages.indexOf("<previewpages>") + qsizetype{sizeof("<previewpages>") - 1};
+    const qsizetype end = twoPages.indexOf("</previewpages>");
+    const QByteArray page = "<" + name + ">" + object.repeated(objects) + "</" + name + ">";
+    const QByteArray lastPage = "<" + name + ">" + object.repeated(objects - 1) + last + "</" + name + ">";
+    return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
+}
+
+// Loads the bytes into the store: the error's message, empty when they load.
+std::string LoadError(TrpPreviewPages& store, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return "cannot read the bytes";
+    try {
+        store.LoadFromStream(buffer, false);
+    } catch (const platform::Exception& failure) {
+        return failure.Message();
+    }
+    return std::string();
+}
+
 TEST(PreparedFiles, TwoPageFileLoadsAndSavesBackToItsBytes)
 {
     const QByteArray bytes = ReadFileBytes(kTwoPages);
@@ -150,46 +181,36 @@ TEST(PreparedFiles, PartialLoadingKeepsPagesInTheFileUntilTheyAreRead)
 // A prepared report of many objects: its pages stay as the file's bytes until they are shown
 // (nothing of them is rebuilt or kept as elements to load it), every page is still read
 // whole once while loading, and the limits a page (kMaxReportObjects) and all pages
-// (kMaxPreparedObjects) hold refuse a file that could not be shown.
+// (kMaxPreparedObjects) hold refuse a file that could not be shown. A page counts its
+// objects, not itself, the same way when it is loaded and when it is shown, whether the engine
+// built it from a source page or it is stored whole: a page of exactly the limit shows.
 TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
 {
-    const QByteArray twoPages = ReadFileBytes(kTwoPages);
-    const qsizetype start = twoPages.indexOf("<previewpages>") + qsizetype{sizeof("<previewpages>") - 1};
-    const qsizetype end = twoPages.indexOf("</previewpages>");
-    // A file of pages of `objects` memos each, the last object of the last page `last`.
-    const auto file = [&](int pages, int objects, const QByteArray& last) {
-        const QByteArray memo = "<m2 t=\"20\"/>";
-        const QByteArray page = "<page0>" + memo.repeated(objects) + "</page0>";
-        const QByteArray lastPage = "<page0>" + memo.repeated(objects - 1) + last + "</page0>";
-        return twoPages.left(start) + page.repeated(pages - 1) + lastPage + twoPages.mid(end);
-    };
+    const auto file = ManyObjectsFile;
     const struct {
         const char* name;
         int pages;
         int objects;
         QByteArray last;
+        QByteArray object;
+        QByteArray page;
         const char* error; // empty: the file loads
     } kCases[] = {
-        {"ten pages of a thousand", 10, 1000, "<m2 t=\"20\"/>", ""},
-        {"an unknown alias on the last page", 10, 1000, "<m99/>", "Class m99 not found"},
-        {"a page over its limit", 1, kMaxReportObjects + 1, "<m2 t=\"20\"/>",
+        {"ten pages of a thousand", 10, 1000, kAlias, kAlias, "page0", ""},
+        {"an unknown alias on the last page", 10, 1000, "<m99/>", kAlias, "page0", "Class m99 not found"},
+        {"a page at its limit", 1, kMaxReportObjects, kAlias, kAlias, "page0", ""},
+        {"a page over its limit", 1, kMaxReportObjects + 1, kAlias, kAlias, "page0",
          "Слишком много объектов в отчете (не более 200000)"},
-        {"all pages over theirs", kMaxPreparedObjects / kMaxReportObjects + 1, kMaxReportObjects, "<m2 t=\"20\"/>",
-         "Слишком много объектов в отчете (не более 2000000)"},
+        {"a page stored whole at its limit", 1, kMaxReportObjects, kWhole, kWhole, "TrpReportPage", ""},
+        {"a page stored whole over its limit", 1, kMaxReportObjects + 1, kWhole, kWhole, "TrpReportPage",
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"all pages over theirs", kMaxPreparedObjects / kMaxReportObjects + 1, kMaxReportObjects, kAlias, kAlias,
+         "page0", "Слишком много объектов в отчете (не более 2000000)"},
     };
     for (const auto& item : kCases) {
-        const QByteArray bytes = file(item.pages, item.objects, item.last);
+        const QByteArray bytes = file(item.pages, item.objects, item.last, item.object, item.page);
         PreparedReport prepared;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        std::string error;
-        try {
-            prepared.Store().LoadFromStream(buffer, false);
-        } catch (const platform::Exception& failure) {
-            error = failure.Message();
-        }
-        EXPECT_EQ(error, item.error) << item.name;
+        EXPECT_EQ(LoadError(prepared.Store(), bytes), item.error) << item.name;
         if (*item.error != 0)
             continue;
         TrpPreviewPages& store = prepared.Store();
@@ -197,10 +218,90 @@ TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
         ASSERT_EQ(pages->Count(), item.pages);
         for (int i = 0; i < item.pages; ++i)
             EXPECT_FALSE(pages->Items(i)->Loaded()) << i;
-        EXPECT_EQ(store.GetPage(item.pages - 1)->AllObjects().size(), size_t(item.objects));
+        TrpReportPage* last = nullptr;
+        try {
+            last = store.GetPage(item.pages - 1);
+        } catch (const platform::Exception& failure) {
+            ADD_FAILURE() << item.name << ": " << failure.Message();
+            continue;
+        }
+        EXPECT_EQ(last->AllObjects().size(), size_t(item.objects)) << item.name;
         // Rebuilt, the page's elements are let go again; the saved file is the file.
         EXPECT_FALSE(pages->Items(item.pages - 1)->Loaded());
         EXPECT_EQ(SaveStore(store), bytes) << item.name;
+    }
+}
+
+// Every part of a file is bounded as it is read, before its many small elements cost many
+// times the file's size: pages and their logical numbers, aliases (each names a source object),
+// outline entries at every level, anchors, pictures, the source pages' objects, and whatever
+// the store does not know. A part at its bound loads; one element more is refused with the
+// part's own words, and the store keeps what it had.
+TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const auto after = [&](const QByteArray& tag, const QByteArray& elements) {
+        EXPECT_TRUE(twoPages.contains(tag)) << tag.toStdString();
+        QByteArray bytes = twoPages;
+        return bytes.insert(bytes.indexOf(tag) + tag.size(), elements);
+    };
+    // `count` elements made by `element` (numbered from 0) after `tag`.
+    const auto many = [&](const QByteArray& tag, int count, const std::function<QByteArray(int)>& element) {
+        QByteArray elements;
+        for (int i = 0; i < count; ++i)
+            elements += element(i);
+        return after(tag, elements);
+    };
+    const auto alias = [](int i) { return "<a" + QByteArray::number(i) + " name=\"Page0.Title\"/>"; };
+    const auto entry = [](int) { return QByteArray("<item text=\"x\" page=\"0\" top=\"0\"/>"); };
+    const auto picture = [](int) { return QByteArray("<item stream=\"424D\"/>"); };
+    const auto page = [](int) { return QByteArray("<page0/>"); };
+    const auto number = [](int) { return QByteArray("<page n=\"1\"/>"); };
+    const auto memo = [](int i) { return "<TrpMemoView Name=\"Extra" + QByteArray::number(i) + "\"/>"; };
+    const QByteArray kPages = "Слишком много страниц в подготовленном отчёте (не более 100000)";
+    const qsizetype sourceAt = twoPages.indexOf("<sourcepages>");
+    const QByteArray sourcePage = twoPages.mid(sourceAt, twoPages.indexOf('>', sourceAt + 13) + 1 - sourceAt);
+    // The two-page file holds 8 aliases, 7 outline entries, 1 anchor, 1 picture, 2 pages with
+    // their 2 numbers, and its source page with 8 objects.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray error; // empty: the file loads
+    } kCases[] = {
+        {"aliases at the bound", many("<dictionary>", kMaxReportObjects - 8, alias), ""},
+        {"one alias more", many("<dictionary>", kMaxReportObjects - 7, alias),
+         "Слишком много псевдонимов объектов в подготовленном отчёте (не более 200000)"},
+        {"outline entries at the bound", many("<outline>", kMaxOutlineItems - 7, entry), ""},
+        {"one entry more", many("<outline>", kMaxOutlineItems - 6, entry),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"one entry more, deep",
+         QByteArray(twoPages).replace("<item text=\"Строка 5\" page=\"1\" top=\"20\"/>",
+                                      "<item text=\"Строка 5\" page=\"1\" top=\"20\">"
+                                          + entry(0).repeated(kMaxOutlineItems - 6) + "</item>"),
+         "Слишком много пунктов в дереве отчёта (не более 200000)"},
+        {"pictures at the bound", many("<picturecache>", kMaxPreparedPictures - 1, picture), ""},
+        {"one picture more", many("<picturecache>", kMaxPreparedPictures, picture),
+         "Слишком много рисунков в подготовленном отчёте (не более 200000)"},
+        {"one anchor more", many("<anchors>", kMaxAnchors, [](int) { return QByteArray("<item text=\"a\" page=\"0\" top=\"0\"/>"); }),
+         "Слишком много якорей в подготовленном отчёте (не более 200000)"},
+        {"pages at the bound", many("<previewpages>", kMaxPreparedPages - 2, page), ""},
+        {"one page more", many("<previewpages>", kMaxPreparedPages - 1, page), kPages},
+        {"one logical page number more", many("<logicalpagenumbers>", kMaxPreparedPages - 1, number), kPages},
+        {"one source object more", many(sourcePage, kMaxReportObjects + 1 - 9, memo),
+         "Слишком много объектов в отчете (не более 200000)"},
+        {"a report of two settings", after("<report>", "<TrpReport/>"), "Invalid file format"},
+        {"a part the store does not know", after("</logicalpagenumbers>", "<notes><n/><n/></notes>"), ""},
+        {"a part the store does not know, too large",
+         after("</logicalpagenumbers>", "<notes>" + QByteArray("<n/>").repeated(kMaxReportObjects + 1) + "</notes>"),
+         "Invalid file format"},
+    };
+    for (const auto& item : kCases) {
+        PreparedReport prepared = BuildTwoPageStore();
+        const QByteArray before = SaveStore(prepared.Store());
+        EXPECT_EQ(LoadError(prepared.Store(), item.bytes), item.error.toStdString()) << item.name;
+        if (!item.error.isEmpty()) {
+            EXPECT_EQ(SaveStore(prepared.Store()), before) << item.name;
+        }
     }
 }
 
@@ -291,6 +392,20 @@ const Hostile kHostileFiles[] = {
     {"misplaced-source.zp3",
      [](QByteArray b) { return Replace(b, "Text=\"[Name]\"/>", "Text=\"[Name]\"><TrpMemoView Name=\"Inner\"/></TrpMemoView>"); },
      "Недопустимое размещение объекта класса TrpMemoView"},
+    // Objects where rebuilding the page cannot place them, on the second page.
+    {"memo-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 4\"/>", "<m2 u=\"Строка 4\"><m3 u=\"x\"/></m2>"); },
+     "Недопустимое размещение объекта класса TrpMemoView"},
+    {"band-in-band.zp3", [](QByteArray b) { return Replace(b, "<b2 t=\"20\">", "<b2 t=\"20\"><b2 t=\"5\"/>"); },
+     "Недопустимое размещение объекта класса TrpMasterData"},
+    {"picture-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 5\"/>", "<m2 u=\"Строка 5\"><p1/></m2>"); },
+     "Недопустимое размещение объекта класса TrpPictureView"},
+    {"page-in-band.zp3",
+     [](QByteArray b) { return Replace(b, "<m4 u=\"Страница 2 из [TotalPages#]\"/>", "<m4 u=\"Страница 2 из [TotalPages#]\"/><TrpReportPage/>"); },
+     "Недопустимое размещение объекта класса TrpReportPage"},
+    // An alias whose source object is not on its source page names no class either: its
+    // objects could not be rebuilt.
+    {"dictionary-gone-object.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Value\"", "name=\"Page0.Gone\""); },
+     "Class m3 not found"},
     {"outline-top.zp3", [](QByteArray b) { return Replace(b, "page=\"0\" top=\"60\"", "page=\"0\" top=\"sixty\""); },
      "Invalid file format"},
     {"anchor-page.zp3", [](QByteArray b) { return Replace(b, "text=\"row4\" page=\"1\"", "text=\"row4\" page=\"\""); },
@@ -385,6 +500,34 @@ TEST_F(RptoolZp3, RoundTripGivesTheSameBytesTwice)
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Temp("b.zp3"))), ReadFileBytes(kTwoPages));
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Temp("a.zp3"))), ReadFileBytes(kTwoPages));
+}
+
+// A page of exactly the object limit loads and shows in every tool; one object more is refused
+// by every tool with the same words, as by the preview.
+TEST_F(RptoolZp3, APageAtTheObjectLimitShowsAndOneMoreIsRefusedByEveryTool)
+{
+    WriteFileBytes(QString::fromStdString(Temp("limit.zp3")), ManyObjectsFile(1, kMaxReportObjects, kAlias));
+    WriteFileBytes(QString::fromStdString(Temp("over.zp3")), ManyObjectsFile(1, kMaxReportObjects + 1, kAlias));
+    ProgramRun run = Run({"zp3-info", Temp("limit.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=1");
+    run = Run({"zp3-render", Temp("limit.zp3"), "--page", "1", "--out", Temp("limit.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QImage(QString::fromStdString(Temp("limit.png"))).isNull());
+
+    const std::vector<std::vector<std::string>> kTools = {
+        {"zp3-info", Temp("over.zp3")},
+        {"zp3-text", Temp("over.zp3")},
+        {"zp3-dump", Temp("over.zp3")},
+        {"zp3-render", Temp("over.zp3"), "--page", "1", "--out", Temp("over.png")},
+        {"preview", Temp("over.zp3"), "--grab", Temp("over-preview.png")},
+    };
+    for (const auto& tool : kTools) {
+        run = Run(tool);
+        EXPECT_EQ(run.status, 2) << tool[0];
+        EXPECT_NE(run.err.find("Слишком много объектов в отчете (не более 200000)\n"), std::string::npos)
+            << tool[0] << ": " << run.err;
+    }
 }
 
 TEST_F(RptoolZp3, InfoListsThePages)

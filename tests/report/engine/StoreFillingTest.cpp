@@ -11,6 +11,7 @@
 #include "UnderLocale.h"
 
 #include "report/model/rpClass_datasets.h"
+#include "report/model/rpClass_views.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -503,6 +504,36 @@ TEST(PreparedStore, ARunPastThePageOrMemoryLimitEndsWithItsErrorAndKeepsThePages
         // What was made can be read.
         EXPECT_NE(prepared.Store().GetPage(prepared.Store().Count() - 1), nullptr) << item.name;
     }
+}
+
+// The pictures a run hands to the store are bounded as a file's picture cache is: a picture
+// that changes on every row (a picture field over a long table) ends the run at the bound with
+// the words the loader refuses one picture more with (PreparedFiles).
+TEST(PreparedStore, PicturesOfARunStopAtTheBoundOfTheFile)
+{
+    PreparedReport prepared;
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    auto* band = dynamic_cast<TrpBand*>(page->FindObject(u"MasterData1"));
+    auto* picture = new TrpPictureView(band);
+    picture->SetName(QStringLiteral("Photo"));
+    picture->SetBounds(210, 0, 20, 20);
+    TrpPicture bytes;
+    bytes.SetData(QStringLiteral("BMP"), BmpBytes());
+    picture->SetPicture(bytes);
+    std::string error;
+    int rows = 0;
+    try {
+        FillRows(prepared, page, kMaxPreparedPictures / 1000 + 1, 1000, [&] {
+            picture->PictureChanged = true;
+            ++rows;
+        });
+    } catch (const EEngineError& failure) {
+        error = failure.Message();
+    }
+    prepared.Engine().Running = false;
+    EXPECT_EQ(error, "Слишком много рисунков в подготовленном отчёте (не более 200000)");
+    EXPECT_EQ(rows, kMaxPreparedPictures + 1);
+    EXPECT_EQ(prepared.Store().PictureCache().Count(), kMaxPreparedPictures);
 }
 
 } // namespace

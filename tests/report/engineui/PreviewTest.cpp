@@ -3,8 +3,10 @@
 // report run through the real engine into the window, and the small report windows.
 
 #include "CsvDataSet.h"
+#include "EngineFixtures.h"
 #include "EngineTestSupport.h"
 #include "ListReportRun.h"
+#include "SaveScreenshot.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/EngineRuntime.h"
@@ -16,6 +18,7 @@
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpXMLSerializer.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 #include "report/script/ScriptedUi.h"
@@ -25,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -35,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -362,6 +367,64 @@ TEST(PreviewControl, PageSettingsChangeTheCurrentPage)
 }
 
 // --- search --------------------------------------------------------------------------------
+
+// Find in the preview window that finds nothing says "Текст не найден" in a box wide enough
+// for its caption beside a title bar's buttons, the text as far from the right edge as from the
+// left one. Through the program's own dialogs.
+TEST(PreviewSearch, TheNothingFoundBoxHasRoomForItsTextAndCaption)
+{
+    EngineUi::init();
+    QtUiService qt;
+    ReportServices::SetUi(&qt);
+    PreparedReport prepared;
+    FillRows(prepared, AddRowsPage(prepared.Report()), 2, 2);
+    QString text;
+    QString caption;
+    int width = 0;
+    int textLeft = 0;
+    int textRight = 0;
+    int titleWidth = 0;
+    bool searched = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modalWidget = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modalWidget); box != nullptr && box->isVisible()) {
+            text = box->text();
+            caption = box->windowTitle();
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(caption);
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != text)
+                    continue;
+                textLeft = label->mapTo(box, QPoint(0, 0)).x();
+                textRight = textLeft + label->fontMetrics().horizontalAdvance(text);
+            }
+            SaveScreenshot(*box, QStringLiteral("preview-text-not-found"));
+            box->accept();
+        } else if (auto* preview = dynamic_cast<TrpPreviewForm*>(modalWidget); preview != nullptr) {
+            if (searched) {
+                preview->close();
+                return;
+            }
+            searched = true;
+            // Pressed from a timer of its own: this one does not fire again while it runs.
+            QTimer::singleShot(0, preview, [preview] { preview->Button(QStringLiteral("FindB"))->trigger(); });
+        } else if (auto* find = qobject_cast<QDialog*>(modalWidget); find != nullptr && find->isVisible()) {
+            find->findChild<QLineEdit*>(QStringLiteral("TextE"))->setText(QStringLiteral("nowhere"));
+            find->accept();
+        }
+    });
+    user.start();
+    prepared.Report().ShowPreparedReport();
+    user.stop();
+    ReportServices::SetUi(nullptr);
+    ASSERT_EQ(text, Res(u"clStrNotFound"));
+    EXPECT_GT(textLeft, 0);
+    EXPECT_GE(width - textRight, textLeft);
+    // Room for the caption and three title-bar buttons of 24 pixels.
+    EXPECT_GE(width, titleWidth + 3 * 24) << caption.toStdString();
+}
 
 TEST(PreviewSearch, FindsWithoutCaseThenGoesOnAndReportsTheEnd)
 {
@@ -972,4 +1035,177 @@ TEST(DialogForm, TheCloseBoxGivesCancel)
     result = ui.RunModal(form, QStringLiteral("dialog"));
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(form.ModalResult(), mrCancel);
+}
+
+// --- pages that cannot be drawn --------------------------------------------------------------
+
+namespace {
+
+// The program's report start-up and a modal preview window over `report`, shown by the report
+// itself; the user answers through `user`.
+struct ProgramPreview {
+    explicit ProgramPreview(QStringList answers = {}) : user(std::move(answers))
+    {
+        report.PreviewOptions().Modal = true;
+        report.PreviewOptions().Maximized = false;
+    }
+    // The window drawn as the screen shows it: every visible page painted.
+    static void Paint(TrpPreviewForm& window)
+    {
+        QApplication::processEvents();
+        window.grab();
+    }
+    bool started = (ReportDesktop::start(), true);
+    User user;
+    TrpReport report;
+};
+
+// The report's prepared pages shown in its preview window, offscreen, worked by `work`.
+int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
+{
+    int shown = 0;
+    program.user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        EXPECT_NE(form, nullptr);
+        if (form == nullptr)
+            return int(mrCancel);
+        ++shown;
+        form->resize(800, 600);
+        form->show();
+        ProgramPreview::Paint(*form);
+        work(*form);
+        return int(mrNone);
+    };
+    program.report.ShowPreparedReport();
+    return shown;
+}
+
+} // namespace
+
+// A report the engine prepares up to the object limit of a page (rows 0 pixels high, all on
+// the first page): the run ends at the limit with the loaders' own words, and the window shows
+// the page it filled; nothing crosses the window's event loop.
+TEST(PreviewRun, ARunStoppedAtTheObjectLimitShowsThePageItFilled)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    // 2001 rows of a band and 99 memos: the last row would pass the limit.
+    enginefixtures::BuildCountedRows(program.report, 2001, 0, 99);
+    QString error;
+    int pages = -1;
+    program.user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        EXPECT_NE(form, nullptr);
+        if (form == nullptr)
+            return int(mrCancel);
+        form->show();
+        program.report.PrepareTimerTick();
+        ProgramPreview::Paint(*form);
+        pages = form->PreviewControl()->PageCount();
+        error = form->PreviewControl()->Workspace()->PageError(0);
+        return int(mrNone);
+    };
+    program.report.ShowReport();
+    EXPECT_EQ(program.report.Errors(), QStringList{QStringLiteral("Слишком много объектов в отчете (не более 200000)")});
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(error, QString()) << "the page of exactly the limit draws";
+}
+
+// A double-pass report that a limit stops in its first pass shows no pages (the first pass
+// only lays them out: its memos hold their expressions and its page count is no count), so
+// nothing of it can be printed, saved or exported as if it were the report; the run's error
+// says which limit stopped it.
+TEST(PreviewRun, ADoublePassRunStoppedByALimitInItsFirstPassLeavesNothingToPrintOrSave)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    enginefixtures::BuildCountedRows(program.report, 2001, 0, 99, true);
+    int pages = -1;
+    QStringList enabled;
+    program.user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        EXPECT_NE(form, nullptr);
+        if (form == nullptr)
+            return int(mrCancel);
+        form->show();
+        program.report.PrepareTimerTick();
+        ProgramPreview::Paint(*form);
+        pages = form->PreviewControl()->PageCount();
+        for (const char* name : {"PrintB", "SaveB", "ExportB", "FindB"}) {
+            if (form->Button(QString::fromLatin1(name))->isEnabled())
+                enabled << QString::fromLatin1(name);
+        }
+        return int(mrNone);
+    };
+    program.report.ShowReport();
+    EXPECT_EQ(program.report.Errors(), QStringList{QStringLiteral("Слишком много объектов в отчете (не более 200000)")});
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(enabled.join(u' ').toStdString(), "");
+}
+
+// A prepared report whose page holds an object where it cannot go (a memo in a memo) is refused
+// as the user opens it: the window says so and keeps its pages, which still draw.
+TEST(PreviewWindow, AFileWithAnObjectWhereItCannotGoIsRefusedAndThePagesStay)
+{
+    ProgramPreview program({QStringLiteral("ok ") + kEngineData + QStringLiteral("hostile/memo-in-memo.zp3")});
+    program.report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("zp3/two-pages.zp3"), true);
+    const int shown = ShowFile(program, [&](TrpPreviewForm& form) {
+        form.Button(QStringLiteral("OpenB"))->trigger();
+        EXPECT_EQ(form.PreviewControl()->PageCount(), 2);
+        form.Button(QStringLiteral("NextB"))->trigger();
+        ProgramPreview::Paint(form);
+        EXPECT_EQ(form.PreviewControl()->PageNo(), 2);
+        EXPECT_EQ(form.PreviewControl()->Workspace()->PageError(1), QString());
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(program.user.ui.Messages, QStringList{QStringLiteral("Недопустимое размещение объекта класса TrpMemoView")});
+}
+
+// A page left in the stream by partial loading is checked only when it is first shown; one that
+// cannot be rebuilt (a memo in a memo) shows its paper with the error in the system's words,
+// the mouse over it asks nothing, and the other pages and the window go on working.
+TEST(PreviewWindow, APageThatCannotBeRebuiltShowsItsErrorAndTheWindowGoesOn)
+{
+    ProgramPreview program;
+    PreparedReport built;
+    FillRows(built, AddRowsPage(built.Report()), 3, 2);
+    QByteArray bytes = SaveStore(built.Store());
+    ASSERT_TRUE(bytes.contains("u=\"Row 3.1\"/>"));
+    bytes.replace("u=\"Row 3.1\"/>", "u=\"Row 3.1\"><m1 u=\"inner\"/></m1>");
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes);
+    ASSERT_TRUE(stream->open(QIODevice::ReadOnly));
+    program.report.PreviewPages()->LoadFromStream(std::move(stream), true);
+    const QString expected = QStringLiteral("Недопустимое размещение объекта класса TrpMemoView");
+    QImage drawn;
+    const int shown = ShowFile(program, [&](TrpPreviewForm& form) {
+        TrpPreviewWorkspace* pages = form.PreviewControl()->Workspace();
+        form.Button(QStringLiteral("LastB"))->trigger();
+        ProgramPreview::Paint(form);
+        EXPECT_EQ(form.PreviewControl()->PageNo(), 3);
+        EXPECT_EQ(pages->PageError(2), expected);
+        // The mouse over the page and a click on it.
+        const QPoint inside = pages->viewport()->rect().center();
+        QTest::mouseMove(pages->viewport(), inside);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, inside);
+        drawn = form.grab().toImage();
+        form.Button(QStringLiteral("FirstB"))->trigger();
+        ProgramPreview::Paint(form);
+        EXPECT_EQ(form.PreviewControl()->PageNo(), 1);
+        EXPECT_EQ(pages->PageError(0), QString());
+    });
+    EXPECT_EQ(shown, 1);
+    for (const ScriptedUi::Prompt& prompt : program.user.ui.Prompts) {
+        if (prompt.Kind != QLatin1String("ShowModal"))
+            ADD_FAILURE() << prompt.Kind.toStdString() << ": " << prompt.Text.toStdString();
+    }
+    // The error stands on the page in red.
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 100 && pixel.blue() < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 20);
 }

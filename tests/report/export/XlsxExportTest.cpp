@@ -21,6 +21,7 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPaperSizes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -326,6 +327,25 @@ TEST(XlsxExport, TextsNumbersAndLongTextsInBothWriters)
                           QStringLiteral("первая\nвторая"));
             }
         }
+    }
+}
+
+// The workbook is created when the export starts, by the clock the RTF and PDF dates come from
+// (the time shown in local time, stored in UTC): the same pages exported at the same time give
+// the same file.
+TEST(XlsxExport, TheWorkbookIsCreatedWhenTheExportStarts)
+{
+    PreparedReport prepared =
+        Pages(1, [](TrpBand& band) { Memo(band, QStringLiteral("M"), 0, 0, 100, 20, QStringLiteral("x")); });
+    const reporttest::FixedReportClock clock(46023.25); // 1 January 2026, 06:00
+    const QString expected =
+        QDateTime(QDate(2026, 1, 1), QTime(6, 0)).toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ssZ"));
+    for (const bool fast : kWriters) {
+        SCOPED_TRACE(WriterName(fast));
+        QTemporaryDir folder;
+        const Exported e = Export(prepared, folder.path(), fast);
+        ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+        EXPECT_EQ(e.dump.value(QStringLiteral("created")).toString().toStdString(), expected.toStdString());
     }
 }
 
@@ -935,9 +955,10 @@ TEST(XlsxExport, ProgressPhasesAndACancelledWrite)
             EXPECT_EQ(seen, phases.mid(0, shown));
             EXPECT_EQ(QFileInfo::exists(e.path), cancelAt.isEmpty());
             EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == (cancelAt.isEmpty() ? 1 : 0));
-            if (cancelAt.isEmpty())
+            if (cancelAt.isEmpty()) {
                 EXPECT_EQ(CellOf(e, QStringLiteral("объект")).value(QStringLiteral("value")).toString(),
                           QStringLiteral("объект"));
+            }
         }
     }
 }

@@ -242,8 +242,9 @@ TrpComponent* Lookup(const std::map<QString, TrpComponent*>& names, const QStrin
 TEST(LargeReports, OneObjectOverTheLimitIsRefusedWithItsText)
 {
     ModelRuntime::init();
-    // The report, its data page, its page and its band count too.
-    const QByteArray bytes = ManyMemos(1, kMaxReportObjects + 1 - 4);
+    // Its data page, its page and its band count too; the report itself does not, as a
+    // prepared page does not count itself.
+    const QByteArray bytes = ManyMemos(1, kMaxReportObjects + 1 - 3);
     const QString limitText = QStringLiteral("Слишком много объектов в отчете (не более 200000)");
     TrpReport report;
     report.EngineOptions().NewSilentMode = simSilent;

@@ -162,6 +162,51 @@ TEST(XMLReader, ElementsKeptInMemoryAreLimited)
     EXPECT_EQ(ReadLimited(pages, 4000, false).substr(0, 9), "r{p-,p-,p");
 }
 
+// The bounds of the root's children: each counts the elements it keeps below it, at any depth,
+// and refuses the one past its bound with its message ("Invalid file format" without one); a
+// child no bound names takes the bound without a name. Children read only to be dropped
+// (deferred, or left in the stream by partial loading) are not kept and do not count.
+TEST(XMLReader, ElementsKeptBelowARootChildAreBounded)
+{
+    const std::vector<TrpXMLElementLimit> kLimits = {
+        {QStringLiteral("pages"), 3, QStringLiteral("too many pages")},
+        {QStringLiteral("list"), 4, QStringLiteral("too many entries")},
+        {QString(), 1, QString()},
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::string tree;
+        bool partial = false;
+    } kCases[] = {
+        {"at the bounds", "<r><list><e><e/></e><e/><e/></list><x><y/></x></r>", "r{list{e{e},e,e},x{y}}"},
+        {"one more at any depth", "<r><list><e><e/></e><e><e/></e><e/></list></r>", "error: too many entries"},
+        {"letter case ignored", "<r><LIST><e/><e/><e/><e/><e/></LIST></r>", "error: too many entries"},
+        {"a child no bound names", "<r><x><y/><y/></x></r>", kInvalid},
+        {"the root's own children do not count", "<r><x/><x/><list/><list/><list/><list/><list/></r>",
+         "r{x,x,list,list,list,list,list}"},
+        {"deferred children do not count", "<r><pages><p><c/><c/><c/><c/></p><p/><p/></pages></r>", "r{pages{p,p,p}}"},
+        {"deferred: one page more", "<r><pages><p/><p/><p/><p/></pages></r>", "error: too many pages"},
+        {"partial loading drops children", "<r><pages><p  ld=\"0\"><c/><c/><c/><c/></p></pages></r>", "r{pages{p-}}", true},
+    };
+    for (const auto& item : kCases) {
+        TrpXMLDocument document;
+        document.SetElementLimits(kLimits);
+        auto stream = xmltest::Stream(kHeader + item.bytes);
+        std::string tree;
+        try {
+            if (item.partial)
+                document.LoadFromStream(std::move(stream), true);
+            else
+                document.LoadFromStream(std::move(stream), false, QStringLiteral("pages"));
+            tree = xmltest::Dump(*document.Root());
+        } catch (const platform::Exception& failure) {
+            tree = "error: " + failure.Message();
+        }
+        EXPECT_EQ(tree, item.tree) << item.name;
+    }
+}
+
 TEST(XMLReader, FailedLoadLeavesTheDocumentAsItWas)
 {
     TrpXMLDocument document;

@@ -81,6 +81,16 @@ void BuildList(TrpReport& report, DataSets& keep)
     keep.push_back(std::move(rows));
 }
 
+void BuildCountedRows(TrpReport& report, int rows, double height, int memos, bool doublePass)
+{
+    report.EngineOptions().DoublePass = doublePass;
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, height);
+    band->SetRowCount(rows);
+    for (int i = 0; i < memos; ++i)
+        AddMemo(band, QStringLiteral("RowText%1").arg(i + 1), 0, 0, 400, 20, QStringLiteral("[Line#]"));
+}
+
 void BuildGroups(TrpReport& report, DataSets& keep)
 {
     auto rows = CsvData(QStringLiteral("Rows"), GroupsCsv());

@@ -98,6 +98,12 @@ void BuildVerticalHeaders(TrpReport& report, DataSets& keep);
 // in place.
 void BuildParentSubreportNested(TrpReport& report, DataSets& keep);
 
+// Reports built by tests only (no file of them is kept):
+// One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data
+// set) of `memos` memos reading "[Line#]": with height 0 every row is on the first page, which
+// then holds rows × (memos + 1) objects and nothing else.
+void BuildCountedRows(TrpReport& report, int rows, double height, int memos, bool doublePass = false);
+
 // The saved bytes of a report built by `build`.
 QByteArray SavedReport(const std::function<void(TrpReport&, DataSets&)>& build);
 

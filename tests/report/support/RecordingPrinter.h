@@ -27,8 +27,11 @@ public:
     void Abort() override;
     void BeginDoc() override;
     void BeginPage() override;
+    void BeginRAWDoc() override {}
     void EndDoc() override;
     void EndPage() override;
+    void EndRAWDoc() override {}
+    void WriteRAWDoc(const QByteArray&) override {}
     void SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                        TPrinterOrientation orientation) override;
     void SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight, TPrinterOrientation orientation,

@@ -188,17 +188,80 @@ void TrpPreviewWorkspace::ScrollToPage(int pageNo)
     scrollingToPage_ = false;
 }
 
+QString TrpPreviewWorkspace::PageError(int index) const
+{
+    const auto found = pageErrors_.find(index);
+    return found != pageErrors_.end() ? found->second : QString();
+}
+
+void TrpPreviewWorkspace::RememberPageError(int index, const QString& message)
+{
+    pageErrors_[index] = message;
+    viewport()->update();
+}
+
+bool TrpPreviewWorkspace::PageReadable(int index)
+{
+    if (pageErrors_.count(index) != 0)
+        return false;
+    bool readable = true;
+    ReportServices::Guarded([&] { PreviewPages->GetPage(index); },
+                            [&](const QString&, const QString& message) {
+                                readable = false;
+                                RememberPageError(index, message);
+                            });
+    return readable;
+}
+
+double TrpPreviewWorkspace::TopMargin(int index)
+{
+    double margin = 0;
+    if (pageErrors_.count(index) != 0)
+        return margin;
+    ReportServices::Guarded(
+        [&] {
+            if (TrpReportPage* page = PreviewPages->GetPage(index))
+                margin = page->TopMargin;
+        },
+        [&](const QString&, const QString& message) { RememberPageError(index, message); });
+    return margin;
+}
+
+void TrpPreviewWorkspace::DrawPageOrItsError(QPainter& painter, int index, const QRect& bounds)
+{
+    if (pageErrors_.count(index) == 0) {
+        // Nothing met while drawing a page crosses the event loop: a page of a hostile file,
+        // or one that cannot be rebuilt, must not take the program down with whatever the
+        // user has not saved.
+        const TrpDrawContext context;
+        ReportServices::Guarded(
+            [&] { PreviewPages->DrawPage(index, painter, Zoom, Zoom, bounds.left(), bounds.top(), context); },
+            [&](const QString&, const QString& message) { pageErrors_[index] = message; });
+    }
+    const auto failed = pageErrors_.find(index);
+    if (failed == pageErrors_.end())
+        return;
+    // The paper stays, and the error stands on it in the system's words.
+    painter.save();
+    painter.fillRect(bounds.adjusted(1, 1, -1, -1), Qt::white);
+    painter.setClipRect(bounds.adjusted(1, 1, -1, -1));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::clamp(bounds.width() / 40, 6, 14));
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    const int margin = std::max(2, bounds.width() / 20);
+    painter.drawText(bounds.adjusted(margin, margin, -margin, -margin), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap,
+                     failed->second);
+    painter.restore();
+}
+
 void TrpPreviewWorkspace::SetPosition(int pageN, int top)
 {
     if (pageN < 1 || pageN > pageList_.Count() || PreviewPages == nullptr)
         return;
     int y = 0;
-    if (top != 0) {
-        double topMargin = 0;
-        if (TrpReportPage* page = PreviewPages->GetPage(pageN - 1))
-            topMargin = page->TopMargin;
-        y = Round((topMargin * kPixelsPerMm + top) * Zoom);
-    }
+    if (top != 0)
+        y = Round((TopMargin(pageN - 1) * kPixelsPerMm + top) * Zoom);
     // The page shown stays the page asked for (the preview control makes it current), as when
     // going to a page.
     scrollingToPage_ = true;
@@ -211,10 +274,7 @@ int TrpPreviewWorkspace::GetTopPosition()
     const int index = preview_->PageNo() - 1;
     if (index < 0 || index >= pageList_.Count() || PreviewPages == nullptr)
         return 0;
-    double topMargin = 0;
-    if (TrpReportPage* page = PreviewPages->GetPage(index))
-        topMargin = page->TopMargin;
-    return Round((VertPosition() - PageBounds(index).top() + 10) / Zoom - topMargin * kPixelsPerMm);
+    return Round((VertPosition() - PageBounds(index).top() + 10) / Zoom - TopMargin(index) * kPixelsPerMm);
 }
 
 void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)
@@ -222,7 +282,7 @@ void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)
     TrpScrollWin::resizeEvent(event);
     // The rows depend on the width (the splitter moved, the window was resized).
     if (!IsThumbnail)
-        preview_->RebuildPageList();
+        Guard([this] { preview_->RebuildPageList(); });
 }
 
 void TrpPreviewWorkspace::wheelEvent(QWheelEvent* event)
@@ -274,7 +334,6 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
     }
-    const TrpDrawContext context;
     for (int i = std::max(0, e - kPaintReach); i <= std::min(pageList_.Count() - 1, e + kPaintReach); ++i) {
         const QRect r = PageBounds(i).translated(offset);
         if (r.top() > client.height() || r.bottom() < 0 || !r.intersects(client))
@@ -283,7 +342,7 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::white);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         painter.save();
-        PreviewPages->DrawPage(i, painter, Zoom, Zoom, r.left(), r.top(), context);
+        DrawPageOrItsError(painter, i, r);
         painter.restore();
         if (IsThumbnail) {
             QFont font(QStringLiteral("DejaVu Sans"));
@@ -311,7 +370,9 @@ void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool dou
     if (PreviewPages == nullptr)
         return;
     const int index = pageList_.FindPage(point.y() + VertPosition(), point.x() + HorzPosition());
-    if (index < 0)
+    // A page that cannot be rebuilt shows why; the mouse over it asks nothing (the store
+    // answers nothing while a report runs).
+    if (index < 0 || (!preview_->Running() && !PageReadable(index)))
         return;
     const QRect r = PageBounds(index);
     int cursor = DefaultCursor;
@@ -526,7 +587,7 @@ void TrpPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     splitter_->setGeometry(rect());
-    RebuildPageList();
+    Guard([this] { RebuildPageList(); });
 }
 
 int TrpPreview::PageCount() const
@@ -775,7 +836,12 @@ void TrpPreview::RebuildPageList()
     workspace_->CalcPageBounds(areaWidth - ScrollBarWidth() - 26);
     workspace_->UpdateScrollRanges();
     if (!running_) {
-        thumbnail_->CalcPageBounds(thumbnail_->viewport()->width());
+        if (thumbnailVisible_)
+            FitThumbnailStrip();
+        // The pages are laid out for the width left beside the vertical scroll bar, which
+        // would otherwise come with the scroll range and cover their right part.
+        const QScrollBar* bar = thumbnail_->verticalScrollBar();
+        thumbnail_->CalcPageBounds(thumbnail_->viewport()->width() - (bar->isVisible() ? 0 : ScrollBarWidth()));
         thumbnail_->UpdateScrollRanges();
     }
     workspace_->SetHorzPosition(workspace_->HorzPosition());
@@ -788,6 +854,25 @@ void TrpPreview::RebuildPageList()
     }
     if (OnZoomChanged)
         OnZoomChanged();
+}
+
+void TrpPreview::FitThumbnailStrip()
+{
+    // The strip is at least as wide as its widest page, with the 10 pixels the layout keeps on
+    // either side and the scroll bar: a landscape page is wider than the outline's width.
+    int widest = 0;
+    for (int i = 0; i < thumbnail_->PageList().Count(); ++i)
+        widest = std::max(widest, thumbnail_->PageList().Item(i).Width);
+    const int needed = widest + 20 + ScrollBarWidth() + 2 * thumbnail_->frameWidth();
+    thumbnail_->setMinimumWidth(needed);
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[0] < needed)
+        splitter_->setSizes({needed, std::max(1, sizes[0] + sizes[1] - needed)});
+}
+
+bool TrpPreview::HasOutline() const
+{
+    return outline_->topLevelItemCount() > 0;
 }
 
 void TrpPreview::RebuildOutline()
@@ -819,6 +904,8 @@ void TrpPreview::RebuildOutline()
     if (Report() != nullptr && Report()->PreviewOptions().OutlineExpand)
         outline_->expandAll();
     outline_->scrollToTop();
+    if (OnRunningChanged)
+        OnRunningChanged();
 }
 
 void TrpPreview::RefreshReport()
@@ -1161,6 +1248,9 @@ void TrpPreview::Edit()
         // The page as printed, every object on it at its place: the bands that placed them go.
         TrpReportPage* copy = FlattenedPageCopy(*source).release();
         copy->SetParent(&temporary);
+        // A page printed from one whose name a damaged file left empty is given one.
+        if (copy->Name().isEmpty())
+            copy->CreateUniqueName();
         NameRepeatsApart(*copy);
         if (!temporary.DesignPreviewPage())
             return;

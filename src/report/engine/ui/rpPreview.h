@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -78,7 +79,14 @@ public:
     int DefaultCursor;
 
     void AddPage(int width, int height) { pageList_.AddPage(width, height, Zoom); }
-    void ClearPageList() { pageList_.Clear(); }
+    // Also forgets the pages that could not be drawn: the pages may have changed.
+    void ClearPageList()
+    {
+        pageList_.Clear();
+        pageErrors_.clear();
+    }
+    // Why page `index` (from 0) could not be drawn; empty while it draws.
+    QString PageError(int index) const;
     void CalcPageBounds(int clientWidth) { pageList_.CalcBounds(clientWidth); }
     void UpdateScrollRanges();
     void ScrollToPage(int pageNo);
@@ -110,6 +118,15 @@ protected:
 private:
     QRect PageBounds(int index) const;
     void ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift);
+    // Draws page `index` into `bounds`; a page that cannot be rebuilt or drawn shows its paper
+    // with the error instead, and is not tried again until the pages change.
+    void DrawPageOrItsError(QPainter& painter, int index, const QRect& bounds);
+    // The page's top margin in millimetres; 0 for a page that cannot be rebuilt (its error is
+    // remembered and shown on it).
+    double TopMargin(int index);
+    // Whether page `index` can be rebuilt; false (its error remembered and shown) otherwise.
+    bool PageReadable(int index);
+    void RememberPageError(int index, const QString& message);
     TrpPreview* preview_;
     TrpPageList pageList_;
     bool down_ = false;
@@ -125,6 +142,7 @@ private:
     int lastFoundPage_ = 0;
     int searchPage_ = -1;
     std::vector<TrpFoundRun> runs_;
+    std::map<int, QString> pageErrors_; // pages that could not be drawn, with the error
 };
 
 class TrpPreview : public QWidget, public TrpCustomPreview {
@@ -187,6 +205,8 @@ public:
     void Cancel();
     void RebuildPageList();
     void RebuildOutline();
+    // The outline tree has entries to show.
+    bool HasOutline() const;
 
     TrpPreviewWorkspace* Workspace() const { return workspace_; }
     TrpPreviewWorkspace* Thumbnail() const { return thumbnail_; }
@@ -194,8 +214,9 @@ public:
     QPushButton* CancelButton() const { return cancelButton_; }
 
     // Told when the current page changed, when the zoom changed (the window's zoom box), when
-    // the running state changed (the window's buttons), when a prepared report file was read
-    // (the window's caption and buttons; also after a refused file), and of object hints.
+    // the running state, the side pane or the outline changed (the window's buttons), when a
+    // prepared report file was read (the window's caption and buttons; also after a refused
+    // file), and of object hints.
     std::function<void(int pageNo)> OnPageChanged;
     std::function<void()> OnZoomChanged;
     std::function<void()> OnRunningChanged;
@@ -211,6 +232,7 @@ protected:
 private:
     friend class TrpPreviewWorkspace;
     int ScrollBarWidth() const;
+    void FitThumbnailStrip();
     void PageChanged();
     bool HasButton(TrpPreviewButton button) const;
     void ForgetReport();

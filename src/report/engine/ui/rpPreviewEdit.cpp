@@ -14,6 +14,10 @@ std::unique_ptr<TrpReportPage> FlattenedPageCopy(const TrpReportPage& page)
     else
         copy = std::make_unique<TrpReportPage>();
     copy->Assign(page);
+    // Assign reads the page as the root of its stream, which carries no name: the copy takes the
+    // name of the page it was printed from, which the designer's tabs and report tree show.
+    if (IsValidIdent(page.Name()))
+        copy->SetName(page.Name());
     // Depth first, each object before its children: the copies keep the order they print in.
     for (const TrpComponent* object : page.AllObjects()) {
         if (object->IsBand())

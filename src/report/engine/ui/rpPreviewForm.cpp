@@ -488,6 +488,9 @@ void TrpPreviewForm::UpdateButtons()
     Button(QStringLiteral("OpenB"))->setEnabled(idle);
     const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit && DesignerAvailable();
     Button(QStringLiteral("DesignerB"))->setEnabled(idle && allowEdit);
+    // The outline is offered only where it has entries (a report whose bands give no outline
+    // texts has none); once shown, its button stays to hide it.
+    Button(QStringLiteral("OutlineB"))->setEnabled(preview_->OutlineVisible() || preview_->HasOutline());
     Button(QStringLiteral("OutlineB"))->setChecked(preview_->OutlineVisible());
     Button(QStringLiteral("ThumbB"))->setChecked(preview_->ThumbnailVisible());
     const bool drill = idle && HasDrillDown(Report());

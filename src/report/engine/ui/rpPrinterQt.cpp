@@ -30,6 +30,12 @@ struct CupsLibrary {
     decltype(&cupsFreeOptions) freeOptions = nullptr;
     decltype(&cupsPrintFile) printFile = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    // A raw job, written as it goes.
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+    decltype(&cupsCancelJob2) cancelJob = nullptr;
     QString error; // why it could not be used
 };
 
@@ -47,7 +53,16 @@ const CupsLibrary& Cups()
         loaded.printFile = reinterpret_cast<decltype(&cupsPrintFile)>(library.resolve("cupsPrintFile"));
         loaded.lastErrorString =
             reinterpret_cast<decltype(&cupsLastErrorString)>(library.resolve("cupsLastErrorString"));
-        if (!loaded.addOption || !loaded.freeOptions || !loaded.printFile || !loaded.lastErrorString) {
+        loaded.createJob = reinterpret_cast<decltype(&cupsCreateJob)>(library.resolve("cupsCreateJob"));
+        loaded.startDocument = reinterpret_cast<decltype(&cupsStartDocument)>(library.resolve("cupsStartDocument"));
+        loaded.writeRequestData =
+            reinterpret_cast<decltype(&cupsWriteRequestData)>(library.resolve("cupsWriteRequestData"));
+        loaded.finishDocument =
+            reinterpret_cast<decltype(&cupsFinishDocument)>(library.resolve("cupsFinishDocument"));
+        loaded.cancelJob = reinterpret_cast<decltype(&cupsCancelJob2)>(library.resolve("cupsCancelJob2"));
+        if (!loaded.addOption || !loaded.freeOptions || !loaded.printFile || !loaded.lastErrorString ||
+            !loaded.createJob || !loaded.startDocument || !loaded.writeRequestData || !loaded.finishDocument ||
+            !loaded.cancelJob) {
             loaded.error = library.errorString();
             loaded.printFile = nullptr;
         }
@@ -70,6 +85,13 @@ constexpr SourceCode kSourceCodes[] = {
     {QPrinter::LargeCapacity, 11}, {QPrinter::Cassette, 14},
     {QPrinter::FormSource, 15},
 };
+
+// The queue's refusal of a job, with its reason.
+platform::Exception JobRefused(const QString& printer, const QString& reason)
+{
+    return platform::Exception(
+        FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(printer), Variant(reason)}).toStdString());
+}
 
 // Whole millimetres, as the sizes and margins of a printer are given.
 double WholeMillimetres(double value)
@@ -301,6 +323,7 @@ void TrpPrinter::EndDoc()
 
 void TrpPrinter::Abort()
 {
+    rawSpool_.reset();
     Finish(false);
 }
 
@@ -351,12 +374,8 @@ void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int cop
     // The options Qt's own spooling gives a job. The sheets carry their orientation (a landscape
     // sheet is a page wider than high), so the queue is not asked to turn them.
     const CupsLibrary& cups = Cups();
-    auto refused = [this](const QString& reason) {
-        return platform::Exception(
-            FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(Name()), Variant(reason)}).toStdString());
-    };
     if (!cups.printFile)
-        throw refused(cups.error);
+        throw JobRefused(Name(), cups.error);
     cups_option_t* options = nullptr;
     int count = 0;
     count = cups.addOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
@@ -375,13 +394,72 @@ void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int cop
     default: break;
     }
     count = cups.addOption("sides", sides, count, &options);
-    // A queue's instance ("name/instance") prints on the queue.
-    const QByteArray queue = Name().section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray queue = Queue();
     const int job = cups.printFile(queue.constData(), QFile::encodeName(spool).constData(),
                                   printer_->docName().toUtf8().constData(), count, options);
     cups.freeOptions(count, options);
     if (job == 0)
-        throw refused(QString::fromUtf8(cups.lastErrorString()));
+        throw JobRefused(Name(), QString::fromUtf8(cups.lastErrorString()));
+}
+
+QByteArray TrpPrinter::Queue() const
+{
+    return Name().section(u'/', 0, 0).toLocal8Bit();
+}
+
+void TrpPrinter::BeginRAWDoc()
+{
+    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxraw-XXXXXX"));
+    if (!spool->open())
+        RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
+    rawSpool_ = std::move(spool);
+}
+
+void TrpPrinter::WriteRAWDoc(const QByteArray& buf)
+{
+    if (rawSpool_ == nullptr)
+        return;
+    if (rawSpool_->write(buf) != buf.size()) {
+        const std::unique_ptr<QTemporaryFile> spool = std::move(rawSpool_);
+        RaiseCannotCreate(spool->fileName(), spool->errorString());
+    }
+}
+
+void TrpPrinter::EndRAWDoc()
+{
+    const std::unique_ptr<QTemporaryFile> spool = std::move(rawSpool_);
+    if (spool == nullptr)
+        return;
+    if (!spool->flush() || !spool->seek(0))
+        RaiseCannotCreate(spool->fileName(), spool->errorString());
+    SubmitRaw(*spool);
+}
+
+void TrpPrinter::SubmitRaw(QTemporaryFile& spool) const
+{
+    const CupsLibrary& cups = Cups();
+    if (!cups.createJob)
+        throw JobRefused(Name(), cups.error);
+    const QByteArray queue = Queue();
+    const QByteArray title = (Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title).toUtf8();
+    const int job = cups.createJob(CUPS_HTTP_DEFAULT, queue.constData(), title.constData(), 0, nullptr);
+    if (job == 0)
+        throw JobRefused(Name(), QString::fromUtf8(cups.lastErrorString()));
+    // One document, the job's last, in the raw format: no filter of the queue touches it.
+    bool sent = cups.startDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) ==
+                HTTP_STATUS_CONTINUE;
+    while (sent && !spool.atEnd()) {
+        const QByteArray chunk = spool.read(1 << 16);
+        sent = !chunk.isEmpty() && cups.writeRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
+                                                         static_cast<size_t>(chunk.size())) == HTTP_STATUS_CONTINUE;
+    }
+    // Finishing reads the queue's answer, also after a failed write.
+    const bool finished = cups.finishDocument(CUPS_HTTP_DEFAULT, queue.constData()) == IPP_STATUS_OK;
+    if (!sent || !finished) {
+        const QString reason = QString::fromUtf8(cups.lastErrorString());
+        cups.cancelJob(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+        throw JobRefused(Name(), reason);
+    }
 }
 
 void TrpPrinter::PropertiesDlg()

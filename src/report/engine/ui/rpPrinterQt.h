@@ -9,6 +9,10 @@
 // whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or
 // into the file printed to. A stopped job hands nothing on. (Qt's own spooling sends whatever was
 // drawn, also after QPrinter::abort, and drops the queue's answer.)
+//
+// A raw job is kept the same way and handed on at EndRAWDoc as one document of CUPS's raw
+// format, which no filter touches: the printer gets the bytes as they were written. Abort drops
+// it; the queue's refusal is raised.
 
 #include "report/engine/rpPrinter.h"
 
@@ -29,8 +33,11 @@ public:
     void Abort() override;
     void BeginDoc() override;
     void BeginPage() override;
+    void BeginRAWDoc() override;
     void EndDoc() override;
     void EndPage() override;
+    void EndRAWDoc() override;
+    void WriteRAWDoc(const QByteArray& buf) override;
     void SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                        TPrinterOrientation orientation) override;
     void SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight, TPrinterOrientation orientation,
@@ -56,12 +63,17 @@ private:
     // Sends the spool file to the queue with the job's paper, copies and sides.
     void Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
                 QPrinter::DuplexMode duplex) const;
+    // The queue's name (a queue's instance, "name/instance", prints on the queue).
+    QByteArray Queue() const;
+    // Sends the raw job's spool file to the queue as it is.
+    void SubmitRaw(QTemporaryFile& spool) const;
 
     QPrinterInfo info_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QTemporaryFile> spool_; // the job in progress
     QPageLayout pending_;       // paper of the next sheet
     bool pageStarted_ = false;  // the canvas is open on the device
+    std::unique_ptr<QTemporaryFile> rawSpool_; // the raw job in progress
 };
 
 // Paper sources of Qt by the bin codes of the print options, and back.

@@ -40,13 +40,34 @@ bool Guard(const std::function<void()>& body)
     return done;
 }
 
+namespace {
+
+// A report's name as the name of a file: the characters no file name may hold (a folder
+// separator, the ones Windows refuses, control characters) become "_", and the blanks and dots
+// that would end it are dropped.
+QString AsFileName(const QString& name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name)
+        result += c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    result = result.trimmed();
+    while (result.endsWith(u'.'))
+        result.chop(1);
+    return result.trimmed();
+}
+
+} // namespace
+
 QString ProposedFileName(const TrpCustomExportFilter& filter)
 {
     if (!filter.FileName.isEmpty() || filter.SlaveExport || filter.Report == nullptr)
         return filter.FileName;
-    const QString reportFile =
-        QFileInfo(QString(filter.Report->FileName()).replace(u'\\', u'/')).completeBaseName();
-    return reportFile.isEmpty() ? QString() : reportFile + filter.DefaultExt;
+    QString base = QFileInfo(QString(filter.Report->FileName()).replace(u'\\', u'/')).completeBaseName();
+    // A report that was never a file (a device report) is proposed under its name.
+    if (base.isEmpty())
+        base = AsFileName(filter.Report->ReportOptions().Name);
+    return base.isEmpty() ? QString() : base + filter.DefaultExt;
 }
 
 int RunDialog(QDialog& dialog)

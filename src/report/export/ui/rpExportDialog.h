@@ -82,7 +82,8 @@ protected:
 namespace ExportDialogParts {
 
 // The file the save dialog proposes: the filter's own, else, unless the export is driven by
-// another, the report file's base name with the filter's extension.
+// another, the report file's base name, or for a report without a file its name (the report
+// option), with the filter's extension.
 QString ProposedFileName(const TrpCustomExportFilter& filter);
 
 // Runs the window through the user-interface service: mrOk, or the answer of a window that was

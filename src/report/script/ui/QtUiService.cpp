@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -68,6 +70,24 @@ QString CaptionOr(const QString& caption)
     return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
 }
 
+// A message box sizes itself to its text: a short one ("Текст не найден") made a box narrower
+// than its caption needs beside the title bar's buttons, the text pressed against its right
+// edge. Every box is at least as wide as the report windows' message panel and as its caption
+// with room for three title-bar buttons.
+constexpr int kMessageBoxMinimumWidth = 260;
+constexpr int kTitleBarButtonsWidth = 3 * 32;
+
+void KeepMessageBoxWide(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    const int width = std::max(kMessageBoxMinimumWidth,
+                               box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtonsWidth);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 int QtUiService::Exec(QDialog& dialog)
@@ -110,6 +130,7 @@ int QtUiService::MessageBox(QWidget* parent, const QString& caption, const QStri
         if (result == defaultResult && defaultResult != mrNone)
             box.setDefaultButton(qobject_cast<QPushButton*>(button));
     }
+    KeepMessageBoxWide(box);
     Exec(box);
     const auto found = results.find(box.clickedButton());
     if (found != results.end())

@@ -14,6 +14,7 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
                    gridlines (shown on screen)
   pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size,
                    a PNG's own width and height in pixels
+  created          the workbook's creation time from its properties, UTC ("2026-01-01T06:00:00Z")
 
 Usage: dump_xlsx.py FILE.xlsx
 """
@@ -188,6 +189,7 @@ def main():
         "scale": int(ws.page_setup.scale) if ws.page_setup.scale is not None else None,
         "gridlines": ws.sheet_view.showGridLines is not False,
         "pictures": pictures(path),
+        "created": wb.properties.created.strftime("%Y-%m-%dT%H:%M:%SZ") if wb.properties.created else None,
         "max_row": ws.max_row,
         "max_column": ws.max_column,
     }
