@@ -138,13 +138,17 @@ const ErrorCase kErrorCases[] = {
      "Журнал оператора за выбранный период отсутствует !\n"},
     {"NotADataFile", {"/proc/self/cmdline", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2, ""},
     {"MissingFile", {"/nonexistent/demo.daxdat", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2, ""},
-    {"NoType", {"DEMO", "--from", "2024-04-01", "--to", "2024-04-30"}, 1, "usage: rptool device-data"},
-    {"TypeThree", {"DEMO", "--type", "3", "--from", "2024-04-01", "--to", "2024-04-30"}, 1, "usage: rptool device-data"},
-    {"NoDate", {"DEMO", "--type", "0", "--from", "2024-02-30", "--to", "2024-04-30"}, 1, "usage: rptool device-data"},
-    {"BadChannels", {"DEMO", "--type", "0", "--from", "2024-04-01", "--to", "2024-04-30", "--channels", "MX"}, 1,
-     "usage: rptool device-data"},
-    {"UnknownSwitch", {"DEMO", "--type", "0", "--from", "2024-04-01", "--to", "2024-04-30", "--all"}, 1,
-     "usage: rptool device-data"},
+    // Wrong command lines: the mistake, then the synopsis.
+    {"NoType", {"DEMO", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
+     "rptool device-data: --type, --from and --to are needed\nusage: rptool device-data FILE --type 0|1|2 "},
+    {"TypeThree", {"DEMO", "--type", "3", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
+     "rptool device-data: --type: expected a number from 0 to 2, got \"3\"\nusage: rptool device-data "},
+    {"NoDate", {"DEMO", "--type", "0", "--from", "2024-02-30", "--to", "2024-04-30"}, 2,
+     "rptool device-data: --from: expected a date YYYY-MM-DD, got \"2024-02-30\"\nusage: rptool device-data "},
+    {"BadChannels", {"DEMO", "--type", "0", "--from", "2024-04-01", "--to", "2024-04-30", "--channels", "MX"}, 2,
+     "rptool device-data: --channels: expected letters of MVP, got \"MX\"\nusage: rptool device-data "},
+    {"UnknownSwitch", {"DEMO", "--type", "0", "--from", "2024-04-01", "--to", "2024-04-30", "--all"}, 2,
+     "rptool device-data: unknown option \"--all\"\nusage: rptool device-data "},
 };
 
 TEST_P(DeviceDataErrors, ExitWithTheirStatusAndMessage)

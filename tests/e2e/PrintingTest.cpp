@@ -150,7 +150,7 @@ TEST_F(PrintingTool, ReverseReachesTheToolAndPrintsTheLastPageFirst)
     // A command that knows no such option says so instead of Qt taking it.
     EXPECT_EQ(Status(kRptool + " preview " + Quote(zp3) + " --reverse --grab " +
                      Quote(folder_.filePath(QStringLiteral("x.png")))),
-              1);
+              2);
 }
 
 // The fonts pdffonts lists as (name, embedded): the fields after the name are the type
@@ -203,11 +203,11 @@ TEST_F(PrintingTool, FailuresAndUsage)
         std::string arguments;
         int status;
     } cases[] = {
-        {"no file", "print", 1},
-        {"unknown option", "print " + Quote(zp3) + " --colour", 1},
-        {"copies out of range", "print " + Quote(zp3) + " --copies 0", 1},
-        {"unknown mode", "print " + Quote(zp3) + " --mode fold", 1},
-        {"printer and pdf", "print " + Quote(zp3) + " --printer X --pdf x.pdf", 1},
+        {"no file", "print", 2},
+        {"unknown option", "print " + Quote(zp3) + " --colour", 2},
+        {"copies out of range", "print " + Quote(zp3) + " --copies 0", 2},
+        {"unknown mode", "print " + Quote(zp3) + " --mode fold", 2},
+        {"printer and pdf", "print " + Quote(zp3) + " --printer X --pdf x.pdf", 2},
         {"unknown printer", "print " + Quote(zp3) + " --printer Nobody", 2},
         {"missing report", "print " + Quote(folder_.filePath(QStringLiteral("none.zp3"))) + " --pdf x.pdf", 2},
         {"unwritable folder", "print " + Quote(zp3) + " --pdf " + Quote(folder_.filePath(QStringLiteral("no/x.pdf"))), 2},

@@ -94,14 +94,14 @@ TEST(Rptool, BadFileGivesItsMessageAndWritesNothing)
     EXPECT_EQ(ReadFile(out), QByteArray("previous"));
 }
 
-TEST(Rptool, UsageAndFileErrorsExitWithOne)
+TEST(Rptool, UsageErrorsExitWithTwoAndFileErrorsWithOne)
 {
     QTemporaryDir folder;
     std::string output;
-    EXPECT_EQ(RunCommand(kRptool, output), 1);
+    EXPECT_EQ(RunCommand(kRptool, output), 2);
     EXPECT_NE(output.find("xml-roundtrip IN OUT"), std::string::npos) << output;
-    EXPECT_EQ(RunCommand(kRptool + " frobnicate a b", output), 1);
-    EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip only-one", output), 1);
+    EXPECT_EQ(RunCommand(kRptool + " frobnicate a b", output), 2);
+    EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip only-one", output), 2);
     EXPECT_NE(output.find("usage: rptool"), std::string::npos) << output;
 
     const QString missing = folder.filePath(QStringLiteral("missing.xml"));
@@ -132,11 +132,11 @@ TEST(Rptool, RefusedArgumentsShowTheCommandsSynopsis)
         {"design", "usage: rptool design FILE|--new "},
         {"design r.zi3 --scale 99", "usage: rptool design "},
         {"design r.zi3 --units km", "usage: rptool design "},
-        {"frobnicate a b", "rptool: unknown command \"frobnicate\"\nusage: rptool COMMAND ARGUMENTS...\n"},
+        {"frobnicate a b", "rptool: unknown command \"frobnicate\"\nusage: rptool xml-roundtrip IN OUT\n"},
     };
     for (const auto& c : cases) {
         std::string output;
-        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kRptool + " " + c.arguments, output), 1) << c.arguments;
+        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kRptool + " " + c.arguments, output), 2) << c.arguments;
         EXPECT_NE(output.find(c.told), std::string::npos) << c.arguments << "\n" << output;
     }
 }
@@ -160,7 +160,7 @@ TEST(Rptool, ResGetPrintsTheInterfaceText)
         EXPECT_EQ(output, c.printed);
     }
     std::string output;
-    EXPECT_EQ(RunCommand(kRptool + " res-get", output), 1);
+    EXPECT_EQ(RunCommand(kRptool + " res-get", output), 2);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// The command-line pieces dax-sim and daxprobe share: numbers, HOST:PORT and the options table.
+// The command-line pieces every tool shares: numbers, HOST:PORT, the options table, operands,
+// the help and the mistakes.
 #include "CommandLine.h"
+
+#include "UnderLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -65,32 +68,118 @@ TEST(CommandLine, OptionsTable)
     bool flag = false;
     std::string text;
     uint8_t number = 0;
+    std::vector<std::string> texts;
     const daxcli::Option table[] = {
         daxcli::Flag("--flag", flag),
         daxcli::Text("--text", text),
         daxcli::Number("--number", 1, 200, number),
+        daxcli::Texts("--each", texts),
+    };
+    using Place = daxcli::OperandPlace;
+    const struct {
+        std::vector<std::string> args;
+        Place place;
+        std::optional<std::string> mistake;
+        std::vector<std::string> operands;
+        std::vector<std::string> given;
+        bool help = false;
+    } cases[] = {
+        {{"--flag", "--text", "a b", "--number", "7"}, Place::Anywhere, std::nullopt, {}, {"--flag", "--text", "--number"}},
+        {{"a", "--flag", "b", "-"}, Place::Anywhere, std::nullopt, {"a", "b", "-"}, {"--flag"}},
+        // The first operand ends the options: what follows is the tool's command.
+        {{"--flag", "read", "--text", "-h"}, Place::AfterOptions, std::nullopt, {"read", "--text", "-h"}, {"--flag"}},
+        {{"--each", "x", "--each", "--flag"}, Place::Anywhere, std::nullopt, {}, {"--each", "--each"}},
+        // A value is whatever the next argument is, "-5" and "--flag" too.
+        {{"--text", "-5"}, Place::Anywhere, std::nullopt, {}, {"--text"}},
+        {{"--text"}, Place::Anywhere, "--text needs a value", {}, {}},
+        {{"--number", "0"}, Place::Anywhere, "--number: expected a number from 1 to 200, got \"0\"", {}, {"--number"}},
+        {{"x", "--other", "--help"}, Place::Anywhere, "unknown option \"--other\"", {"x"}, {}},
+        // --help and -h stop the reading wherever an option may stand, mistakes after them unread.
+        {{"x", "--help", "--other"}, Place::Anywhere, std::nullopt, {"x"}, {}, true},
+        {{"--flag", "-h", "--number", "0"}, Place::Anywhere, std::nullopt, {}, {"--flag"}, true},
+        {{"-x"}, Place::Anywhere, std::nullopt, {"-x"}, {}},
+    };
+    for (const auto& c : cases) {
+        const daxcli::CommandLine line = daxcli::ReadCommandLine(c.args, table, c.place);
+        const std::string name = c.args.front();
+        EXPECT_EQ(line.mistake, c.mistake) << name;
+        EXPECT_EQ(line.operands, c.operands) << name;
+        EXPECT_EQ(line.given, c.given) << name;
+        EXPECT_EQ(line.help, c.help) << name;
+    }
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(text, "-5");
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(texts, (std::vector<std::string>{"x", "--flag"}));
+}
+
+TEST(CommandLine, OperandCountsAndExclusiveOptions)
+{
+    bool a = false;
+    bool b = false;
+    bool c = false;
+    const daxcli::Option table[] = {daxcli::Flag("--a", a), daxcli::Flag("--b", b), daxcli::Flag("--c", c)};
+    const struct {
+        std::vector<std::string> args;
+        size_t least, most;
+        std::optional<std::string> mistake; // "": the usage alone tells it
+    } counts[] = {
+        {{"x"}, 1, 1, std::nullopt},
+        {{}, 1, 1, ""},
+        {{"x", "y", "z"}, 0, 1, "unexpected argument \"y\""},
+        {{"--help", "x", "y"}, 0, 0, std::nullopt}, // the help is answered whatever follows
+        {{"--d", "x", "y"}, 0, 0, "unknown option \"--d\""}, // the first mistake stays
+    };
+    for (const auto& count : counts) {
+        daxcli::CommandLine line = daxcli::ReadCommandLine(count.args, table);
+        line.ExpectOperands(count.least, count.most);
+        EXPECT_EQ(line.mistake, count.mistake) << count.args.size();
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> mistake;
+    } exclusive[] = {
+        {{"--a", "--a"}, std::nullopt},
+        {{"--c", "--a"}, "--a and --c exclude each other"},
+        {{"--b", "--c", "--a"}, "--a, --b and --c exclude each other"},
+    };
+    for (const auto& e : exclusive)
+        EXPECT_EQ(daxcli::Exclusive(daxcli::ReadCommandLine(e.args, table), {"--a", "--b", "--c"}), e.mistake)
+            << e.args.front();
+}
+
+// Numbers with a fraction read and are told the same under every locale: "0,5" is no number.
+class CommandLineReals : public testsupport::UnderLocale {};
+
+TEST_P(CommandLineReals, AreReadWithAPointOnly)
+{
+    double scale = 1;
+    double zoom = 1;
+    std::string units;
+    const daxcli::Option table[] = {
+        daxcli::Real("--scale", 0.1, 8, scale),
+        daxcli::Real("--zoom", 0, 100, zoom, daxcli::LowBound::Excluded),
+        daxcli::Choice("--units", {"cm", "in", "px"}, units),
     };
     const struct {
         std::vector<std::string> args;
-        bool stopAtOperand;
-        std::optional<std::string> error;
-        size_t position; // where reading stopped
+        std::optional<std::string> mistake;
     } cases[] = {
-        {{"--flag", "--text", "a b", "--number", "7"}, false, std::nullopt, 5},
-        {{"--flag", "read", "1"}, true, std::nullopt, 1},
-        {{"--flag", "read"}, false, "unknown option \"read\"", 1},
-        {{"--text"}, false, "--text needs a value", 0},
-        {{"--number", "0"}, false, "--number: expected a number from 1 to 200, got \"0\"", 1},
-        {{"--other"}, true, "unknown option \"--other\"", 0},
+        {{"--scale", "0.5", "--zoom", "100", "--units", "px"}, std::nullopt},
+        {{"--scale", "0,5"}, "--scale: expected a number from 0.1 to 8, got \"0,5\""},
+        {{"--scale", "8.01"}, "--scale: expected a number from 0.1 to 8, got \"8.01\""},
+        {{"--scale", "1e0"}, "--scale: expected a number from 0.1 to 8, got \"1e0\""},
+        {{"--scale", "nan"}, "--scale: expected a number from 0.1 to 8, got \"nan\""},
+        {{"--zoom", "0"}, "--zoom: expected a number above 0 up to 100, got \"0\""},
+        {{"--units", "km"}, "--units: expected cm, in or px, got \"km\""},
     };
-    for (const auto& c : cases) {
-        size_t position = 0;
-        EXPECT_EQ(daxcli::ParseOptions(c.args, position, table, c.stopAtOperand), c.error) << c.args.front();
-        EXPECT_EQ(position, c.position) << c.args.front();
-    }
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(text, "a b");
-    EXPECT_EQ(number, 7);
+    for (const auto& c : cases)
+        EXPECT_EQ(daxcli::ReadCommandLine(c.args, table).mistake, c.mistake) << c.args[1];
+    EXPECT_EQ(scale, 0.5);
+    EXPECT_EQ(zoom, 100);
+    EXPECT_EQ(units, "px");
 }
+
+DAX_INSTANTIATE_UNDER_LOCALES(CommandLineReals);
 
 } // namespace

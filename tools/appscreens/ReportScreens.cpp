@@ -1,5 +1,7 @@
 #include "ReportScreens.h"
 
+#include "QtOptions.h"
+
 #include "app/DeviceReportFeature.h"
 #include "app/DeviceReportState.h"
 #include "app/MainFrame.h"
@@ -65,7 +67,7 @@ public:
 
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "app-screens: %s\n", text.toLocal8Bit().constData());
+    daxcli::PrintLine(stderr, QStringLiteral("app-screens: ") + text);
 }
 
 bool ParseDay(const QString& text, double& day)
@@ -146,114 +148,67 @@ struct RunScope {
 
 } // namespace
 
-bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest& request, QString& error)
+std::vector<daxcli::Option> DeviceReportOptions(DeviceReportRequest& request, DeviceReportPeriod& period)
 {
-    bool kindSeen = false;
-    bool outSeen = false;
-    QString from;
-    QString to;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& option = arguments[i];
-        const auto value = [&](QString& into) {
-            if (i + 1 >= arguments.size()) {
-                error = option + QStringLiteral(" needs a value");
-                return false;
-            }
-            into = arguments[++i];
-            return true;
-        };
-        QString text;
-        if (option == u"--report") {
-            bool ok = false;
-            if (!value(text))
-                return false;
-            request.Kind = text.toInt(&ok);
-            if (!ok || request.Kind < 0 || request.Kind > 3) {
-                error = QStringLiteral("--report takes 0, 1, 2 or 3");
-                return false;
-            }
-            kindSeen = true;
-        } else if (option == u"--system") {
-            bool ok = false;
-            if (!value(text))
-                return false;
-            request.System = text.toInt(&ok);
-            if (!ok || request.System < 0 || request.System > 3) {
-                error = QStringLiteral("--system takes 0, 1, 2 or 3");
-                return false;
-            }
-        } else if (option == u"--data") {
-            if (!value(request.DataFile))
-                return false;
-        } else if (option == u"--out") {
-            if (!value(request.OutDir))
-                return false;
-            outSeen = true;
-        } else if (option == u"--from") {
-            if (!value(from))
-                return false;
-        } else if (option == u"--to") {
-            if (!value(to))
-                return false;
-        } else if (option == u"--consumer") {
-            if (!value(request.Consumer))
-                return false;
-        } else if (option == u"--supplier") {
-            if (!value(request.Supplier))
-                return false;
-        } else if (option == u"--channels") {
-            if (!value(text))
-                return false;
-            for (const QChar letter : text) {
-                bool& flag = letter == u'M' ? request.Mass : letter == u'V' ? request.Volume : request.Pressure;
-                if ((letter != u'M' && letter != u'V' && letter != u'P') || flag) {
-                    error = QStringLiteral("--channels takes the letters M, V and P, each at most once");
-                    return false;
-                }
-                flag = true;
-            }
-        } else if (option == u"--totals") {
-            request.Totals = true;
-        } else if (option == u"--hours") {
-            request.Hours = true;
-        } else if (option == u"--codes") {
-            request.Codes = true;
-        } else if (option == u"--hardware") {
-            request.Hardware = true;
-        } else if (option == u"--modes") {
-            request.Modes = true;
-        } else if (option == u"--portrait") {
-            request.Portrait = true;
-        } else if (option == u"--all-formats") {
-            request.AllFormats = true;
-        } else {
-            error = QStringLiteral("unknown argument ") + option;
-            return false;
-        }
-    }
-    if (!kindSeen || !outSeen || request.DataFile.isEmpty()) {
-        error = QStringLiteral("--report, --data and --out are needed");
-        return false;
-    }
-    if (from.isEmpty() != to.isEmpty()) {
-        error = QStringLiteral("--from and --to go together");
-        return false;
-    }
-    if (!from.isEmpty()) {
+    using Result = std::optional<std::string>;
+    // A number 0..3 of the dialog's lists.
+    const auto pick = [](std::string name, int32_t& target) -> daxcli::Option {
+        const std::string what = name;
+        return {std::move(name), true, [what, &target](const std::string& value) -> Result {
+                    const auto number = daxcli::ParseNumber(value, 0, 3);
+                    if (!number)
+                        return what + " takes 0, 1, 2 or 3";
+                    target = static_cast<int32_t>(*number);
+                    return std::nullopt;
+                }};
+    };
+    return {
+        pick("--report", request.Kind),
+        daxcli::Text("--data", request.DataFile),
+        pick("--system", request.System),
+        daxcli::Text("--from", period.From),
+        daxcli::Text("--to", period.To),
+        daxcli::Flag("--totals", request.Totals),
+        daxcli::Flag("--hours", request.Hours),
+        daxcli::Flag("--codes", request.Codes),
+        {"--channels", true,
+         [&request](const std::string& value) -> Result {
+             request.Mass = request.Volume = request.Pressure = false;
+             for (const char letter : value) {
+                 bool& flag = letter == 'M' ? request.Mass : letter == 'V' ? request.Volume : request.Pressure;
+                 if ((letter != 'M' && letter != 'V' && letter != 'P') || flag)
+                     return "--channels takes the letters M, V and P, each at most once";
+                 flag = true;
+             }
+             return std::nullopt;
+         }},
+        daxcli::Flag("--hardware", request.Hardware),
+        daxcli::Flag("--modes", request.Modes),
+        daxcli::Text("--consumer", request.Consumer),
+        daxcli::Text("--supplier", request.Supplier),
+        daxcli::Flag("--portrait", request.Portrait),
+        daxcli::Flag("--all-formats", request.AllFormats),
+    };
+}
+
+std::optional<std::string> FinishDeviceReportRequest(DeviceReportRequest& request, const DeviceReportPeriod& period,
+                                                     const daxcli::CommandLine& line)
+{
+    if (!line.Given("--report") || !line.Given("--out") || request.DataFile.isEmpty())
+        return "--report, --data and --out are needed";
+    if (period.From.isEmpty() != period.To.isEmpty())
+        return "--from and --to go together";
+    if (!period.From.isEmpty()) {
         double first = 0;
         double last = 0;
-        if (!ParseDay(from, first) || !ParseDay(to, last)) {
-            error = QStringLiteral("--from and --to take dates as YYYY-MM-DD");
-            return false;
-        }
-        if (first > last) {
-            error = QStringLiteral("--from is after --to");
-            return false;
-        }
+        if (!ParseDay(period.From, first) || !ParseDay(period.To, last))
+            return "--from and --to take dates as YYYY-MM-DD";
+        if (first > last)
+            return "--from is after --to";
         request.From = first;
         request.To = last;
     }
-    return true;
+    return std::nullopt;
 }
 
 QStringList MakeDeviceReport(const DeviceReportRequest& request,
@@ -315,7 +270,7 @@ int RunDeviceReport(const DeviceReportRequest& request)
     QDir folder(request.OutDir);
     if (!folder.mkpath(QStringLiteral("."))) {
         PrintError(QStringLiteral("cannot create ") + folder.path());
-        return 1;
+        return daxcli::kExitFailure;
     }
     const QString pdfPath = folder.filePath(QStringLiteral("report_%1.pdf").arg(request.Kind));
     const QString picturePath = folder.filePath(QStringLiteral("preview_%1.png").arg(request.Kind));
@@ -354,17 +309,17 @@ int RunDeviceReport(const DeviceReportRequest& request)
     if (!said.isEmpty()) {
         for (const QString& text : said)
             PrintError(text);
-        return 2;
+        return daxcli::kExitRefused;
     }
     if (!exported)
         PrintError(QStringLiteral("cannot write ") + pdfPath);
     else
-        std::printf("%s\n", pdfPath.toLocal8Bit().constData());
+        daxcli::PrintLine(stdout, pdfPath);
     for (const QString& path : otherFiles)
-        std::printf("%s\n", path.toLocal8Bit().constData());
+        daxcli::PrintLine(stdout, path);
     if (!pictured)
         PrintError(QStringLiteral("cannot write ") + picturePath);
     else
-        std::printf("%s\n", picturePath.toLocal8Bit().constData());
-    return exported && pictured ? 0 : 1;
+        daxcli::PrintLine(stdout, picturePath);
+    return exported && pictured ? daxcli::kExitDone : daxcli::kExitFailure;
 }

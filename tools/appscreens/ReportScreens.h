@@ -5,12 +5,16 @@
 // the request and OK pressed, and the preview that follows is exported to PDF with the frame's
 // own PDF export and pictured, all without a modal loop.
 
+#include "CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class TDax_Frame;
 class TrpPreviewForm;
@@ -36,9 +40,20 @@ struct DeviceReportRequest {
     QString OutDir;
 };
 
-// Reads the arguments after the program's name; false with the reason when they are not a
-// report command line.
-bool ParseDeviceReportRequest(const QStringList& arguments, DeviceReportRequest& request, QString& error);
+// The period as the command line writes it (YYYY-MM-DD), checked once the whole line is read.
+struct DeviceReportPeriod {
+    QString From;
+    QString To;
+};
+
+// The options of a report's command line (--report KIND --data FILE ... but --out), each
+// filling the request, for the tool's option table (tools/cli).
+std::vector<daxcli::Option> DeviceReportOptions(DeviceReportRequest& request, DeviceReportPeriod& period);
+
+// Once the command line is read: --report, --data and --out given, the period whole, its days
+// real and in order (set into the request). The mistake, or none.
+std::optional<std::string> FinishDeviceReportRequest(DeviceReportRequest& request, const DeviceReportPeriod& period,
+                                                     const daxcli::CommandLine& line);
 
 // Makes the report of the request through the main window as a user does and hands the
 // preview it shows to `look` (with the device frame of the window) before the preview closes.

@@ -7,7 +7,7 @@
 // 1 emergency journal, 2 operator journal, 3 settings) made through the main window from a data
 // file, exported to PDF and its preview pictured (ReportScreens.h). Settings come from a fresh
 // temporary folder, so the pictures show the program as it first starts. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "CommandLine.h"
+#include "QtOptions.h"
 #include "app/About.h"
 #include "AppInfo.h"
 #include "app/DaxFrame.h"
@@ -40,11 +40,13 @@
 
 namespace {
 
-const char* const kUsage =
+const daxcli::Usage kUsage{
+    "app-screens",
     "usage: app-screens [--pages | --schemes | --report-setup] --out DIR\n"
     "       app-screens --report KIND --data FILE [--system N] [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "                   [--totals] [--hours] [--codes] [--channels MVP] [--hardware] [--modes]\n"
-    "                   [--consumer TEXT] [--supplier TEXT] [--portrait] [--all-formats] --out DIR\n";
+    "                   [--consumer TEXT] [--supplier TEXT] [--portrait] [--all-formats] --out DIR\n",
+    {}};
 
 // The smallest picture of a page: the main window's work panel at the window's first size.
 constexpr int kPageMinWidth = 1036;
@@ -70,10 +72,10 @@ bool SavePicture(QWidget& widget, const QDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
     if (!widget.grab().save(path, "PNG")) {
-        std::fprintf(stderr, "app-screens: cannot write %s\n", path.toLocal8Bit().constData());
+        daxcli::PrintLine(stderr, QStringLiteral("app-screens: cannot write ") + path);
         return false;
     }
-    std::printf("%s\n", path.toLocal8Bit().constData());
+    daxcli::PrintLine(stdout, path);
     return true;
 }
 
@@ -211,48 +213,72 @@ bool SaveReportSetupPictures(const QDir& folder)
 
 int main(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QApplication application(qtArguments.Argc(), qtArguments.Argv());
-    const bool report = arguments.contains(QStringLiteral("--report"));
+    // The windows' pictures, or a report's: the report's options go only with --report.
+    bool pages = false;
+    bool schemes = false;
+    bool reportSetup = false;
+    QString out;
     DeviceReportRequest request;
-    if (report) {
-        QString error;
-        if (!ParseDeviceReportRequest(arguments.mid(1), request, error)) {
-            std::fprintf(stderr, "app-screens: %s\n", error.toLocal8Bit().constData());
-            std::fputs(kUsage, stderr);
-            return 2;
+    DeviceReportPeriod period;
+    const std::vector<daxcli::Option> reportOptions = DeviceReportOptions(request, period);
+    std::vector<daxcli::Option> table = {
+        daxcli::Flag("--pages", pages),
+        daxcli::Flag("--schemes", schemes),
+        daxcli::Flag("--report-setup", reportSetup),
+        daxcli::Text("--out", out),
+    };
+    table.insert(table.end(), reportOptions.begin(), reportOptions.end());
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), table);
+    line.ExpectOperands(0, 0);
+    const bool report = line.Given("--report");
+    const auto firstGiven = [&line](const std::vector<std::string>& names) -> std::optional<std::string> {
+        for (const std::string& name : names)
+            if (line.Given(name))
+                return name;
+        return std::nullopt;
+    };
+    std::vector<std::string> reportOnly;
+    for (const daxcli::Option& option : reportOptions)
+        reportOnly.push_back(option.name);
+    if (!line.mistake && !line.help) {
+        if (report) {
+            if (const auto other = firstGiven({"--pages", "--schemes", "--report-setup"}))
+                line.mistake = *other + " does not go with --report";
+            else
+                line.mistake = FinishDeviceReportRequest(request, period, line);
+        } else if (const auto other = firstGiven(reportOnly)) {
+            line.mistake = *other + " needs --report KIND";
+        } else if (const auto both = daxcli::Exclusive(line, {"--pages", "--schemes", "--report-setup"})) {
+            line.mistake = both;
+        } else if (!line.Given("--out")) {
+            line.mistake = "--out DIR is needed";
         }
     }
-    const qsizetype out = arguments.indexOf(QStringLiteral("--out"));
-    const bool pages = arguments.contains(QStringLiteral("--pages"));
-    const bool schemes = arguments.contains(QStringLiteral("--schemes"));
-    const bool reportSetup = arguments.contains(QStringLiteral("--report-setup"));
-    const int choices = int(pages) + int(schemes) + int(reportSetup);
-    if (!report && (out < 0 || out + 1 >= arguments.size() || choices > 1 || arguments.size() != 3 + choices)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    QDir folder(report ? request.OutDir : arguments[out + 1]);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    request.OutDir = out;
+
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
+    QDir folder(out);
     if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "app-screens: cannot create %s\n", folder.path().toLocal8Bit().constData());
-        return 1;
+        daxcli::PrintLine(stderr, QStringLiteral("app-screens: cannot create ") + folder.path());
+        return daxcli::kExitFailure;
     }
     QTemporaryDir settings;
     if (!settings.isValid()) {
-        std::fputs("app-screens: cannot create a temporary settings folder\n", stderr);
-        return 1;
+        daxcli::PrintLine(stderr, "app-screens: cannot create a temporary settings folder");
+        return daxcli::kExitFailure;
     }
     qputenv("DAXCONFIG_HOME", settings.path().toLocal8Bit());
 
+    const auto status = [](bool saved) { return saved ? daxcli::kExitDone : daxcli::kExitFailure; };
     if (pages)
-        return SavePages(folder) ? 0 : 1;
+        return status(SavePages(folder));
     if (schemes)
-        return SaveSchemes(folder) ? 0 : 1;
+        return status(SaveSchemes(folder));
     if (reportSetup)
-        return SaveReportSetupPictures(folder) ? 0 : 1;
+        return status(SaveReportSetupPictures(folder));
     if (report)
         return RunDeviceReport(request);
 
@@ -288,5 +314,5 @@ int main(int argc, char* argv[])
     progress.TimeLeftTimerTimer();
     saved = Save(progress, folder, QStringLiteral("progress.png")) && saved;
     progress.SetContainer(nullptr);
-    return saved ? 0 : 1;
+    return status(saved);
 }

@@ -2,32 +2,28 @@
 // binding in creation order: group, index within the group, kind tag, type code, field,
 // format, value list, range, control path (with its class) and name.
 
+#include "CommandLine.h"
+
 #include "presentation/FrameBindingTable.h"
 
-
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-        std::fprintf(help ? stdout : stderr,
-                     "Usage: dax-bindings-dump\n"
-                     "Prints the device frame's bindings, one line each in creation order:\n"
-                     "group, index, kind, type code, field, format, list, range, control, name.\n");
-        return help ? 0 : 2;
-    }
+    const daxcli::Usage usage{"dax-bindings-dump", "usage: dax-bindings-dump\n",
+                              "Prints the device frame's bindings, one line each in creation order:\n"
+                              "group, index, kind, type code, field, format, list, range, control, name.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     try {
-        for (const BindingDescription& description : FrameBindingDescriptions()) {
-            const std::string line = BindingDumpLine(description);
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        }
+        for (const BindingDescription& description : FrameBindingDescriptions())
+            daxcli::PrintLine(stdout, BindingDumpLine(description));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dax-bindings-dump: %s\n", error.what());
-        return 1;
+        daxcli::PrintLine(stderr, std::string("dax-bindings-dump: ") + error.what());
+        return daxcli::kExitFailure;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? daxcli::kExitDone : daxcli::kExitFailure;
 }

@@ -1,9 +1,68 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 namespace daxcli {
+
+namespace {
+
+// "a", "a or b", "a, b or c": the words as a list the user reads.
+std::string Alternatives(const std::vector<std::string>& words, std::string_view last)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " " + std::string(last) + " " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// The shortest text that reads back as the number, in every locale.
+std::string RealText(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+bool IsHelp(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
+
+} // namespace
+
+void PrintLine(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+}
+
+int AnswerHelp(const Usage& usage)
+{
+    std::fputs(usage.synopsis.c_str(), stdout);
+    if (!usage.details.empty()) {
+        std::fputc('\n', stdout);
+        std::fputs(usage.details.c_str(), stdout);
+    }
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+int AnswerMistake(const Usage& usage, std::string_view mistake)
+{
+    // What the tool printed before goes out first: the mistake comes last, above the usage.
+    std::fflush(stdout);
+    if (!mistake.empty())
+        PrintLine(stderr, usage.program + ": " + std::string(mistake));
+    std::fputs(usage.synopsis.c_str(), stderr);
+    std::fflush(stderr);
+    return kExitUsage;
+}
 
 std::optional<int64_t> ParseNumber(std::string_view text, int64_t low, int64_t high, Radix radix)
 {
@@ -64,27 +123,115 @@ Option Text(std::string name, std::string& target)
             }};
 }
 
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, size_t& position,
-                                        std::span<const Option> table, bool stopAtOperand)
+Option Texts(std::string name, std::vector<std::string>& target)
 {
-    for (; position < args.size(); ++position) {
+    return {std::move(name), true, [&target](const std::string& value) -> std::optional<std::string> {
+                target.push_back(value);
+                return std::nullopt;
+            }};
+}
+
+Option Choice(std::string name, std::vector<std::string> words, std::string& target)
+{
+    const std::string what = name;
+    return {std::move(name), true,
+            [what, words = std::move(words), &target](const std::string& value) -> std::optional<std::string> {
+                if (std::find(words.begin(), words.end(), value) == words.end())
+                    return what + ": expected " + Alternatives(words, "or") + ", got \"" + value + "\"";
+                target = value;
+                return std::nullopt;
+            }};
+}
+
+Option Real(std::string name, double low, double high, double& target, LowBound bound)
+{
+    const std::string range = bound == LowBound::Included ? "from " + RealText(low) + " to " + RealText(high)
+                                                          : "above " + RealText(low) + " up to " + RealText(high);
+    const std::string what = name;
+    return {std::move(name), true,
+            [what, range, low, high, bound, &target](const std::string& value) -> std::optional<std::string> {
+                double number = 0;
+                const char* end = value.data() + value.size();
+                const auto [stop, error] = std::from_chars(value.data(), end, number, std::chars_format::fixed);
+                const bool inRange = bound == LowBound::Included ? number >= low : number > low;
+                if (value.empty() || error != std::errc() || stop != end || !std::isfinite(number) || !inRange ||
+                    number > high)
+                    return what + ": expected a number " + range + ", got \"" + value + "\"";
+                target = number;
+                return std::nullopt;
+            }};
+}
+
+bool CommandLine::Given(std::string_view option) const
+{
+    return std::find(given.begin(), given.end(), option) != given.end();
+}
+
+void CommandLine::ExpectOperands(size_t least, size_t most)
+{
+    if (help || mistake)
+        return;
+    if (operands.size() > most)
+        mistake = "unexpected argument \"" + operands[most] + "\"";
+    else if (operands.size() < least)
+        mistake = std::string();
+}
+
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table, OperandPlace place)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (size_t position = 0; position < args.size(); ++position) {
         const std::string& argument = args[position];
-        if (stopAtOperand && !argument.starts_with("--"))
-            break;
-        const auto option = std::find_if(table.begin(), table.end(),
-                                         [&](const Option& o) { return o.name == argument; });
-        if (option == table.end())
-            return "unknown option \"" + argument + "\"";
+        const bool option = !optionsEnded && (argument.starts_with("--") || argument == "-h");
+        if (!option) {
+            line.operands.push_back(argument);
+            optionsEnded = place == OperandPlace::AfterOptions;
+            continue;
+        }
+        const auto found = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == argument; });
+        if (found == table.end()) {
+            if (IsHelp(argument))
+                line.help = true;
+            else
+                line.mistake = "unknown option \"" + argument + "\"";
+            return line;
+        }
         std::string value;
-        if (option->takesValue) {
-            if (position + 1 >= args.size())
-                return argument + " needs a value";
+        if (found->takesValue) {
+            if (position + 1 >= args.size()) {
+                line.mistake = argument + " needs a value";
+                return line;
+            }
             value = args[++position];
         }
-        if (auto error = option->action(value))
-            return error;
+        line.given.push_back(argument);
+        if (auto error = found->action(value)) {
+            line.mistake = std::move(error);
+            return line;
+        }
     }
+    return line;
+}
+
+std::optional<int> Answer(const CommandLine& line, const Usage& usage)
+{
+    if (line.help)
+        return AnswerHelp(usage);
+    if (line.mistake)
+        return AnswerMistake(usage, *line.mistake);
     return std::nullopt;
+}
+
+std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options)
+{
+    std::vector<std::string> given;
+    for (const std::string_view option : options)
+        if (line.Given(option))
+            given.emplace_back(option);
+    if (given.size() < 2)
+        return std::nullopt;
+    return Alternatives(given, "and") + " exclude each other";
 }
 
 } // namespace daxcli

@@ -1,16 +1,53 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// The command lines of dax-sim and daxprobe: each tool describes its options in one table, and
-// both read numbers and HOST:PORT the same way. Errors are texts for the tool's usage message.
+// The command lines of the developer tools, read one way: each tool (each rptool command)
+// describes its options in one table, reads numbers and HOST:PORT alike, answers --help and -h
+// with its usage on standard output and exit 0, and a wrong command line with the mistake and
+// its usage on standard error and exit 2. Errors are texts for the tool's usage message.
 namespace daxcli {
+
+// The exit statuses the tools share.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read or written, an exchange failed
+inline constexpr int kExitUsage = 2;   // a wrong command line: the mistake and the usage on standard error
+inline constexpr int kExitRefused = 2; // the report tools: input read and refused (its content, its script)
+
+// One line of text and a line break, as it is (UTF-8).
+void PrintLine(std::FILE* stream, std::string_view text);
+// The same for a text of Qt's (anything with toUtf8()), so that the Qt tools print through here too.
+template <typename Text>
+    requires requires(const Text& text) { text.toUtf8().constData(); }
+void PrintLine(std::FILE* stream, const Text& text)
+{
+    const auto bytes = text.toUtf8();
+    PrintLine(stream, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+// How a tool (or one command of a tool) tells its command line. The synopsis is what a tool's
+// page shows under "Synopsis": its first line begins with "usage: ", the lines that continue it
+// with as many blanks, and each ends with a line break.
+struct Usage {
+    std::string program;  // what its messages begin with: "dax-sim", "rptool export"
+    std::string synopsis;
+    std::string details;  // what --help adds after the synopsis and an empty line; may be empty
+};
+
+// --help: the synopsis and the details on standard output; kExitDone.
+int AnswerHelp(const Usage& usage);
+// A wrong command line: "<program>: <mistake>" (none for an empty mistake) and the synopsis on
+// standard error; kExitUsage.
+int AnswerMistake(const Usage& usage, std::string_view mistake);
 
 enum class Radix { Decimal, DecimalOrHex }; // DecimalOrHex: "0x" or "0X" starts a hexadecimal number
 
@@ -42,6 +79,14 @@ struct Option {
 // The actions of the common kinds of option.
 Option Flag(std::string name, bool& target);
 Option Text(std::string name, std::string& target);
+// Repeatable: each value is added.
+Option Texts(std::string name, std::vector<std::string>& target);
+// One of the words given: "<option>: expected a, b or c, got "<text>"".
+Option Choice(std::string name, std::vector<std::string> words, std::string& target);
+// A number with an optional fraction after '.' (in every locale) within [low, high], or above
+// low (not low itself) with LowBound::Excluded.
+enum class LowBound { Included, Excluded };
+Option Real(std::string name, double low, double high, double& target, LowBound bound = LowBound::Included);
 // A number within [low, high] into target (any integer type that holds the range).
 template <typename T>
 Option Number(std::string name, int64_t low, int64_t high, T& target, Radix radix = Radix::Decimal)
@@ -56,12 +101,39 @@ Option Number(std::string name, int64_t low, int64_t high, T& target, Radix radi
             }};
 }
 
-// Reads options from args[position] on, advancing position past them. With stopAtOperand
-// the first argument that does not begin with "--" ends the options (the tool's command
-// follows); otherwise every argument must be an option. Returns the first error: "<option>
-// needs a value", "unknown option "<arg>"", or what an action returned.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, size_t& position,
-                                        std::span<const Option> table, bool stopAtOperand);
+// Where a command line's operands (its arguments that are not options) may stand.
+enum class OperandPlace {
+    Anywhere,     // among the options, in any order
+    AfterOptions, // the first operand ends the options: all that follows is operands
+};
+
+// What a command line holds, read through a tool's option table.
+struct CommandLine {
+    std::vector<std::string> operands; // in their order
+    std::vector<std::string> given;    // the options taken, in their order (a repeated one each time)
+    bool help = false;                 // --help or -h stood where an option may
+    std::optional<std::string> mistake; // the first mistake (empty: the usage alone tells it)
+    bool Given(std::string_view option) const;
+    // Unless the help was asked for or a mistake found already: more operands than `most` are
+    // the mistake "unexpected argument "<the first too many>"", fewer than `least` one the
+    // usage alone tells.
+    void ExpectOperands(size_t least, size_t most);
+};
+
+// Reads args: an argument is an option when it begins with "--" or is "-h"; an option with a
+// value takes the next argument, whatever it is. Reading stops at --help or -h (unless the table
+// has them) and at the first mistake: "unknown option "<arg>"", "<option> needs a value", or
+// what an action returned.
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table,
+                            OperandPlace place = OperandPlace::Anywhere);
+
+// The exit status when the command line ends the run: the help asked for (answered), or a
+// mistake (told). None when the tool goes on.
+std::optional<int> Answer(const CommandLine& line, const Usage& usage);
+
+// "<a> and <b> exclude each other" (or "<a>, <b> and <c> ...") when more than one of the options
+// was given; none otherwise.
+std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options);
 
 // What a tool hands Qt's application object: its program name and nothing else. The tool reads
 // its own arguments from argv; Qt, given them, would take some for its own switches

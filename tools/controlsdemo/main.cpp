@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kUsage = "usage: controls-demo [--grab FILE]\n";
+const daxcli::Usage kUsage{"controls-demo", "usage: controls-demo [--grab FILE]\n", {}};
 // How long the window may take to become active before grabbing anyway.
 constexpr qint64 kActivationWaitMs = 2000;
 
@@ -96,20 +96,15 @@ void WaitUntilActive(QWidget& window)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    std::string grab;
+    const daxcli::Option options[] = {daxcli::Text("--grab", grab)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    const QString grabFile = QString::fromLocal8Bit(grab);
     daxcli::ProgramNameOnly qtArguments(argv[0]);
     QApplication application(qtArguments.Argc(), qtArguments.Argv());
-    QString grabFile;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QStringLiteral("--grab") && i + 1 < arguments.size()) {
-            grabFile = arguments[++i];
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("controls-demo"));
@@ -159,8 +154,8 @@ int main(int argc, char** argv)
     }
     list->hide();
     if (!picture.save(grabFile, "PNG")) {
-        std::fprintf(stderr, "controls-demo: cannot write %s\n", qPrintable(grabFile));
-        return 1;
+        daxcli::PrintLine(stderr, QStringLiteral("controls-demo: cannot write ") + grabFile);
+        return daxcli::kExitFailure;
     }
-    return 0;
+    return daxcli::kExitDone;
 }

@@ -22,12 +22,13 @@ namespace {
 
 using namespace dax_namespace;
 
-const char* const kUsage =
+const daxcli::Usage kUsage{
+    "daxprobe",
     "usage: daxprobe (--serial PATH [--speed N] | --tcp HOST:PORT | --gprs HOST:PORT --id ID) [--addr N] [--log]\n"
     "                [--repeat N] COMMAND...\n"
     "       daxprobe --gprs-list HOST:PORT\n"
-    "COMMAND: identify | read REG COUNT | write REG VALUE... | page TYPE ARG START COUNT\n"
-    "Commands run one after another in one channel session, --repeat N times over.\n";
+    "       COMMAND: identify | read REG COUNT | write REG VALUE... | page TYPE ARG START COUNT\n",
+    "Commands run one after another in one channel session, --repeat N times over.\n"};
 
 struct Usage {
     std::string text;
@@ -51,12 +52,14 @@ struct ProbeRequest {
     int32_t speed = 19200;
     std::string tcp;
     std::string gprs;
-    daxcli::HostPort server;      // of --tcp or --gprs
+    std::string gprsList;         // --gprs-list: the relay server whose device IDs are listed
+    daxcli::HostPort server;      // of --tcp, --gprs or --gprs-list
     std::string deviceId;
     int32_t address = 0;
     bool log = false;
     int32_t repeat = 1;           // rounds over the commands, in the one session
     std::vector<ProbeCommand> commands;
+    bool help = false;            // --help or -h: nothing else is done
 };
 
 std::string FormatRefusal(const char* what, int32_t first, int32_t count, int32_t most)
@@ -111,15 +114,15 @@ void PrintRecords(const DaxHelper& helper, uint32_t type)
 }
 
 // The device IDs the relay server knows, one a line.
-int ListDevices(const std::string& server)
+int ListDevices(const daxcli::HostPort& server)
 {
-    const auto [host, port] = Address(server, "--gprs-list");
+    const auto& [host, port] = server;
     std::vector<GPRS_UDP_CHANEL_DATA> records;
     if (!QueryDeviceList(host, port, records))
         throw platform::Exception("the relay server did not give its device list");
     for (const auto& record : records)
         std::printf("%s\n", record.DeviceId().c_str());
-    return 0;
+    return daxcli::kExitDone;
 }
 
 bool IsCommandName(const std::string& word)
@@ -173,21 +176,32 @@ ProbeRequest ParseRequest(const std::vector<std::string>& args)
         daxcli::Number("--addr", 0, 254, request.address, daxcli::Radix::DecimalOrHex),
         daxcli::Flag("--log", request.log),
         daxcli::Number("--repeat", 1, 1000, request.repeat, daxcli::Radix::Decimal),
+        daxcli::Text("--gprs-list", request.gprsList),
     };
-    size_t i = 0;
-    if (const auto error = daxcli::ParseOptions(args, i, options, true))
-        throw Usage{*error};
+    const daxcli::CommandLine line = daxcli::ReadCommandLine(args, options, daxcli::OperandPlace::AfterOptions);
+    if (line.help) {
+        request.help = true;
+        return request;
+    }
+    if (line.mistake)
+        throw Usage{*line.mistake};
+    if (line.Given("--gprs-list")) {
+        if (line.given.size() != 1 || !line.operands.empty())
+            throw Usage{"--gprs-list HOST:PORT goes alone"};
+        request.server = Address(request.gprsList, "--gprs-list");
+        return request;
+    }
     if (int{!request.serial.empty()} + int{!request.tcp.empty()} + int{!request.gprs.empty()} != 1)
         throw Usage{"give exactly one of --serial PATH, --tcp HOST:PORT and --gprs HOST:PORT"};
     if (request.gprs.empty() != request.deviceId.empty())
         throw Usage{"--gprs HOST:PORT and --id ID go together"};
-    if (i >= args.size())
+    if (line.operands.empty())
         throw Usage{"no command given"};
-    while (i < args.size()) {
-        const std::string name = args[i++];
+    for (size_t i = 0; i < line.operands.size();) {
+        const std::string name = line.operands[i++];
         std::vector<std::string> operands;
-        while (i < args.size() && !IsCommandName(args[i]))
-            operands.push_back(args[i++]);
+        while (i < line.operands.size() && !IsCommandName(line.operands[i]))
+            operands.push_back(line.operands[i++]);
         request.commands.push_back(ParseCommand(name, operands));
     }
     if (!request.tcp.empty())
@@ -278,9 +292,11 @@ void Exchange(DaxHelper& helper, const ProbeCommand& request)
 
 int Run(const std::vector<std::string>& args)
 {
-    if (args.size() == 2 && args[0] == "--gprs-list")
-        return ListDevices(args[1]);
     ProbeRequest request = ParseRequest(args);
+    if (request.help)
+        return daxcli::AnswerHelp(kUsage);
+    if (!request.gprsList.empty())
+        return ListDevices(request.server);
     const std::unique_ptr<TChanelHelperBase> chanel = MakeChanel(request);
     DaxHelper helper;
     helper.SetLogCallback([](const std::string& text, TInteractContainer*) { std::printf("%s\n", text.c_str()); });
@@ -295,14 +311,14 @@ int Run(const std::vector<std::string>& args)
                 Exchange(helper, command);
             } catch (const platform::Exception&) {
                 std::fflush(stdout);
-                std::fprintf(stderr, "%s\n", platform::CurrentExceptionMessage().c_str());
+                daxcli::PrintLine(stderr, platform::CurrentExceptionMessage());
                 std::fflush(stderr);
                 ++failures;
             }
         }
     }
     chanel->Close(nullptr);
-    return failures > 0 ? 1 : 0;
+    return failures > 0 ? daxcli::kExitFailure : daxcli::kExitDone;
 }
 
 } // namespace
@@ -312,11 +328,10 @@ int main(int argc, char** argv)
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const Usage& usage) {
-        std::fprintf(stderr, "daxprobe: %s\n%s", usage.text.c_str(), kUsage);
-        return 2;
+        return daxcli::AnswerMistake(kUsage, usage.text);
     } catch (...) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", platform::CurrentExceptionMessage().c_str());
-        return 1;
+        daxcli::PrintLine(stderr, platform::CurrentExceptionMessage());
+        return daxcli::kExitFailure;
     }
 }

@@ -5,7 +5,7 @@
 
 namespace daxsim {
 
-const char* const kSimUsage =
+const char* const kSimSynopsis =
     "usage: dax-sim (--tcp HOST:PORT | --pty | --relay HOST:PORT --device ID [--device ID ...])\n"
     "               [--addr N] [--model DAX-01|DAX-02] [--demo | --data FILE]\n"
     "               [--save-data FILE] [--configurator-settings DIR] [--log-requests] [--baud N]\n"
@@ -13,7 +13,9 @@ const char* const kSimUsage =
     "               [--truncate N] [--split N:MS] [--wrong-function] [--faults-for N]\n"
     "               [--relay-silent-at STEP] [--relay-reverse] [--relay-fragment] [--relay-status]\n"
     "               [--relay-close-after N] [--relay-list-short N] [--relay-version-byte N]\n"
-    "               [--relay-damaged-copy]\n"
+    "               [--relay-damaged-copy]\n";
+
+const char* const kSimDetails =
     "  --demo            serve a plausible instrument (working values and settings) instead of the\n"
     "                    test fixture, whose registers each hold a distinct pattern\n"
     "  --data FILE       serve the instrument of a data file (.daxdat) saved by the configurator\n"
@@ -186,12 +188,17 @@ std::optional<std::string> CheckCombination(const ParsedLine& line)
 
 } // namespace
 
-std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error)
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error, bool* help)
 {
     ParsedLine line;
     const std::vector<Option> table = OptionTable(line);
-    size_t position = 0;
-    auto fault = daxcli::ParseOptions(args, position, table, false);
+    daxcli::CommandLine read = daxcli::ReadCommandLine(args, table);
+    read.ExpectOperands(0, 0);
+    if (help != nullptr)
+        *help = read.help;
+    if (read.help)
+        return std::nullopt;
+    auto fault = read.mistake;
     if (!fault)
         fault = CheckCombination(line);
     if (fault) {

@@ -43,9 +43,13 @@ struct SimOptions {
     FaultOptions Faults;
 };
 
-extern const char* const kSimUsage;
+// The usage dax-sim prints: its synopsis, and what --help adds on its options.
+extern const char* const kSimSynopsis;
+extern const char* const kSimDetails;
 
-// Parses the arguments after the program name; on a mistake returns nothing and sets error.
-std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error);
+// Parses the arguments after the program name; returns nothing when --help or -h came (help
+// set) or on a mistake (error set).
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error,
+                                          bool* help = nullptr);
 
 } // namespace daxsim

@@ -9,6 +9,8 @@
 #include "RelayServer.h"
 #include "Servers.h"
 
+#include "CommandLine.h"
+
 #include "platform/Exceptions.h"
 
 #include <csignal>
@@ -18,17 +20,14 @@
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(daxsim::kSimUsage, stdout);
-        return 0;
-    }
+    const daxcli::Usage usage{"dax-sim", daxsim::kSimSynopsis, daxsim::kSimDetails};
     std::string error;
-    const auto options = daxsim::ParseSimOptions(args, error);
-    if (!options) {
-        std::fprintf(stderr, "dax-sim: %s\n%s", error.c_str(), daxsim::kSimUsage);
-        return 2;
-    }
+    bool help = false;
+    const auto options = daxsim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error, &help);
+    if (help)
+        return daxcli::AnswerHelp(usage);
+    if (!options)
+        return daxcli::AnswerMistake(usage, error);
     daxsim::InstrumentState state;
     if (options->Demo) {
         state = daxsim::DemoState(options->DeviceModel);
@@ -43,7 +42,7 @@ int main(int argc, char** argv)
         } catch (...) {
             std::fprintf(stderr, "dax-sim: %s: %s\n", options->DataFile.c_str(),
                          platform::CurrentExceptionMessage().c_str());
-            return 1;
+            return daxcli::kExitFailure;
         }
     }
     const std::string model(state.ModelText.begin(), state.ModelText.end());
@@ -107,7 +106,7 @@ int main(int argc, char** argv)
         relay.reset();
     } catch (...) {
         std::fprintf(stderr, "%s\n", platform::CurrentExceptionMessage().c_str());
-        return 1;
+        return daxcli::kExitFailure;
     }
     if (!options->SaveDataFile.empty()) {
         try {
@@ -115,9 +114,9 @@ int main(int argc, char** argv)
         } catch (...) {
             std::fprintf(stderr, "dax-sim: %s: %s\n", options->SaveDataFile.c_str(),
                          platform::CurrentExceptionMessage().c_str());
-            return 1;
+            return daxcli::kExitFailure;
         }
         std::printf("dax-sim: state saved to %s\n", options->SaveDataFile.c_str());
     }
-    return 0;
+    return daxcli::kExitDone;
 }

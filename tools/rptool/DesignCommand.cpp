@@ -3,7 +3,7 @@
 #include "CsvDBDataSet.h"
 #include "DesignDialogOption.h"
 #include "DesignNewOption.h"
-#include "Usage.h"
+#include "CommandArguments.h"
 
 #include "report/core/PropertyRegistry.h"
 #include "report/designer/DesignerInput.h"
@@ -27,21 +27,12 @@
 #include <QScrollArea>
 #include <QTabBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitBadContent = 2;
-
-void PrintError(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
 
 bool ParsePoint(const QString& text, QPointF& point)
 {
@@ -70,102 +61,141 @@ bool ParseModifiers(const QStringList& words, int from, Qt::KeyboardModifiers& m
     return true;
 }
 
-} // namespace
+// The designer's units by their names on the command line, in the order of TrpDesignerUnits.
+const std::vector<std::string> kUnitNames = {"cm", "in", "px", "chars"};
 
-int RunDesign(const QStringList& givenArguments)
-{
-    QStringList arguments = givenArguments;
-    QString newError;
-    const DesignNewOptions created = TakeDesignNewOptions(arguments, newError);
-    if (!newError.isEmpty()) {
-        PrintError(newError);
-        return kExitUsage;
-    }
-    QString dialogError;
-    const std::optional<DesignDialogOptions> dialog = TakeDesignDialogOptions(arguments, dialogError);
-    if (!dialogError.isEmpty()) {
-        PrintError(dialogError);
-        return kExitUsage;
-    }
-    QString fileName, select, save, grab, password, units;
-    int pageNumber = 0;
-    int tab = -1;
-    double scale = 0;
-    QSize size(1280, 800);
+// What the command line asks the designer for.
+struct DesignRequest {
+    DesignNewOptions created;                 // --new, --wizard, --csv-db
+    std::optional<DesignDialogOptions> dialog; // --dialog
+    QString fileName, select, save, grab, password;
+    std::string units;                        // cm, in, px or chars; empty: the designer's own
+    int32_t pageNumber = 0;                   // report pages counted from 1; 0: the first shown
+    int32_t tab = -1;                         // none
+    double scale = 0;                         // 0: the designer's own
+    QSize size{1280, 800};
     bool state = false;
     QStringList actions;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        bool ok = true;
-        if (a == QLatin1String("--page") && hasValue)
-            pageNumber = arguments[++i].toInt(&ok);
-        else if (a == QLatin1String("--scale") && hasValue)
-            scale = arguments[++i].toDouble(&ok);
-        else if (a == QLatin1String("--select") && hasValue)
-            select = arguments[++i];
-        else if (a == QLatin1String("--do") && hasValue)
-            actions.append(arguments[++i]);
-        else if (a == QLatin1String("--save") && hasValue)
-            save = arguments[++i];
-        else if (a == QLatin1String("--grab") && hasValue)
-            grab = arguments[++i];
-        else if (a == QLatin1String("--password") && hasValue)
-            password = arguments[++i];
-        else if (a == QLatin1String("--tab") && hasValue)
-            tab = arguments[++i].toInt(&ok);
-        else if (a == QLatin1String("--units") && hasValue)
-            units = arguments[++i];
-        else if (a == QLatin1String("--size") && hasValue) {
-            const QStringList parts = arguments[++i].split(u'x');
-            bool okHeight = false;
-            ok = parts.size() == 2;
-            if (ok)
-                size = QSize(parts[0].toInt(&ok), parts[1].toInt(&okHeight));
-            ok = ok && okHeight && size.width() > 0 && size.height() > 0;
-        } else if (a == QLatin1String("--state"))
-            state = true;
-        else if (fileName.isEmpty() && !a.startsWith(QLatin1String("--")))
-            fileName = a;
-        else
-            return CommandUsage("design");
-        if (!ok || scale < 0 || scale > 20 || pageNumber < 0)
-            return CommandUsage("design");
+};
+
+// Reads the command line; none when it goes on, else the exit status it ends with.
+std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& request)
+{
+    using Result = std::optional<std::string>;
+    QString dialogClass;
+    QStringList inDialog;
+    bool answerOk = false;
+    DesignNewOptions& created = request.created;
+    const daxcli::Option options[] = {
+        daxcli::Flag("--new", created.New),
+        daxcli::Text("--wizard", created.Wizard),
+        {"--csv-db", true,
+         [&created](const std::string& value) -> Result {
+             const size_t equals = value.find('=');
+             const QString name = QString::fromStdString(value.substr(0, equals)).trimmed();
+             if (equals == std::string::npos || equals == 0 || equals + 1 >= value.size() || name.isEmpty())
+                 return "--csv-db takes NAME=FILE, not " + value;
+             created.CsvDataSets.emplace_back(QString::fromStdString(value.substr(0, equals)),
+                                             QString::fromStdString(value.substr(equals + 1)));
+             return std::nullopt;
+         }},
+        daxcli::Text("--dialog", dialogClass),
+        daxcli::Texts("--in-dialog", inDialog),
+        {"--answer", true,
+         [&answerOk](const std::string& value) -> Result {
+             if (value != "ok" && value != "cancel")
+                 return "--answer takes ok or cancel, not " + value;
+             answerOk = value == "ok";
+             return std::nullopt;
+         }},
+        daxcli::Number("--page", 0, INT32_MAX, request.pageNumber),
+        daxcli::Real("--scale", 0, 20, request.scale),
+        daxcli::Text("--select", request.select),
+        daxcli::Texts("--do", request.actions),
+        daxcli::Text("--save", request.save),
+        daxcli::Text("--grab", request.grab),
+        daxcli::Text("--password", request.password),
+        daxcli::Number("--tab", INT32_MIN, INT32_MAX, request.tab),
+        daxcli::Choice("--units", kUnitNames, request.units),
+        {"--size", true,
+         [&request](const std::string& value) -> Result {
+             const size_t x = value.find('x');
+             const auto width = daxcli::ParseNumber(value.substr(0, x), 1, INT32_MAX);
+             const auto height = x == std::string::npos ? std::nullopt : daxcli::ParseNumber(value.substr(x + 1), 1, INT32_MAX);
+             if (!width || !height)
+                 return "--size: expected WxH in pixels, got \"" + value + "\"";
+             request.size = QSize(static_cast<int>(*width), static_cast<int>(*height));
+             return std::nullopt;
+         }},
+        daxcli::Flag("--state", request.state),
+    };
+    QStringList files;
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("design", arguments, options, files, 0, 1, &read))
+        return ended;
+    // The actions in a window and its answer go to the wizard, or else to the dialog.
+    const bool wizard = read.Given("--wizard");
+    const bool dialog = read.Given("--dialog");
+    if (wizard && dialog)
+        return WrongArguments("design", "--wizard and --dialog do not go together");
+    if (!wizard && !dialog && (read.Given("--in-dialog") || read.Given("--answer")))
+        return WrongArguments("design", "--in-dialog and --answer need --dialog");
+    if (files.isEmpty() != created.New)
+        return WrongArguments("design", "give FILE or --new");
+    if (wizard) {
+        created.Actions = inDialog;
+        created.AnswerOk = answerOk;
     }
-    static const QStringList kUnits = {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("px"),
-                                       QStringLiteral("chars")};
-    if (fileName.isEmpty() != created.New || (!units.isEmpty() && !kUnits.contains(units)))
-        return CommandUsage("design");
+    if (dialog)
+        request.dialog = DesignDialogOptions{dialogClass, inDialog, answerOk};
+    if (!files.isEmpty())
+        request.fileName = files[0];
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunDesign(const QStringList& arguments)
+{
+    DesignRequest request;
+    if (const auto ended = ParseDesign(arguments, request))
+        return *ended;
+    const DesignNewOptions& created = request.created;
+    const std::optional<DesignDialogOptions>& dialog = request.dialog;
+    const QString& fileName = request.fileName;
+    const int32_t pageNumber = request.pageNumber;
+    QString grab = request.grab;
     try {
         // Page defaults and printing never depend on the machine's printers here.
         ReportDesktop::start(TrpPdfFilePrinterMode::Forced);
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
-        return kExitUsage;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     // The previews the designer opens export as the program's preview does.
     const TrpDeviceFrameExports exports;
 
     // Declared before the report: data sets outlive the reports that use them.
-    const std::vector<std::unique_ptr<TrpCsvDBDataSet>> dataSets = LoadDesignDataSets(created, newError);
-    if (!newError.isEmpty()) {
-        PrintError(newError);
-        return kExitUsage;
+    QString dataSetError;
+    const std::vector<std::unique_ptr<TrpCsvDBDataSet>> dataSets = LoadDesignDataSets(created, dataSetError);
+    if (!dataSetError.isEmpty()) {
+        PrintLine(stderr, dataSetError);
+        return kExitFailure;
     }
     TrpReport report;
     report.EngineOptions().NewSilentMode = simSilent;
-    report.ReportOptions().HiddenPassword = password;
+    report.ReportOptions().HiddenPassword = request.password;
     try {
         if (!created.New)
             report.LoadFromFile(fileName);
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
-        return kExitUsage;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
-            PrintError(error);
-        return kExitBadContent;
+            PrintLine(stderr, error);
+        return kExitRefused;
     }
     // The designer window, as the preview's commands open it.
     auto* form = new TrpDesignerForm(&report, false);
@@ -182,29 +212,30 @@ int RunDesign(const QStringList& givenArguments)
                 page = reportPage;
         }
         if (page == nullptr) {
-            PrintError(created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
+            PrintLine(stderr, created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
                                    : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
             form->CloseNow();
             delete form;
-            return kExitBadContent;
+            return kExitRefused;
         }
     }
-    const bool forPerson = grab.isEmpty() && save.isEmpty() && !state && !dialog;
+    const bool forPerson = grab.isEmpty() && request.save.isEmpty() && !request.state && !dialog;
     // The given size wins over the remembered placement, maximized included.
     form->setWindowState(Qt::WindowNoState);
-    form->resize(size);
+    form->resize(request.size);
     form->show();
     QApplication::processEvents();
     if (page != nullptr)
         form->SetPage(page);
-    if (tab >= 0)
-        form->SetTabIndex(tab);
-    if (!units.isEmpty()) {
-        form->SetUnits(static_cast<TrpDesignerUnits>(kUnits.indexOf(units)));
+    if (request.tab >= 0)
+        form->SetTabIndex(request.tab);
+    if (!request.units.empty()) {
+        const auto index = std::find(kUnitNames.begin(), kUnitNames.end(), request.units) - kUnitNames.begin();
+        form->SetUnits(static_cast<TrpDesignerUnits>(index));
         form->SetOldUnits(form->Units());
     }
-    if (scale > 0)
-        form->SetScale(scale);
+    if (request.scale > 0)
+        form->SetScale(request.scale);
     QApplication::processEvents();
     const auto finish = [&](int code) {
         form->CloseNow();
@@ -212,17 +243,17 @@ int RunDesign(const QStringList& givenArguments)
         return code;
     };
     if (!created.Wizard.isEmpty() && RunDesignWizard(created, *form) != 0)
-        return finish(kExitBadContent);
+        return finish(kExitRefused);
     TDesignerWorkspace* workspace = form->Workspace();
-    if (!select.isEmpty()) {
+    if (!request.select.isEmpty()) {
         TrpComponent* shown = form->Page();
         auto& selected = form->SelectedObjects();
         selected.clear();
-        for (const QString& name : select.split(u',')) {
+        for (const QString& name : request.select.split(u',')) {
             TrpComponent* object = shown != nullptr ? shown->FindObject(name.trimmed()) : nullptr;
             if (object == nullptr || object == shown) {
-                PrintError(QStringLiteral("No object %1 on the page").arg(name.trimmed()));
-                return finish(kExitBadContent);
+                PrintLine(stderr, QStringLiteral("No object %1 on the page").arg(name.trimmed()));
+                return finish(kExitRefused);
             }
             selected.push_back(object);
         }
@@ -254,7 +285,7 @@ int RunDesign(const QStringList& givenArguments)
     }
     if (!forPerson) {
         uiScope.ui = std::make_unique<DialogScriptUi>(QStringList(), QString(), false);
-        uiScope.ui->OnMessage = PrintError;
+        uiScope.ui->OnMessage = [](const QString& text) { PrintLine(stderr, text); };
         ReportServices::SetUi(uiScope.ui.get());
     }
     // The report was read silently (its errors end the run above); from now on the errors of
@@ -262,7 +293,7 @@ int RunDesign(const QStringList& givenArguments)
     // scripted run on stderr. The silence was the reading's own and no saved file keeps it.
     report.EngineOptions().NewSilentMode = simMessageBoxes;
     DesignerInput input(*workspace);
-    for (const QString& action : actions) {
+    for (const QString& action : request.actions) {
         const QString verb = action.section(u' ', 0, 0);
         const QString rest = action.section(u' ', 1);
         const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
@@ -339,12 +370,12 @@ int RunDesign(const QStringList& givenArguments)
                 ok = false;
             }
         } catch (const platform::Exception& failure) {
-            PrintError(QString::fromStdString(failure.Message()));
-            return finish(kExitBadContent);
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return finish(kExitRefused);
         }
         if (!ok) {
-            PrintError(QStringLiteral("Invalid action: %1").arg(action));
-            return finish(kExitBadContent);
+            PrintLine(stderr, QStringLiteral("Invalid action: %1").arg(action));
+            return finish(kExitRefused);
         }
         QApplication::processEvents();
     }
@@ -362,26 +393,25 @@ int RunDesign(const QStringList& givenArguments)
         QApplication::processEvents();
     }
 
-    if (state) {
-        static const char* const kUnitNames[] = {"cm", "in", "px", "chars"};
+    if (request.state) {
         TrpComponent* shown = form->Page();
         const QString line = QStringLiteral("scale=%1 units=%2 page=%3\n")
                                  .arg(QString::number(form->Scale(), 'f', 2))
-                                 .arg(QLatin1String(kUnitNames[form->Units()]))
+                                 .arg(QString::fromStdString(kUnitNames[static_cast<size_t>(form->Units())]))
                                  .arg(shown != nullptr ? shown->Name() : QString());
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     }
     if (!grab.isEmpty() && !form->grab().save(grab, "PNG")) {
-        PrintError(QStringLiteral("Cannot write %1").arg(grab));
-        return finish(kExitUsage);
+        PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grab));
+        return finish(kExitFailure);
     }
-    if (!save.isEmpty()) {
+    if (!request.save.isEmpty()) {
         try {
-            report.SaveToFile(save);
+            report.SaveToFile(request.save);
         } catch (const platform::Exception& failure) {
-            PrintError(QString::fromStdString(failure.Message()));
-            return finish(kExitUsage);
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return finish(kExitFailure);
         }
     }
     if (forPerson) {

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QWidget;
 class TrpCustomDesigner;
 
@@ -20,11 +18,6 @@ struct DesignDialogOptions {
     QStringList Actions;
     bool AnswerOk = false;
 };
-
-// Takes the dialog options out of `arguments`, leaving the others. None without --dialog; an
-// option without its value, an --answer other than ok or cancel, or --in-dialog and --answer
-// without --dialog set `error`.
-std::optional<DesignDialogOptions> TakeDesignDialogOptions(QStringList& arguments, QString& error);
 
 // Opens the dialog on the designer's selection; 0 when it ran, 2 with the error on stderr
 // (an unknown class or control, a selection the dialog cannot edit, a grab not written).

@@ -1,5 +1,7 @@
 #include "DesignNewOption.h"
 
+#include "CommandArguments.h"
+
 #include "CsvDBDataSet.h"
 
 #include "report/core/Services.h"
@@ -15,11 +17,6 @@
 
 namespace {
 
-void PrintError(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
-
 bool IsRegisteredWizard(const QString& className)
 {
     const TrpWizardCollection& registry = GetWizardRegistry();
@@ -31,54 +28,6 @@ bool IsRegisteredWizard(const QString& className)
 }
 
 } // namespace
-
-DesignNewOptions TakeDesignNewOptions(QStringList& arguments, QString& error)
-{
-    DesignNewOptions options;
-    const bool wizard = arguments.contains(QStringLiteral("--wizard"));
-    if (wizard && arguments.contains(QStringLiteral("--dialog"))) {
-        error = QStringLiteral("--wizard and --dialog do not go together");
-        return options;
-    }
-    QStringList rest;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--new")) {
-            options.New = true;
-            continue;
-        }
-        const bool known = a == QLatin1String("--wizard") || a == QLatin1String("--csv-db") ||
-                           (wizard && (a == QLatin1String("--in-dialog") || a == QLatin1String("--answer")));
-        if (!known) {
-            rest.append(a);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = a + QStringLiteral(" needs a value");
-            return options;
-        }
-        const QString value = arguments[++i];
-        if (a == QLatin1String("--wizard")) {
-            options.Wizard = value;
-        } else if (a == QLatin1String("--csv-db")) {
-            const qsizetype equals = value.indexOf(u'=');
-            if (equals <= 0 || equals + 1 >= value.size() || value.left(equals).trimmed().isEmpty()) {
-                error = QStringLiteral("--csv-db takes NAME=FILE, not ") + value;
-                return options;
-            }
-            options.CsvDataSets.emplace_back(value.left(equals), value.mid(equals + 1));
-        } else if (a == QLatin1String("--in-dialog")) {
-            options.Actions.append(value);
-        } else if (value == QLatin1String("ok") || value == QLatin1String("cancel")) {
-            options.AnswerOk = value == QLatin1String("ok");
-        } else {
-            error = QStringLiteral("--answer takes ok or cancel, not ") + value;
-            return options;
-        }
-    }
-    arguments = rest;
-    return options;
-}
 
 std::vector<std::unique_ptr<TrpCsvDBDataSet>> LoadDesignDataSets(const DesignNewOptions& options, QString& error)
 {
@@ -102,11 +51,11 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
     std::unique_ptr<TrpCustomWizard> wizard =
         IsRegisteredWizard(options.Wizard) ? CreateWizard(options.Wizard, &designer) : nullptr;
     if (wizard == nullptr) {
-        PrintError(QStringLiteral("No wizard %1").arg(options.Wizard));
-        return 2;
+        PrintLine(stderr, QStringLiteral("No wizard %1").arg(options.Wizard));
+        return kExitRefused;
     }
     DialogScriptUi ui(options.Actions, QString(), options.AnswerOk);
-    ui.OnMessage = [](const QString& text) { PrintError(text); };
+    ui.OnMessage = [](const QString& text) { PrintLine(stderr, text); };
     IUiService& previous = ReportServices::Ui();
     ReportServices::SetUi(&ui);
     QString error;
@@ -120,8 +69,8 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
     if (error.isEmpty())
         error = ui.Error;
     if (!error.isEmpty()) {
-        PrintError(error);
-        return 2;
+        PrintLine(stderr, error);
+        return kExitRefused;
     }
-    return 0;
+    return kExitDone;
 }

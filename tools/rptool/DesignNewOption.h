@@ -26,11 +26,6 @@ struct DesignNewOptions {
     bool AnswerOk = false;
 };
 
-// Takes these options out of `arguments`, leaving the others (--in-dialog and --answer only
-// with --wizard). An option without its value, a --csv-db without NAME=FILE, an --answer
-// other than ok or cancel, or --wizard together with --dialog set `error`.
-DesignNewOptions TakeDesignNewOptions(QStringList& arguments, QString& error);
-
 // The data sets of --csv-db, read; a file that cannot be read sets `error` (the caller keeps
 // the data sets for as long as reports may use them).
 std::vector<std::unique_ptr<TrpCsvDBDataSet>> LoadDesignDataSets(const DesignNewOptions& options, QString& error);

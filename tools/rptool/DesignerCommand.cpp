@@ -1,7 +1,7 @@
 #include "DesignerCommand.h"
 
 #include "StandInDesignerTool.h"
-#include "Usage.h"
+#include "CommandArguments.h"
 
 #include "report/core/FormatSettings.h"
 #include "report/core/NumberText.h"
@@ -23,46 +23,16 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-
-void PrintTo(FILE* stream, const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
-}
-
-int Start(const QString& locale)
+// The designer's runtime with the number and date texts of `formats`.
+int Start(const FormatSettings& formats)
 {
     try {
         DesignerRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintTo(stderr, QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
-    const FormatSettings* formats = FormatSettings::Named(locale);
-    if (formats == nullptr)
-        return kExitUsage;
-    DesignerRuntime::SetFormats(*formats);
-    return kExitDone;
-}
-
-int Load(TrpReport& report, const QString& fileName)
-{
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(fileName);
-    } catch (const platform::Exception& failure) {
-        PrintTo(stderr, QString::fromStdString(failure.Message()));
-        return kExitFileError;
-    }
-    if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintTo(stderr, error);
-        return kExitBadContent;
-    }
+    DesignerRuntime::SetFormats(formats);
     return kExitDone;
 }
 
@@ -87,7 +57,7 @@ void PrintRow(int level, TrpPropertyEditor& editor)
     } catch (const std::exception& failure) {
         value = QString::fromUtf8(failure.what());
     }
-    PrintTo(stdout, QStringLiteral("%1\t%2\t%3\t%4")
+    PrintLine(stdout, QStringLiteral("%1\t%2\t%3\t%4")
                         .arg(level)
                         .arg(editor.GetName(), value, AttributeLetters(editor.GetAttributes())));
 }
@@ -125,53 +95,46 @@ QString ReadOnlyMessage(const QString& name, const TrpPropertyItem& item)
 
 int RunProps(const QStringList& arguments)
 {
-    QStringList positional;
     QStringList sets;
     QString saveName;
     QString grabName;
-    QString locale = QStringLiteral("C");
+    const FormatSettings* formats = &FormatSettings::C();
     bool events = false;
+    std::string unitsName;
+    const daxcli::Option options[] = {
+        daxcli::Flag("--events", events),
+        daxcli::Choice("--units", {"cm", "in", "px", "chars"}, unitsName),
+        Assignments("--set", "NAME=TEXT", sets),
+        daxcli::Text("--save", saveName),
+        daxcli::Text("--grab", grabName),
+        {"--locale", true,
+         [&formats](const std::string& value) -> std::optional<std::string> {
+             formats = FormatSettings::Named(QString::fromStdString(value));
+             if (formats == nullptr)
+                 return "--locale: expected C or ru_RU, got \"" + value + "\"";
+             return std::nullopt;
+         }},
+    };
+    QStringList positional;
+    if (const auto ended = ReadArguments("props", arguments, options, positional, 2, 2))
+        return *ended;
     std::optional<TrpDesignerUnits> units;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--events"))
-            events = true;
-        else if (argument == QLatin1String("--units") && i + 1 < arguments.size()) {
-            const QString name = arguments[++i];
-            const std::pair<const char*, TrpDesignerUnits> table[] = {
-                {"cm", duCM}, {"in", duInches}, {"px", duPixels}, {"chars", duChars}};
-            const auto found = std::find_if(std::begin(table), std::end(table),
-                                            [&](const auto& entry) { return name == QLatin1String(entry.first); });
-            if (found == std::end(table))
-                return CommandUsage("props");
-            units = found->second;
-        }
-        else if (argument == QLatin1String("--set") && i + 1 < arguments.size())
-            sets.append(arguments[++i]);
-        else if (argument == QLatin1String("--save") && i + 1 < arguments.size())
-            saveName = arguments[++i];
-        else if (argument == QLatin1String("--grab") && i + 1 < arguments.size())
-            grabName = arguments[++i];
-        else if (argument == QLatin1String("--locale") && i + 1 < arguments.size())
-            locale = arguments[++i];
-        else if (argument.startsWith(QLatin1String("--")))
-            return CommandUsage("props");
-        else
-            positional.append(argument);
-    }
-    if (positional.size() != 2 || FormatSettings::Named(locale) == nullptr)
-        return CommandUsage("props");
-    if (const int status = Start(locale); status != kExitDone)
+    const std::pair<const char*, TrpDesignerUnits> unitTable[] = {
+        {"cm", duCM}, {"in", duInches}, {"px", duPixels}, {"chars", duChars}};
+    for (const auto& [name, value] : unitTable)
+        if (unitsName == name)
+            units = value;
+    if (const int status = Start(*formats); status != kExitDone)
         return status;
     TrpReport report;
-    if (const int status = Load(report, positional[0]); status != kExitDone)
+    if (const int status = LoadReportSilently(report, positional[0]); status != kExitDone)
         return status;
     std::vector<ScriptObject*> objects;
     for (const QString& name : positional[1].split(u',', Qt::SkipEmptyParts)) {
         TrpComponent* object = name.compare(u"Report", Qt::CaseInsensitive) == 0 ? &report : report.FindObject(name);
         if (object == nullptr) {
-            PrintTo(stderr, QStringLiteral("No object named %1").arg(name));
-            return kExitBadContent;
+            PrintLine(stderr, QStringLiteral("No object named %1").arg(name));
+            return kExitRefused;
         }
         objects.push_back(object);
     }
@@ -184,8 +147,6 @@ int RunProps(const QStringList& arguments)
 
     for (const QString& assignment : sets) {
         const qsizetype equals = assignment.indexOf(u'=');
-        if (equals <= 0)
-            return CommandUsage("props");
         const QString name = assignment.left(equals);
         TrpPropertyItem* found = nullptr;
         // Rows of the current tab first; dotted names reach sub-rows.
@@ -201,19 +162,19 @@ int RunProps(const QStringList& arguments)
                     found = FindItem(item->SubProperty(), name.section(u'.', 1));
             }
         if (found == nullptr) {
-            PrintTo(stderr, QStringLiteral("No property %1").arg(name));
-            return kExitBadContent;
+            PrintLine(stderr, QStringLiteral("No property %1").arg(name));
+            return kExitRefused;
         }
         // The inspector's edit of such a row takes no typing; its editor would ignore the text.
         if (found->Editor()->GetAttributes() & paReadOnly) {
-            PrintTo(stderr, ReadOnlyMessage(name, *found));
-            return kExitBadContent;
+            PrintLine(stderr, ReadOnlyMessage(name, *found));
+            return kExitRefused;
         }
         try {
             found->Editor()->SetValue(assignment.mid(equals + 1));
         } catch (const std::exception& failure) {
-            PrintTo(stderr, QString::fromUtf8(failure.what()));
-            return kExitBadContent;
+            PrintLine(stderr, QString::fromUtf8(failure.what()));
+            return kExitRefused;
         }
     }
     if (!sets.isEmpty())
@@ -234,16 +195,16 @@ int RunProps(const QStringList& arguments)
         try {
             report.SaveToFile(saveName);
         } catch (const platform::Exception& failure) {
-            PrintTo(stderr, QString::fromStdString(failure.Message()));
-            return kExitFileError;
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitFailure;
         }
     }
     if (!grabName.isEmpty()) {
         inspector.resize(198, 474);
         inspector.show();
         if (!inspector.grab().save(grabName, "PNG")) {
-            PrintTo(stderr, QStringLiteral("Cannot write %1").arg(grabName));
-            return kExitFileError;
+            PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grabName));
+            return kExitFailure;
         }
     }
     return kExitDone;
@@ -251,12 +212,13 @@ int RunProps(const QStringList& arguments)
 
 int RunTree(const QStringList& arguments)
 {
-    if (arguments.size() != 1)
-        return CommandUsage("tree");
-    if (const int status = Start(QStringLiteral("C")); status != kExitDone)
+    QStringList files;
+    if (const auto ended = ReadOperands("tree", arguments, files, 1))
+        return *ended;
+    if (const int status = Start(FormatSettings::C()); status != kExitDone)
         return status;
     TrpReport report;
-    if (const int status = Load(report, arguments[0]); status != kExitDone)
+    if (const int status = LoadReportSilently(report, files[0]); status != kExitDone)
         return status;
     StandInDesignerTool designer(&report);
     TrpReportTreeForm tree(&designer);
@@ -270,26 +232,22 @@ int RunTree(const QStringList& arguments)
         if (object->IsBand() || object->IsView())
             for (double value : {object->Left(), object->Top(), object->Width(), object->Height()})
                 line += u' ' + FloatToFixedText(value, 2, u'.');
-        PrintTo(stdout, line);
+        PrintLine(stdout, line);
     }
     return kExitDone;
 }
 
 int RunSyntax(const QStringList& arguments)
 {
-    QString language, fileName, grab;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size())
-            language = arguments[++i];
-        else if (arguments[i] == QLatin1String("--grab") && i + 1 < arguments.size())
-            grab = arguments[++i];
-        else if (fileName.isEmpty() && !arguments[i].startsWith(QLatin1String("--")))
-            fileName = arguments[i];
-        else
-            return CommandUsage("syntax");
-    }
-    if (language.isEmpty() || fileName.isEmpty())
-        return CommandUsage("syntax");
+    QString language;
+    QString grab;
+    const daxcli::Option options[] = {daxcli::Text("--lang", language), daxcli::Text("--grab", grab)};
+    QStringList files;
+    if (const auto ended = ReadArguments("syntax", arguments, options, files, 1, 1))
+        return *ended;
+    if (language.isEmpty())
+        return WrongArguments("syntax", "--lang L is needed");
+    const QString& fileName = files[0];
     // The language is checked before the designer's texts load, so the registry answers in
     // the command line's own words.
     InitScriptLanguages();
@@ -297,28 +255,28 @@ int RunSyntax(const QStringList& arguments)
         try {
             GetLanguageGrammar(language);
         } catch (const platform::Exception& failure) {
-            PrintTo(stderr, QString::fromStdString(failure.Message()));
-            return kExitBadContent;
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitRefused;
         }
     }
-    if (const int started = Start(QStringLiteral("ru_RU")); started != kExitDone)
+    if (const int started = Start(FormatSettings::RuRu()); started != kExitDone)
         return started;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        PrintTo(stderr, QStringLiteral("Cannot open file %1").arg(fileName));
-        return kExitFileError;
+        PrintLine(stderr, QStringLiteral("Cannot open file %1").arg(fileName));
+        return kExitFailure;
     }
     TrpSyntaxMemo memo;
     memo.SetSyntax(language);
     memo.SetText(QString::fromUtf8(file.readAll()));
     for (int y = 1; y <= memo.LineCount(); ++y) {
-        PrintTo(stdout, memo.Line(y));
+        PrintLine(stdout, memo.Line(y));
         QString codes = memo.ClassLine(y);
         for (QChar& c : codes) {
             if (c.unicode() >= 1 && c.unicode() <= 6)
                 c = QChar(u'0' + c.unicode());
         }
-        PrintTo(stdout, codes);
+        PrintLine(stdout, codes);
     }
     if (!grab.isEmpty()) {
         memo.resize(640, 480);

@@ -1,4 +1,5 @@
 #include "DeviceDataCommand.h"
+#include "CommandArguments.h"
 
 #include "devreport/DaxReportSetupFrame.h"
 #include "device/Daxhelper.h"
@@ -14,39 +15,33 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitNoData = 2;
-
-void Print(FILE* stream, const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
-}
-
 // Message boxes of the selection go to stderr.
 class StderrUi : public IUiService {
 public:
     StderrUi() { ReportServices::SetUi(this); }
     ~StderrUi() override { ReportServices::SetUi(nullptr); }
-    void ShowMessage(const QString& text) override { Print(stderr, text); }
+    void ShowMessage(const QString& text) override { PrintLine(stderr, text); }
     int MessageDlg(const QString&, const QString& text, UiMessageType, uint32_t) override
     {
-        Print(stderr, text);
+        PrintLine(stderr, text);
         return mrOk;
     }
 };
 
-// A date written YYYY-MM-DD; none when it is not a calendar date.
-std::optional<double> ParseDate(const QString& text)
+// A date written YYYY-MM-DD, a calendar date, into `day`.
+daxcli::Option DateOption(std::string name, std::optional<double>& day)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    double value = 0;
-    if (!match.hasMatch() ||
-        !TryEncodeDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), value))
-        return std::nullopt;
-    return value;
+    const std::string what = name;
+    return {std::move(name), true, [what, &day](const std::string& value) -> std::optional<std::string> {
+                static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+                const QRegularExpressionMatch match = pattern.match(QString::fromStdString(value));
+                double encoded = 0;
+                if (!match.hasMatch() || !TryEncodeDate(match.captured(1).toInt(), match.captured(2).toInt(),
+                                                        match.captured(3).toInt(), encoded))
+                    return what + ": expected a date YYYY-MM-DD, got \"" + value + "\"";
+                day = encoded;
+                return std::nullopt;
+            }};
 }
 
 struct Options {
@@ -54,77 +49,55 @@ struct Options {
     ReportSetupStruct Setup;
 };
 
-std::optional<Options> ParseOptions(const QStringList& arguments)
+// The command line into options; none when it goes on, else the exit status it ends with.
+std::optional<int> ParseOptions(const QStringList& arguments, Options& options)
 {
-    Options options;
-    bool haveType = false;
     std::optional<double> from;
     std::optional<double> to;
     ReportSetupStruct& setup = options.Setup;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == u"--type" && hasValue) {
-            bool ok = false;
-            setup.ReportType = arguments[++i].toInt(&ok);
-            if (!ok || setup.ReportType < 0 || setup.ReportType > 2)
-                return std::nullopt;
-            haveType = true;
-        } else if (argument == u"--system" && hasValue) {
-            bool ok = false;
-            setup.ReportData = arguments[++i].toInt(&ok);
-            if (!ok || setup.ReportData < 0 || setup.ReportData > 3)
-                return std::nullopt;
-        } else if (argument == u"--from" && hasValue) {
-            from = ParseDate(arguments[++i]);
-            if (!from)
-                return std::nullopt;
-        } else if (argument == u"--to" && hasValue) {
-            to = ParseDate(arguments[++i]);
-            if (!to)
-                return std::nullopt;
-        } else if (argument == u"--channels" && hasValue) {
-            const QString channels = arguments[++i];
-            for (const QChar c : channels)
-                if (!QStringLiteral("MVP").contains(c))
-                    return std::nullopt;
-            setup.ChanelMShow = channels.contains(u'M');
-            setup.ChanelVShow = channels.contains(u'V');
-            setup.ChanelPShow = channels.contains(u'P');
-        } else if (argument == u"--totals") {
-            setup.TotalValuesShow = true;
-        } else if (argument == u"--hours") {
-            setup.HourArchiveShow = true;
-        } else if (argument == u"--codes") {
-            setup.NotStaffInfoShow = true;
-        } else if (argument == u"--hardware") {
-            setup.HardwareNSShow = true;
-        } else if (argument == u"--modes") {
-            setup.ModeFlagsShow = true;
-        } else if (!argument.startsWith(u"--") && options.File.isEmpty()) {
-            options.File = argument;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (options.File.isEmpty() || !haveType || !from || !to)
-        return std::nullopt;
+    const daxcli::Option table[] = {
+        daxcli::Number("--type", 0, 2, setup.ReportType),
+        daxcli::Number("--system", 0, 3, setup.ReportData),
+        DateOption("--from", from),
+        DateOption("--to", to),
+        {"--channels", true,
+         [&setup](const std::string& value) -> std::optional<std::string> {
+             if (value.find_first_not_of("MVP") != std::string::npos)
+                 return "--channels: expected letters of MVP, got \"" + value + "\"";
+             setup.ChanelMShow = value.find('M') != std::string::npos;
+             setup.ChanelVShow = value.find('V') != std::string::npos;
+             setup.ChanelPShow = value.find('P') != std::string::npos;
+             return std::nullopt;
+         }},
+        daxcli::Flag("--totals", setup.TotalValuesShow),
+        daxcli::Flag("--hours", setup.HourArchiveShow),
+        daxcli::Flag("--codes", setup.NotStaffInfoShow),
+        daxcli::Flag("--hardware", setup.HardwareNSShow),
+        daxcli::Flag("--modes", setup.ModeFlagsShow),
+    };
+    QStringList files;
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("device-data", arguments, table, files, 1, 1, &read))
+        return ended;
+    if (!read.Given("--type") || !from || !to)
+        return WrongArguments("device-data", "--type, --from and --to are needed");
+    options.File = files[0];
     setup.BeginPeriod = *from;
     setup.EndPeriod = *to;
-    return options;
+    return std::nullopt;
 }
 
 // The data set walked as the engine walks it: first, the end test, a value per field, next.
 void Walk(TrpDataSet& dataSet, const QStringList& captions, const QStringList& fields)
 {
-    Print(stdout, QStringLiteral("== ") + dataSet.UserName());
-    Print(stdout, captions.join(u'\t'));
+    PrintLine(stdout, QStringLiteral("== ") + dataSet.UserName());
+    PrintLine(stdout, captions.join(u'\t'));
     dataSet.First();
     while (!dataSet.Eof()) {
         QStringList values;
         for (const QString& field : fields)
             values << dataSet.GetValue(field).ToString();
-        Print(stdout, values.join(u'\t'));
+        PrintLine(stdout, values.join(u'\t'));
         dataSet.Next();
     }
 }
@@ -153,21 +126,17 @@ void WalkTable(TrpSimpleBaseDataSet& dataSet)
 
 int RunDeviceData(const QStringList& arguments)
 {
-    const std::optional<Options> options = ParseOptions(arguments);
-    if (!options) {
-        Print(stderr, QStringLiteral("usage: rptool device-data FILE --type 0|1|2 [--system 0..3] --from YYYY-MM-DD "
-                                     "--to YYYY-MM-DD [--totals] [--hours] [--codes] [--channels MVP] [--hardware] "
-                                     "[--modes]"));
-        return kExitUsage;
-    }
-    const ReportSetupStruct& setup = options->Setup;
+    Options options;
+    if (const auto ended = ParseOptions(arguments, options))
+        return *ended;
+    const ReportSetupStruct& setup = options.Setup;
     DevReportRuntime::init();
     DaxHelper helper;
     try {
-        helper.LoadDataFile(options->File.toStdString());
+        helper.LoadDataFile(options.File.toStdString());
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitNoData;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
 
     TReportData data;
@@ -192,7 +161,7 @@ int RunDeviceData(const QStringList& arguments)
     {
         StderrUi ui;
         if (!SelectReportPeriodData(data, helper, setup))
-            return kExitNoData;
+            return kExitRefused;
     }
     switch (setup.ReportType) {
     case 0:

@@ -1,4 +1,5 @@
 #include "ExportCommand.h"
+#include "CommandArguments.h"
 #include "StderrUi.h"
 
 #include "report/core/PropertyRegistry.h"
@@ -21,25 +22,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitRefused = 2;
-
-const char kUsage[] = "usage: rptool export IN.zp3 --format pdf|html|rtf|xlsx --out OUT [--set NAME=VALUE]... [--pages LIST]\n";
-
-void Print(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
-
-int Usage()
-{
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-}
 
 // The text of an XML attribute value.
 QString AttributeValue(const QString& text)
@@ -68,9 +50,9 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
     }
     if (!exported || !report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (report.Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return kExitRefused;
     }
     return kExitDone;
@@ -80,45 +62,32 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
 
 int RunExport(const QStringList& arguments)
 {
-    QString in;
     QString format;
     QString out;
     QString pages;
-    bool havePages = false;
     QStringList sets;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QStringLiteral("--format") && hasValue) {
-            format = arguments[++i];
-        } else if (argument == QStringLiteral("--out") && hasValue) {
-            out = arguments[++i];
-        } else if (argument == QStringLiteral("--pages") && hasValue) {
-            pages = arguments[++i];
-            havePages = true;
-        } else if (argument == QStringLiteral("--set") && hasValue) {
-            const QString setting = arguments[++i];
-            if (setting.indexOf(u'=') <= 0)
-                return Usage();
-            sets << setting;
-        } else if (argument.startsWith(u'-') || !in.isEmpty()) {
-            return Usage();
-        } else {
-            in = argument;
-        }
-    }
+    const daxcli::Option options[] = {
+        daxcli::Text("--format", format),
+        daxcli::Text("--out", out),
+        daxcli::Text("--pages", pages),
+        Assignments("--set", "NAME=VALUE", sets),
+    };
+    QStringList files;
+    if (const auto ended = ReadArguments("export", arguments, options, files, 1, 1))
+        return *ended;
+    const QString& in = files[0];
     const bool html = format.compare(QStringLiteral("html"), Qt::CaseInsensitive) == 0;
     const bool rtf = format.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0;
     const bool xlsx = format.compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
-    if (in.isEmpty() || out.isEmpty()
-        || (!html && !rtf && !xlsx && format.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0))
-        return Usage();
-    Q_UNUSED(havePages);
+    if (!html && !rtf && !xlsx && format.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+        return WrongArguments("export", "--format takes pdf, html, rtf or xlsx");
+    if (out.isEmpty())
+        return WrongArguments("export", "--out OUT is needed");
 
     try {
         ExportRuntime::init();
     } catch (const platform::Exception& failure) {
-        Print(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     // What an export tells without failing (a damaged font it still embeds) is printed.
@@ -128,14 +97,14 @@ int RunExport(const QStringList& arguments)
     report->EngineOptions().NewSilentMode = simSilent;
     auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
     if (store == nullptr)
-        return kExitFileError;
+        return kExitFailure;
     try {
         store->LoadFromFile(in, true);
     } catch (const EFOpenError& failure) {
-        Print(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
-        Print(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
 
@@ -168,7 +137,7 @@ int RunExport(const QStringList& arguments)
             const RegisteredClass* registered = PropertyRegistry::Global().Find(filter->ScriptClass());
             const PropertyInfo* property = registered != nullptr ? registered->Find(name) : nullptr;
             if (property == nullptr) {
-                Print(ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
+                PrintLine(stderr, ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
                 return kExitRefused;
             }
             QString value = setting.mid(equals + 1);
@@ -179,7 +148,7 @@ int RunExport(const QStringList& arguments)
                 for (const QString& element : value.mid(1, value.size() - 2).split(u',', Qt::SkipEmptyParts)) {
                     const std::optional<int> ordinal = property->Enum->OrdinalOf(element.trimmed());
                     if (!ordinal) {
-                        Print(QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
+                        PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
                         return kExitRefused;
                     }
                     bits |= int32_t{1} << *ordinal;
@@ -190,7 +159,7 @@ int RunExport(const QStringList& arguments)
             // here, as files would silently keep the default.
             if (property->Kind == PropertyKind::Enum && property->Enum != nullptr
                 && !property->Enum->OrdinalOf(value.trimmed()) && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value.trimmed()).hasMatch()) {
-                Print(QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
+                PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
                 return kExitRefused;
             }
             // Lists of lines are written as their text.
@@ -200,13 +169,13 @@ int RunExport(const QStringList& arguments)
             try {
                 serializer.XMLToObj(text, filter.get());
             } catch (const platform::Exception& failure) {
-                Print(QString::fromStdString(failure.Message()));
+                PrintLine(stderr, QString::fromStdString(failure.Message()));
                 return kExitRefused;
             }
         }
         if (!serializer.Errors().isEmpty()) {
             for (const QString& error : serializer.Errors())
-                Print(error);
+                PrintLine(stderr, error);
             return kExitRefused;
         }
     }
@@ -223,17 +192,17 @@ int RunExport(const QStringList& arguments)
             report->AddError(QString::fromStdString(failure.Message()));
         }
         for (const QString& error : report->Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (!exported && report->Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return exported && report->Errors().isEmpty() ? kExitDone : kExitRefused;
     }
     // The file is written whole or not at all: the filter writes into a file committed only
     // when the export succeeded.
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly)) {
-        Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFileError;
+        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
+        return kExitFailure;
     }
     filter->Stream = &file;
     bool exported = false;
@@ -245,14 +214,14 @@ int RunExport(const QStringList& arguments)
     if (!exported || !report->Errors().isEmpty()) {
         file.cancelWriting();
         for (const QString& error : report->Errors())
-            Print(error);
+            PrintLine(stderr, error);
         if (report->Errors().isEmpty())
-            Print(QStringLiteral("The export failed."));
+            PrintLine(stderr, QStringLiteral("The export failed."));
         return kExitRefused;
     }
     if (!file.commit()) {
-        Print(QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFileError;
+        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
+        return kExitFailure;
     }
     return kExitDone;
 }

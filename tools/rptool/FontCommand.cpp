@@ -1,4 +1,5 @@
 #include "FontCommand.h"
+#include "CommandArguments.h"
 
 #include "platform/Format.h"
 #include "report/export/ExportTexts.h"
@@ -9,71 +10,39 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-
-void PrintLine(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 struct Arguments {
     QString font;
     QString text;
     QString out;
-    int index = 0;
+    int32_t index = 0;
 };
-
-std::optional<Arguments> Parse(const QStringList& arguments)
-{
-    Arguments parsed;
-    QStringList files;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--index") && i + 1 < arguments.size()) {
-            bool ok = false;
-            parsed.index = arguments[++i].toInt(&ok);
-            if (!ok || parsed.index < 0)
-                return std::nullopt;
-        } else if (arguments[i].startsWith(QLatin1String("--"))) {
-            return std::nullopt;
-        } else {
-            files.append(arguments[i]);
-        }
-    }
-    if (files.size() != 3)
-        return std::nullopt;
-    parsed.font = files[0];
-    parsed.text = files[1];
-    parsed.out = files[2];
-    return parsed;
-}
 
 } // namespace
 
 int RunTtfSubset(const QStringList& arguments)
 {
-    const std::optional<Arguments> parsed = Parse(arguments);
-    if (!parsed) {
-        PrintLine("usage: rptool ttf-subset FONT TEXT OUT [--index N]");
-        return kExitUsage;
-    }
+    Arguments given;
+    const daxcli::Option options[] = {daxcli::Number("--index", 0, INT32_MAX, given.index)};
+    QStringList files;
+    if (const auto ended = ReadArguments("ttf-subset", arguments, options, files, 3, 3))
+        return *ended;
+    given.font = files[0];
+    given.text = files[1];
+    given.out = files[2];
 
     // A regular file of at most the largest font taken (a pipe or a device is refused at once).
     QByteArray bytes;
     try {
         const auto limit = static_cast<qint64>(TrueTypeCollection::kMaxFontFileSize);
-        const std::unique_ptr<QFile> file = OpenFileForReading(parsed->font, limit);
+        const std::unique_ptr<QFile> file = OpenFileForReading(given.font, limit);
         bytes = ReadRemainingBytes(*file, limit);
     } catch (const platform::Exception& failure) {
-        PrintLine(failure.Message());
-        return kExitFileError;
+        PrintLine(stderr, failure.Message());
+        return kExitFailure;
     }
 
     std::vector<uint8_t> subset;
@@ -82,29 +51,29 @@ int RunTtfSubset(const QStringList& arguments)
         collection.Initialize(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                        static_cast<size_t>(bytes.size())));
         auto& faces = collection.GetFontCollection();
-        if (static_cast<size_t>(parsed->index) >= faces.size())
-            throw ETrueTypeFont(platform::Format(exporttexts::kFaceIndexOutOfRangeFormat, parsed->index,
+        if (static_cast<size_t>(given.index) >= faces.size())
+            throw ETrueTypeFont(platform::Format(exporttexts::kFaceIndexOutOfRangeFormat, given.index,
                                                  static_cast<int>(faces.size())));
-        TrueTypeFont& face = *faces[static_cast<size_t>(parsed->index)];
+        TrueTypeFont& face = *faces[static_cast<size_t>(given.index)];
         face.PrepareFont(TrueTypeCollection::SkippedTables());
         std::vector<int> glyphs;
-        for (const char32_t character : parsed->text.toUcs4())
+        for (const char32_t character : given.text.toUcs4())
             glyphs.push_back(character <= 0xFFFF ? face.cmap_table->GetGlyphIndex(static_cast<uint16_t>(character)) : 0);
-        subset = collection.PackFont(parsed->index, glyphs);
+        subset = collection.PackFont(given.index, glyphs);
         for (const std::string& warning : collection.Warnings())
-            PrintLine(warning);
+            PrintLine(stderr, warning);
     } catch (const platform::Exception& refused) {
-        PrintLine(refused.Message());
-        return kExitBadContent;
+        PrintLine(stderr, refused.Message());
+        return kExitRefused;
     }
 
     try {
-        SaveFileAtomically(parsed->out, [&](QIODevice& out) {
+        SaveFileAtomically(given.out, [&](QIODevice& out) {
             WriteAllBytes(out, QByteArrayView(reinterpret_cast<const char*>(subset.data()), static_cast<qsizetype>(subset.size())));
         });
     } catch (const platform::Exception& failure) {
-        PrintLine(failure.Message());
-        return kExitFileError;
+        PrintLine(stderr, failure.Message());
+        return kExitFailure;
     }
     return kExitDone;
 }

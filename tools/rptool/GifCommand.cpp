@@ -1,4 +1,5 @@
 #include "GifCommand.h"
+#include "CommandArguments.h"
 
 #include "report/export/rpImageConverter.h"
 #include "report/model/rpStreams.h"
@@ -8,37 +9,22 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-
-void PrintLine(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
-} // namespace
-
 int RunGifWrite(const QStringList& arguments)
 {
-    if (arguments.size() != 2) {
-        PrintLine(QStringLiteral("usage: rptool gif-write IN OUT.gif"));
-        return kExitUsage;
-    }
-    QImageReader reader(arguments[0]);
+    QStringList files;
+    if (const auto ended = ReadOperands("gif-write", arguments, files, 2))
+        return *ended;
+    QImageReader reader(files[0]);
     const QImage image = reader.read();
     if (image.isNull()) {
-        PrintLine(QStringLiteral("Cannot read the picture \"%1\". %2").arg(arguments[0], reader.errorString()));
-        return kExitBadContent;
+        PrintLine(stderr, QStringLiteral("Cannot read the picture \"%1\". %2").arg(files[0], reader.errorString()));
+        return kExitRefused;
     }
     try {
-        SaveGraphicToFile(image, arguments[1], gpGIF);
+        SaveGraphicToFile(image, files[1], gpGIF);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     return kExitDone;
 }

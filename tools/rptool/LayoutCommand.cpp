@@ -1,6 +1,6 @@
 #include "LayoutCommand.h"
 
-#include "CommandLine.h"
+#include "CommandArguments.h"
 
 #include "report/core/InputFiles.h"
 #include "report/model/rpDrawText.h"
@@ -13,15 +13,8 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFailed = 2;
-
 // Source files are read up to this size: the tool lays out paragraphs, not books.
 constexpr qint64 kMaxLayoutFileBytes = 64 * 1024 * 1024;
-
-constexpr const char* kLayoutUsage =
-    "usage: rptool layout --font F --size N --width PX [--wordbreak] [--html] FILE\n";
 
 void Print(std::FILE* stream, const std::string& text)
 {
@@ -44,24 +37,17 @@ int RunLayoutCommand(const QStringList& arguments)
         daxcli::Flag("--wordbreak", wordBreak),
         daxcli::Flag("--html", html),
     };
-    std::vector<std::string> args;
-    for (const QString& argument : arguments)
-        args.push_back(argument.toStdString());
-    std::size_t position = 0;
-    if (const auto error = daxcli::ParseOptions(args, position, options, true)) {
-        Print(stderr, *error + "\n" + kLayoutUsage);
-        return kExitUsage;
-    }
-    if (fontName.empty() || size == 0 || width == 0 || position + 1 != args.size()) {
-        Print(stderr, kLayoutUsage);
-        return kExitUsage;
-    }
-    const QString fileName = arguments[static_cast<qsizetype>(position)];
+    QStringList files;
+    if (const auto ended = ReadArguments("layout", arguments, options, files, 1, 1))
+        return *ended;
+    if (fontName.empty() || size == 0 || width == 0)
+        return WrongArguments("layout");
+    const QString fileName = files[0];
     QByteArray bytes;
     QString reason;
     if (!ReadInputFile(fileName, kMaxLayoutFileBytes, bytes, reason)) {
         Print(stderr, "rptool: cannot open \"" + fileName.toStdString() + "\": " + reason.toStdString() + "\n");
-        return kExitUsage;
+        return kExitFailure;
     }
     QString text = QString::fromUtf8(bytes);
     text.remove(u'\r');
@@ -85,7 +71,7 @@ int RunLayoutCommand(const QStringList& arguments)
                               std::to_string(layout.LineFlags(i)) + "\t" + layout.Line(i).toStdString() + "\n");
     } catch (const platform::Exception& failure) {
         Print(stderr, "rptool: " + failure.Message() + "\n");
-        return kExitFailed;
+        return kExitRefused;
     }
     return kExitDone;
 }

@@ -1,4 +1,5 @@
 #include "MatrixCommand.h"
+#include "CommandArguments.h"
 
 #include "report/core/NumberText.h"
 #include "report/engine/rpPreviewPages.h"
@@ -17,25 +18,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitRefused = 2;
-
-const char kUsage[] = "usage: rptool matrix IN.zp3 [--page N] [--set NAME=VALUE]...\n";
-
-void PrintError(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-}
-
-int Usage()
-{
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-}
 
 // Hands the matrix the views of each page as the HTML export does (pictures included) and
 // closes each page.
@@ -222,53 +204,40 @@ void Dump(const TrpIEMatrix& m)
 
 int RunMatrix(const QStringList& arguments)
 {
-    QString in;
-    QString page;
+    int32_t pageNumber = 0;
     QStringList sets;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QStringLiteral("--page") && hasValue) {
-            page = arguments[++i];
-            bool ok = false;
-            if (page.toInt(&ok) < 1 || !ok)
-                return Usage();
-        } else if (argument == QStringLiteral("--set") && hasValue) {
-            const QString setting = arguments[++i];
-            if (setting.indexOf(u'=') <= 0)
-                return Usage();
-            sets << setting;
-        } else if (argument.startsWith(u'-') || !in.isEmpty()) {
-            return Usage();
-        } else {
-            in = argument;
-        }
-    }
-    if (in.isEmpty())
-        return Usage();
+    const daxcli::Option options[] = {
+        daxcli::Number("--page", 1, INT32_MAX, pageNumber),
+        Assignments("--set", "NAME=VALUE", sets),
+    };
+    QStringList files;
+    if (const auto ended = ReadArguments("matrix", arguments, options, files, 1, 1))
+        return *ended;
+    const QString& in = files[0];
+    const QString page = pageNumber > 0 ? QString::number(pageNumber) : QString();
 
     try {
         ExportRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     auto report = std::make_unique<TrpReport>();
     report->EngineOptions().NewSilentMode = simSilent;
     auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
     if (store == nullptr)
-        return kExitFileError;
+        return kExitFailure;
     try {
         store->LoadFromFile(in, true);
     } catch (const EFOpenError& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
-        PrintError(QString::fromStdString(failure.Message()));
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     if (!page.isEmpty() && page.toInt() > store->GetCount()) {
-        PrintError(QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
+        PrintLine(stderr, QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
         return kExitRefused;
     }
 
@@ -281,7 +250,7 @@ int RunMatrix(const QStringList& arguments)
         const qsizetype equals = setting.indexOf(u'=');
         const QString error = SetOption(matrix, setting.left(equals).trimmed(), setting.mid(equals + 1).trimmed());
         if (!error.isEmpty()) {
-            PrintError(error);
+            PrintLine(stderr, error);
             return kExitRefused;
         }
     }
@@ -296,9 +265,9 @@ int RunMatrix(const QStringList& arguments)
     }
     if (!exported || !report->Errors().isEmpty()) {
         for (const QString& error : report->Errors())
-            PrintError(error);
+            PrintLine(stderr, error);
         if (report->Errors().isEmpty())
-            PrintError(QStringLiteral("The pages could not be read."));
+            PrintLine(stderr, QStringLiteral("The pages could not be read."));
         return kExitRefused;
     }
     Dump(matrix);

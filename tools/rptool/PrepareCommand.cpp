@@ -1,4 +1,5 @@
 #include "PrepareCommand.h"
+#include "CommandArguments.h"
 
 #include "CsvDataSet.h"
 #include "RunTimeLimit.h"
@@ -20,25 +21,7 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
 constexpr int32_t kModalResultCancel = 2;
-
-void PrintLine(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
-
-void PrintErrors(const QStringList& errors)
-{
-    for (const QString& error : errors) {
-        for (const QString& line : error.split(QStringLiteral("\r\n")))
-            PrintLine(line);
-    }
-}
 
 // A dialog window that is never shown: it answers Cancel.
 class CancellingDialogWindow : public ITrpDialogWindow {
@@ -75,68 +58,32 @@ private:
     int32_t modalResult_ = 0;
 };
 
-struct Assignment {
-    QString name;
-    QString value;
-};
-
-bool SplitAssignment(const QString& text, Assignment& assignment)
-{
-    const qsizetype equals = text.indexOf(u'=');
-    if (equals <= 0)
-        return false;
-    assignment.name = text.left(equals);
-    assignment.value = text.mid(equals + 1);
-    return true;
-}
-
 } // namespace
 
 int RunPrepare(const QStringList& arguments)
 {
-    static const char kUsage[] =
-        "usage: rptool prepare REPORT.zi3 [--csv NAME=FILE]... [--var NAME=VALUE]... [--cancel-dialogs]\n"
-        "                      [--allow-files DIR]... [--time-limit SECONDS] --out OUT.zp3\n";
-    QString reportName;
     QString outName;
-    std::vector<Assignment> csvFiles;
-    std::vector<Assignment> variables;
+    QStringList csvTexts;
+    QStringList variableTexts;
     bool cancelDialogs = false;
     QStringList allowedFolders;
-    int timeLimit = kDefaultRunTimeLimitSeconds;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        Assignment assignment;
-        if (const auto taken = TakeTimeLimitOption(arguments, i, timeLimit)) {
-            if (!taken->isEmpty()) {
-                PrintLine(*taken);
-                return kExitUsage;
-            }
-        } else if (argument == QLatin1String("--cancel-dialogs")) {
-            cancelDialogs = true;
-        } else if (argument == QLatin1String("--allow-files") && i + 1 < arguments.size()) {
-            allowedFolders << arguments[++i];
-        } else if (argument == QLatin1String("--out") && i + 1 < arguments.size()) {
-            outName = arguments[++i];
-        } else if (argument == QLatin1String("--csv") && i + 1 < arguments.size()
-                   && SplitAssignment(arguments[i + 1], assignment)) {
-            csvFiles.push_back(assignment);
-            ++i;
-        } else if (argument == QLatin1String("--var") && i + 1 < arguments.size()
-                   && SplitAssignment(arguments[i + 1], assignment)) {
-            variables.push_back(assignment);
-            ++i;
-        } else if (!argument.startsWith(QLatin1String("--")) && reportName.isEmpty()) {
-            reportName = argument;
-        } else {
-            std::fputs(kUsage, stderr);
-            return kExitUsage;
-        }
-    }
-    if (reportName.isEmpty() || outName.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    int32_t timeLimit = kDefaultRunTimeLimitSeconds;
+    const daxcli::Option options[] = {
+        Assignments("--csv", "NAME=FILE", csvTexts),
+        Assignments("--var", "NAME=VALUE", variableTexts),
+        daxcli::Flag("--cancel-dialogs", cancelDialogs),
+        daxcli::Texts("--allow-files", allowedFolders),
+        TimeLimitOption(timeLimit),
+        daxcli::Text("--out", outName),
+    };
+    QStringList files;
+    if (const auto ended = ReadArguments("prepare", arguments, options, files, 1, 1))
+        return *ended;
+    if (outName.isEmpty())
+        return WrongArguments("prepare", "--out OUT.zp3 is needed");
+    const QString& reportName = files[0];
+    const auto csvFiles = SplitAssignments(csvTexts);
+    const auto variables = SplitAssignments(variableTexts);
 
     // The report's script sees fonts, colours and canvases as in the program, but no forms: a
     // form shown modally here would wait for a person who is not there.
@@ -144,8 +91,8 @@ int RunPrepare(const QStringList& arguments)
     try {
         EngineRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     if (cancelDialogs) {
         MutableModelServices().CreateDialogWindow = [](TrpDialogPage&) -> std::unique_ptr<ITrpDialogWindow> {
@@ -155,44 +102,33 @@ int RunPrepare(const QStringList& arguments)
 
     // The data sets exist before the report loads, so that its bands find them by name.
     std::vector<std::unique_ptr<TrpCsvDataSet>> dataSets;
-    for (const Assignment& csv : csvFiles) {
+    for (const auto& [name, fileName] : csvFiles) {
         auto dataSet = std::make_unique<TrpCsvDataSet>();
         QByteArray text;
         try {
-            text = OpenFileForReading(csv.value, kMaxCsvFileBytes)->readAll();
+            text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
         } catch (const platform::Exception& failure) {
-            PrintLine(QString::fromStdString(failure.Message()));
-            return kExitFileError;
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitFailure;
         }
         try {
-            dataSet->LoadFromText(text, csv.value);
-            dataSet->SetUserName(csv.name);
+            dataSet->LoadFromText(text, fileName);
+            dataSet->SetUserName(name);
         } catch (const platform::Exception& failure) {
-            PrintLine(QString::fromStdString(failure.Message()));
-            return kExitBadContent;
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitRefused;
         }
         dataSets.push_back(std::move(dataSet));
     }
 
     TrpReport report;
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(reportName);
-    } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
-    }
-    if (!report.Errors().isEmpty()) {
-        PrintErrors(report.Errors());
-        return kExitBadContent;
-    }
+    if (const int loaded = LoadReportSilently(report, reportName); loaded != kExitDone)
+        return loaded;
     report.EngineOptions().NewSilentMode = simSilent;
     // The report's script touches no file outside these folders.
     for (const QString& folder : allowedFolders) {
-        if (!report.Script().FileAccess().AllowFolder(folder)) {
-            PrintLine(QStringLiteral("--allow-files needs a folder: ") + folder);
-            return kExitUsage;
-        }
+        if (!report.Script().FileAccess().AllowFolder(folder))
+            return WrongArguments("prepare", (QStringLiteral("--allow-files needs a folder: ") + folder).toStdString());
     }
     for (const auto& dataSet : dataSets) {
         TrpReportDataSets& list = report.DataSets();
@@ -207,8 +143,8 @@ int RunPrepare(const QStringList& arguments)
         if (!bound)
             list.Add(dataSet.get());
     }
-    for (const Assignment& variable : variables)
-        report.Variables().SetValue(variable.name, Variant(report.QuotedText(variable.value)));
+    for (const auto& [name, value] : variables)
+        report.Variables().SetValue(name, Variant(report.QuotedText(value)));
 
     bool prepared = false;
     RunTimeLimit limit(report, timeLimit);
@@ -221,18 +157,18 @@ int RunPrepare(const QStringList& arguments)
     limit.Stop();
     if (limit.Reached()) {
         PrintErrors(report.Errors());
-        PrintLine(limit.Message());
-        return kExitBadContent;
+        PrintLine(stderr, limit.Message());
+        return kExitRefused;
     }
     if (!prepared || !report.Errors().isEmpty()) {
         PrintErrors(report.Errors());
-        return kExitBadContent;
+        return kExitRefused;
     }
     try {
         report.PreviewPages()->SaveToFile(outName);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     return kExitDone;
 }

@@ -1,4 +1,5 @@
 #include "PreparedCommand.h"
+#include "CommandArguments.h"
 
 #include "report/core/NumberText.h"
 #include "report/engine/EngineRuntime.h"
@@ -11,8 +12,6 @@
 #include "report/model/rpStreams.h"
 
 #include <QImage>
-#include <QLocale>
-#include <QMap>
 #include <QPainter>
 
 #include <cstdio>
@@ -21,20 +20,6 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-// Scales beyond these would make pictures too small to see or too large to allocate.
-constexpr double kMinScale = 0.1;
-constexpr double kMaxScale = 8;
-
-void Print(FILE* out, const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out);
-}
-
 // Runs a step: a file that cannot be opened or written exits 1, any other refusal (a file that
 // is no prepared report, a page that cannot be rebuilt) 2, each with its message.
 int Step(const std::function<void()>& step)
@@ -42,14 +27,14 @@ int Step(const std::function<void()>& step)
     try {
         step();
     } catch (const EFOpenError& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const EFCreateError& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitBadContent;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
     return kExitDone;
 }
@@ -68,7 +53,7 @@ int LoadPrepared(Prepared& prepared, const QString& fileName)
     prepared.Report->EngineOptions().NewSilentMode = simSilent;
     prepared.Pages = dynamic_cast<TrpPreviewPages*>(prepared.Report->PreviewPages());
     if (prepared.Pages == nullptr)
-        return kExitFileError;
+        return kExitFailure;
     return Step([&] { prepared.Pages->LoadFromFile(fileName, true); });
 }
 
@@ -114,23 +99,6 @@ const TrpComponent* BandOf(const TrpComponent* object)
     return nullptr;
 }
 
-// Options NAME VALUE of a command, the rest as files; false for an unknown option.
-bool SplitArguments(const QStringList& arguments, const QStringList& options, QStringList& files,
-                    QMap<QString, QString>& values)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument.startsWith(QLatin1String("--"))) {
-            if (!options.contains(argument) || i + 1 >= arguments.size() || values.contains(argument))
-                return false;
-            values.insert(argument, arguments[++i]);
-        } else {
-            files << argument;
-        }
-    }
-    return true;
-}
-
 // A page number from 1 to `count`, or 0.
 int PageNumberOf(const QString& text, int32_t count)
 {
@@ -139,35 +107,35 @@ int PageNumberOf(const QString& text, int32_t count)
     return ok && number >= 1 && number <= count ? number : 0;
 }
 
-int Usage(const char* usage)
-{
-    std::fputs(usage, stderr);
-    return kExitUsage;
-}
-
 } // namespace
 
 int RunZp3RoundTrip(const QStringList& arguments)
 {
+    QStringList files;
+    if (const auto ended = ReadOperands("zp3-roundtrip", arguments, files, 2))
+        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, arguments[0]))
+    if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
-    return Step([&] { prepared.Pages->SaveToFile(arguments[1]); });
+    return Step([&] { prepared.Pages->SaveToFile(files[1]); });
 }
 
 int RunZp3Info(const QStringList& arguments)
 {
+    QStringList files;
+    if (const auto ended = ReadOperands("zp3-info", arguments, files, 1))
+        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, arguments[0]))
+    if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
     return Step([&] {
         const int32_t count = pages.GetCount();
-        Print(stdout, QStringLiteral("pages=%1").arg(count));
+        PrintLine(stdout, QStringLiteral("pages=%1").arg(count));
         for (int32_t i = 0; i < count; ++i) {
             const QPoint size = pages.GetPageSize(i);
             const TrpReportPage* page = pages.PageLayout(i);
-            Print(stdout, QStringLiteral("%1\t%2\t%3x%4\t%5x%6")
+            PrintLine(stdout, QStringLiteral("%1\t%2\t%3x%4\t%5x%6")
                               .arg(i)
                               .arg(pages.PageElementName(i))
                               .arg(size.x())
@@ -179,12 +147,14 @@ int RunZp3Info(const QStringList& arguments)
 
 int RunZp3Text(const QStringList& arguments)
 {
-    static const char kUsage[] = "usage: rptool zp3-text FILE [--page N] [--band NAME]\n";
+    // The page is checked against the report once it is loaded.
+    QString pageText;
+    QString band;
+    const daxcli::Option options[] = {daxcli::Text("--page", pageText), daxcli::Text("--band", band)};
     QStringList files;
-    QMap<QString, QString> values;
-    if (!SplitArguments(arguments, {QStringLiteral("--page"), QStringLiteral("--band")}, files, values)
-        || files.size() != 1)
-        return Usage(kUsage);
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("zp3-text", arguments, options, files, 1, 1, &read))
+        return *ended;
     Prepared prepared;
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
@@ -192,15 +162,14 @@ int RunZp3Text(const QStringList& arguments)
     const int32_t count = pages.GetCount();
     int first = 1;
     int last = count;
-    if (values.contains(QStringLiteral("--page"))) {
-        first = last = PageNumberOf(values.value(QStringLiteral("--page")), count);
+    if (read.Given("--page")) {
+        first = last = PageNumberOf(pageText, count);
         if (first == 0) {
-            Print(stderr, QStringLiteral("The prepared report has no page %1.").arg(values.value(QStringLiteral("--page"))));
-            return kExitUsage;
+            PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(pageText));
+            return kExitFailure;
         }
     }
-    const bool oneBand = values.contains(QStringLiteral("--band"));
-    const QString band = values.value(QStringLiteral("--band"));
+    const bool oneBand = read.Given("--band");
     return Step([&] {
         for (int number = first; number <= last; ++number) {
             TrpReportPage* page = pages.GetPage(number - 1);
@@ -217,7 +186,7 @@ int RunZp3Text(const QStringList& arguments)
                 if (text.endsWith(QStringLiteral("\r\n")))
                     text.chop(2);
                 for (const QString& line : text.split(QStringLiteral("\r\n")))
-                    Print(stdout, line);
+                    PrintLine(stdout, line);
             }
         }
     });
@@ -225,15 +194,18 @@ int RunZp3Text(const QStringList& arguments)
 
 int RunZp3Dump(const QStringList& arguments)
 {
+    QStringList files;
+    if (const auto ended = ReadOperands("zp3-dump", arguments, files, 1))
+        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, arguments[0]))
+    if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
     return Step([&] {
         const int32_t count = pages.GetCount();
         for (int32_t i = 0; i < count; ++i) {
             TrpReportPage* page = pages.GetPage(i);
-            Print(stdout, QStringLiteral("page %1 %2 %3 %4")
+            PrintLine(stdout, QStringLiteral("page %1 %2 %3 %4")
                               .arg(i)
                               .arg(pages.PageElementName(i), Fixed(page->Width()), Fixed(page->Height())));
             const auto dump = [&](const auto& self, const TrpComponent& parent, int depth) -> void {
@@ -247,7 +219,7 @@ int RunZp3Dump(const QStringList& arguments)
                                    + Fixed(object->Height());
                     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
                         line += u' ' + OneLine(ExpandedText(*memo, count));
-                    Print(stdout, line);
+                    PrintLine(stdout, line);
                     self(self, *object, depth + 1);
                 }
             };
@@ -258,31 +230,27 @@ int RunZp3Dump(const QStringList& arguments)
 
 int RunZp3Render(const QStringList& arguments)
 {
-    static const char kUsage[] = "usage: rptool zp3-render FILE --page N --out PNG [--scale S]\n";
-    QStringList files;
-    QMap<QString, QString> values;
-    if (!SplitArguments(arguments, {QStringLiteral("--page"), QStringLiteral("--out"), QStringLiteral("--scale")}, files,
-                        values)
-        || files.size() != 1 || !values.contains(QStringLiteral("--page")) || !values.contains(QStringLiteral("--out")))
-        return Usage(kUsage);
+    int32_t number = 0;
+    QString out;
     double scale = 1;
-    if (values.contains(QStringLiteral("--scale"))) {
-        bool ok = false;
-        scale = QLocale::c().toDouble(values.value(QStringLiteral("--scale")), &ok);
-        if (!ok || scale < kMinScale || scale > kMaxScale)
-            return Usage(kUsage);
-    }
-    bool numberOk = false;
-    const int number = values.value(QStringLiteral("--page")).toInt(&numberOk);
-    if (!numberOk || number < 1)
-        return Usage(kUsage);
+    const daxcli::Option options[] = {
+        daxcli::Number("--page", 1, INT32_MAX, number),
+        daxcli::Text("--out", out),
+        ScaleOption(scale),
+    };
+    QStringList files;
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("zp3-render", arguments, options, files, 1, 1, &read))
+        return *ended;
+    if (!read.Given("--page") || !read.Given("--out"))
+        return WrongArguments("zp3-render", "--page N and --out PNG are needed");
     Prepared prepared;
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
     if (number > pages.GetCount()) {
-        Print(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
-        return kExitUsage;
+        PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
+        return kExitFailure;
     }
     QImage image;
     if (const int failed = Step([&] {
@@ -299,9 +267,9 @@ int RunZp3Render(const QStringList& arguments)
             pages.DrawPage(number - 1, painter, scale, scale, 0, 0, TrpDrawContext());
         }))
         return failed;
-    if (!image.save(values.value(QStringLiteral("--out")), "PNG")) {
-        Print(stderr, QStringLiteral("Cannot write %1.").arg(values.value(QStringLiteral("--out"))));
-        return kExitFileError;
+    if (!image.save(out, "PNG")) {
+        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
+        return kExitFailure;
     }
     return kExitDone;
 }

@@ -1,4 +1,5 @@
 #include "PreviewCommand.h"
+#include "CommandArguments.h"
 
 #include "CsvDataSet.h"
 #include "RunTimeLimit.h"
@@ -22,81 +23,59 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-
-const char kUsage[] =
-    "usage: rptool preview (FILE.zp3 | REPORT.zi3 [--csv NAME=FILE]...) [--zoom Z | --page-width | --whole-page]\n"
-    "                      [--page N] [--outline | --thumbnails] [--find TEXT] [--grab PNG] [--time-limit SECONDS]\n";
-
-void PrintLine(FILE* stream, const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
-}
-
 struct Options {
     QString file;
     std::vector<std::pair<QString, QString>> csv;
     std::optional<double> zoom;
     TrpZoomMode zoomMode = zmDefault;
-    int page = 0;
+    int32_t page = 0;
     bool outline = false;
     bool thumbnails = false;
     std::optional<QString> find;
     QString grab;
-    int timeLimit = kDefaultRunTimeLimitSeconds; // of a run of REPORT.zi3
+    int32_t timeLimit = kDefaultRunTimeLimitSeconds; // of a run of REPORT.zi3
 };
 
-bool Parse(const QStringList& arguments, Options& options)
+// The command line into options; none when it goes on, else the exit status it ends with.
+std::optional<int> Parse(const QStringList& arguments, Options& options)
 {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (const auto taken = TakeTimeLimitOption(arguments, i, options.timeLimit)) {
-            if (!taken->isEmpty()) {
-                PrintLine(stderr, *taken);
-                return false;
-            }
-        } else if (argument == QLatin1String("--csv") && hasValue) {
-            const QString value = arguments[++i];
-            const qsizetype equals = value.indexOf(u'=');
-            if (equals <= 0)
-                return false;
-            options.csv.emplace_back(value.left(equals), value.mid(equals + 1));
-        } else if (argument == QLatin1String("--zoom") && hasValue) {
-            bool ok = false;
-            const double zoom = arguments[++i].toDouble(&ok);
-            if (!ok || !(zoom > 0) || zoom > 100)
-                return false;
-            options.zoom = zoom;
-        } else if (argument == QLatin1String("--page-width")) {
-            options.zoomMode = zmPageWidth;
-        } else if (argument == QLatin1String("--whole-page")) {
-            options.zoomMode = zmWholePage;
-        } else if (argument == QLatin1String("--page") && hasValue) {
-            bool ok = false;
-            options.page = arguments[++i].toInt(&ok);
-            if (!ok || options.page < 1)
-                return false;
-        } else if (argument == QLatin1String("--outline")) {
-            options.outline = true;
-        } else if (argument == QLatin1String("--thumbnails")) {
-            options.thumbnails = true;
-        } else if (argument == QLatin1String("--find") && hasValue) {
-            options.find = arguments[++i];
-        } else if (argument == QLatin1String("--grab") && hasValue) {
-            options.grab = arguments[++i];
-        } else if (!argument.startsWith(QLatin1String("--")) && options.file.isEmpty()) {
-            options.file = argument;
-        } else {
-            return false;
-        }
-    }
-    const int zoomChoices = (options.zoom ? 1 : 0) + (options.zoomMode != zmDefault ? 1 : 0);
-    return !options.file.isEmpty() && zoomChoices <= 1 && !(options.outline && options.thumbnails);
+    double zoom = 0;
+    bool pageWidth = false;
+    bool wholePage = false;
+    QStringList csvTexts;
+    QString find;
+    const daxcli::Option table[] = {
+        Assignments("--csv", "NAME=FILE", csvTexts),
+        daxcli::Real("--zoom", 0, 100, zoom, daxcli::LowBound::Excluded),
+        daxcli::Flag("--page-width", pageWidth),
+        daxcli::Flag("--whole-page", wholePage),
+        daxcli::Number("--page", 1, INT32_MAX, options.page),
+        daxcli::Flag("--outline", options.outline),
+        daxcli::Flag("--thumbnails", options.thumbnails),
+        daxcli::Text("--find", find),
+        daxcli::Text("--grab", options.grab),
+        TimeLimitOption(options.timeLimit),
+    };
+    QStringList files;
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("preview", arguments, table, files, 1, 1, &read))
+        return ended;
+    auto mistake = daxcli::Exclusive(read, {"--zoom", "--page-width", "--whole-page"});
+    if (!mistake)
+        mistake = daxcli::Exclusive(read, {"--outline", "--thumbnails"});
+    if (mistake)
+        return WrongArguments("preview", *mistake);
+    options.file = files[0];
+    options.csv = SplitAssignments(csvTexts);
+    if (read.Given("--zoom"))
+        options.zoom = zoom;
+    if (pageWidth)
+        options.zoomMode = zmPageWidth;
+    if (wholePage)
+        options.zoomMode = zmWholePage;
+    if (read.Given("--find"))
+        options.find = find;
+    return std::nullopt;
 }
 
 // What is applied once the pages exist: the page and the search.
@@ -153,15 +132,13 @@ private:
 int RunPreview(const QStringList& arguments)
 {
     Options options;
-    if (!Parse(arguments, options)) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (const auto ended = Parse(arguments, options))
+        return *ended;
     try {
         ReportDesktop::start();
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        return kExitFailure;
     }
     // The export menu and the PDF button offer what the program's preview offers.
     const TrpDeviceFrameExports exports;
@@ -174,21 +151,21 @@ int RunPreview(const QStringList& arguments)
             text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
         } catch (const platform::Exception& failure) {
             PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitFileError;
+            return kExitFailure;
         }
         try {
             dataSet->LoadFromText(text, fileName);
             dataSet->SetUserName(name);
         } catch (const platform::Exception& failure) {
             PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitBadContent;
+            return kExitRefused;
         }
         dataSets.push_back(std::move(dataSet));
     }
 
     if (!QFileInfo(options.file).isFile() || !QFileInfo(options.file).isReadable()) {
         PrintLine(stderr, QStringLiteral("Cannot open file \"") + options.file + QStringLiteral("\"."));
-        return kExitFileError;
+        return kExitFailure;
     }
     TrpReport report;
     const bool prepared = QFileInfo(options.file).suffix().compare(QLatin1String("zp3"), Qt::CaseInsensitive) == 0;
@@ -201,12 +178,12 @@ int RunPreview(const QStringList& arguments)
         }
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitBadContent;
+        return kExitRefused;
     }
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
-        return kExitBadContent;
+        return kExitRefused;
     }
     for (const auto& dataSet : dataSets) {
         TrpReportDataSets& list = report.DataSets();
@@ -278,16 +255,16 @@ int RunPreview(const QStringList& arguments)
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
         PrintLine(stderr, limit.Message());
-        return kExitBadContent;
+        return kExitRefused;
     }
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
-        return kExitBadContent;
+        return kExitRefused;
     }
     if (grabbing && !grabUi.Saved()) {
         PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
-        return kExitFileError;
+        return kExitFailure;
     }
     return kExitDone;
 }

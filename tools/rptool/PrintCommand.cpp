@@ -1,4 +1,5 @@
 #include "PrintCommand.h"
+#include "CommandArguments.h"
 #include "StderrUi.h"
 
 #include "report/engine/rpPreviewPages.h"
@@ -8,127 +9,86 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
 
-#include <QMap>
-
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFailed = 2;
 constexpr int kMaxCopies = 1000;
 
-const char kPrintUsage[] =
-    "usage: rptool print FILE.zp3 [--printer NAME | --pdf OUT.pdf] [--copies N] [--collate | --no-collate] "
-    "[--pages LIST] [--odd | --even] [--reverse] [--mode default|split|join|scale] [--sheet CODE] "
-    "[--splicing MM] [--duplex none|vertical|horizontal|simplex]\n";
-
-void Print(FILE* out, const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out);
-}
-
-bool ParseInt(const QString& text, int low, int high, int& value)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (!ok || number < low || number > high)
-        return false;
-    value = number;
-    return true;
-}
-
-// The print options of the command line; false for a usage error.
+// The print options of the command line.
 struct PrintRequest {
     QString file;
     QString printer;
     QString pdf;
-    int copies = 1;
+    int32_t copies = 1;
     bool collate = true;
     QString pages;
     TrpPrintPages which = ppAll;
     bool reverse = false;
     TrpPrintMode mode = pmDefault;
-    int sheet = kPaperA4;
-    int splicing = 3;
+    int32_t sheet = kPaperA4;
+    int32_t splicing = 3;
     TrpDuplexMode duplex = dmNone;
 };
 
-bool ParsePrintArguments(const QStringList& arguments, PrintRequest& request)
+// Reads the command line into the request; none when it goes on, else the exit status it ends
+// with.
+std::optional<int> ParsePrintArguments(const QStringList& arguments, PrintRequest& request)
 {
-    static const QMap<QString, TrpPrintMode> kModes = {
-        {QStringLiteral("default"), pmDefault}, {QStringLiteral("split"), pmSplit},
-        {QStringLiteral("join"), pmJoin}, {QStringLiteral("scale"), pmScale}};
-    static const QMap<QString, TrpDuplexMode> kDuplex = {
-        {QStringLiteral("none"), dmNone}, {QStringLiteral("vertical"), dmVertical},
-        {QStringLiteral("horizontal"), dmHorizontal}, {QStringLiteral("simplex"), dmSimplex}};
-    bool collateGiven = false;
-    bool pagesGiven = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        auto value = [&]() -> const QString& { return arguments[++i]; };
-        if (argument == QLatin1String("--collate") || argument == QLatin1String("--no-collate")) {
-            if (collateGiven)
-                return false;
-            collateGiven = true;
-            request.collate = argument == QLatin1String("--collate");
-        } else if (argument == QLatin1String("--odd") || argument == QLatin1String("--even")) {
-            if (pagesGiven)
-                return false;
-            pagesGiven = true;
-            request.which = argument == QLatin1String("--odd") ? ppOdd : ppEven;
-        } else if (argument == QLatin1String("--reverse")) {
-            request.reverse = true;
-        } else if (!argument.startsWith(QLatin1String("--"))) {
-            if (!request.file.isEmpty())
-                return false;
-            request.file = argument;
-        } else if (!hasValue) {
-            return false;
-        } else if (argument == QLatin1String("--printer")) {
-            request.printer = value();
-        } else if (argument == QLatin1String("--pdf")) {
-            request.pdf = value();
-        } else if (argument == QLatin1String("--copies")) {
-            if (!ParseInt(value(), 1, kMaxCopies, request.copies))
-                return false;
-        } else if (argument == QLatin1String("--pages")) {
-            request.pages = value();
-        } else if (argument == QLatin1String("--mode")) {
-            const QString& mode = value();
-            if (!kModes.contains(mode))
-                return false;
-            request.mode = kModes.value(mode);
-        } else if (argument == QLatin1String("--sheet")) {
-            if (!ParseInt(value(), 1, kPaperCustom, request.sheet))
-                return false;
-        } else if (argument == QLatin1String("--splicing")) {
-            if (!ParseInt(value(), 0, 1000, request.splicing))
-                return false;
-        } else if (argument == QLatin1String("--duplex")) {
-            const QString& duplex = value();
-            if (!kDuplex.contains(duplex))
-                return false;
-            request.duplex = kDuplex.value(duplex);
-        } else {
-            return false;
-        }
-    }
-    return !request.file.isEmpty() && (request.printer.isEmpty() || request.pdf.isEmpty());
+    const std::pair<const char*, TrpPrintMode> modes[] = {
+        {"default", pmDefault}, {"split", pmSplit}, {"join", pmJoin}, {"scale", pmScale}};
+    const std::pair<const char*, TrpDuplexMode> duplexModes[] = {
+        {"none", dmNone}, {"vertical", dmVertical}, {"horizontal", dmHorizontal}, {"simplex", dmSimplex}};
+    std::string mode = "default";
+    std::string duplex = "none";
+    bool collate = false;
+    bool noCollate = false;
+    bool odd = false;
+    bool even = false;
+    const daxcli::Option options[] = {
+        daxcli::Text("--printer", request.printer),
+        daxcli::Text("--pdf", request.pdf),
+        daxcli::Number("--copies", 1, kMaxCopies, request.copies),
+        daxcli::Flag("--collate", collate),
+        daxcli::Flag("--no-collate", noCollate),
+        daxcli::Text("--pages", request.pages),
+        daxcli::Flag("--odd", odd),
+        daxcli::Flag("--even", even),
+        daxcli::Flag("--reverse", request.reverse),
+        daxcli::Choice("--mode", {"default", "split", "join", "scale"}, mode),
+        daxcli::Number("--sheet", 1, kPaperCustom, request.sheet),
+        daxcli::Number("--splicing", 0, 1000, request.splicing),
+        daxcli::Choice("--duplex", {"none", "vertical", "horizontal", "simplex"}, duplex),
+    };
+    QStringList files;
+    daxcli::CommandLine read;
+    if (const auto ended = ReadArguments("print", arguments, options, files, 1, 1, &read))
+        return ended;
+    for (const auto& exclusive : {daxcli::Exclusive(read, {"--printer", "--pdf"}),
+                                  daxcli::Exclusive(read, {"--collate", "--no-collate"}),
+                                  daxcli::Exclusive(read, {"--odd", "--even"})})
+        if (exclusive)
+            return WrongArguments("print", *exclusive);
+    request.file = files[0];
+    request.collate = !noCollate;
+    request.which = odd ? ppOdd : even ? ppEven : ppAll;
+    for (const auto& [name, value] : modes)
+        if (mode == name)
+            request.mode = value;
+    for (const auto& [name, value] : duplexModes)
+        if (duplex == name)
+            request.duplex = value;
+    return std::nullopt;
 }
 
 } // namespace
 
 int RunPrinters(const QStringList& arguments)
 {
-    if (!arguments.isEmpty()) {
-        std::fputs("usage: rptool printers\n", stderr);
-        return kExitUsage;
-    }
+    QStringList none;
+    if (const auto ended = ReadOperands("printers", arguments, none, 0))
+        return *ended;
     try {
         EngineUi::init();
         TrpPrinters& printers = GetPrintersInstance();
@@ -136,26 +96,25 @@ int RunPrinters(const QStringList& arguments)
         for (int32_t i = 0; i < printers.Count(); ++i) {
             TrpCustomPrinter* printer = printers[i];
             printer->Init();
-            Print(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5")
+            PrintLine(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5")
                               .arg(i)
                               .arg(printer->Name(), printer == current ? QStringLiteral("*") : QStringLiteral("-"))
                               .arg(printer->DPI().x())
                               .arg(printer->Papers().size()));
         }
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailed;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
     return kExitDone;
 }
 
+// Printing ends with kExitRefused on any failure, a file that cannot be read or written too.
 int RunPrint(const QStringList& arguments)
 {
     PrintRequest request;
-    if (!ParsePrintArguments(arguments, request)) {
-        std::fputs(kPrintUsage, stderr);
-        return kExitUsage;
-    }
+    if (const auto ended = ParsePrintArguments(arguments, request))
+        return *ended;
     StderrUiService ui;
     const UiScope uiScope(&ui);
     try {
@@ -164,7 +123,7 @@ int RunPrint(const QStringList& arguments)
         report->EngineOptions().NewSilentMode = simSilent;
         auto* pages = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
         if (pages == nullptr)
-            return kExitFailed;
+            return kExitRefused;
         pages->LoadFromFile(request.file, true);
         TrpPrintOptions& options = report->PrintOptions();
         options.ShowDialog = false;
@@ -173,8 +132,8 @@ int RunPrint(const QStringList& arguments)
             options.PrnOutFileName = request.pdf;
         } else if (!request.printer.isEmpty()) {
             if (GetPrintersInstance().IndexOf(request.printer) < 0) {
-                Print(stderr, QStringLiteral("No printer named \"%1\"").arg(request.printer));
-                return kExitFailed;
+                PrintLine(stderr, QStringLiteral("No printer named \"%1\"").arg(request.printer));
+                return kExitRefused;
             }
             options.Printer = request.printer;
         }
@@ -188,11 +147,11 @@ int RunPrint(const QStringList& arguments)
         options.SplicingLine = request.splicing;
         options.Duplex = request.duplex;
         if (!pages->Print() || ui.shown)
-            return kExitFailed;
-        Print(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
+            return kExitRefused;
+        PrintLine(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
     } catch (const platform::Exception& failure) {
-        Print(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailed;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
     return kExitDone;
 }

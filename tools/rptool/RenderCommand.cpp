@@ -1,4 +1,5 @@
 #include "RenderCommand.h"
+#include "CommandArguments.h"
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_bands.h"
@@ -7,27 +8,11 @@
 #include "report/model/rpGraphicUtils.h"
 
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-// Scales beyond these would make pictures too small to see or too large to allocate.
-constexpr double kMinScale = 0.1;
-constexpr double kMaxScale = 8;
-constexpr char kUsage[] = "usage: rptool render-design FILE --page N --out PNG [--scale S]\n";
-
-void PrintLine(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
 
 // The report pages of the report, in order (dialog and data pages are not printed).
 std::vector<TrpReportPage*> ReportPages(const TrpReport& report)
@@ -79,60 +64,34 @@ void DrawBandOutlines(QPainter& painter, const TrpComponent& page, double scale,
 
 int RunRenderDesign(const QStringList& arguments)
 {
-    QString file;
     QString out;
-    int pageNumber = 0;
+    int32_t pageNumber = 0;
     double scale = 1;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        bool ok = true;
-        if (argument == QLatin1String("--page") && hasValue) {
-            pageNumber = arguments[++i].toInt(&ok);
-            ok = ok && pageNumber >= 1;
-        } else if (argument == QLatin1String("--out") && hasValue) {
-            out = arguments[++i];
-        } else if (argument == QLatin1String("--scale") && hasValue) {
-            scale = QLocale::c().toDouble(arguments[++i], &ok);
-            ok = ok && scale >= kMinScale && scale <= kMaxScale;
-        } else if (argument.startsWith(QLatin1String("--")) || !file.isEmpty()) {
-            ok = false;
-        } else {
-            file = argument;
-        }
-        if (!ok) {
-            std::fputs(kUsage, stderr);
-            return kExitUsage;
-        }
-    }
-    if (file.isEmpty() || out.isEmpty() || pageNumber == 0) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    const daxcli::Option options[] = {
+        daxcli::Number("--page", 1, INT32_MAX, pageNumber),
+        daxcli::Text("--out", out),
+        ScaleOption(scale),
+    };
+    QStringList files;
+    if (const auto ended = ReadArguments("render-design", arguments, options, files, 1, 1))
+        return *ended;
+    if (pageNumber == 0 || out.isEmpty())
+        return WrongArguments("render-design", "--page N and --out PNG are needed");
+    const QString& file = files[0];
 
     try {
         EngineRuntime::init(); // the model and the engine's classes (dot-matrix objects)
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     TrpReport report;
-    report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(file);
-    } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitFileError;
-    }
-    if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintLine(error);
-        return kExitBadContent;
-    }
+    if (const int loaded = LoadReportSilently(report, file); loaded != kExitDone)
+        return loaded;
     const std::vector<TrpReportPage*> pages = ReportPages(report);
     if (pageNumber > static_cast<int>(pages.size())) {
-        PrintLine(QStringLiteral("The report has no report page %1.").arg(pageNumber));
-        return kExitUsage;
+        PrintLine(stderr, QStringLiteral("The report has no report page %1.").arg(pageNumber));
+        return kExitFailure;
     }
     TrpReportPage& page = *pages[static_cast<std::size_t>(pageNumber - 1)];
 
@@ -140,8 +99,8 @@ int RunRenderDesign(const QStringList& arguments)
     QImage image(RoundToDevice(page.PaperWidth() * pixelsPerMillimetre),
                  RoundToDevice(page.PaperHeight() * pixelsPerMillimetre), QImage::Format_RGB32);
     if (image.isNull()) {
-        PrintLine(QStringLiteral("The page is too large to draw."));
-        return kExitBadContent;
+        PrintLine(stderr, QStringLiteral("The page is too large to draw."));
+        return kExitRefused;
     }
     image.setDotsPerMeterX(RoundToDevice(96 * scale / 0.0254));
     image.setDotsPerMeterY(RoundToDevice(96 * scale / 0.0254));
@@ -155,12 +114,12 @@ int RunRenderDesign(const QStringList& arguments)
         DrawBandOutlines(painter, page, scale, offsetX, offsetY);
         DrawViews(painter, page, scale, offsetX, offsetY, context);
     } catch (const platform::Exception& failure) {
-        PrintLine(QString::fromStdString(failure.Message()));
-        return kExitBadContent;
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
     }
     if (!image.save(out, "PNG")) {
-        PrintLine(QStringLiteral("Cannot write %1.").arg(out));
-        return kExitFileError;
+        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
+        return kExitFailure;
     }
     return kExitDone;
 }

@@ -1,7 +1,5 @@
 #include "RunTimeLimit.h"
 
-#include "CommandLine.h"
-
 #include "report/model/rpClass_report.h"
 
 namespace {
@@ -11,17 +9,9 @@ constexpr char kTimeLimitReachedFormat[] = "Построение отчёта о
 
 } // namespace
 
-std::optional<QString> TakeTimeLimitOption(const QStringList& arguments, qsizetype& i, int& seconds)
+daxcli::Option TimeLimitOption(int32_t& seconds)
 {
-    if (arguments[i] != QLatin1String("--time-limit"))
-        return std::nullopt;
-    const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
-    const auto number = daxcli::ParseNumber(value.toStdString(), 1, kMaxRunTimeLimitSeconds);
-    if (!number)
-        return QString::fromStdString(daxcli::NumberError("--time-limit", 1, kMaxRunTimeLimitSeconds, value.toStdString()));
-    seconds = static_cast<int>(*number);
-    ++i;
-    return QString();
+    return daxcli::Number("--time-limit", 1, kMaxRunTimeLimitSeconds, seconds);
 }
 
 RunTimeLimit::RunTimeLimit(TrpReport& report, int seconds) : report_(report), seconds_(seconds) {}

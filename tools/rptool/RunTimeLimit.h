@@ -4,13 +4,13 @@
 // whose script loops or whose run never ends is stopped as the preview's Cancel stops it, and
 // the command ends with an error instead of running until it is killed.
 
+#include "CommandLine.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 class TrpReport;
@@ -19,10 +19,8 @@ class TrpReport;
 inline constexpr int kDefaultRunTimeLimitSeconds = 600;
 inline constexpr int kMaxRunTimeLimitSeconds = 7 * 24 * 3600;
 
-// Reads "--time-limit SECONDS" at arguments[i] (moving i to its value) into seconds. None when
-// arguments[i] is another argument; otherwise the usage error's text, or an empty text when
-// the option was taken.
-std::optional<QString> TakeTimeLimitOption(const QStringList& arguments, qsizetype& i, int& seconds);
+// "--time-limit SECONDS", 1 to a week, into seconds.
+daxcli::Option TimeLimitOption(int32_t& seconds);
 
 // Watches one report run from Start until Stop (or destruction): when the limit passes first,
 // the run is asked to stop, from a thread of its own.

@@ -3,9 +3,10 @@
 // Sub-commands that measure or draw text start the GUI application, on the offscreen platform
 // when no display is set.
 //
-// Exit status: 0 done; 1 usage or a file that cannot be opened, read or written; 2 a file
-// whose content is refused, in which case nothing is written, or a font that is not installed
-// (the message on stderr).
+// Exit status (tools/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
+// command line (the mistake and the command's synopsis on stderr), or a file whose content is
+// refused, in which case nothing is written, or a font that is not installed (the message on
+// stderr).
 
 #include "ExportCommand.h"
 #include "FontCommand.h"
@@ -21,9 +22,7 @@
 #include "PrintCommand.h"
 #include "RenderCommand.h"
 #include "ReportCommand.h"
-#include "Usage.h"
-
-#include "CommandLine.h"
+#include "CommandArguments.h"
 
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
@@ -45,18 +44,6 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFileError = 1;
-constexpr int kExitBadContent = 2;
-// A command that reads its own options takes any number of arguments.
-constexpr int kAnyArguments = -1;
-
-void PrintError(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-}
-
 // True when the file's first tag (its header) is followed by CR LF: the file was written
 // with indentation and is saved the same way.
 bool HeaderLineEndsWithCrLf(QFile& file)
@@ -72,11 +59,11 @@ std::optional<int> Step(const std::function<void()>& step)
     try {
         step();
     } catch (const TrpInvalidXMLException& failure) {
-        PrintError(failure.Message());
-        return kExitBadContent;
+        PrintLine(stderr, failure.Message());
+        return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintError(failure.Message());
-        return kExitFileError;
+        PrintLine(stderr, failure.Message());
+        return kExitFailure;
     }
     return std::nullopt;
 }
@@ -84,8 +71,11 @@ std::optional<int> Step(const std::function<void()>& step)
 // xml-roundtrip IN OUT: loads IN whole and saves it to OUT.
 int XmlRoundTrip(const QStringList& arguments)
 {
-    const QString& inName = arguments[0];
-    const QString& outName = arguments[1];
+    QStringList files;
+    if (const auto ended = ReadOperands("xml-roundtrip", arguments, files, 2))
+        return *ended;
+    const QString& inName = files[0];
+    const QString& outName = files[1];
     TrpXMLDocument document;
     if (const auto failed = Step([&] {
             const std::unique_ptr<QFile> in = OpenFileForReading(inName, kMaxReportXMLFileBytes);
@@ -101,10 +91,12 @@ int XmlRoundTrip(const QStringList& arguments)
 // res-get NAME: the interface text of NAME from the report subsystems' resources, in UTF-8.
 int ResGet(const QStringList& arguments)
 {
+    QStringList names;
+    if (const auto ended = ReadOperands("res-get", arguments, names, 1))
+        return *ended;
     if (const auto failed = Step([] { ModelRuntime::init(); }))
         return *failed;
-    const QByteArray line = GetResourcesInstance().Get(arguments[0]).toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    PrintLine(stdout, GetResourcesInstance().Get(names[0]));
     return kExitDone;
 }
 
@@ -112,7 +104,6 @@ struct Command {
     const char* name;
     const char* arguments;
     const char* summary;
-    int argumentCount;
     int (*run)(const QStringList& arguments);
     bool drawing = false; // measures or draws text: needs the GUI application
     bool widgets = false; // shows windows: needs the widgets application
@@ -122,25 +113,25 @@ const Command kCommands[] = {
     {"xml-roundtrip", "IN OUT",
      "load the report XML file IN without partial loading and save it to OUT (indented when IN's header line "
      "ends with CR LF)",
-     2, XmlRoundTrip},
+     XmlRoundTrip},
     {"res-get", "NAME", "print the interface text of NAME from the report resources (NAME itself when there is none)",
-     1, ResGet},
+     ResGet},
     {"layout", "--font F --size N --width PX [--wordbreak] [--html] FILE",
      "lay each line of the UTF-8 FILE out as a paragraph at the width PX (pixels at 96 per inch); print each "
      "laid-out line as its width, a tab, its paragraph flags, a tab and its text",
-     kAnyArguments, RunLayoutCommand, true},
+     RunLayoutCommand, true},
     {"report-roundtrip", "IN OUT [--password P]",
      "load the report file IN (P as its password; errors neither shown nor raised) and save it to OUT; load errors "
      "are printed one per line, and then nothing is written",
-     kAnyArguments, RunReportRoundTrip},
+     RunReportRoundTrip},
     {"eval", "FILE EXPR",
      "load the report file FILE, prepare its script without running the report and print the value of the "
      "expression EXPR (numbers in the C locale); an error is printed on stderr",
-     2, RunReportEval, true},
+     RunReportEval, true},
     {"render-design", "FILE --page N --out PNG [--scale S]",
      "draw report page N of FILE (1-based, report pages only) with every object at its design position, margins "
      "applied, into the PNG file at 96 dots per inch times S on white; band outlines and names in grey",
-     kAnyArguments, RunRenderDesign, true},
+     RunRenderDesign, true},
     {"prepare",
      "REPORT.zi3 [--csv NAME=FILE]... [--var NAME=VALUE]... [--cancel-dialogs] [--allow-files DIR]... "
      "[--time-limit SECONDS] --out OUT.zp3",
@@ -149,21 +140,21 @@ const Command kCommands[] = {
      "may read and write files only inside the folders DIR) and save the prepared pages to OUT; the report's errors "
      "are printed one per line and then nothing is written; a run longer than SECONDS (600 by default) is stopped "
      "with an error, exit 2",
-     kAnyArguments, RunPrepare, true},
-    {"zp3-roundtrip", "IN OUT", "load the prepared report IN and save it to OUT", 2, RunZp3RoundTrip},
+     RunPrepare, true},
+    {"zp3-roundtrip", "IN OUT", "load the prepared report IN and save it to OUT", RunZp3RoundTrip},
     {"zp3-info", "FILE",
-     "print pages=N, then per page its index, element name, size in pixels and paper in millimetres", 1,
+     "print pages=N, then per page its index, element name, size in pixels and paper in millimetres",
      RunZp3Info},
     {"zp3-text", "FILE [--page N] [--band NAME]",
      "print the lines of every memo of the prepared report (of page N, of the bands named NAME), macros expanded",
-     kAnyArguments, RunZp3Text},
+     RunZp3Text},
     {"zp3-dump", "FILE",
      "print every page's objects, one a line indented by nesting: alias, source name, left, top, width, height "
      "and a memo's text",
-     1, RunZp3Dump},
+     RunZp3Dump},
     {"zp3-render", "FILE --page N --out PNG [--scale S]",
      "draw page N (from 1) of the prepared report into the PNG file on white paper at 96 dots per inch times S",
-     kAnyArguments, RunZp3Render, true},
+     RunZp3Render, true},
     {"export", "IN.zp3 --format pdf|html|rtf|xlsx --out OUT [--set NAME=VALUE]... [--pages LIST]",
      "export the prepared report IN as a PDF, HTML or RTF file or an .xlsx workbook OUT (HTML: with its pictures, "
      "page files and navigator beside it, each file whole) with the device frame's settings for that format, each "
@@ -171,18 +162,18 @@ const Command kCommands[] = {
      "only the pages of LIST (\"1,3,5-7\") when given; errors are printed one per line, exit 2, and then nothing is "
      "written (HTML: no file is left half-written, the files that could be written stay; a workbook with more page "
      "breaks than a worksheet keeps is written, with its error line)",
-     kAnyArguments, RunExport, true},
+     RunExport, true},
     {"printers", "",
      "list the printers: index, name, \"*\" for the default (else \"-\"), dots per inch and number of papers, "
      "tab-separated; the built-in PDF-file printer is listed last",
-     0, RunPrinters, true},
+     RunPrinters, true},
     {"print",
      "FILE.zp3 [--printer NAME | --pdf OUT.pdf] [--copies N] [--collate | --no-collate] [--pages LIST] "
      "[--odd | --even] [--reverse] [--mode default|split|join|scale] [--sheet CODE] [--splicing MM] "
      "[--duplex none|vertical|horizontal|simplex]",
      "print the prepared report without a dialog on the printer NAME (default: the default printer) or into the "
      "PDF file OUT with those print options and write sheets=N; a failure prints its text and exits 2",
-     kAnyArguments, RunPrint, true},
+     RunPrint, true},
     {"preview",
      "(FILE.zp3 | REPORT.zi3 [--csv NAME=FILE]...) [--zoom Z | --page-width | --whole-page] [--page N] "
      "[--outline | --thumbnails] [--find TEXT] [--grab PNG] [--time-limit SECONDS]",
@@ -190,29 +181,29 @@ const Command kCommands[] = {
      "preview window; --find prints \"found page=N\" or \"not found\"; --grab saves a picture of the laid-out "
      "window to PNG and exits; a run of REPORT longer than SECONDS (600 by default) is stopped with an error, "
      "exit 2",
-     kAnyArguments, RunPreview, true, true},
+     RunPreview, true, true},
     {"ttf-subset", "FONT TEXT OUT [--index N]",
      "reduce face N (default 0) of the TrueType font or collection FONT to the glyphs the UTF-8 TEXT maps to "
      "(with glyph 0 and every component of a composite) and write the standalone font to OUT",
-     kAnyArguments, RunTtfSubset},
+     RunTtfSubset},
     {"gif-write", "IN OUT.gif",
      "write the picture IN (any format Qt reads) as a GIF89a file through the exports' GIF writer (at most 256 "
      "colours, LZW); a picture that cannot be read prints the reason and exits 2",
-     2, RunGifWrite},
+     RunGifWrite},
     {"matrix", "IN.zp3 [--page N] [--set NAME=VALUE]...",
      "prepare the export matrix of the prepared report IN (of page N only when given) with the HTML export's "
      "matrix options, each matrix option NAME set to VALUE (True/False or a number), and print it: the column, row "
      "and page-break edges with two decimals, then \"cells N\" and one line per cell-owning object in table order "
      "(x, y, dx, dy, style, text or picture WxH, first text line with \\ \\t \\r \\n escaped), then \"styles N\" and "
      "one line per style, tab-separated; errors exit 2",
-     kAnyArguments, RunMatrix, true},
+     RunMatrix, true},
     {"device-data",
      "FILE --type 0|1|2 [--system 0..3] --from YYYY-MM-DD --to YYYY-MM-DD [--totals] [--hours] [--codes] "
      "[--channels MVP] [--hardware] [--modes]",
      "select the period's records of the data file FILE for an archive report (0) or a journal report (1 abnormal "
      "situations, 2 operator) as the device report does, and print each of its five data sets as the engine reads "
      "it: \"== NAME\", the captions and one line per row, tab-separated; no data: the message, exit 2",
-     kAnyArguments, RunDeviceData},
+     RunDeviceData},
     {"props", "FILE OBJECT[,OBJECT...] [--events] [--set NAME=TEXT]... [--save OUT] [--grab PNG] [--locale ru_RU] "
               "[--units cm|in|px|chars]",
      "list the object inspector's rows for the objects (the events with --events), sub-rows one level deep: level, "
@@ -221,11 +212,11 @@ const Command kCommands[] = {
      "first, a refused value printing its message and exiting 2 with nothing saved; --save writes the report to "
      "OUT, --grab a picture of the inspector (198 x 474) to PNG; numbers in the C locale unless --locale ru_RU; "
      "lengths in the designer's units with --units (paper sizes and margins from millimetres), as stored without it",
-     kAnyArguments, RunProps, true, true},
+     RunProps, true, true},
     {"tree", "FILE",
      "print the designer's report tree of FILE, two blanks a level: name, class, and for bands and views Left, "
      "Top, Width and Height with two decimals",
-     1, RunTree, true, true},
+     RunTree, true, true},
     {"design", "FILE|--new [--csv-db NAME=FILE]... [--page N] [--scale S] [--tab N] [--units cm|in|px|chars] "
                "[--size WxH] [--select NAME,...] [--do ACTION]... [--dialog CLASS | --wizard CLASS] "
                "[--in-dialog ACTION]... [--answer ok|cancel] [--save OUT.zi3] [--grab PNG] [--state] [--password P]",
@@ -242,41 +233,33 @@ const Command kCommands[] = {
      "ITEM\") and ending with --answer (cancel by default); --state prints \"scale=S units=U page=NAME\", --save writes the report to "
      "OUT, --grab the whole window to PNG; with none of the three the window stays open for a person; the "
      "window's settings are stored on closing; errors exit 2",
-     kAnyArguments, RunDesign, true, true},
+     RunDesign, true, true},
     {"syntax", "--lang L FILE [--grab PNG]",
      "print each line of FILE and under it the class code of each character as the script editor colours it "
      "(1 text, 3 blank or comment, 4 keyword, 5 string, 6 number; characters below code 32 unchanged); --grab "
      "draws the editor showing FILE at 640 x 480 into PNG; an unknown language exits 2",
-     kAnyArguments, RunSyntax, true, true},
+     RunSyntax, true, true},
 };
 
-// Every command's synopsis and summary; docs/tools/rptool.md shows the same synopses (a test holds them).
-void PrintUsage(FILE* out)
+// The tool's usage: every command's synopsis (docs/tools/rptool.md shows the same, a test holds
+// them) and, for --help, each command's summary.
+daxcli::Usage ToolUsage()
 {
-    std::fprintf(out, "usage: rptool COMMAND ARGUMENTS...\n\ncommands:\n");
+    daxcli::Usage usage{"rptool", {}, "commands:\n"};
     for (const Command& command : kCommands) {
-        if (*command.arguments == '\0')
-            std::fprintf(out, "  %s\n      %s\n", command.name, command.summary);
-        else
-            std::fprintf(out, "  %s %s\n      %s\n", command.name, command.arguments, command.summary);
+        usage.synopsis += usage.synopsis.empty() ? "usage: " : "       ";
+        usage.synopsis += std::string("rptool ") + command.name;
+        if (*command.arguments != '\0')
+            usage.synopsis += std::string(" ") + command.arguments;
+        usage.synopsis += '\n';
+        usage.details += std::string("  ") + command.name + "\n      " + command.summary + "\n";
     }
+    usage.details += "\n`rptool COMMAND --help` prints the command's synopsis and summary.\n";
+    return usage;
 }
 
-int Usage()
-{
-    PrintUsage(stderr);
-    return kExitUsage;
-}
-
-// The synopsis of one command.
-int UsageOf(const Command& command)
-{
-    if (*command.arguments == '\0')
-        std::fprintf(stderr, "usage: rptool %s\n", command.name);
-    else
-        std::fprintf(stderr, "usage: rptool %s %s\n", command.name, command.arguments);
-    return kExitUsage;
-}
+// Starts the application the running command needs; set by main until it has run.
+std::function<void()> startApplication;
 
 // Without a display the drawing commands run on the offscreen platform.
 void ChooseOffscreenWithoutDisplay()
@@ -290,41 +273,56 @@ void ChooseOffscreenWithoutDisplay()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return Usage();
-    const std::string name = argv[1];
-    if (argc == 2 && (name == "--help" || name == "-h")) {
-        PrintUsage(stdout);
-        return kExitDone;
-    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    daxcli::CommandLine line = daxcli::ReadCommandLine(args, {}, daxcli::OperandPlace::AfterOptions);
+    line.ExpectOperands(1, args.size());
+    if (const auto ended = daxcli::Answer(line, ToolUsage()))
+        return *ended;
+    const std::string& name = line.operands.front();
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;
-        if (command.argumentCount != kAnyArguments && argc - 2 != command.argumentCount)
-            return Usage();
-        // The command's arguments are its own: Qt sees only the program's name.
+        // The command's arguments are its own: Qt sees only the program's name. The
+        // application starts once the command has read them (StartCommandApplication), so
+        // that its help and its mistakes come without a word of Qt's.
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments.append(QString::fromLocal8Bit(argv[i]));
         daxcli::ProgramNameOnly qtArguments(argv[0]);
         std::unique_ptr<QGuiApplication> application;
-        if (command.widgets) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
-        } else if (command.drawing) {
-            ChooseOffscreenWithoutDisplay();
-            application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
-        }
-        return command.run(arguments);
+        startApplication = [&] {
+            if (command.widgets) {
+                ChooseOffscreenWithoutDisplay();
+                application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
+            } else if (command.drawing) {
+                ChooseOffscreenWithoutDisplay();
+                application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
+            }
+        };
+        const int status = command.run(arguments);
+        startApplication = nullptr;
+        return status;
     }
-    std::fprintf(stderr, "rptool: unknown command \"%s\"\n", name.c_str());
-    return Usage();
+    return daxcli::AnswerMistake(ToolUsage(), "unknown command \"" + name + "\"");
 }
 
-int CommandUsage(const char* name)
+daxcli::Usage CommandUsage(const char* name)
 {
-    for (const Command& command : kCommands)
-        if (std::string_view(name) == command.name)
-            return UsageOf(command);
-    return Usage();
+    for (const Command& command : kCommands) {
+        if (std::string_view(name) != command.name)
+            continue;
+        std::string synopsis = std::string("usage: rptool ") + command.name;
+        if (*command.arguments != '\0')
+            synopsis += std::string(" ") + command.arguments;
+        return {std::string("rptool ") + command.name, synopsis + "\n", std::string(command.summary) + "\n"};
+    }
+    return ToolUsage();
+}
+
+void StartCommandApplication()
+{
+    if (startApplication) {
+        startApplication();
+        startApplication = nullptr;
+    }
 }

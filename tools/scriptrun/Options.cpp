@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-const char* const kScriptRunUsage =
+const char* const kScriptRunSynopsis =
     "usage: scriptrun [--lang L] [--parse-only] [--locale C|ru_RU] [--answers FILE] [--timeout S]\n"
     "                 [--memory-limit SIZE] [--allow-files DIR]... FILE|-\n";
 
@@ -74,7 +74,7 @@ QString Q(const std::string& text)
 
 } // namespace
 
-bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error)
+bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error, bool& help)
 {
     std::vector<std::string> args;
     for (const QString& argument : arguments)
@@ -121,25 +121,19 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
          }},
     };
     // Options and the one script file in any order; "-" is the file standard input.
-    bool haveFile = false;
-    for (size_t position = 0;;) {
-        if (const Result failure = daxcli::ParseOptions(args, position, table, true)) {
-            error = Q(*failure);
-            return false;
-        }
-        if (position >= args.size())
-            break;
-        if (haveFile) {
-            error = QStringLiteral("one script file only");
-            return false;
-        }
-        options.scriptFile = Q(args[position++]);
-        haveFile = true;
-    }
-    if (!haveFile) {
-        error = QStringLiteral("no script file");
+    const daxcli::CommandLine line = daxcli::ReadCommandLine(args, table);
+    help = line.help;
+    if (line.help)
+        return false;
+    if (line.mistake) {
+        error = Q(*line.mistake);
         return false;
     }
+    if (line.operands.size() != 1) {
+        error = line.operands.empty() ? QStringLiteral("no script file") : QStringLiteral("one script file only");
+        return false;
+    }
+    options.scriptFile = Q(line.operands.front());
     options.language = Q(language);
     return true;
 }

@@ -21,12 +21,13 @@ struct ScriptRunOptions {
     QString scriptFile;    // "-" is standard input
 };
 
-// Reads the arguments (without the program name). On a usage error returns false with the
-// reason in error.
-bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error);
+// Reads the arguments (without the program name). Returns false when --help or -h came (help
+// set) and on a usage error (the reason in error).
+bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error, bool& help);
 
 // The language a script file is written in, by its extension: .pas RireroRidoze, .cpp
 // R++Idirud, .js JScript, .vb ZuvivUradur (any letter case); empty when unknown.
 QString LanguageOfFile(const QString& fileName);
 
-extern const char* const kScriptRunUsage;
+// The synopsis of the usage that --help and usage errors print.
+extern const char* const kScriptRunSynopsis;

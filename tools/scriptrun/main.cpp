@@ -4,9 +4,9 @@
 // --answers FILE, one a line in the order they come (see ScriptedUi.h); a prompt with no answer
 // left is a run-time error. The script touches no file except inside the folders given with
 // --allow-files, and holds at most --memory-limit in memory (EOutOfMemory past it; the
-// engine's default limit without the option). Exit status: 0 done, 1 usage error or
-// unreadable file, 2 compile error or a failure of the engine (unknown language, unreadable
-// unit), 3 uncaught run-time error or an error in an event handler ("ClassName: message" on
+// engine's default limit without the option). Exit status: 0 done, 1 unreadable file, 2 usage
+// error, compile error or a failure of the engine (unknown language, unreadable unit), 3
+// uncaught run-time error or an error in an event handler ("ClassName: message" on
 // standard error), 4 terminated by --timeout (compiling included). Compile errors go to standard error as "FILE:row:col:
 // message" (FILE is the unit the error lies in) or "FILE: message".
 
@@ -49,10 +49,15 @@ namespace {
 // Bytes a script file may have: its text is bounded in characters, UTF-8 takes up to 4 bytes.
 constexpr qint64 kMaxScriptBytes = qint64{kScMaxSourceLength} * 4;
 
+// The statuses of a script's own end; the others are the tools' (CommandLine.h).
+constexpr int kExitUncaughtError = 3; // an error the script did not catch, or one in an event handler
+constexpr int kExitTerminated = 4;    // --timeout ended it
+
+const daxcli::Usage kUsage{"scriptrun", kScriptRunSynopsis, {}};
+
 void PrintError(const QString& text)
 {
-    const std::string bytes = text.toStdString() + "\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    daxcli::PrintLine(stderr, text);
 }
 
 // "ClassName: message" of an uncaught error. Nothing is allocated here: the script may have
@@ -104,10 +109,9 @@ TscGetUnitEvent UnitsFrom(const QString& folder)
 }
 
 // ShowMessage prints the text as one line of standard output.
-void PrintLine(const QString& text)
+void PrintMessage(const QString& text)
 {
-    const std::string line = text.toStdString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    daxcli::PrintLine(stdout, text);
     std::fflush(stdout);
 }
 
@@ -125,7 +129,7 @@ public:
             FFired = true;
             FScript.RequestTerminate();
             if (!FDone.wait_for(lock, std::chrono::seconds(2), [this] { return FFinished; }))
-                ::_exit(kTerminated);
+                ::_exit(kExitTerminated);
         });
     }
     ~Watchdog()
@@ -138,8 +142,6 @@ public:
         FThread.join();
     }
     bool Fired() const { return FFired; }
-
-    static constexpr int kTerminated = 4;
 
 private:
     TscScript& FScript;
@@ -164,7 +166,7 @@ int RunScript(const ScriptRunOptions& options, const QStringList& answers, const
               const QString& unitFolder)
 {
     ScriptedUi ui(answers);
-    ui.OnMessage = PrintLine;
+    ui.OnMessage = PrintMessage;
     ReportServices::SetUi(&ui);
     struct UiBack {
         ~UiBack() { ReportServices::SetUi(nullptr); }
@@ -191,31 +193,31 @@ int RunScript(const ScriptRunOptions& options, const QStringList& answers, const
     if (options.timeoutSeconds)
         watchdog.emplace(script, *options.timeoutSeconds);
     const auto terminated = [&] { return watchdog && watchdog->Fired(); };
-    int status = 0;
+    int status = daxcli::kExitDone;
     try {
         script.AddRTTI();
         if (!script.Compile()) {
             if (terminated())
-                return Watchdog::kTerminated;
+                return kExitTerminated;
             const QString where = script.ErrorUnit.isEmpty() ? options.scriptFile : script.ErrorUnit;
             PrintError(where + QLatin1Char(':') + script.ErrorPos + QStringLiteral(": ") + script.ErrorMsg);
-            return 2;
+            return daxcli::kExitRefused;
         }
     } catch (const platform::Exception& failure) {
         PrintError(options.scriptFile + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
-        return 2;
+        return daxcli::kExitRefused;
     }
     if (terminated())
-        return Watchdog::kTerminated;
+        return kExitTerminated;
     try {
         script.Execute();
     } catch (const std::exception& failure) {
         PrintUncaught(ScriptErrorClassName(failure), failure.what());
-        status = 3;
+        status = kExitUncaughtError;
     }
     if (handlerFailed)
-        status = 3;
-    return terminated() ? Watchdog::kTerminated : status;
+        status = kExitUncaughtError;
+    return terminated() ? kExitTerminated : status;
 }
 
 
@@ -233,40 +235,37 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(QuietQtMessages);
-    // Forms and drawing work without a display, and nothing ever appears on one.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     ScriptRunOptions options;
     QString error;
-    if (!ParseScriptRunOptions(arguments, options, error)) {
-        PrintError(QStringLiteral("scriptrun: ") + error);
-        std::fputs(kScriptRunUsage, stderr);
-        return 1;
-    }
+    bool help = false;
+    if (!ParseScriptRunOptions(arguments, options, error, help))
+        return help ? daxcli::AnswerHelp(kUsage) : daxcli::AnswerMistake(kUsage, error.toStdString());
     const bool fromStdin = options.scriptFile == QLatin1String("-");
     QString language = options.language;
     if (language.isEmpty())
         language = fromStdin ? QStringLiteral("RireroRidoze") : LanguageOfFile(options.scriptFile);
     if (language.isEmpty()) {
-        PrintError(QStringLiteral("scriptrun: ") + options.scriptFile +
-                   QStringLiteral(": unknown extension (use .pas, .cpp, .js, .vb or --lang)"));
-        return 1;
+        const QString mistake = options.scriptFile + QStringLiteral(": unknown extension (use .pas, .cpp, .js, .vb or --lang)");
+        return daxcli::AnswerMistake(kUsage, mistake.toStdString());
     }
+    // Forms and drawing work without a display, and nothing ever appears on one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     QByteArray bytes;
     QString reason;
     if (!ReadScript(options.scriptFile, bytes, reason)) {
         PrintError(QStringLiteral("scriptrun: cannot read ") + options.scriptFile + QStringLiteral(": ") + reason);
-        return 1;
+        return daxcli::kExitFailure;
     }
 
     QStringList answers;
     if (!options.answersFile.isEmpty() && !ScriptedUi::ReadAnswers(options.answersFile, answers, reason)) {
         PrintError(QStringLiteral("scriptrun: cannot read ") + options.answersFile + QStringLiteral(": ") + reason);
-        return 1;
+        return daxcli::kExitFailure;
     }
 
     InitScriptLanguages();
@@ -281,11 +280,11 @@ int main(int argc, char** argv)
         if (!parser.MakeILScript(ScriptTextFromBytes(bytes))) {
             const QString where = parser.ErrorUnit().isEmpty() ? options.scriptFile : parser.ErrorUnit();
             PrintError(where + QLatin1Char(':') + parser.ErrorPos() + QStringLiteral(": ") + parser.ErrorMsg());
-            return 2;
+            return daxcli::kExitRefused;
         }
     } catch (const platform::Exception& failure) {
         PrintError(options.scriptFile + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
-        return 2;
+        return daxcli::kExitRefused;
     }
-    return 0;
+    return daxcli::kExitDone;
 }

@@ -4,6 +4,8 @@
 // cells ends with one more field: "red" when the whole row is red (its check word does not
 // match), "red from N" when cells N (counted from 1) to the end are. A file the loader refuses
 // prints the loader's text and exits with 1.
+#include "CommandLine.h"
+
 #include "device/Daxhelper.h"
 #include "platform/Exceptions.h"
 #include "presentation/ArchiveTables.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-const char* const kUsage = "usage: dax-tables FILE.daxdat\n";
+const daxcli::Usage kUsage{"dax-tables", "usage: dax-tables FILE.daxdat\n", {}};
 
 // The archive pages in the order of the device frame, and the sub-tabs of each.
 struct Page {
@@ -101,19 +103,18 @@ void PrintTables(DaxHelper& helper)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(1, 1);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
     try {
         DaxHelper helper;
-        helper.SetLogCallback(
-            [](const std::string& text, TInteractContainer*) { std::fprintf(stderr, "%s\n", text.c_str()); });
-        helper.LoadDataFile(argv[1]);
+        helper.SetLogCallback([](const std::string& text, TInteractContainer*) { daxcli::PrintLine(stderr, text); });
+        helper.LoadDataFile(line.operands.front());
         PrintTables(helper);
-        return 0;
+        return daxcli::kExitDone;
     } catch (const platform::Exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        daxcli::PrintLine(stderr, e.what());
+        return daxcli::kExitFailure;
     }
 }

@@ -194,14 +194,14 @@ TEST(RptoolDesignNew, RefusedOptions)
         const char* error; // part of stderr
     };
     const Case cases[] = {
-        {"new with a file", {"--new", "x.zi3"}, 1, ""},
-        {"neither file nor new", {"--wizard", "TrpStdEmptyWizard"}, 1, ""},
-        {"csv without a name", {"--new", "--csv-db", "rows.csv"}, 1, "--csv-db takes NAME=FILE"},
+        {"new with a file", {"--new", "x.zi3"}, 2, "usage: rptool design"},
+        {"neither file nor new", {"--wizard", "TrpStdEmptyWizard"}, 2, "usage: rptool design"},
+        {"csv without a name", {"--new", "--csv-db", "rows.csv"}, 2, "--csv-db takes NAME=FILE"},
         {"missing csv file", {"--new", "--csv-db", "Rows=/nonexistent/rows.csv"}, 1, "/nonexistent/rows.csv"},
-        {"in-dialog without wizard or dialog", {"--new", "--in-dialog", "click OkB"}, 1, ""},
-        {"wizard with dialog", {"--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoEditorForm"}, 1,
+        {"in-dialog without wizard or dialog", {"--new", "--in-dialog", "click OkB"}, 2, "usage: rptool design"},
+        {"wizard with dialog", {"--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoEditorForm"}, 2,
          "do not go together"},
-        {"bad answer", {"--new", "--wizard", "TrpStdWizard", "--answer", "yes"}, 1, "--answer takes ok or cancel"},
+        {"bad answer", {"--new", "--wizard", "TrpStdWizard", "--answer", "yes"}, 2, "--answer takes ok or cancel"},
         {"unknown wizard", {"--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
         {"unknown control", {"--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"},
          2, "No control named NoSuchB"},

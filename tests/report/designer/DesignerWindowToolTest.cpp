@@ -136,9 +136,9 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
         {{"--dialog", "TrpNoSuchForm", "--select", "AlignMemo2"}, 2, "Unknown dialog class TrpNoSuchForm"},
         {{"--dialog", "TrpMemoEditorForm", "--select", "AlignMemo2", "--in-dialog", "click Nothing"}, 2,
          "No control named Nothing"},
-        {{"--answer", "ok"}, 1, "--in-dialog and --answer need --dialog"},
-        {{"--dialog", "TrpMemoEditorForm", "--answer", "maybe"}, 1, "--answer takes ok or cancel"},
-        {{"--dialog"}, 1, "--dialog needs a value"},
+        {{"--answer", "ok"}, 2, "--in-dialog and --answer need --dialog"},
+        {{"--dialog", "TrpMemoEditorForm", "--answer", "maybe"}, 2, "--answer takes ok or cancel"},
+        {{"--dialog"}, 2, "--dialog needs a value"},
     };
     for (const auto& error : errors) {
         const ToolRun run = Rptool(QStringList{QStringLiteral("design"), views} + error.arguments, home.path());

@@ -731,7 +731,8 @@ TEST(RptoolDesignSettingsDialogs, PageSettingsTurnThePageAndBadActionsFail)
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("No control named NoSuchB"))) << unknown.err.toStdString();
     const ToolRun orphan = Rptool({QStringLiteral("design"), views, QStringLiteral("--answer"), QStringLiteral("ok")},
                                   home.path());
-    EXPECT_EQ(orphan.exitCode, 1);
+    EXPECT_EQ(orphan.exitCode, 2);
+    EXPECT_TRUE(orphan.err.contains(QStringLiteral("usage: rptool design"))) << orphan.err.toStdString();
 }
 
 } // namespace

@@ -799,7 +799,7 @@ TEST(RptoolUnits, PropsShowsLengthsInTheUnitsAsked)
     EXPECT_EQ(run({QStringLiteral("props"), views, QStringLiteral("AlignMemo2"), QStringLiteral("--units"),
                    QStringLiteral("mm")})
                   .first,
-              1);
+              2);
 }
 
 } // namespace

@@ -609,15 +609,16 @@ TEST_F(RptoolZp3, BadFilesAndUsage)
     run = Run({"zp3-dump", Temp("missing.zp3")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(QString::fromStdString(run.err).startsWith(u"Cannot open file")) << run.err;
+    // Wrong command lines exit 2; a page the report does not have is no usage error.
     run = Run({"zp3-render", kTwoPages.toStdString(), "--page", "0", "--out", Temp("p.png")});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     run = Run({"zp3-render", kTwoPages.toStdString(), "--page", "3", "--out", Temp("p.png")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(QString::fromStdString(run.err).endsWith(u"The prepared report has no page 3.\n")) << run.err;
     run = Run({"zp3-info"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     run = Run({"zp3-text", kTwoPages.toStdString(), "--colour", "red"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
 }
 
 } // namespace

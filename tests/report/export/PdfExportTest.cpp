@@ -784,8 +784,9 @@ TEST(RptoolExport, ErrorsAndExitCodes)
                                  "--out", out});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(missing.err.empty());
-    EXPECT_EQ(Rptool({"export", zp3, "--format", "pdf", "--out", out, "--bogus"}).status, 1);
-    EXPECT_EQ(Rptool({"export", zp3, "--format", "doc", "--out", out}).status, 1);
+    // Wrong command lines exit 2, as a refused input does.
+    EXPECT_EQ(Rptool({"export", zp3, "--format", "pdf", "--out", out, "--bogus"}).status, 2);
+    EXPECT_EQ(Rptool({"export", zp3, "--format", "doc", "--out", out}).status, 2);
     const auto badValue = Rptool({"export", zp3, "--format", "pdf", "--out", out, "--set", "Quality=abc"});
     EXPECT_EQ(badValue.status, 2);
     EXPECT_FALSE(badValue.err.empty());

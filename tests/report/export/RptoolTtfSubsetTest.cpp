@@ -111,7 +111,7 @@ TEST(TrueTypeRptool, RefusedFontsAndWrongArguments)
          {std::vector<std::string>{cut, "abc"}, {cut, "abc", out, "--index"}, {cut, "abc", out, "--index", "-1"},
           {cut, "abc", out, "--face", "1"}}) {
         const auto usage = Rptool(wrong);
-        EXPECT_EQ(usage.status, 1) << usage.err;
+        EXPECT_EQ(usage.status, 2) << usage.err;
         EXPECT_NE(usage.err.find("ttf-subset FONT TEXT OUT [--index N]"), std::string::npos);
     }
 }

@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Golden, RptoolLayout, testing::ValuesIn(kGoldenCases));
 TEST(RptoolLayoutErrors, UsageAndMissingFile)
 {
     const ProgramRun noWidth = RunProgram({DAX_RPTOOL, "layout", "--font", "Arial", "--size", "10", "x.txt"});
-    EXPECT_EQ(noWidth.status, 1);
+    EXPECT_EQ(noWidth.status, 2);
     EXPECT_NE(noWidth.err.find("usage: rptool layout"), std::string::npos);
     const ProgramRun badSize =
         RunProgram({DAX_RPTOOL, "layout", "--font", "Arial", "--size", "0", "--width", "10", "x.txt"});
-    EXPECT_EQ(badSize.status, 1);
+    EXPECT_EQ(badSize.status, 2);
     EXPECT_NE(badSize.err.find("--size: expected a number from 1 to 1000, got \"0\""), std::string::npos);
     const ProgramRun missing =
         RunProgram({DAX_RPTOOL, "layout", "--font", "Arial", "--size", "10", "--width", "10", "/nonexistent/x.txt"});

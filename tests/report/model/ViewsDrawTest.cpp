@@ -517,9 +517,11 @@ TEST(RenderDesign, DrawsTheViewsReportIntoAPng)
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(tool.readAllStandardError().contains("The report has no report page 2."));
+    // A wrong command line exits 2 with the command's synopsis.
     tool.start(QStringLiteral(DAX_RPTOOL), {QStringLiteral("render-design"), QStringLiteral("x.zi3")});
     ASSERT_TRUE(tool.waitForFinished(60000));
-    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("usage: rptool render-design FILE --page N --out PNG"));
 }
 
 TEST_F(ViewsDraw, DialogComponentIsARaisedSquareWithItsName)

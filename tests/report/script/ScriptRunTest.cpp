@@ -62,9 +62,11 @@ TEST_F(ScriptRun, LanguageComesFromTheExtensionOrTheOption)
     EXPECT_EQ(Run({"--parse-only", "OK.PAS"}).status, 0);
 
     Write(QStringLiteral("script.txt"), "x = 1");
+    // The command line must name the language: a usage error.
     const ProgramRun unknown = Run({"--parse-only", "script.txt"});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "scriptrun: script.txt: unknown extension (use .pas, .cpp, .js, .vb or --lang)\n");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find("usage: scriptrun ")),
+              "scriptrun: script.txt: unknown extension (use .pas, .cpp, .js, .vb or --lang)\n");
     EXPECT_EQ(Run({"--parse-only", "--lang", "jscript", "script.txt"}).status, 0);
     const ProgramRun wrong = Run({"--parse-only", "--lang", "RIRERORIDOZE", "script.txt"});
     EXPECT_EQ(wrong.status, 2);
@@ -121,7 +123,7 @@ TEST_F(ScriptRun, UnitsComeFromTheScriptsFolderOnly)
     EXPECT_EQ(Run({"--parse-only", "sub/good.pas"}).status, 0);
 }
 
-TEST_F(ScriptRun, UsageErrorsAndUnreadableFilesExitWithOne)
+TEST_F(ScriptRun, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
 {
     const char* const kMemoryLimitUsage =
         "scriptrun: --memory-limit needs a size from 1M to 1024G (bytes, or a number with K, M or G)";
@@ -144,13 +146,17 @@ TEST_F(ScriptRun, UsageErrorsAndUnreadableFilesExitWithOne)
         {{"--memory-limit", "2000G", "t.pas"}, kMemoryLimitUsage},
         {{"--memory-limit", "-5M", "t.pas"}, kMemoryLimitUsage},
         {{"--memory-limit", "M", "t.pas"}, kMemoryLimitUsage},
-        {{"absent.pas"}, "scriptrun: cannot read absent.pas: No such file or directory"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Run(c.arguments);
-        EXPECT_EQ(run.status, 1) << c.firstLine;
+        EXPECT_EQ(run.status, 2) << c.firstLine;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        EXPECT_NE(run.err.find("\nusage: scriptrun "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
     }
+    const ProgramRun absent = Run({"absent.pas"});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err, "scriptrun: cannot read absent.pas: No such file or directory\n");
     Write(QStringLiteral("answers.txt"), "Yes\n");
     EXPECT_EQ(Run({"--parse-only", "--locale", "ru_RU", "--timeout", "2.5", "--answers", "answers.txt", "--allow-files", ".",
                    "--memory-limit", "3g", "t.pas"})

@@ -1,0 +1,140 @@
+// Wrong command lines of every rptool command: each is refused before any file is read or
+// written, with nothing on standard output, the usage exit status, and a message that names
+// the mistake or shows the command's synopsis.
+
+#include "Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRptool = DAX_RPTOOL;
+
+constexpr int kUsage = 2; // as every tool ends a wrong command line
+
+struct WrongLine {
+    std::vector<std::string> arguments; // after "rptool"; files named here do not exist
+    const char* told;                   // a text of its message on stderr
+};
+
+void PrintTo(const WrongLine& line, std::ostream* out)
+{
+    for (const std::string& argument : line.arguments)
+        *out << argument << ' ';
+}
+
+// Mostly the command's synopsis, which every refusal shows; the mistake itself where the
+// command names it.
+const WrongLine kWrongLines[] = {
+    {{}, "xml-roundtrip IN OUT"},
+    {{"frobnicate", "a"}, "unknown command \"frobnicate\""},
+    {{"xml-roundtrip", "in.xml"}, "xml-roundtrip IN OUT"},
+    {{"xml-roundtrip", "in.xml", "out.xml", "more.xml"}, "xml-roundtrip IN OUT"},
+    {{"res-get"}, "res-get NAME"},
+    {{"res-get", "a", "b"}, "res-get NAME"},
+    {{"layout", "--font", "Arial", "--size", "10", "in.txt"}, "usage: rptool layout"},
+    {{"layout", "--font", "Arial", "--size", "0", "--width", "100", "in.txt"}, "--size: expected a number from 1 to 1000, got \"0\""},
+    {{"layout", "--font", "Arial", "--size", "10", "--width", "100"}, "usage: rptool layout"},
+    {{"layout", "--font", "Arial", "--size", "10", "--width", "100", "a.txt", "b.txt"}, "usage: rptool layout"},
+    {{"layout", "--colour", "red", "in.txt"}, "unknown option \"--colour\""},
+    {{"report-roundtrip", "in.zi3"}, "usage: rptool report-roundtrip"},
+    {{"report-roundtrip", "in.zi3", "out.zi3", "--password"}, "usage: rptool report-roundtrip"},
+    {{"eval", "in.zi3"}, "eval FILE EXPR"},
+    {{"eval", "in.zi3", "1", "2"}, "eval FILE EXPR"},
+    {{"render-design", "in.zi3", "--out", "p.png"}, "usage: rptool render-design"},
+    {{"render-design", "in.zi3", "--page", "0", "--out", "p.png"}, "usage: rptool render-design"},
+    {{"render-design", "in.zi3", "--page", "1", "--out", "p.png", "--scale", "9"}, "usage: rptool render-design"},
+    {{"render-design", "a.zi3", "b.zi3", "--page", "1", "--out", "p.png"}, "usage: rptool render-design"},
+    {{"prepare", "in.zi3"}, "usage: rptool prepare"},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--csv", "Rows"}, "usage: rptool prepare"},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--var", "=1"}, "usage: rptool prepare"},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--time-limit", "0"}, "--time-limit: expected a number from 1 to 604800, got \"0\""},
+    {{"prepare", "a.zi3", "b.zi3", "--out", "o.zp3"}, "usage: rptool prepare"},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--colour"}, "usage: rptool prepare"},
+    {{"zp3-roundtrip", "in.zp3"}, "zp3-roundtrip IN OUT"},
+    {{"zp3-info"}, "zp3-info FILE"},
+    {{"zp3-info", "a.zp3", "b.zp3"}, "zp3-info FILE"},
+    {{"zp3-text"}, "usage: rptool zp3-text"},
+    {{"zp3-text", "in.zp3", "--page"}, "usage: rptool zp3-text"},
+    {{"zp3-text", "in.zp3", "--colour", "red"}, "usage: rptool zp3-text"},
+    {{"zp3-dump"}, "zp3-dump FILE"},
+    {{"zp3-render", "in.zp3", "--page", "1"}, "usage: rptool zp3-render"},
+    {{"zp3-render", "in.zp3", "--page", "x", "--out", "p.png"}, "usage: rptool zp3-render"},
+    {{"zp3-render", "in.zp3", "--page", "1", "--out", "p.png", "--scale", "0"}, "usage: rptool zp3-render"},
+    {{"export", "in.zp3", "--out", "o.pdf"}, "usage: rptool export"},
+    {{"export", "in.zp3", "--format", "doc", "--out", "o.doc"}, "usage: rptool export"},
+    {{"export", "in.zp3", "--format", "pdf"}, "usage: rptool export"},
+    {{"export", "in.zp3", "--format", "pdf", "--out", "o.pdf", "--set", "Title"}, "usage: rptool export"},
+    {{"export", "a.zp3", "b.zp3", "--format", "pdf", "--out", "o.pdf"}, "usage: rptool export"},
+    {{"printers", "x"}, "printers"},
+    {{"print"}, "usage: rptool print"},
+    {{"print", "in.zp3", "--copies", "1001"}, "usage: rptool print"},
+    {{"print", "in.zp3", "--duplex", "both"}, "usage: rptool print"},
+    {{"print", "in.zp3", "--collate", "--no-collate"}, "usage: rptool print"},
+    {{"print", "in.zp3", "--odd", "--even"}, "usage: rptool print"},
+    {{"print", "in.zp3", "--sheet"}, "usage: rptool print"},
+    {{"preview"}, "usage: rptool preview"},
+    {{"preview", "in.zp3", "--zoom", "0"}, "usage: rptool preview"},
+    {{"preview", "in.zp3", "--zoom", "2", "--whole-page"}, "usage: rptool preview"},
+    {{"preview", "in.zp3", "--outline", "--thumbnails"}, "usage: rptool preview"},
+    {{"preview", "in.zp3", "--page", "0"}, "usage: rptool preview"},
+    {{"preview", "in.zi3", "--csv", "Rows"}, "usage: rptool preview"},
+    {{"preview", "in.zi3", "--time-limit", "x"}, "--time-limit: expected a number from 1 to 604800, got \"x\""},
+    {{"ttf-subset", "f.ttf", "abc"}, "usage: rptool ttf-subset"},
+    {{"ttf-subset", "f.ttf", "abc", "o.ttf", "--index", "-1"}, "usage: rptool ttf-subset"},
+    {{"ttf-subset", "f.ttf", "abc", "o.ttf", "--colour"}, "usage: rptool ttf-subset"},
+    {{"gif-write", "in.png"}, "gif-write IN OUT.gif"},
+    {{"matrix"}, "usage: rptool matrix"},
+    {{"matrix", "in.zp3", "--set", "EmptyLines"}, "usage: rptool matrix"},
+    {{"matrix", "a.zp3", "b.zp3"}, "usage: rptool matrix"},
+    {{"device-data", "d.daxdat", "--type", "0", "--from", "2024-05-01"}, "usage: rptool device-data"},
+    {{"device-data", "d.daxdat", "--type", "0", "--from", "2024-05-01", "--to", "2024-05-31", "--channels", "X"},
+     "usage: rptool device-data"},
+    {{"props", "in.zi3"}, "usage: rptool props"},
+    {{"props", "in.zi3", "Memo1", "--colour"}, "usage: rptool props"},
+    {{"tree"}, "tree FILE"},
+    {{"tree", "a.zi3", "b.zi3"}, "tree FILE"},
+    {{"design", "a.zi3", "b.zi3"}, "usage: rptool design"},
+    {{"design", "--new", "in.zi3"}, "usage: rptool design"},
+    {{"design", "in.zi3", "--page", "-1"}, "usage: rptool design"},
+    {{"design", "in.zi3", "--size", "0x600"}, "usage: rptool design"},
+    {{"design", "in.zi3", "--colour"}, "usage: rptool design"},
+    {{"design", "in.zi3", "--dialog"}, "--dialog needs a value"},
+    {{"design", "in.zi3", "--dialog", "TrpMemoView", "--answer", "yes"}, "--answer takes ok or cancel, not yes"},
+    {{"design", "in.zi3", "--in-dialog", "click OkB"}, "--in-dialog and --answer need --dialog"},
+    {{"design", "--new", "--csv-db", "Rows"}, "--csv-db takes NAME=FILE, not Rows"},
+    {{"design", "--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoView"}, "--wizard and --dialog do not go together"},
+    {{"syntax", "in.pas"}, "usage: rptool syntax"},
+    {{"syntax", "--lang", "JScript"}, "usage: rptool syntax"},
+    {{"syntax", "--lang", "JScript", "a.js", "b.js"}, "usage: rptool syntax"},
+};
+
+class RptoolWrongLine : public testing::TestWithParam<WrongLine> {};
+
+TEST_P(RptoolWrongLine, IsRefusedWithItsMessageAndNothingDone)
+{
+    // Run where the named files would be written, so that any file written shows.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const testsupport::ProgramRun run = testsupport::RunProgram(argv);
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(home);
+    EXPECT_EQ(run.status, kUsage) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolWrongLine, testing::ValuesIn(kWrongLines));
+
+} // namespace

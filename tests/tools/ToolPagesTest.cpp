@@ -1,0 +1,242 @@
+// Every tool under tools/ answers its command line alike, and its page in docs/tools holds what
+// it answers: `--help` and `-h` print the usage on standard output with exit status 0; a wrong
+// option prints the mistake and the synopsis on standard error with exit status 2; the page's
+// "## Synopsis" block is the help's synopsis, without the "usage: " that starts it (the lines
+// that continue it stand as many blanks further left). Each rptool command answers the same
+// way, and its section on the page shows its synopsis.
+
+#include "Subprocess.h"
+#include "TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Lines;
+using testsupport::ProgramRun;
+using testsupport::RunProgram;
+
+const std::string kPages = DAX_TOOL_PAGES;
+const std::string kSources = DAX_TOOL_SOURCES;
+const std::string kUsagePrefix = "usage: ";
+const std::string kContinuation(kUsagePrefix.size(), ' ');
+
+struct Tool {
+    const char* name; // the program's and its page's name
+    const char* path;
+};
+
+void PrintTo(const Tool& tool, std::ostream* out)
+{
+    *out << tool.name;
+}
+
+const Tool kTools[] = {
+    {"dax-sim", DAX_DAXSIM},
+    {"daxprobe", DAX_DAXPROBE},
+    {"rptool", DAX_RPTOOL},
+    {"scriptrun", DAX_SCRIPTRUN},
+    {"app-screens", DAX_APP_SCREENS},
+    {"dax-tables", DAX_TABLES},
+    {"dax-bindings-dump", DAX_BINDINGS_DUMP},
+    {"controls-demo", DAX_CONTROLS_DEMO},
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << path;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The lines of the help up to its first empty line: the synopsis.
+std::vector<std::string> SynopsisOfHelp(const std::string& help)
+{
+    std::vector<std::string> synopsis;
+    for (const std::string& line : Lines(help)) {
+        if (line.empty())
+            break;
+        synopsis.push_back(line);
+    }
+    return synopsis;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    return text;
+}
+
+// The synopsis as a page shows it: "usage: " off the first line, as many blanks off the rest.
+std::vector<std::string> AsOnThePage(const std::vector<std::string>& synopsis)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < synopsis.size(); ++i) {
+        const std::string& start = i == 0 ? kUsagePrefix : kContinuation;
+        EXPECT_EQ(synopsis[i].substr(0, start.size()), start) << "line " << i + 1 << " of the help's synopsis";
+        lines.push_back(synopsis[i].substr(std::min(start.size(), synopsis[i].size())));
+    }
+    return lines;
+}
+
+// The fenced block under the page's "## Synopsis".
+std::vector<std::string> SynopsisOfPage(const std::vector<std::string>& page)
+{
+    std::vector<std::string> block;
+    bool inSection = false;
+    bool inBlock = false;
+    for (const std::string& line : page) {
+        if (line.rfind("## ", 0) == 0) {
+            inSection = line == "## Synopsis";
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (line.rfind("```", 0) == 0) {
+            if (inBlock)
+                break;
+            inBlock = true;
+            continue;
+        }
+        if (inBlock)
+            block.push_back(line);
+    }
+    return block;
+}
+
+// Blanks folded to one, none at the ends.
+std::string Folded(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+size_t Indent(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? line.size() : first;
+}
+
+class ToolPage : public testing::TestWithParam<Tool> {
+protected:
+    std::vector<std::string> Page() const { return Lines(ReadText(kPages + "/" + GetParam().name + ".md")); }
+    ProgramRun Run(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), GetParam().path);
+        return RunProgram(arguments);
+    }
+};
+
+TEST_P(ToolPage, HelpComesOnStandardOutputAndThePageHoldsItsSynopsis)
+{
+    const ProgramRun help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    const ProgramRun h = Run({"-h"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out, help.out);
+    const std::vector<std::string> synopsis = SynopsisOfHelp(help.out);
+    ASSERT_FALSE(synopsis.empty()) << help.out;
+    EXPECT_EQ(SynopsisOfPage(Page()), AsOnThePage(synopsis)) << "docs/tools/" << GetParam().name << ".md";
+}
+
+TEST_P(ToolPage, AWrongOptionIsToldWithTheSynopsis)
+{
+    const std::string synopsis = Joined(SynopsisOfHelp(Run({"--help"}).out));
+    const ProgramRun wrong = Run({"--no-such-option"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, std::string(GetParam().name) + ": unknown option \"--no-such-option\"\n" + synopsis);
+}
+
+// An indented line of the page that begins with the tool's name (and the deeper-indented lines
+// that continue it) is a synopsis: one of the help's.
+TEST_P(ToolPage, EverySynopsisOnThePageIsTheTools)
+{
+    std::set<std::string> known;
+    for (const std::string& line : AsOnThePage(SynopsisOfHelp(Run({"--help"}).out)))
+        known.insert(Folded(line));
+    const std::vector<std::string> page = Page();
+    const std::string start = std::string("    ") + GetParam().name + " ";
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i].rfind(start, 0) != 0)
+            continue;
+        std::string synopsis = page[i];
+        const size_t first = i;
+        while (i + 1 < page.size() && Indent(page[i + 1]) > 4 && Indent(page[i + 1]) < page[i + 1].size())
+            synopsis += ' ' + page[++i];
+        EXPECT_TRUE(known.contains(Folded(synopsis))) << "line " << first + 1 << ": " << Folded(synopsis);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, ToolPage, testing::ValuesIn(kTools));
+
+// Every program built under tools/ is one of the tools above, and has its page.
+TEST(ToolPages, EveryToolHasItsPage)
+{
+    std::set<std::string> listed;
+    for (const Tool& tool : kTools)
+        listed.insert(tool.name);
+    const std::regex program(R"(add_executable\(\s*([A-Za-z0-9_-]+))");
+    std::set<std::string> built;
+    for (const auto& entry : std::filesystem::directory_iterator(kSources)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string lists = ReadText((entry.path() / "CMakeLists.txt").string());
+        for (auto m = std::sregex_iterator(lists.begin(), lists.end(), program); m != std::sregex_iterator(); ++m)
+            built.insert((*m)[1]);
+    }
+    EXPECT_EQ(built, listed);
+    for (const std::string& name : built)
+        EXPECT_TRUE(std::filesystem::is_regular_file(kPages + "/" + name + ".md")) << name;
+}
+
+// Each rptool command: its own help and mistakes, and one section of the page with its synopsis.
+TEST(RptoolCommands, AnswerAsTheToolDoesAndEachHasItsSectionOnThePage)
+{
+    const std::vector<std::string> synopses = AsOnThePage(SynopsisOfHelp(RunProgram({DAX_RPTOOL, "--help"}).out));
+    ASSERT_GT(synopses.size(), 20u);
+    std::map<std::string, int> sections;
+    for (const std::string& line : Lines(ReadText(kPages + "/rptool.md")))
+        if (line.rfind("    rptool ", 0) == 0)
+            ++sections[line.substr(11, line.find(' ', 11) - 11)];
+    for (const std::string& synopsis : synopses) {
+        const std::string command = synopsis.substr(7, synopsis.find(' ', 7) - 7);
+        SCOPED_TRACE(command);
+        const ProgramRun help = RunProgram({DAX_RPTOOL, command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(SynopsisOfHelp(help.out), std::vector<std::string>{kUsagePrefix + synopsis});
+        const ProgramRun wrong = RunProgram({DAX_RPTOOL, command, "--no-such-option"});
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, "rptool " + command + ": unknown option \"--no-such-option\"\n" + kUsagePrefix + synopsis + "\n");
+        EXPECT_EQ(sections[command], 1) << "one synopsis of " << command << " in docs/tools/rptool.md";
+    }
+}
+
+} // namespace

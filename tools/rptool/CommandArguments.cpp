@@ -1,0 +1,78 @@
+#include "CommandArguments.h"
+
+#include "report/model/rpClass_report.h"
+
+std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
+                                 QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
+{
+    daxcli::CommandLine line = daxcli::ReadCommandLine(daxcli::Utf8Arguments(arguments), options);
+    line.ExpectOperands(least, most);
+    if (const auto ended = daxcli::Answer(line, CommandUsage(name)))
+        return ended;
+    operands = daxcli::QtTexts(line.operands);
+    if (read != nullptr)
+        *read = std::move(line);
+    StartCommandApplication();
+    return std::nullopt;
+}
+
+std::optional<int> ReadOperands(const char* name, const QStringList& arguments, QStringList& operands, size_t count)
+{
+    return ReadArguments(name, arguments, {}, operands, count, count);
+}
+
+void PrintErrors(const QStringList& errors)
+{
+    for (const QString& error : errors) {
+        for (const QString& line : error.split(QStringLiteral("\r\n")))
+            PrintLine(stderr, line);
+    }
+}
+
+int LoadReportSilently(TrpReport& report, const QString& fileName)
+{
+    report.EngineOptions().NewSilentMode = simSilent;
+    try {
+        report.LoadFromFile(fileName);
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
+    }
+    if (!report.Errors().isEmpty()) {
+        PrintErrors(report.Errors());
+        return kExitRefused;
+    }
+    return kExitDone;
+}
+
+int WrongArguments(const char* name, std::string_view mistake)
+{
+    return daxcli::AnswerMistake(CommandUsage(name), mistake);
+}
+
+daxcli::Option Assignments(std::string option, std::string shape, QStringList& target)
+{
+    const std::string what = option;
+    return {std::move(option), true, [what, shape, &target](const std::string& value) -> std::optional<std::string> {
+                const size_t equals = value.find('=');
+                if (equals == std::string::npos || equals == 0)
+                    return what + ": expected " + shape + ", got \"" + value + "\"";
+                target.append(QString::fromStdString(value));
+                return std::nullopt;
+            }};
+}
+
+std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments)
+{
+    std::vector<std::pair<QString, QString>> split;
+    for (const QString& text : assignments) {
+        const qsizetype equals = text.indexOf(u'=');
+        split.emplace_back(text.left(equals), text.mid(equals + 1));
+    }
+    return split;
+}
+
+daxcli::Option ScaleOption(double& scale)
+{
+    return daxcli::Real("--scale", 0.1, 8, scale);
+}

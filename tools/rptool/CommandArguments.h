@@ -1,0 +1,62 @@
+#pragma once
+
+// How every rptool command reads its arguments: through the tools' one option table
+// (tools/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
+// command's synopsis and summary; a wrong command line prints "rptool COMMAND: <mistake>" and
+// the synopsis on standard error and ends with the usage exit status.
+
+#include "QtOptions.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The exit statuses and the printing of every command: the tools' own.
+using daxcli::kExitDone;
+using daxcli::kExitFailure;
+using daxcli::kExitRefused;
+using daxcli::PrintLine;
+
+// A report's errors on standard error, each of their lines (CR LF apart) a line.
+void PrintErrors(const QStringList& errors);
+
+class TrpReport;
+// Loads the report file into `report` with its errors neither shown nor raised: kExitDone, or
+// kExitFailure for a file that cannot be opened or read, kExitRefused for a report that loads
+// with errors, each printed.
+int LoadReportSilently(TrpReport& report, const QString& fileName);
+
+// The usage of the command NAME: "rptool NAME" in its messages, its synopsis and its summary.
+daxcli::Usage CommandUsage(const char* name);
+
+// Reads the arguments of the command NAME: the options through `options`, the other arguments
+// into `operands`, which must number from `least` to `most`; `read`, when given, receives what
+// was read (which options were given). None when the command goes on, its application started
+// (StartCommandApplication); otherwise the exit status it ends with, its help printed or its
+// mistake told. Every command reads its arguments through here before anything else.
+std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
+                                 QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read = nullptr);
+// The same for a command that takes operands only.
+std::optional<int> ReadOperands(const char* name, const QStringList& arguments, QStringList& operands, size_t count);
+
+// Starts the Qt application the running command needs (the GUI application to measure or draw
+// text, the widgets application to show windows; none otherwise), once.
+void StartCommandApplication();
+
+// A mistake found once the arguments are read (an option missing, two that exclude each other),
+// told as a wrong option is; an empty mistake shows the synopsis alone. The usage exit status.
+int WrongArguments(const char* name, std::string_view mistake = {});
+
+// NAME=VALUE, repeatable, each kept whole; a value without a name before its '=' is the mistake
+// "<option>: expected <shape>, got "<value>"".
+daxcli::Option Assignments(std::string option, std::string shape, QStringList& target);
+// The texts such an option kept, each split at its first '=' into NAME and VALUE.
+std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments);
+
+// --scale S of the commands that draw a page into a picture: 96 dots per inch times 0.1 to 8.
+// Smaller pictures would be too small to see, larger ones too large to allocate.
+daxcli::Option ScaleOption(double& scale);
