@@ -1,6 +1,12 @@
 #include "CommandArguments.h"
 
+#include "CsvDataSet.h"
+
+#include "platform/Exceptions.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpStreams.h"
+
+#include <QFile>
 
 std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
                                  QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
@@ -70,6 +76,30 @@ std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& ass
         split.emplace_back(text.left(equals), text.mid(equals + 1));
     }
     return split;
+}
+
+std::optional<int> LoadCsvDataSets(const std::vector<std::pair<QString, QString>>& files,
+                                   std::vector<std::unique_ptr<TrpCsvDataSet>>& dataSets)
+{
+    for (const auto& [name, fileName] : files) {
+        auto dataSet = std::make_unique<TrpCsvDataSet>();
+        QByteArray text;
+        try {
+            text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
+        } catch (const platform::Exception& failure) {
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitFailure;
+        }
+        try {
+            dataSet->LoadFromText(text, fileName);
+            dataSet->SetUserName(name);
+        } catch (const platform::Exception& failure) {
+            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            return kExitRefused;
+        }
+        dataSets.push_back(std::move(dataSet));
+    }
+    return std::nullopt;
 }
 
 daxcli::Option ScaleOption(double& scale)

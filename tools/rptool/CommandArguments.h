@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,6 +57,14 @@ int WrongArguments(const char* name, std::string_view mistake = {});
 daxcli::Option Assignments(std::string option, std::string shape, QStringList& target);
 // The texts such an option kept, each split at its first '=' into NAME and VALUE.
 std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments);
+
+class TrpCsvDataSet;
+// A data set of each NAME=FILE (SplitAssignments), named NAME; they are made before the report
+// loads, so that its bands find them by name. None when every file was read; otherwise the exit
+// status, the error printed: kExitFailure for a file that cannot be read, kExitRefused for one
+// that is no CSV table.
+std::optional<int> LoadCsvDataSets(const std::vector<std::pair<QString, QString>>& files,
+                                   std::vector<std::unique_ptr<TrpCsvDataSet>>& dataSets);
 
 // --scale S of the commands that draw a page into a picture: 96 dots per inch times 0.1 to 8.
 // Smaller pictures would be too small to see, larger ones too large to allocate.

@@ -102,24 +102,8 @@ int RunPrepare(const QStringList& arguments)
 
     // The data sets exist before the report loads, so that its bands find them by name.
     std::vector<std::unique_ptr<TrpCsvDataSet>> dataSets;
-    for (const auto& [name, fileName] : csvFiles) {
-        auto dataSet = std::make_unique<TrpCsvDataSet>();
-        QByteArray text;
-        try {
-            text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitFailure;
-        }
-        try {
-            dataSet->LoadFromText(text, fileName);
-            dataSet->SetUserName(name);
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitRefused;
-        }
-        dataSets.push_back(std::move(dataSet));
-    }
+    if (const auto failed = LoadCsvDataSets(csvFiles, dataSets))
+        return *failed;
 
     TrpReport report;
     if (const int loaded = LoadReportSilently(report, reportName); loaded != kExitDone)

@@ -144,24 +144,8 @@ int RunPreview(const QStringList& arguments)
     const TrpDeviceFrameExports exports;
 
     std::vector<std::unique_ptr<TrpCsvDataSet>> dataSets;
-    for (const auto& [name, fileName] : options.csv) {
-        auto dataSet = std::make_unique<TrpCsvDataSet>();
-        QByteArray text;
-        try {
-            text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitFailure;
-        }
-        try {
-            dataSet->LoadFromText(text, fileName);
-            dataSet->SetUserName(name);
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitRefused;
-        }
-        dataSets.push_back(std::move(dataSet));
-    }
+    if (const auto failed = LoadCsvDataSets(options.csv, dataSets))
+        return *failed;
 
     if (!QFileInfo(options.file).isFile() || !QFileInfo(options.file).isReadable()) {
         PrintLine(stderr, QStringLiteral("Cannot open file \"") + options.file + QStringLiteral("\"."));

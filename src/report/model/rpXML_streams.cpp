@@ -94,15 +94,19 @@ bool TrpXMLReader::FillBuffer()
     return true;
 }
 
+namespace {
+// Where the tag scanner stands; it keeps this across buffer refills.
+enum class TagScanState { Outside, InTag, InComment };
+} // namespace
+
 bool TrpXMLReader::ReadTag()
 {
-    enum class State { Outside, InTag, InComment };
-    State state = State::Outside;
+    TagScanState state = TagScanState::Outside;
     int dashes = 0; // consecutive dashes counted inside a comment
     tag_.resize(0);
     for (;;) {
         if (bufPos_ == bufEnd_ && !FillBuffer()) {
-            if (state == State::InTag)
+            if (state == TagScanState::InTag)
                 RaiseException();
             return false;
         }
@@ -110,14 +114,14 @@ bool TrpXMLReader::ReadTag()
         const char* end = buffer_.get() + bufEnd_;
         const char* p = begin;
         switch (state) {
-        case State::Outside: {
+        case TagScanState::Outside: {
             const auto* open = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
             p = open ? open + 1 : end;
             if (open)
-                state = State::InTag;
+                state = TagScanState::InTag;
             break;
         }
-        case State::InTag:
+        case TagScanState::InTag:
             if (tag_.size() < 3) {
                 // The first three bytes decide whether this is a comment.
                 const char c = *p++;
@@ -132,7 +136,7 @@ bool TrpXMLReader::ReadTag()
                 if (tag_.size() == 3 && tag_ == "!--") {
                     tag_.resize(0);
                     dashes = 0;
-                    state = State::InComment;
+                    state = TagScanState::InComment;
                 }
             } else {
                 const auto* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
@@ -152,14 +156,14 @@ bool TrpXMLReader::ReadTag()
                 }
             }
             break;
-        case State::InComment:
+        case TagScanState::InComment:
             // "-->" closes a comment, but a third dash starts the count again.
-            while (p < end && state == State::InComment) {
+            while (p < end && state == TagScanState::InComment) {
                 const char c = *p++;
                 if (c == '-')
                     dashes = dashes == 2 ? 0 : dashes + 1;
                 else if (c == '>' && dashes == 2)
-                    state = State::Outside;
+                    state = TagScanState::Outside;
                 else
                     dashes = 0;
             }
