@@ -1756,7 +1756,7 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
     PrintThroughThePreview(
         program, user, queue.Name(),
         [&](TrpPreviewForm& preview) {
-            print(preview, [&](TrpPrintDialog&) { cancel = CancellingUser{firstPage}; });
+            print(preview, [&](TrpPrintDialog&) { cancel = CancellingUser{firstPage, 1, false, {}}; });
             EXPECT_TRUE(cancel.pressed) << "the user had no moment to cancel";
             print(preview, [&](TrpPrintDialog&) { run("cupsreject Capture"); });
             run("cupsaccept Capture");
@@ -1767,7 +1767,7 @@ TEST(PreviewPrinting, AStoppedJobSendsNothingAndARefusedOneIsSaid)
                     Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
                     user.nextFile = file;
                     if (file == stoppedFile)
-                        cancel = CancellingUser{firstPage};
+                        cancel = CancellingUser{firstPage, 1, false, {}};
                 });
             }
             print(preview, [&](TrpPrintDialog&) { run("lpadmin -x Capture"); });
