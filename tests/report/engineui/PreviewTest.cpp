@@ -1054,8 +1054,9 @@ struct ProgramPreview {
     TrpReport report;
 };
 
-// The report's prepared pages shown in its preview window, offscreen, worked by `work`.
-int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
+// The report shown in its preview window, offscreen, worked by `work`: its prepared pages, or
+// (`run`) a run of the report, worked once the run has ended.
+int ShowInPreview(ProgramPreview& program, bool run, const std::function<void(TrpPreviewForm&)>& work)
 {
     int shown = 0;
     program.user.ui.OnModal = [&](QObject& window, const QString&) {
@@ -1066,12 +1067,22 @@ int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>
         ++shown;
         form->resize(800, 600);
         form->show();
+        if (run)
+            program.report.PrepareTimerTick();
         ProgramPreview::Paint(*form);
         work(*form);
         return int(mrNone);
     };
-    program.report.ShowPreparedReport();
+    if (run)
+        program.report.ShowReport();
+    else
+        program.report.ShowPreparedReport();
     return shown;
+}
+
+int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
+{
+    return ShowInPreview(program, false, work);
 }
 
 } // namespace
@@ -1087,19 +1098,11 @@ TEST(PreviewRun, ARunStoppedAtTheObjectLimitShowsThePageItFilled)
     enginefixtures::BuildCountedRows(program.report, 2001, 0, 99);
     QString error;
     int pages = -1;
-    program.user.ui.OnModal = [&](QObject& window, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int(mrCancel);
-        form->show();
-        program.report.PrepareTimerTick();
-        ProgramPreview::Paint(*form);
-        pages = form->PreviewControl()->PageCount();
-        error = form->PreviewControl()->Workspace()->PageError(0);
-        return int(mrNone);
-    };
-    program.report.ShowReport();
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        pages = form.PreviewControl()->PageCount();
+        error = form.PreviewControl()->Workspace()->PageError(0);
+    });
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(program.report.Errors(), QStringList{QStringLiteral("Слишком много объектов в отчете (не более 200000)")});
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(error, QString()) << "the page of exactly the limit draws";
@@ -1116,22 +1119,14 @@ TEST(PreviewRun, ADoublePassRunStoppedByALimitInItsFirstPassLeavesNothingToPrint
     enginefixtures::BuildCountedRows(program.report, 2001, 0, 99, true);
     int pages = -1;
     QStringList enabled;
-    program.user.ui.OnModal = [&](QObject& window, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int(mrCancel);
-        form->show();
-        program.report.PrepareTimerTick();
-        ProgramPreview::Paint(*form);
-        pages = form->PreviewControl()->PageCount();
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        pages = form.PreviewControl()->PageCount();
         for (const char* name : {"PrintB", "SaveB", "ExportB", "FindB"}) {
-            if (form->Button(QString::fromLatin1(name))->isEnabled())
+            if (form.Button(QString::fromLatin1(name))->isEnabled())
                 enabled << QString::fromLatin1(name);
         }
-        return int(mrNone);
-    };
-    program.report.ShowReport();
+    });
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(program.report.Errors(), QStringList{QStringLiteral("Слишком много объектов в отчете (не более 200000)")});
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(enabled.join(u' ').toStdString(), "");
