@@ -34,17 +34,17 @@ constexpr FormRow kFlagRows[] = {
 
 constexpr FormRow kEventRows[] = {
     Box("EventTimeGroupBox", "Времена событий"),
-    Field("EventTime1", "Tсоб.1"),
-    Field("EventTime2", "Tсоб.2"),
+    Field("EventTime1", "Тсоб.1"),
+    Field("EventTime2", "Тсоб.2"),
     Split(),
-    Field("EventTime3", "Tсоб.3"),
-    Field("EventTime4", "Tсоб.4"),
+    Field("EventTime3", "Тсоб.3"),
+    Field("EventTime4", "Тсоб.4"),
     Split(),
-    Field("EventTime5", "Tсоб.5"),
-    Field("EventTime6", "Tсоб.6"),
+    Field("EventTime5", "Тсоб.5"),
+    Field("EventTime6", "Тсоб.6"),
     Split(),
-    Field("EventTime7", "Tсоб.7"),
-    Field("EventTime8", "Tсоб.8"),
+    Field("EventTime7", "Тсоб.7"),
+    Field("EventTime8", "Тсоб.8"),
 };
 
 constexpr FormRow kChanelRows[] = {

@@ -17,7 +17,7 @@ const BindingScope kScope = {"TS1_Current/", "TS2_Current/"};
 
 // Each table builds one box; '#' is the heat system's number (1 or 2) or the channel's.
 constexpr FormRow kEnergyRows[] = {
-    Box("QW#GroupBox", "Тепловая энегрия и мощность"),
+    Box("QW#GroupBox", "Тепловая энергия и мощность"),
     Field("Q#Current", "Q# (Гкал)"),
     Field("Q#oCurrent", "Q#о (Гкал)"),
     Field("Q#gvsCurrent", "Q#гвс (Гкал)"),
@@ -39,7 +39,7 @@ constexpr FormRow kParamRows[] = {
 constexpr FormRow kTimeRows[] = {
     Box("TS#TimeGroupBox", "Времена"),
     Field("TworkTS#", "Тсч (Время счета тепловой энергии)"),
-    Field("TstopTS#", "Tос (Время останова счета энергии)"),
+    Field("TstopTS#", "Тос (Время останова счета энергии)"),
 };
 
 constexpr FormRow kAirRows[] = {
@@ -168,8 +168,7 @@ void TDax_CurrentTSParamFrame::SetHeatSystem(int32_t heatSystem)
     Air1GroupBox->setVisible(first);
     Air2GroupBox->setVisible(second);
 
-    // "Cистема" begins with a Latin C, as the instrument's configurator has always shown it.
-    TSGroupBox->setTitle(QStringLiteral("Cистема теплоснабжения ") + QString::number(heatSystem + 1));
+    TSGroupBox->setTitle(QStringLiteral("Система теплоснабжения ") + QString::number(heatSystem + 1));
 }
 
 void TDax_CurrentTSParamFrame::ApplyScheme(const HeatSystemConfig& config)

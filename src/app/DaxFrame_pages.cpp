@@ -37,8 +37,8 @@ constexpr int kPulseWeightDropDown = static_cast<int>(PulseWeightProposals.size(
 constexpr size_t kRingActionChoices = 3;
 
 // The situations of the cold-water channels' reactions, one label each.
-constexpr const char* kColdWaterReactionCaptions[] = {"Отказ ПР", "Пустая труба", "Gv < G_отc",
-                                                      "G_отc < Gv < G_min", "Gv > G_max"};
+constexpr const char* kColdWaterReactionCaptions[] = {"Отказ ПР", "Пустая труба", "Gv < G_отс",
+                                                      "G_отс < Gv < G_min", "Gv > G_max"};
 
 // What the page tree builder hides for good: service boxes whose write buttons take no part in
 // the program, and the averaging of the measuring channels.

@@ -12,7 +12,7 @@ using namespace daxform;
 const BindingScope kScope = {"TS1_NS_Current/", "TS2_NS_Current/"};
 
 constexpr FormRow kEnergyRows[] = {
-    Box("QGroupBox", "Тепловая энегрия"),
+    Box("QGroupBox", "Тепловая энергия"),
     Field("QizCurrent", "Qиз (Гкал)"),
     Field("QpowCurrent", "Qэп (Гкал)"),
     Field("QfCurrent", "Qф (Гкал)"),
@@ -24,8 +24,8 @@ constexpr FormRow kEnergyRows[] = {
 constexpr FormRow kTimeRows[] = {
     Box("TimeGroupBox", "Времена"),
     Field("TizCurrent", "Траб (Время работы в штатном режиме)"),
-    Field("TpowCurrent", "Tэп (время отсутствия электропитания)"),
-    Field("TfCurrent", "Tф (время функционального отказа средств измерений)"),
+    Field("TpowCurrent", "Тэп (время отсутствия электропитания)"),
+    Field("TfCurrent", "Тф (время функционального отказа средств измерений)"),
     Field("TdtCurrent", "Tdt (время наличия разности температур dt < dt_min)"),
     Field("TmaxCurrent", "Tmax (время наличия расхода больше максимального)"),
     Field("TminCurrent", "Tmin (время наличия расхода меньше минимального)"),

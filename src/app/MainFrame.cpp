@@ -89,7 +89,7 @@ void TMainForm::BuildActions()
     WriteDataAction =
         MakeAction("WriteDataAction", QStringLiteral("Записать параметры"), QStringLiteral("Записать параметры"));
     SetActionImage(WriteDataAction, ActionImage::WriteData);
-    ChanelLogAction = MakeAction("ChanelLogAction", QStringLiteral("Лог обмена даных"), QString());
+    ChanelLogAction = MakeAction("ChanelLogAction", QStringLiteral("Лог обмена данных"), QString());
     ChanelLogAction->setCheckable(true);
     OptionAction = MakeAction("OptionAction", QStringLiteral("Опции"), QString());
     ReportAction = MakeAction("ReportAction", QStringLiteral("Отчет"), QStringLiteral("Сформировать отчет"));

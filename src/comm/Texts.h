@@ -25,11 +25,11 @@ inline constexpr const char* kBadTcpPortFormat = "Недопустимый но�
 inline constexpr const char* kGprsOpenFailedText = "GPRS канал не открыт";
 inline constexpr const char* kGprsOpenedText = "GPRS канал открыт";
 inline constexpr const char* kGprsClosedText = "GPRS канал закрыт";
-inline constexpr const char* kGprsConnectionLostText = "Соединение с серевером разорвано";
+inline constexpr const char* kGprsConnectionLostText = "Соединение с сервером разорвано";
 inline constexpr const char* kGprsCommandRejectedText = "Неправильные параметры GPRS команды";
 inline constexpr const char* kGprsPacketLostText = "Пакет команды потерян";
 // The relay thread
-inline constexpr const char* kGprsThreadStopText = "Завершение протока GPRS канала";
+inline constexpr const char* kGprsThreadStopText = "Завершение потока GPRS канала";
 inline constexpr const char* kNoChannelParamsText = "Нет параметров канала";
 inline constexpr const char* kDeviceIdUnknownText = "Прибор с требуемым идентификатором отсутствует";
 inline constexpr const char* kServerVersionQueryText = "Запрос версии сервера";
@@ -37,8 +37,8 @@ inline constexpr const char* kServerVersionFailedText = "Не удалось з�
 inline constexpr const char* kServerVersionFormat = "GPRS сервер Версия: %d.%d.%d.%d"; // four version bytes
 inline constexpr const char* kClientInfoText = "Установка информации о клиенте";
 inline constexpr const char* kClientInfoFailedText = "Не удалось установить версию клиента";
-inline constexpr const char* kAssociationText = "Асcоциация клиента с UDP каналом";
-inline constexpr const char* kAssociationFailedText = "Не удалось выполнить асcоциацию клиента с UDP каналом";
+inline constexpr const char* kAssociationText = "Ассоциация клиента с UDP каналом";
+inline constexpr const char* kAssociationFailedText = "Не удалось выполнить ассоциацию клиента с UDP каналом";
 inline constexpr const char* kActivationText = "Активация начала обмена прибора";
 inline constexpr const char* kActivationUnconfirmedText = "Сервер не подтвердил активацию начала обмена прибора";
 

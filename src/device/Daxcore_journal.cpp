@@ -9,15 +9,15 @@
 using namespace dax_namespace;
 
 // ---------------------------------------------------------------------------------------
-// Flag names of the abnormal-situation groups, bit 0 first. Some names mix alphabets on
-// purpose: the "c" of "G_отc" and "Gотc" is Latin, and "Kпр" begins with a Latin K. Bits 8-11
-// of the heat-system groups have no name.
+// Flag names of the abnormal-situation groups, bit 0 first. Bits 8-11 of the heat-system
+// groups have no name. A Cyrillic word is spelt in Cyrillic letters only ("G_отс", "Кпр"), so
+// that a search typed on a Russian keyboard finds it.
 
 const std::array<const char*, 8> ChannelFlagNames = {
     "Отказ ПР",
     "Пустая труба",
-    "Gv < G_отc",
-    "Gотc < Gv < Gmin",
+    "Gv < G_отс",
+    "Gотс < Gv < Gmin",
     "Gv > G_max",
     "Отказ ПТ",
     "t < t_min, t > t_max",
@@ -29,10 +29,10 @@ const std::array<const char*, 15> HeatSystem1FlagNames = {
     "dP < dP_min",
     "dt < 0",
     "dt < dt_min",
-    "G1*Kпр >= G2 > G1",
-    "G2 > G1*Kпр",
-    "G2*Kпр >= G1>G2",
-    "G1 > G2*Kпр",
+    "G1*Кпр >= G2 > G1",
+    "G2 > G1*Кпр",
+    "G2*Кпр >= G1>G2",
+    "G1 > G2*Кпр",
     "",
     "",
     "",
@@ -47,10 +47,10 @@ const std::array<const char*, 15> HeatSystem2FlagNames = {
     "dP < dP_min",
     "dt < 0",
     "dt < dt_min",
-    "G3*Kпр >= G4 > G3",
-    "G4 > G3*Kпр",
-    "G4*Kпр >= G3>G4",
-    "G3 > G4*Kпр",
+    "G3*Кпр >= G4 > G3",
+    "G4 > G3*Кпр",
+    "G4*Кпр >= G3>G4",
+    "G3 > G4*Кпр",
     "",
     "",
     "",
@@ -120,8 +120,7 @@ const std::array<NotStaffGroup, 11> NotStaffGroups = {{
 }};
 
 // ---------------------------------------------------------------------------------------
-// Setting vocabularies, position 0 first. Mixed alphabets as the instrument's texts have
-// them: "кгc/cм2" holds two Latin c.
+// Setting vocabularies, position 0 first.
 
 const std::array<const char*, 2> SeasonNames = {"Зимний", "Летний"};
 const std::array<const char*, 2> InputModeNames = {"Сухой контакт", "Потенциал"};
@@ -131,7 +130,7 @@ const std::array<const char*, 3> StopModeNames = {"Продолжать счет
 const std::array<const char*, 4> FlowFailReactionNames = {"Индикация НС", "Останов ТС", "W = W_дог", "Gv = G_дог"};
 const std::array<const char*, 3> EmptyPipeReactionNames = {"Индикация НС", "Останов ТС", "W = W_дог"};
 const std::array<const char*, 6> LowFlowReactionNames = {"Нет теста", "Индикация НС", "Останов ТС", "W = W_дог", "Gv = G_дог", "Gv = 0"};
-const std::array<const char*, 7> BelowMinFlowReactionNames = {"Нет теста", "Индикация НС", "Останов ТС", "W = W_дог", "Gv = G_дог", "Gv = 0", "Gv = G_mim"};
+const std::array<const char*, 7> BelowMinFlowReactionNames = {"Нет теста", "Индикация НС", "Останов ТС", "W = W_дог", "Gv = G_дог", "Gv = 0", "Gv = G_min"};
 const std::array<const char*, 7> AboveMaxFlowReactionNames = {"Нет теста", "Индикация НС", "Останов ТС", "W = W_дог", "Gv = G_дог", "Gv = 0", "Gv = G_max"};
 const std::array<const char*, 3> TempFailReactionNames = {"Останов ТС", "W = W_дог", "t = t_дог"};
 const std::array<const char*, 7> TempRangeReactionNames = {"Нет теста", "Индикация НС", "Останов ТС", "W = W_дог", "t = t_дог", "t = 0", "t = t_min(t_max)"};
@@ -142,14 +141,14 @@ const std::array<const char*, 5> Imbalance12ReactionNames = {"Нет теста"
 const std::array<const char*, 5> Imbalance34ReactionNames = {"Нет теста", "Индикация НС", "M3=M4=(M3+M4)/2", "M3 = M4", "M4 = M3"};
 const std::array<const char*, 3> Q3FormulaNames = {"Q3 = 0", "Q3 = Q1 - Q2", "Q3 = Q1 + Q2"};
 const std::array<const char*, 2> HeatUnitNames = {"Гкал", "ГДж"};
-const std::array<const char*, 2> PressureUnitNames = {"МПа", "кгc/cм2"};
+const std::array<const char*, 2> PressureUnitNames = {"МПа", "кгс/см2"};
 const std::array<const char*, 2> ColdTempSourceNames = {"Договорное", "Дистанционное"};
 const std::array<const char*, 3> SeasonChangeNames = {"Нет", "По дате", "Вручную"};
 const std::array<const char*, 3> ColdChannelModeNames = {"Отключен", "Контроль V", "Контроль V,P"};
 const std::array<const char*, 3> ColdFlowFailReactionNames = {"Индикация НС", "Останов счета", "Gv = G_дог"};
 const std::array<const char*, 2> ColdEmptyPipeReactionNames = {"Индикация НС", "Останов счета"};
 const std::array<const char*, 5> ColdLowFlowReactionNames = {"Нет теста", "Индикация НС", "Останов счета", "Gv = G_дог", "Gv = 0"};
-const std::array<const char*, 6> ColdBelowMinFlowReactionNames = {"Нет теста", "Индикация НС", "Останов счета", "Gv = G_дог", "Gv = 0", "Gv = G_mim"};
+const std::array<const char*, 6> ColdBelowMinFlowReactionNames = {"Нет теста", "Индикация НС", "Останов счета", "Gv = G_дог", "Gv = 0", "Gv = G_min"};
 const std::array<const char*, 6> ColdAboveMaxFlowReactionNames = {"Нет теста", "Индикация НС", "Останов счета", "Gv = G_дог", "Gv = 0", "Gv = G_max"};
 const std::array<const char*, 2> FlowInputModeNames = {"Режим 1", "Режим 2"};
 const std::array<const char*, 5> FlowControlNames = {"Нет теста", "Тест линии", "Тест уровня", "Сигнал UV", "Питание ТВ"};
@@ -195,9 +194,8 @@ constexpr OperatorParameter Duration(uint16_t id, const char* name)
 }
 
 // Named ids in ascending order. The reaction settings of the two heat systems (144..164,
-// 208..228) carry the prefix "ТС1." or "ТС2.". "G_отc" ends in a Latin c while "G_отс1" to
-// "G_отс6" are Cyrillic; "ТС1.Кпр" is Cyrillic while "Kпр" inside names begins with a Latin
-// K; "Q1o" and "Q2o" end in a Latin o.
+// 208..228) carry the prefix "ТС1." or "ТС2.". "Q1o" and "Q2o" end in a Latin o, as the
+// archive columns of the same energies are named.
 const OperatorParameter kOperatorParameters[] = {
     Plain(1, "Текущее время"),
     Plain(2, "Сброс архива"),
@@ -243,8 +241,8 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(144, "ТС1.Отказ основного ПР", FlowFailReactionNames),
     Listed(145, "ТС1.Отказ контрольного ПР", FlowFailReactionNames),
     Listed(146, "ТС1.Пустая труба", EmptyPipeReactionNames),
-    Listed(147, "ТС1.Gv < G_отc", LowFlowReactionNames),
-    Listed(148, "ТС1.G_отc < Gv < G_min", BelowMinFlowReactionNames),
+    Listed(147, "ТС1.Gv < G_отс", LowFlowReactionNames),
+    Listed(148, "ТС1.G_отс < Gv < G_min", BelowMinFlowReactionNames),
     Listed(149, "ТС1.Gv > G_max", AboveMaxFlowReactionNames),
     Listed(150, "ТС1.Отказ ПТ", TempFailReactionNames),
     Listed(151, "ТС1.t < t_min, t > t_max", TempRangeReactionNames),
@@ -254,10 +252,10 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(158, "ТС1.dt < 0", HeatReactionNames),
     Listed(159, "ТС1.dt < dt_min", HeatReactionNames),
     Listed(160, "ТС1.Отсутствие питания", PowerReactionNames),
-    Listed(161, "ТС1.G1*Kпр >= G2 > G1", Imbalance12ReactionNames),
-    Listed(162, "ТС1.G2 > G1*Kпр", HeatReactionNames),
-    Listed(163, "ТС1.G2*Kпр >= G1>G2", Imbalance12ReactionNames),
-    Listed(164, "ТС1.G1 > G2*Kпр", HeatReactionNames),
+    Listed(161, "ТС1.G1*Кпр >= G2 > G1", Imbalance12ReactionNames),
+    Listed(162, "ТС1.G2 > G1*Кпр", HeatReactionNames),
+    Listed(163, "ТС1.G2*Кпр >= G1>G2", Imbalance12ReactionNames),
+    Listed(164, "ТС1.G1 > G2*Кпр", HeatReactionNames),
     Plain(173, "Кол-во подающих труб-ов"),
     Plain(174, "Кол-во обратных труб-ов"),
     Plain(175, "Кол-во подпитывающих труб-ов"),
@@ -272,8 +270,8 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(208, "ТС2.Отказ основного ПР", FlowFailReactionNames),
     Listed(209, "ТС2.Отказ контрольного ПР", FlowFailReactionNames),
     Listed(210, "ТС2.Пустая труба", EmptyPipeReactionNames),
-    Listed(211, "ТС2.Gv < G_отc", LowFlowReactionNames),
-    Listed(212, "ТС2.G_отc < Gv < G_min", BelowMinFlowReactionNames),
+    Listed(211, "ТС2.Gv < G_отс", LowFlowReactionNames),
+    Listed(212, "ТС2.G_отс < Gv < G_min", BelowMinFlowReactionNames),
     Listed(213, "ТС2.Gv > G_max", AboveMaxFlowReactionNames),
     Listed(214, "ТС2.Отказ ПТ", TempFailReactionNames),
     Listed(215, "ТС2.t < t_min, t > t_max", TempRangeReactionNames),
@@ -283,10 +281,10 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(222, "ТС2.dt < 0", HeatReactionNames),
     Listed(223, "ТС2.dt < dt_min", HeatReactionNames),
     Listed(224, "ТС2.Отсутствие питания", PowerReactionNames),
-    Listed(225, "ТС2.G3*Kпр >= G4 > G3", Imbalance34ReactionNames),
-    Listed(226, "ТС2.G4 > G3*Kпр", HeatReactionNames),
-    Listed(227, "ТС2.G4*Kпр >= G3>G4", Imbalance34ReactionNames),
-    Listed(228, "ТС2.G3 > G4*Kпр", HeatReactionNames),
+    Listed(225, "ТС2.G3*Кпр >= G4 > G3", Imbalance34ReactionNames),
+    Listed(226, "ТС2.G4 > G3*Кпр", HeatReactionNames),
+    Listed(227, "ТС2.G4*Кпр >= G3>G4", Imbalance34ReactionNames),
+    Listed(228, "ТС2.G3 > G4*Кпр", HeatReactionNames),
     Listed(256, "Формула Q3", Q3FormulaNames),
     Listed(257, "Ед. изм-я тепл. энергии", HeatUnitNames),
     Listed(258, "Ед. изм-я давления", PressureUnitNames),
@@ -307,8 +305,8 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(273, "Канал ХВС 6", ColdChannelModeNames),
     Listed(274, "Отказ ПР", ColdFlowFailReactionNames),
     Listed(275, "Пустая труба", ColdEmptyPipeReactionNames),
-    Listed(276, "Gv < G_отc", ColdLowFlowReactionNames),
-    Listed(277, "G_отc < Gv < G_min", ColdBelowMinFlowReactionNames),
+    Listed(276, "Gv < G_отс", ColdLowFlowReactionNames),
+    Listed(277, "G_отс < Gv < G_min", ColdBelowMinFlowReactionNames),
     Listed(278, "Gv > G_max", ColdAboveMaxFlowReactionNames),
     Suffixed(279, "Вес импульса V1", " м3/имп"),
     Suffixed(280, "Вес импульса V2", " м3/имп"),
@@ -346,12 +344,12 @@ const OperatorParameter kOperatorParameters[] = {
     Listed(312, "Режим входа V4", FlowInputModeNames),
     Listed(313, "Режим входа V5", FlowInputModeNames),
     Listed(314, "Режим входа V6", FlowInputModeNames),
-    Listed(315, "Контрль V1", FlowControlNames),
-    Listed(316, "Контрль V2", FlowControlNames),
-    Listed(317, "Контрль V3", FlowControlNames),
-    Listed(318, "Контрль V4", FlowControlNames),
-    Listed(319, "Контрль V5", FlowControlNames),
-    Listed(320, "Контрль V6", FlowControlNames),
+    Listed(315, "Контроль V1", FlowControlNames),
+    Listed(316, "Контроль V2", FlowControlNames),
+    Listed(317, "Контроль V3", FlowControlNames),
+    Listed(318, "Контроль V4", FlowControlNames),
+    Listed(319, "Контроль V5", FlowControlNames),
+    Listed(320, "Контроль V6", FlowControlNames),
     Listed(321, "Пустая труба V1", EmptyPipeTestNames),
     Listed(322, "Пустая труба V2", EmptyPipeTestNames),
     Listed(323, "Пустая труба V3", EmptyPipeTestNames),

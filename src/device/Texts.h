@@ -101,7 +101,7 @@ inline constexpr const char* kRecordFieldFormat =
 inline constexpr const char* kRecordFieldNumberFormat = "Номер поля записи %zu вне диапазона 1..%zu"; // number, count
 inline constexpr const char* kSkippedPageText = "Пропущ.страница";
 inline constexpr const char* kEmptyPageText = "Пустая страница";
-inline constexpr const char* kIncorrectTimeText = "Некоректное время";
+inline constexpr const char* kIncorrectTimeText = "Некорректное время";
 
 // Schemes
 inline constexpr const char* kUnknownFormulaFormat = "Неизвестная формула расчета тепловой энергии %u"; // formula

@@ -96,7 +96,7 @@ public:
     bool IsControlVisible() const;
     int32_t GetControlValue() const;
     // A combo value not below the item count (or a picker value that is no time of day)
-    // fails with "Некоректное значение параметра" and leaves the control unknown.
+    // fails with "Некорректное значение параметра" and leaves the control unknown.
     void SetControlValue(int32_t value);
     void FocusControl();
     // True while the control is in its unknown state (ControlPort::IsUnknown).

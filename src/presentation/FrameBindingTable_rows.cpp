@@ -320,9 +320,9 @@ constexpr BindingRow kHeatSystemReactions[] = {
      N("Отказ контрольного ПР")},
     {HR(40099), Combo, L(LIST(EmptyPipeReactionNames)), "ReactionTS@/EmptyPipeReaction", TComboBox,
      N("Пустая труба")},
-    {HR(40100), Combo, L(LIST(LowFlowReactionNames)), "ReactionTS@/GLessGotsReaction", TComboBox, N("Gv < G_отc")},
+    {HR(40100), Combo, L(LIST(LowFlowReactionNames)), "ReactionTS@/GLessGotsReaction", TComboBox, N("Gv < G_отс")},
     {HR(40101), Combo, L(LIST(BelowMinFlowReactionNames)), "ReactionTS@/GLessGminReaction", TComboBox,
-     N("G_отc < Gv < G_min")},
+     N("G_отс < Gv < G_min")},
     {HR(40102), Combo, L(LIST(AboveMaxFlowReactionNames)), "ReactionTS@/GMoreGmaxReaction", TComboBox,
      N("Gv > G_max")},
     {HR(40103), Combo, L(LIST(TempFailReactionNames)), "ReactionTS@/TemperatureFailReaction", TComboBox,
@@ -339,13 +339,13 @@ constexpr BindingRow kHeatSystemReactions[] = {
     {HR(40113), Combo, L(LIST(PowerReactionNames)), "ReactionTS@/OffPowerReaction", TComboBox,
      N("Отсутствие питания")},
     {HR(40114), Combo, L(LIST(Imbalance12ReactionNames), LIST(Imbalance34ReactionNames)),
-     "ReactionTS@/Go_More_Gp_Less_GpK_Reaction", TComboBox, N("G1*Kпр >= G2 > G1", "G3*Kпр >= G4 > G3")},
+     "ReactionTS@/Go_More_Gp_Less_GpK_Reaction", TComboBox, N("G1*Кпр >= G2 > G1", "G3*Кпр >= G4 > G3")},
     {HR(40115), Combo, L(LIST(HeatReactionNames)), "ReactionTS@/Go_More_GpK_Reaction", TComboBox,
-     N("G2 > G1*Kпр", "G4 > G3*Kпр")},
+     N("G2 > G1*Кпр", "G4 > G3*Кпр")},
     {HR(40116), Combo, L(LIST(Imbalance12ReactionNames), LIST(Imbalance34ReactionNames)),
-     "ReactionTS@/Gp_More_Go_Less_GoK_Reaction", TComboBox, N("G2*Kпр >= G1>G2", "G4*Kпр >= G3>G4")},
+     "ReactionTS@/Gp_More_Go_Less_GoK_Reaction", TComboBox, N("G2*Кпр >= G1>G2", "G4*Кпр >= G3>G4")},
     {HR(40117), Combo, L(LIST(HeatReactionNames)), "ReactionTS@/Gp_More_GoK_Reaction", TComboBox,
-     N("G1 > G2*Kпр", "G3 > G4*Kпр")},
+     N("G1 > G2*Кпр", "G3 > G4*Кпр")},
 };
 constexpr RowBlock kReactions[] = {{kHeatSystemReactions}};
 
@@ -579,7 +579,7 @@ constexpr BindingRow kCompareSignals[] = {
     {HR(40490, 4, 8, kSignals9C), Combo, L(LIST(CompareParamNames)), "DaxSignal#/ConditionParam1", TComboBox,
      N("Параметр П1 сигнала #")},
     {HR(40491, 4, 8, kSignals9C), Float, F("%g"), "DaxSignal#/ConditionKoef1", TEdit,
-     N("Коэфициент K1 сигнала #")},
+     N("Коэффициент К1 сигнала #")},
 };
 constexpr RowBlock kGroup29[] = {{kCompareSignals}};
 
@@ -600,9 +600,9 @@ constexpr BindingRow kTimerSignals[] = {
     {HR(40523, 4, 16, kSignalsDG), Combo, L(LIST(CompareParamNames)), "DaxSignal#/ConditionParam2", TComboBox,
      N("Параметр П2 сигнала #")},
     {HR(40524, 4, 16, kSignalsDG), Float, F("%g"), "DaxSignal#/ConditionKoef1", TEdit,
-     N("Коэфициент K1 сигнала #")},
+     N("Коэффициент К1 сигнала #")},
     {HR(40526, 4, 16, kSignalsDG), Float, F("%g"), "DaxSignal#/ConditionKoef2", TEdit,
-     N("Коэфициент K2 сигнала #")},
+     N("Коэффициент К2 сигнала #")},
     {HR(40528, 4, 16, kSignalsDG), Combo, L(LIST(TimerModeNames)), "DaxSignal#/TimerMode", TComboBox,
      N("Режим таймера сигнала #")},
     {HR(40529, 4, 16, kSignalsDG), Val4, None(), "DaxSignal#/TimerDays", TBitEditComboBox,

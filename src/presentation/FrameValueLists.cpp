@@ -32,7 +32,7 @@ const std::array<const char*, 12> MaskParamNames = {
 };
 const std::array<const char*, 10> CompareConditionNames = {
     "Отключено",   "П1 > К1",           "П1 < К1",        "П1 > К1(К2)",    "П1 < К1(К2)",
-    "П1 > К1 && П1 < К2", "П1<К1 || П1>К2", "П1*K1 > П2+К2", "|П1/П2-1| > K1", "|П1/П2-1| < K1",
+    "П1 > К1 && П1 < К2", "П1<К1 || П1>К2", "П1*К1 > П2+К2", "|П1/П2-1| > К1", "|П1/П2-1| < К1",
 };
 const std::array<const char*, 31> CompareParamNames = {
     "0",   "1",   "W1",  "W1о", "W1гвс", "W2",  "W2о", "W2гвс", "W3",  "Gm1", "Gm2",

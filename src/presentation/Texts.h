@@ -6,12 +6,12 @@ namespace presentation {
 
 inline constexpr const char* kValueEmptyFormat = "Значение введено параметра \"%s\"";
 inline constexpr const char* kValueOutOfRangeFormat = "Значение параметра \"%s\" выходит за диапазон %g...%g";
-inline constexpr const char* kValueIncorrectFormat = "Некоректное значение параметра \"%s\"";
+inline constexpr const char* kValueIncorrectFormat = "Некорректное значение параметра \"%s\"";
 inline constexpr const char* kValueTooLongFormat = "Длина значения параметра \"%s\" больше %d символов";
-inline constexpr const char* kIpAddressIncorrectFormat = "Введен некоректный IP адрес параметра \"%s\"";
+inline constexpr const char* kIpAddressIncorrectFormat = "Введен некорректный IP адрес параметра \"%s\"";
 inline constexpr const char* kValueNotChosenFormat = "Значение параметра \"%s\" не выбрано";
 inline constexpr const char* kSchemeUnknownFormat = "Неизвестный номер схемы %d.%d";
-inline constexpr const char* kDateTimeIncorrectFormat = "Некоректное значение \"%s\"";
+inline constexpr const char* kDateTimeIncorrectFormat = "Некорректное значение \"%s\"";
 
 // Averaging statistics in a control's hint: sample count and spread, then the maximum and
 // the minimum, each formatted with the binding's own format.

@@ -800,7 +800,7 @@ TEST_F(DevicePagesTest, ListsTable)
         const auto* flags = qobject_cast<TBitEditComboBox*>(FindOnce(path));
         ASSERT_NE(flags, nullptr);
         EXPECT_EQ(flags->ItemCount(), 15);
-        EXPECT_EQ(flags->Items()[4].toStdString(), "G3*Kпр >= G4 > G3");
+        EXPECT_EQ(flags->Items()[4].toStdString(), "G3*Кпр >= G4 > G3");
     }
     for (const char* signal : {"DaxSignalD", "DaxSignalG"}) {
         EXPECT_EQ(combo(std::string(signal) + "/ConditionParam1")->count(), 31);
@@ -815,17 +815,17 @@ TEST_F(DevicePagesTest, ListsTable)
     EXPECT_EQ(combo("ReactionTS1/Go_More_Gp_Less_GpK_Reaction")->itemText(3).toStdString(), "M1 = M2");
     EXPECT_EQ(combo("ReactionTS2/Go_More_Gp_Less_GpK_Reaction")->itemText(3).toStdString(), "M3 = M4");
     EXPECT_EQ(combo("ReactionTS2/Gp_More_Go_Less_GoK_Reaction")->itemText(2).toStdString(), "M3=M4=(M3+M4)/2");
-    EXPECT_EQ(label("ReactionTS1/TSReactionLabel_5"), "G1*Kпр >= G2 > G1");
-    EXPECT_EQ(label("ReactionTS2/TSReactionLabel_5"), "G3*Kпр >= G4 > G3");
+    EXPECT_EQ(label("ReactionTS1/TSReactionLabel_5"), "G1*Кпр >= G2 > G1");
+    EXPECT_EQ(label("ReactionTS2/TSReactionLabel_5"), "G3*Кпр >= G4 > G3");
     EXPECT_EQ(label("ReactionTS2/TSReactionLabel_0"), "Q2 < 0");
     EXPECT_EQ(label("ReactionTS2/ChanelReactionLabel_0"), "Отказ основного ПР");
     EXPECT_EQ(qobject_cast<QGroupBox*>(FindOnce("ReactionTS2/TSReactionGroupBox"))->title().toStdString(),
               "Реакции на НС системы ТС2");
-    EXPECT_EQ(label("CWSlReactionLabel_3"), "G_отc < Gv < G_min");
+    EXPECT_EQ(label("CWSlReactionLabel_3"), "G_отс < Gv < G_min");
 
-    // Captions of the heat systems: "Cистема" with a Latin C on the current values.
+    // Captions of the heat systems on the current values.
     EXPECT_EQ(qobject_cast<QGroupBox*>(FindOnce("TS2_Current/TSGroupBox"))->title().toStdString(),
-              "Cистема теплоснабжения 2");
+              "Система теплоснабжения 2");
     EXPECT_EQ(qobject_cast<QGroupBox*>(FindOnce("TS1_NS_Current/TSGroupBox"))->title().toStdString(),
               "Система теплоснабжения 1 (Счетчики НС)");
     EXPECT_EQ(qobject_cast<QGroupBox*>(FindOnce("ConfigurationTS2/SetupTSGroupBox"))->title().toStdString(),

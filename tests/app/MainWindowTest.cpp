@@ -141,7 +141,7 @@ TEST(MainWindow, ActionsWithTheirTextsHintsShortcutsAndState)
         {"AutoRequestAction", "Автозапрос", "Автозапрос параметров", "Автозапрос параметров", "", true, true},
         {"ReadDataAction", "Считать параметры", "Считать параметры", "Считать параметры", "", true, false},
         {"WriteDataAction", "Записать параметры", "Записать параметры", "Записать параметры", "", true, false},
-        {"ChanelLogAction", "Лог обмена даных", "", "", "", true, true},
+        {"ChanelLogAction", "Лог обмена данных", "", "", "", true, true},
         {"OptionAction", "Опции", "", "", "", true, false},
         {"ReportAction", "Отчет", "Сформировать отчет", "Сформировать отчет", "Ctrl+R", false, false},
         {"HelpAction", "Справка", "", "", "", false, false}, // until a help folder is found

@@ -257,11 +257,11 @@ TEST_P(RelayFailure, IsToldOnTheConsoleAndTheButtonFollows)
 
 const RelayFailureCase kRelayFailures[] = {
     {"UnknownInstrument", "DAX0009", 0, false, false,
-     {"Асcоциация клиента с UDP каналом", "Прибор с требуемым идентификатором отсутствует", "GPRS канал не открыт"},
+     {"Ассоциация клиента с UDP каналом", "Прибор с требуемым идентификатором отсутствует", "GPRS канал не открыт"},
      "Открыть"},
     // Identification, then the serial number's read: the session ends on the latter.
     {"DroppedSession", "DAX0001", 2, false, true,
-     {"Соединение с серевером разорвано", "Канал не открыт", "Соединение с серевером разорвано",
+     {"Соединение с сервером разорвано", "Канал не открыт", "Соединение с сервером разорвано",
       "Недопустимый ответ от прибора"},
      "Открыть"},
     {"SilentInstrument", "DAX0001", 0, true, true, {"Пакет команды потерян", "Недопустимый ответ от прибора"},

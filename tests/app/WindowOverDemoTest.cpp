@@ -773,7 +773,7 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
         Child<QPushButton>(*form->Frame(), c.button)->click();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(apptest::ConsoleLines(*form).last().toStdString(),
-                  "Некоректное значение параметра \"" + std::string(c.name) + "\"");
+                  "Некорректное значение параметра \"" + std::string(c.name) + "\"");
         EXPECT_EQ(form->focusWidget(), edit);
         for (const RequestRecord& r : LogFrom(before))
             EXPECT_FALSE(IsWrite(r)) << daxsim::RequestLine(r);
@@ -1001,7 +1001,7 @@ TEST_F(WindowOverDemo, TheProgressWindowOfANewReadShowsNothingOfTheStoppedOne)
     ASSERT_TRUE(Idle());
 }
 
-// With "Лог обмена даных" on, every request and answer is a console line wider than the
+// With "Лог обмена данных" on, every request and answer is a console line wider than the
 // console, and the window's 100 ms pass prints what a read queued in one go. The console keeps
 // its newest line in view through a read of everything, and a failure printed after it is
 // seen; a user who scrolls back keeps the lines they went back to.
@@ -1036,7 +1036,7 @@ TEST_F(WindowOverDemo, TheConsoleKeepsItsNewestLineInViewThroughALoggedReadOfEve
     EXPECT_TRUE(console->horizontalScrollBar()->isVisible());
     EXPECT_EQ(lines->value(), lines->maximum());
 
-    const QString failure = QStringLiteral("Некоректное значение параметра \"G_max1\"");
+    const QString failure = QStringLiteral("Некорректное значение параметра \"G_max1\"");
     form->Log(failure.toStdString(), nullptr);
     QApplication::processEvents();
     EXPECT_EQ(lines->value(), lines->maximum());

@@ -52,7 +52,7 @@ std::optional<Bytes> ScriptedInstrument(std::span<const uint8_t> frame)
 }
 
 const std::vector<std::string> kHandshakeTexts = {"Запрос версии сервера", "GPRS сервер Версия: 1.0.3.7",
-                                                  "Установка информации о клиенте", "Асcоциация клиента с UDP каналом",
+                                                  "Установка информации о клиенте", "Ассоциация клиента с UDP каналом",
                                                   "Активация начала обмена прибора"};
 
 // ---------------------------------------------------------------------------------------
@@ -86,7 +86,7 @@ TEST(GprsThread, HandshakeResultCodes)
     oddVersion.version = {1, 2, 3, 4};
     const std::string tryVersion = "Запрос версии сервера";
     const std::string tryClient = "Установка информации о клиенте";
-    const std::string tryAssociate = "Асcоциация клиента с UDP каналом";
+    const std::string tryAssociate = "Ассоциация клиента с UDP каналом";
     const std::string version = "GPRS сервер Версия: 1.0.3.7";
     const OpenCase cases[] = {
         {"known device", Known(), "DAX0001", 0, kHandshakeTexts},
@@ -100,7 +100,7 @@ TEST(GprsThread, HandshakeResultCodes)
          {tryVersion, version, tryClient, tryClient, tryClient, "Не удалось установить версию клиента"}},
         {"silent at association", Silent(HandshakeStep::Association), "DAX0001", 1,
          {tryVersion, version, tryClient, tryAssociate, tryAssociate, tryAssociate,
-          "Не удалось выполнить асcоциацию клиента с UDP каналом"}},
+          "Не удалось выполнить ассоциацию клиента с UDP каналом"}},
         {"activation never echoed: opened all the same", Silent(HandshakeStep::Activation), "DAX0001", 0,
          {tryVersion, version, tryClient, tryAssociate, "Активация начала обмена прибора",
           "Сервер не подтвердил активацию начала обмена прибора"}},
@@ -181,16 +181,16 @@ TEST(GprsThread, StopDuringHandshakeFailsPendingAndLaterCommands)
     EXPECT_TRUE(queue.ThreadEnded());
     std::vector<std::string> texts;
     EXPECT_EQ(queue.Wait(open, milliseconds(10), [&](const std::string& t) { texts.push_back(t); }), 3);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Запрос версии сервера", "Завершение протока GPRS канала"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Запрос версии сервера", "Завершение потока GPRS канала"}));
 
     texts.clear();
     TGprsCommandInteract later(TGprsCommandInteract::kSend);
     EXPECT_EQ(queue.Execute(later, seconds(1), [&](const std::string& t) { texts.push_back(t); }), 3);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Завершение протока GPRS канала"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Завершение потока GPRS канала"}));
     {
         std::lock_guard lock(queue.Mutex());
         EXPECT_EQ(queue.Record().GetError(), 3);
-        EXPECT_EQ(queue.Record().PopMessage(), "Завершение протока GPRS канала");
+        EXPECT_EQ(queue.Record().PopMessage(), "Завершение потока GPRS канала");
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(GprsChanelTest, UnknownDeviceFailsOpenAndStoresNothing)
     }
     EXPECT_FALSE(chanel->IsOpen());
     EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Запрос версии сервера", "GPRS сервер Версия: 1.0.3.7",
-                                                     "Установка информации о клиенте", "Асcоциация клиента с UDP каналом",
+                                                     "Установка информации о клиенте", "Ассоциация клиента с UDP каналом",
                                                      "Прибор с требуемым идентификатором отсутствует"}));
     EXPECT_FALSE(platform::RegistryStore::CurrentUser().KeyExists(TGprsChanelParams::kRegistryKey));
 }
@@ -457,11 +457,11 @@ TEST_F(GprsChanelTest, DroppedConnectionFailsPendingSendsPromptly)
     const auto start = steady_clock::now();
     EXPECT_EQ(Read(*chanel, 0, 10), 0);
     EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
-    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Соединение с серевером разорвано"}));
+    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Соединение с сервером разорвано"}));
     EXPECT_FALSE(chanel->IsOpen());
 
     EXPECT_EQ(Read(*chanel, 0, 10), 0);
-    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с серевером разорвано"}));
+    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с сервером разорвано"}));
 }
 
 TEST_F(GprsChanelTest, SendWithoutOpenOrWithOversizedRequest)
@@ -469,7 +469,7 @@ TEST_F(GprsChanelTest, SendWithoutOpenOrWithOversizedRequest)
     StartServer({});
     auto chanel = MakeChanel();
     EXPECT_EQ(Read(*chanel, 0, 1), 0);
-    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с серевером разорвано"}));
+    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с сервером разорвано"}));
     EXPECT_FALSE(chanel->IsOpen());
 
     chanel->Open(nullptr);
@@ -496,7 +496,7 @@ TEST_F(GprsChanelTest, StoppedThreadFailsEveryCommandAtOnce)
     log_.Take();
     chanel->StopThread();
     EXPECT_EQ(Read(*chanel, 0, 1), 0);
-    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Завершение протока GPRS канала", "Соединение с серевером разорвано"}));
+    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Завершение потока GPRS канала", "Соединение с сервером разорвано"}));
     EXPECT_THROW(chanel->Open(nullptr), platform::Exception);
 }
 

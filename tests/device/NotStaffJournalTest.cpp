@@ -35,7 +35,7 @@ TEST(NotStaffJournal, Decoding)
         {"two flags of heat system 1", Journal(kStamp, 6, 0x0000, 0x1001), true,
          {{"НС ТС1", "[1] Q1 < 0", "Установлен(а)"}, {"НС ТС1", "[D] Отсутствие питания", "Установлен(а)"}}},
         {"channel 3 cleared", Journal(kStamp, 2, 0x05, 0x04), true, {{"Кан.НС3", "[1] Отказ ПР", "Снят(а)"}}},
-        {"channel label 3", Journal(kStamp, 0, 0, 0x04), true, {{"Кан.НС1", "[3] Gv < G_отc", "Установлен(а)"}}},
+        {"channel label 3", Journal(kStamp, 0, 0, 0x04), true, {{"Кан.НС1", "[3] Gv < G_отс", "Установлен(а)"}}},
         {"channel 5", Journal(kStamp, 4, 0x80, 0), true, {{"Кан.НС5", "[8] Отказ ПД", "Снят(а)"}}},
         {"unnamed heat-system bit", Journal(kStamp, 7, 0, 1u << 9), true, {{"НС ТС2", "[A] ", "Установлен(а)"}}},
         {"heat system 2 top flag", Journal(kStamp, 7, 1u << 14, 0), true, {{"НС ТС2", "[F] Останов ТС", "Снят(а)"}}},
@@ -77,7 +77,7 @@ TEST(NotStaffJournal, TimeStampsAndAppending)
     ASSERT_TRUE(DecodeNotStaffJournalRecord(rows, Journal({24, 13, 5, 14, 7, 9}, 9, 0x3, 0x1)));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].Time, 0);
-    EXPECT_EQ(rows[2].TimeText, "Некоректное время");
+    EXPECT_EQ(rows[2].TimeText, "Некорректное время");
     EXPECT_EQ(rows[2].State, "Снят(а)");
 
     // A page marker appends nothing and leaves earlier rows alone.
@@ -104,9 +104,9 @@ TEST(NotStaffJournal, VocabularyFacts)
                               std::span<const char* const>(ModeFlagNames), std::span<const char* const>(EventFlagNames)})
         for (const char* name : group)
             EXPECT_FALSE(std::string(name).empty());
-    // Mixed alphabets as the instrument shows them: Latin c in "G_отc", Latin K in "Kпр".
-    EXPECT_EQ(std::string(ChannelFlagNames[2]), "Gv < G_от\x63");
-    EXPECT_EQ(std::string(HeatSystem1FlagNames[4]).substr(0, 4), "G1*K");
+    // Cyrillic words in Cyrillic letters only: the "с" of "G_отс", the "К" of "Кпр".
+    EXPECT_EQ(std::string(ChannelFlagNames[2]), "Gv < G_отс");
+    EXPECT_EQ(std::string(HeatSystem1FlagNames[4]), "G1*Кпр >= G2 > G1");
     size_t withGroup = 0;
     for (const auto& group : NotStaffGroups)
         withGroup += group.Names.empty() ? 0 : 1;

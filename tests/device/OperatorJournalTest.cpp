@@ -52,8 +52,7 @@ TEST_P(OperatorJournal, Decoding)
         {"position beyond the list keeps the number", Record(257, 2, 1, 5), 0, 0, 0, true, "Ед. изм-я тепл. энергии",
          "ГДж", "5"},
         {"list applies over an empty type", Record(3, 0, 0, 1), 0, 0, 0, true, "Текущий период", "Зимний", "Летний"},
-        {"pressure unit list with Latin c", Record(258, 2, 0, 1), 0, 0, 0, true, "Ед. изм-я давления", "МПа",
-         "кг\x63/\x63м2"},
+        {"pressure unit list", Record(258, 2, 0, 1), 0, 0, 0, true, "Ед. изм-я давления", "МПа", "кгс/см2"},
         {"scheme names", Record(128, 2, 0x21, 0x59), 0, 0, 0, true, "ТС1.Схема", "2.1", "5.9"},
         {"scheme code outside the table", Record(192, 2, 0x15, 0x64), 0, 0, 0, true, "ТС2.Схема", "Не использ.", "6.4"},
         {"total with volume unit", Record(512, 10, 12, FloatBits(0.5f)), 0, 0, 0, true, "V1", "12.500 м3", "0.000 м3"},
@@ -85,10 +84,10 @@ TEST_P(OperatorJournal, Decoding)
         {"types 13 to 15 show nothing", Record(74, 13, 5, 6), 0, 0, 0, true, "Таймаут авт.реж.", "", ""},
         {"type 15", Record(74, 15, 5, 6), 0, 0, 0, true, "Таймаут авт.реж.", "", ""},
         {"date-time value", goodDateTime, 0, 0, 0, true, "Текущее время", "05/03/24 14:07:09", ""},
-        {"invalid date-time value", badDateTime, 0, 0, 0, true, "Текущее время", "Некоректное время", ""},
-        {"reaction of heat system 1", Record(161, 2, 2, 4), 0, 0, 0, true, "ТС1.G1*Kпр >= G2 > G1",
+        {"invalid date-time value", badDateTime, 0, 0, 0, true, "Текущее время", "Некорректное время", ""},
+        {"reaction of heat system 1", Record(161, 2, 2, 4), 0, 0, 0, true, "ТС1.G1*Кпр >= G2 > G1",
          "M1=M2=(M1+M2)/2", "M2 = M1"},
-        {"reaction of heat system 2", Record(227, 2, 2, 5), 0, 0, 0, true, "ТС2.G4*Kпр >= G3>G4", "M3=M4=(M3+M4)/2",
+        {"reaction of heat system 2", Record(227, 2, 2, 5), 0, 0, 0, true, "ТС2.G4*Кпр >= G3>G4", "M3=M4=(M3+M4)/2",
          "5"},
         {"pulse weight suffix", Record(279, 0, 0, 0), 0, 0, 0, true, "Вес импульса V1", " м3/имп", " м3/имп"},
         {"flow suffix", Record(308, 8, FloatBits(1.25f), 0), 0, 0, 0, true, "G_отс6", "1.25 м3/ч", "0 м3/ч"},
@@ -119,11 +118,11 @@ TEST(OperatorJournalTime, InvalidDateGivesZeroTimeNotThePreviousOne)
     EXPECT_DOUBLE_EQ(out.Time, 45356 + (14 * 3600 + 7 * 60 + 9) / 86400.0);
 
     ASSERT_TRUE(DecodeOperatorJournalRecord(out, Journal({24, 2, 30, 1, 2, 3}, 1, 0, 0), 0, 0, 0));
-    EXPECT_EQ(out.TimeText, "Некоректное время");
+    EXPECT_EQ(out.TimeText, "Некорректное время");
     EXPECT_EQ(out.Time, 0);
 
     ASSERT_TRUE(DecodeOperatorJournalRecord(out, Journal({24, 2, 29, 25, 0, 0}, 1, 0, 0), 0, 0, 0));
-    EXPECT_EQ(out.TimeText, "Некоректное время");
+    EXPECT_EQ(out.TimeText, "Некорректное время");
     EXPECT_EQ(out.Time, 45351) << "the date alone when only the time of day is invalid";
 
     EXPECT_FALSE(DecodeOperatorJournalRecord(out, FilledJournal(0x00), 0, 0, 0));

@@ -215,17 +215,17 @@ TEST_P(JournalTimeUnderLocale, TimeStamps)
         {"leap day", Journal({24, 2, 29, 23, 59, 59}, 0, 0, 0), JournalTimeKind::Valid, 45351 + endOfDay,
          "29/02/24 23:59:59"},
         {"day 30 of February", Journal({24, 2, 30, 0, 0, 0}, 0, 0, 0), JournalTimeKind::IncorrectTime, 0,
-         "Некоректное время"},
-        {"month 13", Journal({24, 13, 1, 0, 0, 0}, 6, 0, 1), JournalTimeKind::IncorrectTime, 0, "Некоректное время"},
+         "Некорректное время"},
+        {"month 13", Journal({24, 13, 1, 0, 0, 0}, 6, 0, 1), JournalTimeKind::IncorrectTime, 0, "Некорректное время"},
         {"time invalid keeps the date", Journal({24, 2, 29, 24, 0, 0}, 0, 0, 0), JournalTimeKind::IncorrectTime, 45351,
-         "Некоректное время"},
+         "Некорректное время"},
         {"second 60", Journal({24, 2, 29, 0, 0, 60}, 0, 0, 0), JournalTimeKind::IncorrectTime, 45351,
-         "Некоректное время"},
+         "Некорректное время"},
         {"sixteen zeros", FilledJournal(0x00), JournalTimeKind::SkippedPage, 0, "Пропущ.страница"},
         {"sixteen 0xFF", FilledJournal(0xFF), JournalTimeKind::EmptyPage, 0, "Пустая страница"},
         {"zeros then data", skippedWithData, JournalTimeKind::SkippedPage, 0, "Пропущ.страница"},
         {"month 0 not a marker", Journal({0, 0, 0, 1}, 0, 0, 0), JournalTimeKind::IncorrectTime, 0,
-         "Некоректное время"},
+         "Некорректное время"},
     };
     for (const auto& c : cases) {
         const auto stamp = dax_namespace::JournalTime(c.record);

@@ -99,7 +99,7 @@ const ControlCase kControls[] = {
     {"Label2", "QLabel", "IntervalGroupBox", {141, 28, 12, 13}, {"по"}},
     {"EndPeriod", "QDateEdit", "IntervalGroupBox", {159, 24, 100, 21}, {}},
     {"BitBtn1", "QPushButton", "IntervalGroupBox", {272, 20, 30, 29}, {"Весь период"}},
-    {"DataGroupBox", "QGroupBox", "", {8, 156, 321, 149}, {"Данные в очете"}},
+    {"DataGroupBox", "QGroupBox", "", {8, 156, 321, 149}, {"Данные в отчете"}},
     {"ChanelMShow", "QCheckBox", "DataGroupBox", {16, 23, 114, 17}, {"Каналы массы M"}},
     {"ChanelVShow", "QCheckBox", "DataGroupBox", {16, 46, 114, 17}, {"Каналы объема V"}},
     {"ChanelPShow", "QCheckBox", "DataGroupBox", {16, 69, 130, 17}, {"Каналы давления P"}},

@@ -297,7 +297,7 @@ TEST_F(DeviceTemplatesTest, SettingsReportsShowTheirModelsChannels)
         EXPECT_EQ(texts.count(QStringLiteral("Система теплоснабжения 2")) > 0, c.SecondSystem);
         EXPECT_EQ(texts.count(QStringLiteral("[TS2_Scheme]")) > 0, c.SecondSystem);
         EXPECT_EQ(texts.count(QStringLiteral("Летний-зимний период\t\t\t")), 1u);
-        EXPECT_EQ(texts[QStringLiteral("G2*Kпр >= G1>G2\t")], c.SecondSystem ? 2 : 1);
+        EXPECT_EQ(texts[QStringLiteral("G2*Кпр >= G1>G2\t")], c.SecondSystem ? 2 : 1);
         EXPECT_EQ(texts.count(QStringLiteral("Вес имп. (м\u1DBE/имп)")), 1u);
         EXPECT_EQ(texts.count(QStringLiteral("Реакции на  НС ТС1")), 1u);
         EXPECT_EQ(texts.count(QStringLiteral("[TS1_dP_Min]")), 1u);

@@ -69,7 +69,7 @@ std::string Hex(std::span<const uint8_t> bytes)
 const std::string kTryVersion = "Запрос версии сервера";
 const std::string kVersion = "GPRS сервер Версия: 1.0.3.7";
 const std::string kTryClient = "Установка информации о клиенте";
-const std::string kTryAssociate = "Асcоциация клиента с UDP каналом";
+const std::string kTryAssociate = "Ассоциация клиента с UDP каналом";
 const std::string kActivate = "Активация начала обмена прибора";
 
 class GprsVsSimulator : public testing::Test {
@@ -235,7 +235,7 @@ const HandshakeCase kHandshakeCases[] = {
      {kTryVersion, kVersion, kTryClient, kTryClient, kTryClient, "Не удалось установить версию клиента"}},
     {"SilentAtAssociation", SilentAt(HandshakeStep::Association),
      {kTryVersion, kVersion, kTryClient, kTryAssociate, kTryAssociate, kTryAssociate,
-      "Не удалось выполнить асcоциацию клиента с UDP каналом"}},
+      "Не удалось выполнить ассоциацию клиента с UDP каналом"}},
 };
 
 void PrintTo(const HandshakeCase& c, std::ostream* out)
@@ -255,7 +255,7 @@ TEST_P(RelayHandshakeFault, FailsTheOpenWithItsText)
     EXPECT_EQ(log_.Take(), c.texts);
     // Nothing reached the instrument, and a read finds no connection.
     EXPECT_EQ(Read(chanel, 30001, 1), 0);
-    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с серевером разорвано"}));
+    EXPECT_EQ(log_.Take(), (std::vector<std::string>{"Канал не открыт", "Соединение с сервером разорвано"}));
     EXPECT_EQ(simulator_->RequestCount(), 0u);
 }
 
@@ -303,7 +303,7 @@ const ExchangeCase kExchangeCases[] = {
     {"RelaySendsAStatusPacket", Relay([](auto& o) { o.statusInsteadOfData = true; }), {}, 0, {},
      {"Неправильные параметры GPRS команды"}, true, false},
     {"RelayClosesOnTheFirstPacket", Relay([](auto& o) { o.closeAfterPackets = 1; }), {}, 0, {},
-     {"Соединение с серевером разорвано"}, false, false},
+     {"Соединение с сервером разорвано"}, false, false},
     {"InstrumentSilentOnce", {}, Instrument([](auto& f) { f.SilentRequests = 1; }), 0, {}, {"Пакет команды потерян"},
      true, true, 1000},
     // The late answer comes after the channel has given up on it (and is dropped); the next

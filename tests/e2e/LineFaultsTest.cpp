@@ -42,7 +42,7 @@ void PrintTo(const ChanelCase& c, std::ostream* out)
 const ChanelCase kChanels[] = {
     {"Serial", Line::Serial, "COM-порт не открыт", "", "COM-порт отключен"},
     {"Tcp", Line::Tcp, "Канал не открыт", "", "Соединение закрыто удаленной стороной"},
-    {"Gprs", Line::Gprs, "", "Соединение с серевером разорвано", "Соединение с серевером разорвано"},
+    {"Gprs", Line::Gprs, "", "Соединение с сервером разорвано", "Соединение с сервером разорвано"},
 };
 
 // The simulator behind the channel of the case, the channel opened, and DaxHelper over it.

@@ -184,7 +184,7 @@ TEST(ArchiveSchema, HeatSystem1PeriodTable)
     EXPECT_EQ(Find(columns, "tcold"), Column("tcold", 65, "tхв(°C)"));
     EXPECT_EQ(Find(columns, "Pcold"), Column("Pcold", 75, "Pхв(МПа)"));
     EXPECT_EQ(Find(columns, "tair"), Column("tair", 75, "tвозд(°C)"));
-    EXPECT_EQ(Find(columns, "TS1work_period"), Column("TS1work_period", 75, "Tсч"));
+    EXPECT_EQ(Find(columns, "TS1work_period"), Column("TS1work_period", 75, "Тсч"));
     EXPECT_EQ(Find(columns, "TS1min_period"), Column("TS1min_period", 75, "Tmin"));
     EXPECT_EQ(Find(columns, "chanelNS5"), Column("chanelNS5", 80, "Кан.НС5"));
 
@@ -261,12 +261,12 @@ TEST(ArchiveSchema, HeatSystemTotalTables)
         "TS1max_total", "TS1min_total"};
     EXPECT_EQ(Names(ts1), expected);
     EXPECT_EQ(Find(ts1, "V21_total"), Column("V21_total", 100, "V2(м³)"));
-    EXPECT_EQ(Find(ts1, "TS1work_total"), Column("TS1work_total", 100, "Tсч"));
-    EXPECT_EQ(Find(ts1, "TS1staff_total"), Column("TS1staff_total", 75, "Tраб"));
+    EXPECT_EQ(Find(ts1, "TS1work_total"), Column("TS1work_total", 100, "Тсч"));
+    EXPECT_EQ(Find(ts1, "TS1staff_total"), Column("TS1staff_total", 75, "Траб"));
 
     const auto ts2 = Build(images.Inputs(ArchivePart::HeatSystem2, options), ArchiveKind::TotalDay,
                            ArchivePart::HeatSystem2);
-    EXPECT_EQ(Find(ts2, "TS2staff_total"), Column("TS2staff_total", 75, "Tраб"));
+    EXPECT_EQ(Find(ts2, "TS2staff_total"), Column("TS2staff_total", 75, "Траб"));
     EXPECT_EQ(Find(ts2, "TS12staff_total"), Described(nullptr));
     TotalArchiveStruct record;
     record.WriteF32(186, 3.5f);

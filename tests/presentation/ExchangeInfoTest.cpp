@@ -50,7 +50,7 @@ TEST_P(ExchangeInfoValidation, TextAndRange)
 constexpr ExchangeRange kContract{0, 99999};
 constexpr char kEmpty[] = "Значение введено параметра \"W_дог\"";
 constexpr char kOutOfRange[] = "Значение параметра \"W_дог\" выходит за диапазон 0...99999";
-constexpr char kIncorrect[] = "Некоректное значение параметра \"W_дог\"";
+constexpr char kIncorrect[] = "Некорректное значение параметра \"W_дог\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExchangeInfoValidation,
@@ -80,8 +80,8 @@ TEST(ExchangeInfo, AnEmptyNameReportsTheComponentName)
     EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение введено параметра \"Kpr_Edit\"");
     edit.SetText("1.2");
     EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Kpr_Edit\" выходит за диапазон 1...1.1");
-    SetBindingName(&binding, "Kпр");
-    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Kпр\" выходит за диапазон 1...1.1");
+    SetBindingName(&binding, "Кпр");
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Кпр\" выходит за диапазон 1...1.1");
 
     ExchangeInfo noControl;
     EXPECT_EQ(noControl.GetName(), "");
@@ -93,7 +93,7 @@ TEST(ExchangeInfo, ComboValueBeyondItsItemsFailsAndLeavesItUnknown)
     ExchangeInfo binding(&combo);
     ASSERT_NO_THROW(binding.SetControlValue(2));
     EXPECT_EQ(combo.Value(), 2);
-    EXPECT_EQ(FailureText([&] { binding.SetControlValue(3); }), "Некоректное значение параметра \"SensorType\"");
+    EXPECT_EQ(FailureText([&] { binding.SetControlValue(3); }), "Некорректное значение параметра \"SensorType\"");
     EXPECT_EQ(combo.Value(), -1);
     EXPECT_TRUE(binding.IsControlUnknown());
 
@@ -257,10 +257,10 @@ TEST_F(ExchangeInfoPasses, ShowReportsEveryFailureAndShowsTheRest)
     RecordingBinding* c = Add(0);
     RecordingBinding* d = Add(0);
     b->showFailure = "Неизвестный номер схемы 2.3";
-    d->showFailure = "Некоректное значение параметра \"Status\"";
+    d->showFailure = "Некорректное значение параметра \"Status\"";
     std::vector<std::string> messages;
     container_.Show(0, [&](const std::string& message) { messages.push_back(message); });
-    EXPECT_EQ(messages, (std::vector<std::string>{"Неизвестный номер схемы 2.3", "Некоректное значение параметра \"Status\""}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Неизвестный номер схемы 2.3", "Некорректное значение параметра \"Status\""}));
     for (const RecordingBinding* binding : {a, b, c, d})
         EXPECT_EQ(binding->shows, 1);
 

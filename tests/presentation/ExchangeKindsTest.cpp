@@ -249,7 +249,7 @@ TEST(ExchangeKindsChoices, ComboBeyondItsListIsLeftUnknownAndNotStored)
 {
     Bound b(Plain<ComboBoxExchangeInfo>(), Hex("0002"), ControlClass::TComboBox, {"Вкл", "Выкл"});
     b.control.SetValue(1);
-    EXPECT_EQ(FailureText([&] { b.binding->Show(); }), "Некоректное значение параметра \"Par\"");
+    EXPECT_EQ(FailureText([&] { b.binding->Show(); }), "Некорректное значение параметра \"Par\"");
     EXPECT_TRUE(b.control.IsUnknown());
     b.binding->Store();
     EXPECT_EQ(b.field, Hex("0002"));
@@ -300,7 +300,7 @@ TEST(ExchangeKindsChoices, MinutesBeyondADayLeaveThePickerUnknown)
     binding.Show();
     EXPECT_EQ(picker.Time(), (ControlTime{1, 30, 0}));
     Put(field, "05A0"); // 1440
-    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некоректное значение параметра \"TimerOn\"");
+    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некорректное значение параметра \"TimerOn\"");
     EXPECT_TRUE(picker.IsUnknown());
     binding.Store();
     EXPECT_EQ(field, Hex("05A0")) << "an unknown picker stores nothing";
@@ -318,11 +318,11 @@ TEST(ExchangeKindsChoices, Dates)
     EXPECT_EQ(picker.Date(), (ControlDate{2024, 2, 29}));
 
     Put(day, "001F"); // 31 February
-    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некоректное значение \"InitDatePicker\"");
+    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некорректное значение \"InitDatePicker\"");
     EXPECT_TRUE(picker.IsUnknown());
     binding.Store();
     EXPECT_EQ(day, Hex("001F"));
-    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Некоректное значение \"InitDatePicker\"");
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Некорректное значение \"InitDatePicker\"");
 
     picker.SetDate({2031, 12, 24});
     EXPECT_NO_THROW(binding.Validate());
@@ -370,11 +370,11 @@ TEST(ExchangeKindsChoices, Times)
     EXPECT_EQ(picker.Time(), (ControlTime{12, 34, 56}));
 
     Put(hours, "0019");
-    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некоректное значение \"InitTimePicker\"");
+    EXPECT_EQ(FailureText([&] { binding.Show(); }), "Некорректное значение \"InitTimePicker\"");
     EXPECT_TRUE(picker.IsUnknown());
     binding.Store();
     EXPECT_EQ(hours, Hex("0019"));
-    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Некоректное значение \"InitTimePicker\"");
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Некорректное значение \"InitTimePicker\"");
 
     picker.SetTime({23, 59, 1});
     binding.Validate();
@@ -540,11 +540,11 @@ std::string Expected(const char* message)
     if (m.empty())
         return m;
     if (m == "incorrect")
-        return "Некоректное значение параметра \"Par\"";
+        return "Некорректное значение параметра \"Par\"";
     if (m == "empty")
         return "Значение введено параметра \"Par\"";
     if (m == "ip")
-        return "Введен некоректный IP адрес параметра \"Par\"";
+        return "Введен некорректный IP адрес параметра \"Par\"";
     if (m.rfind("range ", 0) == 0)
         return "Значение параметра \"Par\" выходит за диапазон " + m.substr(6);
     return m;
@@ -653,7 +653,7 @@ TEST_P(ExchangeKindsValidate, TheBindingRangeComesFirst)
     b.control.SetText("100000");
     EXPECT_EQ(FailureText([&] { b.binding->Validate(); }), "Значение параметра \"Du1\" выходит за диапазон 0...99999");
     b.control.SetText("abc");
-    EXPECT_EQ(FailureText([&] { b.binding->Validate(); }), "Некоректное значение параметра \"Du1\"");
+    EXPECT_EQ(FailureText([&] { b.binding->Validate(); }), "Некорректное значение параметра \"Du1\"");
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(ExchangeKindsValidate);

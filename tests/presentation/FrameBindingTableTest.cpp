@@ -307,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"Password", 1, "18\t1\ttext 8 swap\t2\tHR 40015-40018\t\t\t\tPassword (TEdit)\t\"Пароль\""},
         DumpCase{"ReactionTS2/Go_More_Gp_Less_GpK_Reaction", 0,
                  "7\t14\tcombo\t16\tHR 40164\t\tImbalance34ReactionNames (5)\t\tReactionTS2/Go_More_Gp_Less_GpK_Reaction "
-                 "(TComboBox)\t\"G3*Kпр >= G4 > G3\""},
+                 "(TComboBox)\t\"G3*Кпр >= G4 > G3\""},
         DumpCase{"UartMode_1", 0, "23\t1\tcombo\t16\tHR 40371\t\tPort2ModeNames (2)\t\tUartMode_1 (TComboBox)\t\"Режим порта 2\""},
         DumpCase{"DaxSignalA/ConditionKoef1", 0,
-                 "29\t25\tfloat\t1\tHR 40499-40500\t%g\t\t\tDaxSignalA/ConditionKoef1 (TEdit)\t\"Коэфициент K1 сигнала A\""},
+                 "29\t25\tfloat\t1\tHR 40499-40500\t%g\t\t\tDaxSignalA/ConditionKoef1 (TEdit)\t\"Коэффициент К1 сигнала A\""},
         DumpCase{"DaxSignal9/SignalType", 0,
                  "29\t0\tcombo\t16\tHR 40485\t\tSignalTypeNames (2)\t\tDaxSignal9/SignalType (TComboBox)\t\"Тип сигнала 9\""},
         DumpCase{"DaxSignalD/TimerDays", 0,

@@ -504,7 +504,7 @@ TEST(FrameBindingsEdgeCases, MaskSignalWithTimerTypeIsNotWrittenBack)
     FakeFrame frame;
     frame.SetRegister(40485, 2);
     const std::vector<std::string> errors = frame.ShowGroup(29);
-    EXPECT_EQ(errors, std::vector<std::string>{"Некоректное значение параметра \"Тип сигнала 9\""});
+    EXPECT_EQ(errors, std::vector<std::string>{"Некорректное значение параметра \"Тип сигнала 9\""});
     EXPECT_EQ(frame.Control("DaxSignal9/SignalType").Value(), -1);
     EXPECT_EQ(frame.ValidateMessage(29), "Значение параметра \"Тип сигнала 9\" не выбрано");
     frame.Binding("DaxSignal9/SignalType").Store();

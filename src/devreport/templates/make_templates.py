@@ -258,17 +258,17 @@ def common_params(p, with_q3):
 
 
 CHANNEL_REACTIONS = [("Отказ основн. ПР", "ExpenseMeasureFailReaction"), ("Отказ конт.ПР", "ExpenseCtrlFailReaction"),
-                     ("Пустая труба", "EmptyPipeReaction"), ("Gv < G_отc", "GLessGotsReaction"),
-                     ("G_отc < Gv < G_min", "GLessGminReaction"), ("Gv > G_max", "GMoreGmaxReaction"),
+                     ("Пустая труба", "EmptyPipeReaction"), ("Gv < G_отс", "GLessGotsReaction"),
+                     ("G_отс < Gv < G_min", "GLessGminReaction"), ("Gv > G_max", "GMoreGmaxReaction"),
                      ("Отказ ПТ", "TemperatureFailReaction"),
                      ("t<t_min, t>t_max", "TemperatureLessMinMoreMaxReaction"), ("Отказ ПД", "PressureFaliReaction")]
 SYSTEM_REACTIONS = [("Q1 < 0", "Q_LessZeroReaction"), ("dP < dP_min", "dP_LessDPminReaction"),
                     ("dt < 0", "dt_LessZeroReaction"), ("dt < dt_min", "dt_LessDtminReaction"),
-                    ("Отсутствие питания", "OffPowerReaction"), ("G1*Kпр >= G2 > G1", "Go_More_Gp_Less_GpK_Reaction"),
-                    ("G2 > G1*Kпр", "Go_More_GpK_Reaction"), ("G2*Kпр >= G1>G2\t", "Gp_More_Go_Less_GoK_Reaction"),
-                    ("G1 > G2*Kпр", "Gp_More_GoK_Reaction")]
+                    ("Отсутствие питания", "OffPowerReaction"), ("G1*Кпр >= G2 > G1", "Go_More_Gp_Less_GpK_Reaction"),
+                    ("G2 > G1*Кпр", "Go_More_GpK_Reaction"), ("G2*Кпр >= G1>G2\t", "Gp_More_Go_Less_GoK_Reaction"),
+                    ("G1 > G2*Кпр", "Gp_More_GoK_Reaction")]
 CWS_REACTIONS = [("Отказ ПР", "[CWSExpenseMeasureFailReaction]"), ("Пустая труба", "[CWSEmptyPipeReaction]"),
-                 ("Gv < G_отc", "[CWSGLessGotsReaction]"), ("G_отc < Gv < G_min", "[CWSGLessGminReaction]"),
+                 ("Gv < G_отс", "[CWSGLessGotsReaction]"), ("G_отс < Gv < G_min", "[CWSGLessGminReaction]"),
                  ("Gv > G_max", "[CWSGMoreGmaxReaction]")]
 FLOW_ROWS = [("Вес имп. (мᶾ/имп)", "[ImpulseWeight%d]"), ("G_дог (мᶾ/ч)", "[G%d_contract]"),
              ("G_max (мᶾ/ч)", "[G%d_max]"), ("G_min (мᶾ/ч)", "[G%d_min]"), ("G_отс (мᶾ/ч)", "[G%d_ots]"),
