@@ -1273,6 +1273,74 @@ TEST(PreviewExports, TheArchiveReportIsProposedByItsNameAndItsThumbnailsShowWhol
     EXPECT_EQ(proposed.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
+// The archive report of a heat system and of the cold water, searched with "Найти" in the
+// program's preview for the words of its title page as a user types them on a Russian keyboard,
+// every letter Cyrillic: each is found. The cold-water report is named "... холодной воды", and
+// so is the file its export proposes.
+TEST(PreviewExports, FindFindsTheTitleWordsTypedInCyrillic)
+{
+    const struct {
+        int system; // the report window's data list
+        QStringList searched;
+        QString name;
+    } cases[] = {
+        {0,
+         {QStringLiteral("Система теплоснабжения 1 (ТС1)"), QStringLiteral("Система теплоснабжения")},
+         QStringLiteral("Отчет по потреблению тепловой энергии")},
+        {2,
+         {QStringLiteral("Система ХВС"), QStringLiteral("потреблению холодной воды")},
+         QStringLiteral("Отчет по потреблению холодной воды")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ProgramWindow program;
+        ExportingUser user(program.folder.path());
+        int previews = 0;
+        QString typed;
+        QString caption;
+        QStringList found;
+        user.OnModal = [&](QObject& window, const QString&) {
+            if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+                setup->show();
+                QApplication::processEvents();
+                setup->ReportType->setCurrentIndex(0);
+                setup->ReportData->setCurrentIndex(c.system);
+                setup->OkButton->click();
+                return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+            }
+            if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+                ++previews;
+                ShowBuilt(*preview);
+                caption = preview->windowTitle();
+                for (const QString& text : c.searched) {
+                    typed = text;
+                    preview->Button(QStringLiteral("FindB"))->trigger();
+                    if (preview->PreviewControl()->FindTextFound())
+                        found << text;
+                }
+                preview->Button(QStringLiteral("PdfB"))->trigger();
+                preview->Button(QStringLiteral("CancelB"))->trigger();
+                return int(mrNone);
+            }
+            // "Найти"'s window: the text typed, OK.
+            if (auto* edit = window.findChild<QLineEdit*>(QStringLiteral("TextE"))) {
+                edit->setText(typed);
+                return int(mrOk);
+            }
+            if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+                return ClickOk(*dialog);
+            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+            return int(mrCancel);
+        };
+        Child<QAction>(program.form, "ReportAction")->trigger();
+
+        ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+        EXPECT_EQ(found.join(u'|').toStdString(), c.searched.join(u'|').toStdString());
+        EXPECT_TRUE(caption.startsWith(c.name + QStringLiteral(", "))) << caption.toStdString();
+        EXPECT_EQ(user.proposed.join(u'|').toStdString(), (caption + QStringLiteral(".pdf")).toStdString());
+    }
+}
+
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with
 // its own first row, the column titles "Дата" of the day table, with and without "Неразрывный"
 // and over a page range. With empty rows left out ("Неразрывный") each break came one row late:
