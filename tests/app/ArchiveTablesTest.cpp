@@ -366,6 +366,29 @@ TEST_P(ArchiveTablesOptions, ExactCountersTakeSixDecimalsAtTheirNextShow)
 
 DAX_INSTANTIATE_UNDER_LOCALES(ArchiveTablesOptions);
 
+// The operator journal's value texts are written with a point, as the instrument's journal
+// texts are defined, whatever separator the pages show and whatever the locale: the demo's
+// change of ТС1.dP_min reads "0.0200 (МПа)" and "0.0150 (МПа)" in the journal while the page's
+// dP_min, with the comma chosen, shows 0,0150.
+TEST_P(ArchiveTablesOptions, OperatorJournalValuesKeepTheirPointWhateverTheSeparator)
+{
+    options_.CommaSeparator = 1;
+    frame_->ApplyOptions();
+    daxsim::Instrument demo(daxsim::DemoState(daxsim::Model::Dax02), 1);
+    frame_->LoadDataFile(daxsim::DataFileBytesOfInstrument(demo));
+    apptest::OpenPage(*frame_, 10);
+    const TGoodTable& journal = *frame_->findChild<TGoodTable*>(QStringLiteral("JournalArchive"));
+    std::vector<std::string> change;
+    for (int32_t row = 0; row < journal.GetRowCount(); ++row)
+        if (journal.GetCells(row, 1) == "ТС1.dP_min")
+            change = {journal.GetCells(row, 2), journal.GetCells(row, 3)};
+    EXPECT_EQ(change, (std::vector<std::string>{"0.0200 (МПа)", "0.0150 (МПа)"}));
+    const auto* page = frame_->findChild<QWidget*>(QStringLiteral("ConfigurationTS1"))
+                           ->findChild<QLineEdit*>(QStringLiteral("dP_min"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text().toStdString(), "0,0150");
+}
+
 TEST_F(ArchiveTables, ArchivePagesKeepOneSubTab)
 {
     for (const int32_t page : {5, 6, 7, 8})
