@@ -227,7 +227,8 @@ TEST(ToolPages, DaxSimsRelayExampleServesTheDemo)
     for (const std::string& line : Lines(ReadText(kPages + "/dax-sim.md"))) {
         if (line.rfind("## ", 0) == 0)
             inExamples = line == "## Examples";
-        else if (inExamples && line.rfind("    build/tools/daxsim/dax-sim ", 0) == 0 && line.find(" --relay ") != std::string::npos) {
+        else if (inExamples && line.rfind("    build/tools/daxsim/dax-sim ", 0) == 0 &&
+                 line.find(" --relay ") != std::string::npos) {
             std::istringstream words(line);
             for (std::string word; words >> word && word != "#";)
                 example.push_back(word);
