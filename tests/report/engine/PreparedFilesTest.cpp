@@ -318,6 +318,40 @@ TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
     }
 }
 
+// One bound of the objects of all pages together on every side of a store: a store that holds
+// more (pages edited or appended after its run) is not saved, with the words a load refuses such
+// a file with; a page taken away brings it back within the bound and it saves again; its file
+// loads within the same bound and is refused within a smaller one.
+TEST(PreparedFiles, AStoreSavesAndLoadsWithinItsObjectBound)
+{
+    PreparedReport prepared = BuildTwoPageStore();
+    TrpPreviewPages& store = prepared.Store();
+    ASSERT_EQ(store.TotalObjects(), 22);
+    const QByteArray bytes = SaveStore(store);
+    store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 22);
+    TrpReportPage* page = store.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    auto* band = dynamic_cast<TrpBand*>(page->Objects().front());
+    ASSERT_NE(band, nullptr);
+    (new TrpMemoView(band))->SetName(QStringLiteral("Extra"));
+    store.ModifyPage(1, page);
+    EXPECT_EQ(store.TotalObjects(), 23);
+    try {
+        SaveStore(store);
+        ADD_FAILURE() << "a store past its bound was saved";
+    } catch (const platform::Exception& failure) {
+        EXPECT_EQ(failure.Message(), "Слишком много объектов в отчете (не более 22)");
+    }
+    store.DeletePage(1);
+    EXPECT_EQ(store.TotalObjects(), 14);
+    EXPECT_NO_THROW(SaveStore(store));
+
+    EXPECT_EQ(LoadError(store, bytes), "");
+    EXPECT_EQ(store.TotalObjects(), 22);
+    store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 21);
+    EXPECT_EQ(LoadError(store, bytes), "Слишком много объектов в отчете (не более 21)");
+}
+
 TEST(PreparedFiles, FailedSaveLeavesTheOldFile)
 {
     QTemporaryDir folder;
