@@ -328,7 +328,7 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
     const auto on = duration_cast<minutes>(moment(40001) - moment(30001)).count() - r.U32(30162);
     EXPECT_NEAR(static_cast<double>(r.U32(30160)), static_cast<double>(on), 1.0 + secondsSinceStart / 60.0);
     EXPECT_EQ(r.U32(30268) + r.U32(30270), r.U32(30160))
-        << "heat system 1 counts (Tсч) whenever the instrument works, but while it was stopped (Tос)";
+        << "heat system 1 counts (Тсч) whenever the instrument works, but while it was stopped (Тос)";
 }
 
 TEST(DemoState, CurrentValuesAgreeWithTheSettingsAndFormulas)

@@ -611,7 +611,7 @@ protected:
         // Two channel flags answer to reactions named otherwise.
         static const std::map<std::string, std::string> kReactionNames = {
             {ChannelFlagNames[0], "Отказ основного ПР"},
-            {ChannelFlagNames[3], "G_отc < Gv < G_min"},
+            {ChannelFlagNames[3], "G_отс < Gv < G_min"},
         };
         const auto renamed = kReactionNames.find(s.Name);
         const std::string name = std::string(system.Number == 1 ? "ТС1." : "ТС2.") +
@@ -638,8 +638,8 @@ protected:
 constexpr std::string_view kStopReaction = "Останов ТС";
 
 // Every situation whose reaction stops a heat system ("Останов ТС") stops its counting: each hour
-// and day counts as stopped ("Tос") the minutes those situations stood, an hour stopped through
-// counts no energy, and the current "Tос" is their whole length.
+// and day counts as stopped ("Тос") the minutes those situations stood, an hour stopped through
+// counts no energy, and the current "Тос" is their whole length.
 TEST_P(DemoStoryAgainstJournals, HoursStoppedByAReactionCountTimeStoppedAndNoEnergy)
 {
     ASSERT_FALSE(heatSystems_.empty());
@@ -678,10 +678,10 @@ TEST_P(DemoStoryAgainstJournals, HoursStoppedByAReactionCountTimeStoppedAndNoEne
 }
 
 // Each abnormal-situation time of a heat system counts the minutes its situations stood, by the
-// instrument's definitions: "Tос" its own "Останов ТС", "Tэп" its own "Отсутствие питания", "Tф"
+// instrument's definitions: "Тос" its own "Останов ТС", "Тэп" its own "Отсутствие питания", "Тф"
 // a failure of a flow, temperature or pressure converter of its channels, "Tdt" its own
 // "dt < dt_min", "Tmax" a flow of its channels above G_max, "Tmin" below G_min (below the cut-off
-// included); "Tраб", normal work, the minutes of work without any of its or its channels'
+// included); "Траб", normal work, the minutes of work without any of its or its channels'
 // situations. In every hour and day record and in the current counters ("Счетчики НС").
 TEST_P(DemoStoryAgainstJournals, AbnormalSituationTimesAreTheJournalsPeriods)
 {
@@ -691,9 +691,9 @@ TEST_P(DemoStoryAgainstJournals, AbnormalSituationTimesAreTheJournalsPeriods)
         std::vector<size_t> OwnBits, ChannelBits;
     };
     const Rule rules[] = {
-        {HeatTime::Stop, "Tос", {14}, {}},
-        {HeatTime::Pow, "Tэп", {12}, {}},
-        {HeatTime::F, "Tф", {}, {0, 5, 7}},
+        {HeatTime::Stop, "Тос", {14}, {}},
+        {HeatTime::Pow, "Тэп", {12}, {}},
+        {HeatTime::F, "Тф", {}, {0, 5, 7}},
         {HeatTime::Dt, "Tdt", {3}, {}},
         {HeatTime::Max, "Tmax", {}, {4}},
         {HeatTime::Min, "Tmin", {}, {2, 3}},
@@ -736,10 +736,10 @@ TEST_P(DemoStoryAgainstJournals, AbnormalSituationTimesAreTheJournalsPeriods)
                 continue;
             const Window w = DayWindow(day);
             EXPECT_EQ(day.HeatSystemTime(system.Number, HeatTime::Staff), day.WorkTime() - all.Within(w.From, w.To))
-                << "Tраб " << DateKey(day);
+                << "Траб " << DateKey(day);
         }
         EXPECT_EQ(Input32(static_cast<uint16_t>(first + 4)), Input32(30160) - all.Within(startOfWork_, clock_))
-            << "current Tраб";
+            << "current Траб";
     }
 }
 
