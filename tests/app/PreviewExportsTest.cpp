@@ -21,6 +21,7 @@
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_pages.h"
+#include "report/model/rpXML.h"
 #include "report/model/rpFontResolver.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_bands.h"
@@ -2131,3 +2132,61 @@ TEST(PreviewExports, F3ShowsTheWholeMatchAlsoWhereItEndsUnderTheBottomEdge)
     EXPECT_EQ(shown.join(u'|').toStdString(), "one row: page 2, whole|half the mark: page 2, whole|a whole screen: page 2, whole");
 }
 
+// --- the prepared pages of a long report -----------------------------------------------------
+
+// A device report of many pages (the hour values of the demo's whole period) keeps in memory
+// only the pages the preview needs: the others wait in the prepared pages' temporary file and
+// come back whole when shown or exported. Every page stayed in memory beside everything read.
+TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    int inMemory = -1;
+    bool lastShown = false;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->HourArchiveShow->setChecked(true);
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            QApplication::processEvents();
+            auto* store = dynamic_cast<TrpPreviewPages*>(preview->Report()->PreviewPages());
+            EXPECT_NE(store, nullptr);
+            if (store == nullptr)
+                return int(mrNone);
+            TrpXMLItem* items = store->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+            pages = items->Count();
+            inMemory = 0;
+            for (int i = 0; i < pages; ++i)
+                inMemory += items->Items(i)->Loaded() ? 1 : 0;
+            preview->Button(QStringLiteral("LastB"))->trigger();
+            QApplication::processEvents();
+            lastShown = pages > 0 && items->Items(pages - 1)->Loaded();
+            preview->Button(QStringLiteral("PdfB"))->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GT(pages, 30);
+    EXPECT_LT(inMemory, pages / 2) << inMemory << " of " << pages << " pages in memory";
+    EXPECT_TRUE(lastShown);
+    ASSERT_EQ(user.files.size(), 1) << user.files.join(u'\n').toStdString();
+    const std::string pdf = Quote(user.files[0]);
+    EXPECT_EQ(Outcome("pdfinfo " + pdf + " | grep '^Pages:' | tr -s ' '"), "0:Pages: " + std::to_string(pages) + "\n");
+    const std::string last = std::to_string(pages);
+    EXPECT_NE(Outcome("pdftotext -f " + last + " -l " + last + " " + pdf + " -").find("Страница " + last + " из " + last),
+              std::string::npos);
+}
