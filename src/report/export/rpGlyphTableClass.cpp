@@ -63,11 +63,15 @@ std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t
         return components;
     const TTFBytes glyph = TableBytes(font).Sub(location, size);
     glyph.Check(0, kGlyphHeaderSize);
-    if (const int16_t contours = glyph.Int16(0); contours >= 0) {
+    const int16_t contours = glyph.Int16(0);
+    if (contours >= 0) {
         CheckSimpleGlyph(glyph, static_cast<size_t>(contours));
         return components;
     }
+    if (contours != -1)
+        RaiseFontFormatError(); // no reader knows what such a glyph holds
     size_t at = kGlyphHeaderSize;
+    bool instructions = false;
     for (;;) {
         const uint16_t flags = glyph.UInt16(at);
         components.push_back(glyph.UInt16(at + 2));
@@ -80,8 +84,11 @@ std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t
         else if (flags & WE_HAVE_A_TWO_BY_TWO)
             at += 8;
         glyph.Check(0, at); // the whole record lies in the glyph
+        instructions = instructions || (flags & WE_HAVE_INSTRUCTIONS);
         if (!(flags & MORE_COMPONENTS))
             break;
     }
+    if (instructions) // their count and bytes follow the last component
+        glyph.Check(at + 2, glyph.UInt16(at));
     return components;
 }
