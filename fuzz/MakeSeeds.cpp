@@ -297,6 +297,8 @@ void TrueTypeSeeds(const std::filesystem::path& folder)
     write("cmap-range-offset", hostile::CmapRangeOffsetPastArray(liberation, 0x0400));
     write("glyph-contours", hostile::FixChecksums(hostile::GlyphZeroContourCount(liberation, -2)));
     write("composite-instructions", hostile::GlyphZeroInstructionsPastItsEnd(liberation));
+    write("glyph-flags", hostile::GlyphZeroFlagsPastItsLastPoint(liberation));
+    write("glyph-noise", hostile::GlyphZeroWithNoisePastItsEnd(liberation));
     write("math-over-gpos", hostile::TablePlacedAt(dejavu, "MATH", hostile::Table(dejavu, "GPOS").offset,
                                                    hostile::Table(dejavu, "MATH").length));
     write("gasp-over-glyf", hostile::TablePlacedAt(liberation, "gasp", hostile::Table(liberation, "glyf").offset + 2, 16));

@@ -498,4 +498,62 @@ inline Bytes GlyphZeroInstructionsPastItsEnd(Bytes font)
     return FixChecksums(font);
 }
 
+// Where glyph g's outline lies in the file (its loca entries read by the font's format).
+struct GlyphPlace {
+    size_t at = 0;
+    size_t size = 0;
+};
+
+inline GlyphPlace GlyphAt(const Bytes& font, size_t g)
+{
+    const TableRecord head = Table(font, "head");
+    const TableRecord loca = Table(font, "loca");
+    const TableRecord glyf = Table(font, "glyf");
+    const bool longFormat = platform::ReadBigEndian<int16_t>(font, head.offset + 50) == 1;
+    const auto entry = [&](size_t i) {
+        return longFormat ? platform::ReadBigEndian<uint32_t>(font, loca.offset + 4 * i)
+                          : platform::ReadBigEndian<uint16_t>(font, loca.offset + 2 * i) * 2u;
+    };
+    return {glyf.offset + entry(g), entry(g + 1) - entry(g)};
+}
+
+// Glyph 0 (a simple glyph) repeats its first flag, with no coordinate bytes, one point past
+// its last point: the flags and coordinates after it are never reached.
+inline Bytes GlyphZeroFlagsPastItsLastPoint(Bytes font)
+{
+    const GlyphPlace glyph = GlyphAt(font, 0);
+    const auto contours = platform::ReadBigEndian<int16_t>(font, glyph.at);
+    if (contours <= 0)
+        throw std::runtime_error("glyph 0 is no simple glyph with contours");
+    const size_t points = platform::ReadBigEndian<uint16_t>(font, glyph.at + 10 + 2 * (contours - 1)) + 1u;
+    const size_t instructions = glyph.at + 10 + 2 * contours;
+    const size_t flags = instructions + 2 + platform::ReadBigEndian<uint16_t>(font, instructions);
+    if (points > 255)
+        throw std::runtime_error("glyph 0 has more than 255 points");
+    font[flags] = 0x01 | 0x08 | 0x10 | 0x20; // on the curve, repeated, x and y the same
+    font[flags + 1] = static_cast<uint8_t>(points);
+    return FixChecksums(font);
+}
+
+// Glyph 0's loca entries take in the bytes of the first glyph with an outline after it: what
+// follows glyph 0's points is another glyph's outline, which nothing reads as glyph 0's.
+inline Bytes GlyphZeroWithNoisePastItsEnd(Bytes font)
+{
+    const TableRecord head = Table(font, "head");
+    const TableRecord loca = Table(font, "loca");
+    const bool longFormat = platform::ReadBigEndian<int16_t>(font, head.offset + 50) == 1;
+    size_t next = 1;
+    while (GlyphAt(font, next).size == 0)
+        ++next;
+    const size_t end = longFormat ? platform::ReadBigEndian<uint32_t>(font, loca.offset + 4 * (next + 1))
+                                  : platform::ReadBigEndian<uint16_t>(font, loca.offset + 2 * (next + 1));
+    for (size_t g = 1; g <= next; ++g) {
+        if (longFormat)
+            platform::WriteBigEndian<uint32_t>(font, loca.offset + 4 * g, static_cast<uint32_t>(end));
+        else
+            platform::WriteBigEndian<uint16_t>(font, loca.offset + 2 * g, static_cast<uint16_t>(end));
+    }
+    return FixChecksums(font);
+}
+
 } // namespace testsupport::hostilefonts

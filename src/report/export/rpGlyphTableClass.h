@@ -22,8 +22,10 @@ public:
     // a simple glyph. The glyph lies at `location` in the table, `size` bytes long; a glyph or
     // component record outside those bytes, a composite whose instructions run past them, a
     // simple glyph whose contours, instructions, flags or coordinates run past them, and a
-    // contour count below -1 (no glyph of any kind) are the format error.
-    std::vector<uint16_t> CheckGlyph(const TTFBytes& font, uint32_t location, uint32_t size) const;
+    // contour count below -1 (no glyph of any kind) are the format error. `read`, when given,
+    // receives how many of the glyph's bytes were read (what follows is padding or noise).
+    std::vector<uint16_t> CheckGlyph(const TTFBytes& font, uint32_t location, uint32_t size,
+                                     uint32_t* read = nullptr) const;
 
     uint32_t glyph_table_ptr = 0; // where the table starts in the font
 };

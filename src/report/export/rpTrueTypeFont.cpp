@@ -262,8 +262,8 @@ std::vector<uint16_t> TrueTypeFont::GlyphClosure() const
     return kept;
 }
 
-// New glyf of the kept glyphs in ascending order, with loca pointing at them; glyphs not kept
-// get empty outlines.
+// New glyf of the kept glyphs in ascending order, each as far as it was read, with loca
+// pointing at them; glyphs not kept get empty outlines.
 void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
 {
     const FontHeaderClass& head = *font_header;
@@ -281,8 +281,13 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
         uint32_t location = 0;
         const uint32_t size = loca.GetGlyph(glyph, head, location);
         glyf.Check(location, size);
-        places.emplace_back(location, size);
-        total += size;
+        // The glyph as far as it was read, with the padding that keeps the next one at a
+        // multiple of 4 from it: bytes past that are nothing a reader takes.
+        uint32_t read = 0;
+        glyph_table->CheckGlyph(font_, location, size, &read);
+        const auto copied = static_cast<uint32_t>(std::min<uint64_t>(size, RoundUp4(read)));
+        places.emplace_back(location, copied);
+        total += copied;
     }
     if (total > glyph_table->entry.length)
         RaiseFontFormatError(); // outlines sharing bytes
@@ -372,13 +377,12 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
             RaiseFontFormatError();
     }
 
-    // 2. and 3. The glyphs to keep, and glyf and loca rebuilt in their places.
+    // 2. The glyphs to keep.
     const std::vector<uint16_t> kept = GlyphClosure();
-    RebuildGlyphs(kept);
-    TrimTables();
 
-    // The character map and the names are written afresh from what was read of them: they
-    // go after the tables moved in place, as they need not be shorter than the old ones.
+    // The character map and the names are written afresh from what was read of them, before
+    // anything in the buffer changes: they go after the tables moved in place, as they need
+    // not be shorter than the old ones.
     std::vector<bool> mapped(size_t{profile->max_profile.numGlyphs}, false);
     for (const uint16_t glyph : kept)
         mapped[glyph] = true;
@@ -389,6 +393,10 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
         {cmap_table, CmapTableClass::BuildTable(cmap_table->CharactersOf(mapped))},
         {name_table, name_table->SubsetTable(font_)},
     };
+
+    // 3. glyf and loca rebuilt in their places, and the tables cut to their fields.
+    RebuildGlyphs(kept);
+    TrimTables();
     std::erase_if(order, [&](const TrueTypeTable* table) { return table == cmap_table || table == name_table; });
 
     // 4. Each table moved towards the start, behind the new directory. A table may not run

@@ -476,6 +476,11 @@ const LyingCase kLyingCases[] = {
      kLatinCyrillic, kFormatError},
     {"CompositeInstructionsPastItsEnd", [] { return hostile::GlyphZeroInstructionsPastItsEnd(Liberation()); },
      &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"FlagsRepeatedPastTheLastPoint", [] { return hostile::GlyphZeroFlagsPastItsLastPoint(Liberation()); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    // A glyph is kept as far as it was read: the other glyph's bytes after it are left out.
+    {"GlyphWithNoisePastItsEnd", [] { return hostile::GlyphZeroWithNoisePastItsEnd(Liberation()); }, &kLiberationSans,
+     kLatinCyrillic, nullptr},
     // Tables the subset does not need are left out wherever they lie; those it keeps may not
     // share bytes with another or with the directory.
     {"MathOverGpos",
