@@ -587,8 +587,7 @@ TrpXLSExport::CellValue TrpXLSExport::ValueOf(const TrpIEMStyle* style, const QS
         cell.Kind = CellValue::Number;
         return cell;
     }
-    for (const QString& format : {settings.ShortDateFormat, settings.ShortDateFormat + u' ' + settings.LongTimeFormat,
-                                  settings.ShortDateFormat + u' ' + settings.ShortTimeFormat}) {
+    for (const QString& format : shortDates_) {
         if (ShownDate(text, format, settings, cell.Value, cell.NumberFormat)) {
             cell.Kind = CellValue::Date;
             return cell;
@@ -791,6 +790,9 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     // Objects, row by row.
     const FormatSettings& settings =
         Report != nullptr ? Report->Script().Settings() : FormatSettings::C();
+    // The report's short date, alone or with its time, as a date-time value's text shows it.
+    shortDates_ = {settings.ShortDateFormat, settings.ShortDateFormat + u' ' + settings.LongTimeFormat,
+                   settings.ShortDateFormat + u' ' + settings.ShortTimeFormat};
     progress.Execute(height, Text(u"ProgressObjects"), true);
     for (int32_t y = 0; y < height && !cancelled(); ++y) {
         for (int32_t x = 0; x < width; ++x) {

@@ -131,4 +131,5 @@ private:
     int32_t FPagePaper = 0;   // the first page's paper code, 0 when it has none
     double FSavedPageTop = 0; // the current page's top before the export moved it
     int requestedBreaks_ = 0;
+    QStringList shortDates_; // the date formats a text of no format of its own is read with
 };
