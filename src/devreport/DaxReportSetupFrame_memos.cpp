@@ -125,6 +125,23 @@ void MarkBadRecords(TrpMemoView& memo, const TrpBand& band, const QString& dataS
     memo.Highlight().Condition = FieldExpression(dataSetName, QString::fromUtf16(kBadRecordField));
 }
 
+// What a spreadsheet makes of a column's values: the instrument's dates are dates, written as
+// the date column writes them; flag fields are codes (a list "1,3" reads as a number where a
+// comma is the decimal separator) and stay texts. The numbers are read from their texts with
+// the report's separators, which the builder makes those of the tables.
+void SetValueFormat(TrpMemoView& memo, const ArchiveTableExchangeItem& column, bool totals)
+{
+    TrpFormat& format = memo.DisplayFormat();
+    // The totals' first column holds the captions of their rows, not dates.
+    if (dynamic_cast<const DateArchiveItem*>(&column) != nullptr && !totals) {
+        format.Kind = fkDateTime;
+        format.FormatStr = QString::fromLatin1(DateArchiveItem::kDateFormat);
+    } else if (dynamic_cast<const BitFlagsArchiveItem*>(&column) != nullptr) {
+        format.Kind = fkText;
+        format.FormatStr = TrpFormat::kKeepAsText.toString();
+    }
+}
+
 // --- columns that show their texts whole
 
 // A pixel more than the layout measures, so that rounding at a print scale never cuts the
@@ -303,6 +320,7 @@ void CreateArchiveColumnMemos(TReportData& data, TrpReport& report, TrpBand* hea
             memo->HAlign = haCenter;
             memo->SetFont(groupHeader->Font());
             memo->SetText(FieldText(dataSetName, name));
+            SetValueFormat(*memo, column, totals);
             MarkBadRecords(*memo, *groupHeader, dataSetName);
             SetCondition(*groupHeader, FieldExpression(dataSetName, name));
             continue;
@@ -322,6 +340,7 @@ void CreateArchiveColumnMemos(TReportData& data, TrpReport& report, TrpBand* hea
         value->WordWrap = false;
         value->Frame().Typ = kAllFrameSides;
         value->SetText(FieldText(dataSetName, name));
+        SetValueFormat(*value, column, totals);
         MarkBadRecords(*value, dataBand, dataSetName);
         x += w;
     }

@@ -7,13 +7,17 @@
 #include "device/Registers.h"
 #include "platform/DateTime.h"
 #include "presentation/ArchiveSchemas.h"
+#include "presentation/DisplayOptions.h"
 #include "report/core/FormatSettings.h"
 #include "report/core/Formats.h"
 #include "platform/Exceptions.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
 #include "report/model/rpClass_styles.h"
+#include "report/script/sc_iinterpreter_script.h"
 
 #include <algorithm>
 #include <iterator>
@@ -54,8 +58,38 @@ struct Instrument {
     QString Serial;
 };
 
+// The report reads and writes numbers with the decimal separator the tables write them with
+// (the display options' choice, the system's by default), so that the texts of its values are
+// numbers by its own formats: a spreadsheet then takes "94,317" for the number it is, not for
+// text, nor for 94317 where a comma would group thousands.
+void UseTheTablesSeparator(DeviceReportHost& host, TrpReport& report)
+{
+    const TrpModelServices& services = ModelServices();
+    FormatSettings settings = services.ReportFormats ? services.ReportFormats() : report.Script().Settings();
+    settings.DecimalSeparator = QChar::fromLatin1(DecimalSeparatorOfMode(host.Options().CommaSeparator, host.DecimalSeparator()));
+    if (settings.ThousandSeparator == settings.DecimalSeparator)
+        settings.ThousandSeparator = settings.DecimalSeparator == u',' ? QChar(QChar::Nbsp) : QChar(u',');
+    report.Script().SetFormatSettings(settings);
+}
+
+// Codes that look like numbers (the heat scheme "5.9") stay texts in a spreadsheet.
+void KeepCodesAsText(TrpReport& report)
+{
+    static const QStringList codes{QStringLiteral("[ThermoScheme]"), QStringLiteral("[TS1_Scheme]"),
+                                   QStringLiteral("[TS2_Scheme]")};
+    for (TrpComponent* object : report.AllObjects()) {
+        auto* memo = dynamic_cast<TrpCustomMemoView*>(object);
+        if (memo == nullptr || !codes.contains(memo->Text().trimmed(), Qt::CaseInsensitive))
+            continue;
+        memo->DisplayFormat().Kind = fkText;
+        memo->DisplayFormat().FormatStr = TrpFormat::kKeepAsText.toString();
+    }
+}
+
 Instrument SetCommonVariables(DeviceReportHost& host, TrpReport& report, const ReportSetupStruct& setup, bool period)
 {
+    UseTheTablesSeparator(host, report);
+    KeepCodesAsText(report);
     const Instrument instrument{host.ControlText(QStringLiteral("Model")), host.ControlText(QStringLiteral("SerialNumInfo"))};
     SetVariable(report, "Model", instrument.Model);
     SetVariable(report, "Serial", instrument.Serial);

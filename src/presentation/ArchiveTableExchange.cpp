@@ -83,7 +83,7 @@ std::string DateArchiveItem::FormatCell(ArchiveRecordBytes record) const
     } catch (const EConvertError&) {
         throw platform::Exception(presentation::kInvalidDateText);
     }
-    return FormatDateTime("dd'.'mm'.'yy", date);
+    return FormatDateTime(kDateFormat, date);
 }
 
 TimeArchiveItem::TimeArchiveItem(std::string name, std::string caption, int32_t width)

@@ -71,6 +71,9 @@ protected:
 // Bytes 0..2: the record's date as dd.mm.yy.
 class DateArchiveItem : public ArchiveTableExchangeItem {
 public:
+    // The one format the dates of the column are written with (the report reads it too).
+    static constexpr const char* kDateFormat = "dd'.'mm'.'yy";
+
     DateArchiveItem(std::string name, std::string caption, int32_t width);
     int32_t GetType() const override { return 1; }
     std::string FormatCell(ArchiveRecordBytes record) const override;

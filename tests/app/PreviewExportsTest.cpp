@@ -8,6 +8,8 @@
 
 #include "app/DeviceReportFeature.h"
 #include "app/MainFrame.h"
+#include "platform/RegistryStore.h"
+#include "presentation/DisplayOptions.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/DesignerRuntime.h"
@@ -25,6 +27,7 @@
 #include "report/model/rpFontResolver.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/export/rpExportDialogs.h"
 #include "report/export/ui/rpExportDialog.h"
 #include "report/script/ScriptedUi.h"
@@ -48,6 +51,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -1540,6 +1544,165 @@ TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLoc
     }
     EXPECT_GT(workbook.value(QStringLiteral("default_row_height")).toDouble(), 0);
     EXPECT_FALSE(workbook.value(QStringLiteral("column_widths")).toObject().isEmpty());
+}
+
+namespace {
+
+// The archive report of 1 to 3 May with its totals and hours, made from the program's preview
+// and exported through "Экспорт → Книга XLSX", with the report's formats and the display
+// options' decimal separator as given: the texts of the prepared pages' memos and the
+// workbook's bytes.
+struct ArchiveWorkbook {
+    QStringList texts;
+    QStringList schemes; // the heat scheme as the title shows it
+    QByteArray bytes;
+    QJsonObject dump;
+};
+
+ArchiveWorkbook ExportArchiveWorkbook(const FormatSettings& formats, int32_t separatorMode)
+{
+    ArchiveWorkbook made;
+    DesignerRuntime::SetFormats(formats);
+    // As "Настройки → Опции" left it.
+    platform::RegistryStore::CurrentUser().WriteInteger(DisplayOptions::kRegistryKey, "CommaSeparator", separatorMode);
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->BeginPeriod->setDate(QDate(2024, 5, 1));
+            setup->EndPeriod->setDate(QDate(2024, 5, 3));
+            setup->TotalValuesShow->setChecked(true);
+            setup->HourArchiveShow->setChecked(true);
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ShowBuilt(*preview);
+            TrpCustomPreviewPages* pages = preview->Report()->PreviewPages();
+            for (int32_t i = 0; i < pages->GetCount(); ++i)
+                for (TrpComponent* object : pages->GetPage(i)->AllObjects())
+                    if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object)) {
+                        // The lines of the memo as a cell holds them.
+                        QString text = memo->Text();
+                        text.remove(u'\r');
+                        while (text.endsWith(u'\n'))
+                            text.chop(1);
+                        (memo->Name() == QStringLiteral("SchemeMemo") ? made.schemes : made.texts) << text;
+                    }
+            ExportThrough(*preview, QStringLiteral("Книга XLSX"));
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+    EXPECT_EQ(user.files.size(), 1) << user.files.join(u'\n').toStdString();
+    if (user.files.size() != 1)
+        return made;
+    made.bytes = Bytes(user.files[0]);
+    const std::string dump =
+        Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[0]));
+    EXPECT_EQ(dump.rfind("0:", 0), 0u) << dump;
+    made.dump = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(std::min<size_t>(2, dump.size())))).object();
+    return made;
+}
+
+} // namespace
+
+// What a heat-supply engineer sums in a spreadsheet: every value the archive report shows as
+// a number (the energies, temperatures and pressures of the totals, days and hours, the hours
+// themselves) is a number of the workbook, equal to the value shown and with as many decimals;
+// the days of the records are dates shown as the report shows them; durations, flag fields
+// and the heat scheme ("5.9", a code) stay texts. Each was text ("94,317"), which no program
+// sums. And the workbook is the same file whatever separator the report writes its numbers
+// with: a point under the C formats, a comma under the Russian ones (written under a Russian
+// locale), and the tables' comma chosen in the options under the C formats, whose thousands
+// separator is a comma too ("3,061" is no 3061).
+TEST(PreviewExports, TheArchivesNumbersAndDatesAreNumbersAndDatesOfTheWorkbook)
+{
+    struct Unpin {
+        ~Unpin()
+        {
+            DesignerRuntime::SetFormats(FormatSettings::FromLocale(QLocale::system()));
+            platform::RegistryStore::CurrentUser().WriteInteger(DisplayOptions::kRegistryKey, "CommaSeparator", 0);
+        }
+    } unpin;
+    const reporttest::FixedReportClock clock(46000.5);
+    ArchiveWorkbook point = ExportArchiveWorkbook(FormatSettings::C(), kPointSeparatorMode);
+    ArchiveWorkbook russian;
+    {
+        testsupport::ScopedLocale locale("ru_RU.UTF-8");
+        ASSERT_TRUE(locale.Ok()) << "ru_RU.UTF-8 is not installed";
+        russian = ExportArchiveWorkbook(FormatSettings::RuRu(), kCommaSeparatorMode);
+    }
+    ArchiveWorkbook comma = ExportArchiveWorkbook(FormatSettings::C(), kCommaSeparatorMode);
+    ASSERT_FALSE(point.bytes.isEmpty());
+
+    // The report's own values, read from the texts it shows (a point or a comma before the
+    // decimals), against the workbook's numbers shown with their number formats' decimals.
+    const QRegularExpression number(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+    const QRegularExpression day(QStringLiteral("^([0-9]{2})\\.([0-9]{2})\\.([0-9]{2})$"));
+    const QRegularExpression decimals(QStringLiteral("^(0|#,##0)(\\.(0+))?$"));
+    for (const ArchiveWorkbook* made : {&point, &russian, &comma}) {
+        QStringList shownNumbers;
+        QStringList shownDays;
+        for (const QString& text : made->texts) {
+            if (number.match(text).hasMatch())
+                shownNumbers << QString(text).replace(u',', u'.');
+            else if (day.match(text).hasMatch())
+                shownDays << text;
+        }
+        QStringList cellNumbers;
+        QStringList cellDays;
+        QStringList cellTexts;
+        const QJsonObject cells = made->dump.value(QStringLiteral("cells")).toObject();
+        for (const QJsonValue value : cells) {
+            const QJsonObject cell = value.toObject();
+            const QString type = cell.value(QStringLiteral("type")).toString();
+            const QString format = cell.value(QStringLiteral("number_format")).toString();
+            if (type == QStringLiteral("n")) {
+                const QRegularExpressionMatch shown = decimals.match(format);
+                EXPECT_TRUE(shown.hasMatch()) << format.toStdString();
+                cellNumbers << QString::number(cell.value(QStringLiteral("value")).toDouble(), 'f',
+                                               static_cast<int>(shown.captured(3).size()));
+            } else if (type == QStringLiteral("d")) {
+                EXPECT_EQ(format, QStringLiteral("dd\\.mm\\.yy"));
+                const QDateTime date = QDateTime::fromString(cell.value(QStringLiteral("value")).toString(), Qt::ISODate);
+                cellDays << date.toString(QStringLiteral("dd.MM.yy"));
+                EXPECT_EQ(date.time(), QTime(0, 0));
+            } else if (type == QStringLiteral("s")) {
+                cellTexts << cell.value(QStringLiteral("value")).toString();
+            }
+        }
+        shownNumbers.sort();
+        cellNumbers.sort();
+        shownDays.sort();
+        cellDays.sort();
+        EXPECT_GT(shownNumbers.size(), 200);
+        EXPECT_EQ(cellNumbers.join(u' ').toStdString(), shownNumbers.join(u' ').toStdString());
+        EXPECT_GT(shownDays.size(), 4); // three days and two groups of hours at least
+        EXPECT_EQ(cellDays.join(u' ').toStdString(), shownDays.join(u' ').toStdString());
+        // What stays text: no number among it but the scheme, which keeps the text format.
+        ASSERT_EQ(made->schemes.size(), 1);
+        EXPECT_EQ(made->schemes[0].toStdString(), "5.9");
+        for (const QString& text : cellTexts)
+            EXPECT_TRUE(!number.match(text).hasMatch() || text == made->schemes[0]) << text.toStdString();
+        EXPECT_TRUE(cellTexts.contains(QStringLiteral("24:00"))); // a duration
+        bool scheme = false;
+        for (const QJsonValue value : cells)
+            if (value.toObject().value(QStringLiteral("value")).toString() == made->schemes[0]) {
+                scheme = true;
+                EXPECT_EQ(value.toObject().value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+                EXPECT_EQ(value.toObject().value(QStringLiteral("number_format")).toString(), QStringLiteral("@"));
+            }
+        EXPECT_TRUE(scheme);
+    }
+    EXPECT_TRUE(point.bytes == russian.bytes) << "the Russian formats' workbook differs";
+    EXPECT_TRUE(point.bytes == comma.bytes) << "the workbook of the tables' comma differs";
 }
 
 // Lines drawn along a memo's text, the font's underline and strike-out and the memo's rulings

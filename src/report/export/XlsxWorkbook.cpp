@@ -48,6 +48,7 @@ namespace {
     X(workbook_close) \
     X(workbook_new_opt) \
     X(workbook_set_properties) \
+    X(worksheet_fit_to_pages) \
     X(worksheet_gridlines) \
     X(worksheet_insert_image_buffer_opt) \
     X(worksheet_merge_range) \
@@ -58,7 +59,6 @@ namespace {
     X(worksheet_set_margins) \
     X(worksheet_set_paper) \
     X(worksheet_set_portrait) \
-    X(worksheet_set_print_scale) \
     X(worksheet_set_row) \
     X(worksheet_write_blank) \
     X(worksheet_write_number) \
@@ -340,14 +340,9 @@ void XlsxWorkbook::SetLandscape(bool landscape)
         Lxw().worksheet_set_portrait(worksheet_);
 }
 
-void XlsxWorkbook::SetPrintScale(int percent)
+void XlsxWorkbook::FitToPageWidth()
 {
-    Lxw().worksheet_set_print_scale(worksheet_, static_cast<uint16_t>(std::clamp(percent, 10, 400)));
-}
-
-double XlsxWorkbook::ColumnPixels(double characters)
-{
-    return characters < 1 ? characters * 12 : characters * 7 + 5;
+    Lxw().worksheet_fit_to_pages(worksheet_, 1, 0);
 }
 
 void XlsxWorkbook::SetPaper(int32_t code)

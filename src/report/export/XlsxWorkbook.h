@@ -96,11 +96,10 @@ public:
     // Page margins in inches.
     void SetMargins(double left, double right, double top, double bottom);
     void SetLandscape(bool landscape);
-    // The printed size in percent (10 to 400); manual page breaks stay.
-    void SetPrintScale(int percent);
-    // The pixels a spreadsheet program shows a column of that many characters in (at 96 per
-    // inch: seven a character and five of padding, a narrow column twelve a character).
-    static double ColumnPixels(double characters);
+    // Printed one sheet wide, as many sheets tall as the rows take (the horizontal page breaks
+    // stay): the reader shrinks the sheet to the page's printable width by its own measure of
+    // the columns, which follows the fonts it has.
+    void FitToPageWidth();
     // The paper by its code (the paper table's numbering, which the file format shares); 0
     // writes none.
     void SetPaper(int32_t code);

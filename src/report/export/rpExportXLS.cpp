@@ -10,6 +10,8 @@
 #include "report/core/Colors.h"
 #include "report/core/DateValues.h"
 #include "report/core/FormatSettings.h"
+#include "report/core/Formats.h"
+#include "report/core/QuotedText.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
@@ -42,10 +44,12 @@ QString Text(const char16_t* key)
 }
 
 constexpr int32_t kWhite = 0xFFFFFF;
-// The part of the printable width a sheet may fill by the file format's measure of its
-// columns: a reader draws the column unit in the pixels of its own default font's digits,
-// LibreOffice up to six in a hundred wider than the format's seven.
-constexpr double kPrintRoom = 0.92;
+// The most digits a number keeps whole: a longer one (a serial number, a long code) would
+// show other digits.
+constexpr int kMaxNumberDigits = 15;
+// The first date a workbook counts as the report does (days from 30 December 1899): before
+// 1 March 1900 its day numbers are one off.
+constexpr double kFirstWorkbookDate = 61;
 
 // The paper code of the page for the worksheet's page set-up: a workbook numbers its papers
 // as the paper table does. A size of the page's own is the table's paper of that size either
@@ -154,7 +158,6 @@ void TrpXLSExport::StartPage(TrpReportPage* page, int32_t)
     FPageRight = page->RightMargin * kMarginPoints;
     FPageOrientation = page->Orientation();
     FPagePaper = WorksheetPaper(*page);
-    FPageWidth = page->Width() * 0.75;
 }
 
 void TrpXLSExport::ExportObject(TrpComponent* object)
@@ -297,6 +300,303 @@ bool TrpXLSExport::NumberValue(const QString& text, const QString& thousand, con
     return true;
 }
 
+bool TrpXLSExport::ShownNumber(const QString& text, const FormatSettings& settings, double& value,
+                               QString& numberFormat)
+{
+    const QChar decimal = settings.DecimalSeparator;
+    const QChar thousand = settings.ThousandSeparator;
+    // A thousands separator that could be read as something else groups nothing.
+    const bool grouping = !thousand.isNull() && thousand != decimal && !thousand.isDigit() && thousand != u'-';
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    std::string plain;
+    if (i < n && text[i] == u'-') {
+        plain += '-';
+        ++i;
+    }
+    // The whole part: "0", digits without a leading zero, or groups of three behind one to
+    // three digits.
+    const qsizetype start = i;
+    while (i < n && isDigit(text[i]))
+        plain += static_cast<char>(text[i++].unicode());
+    const qsizetype lead = i - start;
+    if (lead == 0 || (lead > 1 && text[start] == u'0'))
+        return false;
+    bool grouped = false;
+    if (grouping && i < n && text[i] == thousand) {
+        if (lead > 3 || text[start] == u'0')
+            return false;
+        while (i < n && text[i] == thousand) {
+            ++i;
+            for (int k = 0; k < 3; ++k, ++i) {
+                if (i >= n || !isDigit(text[i]))
+                    return false;
+                plain += static_cast<char>(text[i].unicode());
+            }
+            grouped = true;
+        }
+        // A fourth digit ends no group.
+        if (i < n && isDigit(text[i]))
+            return false;
+    }
+    int decimals = 0;
+    if (i < n && text[i] == decimal) {
+        ++i;
+        plain += '.';
+        while (i < n && isDigit(text[i])) {
+            plain += static_cast<char>(text[i++].unicode());
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    const auto digits = std::count_if(plain.begin(), plain.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits > kMaxNumberDigits)
+        return false;
+    double parsed = 0;
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size())
+        return false;
+    // A workbook keeps no minus zero: "-0,000" would show without its sign.
+    if (parsed == 0 && plain.front() == '-')
+        return false;
+    value = parsed;
+    numberFormat = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        numberFormat += u'.' + QString(decimals, u'0');
+    return true;
+}
+
+namespace {
+
+// One part of a date format: a field (its letter and the count of digits it shows, 0 for as
+// many as the value has) or text shown as it is.
+struct DatePart {
+    char16_t Field = 0; // d m y h n s, 0 for text
+    int Digits = 0;
+    QString Text;
+};
+
+// The parts of a date format as FormatDateTime reads it; false for a format with a field
+// that is no number of a date or a time (names, am/pm, "c", milliseconds, ...).
+bool DateParts(QStringView format, const FormatSettings& settings, std::vector<DatePart>& parts)
+{
+    const auto text = [&parts](QStringView piece) {
+        if (parts.empty() || parts.back().Field != 0)
+            parts.push_back({});
+        parts.back().Text += piece;
+    };
+    char16_t last = 0; // the previous field, for "m" right after an hour
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (IsQuoteCharacter(c)) {
+            text(QuotedPartText(format, i));
+            i = QuotedPartEnd(format, i);
+            continue;
+        }
+        if (c == u'/' || c == u':') {
+            text(QString(c == u'/' ? settings.DateSeparator : settings.TimeSeparator));
+            ++i;
+            continue;
+        }
+        if (!c.isLetter()) {
+            text(format.mid(i, 1));
+            ++i;
+            continue;
+        }
+        const char16_t written = c.toLower().unicode();
+        qsizetype count = 1;
+        while (i + count < format.size() && format[i + count].toLower() == c.toLower())
+            ++count;
+        i += count;
+        char16_t letter = written;
+        if (letter == u'm' && count <= 2 && last == u'h')
+            letter = u'n';
+        switch (letter) {
+        case u'd':
+        case u'm':
+        case u'h':
+        case u'n':
+        case u's':
+            if (letter != u'h' && letter != u'n' && letter != u's' && count > 2)
+                return false; // names of days and months, whole dates
+            parts.push_back({letter, count >= 2 ? 2 : 0, {}});
+            break;
+        case u'y':
+            parts.push_back({letter, count <= 2 ? 2 : 4, {}});
+            break;
+        default:
+            return false;
+        }
+        last = written;
+    }
+    return true;
+}
+
+// The number format of a workbook that shows the parts as FormatDateTime writes them: text
+// character by character behind a backslash (a "/" or "." of its own is no separator of the
+// reader's), the minutes as "m" where they follow the hour.
+bool DateNumberFormat(const std::vector<DatePart>& parts, QString& numberFormat)
+{
+    numberFormat.clear();
+    char16_t previous = 0; // the previous field
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const DatePart& part = parts[k];
+        if (part.Field == 0) {
+            for (const QChar c : part.Text) {
+                // The reader's own time separator stands for ":" between an hour and its minutes.
+                if (c == u':')
+                    numberFormat += c;
+                else
+                    numberFormat += u'\\' + QString(c);
+            }
+            continue;
+        }
+        const int width = part.Digits == 2 ? 2 : 1;
+        switch (part.Field) {
+        case u'd': numberFormat += QString(width, u'd'); break;
+        case u'y': numberFormat += part.Digits == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+        case u'h': numberFormat += QString(width, u'h'); break;
+        case u's': numberFormat += QString(width, u's'); break;
+        case u'n':
+            // A workbook takes "m" for minutes only right after an hour.
+            if (previous != u'h')
+                return false;
+            numberFormat += QString(width, u'm');
+            break;
+        case u'm': {
+            // ... or right before seconds, where a month is no month.
+            const DatePart* next = nullptr;
+            for (size_t j = k + 1; j < parts.size() && next == nullptr; ++j)
+                if (parts[j].Field != 0)
+                    next = &parts[j];
+            if (previous == u'h' || (next != nullptr && next->Field == u's'))
+                return false;
+            numberFormat += QString(width, u'm');
+            break;
+        }
+        default:
+            return false;
+        }
+        previous = part.Field;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TrpXLSExport::ShownDate(const QString& text, const QString& format, const FormatSettings& settings, double& value,
+                             QString& numberFormat)
+{
+    std::vector<DatePart> parts;
+    if (format.isEmpty() || !DateParts(format, settings, parts))
+        return false;
+    int fields[128] = {};
+    bool seen[128] = {};
+    qsizetype i = 0;
+    for (const DatePart& part : parts) {
+        if (part.Field == 0) {
+            if (!QStringView(text).mid(i).startsWith(part.Text))
+                return false;
+            i += part.Text.size();
+            continue;
+        }
+        // As many digits as the field shows: one or two for a field of one letter.
+        const int most = part.Digits == 0 ? 2 : part.Digits;
+        int read = 0;
+        int number = 0;
+        while (read < most && i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            number = number * 10 + (text[i].unicode() - u'0');
+            ++read;
+            ++i;
+        }
+        if (read == 0 || (part.Digits != 0 && read != part.Digits) || seen[part.Field])
+            return false;
+        seen[part.Field] = true;
+        fields[part.Field] = number;
+    }
+    if (i != text.size() || !seen[u'd'] || !seen[u'm'] || !seen[u'y'])
+        return false;
+    const int year = fields[u'y'] < 100 ? 2000 + fields[u'y'] : fields[u'y'];
+    const QDate date(year, fields[u'm'], fields[u'd']);
+    const int hour = fields[u'h'];
+    const int minute = fields[u'n'];
+    const int second = fields[u's'];
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return false;
+    const double day = QDateToDateValue(date);
+    if (day < kFirstWorkbookDate)
+        return false;
+    const double read = day + (hour * 3600 + minute * 60 + second) / 86400.0;
+    // The text is the format's own writing of that date, and no other.
+    if (FormatDateTime(format, read, settings) != text)
+        return false;
+    if (!DateNumberFormat(parts, numberFormat))
+        return false;
+    value = read;
+    return true;
+}
+
+struct TrpXLSExport::CellValue {
+    enum ValueKind { Text, Number, Date } Kind = Text;
+    double Value = 0;
+    QString NumberFormat;
+};
+
+TrpXLSExport::CellValue TrpXLSExport::ValueOf(const TrpIEMStyle* style, const QString& text,
+                                              const FormatSettings& settings) const
+{
+    CellValue cell;
+    if (text.isEmpty())
+        return cell;
+    const TrpFormat* display = style != nullptr ? &style->DisplayFormat() : nullptr;
+    const TrpFormatKind kind = display != nullptr ? display->Kind : fkText;
+    if (kind == fkNumeric) {
+        const QString thousand =
+            !display->ThousandSeparator.isEmpty() ? display->ThousandSeparator : QString(settings.ThousandSeparator);
+        const QString decimal =
+            !display->DecimalSeparator.isEmpty() ? display->DecimalSeparator : QString(settings.DecimalSeparator);
+        // A text without digits has no number: it stays text.
+        if (NumberValue(text, thousand, decimal, cell.Value)) {
+            cell.Kind = CellValue::Number;
+            if (ExportStyles)
+                cell.NumberFormat = NumberFormat(display->FormatStr);
+        }
+        return cell;
+    }
+    // A date shown with the memo's own date format.
+    if (kind == fkDateTime) {
+        if (ShownDate(text, display->FormatStr, settings, cell.Value, cell.NumberFormat))
+            cell.Kind = CellValue::Date;
+        return cell;
+    }
+    if (kind != fkText)
+        return cell;
+    // A code that looks like a number stays the text it is, in the workbook's text format.
+    if (display != nullptr && display->FormatStr == TrpFormat::kKeepAsText) {
+        cell.NumberFormat = TrpFormat::kKeepAsText.toString();
+        return cell;
+    }
+    // A text that is a number or a date as the report writes them (its formats' separators,
+    // its short date with or without the time) is that number or date.
+    if (ShownNumber(text, settings, cell.Value, cell.NumberFormat)) {
+        cell.Kind = CellValue::Number;
+        return cell;
+    }
+    for (const QString& format : shortDates_) {
+        if (ShownDate(text, format, settings, cell.Value, cell.NumberFormat)) {
+            cell.Kind = CellValue::Date;
+            return cell;
+        }
+    }
+    cell.NumberFormat.clear();
+    return cell;
+}
+
 QString TrpXLSExport::CellText(const QStringList& memo)
 {
     QString text = memo.join(u'\n');
@@ -313,10 +613,11 @@ double TrpXLSExport::QuarterPoints(double points)
 
 // --- writing
 
-lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book)
+lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberFormat)
 {
     XlsxCellFormat format;
     format.Wrap = true;
+    format.NumberFormat = numberFormat;
     return book.Format(format);
 }
 
@@ -414,6 +715,12 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     book.SetMargins(FPageLeft / 72, FPageRight / 72, FPageTop / 72, FPageBottom / 72);
     book.SetLandscape(FPageOrientation == poLandscape);
     book.SetPaper(FPagePaper);
+    // A column's width is counted in the digits of the workbook's font, which a reader draws in
+    // whatever font it has in its place (LibreOffice without Carlito took another, wider one and
+    // printed the last columns of every page on a sheet of their own): no scale fixed here fits
+    // every reader. Fitted to the page's width by the reader itself, each page of the report
+    // is one sheet wide; the page breaks keep one page of the report to a sheet.
+    book.FitToPageWidth();
     book.ShowGridLines(GridLines);
 
     // Rows and page breaks.
@@ -459,23 +766,14 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
 
     // Columns.
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
-    double sheetPixels = 0;
     for (int32_t c = 1; c < width && !cancelled(); ++c) {
         const double characters = (m.GetXPosById(c) - m.GetXPosById(c - 1)) / kPixelsPerCharacter;
-        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns) {
+        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns)
             book.SetColumnWidth(c - 1, characters);
-            sheetPixels += XlsxWorkbook::ColumnPixels(characters);
-        }
         progress.Tick();
     }
     if (cancelled())
         return false;
-    // A spreadsheet program pads every column: the sheet comes out wider than the report's
-    // page and a reader printed each page over two sheets. Printed smaller by as much, each
-    // page of the report is one sheet wide again (the page breaks stay where they are).
-    const double printablePixels = (FPageWidth - FPageLeft - FPageRight) * 96 / 72 * kPrintRoom;
-    if (sheetPixels > printablePixels && printablePixels > 0)
-        book.SetPrintScale(static_cast<int>(std::floor(100 * printablePixels / sheetPixels)));
 
     // Styles: one format each, made before the cells need them.
     progress.Execute(m.GetStylesCount(), Text(u"ProgressStyles"), true);
@@ -492,6 +790,9 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     // Objects, row by row.
     const FormatSettings& settings =
         Report != nullptr ? Report->Script().Settings() : FormatSettings::C();
+    // The report's short date, alone or with its time, as a date-time value's text shows it.
+    shortDates_ = {settings.ShortDateFormat, settings.ShortDateFormat + u' ' + settings.LongTimeFormat,
+                   settings.ShortDateFormat + u' ' + settings.ShortTimeFormat};
     progress.Execute(height, Text(u"ProgressObjects"), true);
     for (int32_t y = 0; y < height && !cancelled(); ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -514,24 +815,14 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
             QString text = CellText(obj->Memo);
             if (TruncateLongTexts && text.size() > kTruncatedLength)
                 text.truncate(kTruncatedLength);
-            // The value: a text, or with the fast writer a number from a numeric display format.
-            bool isNumber = false;
-            double number = 0;
-            QString numberFormat;
+            // The value: a text, or with the fast writer a number or a date.
             const TrpIEMStyle* style = obj->StyleIndex >= 0 ? m.GetStyleById(obj->StyleIndex) : nullptr;
-            if (FastExport && !AsText && style != nullptr && style->DisplayFormat().Kind == fkNumeric
-                && !text.isEmpty()) {
-                const TrpFormat& display = style->DisplayFormat();
-                const QString thousand =
-                    !display.ThousandSeparator.isEmpty() ? display.ThousandSeparator : QString(settings.ThousandSeparator);
-                const QString decimal =
-                    !display.DecimalSeparator.isEmpty() ? display.DecimalSeparator : QString(settings.DecimalSeparator);
-                // A text without digits has no number: it stays text.
-                isNumber = NumberValue(text, thousand, decimal, number);
-                if (isNumber && ExportStyles)
-                    numberFormat = NumberFormat(display.FormatStr);
-            }
-            lxw_format* format = ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat) : PlainFormat(book);
+            const CellValue value = FastExport && !AsText ? ValueOf(style, text, settings) : CellValue{};
+            const bool isNumber = value.Kind != CellValue::Text;
+            const double number = value.Value;
+            const QString& numberFormat = value.NumberFormat;
+            lxw_format* format =
+                ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat) : PlainFormat(book, numberFormat);
             const bool span = lastX > x || lastY > y;
             if (span && MergeCells) {
                 book.MergeRange(y, x, lastY, lastX, format);

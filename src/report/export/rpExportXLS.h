@@ -24,7 +24,7 @@ class TrpFormat;
 class XlsxWorkbook;
 struct XlsxCellFormat;
 struct lxw_format;
-class FormatSettings;
+struct FormatSettings;
 
 class TrpXLSExport : public TrpCustomExportFilter {
 public:
@@ -79,6 +79,22 @@ public:
     // The number of a numeric-format text, its separators given: grouping removed, the decimal
     // separator read as the point, then the minus signs and digits. False when no digit is left.
     static bool NumberValue(const QString& text, const QString& thousand, const QString& decimal, double& value);
+    // The number a text shows under the report's formats, with the number format that shows
+    // it with the same digits ("0.000", "#,##0.00"): the whole text one number written with
+    // the formats' decimal separator and, when grouped, their thousands separator (each group
+    // of three digits), its sign a leading minus only, no leading zero, not minus zero, and no
+    // more digits than a number keeps (15). False for any other text: a code such as "007", a
+    // duration "01:35", a text with a unit.
+    static bool ShownNumber(const QString& text, const FormatSettings& settings, double& value, QString& numberFormat);
+    // The date value (days from 30 December 1899, with the time of day) of a text written with
+    // a date format of the report ("dd.mm.yy", "dd/mm/yyyy hh:nn"; "/" and ":" the formats'
+    // separators), with the number format that shows it the same: the format has a day, a
+    // month and a year and no other fields than those, hours, minutes and seconds as numbers,
+    // and writes the same text for the date read (two-digit years are of the 2000s, the
+    // instruments' own). False for any other text or format, and before March 1900, where a
+    // workbook counts its days otherwise.
+    static bool ShownDate(const QString& text, const QString& format, const FormatSettings& settings, double& value,
+                          QString& numberFormat);
     // A memo's text as a cell value: CR removed, trailing LFs dropped.
     static QString CellText(const QStringList& memo);
     // A row height in points as the fast writer stores it: the nearest quarter point.
@@ -97,10 +113,14 @@ private:
     // the whole write, not only the phase under way.
     bool Write(XlsxWorkbook& book, TrpExportProgress& progress);
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat);
-    lxw_format* PlainFormat(XlsxWorkbook& book);
+    lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat);
     // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the
     // next page begins with.
     bool PageBreakAt(int32_t row, int32_t& page, int32_t& first) const;
+    // What the fast writer writes for a text object: a number or a date with its number
+    // format, or its text (then numberFormat may still name the text format).
+    struct CellValue;
+    CellValue ValueOf(const TrpIEMStyle* style, const QString& text, const FormatSettings& settings) const;
     void WritePicture(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y);
     void ReportError(const QString& message);
 
@@ -109,7 +129,7 @@ private:
     double FPageLeft = 0, FPageTop = 0, FPageRight = 0, FPageBottom = 0; // points
     TPrinterOrientation FPageOrientation = poPortrait;
     int32_t FPagePaper = 0;   // the first page's paper code, 0 when it has none
-    double FPageWidth = 0;    // the first page's width, points
     double FSavedPageTop = 0; // the current page's top before the export moved it
     int requestedBreaks_ = 0;
+    QStringList shortDates_; // the date formats a text of no format of its own is read with
 };

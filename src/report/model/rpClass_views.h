@@ -156,6 +156,11 @@ public:
     QString FormatStr;
     TrpFormatKind Kind = fkText;
 
+    // The format string of a text format whose text stays a text where a reader would take
+    // it for a number or a date (a code such as the heat scheme "5.9"): the spreadsheet's own
+    // text format. A text format shows its text as it is whatever its format string.
+    static constexpr QStringView kKeepAsText = u"@";
+
     void Assign(const TrpFormat& source);
 
     static void RegisterClass(PropertyRegistry& registry);

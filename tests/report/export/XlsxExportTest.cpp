@@ -16,6 +16,8 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/script/sc_iinterpreter_script.h"
+#include "report/core/FormatSettings.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpClass_views.h"
@@ -255,6 +257,205 @@ TEST(XlsxExportRules, ValuesFormatsAndHeights)
     EXPECT_DOUBLE_EQ(TrpXLSExport::QuarterPoints(15.125), 15.0); // halves to the even quarter
 }
 
+// What the report's formats make a number or a date of, and what they leave a text: the whole
+// text, the formats' own separators, and a number format that shows the same digits.
+TEST(XlsxExportRules, NumbersAndDatesAsTheReportsFormatsWriteThem)
+{
+    FormatSettings grouping = FormatSettings::C();
+    grouping.ThousandSeparator = u'.';
+    grouping.DecimalSeparator = u'.'; // a thousands separator that is the decimal one groups nothing
+    struct NumberCase {
+        const char* text;
+        const FormatSettings& formats;
+        bool ok;
+        double value;
+        const char* format;
+    };
+    const NumberCase numbers[] = {
+        {"94.317", FormatSettings::C(), true, 94.317, "0.000"},
+        {"94,317", FormatSettings::RuRu(), true, 94.317, "0.000"},
+        {"-12.50", FormatSettings::C(), true, -12.5, "0.00"},
+        {"0", FormatSettings::C(), true, 0, "0"},
+        {"0.5", FormatSettings::C(), true, 0.5, "0.0"},
+        {"24", FormatSettings::RuRu(), true, 24, "0"},
+        {"1234567", FormatSettings::C(), true, 1234567, "0"},
+        {"1,234,567.5", FormatSettings::C(), true, 1234567.5, "#,##0.0"},
+        {"1\u00A0234,50", FormatSettings::RuRu(), true, 1234.5, "#,##0.00"},
+        {"123456789012345", FormatSettings::C(), true, 123456789012345.0, "0"},
+        {"1.5", grouping, true, 1.5, "0.0"},
+        // Codes, durations, units, other separators: texts.
+        {"94,317", FormatSettings::C(), true, 94317, "#,##0"}, // a comma groups thousands there
+        {"1,3", FormatSettings::C(), false, 0, ""},
+        {"1,2345", FormatSettings::C(), false, 0, ""},
+        {"12,345,67", FormatSettings::C(), false, 0, ""},
+        {",123", FormatSettings::C(), false, 0, ""},
+        {"1234,567", FormatSettings::C(), false, 0, ""},
+        {"94.317", FormatSettings::RuRu(), false, 0, ""},
+        {"1 234,5", FormatSettings::RuRu(), false, 0, ""},  // a plain space is no separator of theirs
+        {"007", FormatSettings::C(), false, 0, ""},
+        {"00.5", FormatSettings::C(), false, 0, ""},
+        {"00:10", FormatSettings::C(), false, 0, ""},
+        {"1094:30", FormatSettings::RuRu(), false, 0, ""},
+        {"5.", FormatSettings::C(), false, 0, ""},
+        {".5", FormatSettings::C(), false, 0, ""},
+        {"+5", FormatSettings::C(), false, 0, ""},
+        {" 5", FormatSettings::C(), false, 0, ""},
+        {"5 ", FormatSettings::C(), false, 0, ""},
+        {"1e5", FormatSettings::C(), false, 0, ""},
+        {"-0.000", FormatSettings::C(), false, 0, ""},
+        {"-", FormatSettings::C(), false, 0, ""},
+        {"12.5 р.", FormatSettings::C(), false, 0, ""},
+        {"1.2.3", FormatSettings::C(), false, 0, ""},
+        {"1234567890123456", FormatSettings::C(), false, 0, ""},
+        {"--3-----", FormatSettings::C(), false, 0, ""},
+        {"", FormatSettings::C(), false, 0, ""},
+    };
+    for (const NumberCase& c : numbers) {
+        double value = -1;
+        QString format;
+        EXPECT_EQ(TrpXLSExport::ShownNumber(QString::fromUtf8(c.text), c.formats, value, format), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+            EXPECT_EQ(format.toStdString(), c.format) << c.text;
+        }
+    }
+
+    struct DateCase {
+        const char* text;
+        const char* format;
+        const FormatSettings& formats;
+        bool ok;
+        double value; // days from 30 December 1899
+        const char* numberFormat;
+    };
+    const DateCase dates[] = {
+        {"01.05.24", "dd'.'mm'.'yy", FormatSettings::C(), true, 45413, "dd\\.mm\\.yy"},
+        {"01.05.24", "dd.mm.yy", FormatSettings::RuRu(), true, 45413, "dd\\.mm\\.yy"},
+        {"2024-05-01", "yyyy-mm-dd", FormatSettings::C(), true, 45413, "yyyy\\-mm\\-dd"},
+        {"01.05.2024", "dd/mm/yyyy", FormatSettings::RuRu(), true, 45413, "dd\\.mm\\.yyyy"},
+        {"1.5.2024 7:05:09", "d.m.yyyy h:nn:ss", FormatSettings::C(), true, 45413 + (7 * 3600 + 5 * 60 + 9) / 86400.0,
+         "d\\.m\\.yyyy\\ h:mm:ss"},
+        {"01.05.24 13:30", "dd.mm.yy hh:mm", FormatSettings::C(), true, 45413 + 13.5 / 24, "dd\\.mm\\.yy\\ hh:mm"},
+        {"29.02.24", "dd.mm.yy", FormatSettings::C(), true, 45351, "dd\\.mm\\.yy"},
+        // No date, or not the format's writing of one: texts.
+        {"30.02.24", "dd.mm.yy", FormatSettings::C(), false, 0, ""},
+        {"1.05.24", "dd.mm.yy", FormatSettings::C(), false, 0, ""},
+        {"01.05.2024", "dd.mm.yy", FormatSettings::C(), false, 0, ""},
+        {"01.05.24   00:00", "dd.mm.yy", FormatSettings::C(), false, 0, ""},
+        {"31.05.24 24:00", "dd.mm.yy hh:nn", FormatSettings::C(), false, 0, ""},
+        {"01:35", "hh:nn", FormatSettings::C(), false, 0, ""},          // a time of no day
+        {"01 May 2024", "dd mmm yyyy", FormatSettings::C(), false, 0, ""}, // a month's name
+        {"01.01.1900", "dd.mm.yyyy", FormatSettings::C(), false, 0, ""},   // counted otherwise
+        {"01.05.24", "", FormatSettings::C(), false, 0, ""},
+        {"Пропуск", "dd.mm.yy", FormatSettings::C(), false, 0, ""},
+    };
+    for (const DateCase& c : dates) {
+        double value = -1;
+        QString format;
+        EXPECT_EQ(TrpXLSExport::ShownDate(QString::fromUtf8(c.text), QString::fromUtf8(c.format), c.formats, value, format),
+                  c.ok)
+            << c.text << " " << c.format;
+        if (c.ok) {
+            EXPECT_NEAR(value, c.value, 1e-9) << c.text;
+            EXPECT_EQ(format.toStdString(), c.numberFormat) << c.text;
+        }
+    }
+}
+
+// The fast writer makes a number or a date of a memo's text when the report's formats write
+// one so (the report's own separators, its short date with or without the time), a date of
+// a text its date format writes; a text format holding "@" keeps a code such as a heat scheme
+// a text. The cell writer keeps every text.
+TEST(XlsxExport, TextsThatTheReportsFormatsReadAsNumbersOrDates)
+{
+    struct Cell {
+        const char* text;
+        // What the fast writer writes: "n" a number, "d" a date, "s" a text; its value (a
+        // number, an ISO date, a text) and number format.
+        const char* type;
+        const char* value;
+        const char* format;
+    };
+    struct Case {
+        const char* name;
+        const FormatSettings& formats;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"C",
+         FormatSettings::C(),
+         {{"94.317", "n", "94.317", "0.000"},
+          {"1,234.5", "n", "1234.5", "#,##0.0"},
+          {"24", "n", "24", "0"},
+          {"94,317", "n", "94317", "#,##0"},
+          {"007", "s", "007", "General"},
+          {"00:10", "s", "00:10", "General"},
+          {"2024-05-01", "d", "2024-05-01T00:00:00", "yyyy\\-mm\\-dd"},
+          {"2024-05-01 13:30:00", "d", "2024-05-01T13:30:00", "yyyy\\-mm\\-dd\\ hh:mm:ss"},
+          {"01.05.24", "s", "01.05.24", "General"}}},
+        {"Russian",
+         FormatSettings::RuRu(),
+         {{"94,317", "n", "94.317", "0.000"},
+          {"1\u00A0234,5", "n", "1234.5", "#,##0.0"},
+          {"94.317", "s", "94.317", "General"},
+          {"01.05.2024", "d", "2024-05-01T00:00:00", "dd\\.mm\\.yyyy"},
+          {"1,3", "n", "1.3", "0.0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            double top = 0;
+            for (const Cell& cell : c.cells) {
+                Memo(band, QStringLiteral("M%1").arg(top), 0, top, 150, 20, QString::fromUtf8(cell.text));
+                top += 20;
+            }
+            // A code that reads as a number, kept a text.
+            TrpMemoView* code = Memo(band, QStringLiteral("Code"), 150, 0, 100, 20, QStringLiteral("12"));
+            code->DisplayFormat().FormatStr = QStringLiteral("@");
+            // A date written with the memo's own format.
+            TrpMemoView* day = Memo(band, QStringLiteral("Day"), 150, 20, 100, 20, QStringLiteral("03.05.24"));
+            day->DisplayFormat().Kind = fkDateTime;
+            day->DisplayFormat().FormatStr = QStringLiteral("dd'.'mm'.'yy");
+        });
+        prepared.Report().Script().SetFormatSettings(c.formats);
+        for (const bool fast : kWriters) {
+            {
+                SCOPED_TRACE(WriterName(fast));
+                QTemporaryDir folder;
+                const Exported e = Export(prepared, folder.path(), fast);
+                ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+                const bool values = fast;
+                for (const Cell& cell : c.cells) {
+                    SCOPED_TRACE(cell.text);
+                    const QJsonObject written = CellOf(e, QString::fromUtf8(cell.text));
+                    const QString type = written.value(QStringLiteral("type")).toString();
+                    if (!values || std::string(cell.type) == "s") {
+                        EXPECT_EQ(type, QStringLiteral("s"));
+                        EXPECT_EQ(written.value(QStringLiteral("value")).toString(), QString::fromUtf8(cell.text));
+                        continue;
+                    }
+                    EXPECT_EQ(type.toStdString(), cell.type);
+                    if (type == QStringLiteral("n")) {
+                        EXPECT_DOUBLE_EQ(written.value(QStringLiteral("value")).toDouble(), std::stod(cell.value));
+                    } else {
+                        EXPECT_EQ(written.value(QStringLiteral("value")).toString().toStdString(), cell.value);
+                    }
+                    EXPECT_EQ(written.value(QStringLiteral("number_format")).toString().toStdString(), cell.format);
+                }
+                const QJsonObject code = CellOf(e, QStringLiteral("12"));
+                EXPECT_EQ(code.value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+                EXPECT_EQ(code.value(QStringLiteral("number_format")).toString(),
+                          values ? QStringLiteral("@") : QStringLiteral("General"));
+                const QJsonObject day = CellOf(e, QStringLiteral("03.05.24"));
+                EXPECT_EQ(day.value(QStringLiteral("type")).toString(), values ? QStringLiteral("d") : QStringLiteral("s"));
+                if (values) {
+                    EXPECT_EQ(day.value(QStringLiteral("value")).toString(), QStringLiteral("2024-05-03T00:00:00"));
+                }
+            }
+        }
+    }
+}
+
 TEST(XlsxExport, TextsNumbersAndLongTextsInBothWriters)
 {
     const QString longText = QString(600, QChar(u'Ж')) + QString(400, QChar(u'z'));
@@ -481,8 +682,10 @@ TEST(XlsxExport, ThePagesPaperGoesWithItsOrientation)
             const Exported e = Export(prepared, folder.path(), fast);
             ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
             EXPECT_EQ(e.dump.value(QStringLiteral("paper")), c.paper);
-            // One narrow column: printed at its size, no scale written.
+            // No scale of its own: the reader fits the sheet to the page's width.
             EXPECT_EQ(e.dump.value(QStringLiteral("scale")), QJsonValue());
+            EXPECT_EQ(e.dump.value(QStringLiteral("fit_to")).toObject(),
+                      QJsonObject({{QStringLiteral("width"), 1}, {QStringLiteral("height"), 0}}));
             EXPECT_EQ(e.dump.value(QStringLiteral("orientation")).toString(), QString::fromLatin1(c.orientation));
         }
     }
@@ -585,8 +788,8 @@ TEST(XlsxExport, MorePageBreaksThanAWorksheetKeepsGiveOneErrorLine)
     ASSERT_EQ(expected.size(), 1100u);
     for (int i = 0; i < 1023; ++i)
         ASSERT_EQ(breaks[i].toInt(), expected[size_t(i)]) << i;
-    EXPECT_EQ(Cell(e, CellName(0, e.matrix.Find(QStringLiteral("1100"))->y)).value(QStringLiteral("value")).toString(),
-              QStringLiteral("1100"));
+    // The last page's number, a number of the sheet.
+    EXPECT_EQ(Cell(e, CellName(0, e.matrix.Find(QStringLiteral("1100"))->y)).value(QStringLiteral("value")).toDouble(), 1100);
 }
 
 TEST(XlsxExport, PictureCellAtItsObjectsCorner)
@@ -730,12 +933,14 @@ TEST(XlsxExport, RptoolExportsTheArchive)
     for (auto it = cells.begin(); it != cells.end(); ++it)
         title = title || it.value().toObject().value(QStringLiteral("value")).toString() == QStringLiteral("Часовые данные");
     EXPECT_TRUE(title);
-    // A4 landscape, printed smaller so that the padded columns, as wide as a reader draws them
-    // (up to six in a hundred over seven pixels a character), fit the page's printable width:
-    // the columns of 1047 report pixels (10 mm margins) are 1062 pixels by the format's measure.
+    // A4 landscape, one sheet wide at whatever scale the reader's own measure of the columns
+    // needs (it draws the column unit in the digits of the font it has), as many tall as the
+    // pages' breaks make.
     EXPECT_EQ(dump.value(QStringLiteral("paper")).toInt(), 9);
     EXPECT_EQ(dump.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
-    EXPECT_EQ(dump.value(QStringLiteral("scale")).toInt(), 93);
+    EXPECT_EQ(dump.value(QStringLiteral("scale")), QJsonValue());
+    EXPECT_EQ(dump.value(QStringLiteral("fit_to")).toObject(),
+              QJsonObject({{QStringLiteral("width"), 1}, {QStringLiteral("height"), 0}}));
     const auto unknown = testsupport::RunProgram(
         {rptool, "export", zp3, "--format", "xlsx", "--out", xlsx.toStdString(), "--set", "Quality=1"});
     EXPECT_EQ(unknown.status, 2);

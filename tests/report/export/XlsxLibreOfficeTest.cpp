@@ -1,7 +1,7 @@
 // The spreadsheet export read by LibreOffice Calc: the archive fixture and a report of
 // Cyrillic, multi-line and long texts, written by both writers, are converted to CSV (UTF-8)
 // in one headless run with a private profile; every text cell comes back as written, and the
-// fast writer's numbers show as the report's texts. Labelled heavy and office.
+// fast writer's numbers and dates show as the report's texts. Labelled heavy and office.
 
 #include "ExportFixtures.h"
 #include "PreparedPagesBuilder.h"
@@ -121,10 +121,12 @@ TEST(XlsxLibreOffice, CalcReadsTheSameTexts)
         // Nothing shows where the workbook holds no value.
         for (auto it = grid.begin(); it != grid.end(); ++it) {
             const QString type = cells.value(it.key()).toObject().value(QStringLiteral("type")).toString();
-            EXPECT_TRUE(type == QStringLiteral("s") || type == QStringLiteral("n")) << it.key().toStdString();
+            EXPECT_TRUE(type == QStringLiteral("s") || type == QStringLiteral("n") || type == QStringLiteral("d"))
+                << it.key().toStdString();
         }
     }
-    // The fast writer's numbers show as the report's texts: both workbooks read the same.
+    // The fast writer's numbers and dates show as the report's texts: both workbooks read the
+    // same.
     for (const char* kind : {"archive", "texts"}) {
         const QJsonObject fast = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/%1-fast.csv").arg(QLatin1String(kind))));
         const QJsonObject cellsCsv = RunJson("csv_grid.py", dir.filePath(QStringLiteral("csv/%1-cells.csv").arg(QLatin1String(kind))));

@@ -2,7 +2,8 @@
 """Prints what an .xlsx workbook's first worksheet holds, read by openpyxl (cells, sizes,
 page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
 
-  cells            "A1": {"type": "s" | "n", "value": ..., "number_format": ..., "style": {...}};
+  cells            "A1": {"type": "s" | "n" | "d", "value": ..., "number_format": ..., "style": {...}};
+                   a date's value ("d") as ISO text ("2024-05-01T00:00:00"), read by its number format
                    a text's value as the file format reads it (every "_xHHHH_" the character
                    of code HHHH, so "_x005F_" an underscore), from the file's own XML
   merged           ["A1:C2", ...]
@@ -11,6 +12,8 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
   page_breaks      the first row (0-based) of each new page, as the file stores it
   margins          inches; orientation; paper (the paper code, null when none is written);
                    scale (the print scale in percent, null when none is written);
+                   fit_to ({"width": pages, "height": pages}, 0 for as many as needed;
+                   null when the sheet is not fitted to pages);
                    gridlines (shown on screen)
   pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size,
                    a PNG's own width and height in pixels
@@ -19,6 +22,7 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
 Usage: dump_xlsx.py FILE.xlsx
 """
 
+import datetime
 import json
 import re
 import struct
@@ -148,8 +152,12 @@ def main():
                 continue
             if type(cell).__name__ == "MergedCell":
                 continue
+            value = cell.value
             if isinstance(cell.value, bool):
                 kind = "b"
+            elif isinstance(cell.value, (datetime.datetime, datetime.date, datetime.time)):
+                kind = "d"
+                value = cell.value.isoformat()
             elif isinstance(cell.value, (int, float)):
                 kind = "n"
             elif cell.value is None:
@@ -158,7 +166,7 @@ def main():
                 kind = "s"
             cells[cell.coordinate] = {
                 "type": kind,
-                "value": texts.get(cell.coordinate, cell.value) if kind == "s" else cell.value,
+                "value": texts.get(cell.coordinate, cell.value) if kind == "s" else value,
                 "number_format": cell.number_format,
                 "style": style_of(cell),
             }
@@ -187,6 +195,9 @@ def main():
         "orientation": ws.page_setup.orientation,
         "paper": int(ws.page_setup.paperSize) if ws.page_setup.paperSize is not None else None,
         "scale": int(ws.page_setup.scale) if ws.page_setup.scale is not None else None,
+        "fit_to": {"width": int(ws.page_setup.fitToWidth if ws.page_setup.fitToWidth is not None else 1),
+                   "height": int(ws.page_setup.fitToHeight if ws.page_setup.fitToHeight is not None else 1)}
+        if ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage else None,
         "gridlines": ws.sheet_view.showGridLines is not False,
         "pictures": pictures(path),
         "created": wb.properties.created.strftime("%Y-%m-%dT%H:%M:%SZ") if wb.properties.created else None,
