@@ -495,15 +495,18 @@ TEST(PreviewCommands, TheQtSaveDialogAsksInRussianAndEnterKeepsTheFile)
             if (fileDialogs++ == 0) {
                 seen << QStringLiteral("dialog in ") + files->directory().absolutePath();
                 files->selectFile(existing);
-                QMetaObject::invokeMethod(files, "accept"); // the dialog's save button
+                // The dialog's save button, once this tick of the user is over: a question it
+                // opens is met by the next tick.
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             } else {
                 seen << QStringLiteral("again on ") + files->selectedFiles().value(0);
-                files->reject();
+                QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
             }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->isVisible()) {
             seen << QStringLiteral("asked %1, default %2")
                         .arg(box->text(), box->defaultButton() != nullptr ? box->defaultButton()->text() : QString());
-            QTest::keyClick(box, Qt::Key_Return);
+            QMetaObject::invokeMethod(
+                box, [box] { QTest::keyClick(box, Qt::Key_Return); }, Qt::QueuedConnection);
         }
     });
     user.start();
