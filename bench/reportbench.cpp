@@ -1,5 +1,5 @@
 // A report of hour rows run into pages, then drawn and rebuilt (build/bench/reportbench
-// [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE]). The rows are deterministic: one per hour from
+// [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE] | --bound). The rows are deterministic: one per hour from
 // 1 January 2026, 24 numeric columns. The report is built in code (and saved as reportbench.zi3
 // in the temporary folder): A4 landscape, 10 mm margins, a title, a column header on every
 // page, a group header per day, rows 17 px high of 25 framed memos with display formats, a
@@ -7,11 +7,14 @@
 // rebuilt and printed into a PDF file through the built-in PDF-file printer. Without
 // --file-cache the same preparation runs once more with the file cache in a process of its
 // own (peak memory is per process), so that both peaks are printed one under the other.
+// --bound runs instead a plain list of 190,000 rows of 10 columns, more objects than a prepared
+// report may hold, through rptool prepare and the store, and checks the one bound of every side.
 
 #include "CsvDataSet.h"
 #include "PeakMemory.h"
 
 #include "report/engine/EngineRuntime.h"
+#include "report/engine/rpEngine.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -20,14 +23,17 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpXMLSerializer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -116,6 +122,112 @@ void BuildReport(TrpReport& report, TrpDataSet* rows)
     Memo(footer, QStringLiteral("PageText"), 0, width, QStringLiteral("Страница [Page#] из [TotalPages#]"));
 }
 
+// The list of the bound check: a title, a header, rows of 10 memos of the row's number and a
+// page footer on A4, in one pass (so that a run stopped keeps its pages).
+constexpr int kBoundRows = 190000;
+constexpr int kBoundColumns = 10;
+
+void BuildList(TrpReport& report, TrpDataSet* rows)
+{
+    report.CheckDataPage();
+    report.DataSets().Add(rows);
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    const double width = page->PrintableWidth();
+    const double cell = width / kBoundColumns;
+    auto* title = NewBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 40);
+    Memo(title, QStringLiteral("Title"), 0, width, QStringLiteral("Список"));
+    auto* header = NewBand<TrpHeader>(page, QStringLiteral("Header1"), 60, 20);
+    header->ReprintOnNewPage = true;
+    Memo(header, QStringLiteral("HeaderText"), 0, width, QStringLiteral("Номер"));
+    auto* data = NewBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 100, 20);
+    data->SetDataSet(rows);
+    for (int c = 0; c < kBoundColumns; ++c)
+        Memo(data, QStringLiteral("Row%1").arg(c + 1), c * cell, cell, QStringLiteral("[Rows.\"N\"]"));
+    auto* footer = NewBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 200, 20);
+    Memo(footer, QStringLiteral("PageText"), 0, width, QStringLiteral("Страница [Page#]"));
+}
+
+struct ToolRun {
+    int status = -1;
+    QString err;
+    double seconds = 0;
+};
+
+ToolRun Rptool(const QStringList& arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(DAX_RPTOOL), arguments);
+    ToolRun run;
+    if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit)
+        run.status = process.exitCode();
+    // Its last line: what it said last (Qt may warn of its own before).
+    run.err = QString::fromUtf8(process.readAllStandardError()).trimmed().section(u'\n', -1);
+    run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return run;
+}
+
+// The bound of the objects of all pages on every side, at its real size: rptool prepare of the
+// list stops with the words every loader refuses such a file with and writes nothing; the same
+// run in the program keeps the pages made, which save and open again (rptool zp3-info).
+int RunBound()
+{
+    QTemporaryDir folder;
+    TrpCsvDataSet rows;
+    std::vector<std::vector<Variant>> table;
+    table.reserve(kBoundRows);
+    for (int i = 1; i <= kBoundRows; ++i)
+        table.push_back({Variant(static_cast<int32_t>(i))});
+    rows.SetTable({QStringLiteral("N")}, std::move(table));
+    rows.SetUserName(QStringLiteral("Rows"));
+    const QString csv = folder.filePath(QStringLiteral("rows.csv"));
+    const QString zi3 = folder.filePath(QStringLiteral("list.zi3"));
+    const QString refused = folder.filePath(QStringLiteral("refused.zp3"));
+    const QString kept = folder.filePath(QStringLiteral("kept.zp3"));
+    QFile file(csv);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rows.ToCsv()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(csv));
+        return 1;
+    }
+    file.close();
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    report.ShowProgress = false;
+    BuildList(report, &rows);
+    report.SaveToFile(zi3);
+    const QString bound = TooManyObjectsText(kMaxPreparedObjects);
+    bool right = true;
+
+    const ToolRun prepared = Rptool({QStringLiteral("prepare"), zi3, QStringLiteral("--csv"), QStringLiteral("Rows=") + csv,
+                                     QStringLiteral("--out"), refused});
+    std::printf("bound rows=%d columns=%d rptool-prepare status=%d s=%.2f written=%s: %s\n", kBoundRows, kBoundColumns,
+                prepared.status, prepared.seconds, QFile::exists(refused) ? "yes" : "no", qPrintable(prepared.err));
+    right = right && prepared.status == 2 && prepared.err.endsWith(bound) && !QFile::exists(refused);
+
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = report.PrepareReport();
+    const double runSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+    timer.restart();
+    store->SaveToFile(kept);
+    const double saveSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::printf("bound run kept pages=%d objects=%lld s=%.2f error=%s; saved MB=%.1f s=%.2f\n", store->Count(),
+                static_cast<long long>(store->TotalObjects()), runSeconds, qPrintable(report.Errors().join(u'|')),
+                static_cast<double>(QFileInfo(kept).size()) / 1048576, saveSeconds);
+    right = right && !done && report.Errors() == QStringList{bound} && store->TotalObjects() <= kMaxPreparedObjects;
+
+    const ToolRun opened = Rptool({QStringLiteral("zp3-info"), kept});
+    std::printf("bound kept file rptool-zp3-info status=%d s=%.2f%s%s\n", opened.status, opened.seconds,
+                opened.err.isEmpty() ? "" : ": ", qPrintable(opened.err));
+    right = right && opened.status == 0;
+    std::printf("bound %s\n", right ? "ok" : "FAILED");
+    return right ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,9 +235,12 @@ int main(int argc, char** argv)
     int rowCount = 65535;
     bool fileCache = false;
     bool prepareOnly = false;
+    bool bound = false;
     QString csvFile;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--bound") == 0) {
+            bound = true;
+        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rowCount = std::max(0, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--file-cache") == 0) {
             fileCache = true;
@@ -134,7 +249,7 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--write-csv") == 0 && i + 1 < argc) {
             csvFile = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fputs("usage: reportbench [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE]\n", stderr);
+            std::fputs("usage: reportbench [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE] | --bound\n", stderr);
             return 1;
         }
     }
@@ -142,6 +257,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     EngineRuntime::init();
+    if (bound)
+        return RunBound();
 
     TrpCsvDataSet rows;
     QStringList fields{QStringLiteral("Time"), QStringLiteral("Day")};

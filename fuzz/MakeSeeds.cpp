@@ -1,10 +1,11 @@
 // dax-fuzz-seeds <corpus folder>: writes the generated seeds of the decoder fuzzers (valid
 // answers, data files, relay streams, requests, journal records, images, grammars, program
-// trees, script sources and prepared reports) into
+// trees, script sources, prepared reports and fonts whose structures lie) into
 // <corpus folder>/<target>/, one file per seed. The answers and data files come from the
 // simulated instrument, so every seed is an input the decoders accept.
 
 #include "DataFile.h"
+#include "HostileFonts.h"
 #include "PreparedPagesBuilder.h"
 #include "Instrument.h"
 #include "ScriptedChanel.h"
@@ -276,6 +277,40 @@ void PreparedReportSeeds(const std::filesystem::path& folder)
     Write(folder, "preparedreport", "empty", BytesOf(enginetest::SaveStore(empty.Store())));
 }
 
+// Fonts whose structures lie, made from the two small fonts of the truetype corpus (fontTools
+// subsets of installed fonts, committed as they are): the subsetter refuses each or carries
+// only what it read and checked.
+void TrueTypeSeeds(const std::filesystem::path& folder)
+{
+    namespace hostile = testsupport::hostilefonts;
+    const auto read = [](const char* name) {
+        Bytes bytes;
+        if (!platform::ReadFileBytes((std::filesystem::path(DAX_TRUETYPE_SEEDS) / name).string(), size_t{1} << 20, bytes))
+            throw std::runtime_error(std::string("cannot read the seed ") + name);
+        return bytes;
+    };
+    const Bytes liberation = read("liberation-sans.ttf");
+    const Bytes dejavu = read("dejavu-sans.ttf");
+    const auto write = [&](const std::string& name, const Bytes& font) { Write(folder, "truetype", "lying-" + name + ".ttf", font); };
+    for (const uint16_t format : {2, 8, 10, 12, 13, 14, 99})
+        write("cmap-format" + std::to_string(format), hostile::CmapWithSubtableOfFormat(liberation, format));
+    write("cmap-range-offset", hostile::CmapRangeOffsetPastArray(liberation, 0x0400));
+    write("glyph-contours", hostile::FixChecksums(hostile::GlyphZeroContourCount(liberation, -2)));
+    write("composite-instructions", hostile::GlyphZeroInstructionsPastItsEnd(liberation));
+    write("glyph-flags", hostile::GlyphZeroFlagsPastItsLastPoint(liberation));
+    write("glyph-noise", hostile::GlyphZeroWithNoisePastItsEnd(liberation));
+    write("math-over-gpos", hostile::TablePlacedAt(dejavu, "MATH", hostile::Table(dejavu, "GPOS").offset,
+                                                   hostile::Table(dejavu, "MATH").length));
+    write("gasp-over-glyf", hostile::TablePlacedAt(liberation, "gasp", hostile::Table(liberation, "glyf").offset + 2, 16));
+    write("os2-in-directory", hostile::TablePlacedAt(liberation, "OS/2", 12, 96));
+    write("os2-version5", hostile::OS2Version(liberation, 5));
+    write("os2-version99", hostile::OS2Version(dejavu, 99));
+    write("head-56", hostile::HeadWithTwoMoreBytes(liberation));
+    write("maxp-half", hostile::MaxpVersionHalf(liberation));
+    write("cvt-odd", hostile::CvtOfOddLength(liberation));
+    write("name-record", hostile::NameRecordPastStorage(liberation));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -293,6 +328,7 @@ int main(int argc, char** argv)
         ScriptSeeds(folder);
         CompiledCodeSeeds(folder);
         PreparedReportSeeds(folder);
+        TrueTypeSeeds(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "dax-fuzz-seeds: %s\n", failure.what());
         return 1;

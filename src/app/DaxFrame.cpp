@@ -29,9 +29,23 @@
 namespace {
 constexpr int kTreeIndent = 27;
 constexpr int kTreeTextSlack = 8;   // between an item's text and the tree's right edge
-// The page the first size is taken from: a heat system's current values, the widest and the
-// tallest page (both heat systems' pages are alike). A test opens every page at that size.
-constexpr int32_t kLargestPageId = 0;
+// The pages the first size is taken from: a heat system's current values, the tallest page
+// (both heat systems' pages are alike), and the measuring channels, the widest. A test opens
+// every page at that size.
+constexpr int32_t kTallestPageId = 0;
+constexpr int32_t kWidestPageId = 17;
+
+// Lets every layout of a page take its controls' hints afresh. The layouts of a page that was
+// never shown keep the hints its controls had when the page was laid out, before its set-up
+// filled the lists: a status list then counted as an empty one, and the measuring channels came
+// out a column of lists narrower than they show. Showing a page does the same.
+void RefreshLayoutHints(QWidget* page)
+{
+    for (QLayout* layout : page->findChildren<QLayout*>())
+        layout->invalidate();
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        widget->updateGeometry();
+}
 } // namespace
 
 TDax_Frame::TDax_Frame(QWidget* parent) : QWidget(parent)
@@ -177,7 +191,11 @@ void TDax_Frame::FitTreeWidth()
 
 QSize TDax_Frame::PagesSizeHint()
 {
-    Page(kLargestPageId);
+    // The heat system's page as it was laid out, with the rows its set-up hides until a read
+    // names the scheme still counted.
+    Page(kTallestPageId);
+    if (QWidget* channels = Page(kWidestPageId))
+        RefreshLayoutHints(channels);
     // A page's contents whole, as its scroll area shows them without scrolling, with the
     // page's margins and its command buttons.
     QSize widest;

@@ -215,8 +215,8 @@ public:
     // need it.
     static constexpr int kDesignTreeWidth = 200;
     // The room the frame needs to show its tree and its largest page without scrolling. The
-    // current values of a heat system are the widest and the tallest page: that page is built
-    // for it, the others count as far as they have been built.
+    // current values of a heat system are the tallest page and the measuring channels the
+    // widest: both are built for it, the others count as far as they have been built.
     QSize PagesSizeHint();
     // The width of the page tree that shows its longest item whole, all nodes expanded.
     int TreeWidthHint() const;

@@ -121,8 +121,8 @@ public:
     // The data file name the save dialog proposes.
     QString FileSaveAsBeforeExecute() const;
     void FileSaveAsAccept(const QString& fileName);
-    // Refuses a base name of more than 14 characters (Windows-1251 bytes); a cancelled group
-    // choice creates no file and prints nothing.
+    // Refuses a base name of more than 14 characters (Windows-1251 bytes), in the console and
+    // the error box; a cancelled group choice creates no file and prints nothing.
     void SaveConfigurationActionAccept(const QString& fileName);
     void HelpActionExecute();
     void AboutActionExecute();
@@ -174,13 +174,17 @@ private:
         return [this, handler]() { Guarded(handler); };
     }
 
-    // True, with the refusal printed, while a data file may not be opened (read all or write
-    // all runs) or saved (read all runs, or the last one failed or was stopped and no read all
-    // or load has completed since).
+    // True, with the refusal printed and shown, while a data file may not be opened (read all
+    // or write all runs) or saved (read all runs, or the last one failed or was stopped and no
+    // read all or load has completed since).
     bool RefuseOpenWhileReadingAll();
     bool RefuseSaveOfUnfinishedRead();
-    // True, with the refusal printed, while read all runs: a configuration file may not be saved.
+    // True, with the refusal printed and shown, while read all runs: a configuration file may
+    // not be saved.
     bool RefuseConfigurationDuringReadAll();
+    // A file command that does nothing says why in the console and in the error box: one left
+    // to the console alone read as done.
+    void Refuse(const char* text);
     // Where the file dialogs start: the folder last used (in this run, or else as kept in the
     // settings) while it is there, otherwise the user's home; and keeping the folder of a file
     // chosen, for this run also when the settings cannot be written.

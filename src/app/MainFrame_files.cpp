@@ -45,7 +45,7 @@ bool TMainForm::RefuseOpenWhileReadingAll()
                                                                             : nullptr;
     if (!refusal)
         return false;
-    Log(refusal, nullptr);
+    Refuse(refusal);
     return true;
 }
 
@@ -59,7 +59,7 @@ bool TMainForm::RefuseSaveOfUnfinishedRead()
                                                                           : nullptr;
     if (!refusal)
         return false;
-    Log(refusal, nullptr);
+    Refuse(refusal);
     return true;
 }
 
@@ -67,8 +67,14 @@ bool TMainForm::RefuseConfigurationDuringReadAll()
 {
     if (!pool_->FindByKind(TDax_Frame::kReadAllProcess))
         return false;
-    Log(texts::kConfigDuringReadAllText, nullptr);
+    Refuse(texts::kConfigDuringReadAllText);
     return true;
+}
+
+void TMainForm::Refuse(const char* text)
+{
+    Log(text, nullptr);
+    prompts_->ErrorBox(this, QString::fromUtf8(text));
 }
 
 QString TMainForm::FileFolder() const
@@ -171,7 +177,7 @@ void TMainForm::SaveConfigurationActionAccept(const QString& fileName)
     // The length counts the bytes of the name in the system's 8-bit code page.
     const std::string baseName = platform::Utf8ToCp1251(QFileInfo(fileName).completeBaseName().toStdString());
     if (baseName.size() > texts::kMaxConfigBaseName) {
-        Log(texts::kConfigNameTooLongText, nullptr);
+        Refuse(texts::kConfigNameTooLongText);
         return;
     }
     try {

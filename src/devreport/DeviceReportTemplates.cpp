@@ -28,6 +28,11 @@ void Load(TrpReport& report, const QString& name)
                                           pbNavigator, pbExportQuick})
         buttons |= TrpPreviewButtons(1) << button;
     report.PreviewOptions().Buttons = buttons;
+    // The prepared pages go to the temporary file as the run makes them, a megabyte at a time,
+    // and come back when shown, printed or exported: the program holds a report of many pages
+    // (the hour values of a long period) no longer in memory beside everything it has read.
+    report.EngineOptions().UseFileCache = true;
+    report.EngineOptions().MaxMemSize = 1;
 }
 
 } // namespace DeviceReportTemplates

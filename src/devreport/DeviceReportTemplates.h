@@ -20,10 +20,10 @@ inline constexpr std::array<const char*, 4> kAll = {kArchiveReport, kInfoReport,
 // The resource path of a template by its name.
 QString ResourcePath(const QString& name);
 
-// Loads the named template into `report` (after DevReportRuntime::init) and gives it the
-// preview buttons of the device reports, which a report file cannot set: every button but
-// the template editor's. Raises platform::Exception when the template is unknown or does not
-// load cleanly.
+// Loads the named template into `report` (after DevReportRuntime::init) and gives it what a
+// report file cannot set: the preview buttons of the device reports (every button but the
+// template editor's) and the file cache of the prepared pages. Raises platform::Exception
+// when the template is unknown or does not load cleanly.
 void Load(TrpReport& report, const QString& name);
 
 } // namespace DeviceReportTemplates

@@ -297,6 +297,8 @@ TEST_F(FileCommands, OpeningIsRefusedWhileAReadAllRuns)
     EXPECT_TRUE(prompts.questions.empty());
     const std::string refused = "Идет считывание параметров: файл данных не открыт";
     EXPECT_EQ(Lines(), (std::vector<std::string>{refused, refused}));
+    // Shown in the error box too: a refusal in the console alone read as done.
+    EXPECT_EQ(prompts.errors, (std::vector<QString>(2, QString::fromStdString(refused))));
     EXPECT_EQ(Everything(*form->Frame()), before);
 
     release = true;
@@ -439,14 +441,18 @@ TEST_P(ConfigBaseName, LongNamesAreRefused)
     Child<QAction>(*form, "SaveConfigurationAction")->trigger();
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), linesBefore + 1);
+    const QString refusal = QStringLiteral("Имя файла конфигурации должно иметь длину не более 14 символов");
     if (c.accepted) {
         EXPECT_EQ(prompts.modalRuns, 1);
         EXPECT_EQ(lines.back(), "Файл конфигурации " + path.toStdString() + " сохранен");
         EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_TRUE(prompts.errors.empty());
     } else {
         EXPECT_EQ(prompts.modalRuns, 0);
-        EXPECT_EQ(lines.back(), "Имя файла конфигурации должно иметь длину не более 14 символов");
+        EXPECT_EQ(lines.back(), refusal.toStdString());
         EXPECT_FALSE(QFileInfo::exists(path));
+        // Shown in the error box too: the file dialog had closed as if the file were saved.
+        EXPECT_EQ(prompts.errors, std::vector<QString>{refusal});
     }
 }
 
@@ -454,6 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ConfigBaseName,
     testing::Values(BaseNameCase{"fourteen", QString(), QStringLiteral("abcdefghijklmn.zivaze"), true},
                     BaseNameCase{"fifteen", QString(), QStringLiteral("abcdefghijklmno.zivaze"), false},
+                    BaseNameCase{"seventeen", QString(), QStringLiteral("abcdefghijklmnopq.zivaze"), false},
                     BaseNameCase{"long_folder", QStringLiteral("a folder name of forty characters long..."),
                                  QStringLiteral("short.zivaze"), true},
                     BaseNameCase{"fourteen_cyrillic", QString(), QStringLiteral("абвгдежзийклмн.zivaze"), true},

@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -839,7 +840,43 @@ TEST(MainWindow, TheFirstSizeShowsEveryPageWhole)
     EXPECT_EQ(form.size(), first);
 }
 
-// The program's start-up builds the page it shows and the one its first size is taken from;
+// On a machine whose fonts run wider than those the pages were laid out with, the first size
+// still shows the widest page whole: the measuring channels with every column of their three
+// tables, the pressure channels' states the last; and every other page too.
+TEST(MainWindow, TheFirstSizeShowsTheMeasuringChannelsWholeInWiderFonts)
+{
+    const QFont font = QApplication::font();
+    QFont wider = font;
+    wider.setLetterSpacing(QFont::PercentageSpacing, 112);
+    QApplication::setFont(wider);
+    const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+
+    TMainForm form;
+    Child<QAction>(form, "AutoRequestAction")->setChecked(false);
+    form.show();
+    ASSERT_TRUE(QRect(QPoint(), form.screen()->availableGeometry().size()).contains(QRect(QPoint(), form.size())));
+    OpenPage(form, 17);
+    QApplication::processEvents();
+    const auto* scroll = form.Frame()->Page(17)->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const char* state : {"V_Status1", "t_Status1", "P_Status1", "P_Status6"}) {
+        const auto* cell = Child<QWidget>(*form.Frame(), state);
+        ASSERT_NE(cell, nullptr);
+        const QRect place(cell->mapTo(scroll->viewport(), QPoint()), cell->size());
+        EXPECT_LE(place.right(), scroll->viewport()->rect().right()) << state;
+        EXPECT_GE(cell->width(), cell->sizeHint().width()) << state;
+    }
+    for (const DaxPage& page : DaxPages()) {
+        OpenPage(form, page.Id);
+        if (const auto* pageScroll = form.Frame()->Page(page.Id)->findChild<QScrollArea*>()) {
+            QApplication::processEvents();
+            EXPECT_FALSE(pageScroll->horizontalScrollBar()->isVisible()) << "page " << page.Id;
+        }
+    }
+}
+
+// The program's start-up builds the page it shows and the ones its first size is taken from;
 // every other page waits until it is first needed.
 TEST(MainWindow, StartUpBuildsOnlyTheShownPageAndTheLargest)
 {
@@ -848,7 +885,7 @@ TEST(MainWindow, StartUpBuildsOnlyTheShownPageAndTheLargest)
     for (const DaxPage& page : DaxPages())
         if (form.Frame()->PageBuilt(page.Id))
             built.push_back(page.Id);
-    EXPECT_EQ(built, (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(built, (std::vector<int32_t>{0, 4, 17}));
     EXPECT_EQ(form.Frame()->CurrentPageId(), 4);
 }
 

@@ -20,6 +20,8 @@
 #include "report/engine/rpPrinter.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpXML.h"
 #include "report/model/rpFontResolver.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_bands.h"
@@ -2233,4 +2235,187 @@ TEST(PreviewExports, ADamagedFontIsToldWithItsPdfAndNotInALaterFailure)
     EXPECT_EQ(captions.join(u'\n').toStdString(), "Font table checksum error");
     ASSERT_EQ(first.size(), 1) << first.join(u'\n').toStdString();
     EXPECT_TRUE(first[0].startsWith(QStringLiteral("Table ID \"head\" checksum error."))) << first[0].toStdString();
+}
+
+// --- finding text in the program's preview ---------------------------------------------------
+
+// "Найти" opens the find window with the settings the last search was made with: "Искать с
+// начала" and "Различать регистр" stay as they were left with OK, for as long as the program
+// runs; Cancel changes neither. The window came back with both unticked at every opening.
+TEST(PreviewExports, TheFindWindowKeepsItsSettingsUntilTheProgramEnds)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    struct Opening {
+        bool fromTop;    // ticked before the answer
+        bool matchCase;
+        bool ok;         // the answer
+    };
+    // The first opening sets both boxes whatever an earlier search of the process left.
+    const Opening openings[] = {{true, true, true}, {false, false, false}, {false, true, true}, {true, false, true}};
+    size_t opening = 0;
+    QStringList seen;  // the boxes as each opening showed them, after the first
+    QStringList found; // the page each search found "Страница" on, from the last page shown
+    const auto boxes = [](QDialog& dialog) {
+        return std::make_pair(Child<QCheckBox>(dialog, "TopCB"), Child<QCheckBox>(dialog, "CaseCB"));
+    };
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* dialog = dynamic_cast<TrpSearchDialog*>(&window)) {
+            dialog->show();
+            QApplication::processEvents();
+            const auto [top, matchCase] = boxes(*dialog);
+            if (opening > 0)
+                seen << (top->isChecked() ? QStringLiteral("T") : QStringLiteral("t")) +
+                            (matchCase->isChecked() ? QStringLiteral("C") : QStringLiteral("c"));
+            EXPECT_LT(opening, std::size(openings));
+            const Opening answer = openings[std::min(opening, std::size(openings) - 1)];
+            ++opening;
+            top->setChecked(answer.fromTop);
+            matchCase->setChecked(answer.matchCase);
+            Child<QLineEdit>(*dialog, "TextE")->setText(QStringLiteral("Страница"));
+            Child<QPushButton>(*dialog, answer.ok ? "OkB" : "CancelB")->click();
+            return answer.ok ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            TrpPreview& control = *preview->PreviewControl();
+            EXPECT_EQ(control.PageCount(), 3);
+            for (size_t i = 0; i < std::size(openings); ++i) {
+                preview->Button(QStringLiteral("LastB"))->trigger();
+                QApplication::processEvents();
+                control.FindTextClear();
+                preview->Button(QStringLiteral("FindB"))->trigger();
+                QApplication::processEvents();
+                found << (control.FindTextFound() ? QString::number(control.Workspace()->FoundPage() + 1)
+                                                  : QStringLiteral("-"));
+            }
+            return int(mrNone);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(seen.join(u' ').toStdString(), "TC TC tC");
+    // From the start: the first page's footer; from the last page shown: its own.
+    EXPECT_EQ(found.join(u' ').toStdString(), "1 - 3 1");
+}
+
+// F3 goes on to the next match and brings its mark whole into view, also where the mark ends
+// just under the view's bottom edge: the view stayed, and the match stood cut on the edge.
+TEST(PreviewExports, F3ShowsTheWholeMatchAlsoWhereItEndsUnderTheBottomEdge)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    QStringList shown;
+    AnswerReportWindows(user, previews, [&](TrpPreviewForm& preview) {
+        TrpPreview& control = *preview.PreviewControl();
+        preview.showNormal();
+        preview.resize(900, 500);
+        QApplication::processEvents();
+        control.SetZoom(1);
+        QApplication::processEvents();
+        TrpPreviewWorkspace* area = control.Workspace();
+        const QString footer = QStringLiteral("Страница");
+        // The second match: the footer of page 2, its mark's rows and columns in the pages'
+        // space (the found rectangle at zoom 1, a pixel wider on either side).
+        ASSERT_TRUE(control.FindText(footer, true, true));
+        QTest::keyClick(area, Qt::Key_F3);
+        ASSERT_EQ(area->FoundPage(), 1);
+        const TrpPageItem& page = area->PageList().Item(1);
+        const QRectF found = area->FoundRect();
+        const int top = page.OffsetY + qRound(found.top());
+        const int bottom = page.OffsetY + qRound(found.bottom());
+        const int left = page.OffsetX + qRound(found.left()) - 1;
+        const int right = page.OffsetX + qRound(found.right()) + 1;
+        ASSERT_GT(bottom - top, 8);
+        const struct {
+            const char* where; // where the view's last row stands, above the mark's last row
+            int rowsAbove;
+        } cases[] = {{"one row", 1}, {"half the mark", (bottom - top) / 2}, {"a whole screen", 400}};
+        for (const auto& step : cases) {
+            ASSERT_TRUE(control.FindText(footer, true, true)); // page 1's footer again
+            area->SetVertPosition(bottom - step.rowsAbove - area->viewport()->height() + 1);
+            QApplication::processEvents();
+            ASSERT_EQ(area->VertPosition() + area->viewport()->height() - 1, bottom - step.rowsAbove) << step.where;
+            QTest::keyClick(area, Qt::Key_F3);
+            QApplication::processEvents();
+            const QRect view(area->HorzPosition(), area->VertPosition(), area->viewport()->width(),
+                             area->viewport()->height());
+            shown << QStringLiteral("%1: page %2, %3")
+                         .arg(QString::fromLatin1(step.where))
+                         .arg(area->FoundPage() + 1)
+                         .arg(view.contains(QRect(QPoint(left, top), QPoint(right, bottom))) ? QStringLiteral("whole")
+                                                                                          : QStringLiteral("cut"));
+        }
+    });
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    EXPECT_EQ(shown.join(u'|').toStdString(), "one row: page 2, whole|half the mark: page 2, whole|a whole screen: page 2, whole");
+}
+
+// --- the prepared pages of a long report -----------------------------------------------------
+
+// A device report of many pages (the hour values of the demo's whole period) keeps in memory
+// only the pages the preview needs: the others wait in the prepared pages' temporary file and
+// come back whole when shown or exported. Every page stayed in memory beside everything read.
+TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
+{
+    ProgramWindow program;
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    int pages = 0;
+    int inMemory = -1;
+    bool lastShown = false;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
+            setup->show();
+            QApplication::processEvents();
+            setup->HourArchiveShow->setChecked(true);
+            setup->OkButton->click();
+            return setup->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            QApplication::processEvents();
+            auto* store = dynamic_cast<TrpPreviewPages*>(preview->Report()->PreviewPages());
+            EXPECT_NE(store, nullptr);
+            if (store == nullptr)
+                return int(mrNone);
+            TrpXMLItem* items = store->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+            pages = items->Count();
+            inMemory = 0;
+            for (int i = 0; i < pages; ++i)
+                inMemory += items->Items(i)->Loaded() ? 1 : 0;
+            preview->Button(QStringLiteral("LastB"))->trigger();
+            QApplication::processEvents();
+            lastShown = pages > 0 && items->Items(pages - 1)->Loaded();
+            preview->Button(QStringLiteral("PdfB"))->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(previews, 1) << program.prompts.errors.size();
+    ASSERT_GT(pages, 30);
+    EXPECT_LT(inMemory, pages / 2) << inMemory << " of " << pages << " pages in memory";
+    EXPECT_TRUE(lastShown);
+    ASSERT_EQ(user.files.size(), 1) << user.files.join(u'\n').toStdString();
+    const std::string pdf = Quote(user.files[0]);
+    EXPECT_EQ(Outcome("pdfinfo " + pdf + " | grep '^Pages:' | tr -s ' '"), "0:Pages: " + std::to_string(pages) + "\n");
+    const std::string last = std::to_string(pages);
+    EXPECT_NE(Outcome("pdftotext -f " + last + " -l " + last + " " + pdf + " -").find("Страница " + last + " из " + last),
+              std::string::npos);
 }

@@ -67,7 +67,7 @@ TEST_F(SchemeExchange, AReadShowsWhatTheSchemesUseAndAWrittenSchemeChangesIt)
     EXPECT_EQ(ShownBoxes("TS1_Current"),
               (std::vector<std::string>{"QW1GroupBox", "TS1Params", "TS1TimeGroupBox", "GroupBoxChanel1",
                                         "GroupBoxChanel2"}));
-    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.919");
+    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.554");
     // Heat system 2: "2.5" with its hot-water part on channels 3 to 5.
     Read(2);
     EXPECT_EQ(ShownBoxes("TS2_Current"),
@@ -123,7 +123,7 @@ TEST_F(SchemeExchange, APollBeforeAnyReadLaysThePageOutByTheInstrumentsSchemes)
     Read(0, true);
     EXPECT_TRUE(ReadHolding(40079));
     EXPECT_EQ(ShownBoxes("TS1_Current"), heatSystem1);
-    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.919");
+    EXPECT_EQ(Control<QLineEdit>("TS1_Current", "Q1Current")->text().toStdString(), "000000273.554");
     simulator.ClearRequestLog();
     Read(0, true);
     EXPECT_FALSE(ReadHolding(40079));

@@ -407,6 +407,7 @@ TEST_F(WindowOverDemo, OpeningADataFileIsRefusedWhileWriteAllRuns)
     const QString console = Console(*form);
     EXPECT_EQ(console.count(QStringLiteral("Идет запись параметров: файл данных не открыт")), 2)
         << console.toStdString();
+    EXPECT_EQ(prompts.errors, std::vector<QString>(2, QStringLiteral("Идет запись параметров: файл данных не открыт")));
     EXPECT_FALSE(console.contains(QStringLiteral("загружен"))) << console.toStdString();
     EXPECT_TRUE(prompts.filters.empty()) << "no file dialog while write all runs";
     bool eventsWritten = false;
@@ -443,6 +444,8 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedWhileReadAllRuns)
     const QString console = Console(*form);
     EXPECT_EQ(console.count(QStringLiteral("Идет считывание параметров: файл данных не сохранен")), 2)
         << console.toStdString();
+    EXPECT_EQ(prompts.errors,
+              std::vector<QString>(2, QStringLiteral("Идет считывание параметров: файл данных не сохранен")));
     EXPECT_FALSE(console.contains(QRegularExpression(QStringLiteral("^Файл .* сохранен$"),
                                                      QRegularExpression::MultilineOption)))
         << console.toStdString();
@@ -486,6 +489,8 @@ TEST_F(WindowOverDemo, SavingAConfigurationIsRefusedWhileReadAllRuns)
     const QString console = Console(*form);
     EXPECT_EQ(console.count(QStringLiteral("Идет считывание параметров: файл конфигурации не сохранен")), 2)
         << console.toStdString();
+    EXPECT_EQ(prompts.errors,
+              std::vector<QString>(2, QStringLiteral("Идет считывание параметров: файл конфигурации не сохранен")));
     EXPECT_FALSE(console.contains(QStringLiteral("Файл конфигурации"))) << console.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(prompts.proposedNames.empty()) << "no file dialog while read all runs";
@@ -529,9 +534,12 @@ TEST_F(WindowOverDemo, SavingADataFileIsRefusedAfterAReadAllThatDidNotEnd)
     };
     const auto saveRefused = [&] {
         const qsizetype before = Console(*form).count(refusal);
+        const size_t boxes = prompts.errors.size();
         Child<QAction>(*form, "FileSaveAs")->trigger();
         form->FileSaveAsAccept(file);
         EXPECT_EQ(Console(*form).count(refusal), before + 2) << Console(*form).toStdString();
+        EXPECT_EQ(std::vector<QString>(prompts.errors.begin() + static_cast<std::ptrdiff_t>(boxes), prompts.errors.end()),
+                  std::vector<QString>(2, refusal));
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_TRUE(prompts.proposedNames.empty()) << "no file dialog";
     };
@@ -623,9 +631,12 @@ TEST_F(WindowOverDemo, AReadAllThatReplacedNothingLeavesTheLoadedFileToSave)
         Child<QPushButton>(*form->Frame()->ReadAllWindow(), "StopProcess")->click();
         gate.Release();
         ASSERT_TRUE(Idle());
+        ASSERT_TRUE(prompts.errors.empty());
         const QString stopped = saveAs(QStringLiteral("stopped.daxdat"));
         EXPECT_FALSE(QFile::exists(stopped));
         EXPECT_TRUE(Console(*form).endsWith(refusal)) << Console(*form).toStdString();
+        // The command that did nothing says so in the error box, not in the console alone.
+        EXPECT_EQ(prompts.errors, std::vector<QString>{refusal});
         // A read all that then replaces nothing keeps the refusal.
         ASSERT_TRUE(ReadWhileRefused(simulator));
         const QString refused = saveAs(QStringLiteral("still-refused.daxdat"));

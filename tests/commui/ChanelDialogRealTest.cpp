@@ -1,9 +1,11 @@
 // The channel dialog over the real channel kinds and their settings frames.
 #include "comm/ui/ChanelSetupForm.h"
 
+#include "RelayServer.h"
 #include "Servers.h"
 #include "Simulator.h"
 #include "comm/GprsChanel.h"
+#include "comm/ui/GprsChanelFrame.h"
 #include "comm/TcpChanel.h"
 #include "platform/RegistryStore.h"
 #include "ChanelKindPick.h"
@@ -11,9 +13,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -95,6 +101,73 @@ TEST(ChanelDialogWithRealKinds, AnOpenTcpChannelLocksTheDialog)
     EXPECT_TRUE(dialog.findChild<QComboBox*>(QStringLiteral("ChanelComboBox"))->isEnabled());
     dialog.hide();
     server.Stop();
+}
+
+// "Обновить" in the GPRS settings, pressed from the keyboard as the user does, against the
+// simulator's relay server with several instruments: an empty device ID box takes the first ID
+// of the list, and the channel with it; the frame says how many the server knows; the focus
+// stays at the device ID instead of moving on to the time-out. An ID already in the box stays.
+TEST(ChanelDialogWithRealKinds, GprsRefreshChoosesTheFirstIdAndSaysHowManyThereAre)
+{
+    daxsim::Simulator simulator(daxsim::FixtureState(daxsim::Model::Dax01), 1);
+    daxrelay::RelayOptions options;
+    options.devices = {"DAX0002", "DAX0001", "ZZ9"};
+    daxsim::RelayServer relay(simulator, options, "127.0.0.1", 0);
+    relay.Start();
+
+    platform::RegistryStore::CurrentUser().WriteInteger(TChanelSetupFrame::kRegistryKey,
+                                                        TChanelSetupFrame::kCurentChanelValue, 2);
+    TChanelSetupFrame dialog(DefaultChanelKinds());
+    auto* gprs = dynamic_cast<GprsChanelHelper*>(dialog.Chanel());
+    ASSERT_NE(gprs, nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* frame = dialog.findChild<TGprsChanelFrame*>();
+    ASSERT_NE(frame, nullptr);
+    dialog.findChild<QComboBox*>(QStringLiteral("IPAddress"))->setEditText(QStringLiteral("127.0.0.1"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("IPDataPort"))->setText(QString::number(relay.Port()));
+    auto* ids = dialog.findChild<QComboBox*>(QStringLiteral("DeviceID"));
+    auto* refresh = dialog.findChild<QPushButton*>(QStringLiteral("RefreshID"));
+    auto* count = dialog.findChild<QLabel*>(QStringLiteral("DeviceCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_FALSE(count->isVisible());
+    ASSERT_TRUE(ids->currentText().isEmpty());
+
+    const auto pressRefresh = [&] {
+        bool refreshed = false;
+        const auto connection =
+            QObject::connect(frame, &TGprsChanelFrame::DeviceListRefreshed, [&refreshed] { refreshed = true; });
+        refresh->setFocus(Qt::TabFocusReason);
+        if (!refresh->hasFocus())
+            return false;
+        QTest::keyClick(refresh, Qt::Key_Space);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!refreshed && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(connection);
+        return refreshed;
+    };
+
+    ASSERT_TRUE(pressRefresh());
+    EXPECT_EQ(ids->count(), 3);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("DAX0001"));
+    EXPECT_EQ(gprs->Params().DeviceID, "DAX0001");
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("Найдено ID приборов: 3"));
+    EXPECT_TRUE(ids->hasFocus());
+    EXPECT_FALSE(dialog.findChild<QLineEdit*>(QStringLiteral("GprsTimeout"))->hasFocus());
+
+    ids->setEditText(QStringLiteral("ZZ9"));
+    ASSERT_TRUE(pressRefresh());
+    EXPECT_EQ(ids->currentText(), QStringLiteral("ZZ9"));
+    EXPECT_EQ(gprs->Params().DeviceID, "ZZ9");
+
+    // A server that cannot be reached empties the list and says nothing.
+    relay.Stop();
+    ASSERT_TRUE(pressRefresh());
+    EXPECT_EQ(ids->count(), 0);
+    EXPECT_FALSE(count->isVisible());
+    dialog.reject();
 }
 
 } // namespace

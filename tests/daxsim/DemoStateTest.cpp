@@ -139,12 +139,23 @@ TEST(DemoState, RecordsAreDatedInOrderAndDecode)
         }
         for (int type = 5; type < 7; ++type) {
             double previous = 0;
+            std::vector<uint16_t> codesAtPrevious; // the words that changed at the previous moment
             for (const auto& bytes : RingRecords(demo.Rings[type])) {
                 dax_namespace::JournalStruct record;
                 std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
                 const auto stamp = dax_namespace::JournalTime(record);
                 ASSERT_EQ(stamp.kind, dax_namespace::JournalTimeKind::Valid) << type;
-                EXPECT_GT(stamp.time, previous) << type;
+                // Abnormal situations of different words may share a moment (a failure and the
+                // stop of the heat system it causes); one word changes once a moment.
+                if (stamp.time != previous)
+                    codesAtPrevious.clear();
+                if (type == 5) {
+                    EXPECT_GE(stamp.time, previous) << type;
+                } else {
+                    EXPECT_GT(stamp.time, previous) << type;
+                }
+                EXPECT_EQ(std::count(codesAtPrevious.begin(), codesAtPrevious.end(), record.Code()), 0) << type;
+                codesAtPrevious.push_back(record.Code());
                 EXPECT_LT(stamp.time, clock) << type;
                 previous = stamp.time;
                 if (type == 5) {
@@ -272,15 +283,16 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
     const double Gm1 = r.Float(30119), Gm2 = r.Float(30121), Gm3 = r.Float(30123), Gm4 = r.Float(30125),
                  Gm5 = r.Float(30127);
     const double t1 = r.Celsius(30131), t2 = r.Celsius(30132), t3 = r.Celsius(30133), t4 = r.Celsius(30134),
-                 tCold = r.Celsius(30136);
+                 t5 = r.Celsius(30135), tCold = r.Celsius(30136);
     EXPECT_EQ(tCold, static_cast<int16_t>(state.Register(40188)) / 100.0) << "tхв дистанционная";
     const double W1 = r.Float(30257), W2 = r.Float(30340), W2o = r.Float(30342), W2gvs = r.Float(30344);
     // Q1 = M1·h1 - M2·h2 (the free configuration of one supply pipe and one return).
     EXPECT_NEAR(W1, (Gm1 * t1 - Gm2 * t2) / 1000.0, 2e-4);
-    // Q2 = M3(h3-h4) + M5(h4-hх) (scheme "2.5"), its heating and hot-water parts.
-    EXPECT_NEAR(W2o, Gm3 * (t3 - t4) / 1000.0, 2e-4);
-    EXPECT_NEAR(W2gvs, Gm5 * (t4 - tCold) / 1000.0, 2e-4);
-    EXPECT_NEAR(W2, W2o + W2gvs, 1e-6);
+    // Q2 = M3(h3-h4) + M5(h4-hх) (scheme "2.5"), its hot water Qгвс = M5(h5-hх) and its heating
+    // Qо = Q2 - Qгвс.
+    EXPECT_NEAR(W2, (Gm3 * (t3 - t4) + Gm5 * (t4 - tCold)) / 1000.0, 2e-4);
+    EXPECT_NEAR(W2gvs, Gm5 * (t5 - tCold) / 1000.0, 2e-4);
+    EXPECT_NEAR(W2o, W2 - W2gvs, 1e-6);
     EXPECT_NEAR(r.Float(30129), W1 + W2, 1e-6) << "W3";
     const double Q1 = r.Exact(30217), Q2 = r.Exact(30300);
     EXPECT_NEAR(r.Exact(30103), Q1 + Q2, 1e-2) << "Q3";
@@ -315,7 +327,8 @@ void ExpectConsistent(const InstrumentState& state, uint32_t secondsSinceStart)
     };
     const auto on = duration_cast<minutes>(moment(40001) - moment(30001)).count() - r.U32(30162);
     EXPECT_NEAR(static_cast<double>(r.U32(30160)), static_cast<double>(on), 1.0 + secondsSinceStart / 60.0);
-    EXPECT_EQ(r.U32(30268), r.U32(30160)) << "heat system 1 works as long as the instrument";
+    EXPECT_EQ(r.U32(30268) + r.U32(30270), r.U32(30160))
+        << "heat system 1 counts (Tсч) whenever the instrument works, but while it was stopped (Tос)";
 }
 
 TEST(DemoState, CurrentValuesAgreeWithTheSettingsAndFormulas)

@@ -1,27 +1,39 @@
 // The demo instrument of each model tells one story, checked as a user gets it: dax-sim --demo
 // saves its state with --save-data, and the configurator's own loader reads the file. The hours add
 // up to the days, the days to the months, the totals run on by the days and the counters by the
-// hours; the settings use only what the model has; and the operator journal's last change of each
-// parameter is what its register holds.
+// hours; the settings use only what the model has; the operator journal's last change of each
+// parameter is what its register holds. The archives agree with the journals as the configurator
+// decodes them: hours in which a reaction stopped a heat system count time stopped and no energy,
+// each heat system's abnormal-situation times are its situations' periods, a channel counts only
+// while the operator journal has it switched on, and the heat energies are those of the masses
+// and temperatures the records show.
 
 #include "Subprocess.h"
 
 #include "device/Daxcore.h"
 #include "device/Daxhelper.h"
 #include "device/Records.h"
+#include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -444,6 +456,432 @@ TEST_P(DemoStory, TheOperatorJournalEndsWithTheSettingsHeld)
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The archives against the journals. Moments are counted in whole minutes of the platform's
+// date-time (the instrument counts its times in minutes).
+
+int64_t MinuteOf(DateTimeValue value)
+{
+    return std::llround(value * 24 * 60);
+}
+
+// Periods of time, [from, to) in minutes, merged where they overlap or meet.
+class Spans {
+public:
+    void Add(int64_t from, int64_t to)
+    {
+        spans_.emplace_back(from, to);
+        std::sort(spans_.begin(), spans_.end());
+        std::vector<std::pair<int64_t, int64_t>> merged;
+        for (const auto& span : spans_)
+            if (!merged.empty() && span.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        spans_ = std::move(merged);
+    }
+    void Add(const Spans& other)
+    {
+        for (const auto& [from, to] : other.spans_)
+            Add(from, to);
+    }
+    bool Empty() const { return spans_.empty(); }
+    // Minutes of [from, to) the spans cover.
+    int64_t Within(int64_t from, int64_t to) const
+    {
+        int64_t minutes = 0;
+        for (const auto& span : spans_)
+            minutes += std::max<int64_t>(0, std::min(to, span.second) - std::max(from, span.first));
+        return minutes;
+    }
+
+private:
+    std::vector<std::pair<int64_t, int64_t>> spans_;
+};
+
+// One abnormal situation of the decoded journal: its flag group ("Кан.НС2", "НС ТС1"), the
+// flag's name and when it stood (to the clock when it still stands).
+struct Situation {
+    std::string Source, Name;
+    int64_t From, To;
+};
+
+// A record's period: [from, to) in minutes.
+struct Window {
+    int64_t From, To;
+};
+
+Window HourWindow(const ArchiveStruct& r)
+{
+    const int64_t from = MinuteOf(r.Date()) + 60 * r.Hour();
+    return {from, from + 60};
+}
+
+Window DayWindow(const ArchiveStruct& r)
+{
+    const int64_t from = MinuteOf(r.Date());
+    return {from, from + 24 * 60};
+}
+
+Window MonthWindow(const ArchiveStruct& r)
+{
+    const int year = 2000 + r.Year();
+    const int month = r.Month();
+    return {MinuteOf(EncodeDate(year, month, 1)),
+            MinuteOf(month == 12 ? EncodeDate(year + 1, 1, 1) : EncodeDate(year, month + 1, 1))};
+}
+
+// The heat systems in use (1, 2) with their configurations.
+struct HeatSystem {
+    size_t Number;
+    HeatSystemConfig Config;
+};
+
+class DemoStoryAgainstJournals : public DemoStory {
+protected:
+    void SetUp() override
+    {
+        DemoStory::SetUp();
+        clock_ = MinuteOf(EncodeDate(2000 + Holding(40001), Holding(40002), Holding(40003)) +
+                          EncodeTime(Holding(40004), Holding(40005), Holding(40006), 0));
+        startOfWork_ = MinuteOf(EncodeDate(2000 + Input(30001), Input(30002), Input(30003)) +
+                                EncodeTime(Input(30004), Input(30005), Input(30006), 0));
+        for (uint8_t system = 0; system < 2; ++system) {
+            const HeatSystemConfig config =
+                DecodeHeatSystemConfig(helper.InputRegisterImage, helper.HoldingRegisterImage, system);
+            if (config.SchemeIndex != 0)
+                heatSystems_.push_back({system + 1u, config});
+        }
+        // Each flag's set opens a situation and its clear closes it, as the configurator decodes them.
+        std::map<std::pair<std::string, std::string>, size_t> standing;
+        for (const JournalStruct& record : helper.NotStaffJournal) {
+            std::vector<dax_namespace::NotStaffDecodedStruct> rows;
+            ASSERT_TRUE(DecodeNotStaffJournalRecord(rows, record));
+            for (const auto& row : rows) {
+                const size_t blank = row.Item.find("] ");
+                ASSERT_NE(blank, std::string::npos) << row.Item;
+                const auto key = std::pair{row.Source, row.Item};
+                if (row.State == dax_namespace::kFlagSetText) {
+                    ASSERT_FALSE(standing.contains(key)) << row.Source << " " << row.Item << " set twice";
+                    standing[key] = situations_.size();
+                    situations_.push_back({row.Source, row.Item.substr(blank + 2), MinuteOf(row.Time), clock_});
+                } else {
+                    const auto open = standing.find(key);
+                    ASSERT_NE(open, standing.end()) << row.Source << " " << row.Item << " cleared, never set";
+                    situations_[open->second].To = MinuteOf(row.Time);
+                    standing.erase(open);
+                }
+            }
+        }
+    }
+
+    // The flag group texts of a heat system's own situations and of its channels' (by its scheme).
+    static std::string OwnSource(const HeatSystem& system) { return NotStaffGroups[5 + system.Number].Source; }
+    static std::vector<std::string> ChannelSources(const HeatSystem& system)
+    {
+        std::vector<std::string> sources;
+        for (uint8_t n = 0; n < 5; ++n)
+            if (IsSchemeParamUsed(static_cast<uint8_t>(SchemeParam::ChannelNS1 + n), system.Config)) {
+                char text[32];
+                std::snprintf(text, sizeof text, NotStaffGroups[n].Source, n + 1);
+                sources.emplace_back(text);
+            }
+        return sources;
+    }
+    bool IsChannelOf(const HeatSystem& system, const Situation& s) const
+    {
+        const auto sources = ChannelSources(system);
+        return std::find(sources.begin(), sources.end(), s.Source) != sources.end();
+    }
+    // The periods of the heat system's situations that `which` picks.
+    Spans SpansOf(const HeatSystem& system, const std::function<bool(const Situation&)>& which) const
+    {
+        Spans spans;
+        for (const Situation& s : situations_)
+            if ((s.Source == OwnSource(system) || IsChannelOf(system, s)) && which(s))
+                spans.Add(s.From, s.To);
+        return spans;
+    }
+
+    // The reaction setting that answers a situation of the heat system (found by its name among
+    // the operator journal's parameters), as the list text it holds; empty for a flag without one.
+    std::string ReactionTo(const HeatSystem& system, const Situation& s) const
+    {
+        // Two channel flags answer to reactions named otherwise.
+        static const std::map<std::string, std::string> kReactionNames = {
+            {ChannelFlagNames[0], "Отказ основного ПР"},
+            {ChannelFlagNames[3], "G_отc < Gv < G_min"},
+        };
+        const auto renamed = kReactionNames.find(s.Name);
+        const std::string name = std::string(system.Number == 1 ? "ТС1." : "ТС2.") +
+                                 (IsChannelOf(system, s) && renamed != kReactionNames.end() ? renamed->second : s.Name);
+        // The reactions of heat system 1 are parameters 144.. at 40097.., those of heat system 2
+        // parameters 208.. at 40147...
+        const uint16_t firstId = system.Number == 1 ? 144 : 208;
+        for (const OperatorParameter& parameter : OperatorParameters) {
+            if (parameter.Id < firstId || parameter.Id > firstId + 20 || parameter.Name != name)
+                continue;
+            const auto reg = static_cast<uint16_t>(40097 + 50 * (system.Number - 1) + parameter.Id - firstId);
+            const uint16_t position = Holding(reg) & 0xFF;
+            return position < parameter.List.size() ? parameter.List[position] : "";
+        }
+        return "";
+    }
+
+    int64_t clock_ = 0;
+    int64_t startOfWork_ = 0;
+    std::vector<HeatSystem> heatSystems_;
+    std::vector<Situation> situations_;
+};
+
+constexpr std::string_view kStopReaction = "Останов ТС";
+
+// Every situation whose reaction stops a heat system ("Останов ТС") stops its counting: each hour
+// and day counts as stopped ("Tос") the minutes those situations stood, an hour stopped through
+// counts no energy, and the current "Tос" is their whole length.
+TEST_P(DemoStoryAgainstJournals, HoursStoppedByAReactionCountTimeStoppedAndNoEnergy)
+{
+    ASSERT_FALSE(heatSystems_.empty());
+    for (const HeatSystem& system : heatSystems_) {
+        SCOPED_TRACE("heat system " + std::to_string(system.Number));
+        const Spans stops =
+            SpansOf(system, [&](const Situation& s) { return ReactionTo(system, s) == kStopReaction; });
+        if (system.Number == 1) {
+            EXPECT_FALSE(stops.Empty()) << "the story stops heat system 1";
+        }
+        size_t stoppedHours = 0;
+        for (const ArchiveStruct& hour : helper.HourArchive) {
+            const Window w = HourWindow(hour);
+            const auto stopped = stops.Within(w.From, w.To);
+            const std::string at = std::to_string(DateKey(hour)) + " " + std::to_string(hour.Hour()) + ":00";
+            EXPECT_EQ(hour.HeatSystemTime(system.Number, HeatTime::Stop), stopped) << at;
+            EXPECT_EQ(hour.HeatSystemTime(system.Number, HeatTime::Work) + stopped, hour.WorkTime()) << at;
+            if (stopped == hour.WorkTime()) {
+                ++stoppedHours;
+                for (const HeatEnergy energy : {HeatEnergy::Q, HeatEnergy::Qo, HeatEnergy::Qgvs}) {
+                    EXPECT_EQ(hour.HeatSystemEnergy(system.Number, energy), 0.0f) << at;
+                }
+            }
+        }
+        if (system.Number == 1) {
+            EXPECT_GT(stoppedHours, 0u);
+        }
+        for (const ArchiveStruct& day : helper.DayArchive) {
+            if (day.IsSkipped())
+                continue;
+            const Window w = DayWindow(day);
+            EXPECT_EQ(day.HeatSystemTime(system.Number, HeatTime::Stop), stops.Within(w.From, w.To)) << DateKey(day);
+        }
+        EXPECT_EQ(Input32(static_cast<uint16_t>(30270 + 83 * (system.Number - 1))), stops.Within(startOfWork_, clock_));
+    }
+}
+
+// Each abnormal-situation time of a heat system counts the minutes its situations stood, by the
+// instrument's definitions: "Tос" its own "Останов ТС", "Tэп" its own "Отсутствие питания", "Tф"
+// a failure of a flow, temperature or pressure converter of its channels, "Tdt" its own
+// "dt < dt_min", "Tmax" a flow of its channels above G_max, "Tmin" below G_min (below the cut-off
+// included); "Tраб", normal work, the minutes of work without any of its or its channels'
+// situations. In every hour and day record and in the current counters ("Счетчики НС").
+TEST_P(DemoStoryAgainstJournals, AbnormalSituationTimesAreTheJournalsPeriods)
+{
+    struct Rule {
+        HeatTime Time;
+        const char* Caption;
+        std::vector<size_t> OwnBits, ChannelBits;
+    };
+    const Rule rules[] = {
+        {HeatTime::Stop, "Tос", {14}, {}},
+        {HeatTime::Pow, "Tэп", {12}, {}},
+        {HeatTime::F, "Tф", {}, {0, 5, 7}},
+        {HeatTime::Dt, "Tdt", {3}, {}},
+        {HeatTime::Max, "Tmax", {}, {4}},
+        {HeatTime::Min, "Tmin", {}, {2, 3}},
+    };
+    for (const HeatSystem& system : heatSystems_) {
+        SCOPED_TRACE("heat system " + std::to_string(system.Number));
+        const auto& ownNames = system.Number == 1 ? HeatSystem1FlagNames : HeatSystem2FlagNames;
+        const uint16_t first = static_cast<uint16_t>(30268 + 83 * (system.Number - 1));
+        Spans all = SpansOf(system, [](const Situation&) { return true; });
+        for (const Rule& rule : rules) {
+            SCOPED_TRACE(rule.Caption);
+            const Spans spans = SpansOf(system, [&](const Situation& s) {
+                const bool own = s.Source == OwnSource(system);
+                for (size_t bit : own ? rule.OwnBits : rule.ChannelBits)
+                    if (s.Name == (own ? ownNames[bit] : ChannelFlagNames[bit]))
+                        return true;
+                return false;
+            });
+            if (system.Number == 1 && (rule.Time == HeatTime::Stop || rule.Time == HeatTime::F ||
+                                       rule.Time == HeatTime::Dt || rule.Time == HeatTime::Min)) {
+                EXPECT_FALSE(spans.Empty()) << "the story has them";
+            }
+            for (const ArchiveStruct& hour : helper.HourArchive) {
+                const Window w = HourWindow(hour);
+                EXPECT_EQ(hour.HeatSystemTime(system.Number, rule.Time), spans.Within(w.From, w.To))
+                    << DateKey(hour) << " " << int{hour.Hour()} << ":00";
+            }
+            for (const ArchiveStruct& day : helper.DayArchive) {
+                if (day.IsSkipped())
+                    continue;
+                const Window w = DayWindow(day);
+                EXPECT_EQ(day.HeatSystemTime(system.Number, rule.Time), spans.Within(w.From, w.To)) << DateKey(day);
+            }
+            EXPECT_EQ(Input32(static_cast<uint16_t>(first + 2 * static_cast<int>(rule.Time))),
+                      spans.Within(startOfWork_, clock_))
+                << "current";
+        }
+        for (const ArchiveStruct& day : helper.DayArchive) {
+            if (day.IsSkipped())
+                continue;
+            const Window w = DayWindow(day);
+            EXPECT_EQ(day.HeatSystemTime(system.Number, HeatTime::Staff), day.WorkTime() - all.Within(w.From, w.To))
+                << "Tраб " << DateKey(day);
+        }
+        EXPECT_EQ(Input32(static_cast<uint16_t>(first + 4)), Input32(30160) - all.Within(startOfWork_, clock_))
+            << "current Tраб";
+    }
+}
+
+// A cold-water channel counts only while the operator journal has it switched on: no volume, time
+// or pressure of it in a record before, and no more minutes than it was on in any record, total
+// or current counter.
+TEST_P(DemoStoryAgainstJournals, AChannelCountsFromWhenItIsSwitchedOn)
+{
+    const uint8_t heatUnit = Holding(40180) & 0xFF, pressureUnit = Holding(40181) & 0xFF;
+    size_t switchedOn = 0;
+    for (size_t channel = 1; channel <= 6; ++channel) {
+        SCOPED_TRACE("Канал ХВС " + std::to_string(channel));
+        // A channel a heat system meters counts for it whatever the cold-water setting.
+        bool metered = false;
+        for (const HeatSystem& system : heatSystems_)
+            metered = metered || (channel <= 5 && IsSchemeParamUsed(static_cast<uint8_t>(SchemeParam::V1 + channel - 1),
+                                                                    system.Config));
+        // The channel's setting changes, in order: when, and whether it is on after.
+        std::vector<std::pair<int64_t, bool>> changes;
+        bool onAtStart = false;
+        for (const JournalStruct& record : helper.OperatorJournal) {
+            dax_namespace::JournalDecodeStruct decoded;
+            ASSERT_TRUE(DecodeOperatorJournalRecord(decoded, record, heatUnit, pressureUnit, 0));
+            if (decoded.Parameter != "Канал ХВС " + std::to_string(channel))
+                continue;
+            if (changes.empty())
+                onAtStart = decoded.OldText != ColdChannelModeNames[0];
+            changes.emplace_back(MinuteOf(decoded.Time), decoded.NewText != ColdChannelModeNames[0]);
+        }
+        if (changes.empty() || metered)
+            continue;
+        Spans off;
+        int64_t since = startOfWork_;
+        bool on = onAtStart;
+        for (const auto& [moment, onAfter] : changes) {
+            if (!on)
+                off.Add(since, moment);
+            since = moment;
+            on = onAfter;
+            switchedOn += onAfter ? 1 : 0;
+        }
+        if (!on)
+            off.Add(since, clock_);
+        const auto onWithin = [&](Window w) {
+            w.From = std::max(w.From, startOfWork_);
+            return std::max<int64_t>(0, w.To - w.From) - off.Within(w.From, w.To);
+        };
+        const auto check = [&](const ArchiveStruct& r, Window (*window)(const ArchiveStruct&), const std::string& what) {
+            if (r.IsSkipped())
+                return;
+            const int64_t minutes = onWithin(window(r));
+            EXPECT_LE(r.ColdWaterTime(channel), minutes) << what << " " << DateKey(r);
+            if (minutes == 0) {
+                EXPECT_EQ(r.Volume(channel), 0.0f) << what << " " << DateKey(r);
+                EXPECT_EQ(r.Pressure(channel), 0) << what << " " << DateKey(r);
+            }
+        };
+        for (const ArchiveStruct& r : helper.HourArchive)
+            check(r, HourWindow, "hour " + std::to_string(r.Hour()));
+        for (const ArchiveStruct& r : helper.DayArchive)
+            check(r, DayWindow, "day");
+        for (const ArchiveStruct& r : helper.MonthArchive)
+            check(r, MonthWindow, "month");
+        for (const TotalArchiveStruct& r : helper.TotalDayArchive)
+            if (!r.IsSkipped()) {
+                EXPECT_LE(r.ColdWaterTime(channel),
+                          onWithin({startOfWork_, MinuteOf(EncodeDate(2000 + r.Year(), r.Month(), r.Day())) + 24 * 60}))
+                    << "total " << DateKey(r);
+            }
+        EXPECT_LE(Input32(static_cast<uint16_t>(30164 + 2 * (channel - 1))), onWithin({startOfWork_, clock_}))
+            << "current";
+    }
+    EXPECT_GT(switchedOn, 0u) << "the story switches a cold-water channel on";
+}
+
+// The heat energies of each hour are those of the masses and temperatures it shows, by its heat
+// system's formula (with the enthalpy taken as the temperature in kcal/kg, energies in Gcal) for
+// the minutes it counted: the cold water's temperature the one shown (the one the settings choose:
+// "Дистанционное" or the season's contract value), the hot water Qгвс = M5(h5-hх) and the heating
+// Qо = Q - Qгвс where the scheme has a hot-water part, Q3 by its setting.
+TEST_P(DemoStoryAgainstJournals, EnergiesAreThoseOfTheValuesShown)
+{
+    ASSERT_EQ(std::string(HeatUnitNames.at(Holding(40180) & 0xFF)), "Гкал");
+    const std::string coldSource = ColdTempSourceNames.at(Holding(40183) & 0xFF);
+    // A heat system's heat from the record's masses (t) and temperatures (°C): Gcal.
+    using Heat = std::function<double(const ArchiveStruct&)>;
+    const auto M = [](const ArchiveStruct& r, size_t c) { return static_cast<double>(r.Mass(c)); };
+    const auto h = [](const ArchiveStruct& r, size_t c) { return r.Temperature(c) / 100.0; };
+    const auto hCold = [](const ArchiveStruct& r) { return r.ColdTemperature() / 100.0; };
+    const std::map<std::string, Heat> formulas = {
+        {"Q = M3(h3-h4)+M5(h4-hх)",
+         [&](const ArchiveStruct& r) { return M(r, 3) * (h(r, 3) - h(r, 4)) + M(r, 5) * (h(r, 4) - hCold(r)); }},
+    };
+    const auto heatOf = [&](const HeatSystem& system) -> Heat {
+        const SchemeDescriptor descriptor = GetSchemeDescriptor(system.Config);
+        if (descriptor.Formula == kFreeSchemeFormula) {
+            // The free configuration: pipe 1 supplies, the others supply, return or make up.
+            const uint16_t pipes = FreeSchemeFlags(system.Config);
+            return [=](const ArchiveStruct& r) {
+                double heat = M(r, 1) * h(r, 1);
+                for (size_t pipe = 2; pipe <= static_cast<size_t>(pipes >> 8); ++pipe) {
+                    const int kind = pipes >> (2 * (pipe - 2)) & 3;
+                    heat += kind == 2 ? M(r, pipe) * h(r, pipe) : -M(r, pipe) * (kind == 1 ? hCold(r) : h(r, pipe));
+                }
+                return heat;
+            };
+        }
+        const auto found = formulas.find(SchemeFormulaText(descriptor.Formula));
+        if (found == formulas.end()) {
+            ADD_FAILURE() << "a formula the demo uses, unknown here: " << SchemeFormulaText(descriptor.Formula);
+            return [](const ArchiveStruct&) { return 0.0; };
+        }
+        return found->second;
+    };
+    const std::string q3Formula = Q3FormulaNames.at(Holding(40179) & 0xFF);
+    for (const ArchiveStruct& hour : helper.HourArchive) {
+        const std::string at = std::to_string(DateKey(hour)) + " " + std::to_string(hour.Hour()) + ":00";
+        constexpr uint16_t kSummer = 0x1000; // "Летний период"
+        const auto shownCold = static_cast<int16_t>(
+            coldSource == "Дистанционное" ? Holding(40188) : Holding((hour.ModeFlags() & kSummer) != 0 ? 40185 : 40184));
+        EXPECT_EQ(hour.ColdTemperature(), shownCold) << at;
+        ASSERT_GT(hour.WorkTime(), 0) << at;
+        for (const HeatSystem& system : heatSystems_) {
+            const double share = static_cast<double>(hour.HeatSystemTime(system.Number, HeatTime::Work)) / hour.WorkTime();
+            const double Q = hour.HeatSystemEnergy(system.Number, HeatEnergy::Q);
+            EXPECT_NEAR(Q, heatOf(system)(hour) / 1000.0 * share, kShownRounding) << at << ", Q" << system.Number;
+            if ((GetSchemeDescriptor(system.Config).Flags & SchemeFlag::HotWater) == 0)
+                continue;
+            const double gvs = hour.HeatSystemEnergy(system.Number, HeatEnergy::Qgvs);
+            EXPECT_NEAR(gvs, M(hour, 5) * (h(hour, 5) - hCold(hour)) / 1000.0 * share, kShownRounding)
+                << at << ", Qгвс" << system.Number;
+            EXPECT_NEAR(hour.HeatSystemEnergy(system.Number, HeatEnergy::Qo), Q - gvs, 1e-6)
+                << at << ", Qо" << system.Number;
+        }
+        const double q1 = hour.HeatSystemEnergy(1, HeatEnergy::Q), q2 = hour.HeatSystemEnergy(2, HeatEnergy::Q);
+        const double q3 = q3Formula == "Q3 = Q1 + Q2" ? q1 + q2 : q3Formula == "Q3 = Q1 - Q2" ? q1 - q2 : 0.0;
+        EXPECT_NEAR(hour.Q3(), q3, 1e-6) << at << ", " << q3Formula;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DemoStoryAgainstJournals, testing::ValuesIn(kModels),
+    [](const testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.Name).replace(3, 1, ""); });
 
 INSTANTIATE_TEST_SUITE_P(Models, DemoStory, testing::ValuesIn(kModels),
     [](const testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.Name).replace(3, 1, ""); });

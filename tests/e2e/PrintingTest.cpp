@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +194,34 @@ TEST_F(PrintingTool, PrintedTextStaysTextWithItsFontsEmbedded)
         for (const auto& [font, embedded] : fonts)
             EXPECT_TRUE(embedded) << font;
     }
+}
+
+// What the user guide says of a printed PDF's fonts: Qt's PDF writer embeds a subset of the
+// glyphs printed, tags the subset's descriptor, and names the font itself without the tag,
+// so pdffonts lists it as no subset ("sub no"). Should Qt name it with the tag, the guide's
+// sentence is to change with this test.
+TEST_F(PrintingTool, PrintedFontsAreSubsetsNamedWithoutTheirTag)
+{
+    const QString pdf = folder_.filePath(QStringLiteral("fonts.pdf"));
+    ASSERT_EQ(Stdout(kRptool + " print " + Quote(Prepared()) + " --pdf " + Quote(pdf) + " --pages 1"), "sheets=1\n");
+    const QStringList rows = QString::fromStdString(Stdout("pdffonts " + Quote(pdf))).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(cells.size(), 7) << row.toStdString();
+        EXPECT_EQ(cells.mid(cells.size() - 5, 2), (QStringList{"yes", "no"})) << row.toStdString();
+    }
+    const QString qdf = folder_.filePath(QStringLiteral("fonts-qdf.pdf"));
+    ASSERT_EQ(Status("qpdf --qdf --object-streams=disable " + Quote(pdf) + " " + Quote(qdf)), 0);
+    const std::string expanded = Stdout("cat " + Quote(qdf));
+    static const std::regex tagged("/FontName /[A-Z]{6}\\+");
+    EXPECT_TRUE(std::regex_search(expanded, tagged)) << "the descriptor carries a subset tag";
+    std::smatch file;
+    ASSERT_TRUE(std::regex_search(expanded, file, std::regex("/FontFile2 ([0-9]+) 0 R")));
+    const std::string bytes = Stdout("qpdf --show-object=" + file[1].str() + " --filtered-stream-data " + Quote(qdf));
+    // A few dozen glyphs of Liberation Sans or DejaVu Sans: a small part of either file.
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_LT(bytes.size(), 100u * 1024) << "the whole face is some hundreds of kilobytes";
 }
 
 TEST_F(PrintingTool, FailuresAndUsage)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The process's peak resident memory (VmHWM of /proc/self/status) and its reset: for checks
-// that an operation stays within a memory bound, and for the benchmarks' reports.
+// The process's resident memory now and at its peak (VmRSS and VmHWM of /proc/self/status) and
+// the peak's reset: for checks that an operation stays within a memory bound, and for the
+// benchmarks' reports.
 
 #include <charconv>
 #include <cstdint>
@@ -10,14 +11,14 @@
 
 namespace testsupport {
 
-// The peak resident set size in bytes since the process started or the peak was last reset;
-// 0 where the system does not tell.
-inline uint64_t PeakResidentBytes()
+// A size in kilobytes of /proc/self/status ("VmHWM:", "VmRSS:"), in bytes; 0 where the system
+// does not tell.
+inline uint64_t StatusBytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
+        if (line.starts_with(field)) {
             uint64_t kilobytes = 0;
             const size_t digits = line.find_first_of("0123456789");
             if (digits != std::string::npos)
@@ -26,6 +27,19 @@ inline uint64_t PeakResidentBytes()
         }
     }
     return 0;
+}
+
+// The peak resident set size in bytes since the process started or the peak was last reset;
+// 0 where the system does not tell.
+inline uint64_t PeakResidentBytes()
+{
+    return StatusBytes("VmHWM:");
+}
+
+// The resident set size in bytes now; 0 where the system does not tell.
+inline uint64_t ResidentBytes()
+{
+    return StatusBytes("VmRSS:");
 }
 
 // Makes the peak start again from what is resident now; false where the system does not

@@ -168,7 +168,10 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
-    while (open > 0 && ::poll(fds, 2, 30000) > 0) {
+    // Tools that prepare or render large reports print nothing until they end; on a busy machine
+    // that takes minutes. The bound only catches a program that hangs, under ctest's own limit.
+    constexpr int kSilenceBeforeHungMs = 240000;
+    while (open > 0 && ::poll(fds, 2, kSilenceBeforeHungMs) > 0) {
         for (int k = 0; k < 2; ++k) {
             if (fds[k].fd < 0 || fds[k].revents == 0)
                 continue;
@@ -187,7 +190,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
         if (fd.fd >= 0)
             ::close(fd.fd);
     if (pid > 0 && open > 0)
-        ::kill(pid, SIGKILL); // silent for 30 s with its outputs open: hung
+        ::kill(pid, SIGKILL); // silent that long with its outputs open: hung
     if (pid > 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -213,6 +215,46 @@ TEST(ToolPages, EveryToolHasItsPage)
     EXPECT_EQ(built, listed);
     for (const std::string& name : built)
         EXPECT_TRUE(std::filesystem::is_regular_file(kPages + "/" + name + ".md")) << name;
+}
+
+// The relay example on dax-sim's page serves the demo instrument, whose pages mean something in
+// the configurator: run as written (but on a port the system picks, so that runs on a shared
+// machine do not meet), the relay hands out the demo's clock (14 June 2024, 10:25).
+TEST(ToolPages, DaxSimsRelayExampleServesTheDemo)
+{
+    std::vector<std::string> example;
+    bool inExamples = false;
+    for (const std::string& line : Lines(ReadText(kPages + "/dax-sim.md"))) {
+        if (line.rfind("## ", 0) == 0)
+            inExamples = line == "## Examples";
+        else if (inExamples && line.rfind("    build/tools/daxsim/dax-sim ", 0) == 0 &&
+                 line.find(" --relay ") != std::string::npos) {
+            std::istringstream words(line);
+            for (std::string word; words >> word && word != "#";)
+                example.push_back(word);
+        }
+    }
+    ASSERT_FALSE(example.empty()) << "a relay example in docs/tools/dax-sim.md";
+    example.front() = DAX_DAXSIM;
+    const auto relay = std::find(example.begin(), example.end(), "--relay");
+    ASSERT_LT(relay + 1, example.end());
+    *(relay + 1) = "127.0.0.1:0";
+    const auto device = std::find(example.begin(), example.end(), "--device");
+    ASSERT_LT(device + 1, example.end());
+
+    testsupport::Subprocess sim(example);
+    ASSERT_TRUE(sim.Started());
+    const std::string banner = sim.ReadLine(std::chrono::seconds(60));
+    const std::string marker = " at address 0 on relay 127.0.0.1:";
+    const size_t at = banner.find(marker);
+    ASSERT_NE(at, std::string::npos) << banner;
+    const std::string port = banner.substr(at + marker.size(), banner.find(' ', at + marker.size()) - at - marker.size());
+    const ProgramRun read =
+        RunProgram({DAX_DAXPROBE, "--gprs", "127.0.0.1:" + port, "--id", *(device + 1), "read", "40001", "5"});
+    EXPECT_EQ(read.status, 0) << read.out << read.err;
+    for (const char* value : {"40001 = 0x0018 (24)\n", "40002 = 0x0006 (6)\n", "40003 = 0x000E (14)\n",
+                              "40004 = 0x000A (10)\n", "40005 = 0x0019 (25)\n"})
+        EXPECT_NE(read.out.find(value), std::string::npos) << value << read.out;
 }
 
 // Each rptool command: its own help and mistakes, and one section of the page with its synopsis.

@@ -104,7 +104,7 @@ const DemoPlant& PlantOf(Model model)
 {
     static const DemoPlant dax01{
         Model::Dax01,
-        false,
+        {0x59, 0x00},
         3,
         {4.25, 4.20, 1.50, 0, 0, 0},
         {0.9640, 0.9826, 0, 0, 0},
@@ -114,7 +114,7 @@ const DemoPlant& PlantOf(Model model)
     };
     static const DemoPlant dax02{
         Model::Dax02,
-        true,
+        {0x59, 0x25},
         6,
         {4.25, 4.20, 2.10, 2.05, 0.40, 1.50},
         {0.9640, 0.9826, 0.9653, 0.9838, 0.9857},
@@ -132,6 +132,19 @@ Model ModelOf(const InstrumentState& state)
                : Model::Dax02;
 }
 
+HeatSystemConfig ConfigOf(const DemoPlant& plant, size_t system)
+{
+    HeatSystemConfig config;
+    config.System = static_cast<uint8_t>(system - 1);
+    config.SchemeIndex = SchemeCodeToIndex(plant.Schemes[system - 1]);
+    if (system == 1) {
+        config.DirectPipes = static_cast<uint8_t>(kFreePipes[0]);
+        config.ReversePipes = static_cast<uint8_t>(kFreePipes[1]);
+        config.MakeUpPipes = static_cast<uint8_t>(kFreePipes[2]);
+    }
+    return config;
+}
+
 namespace {
 
 PlantMoment Plant(const DemoPlant& plant, const std::array<double, 6>& flows, const std::array<double, 5>& temperatures)
@@ -142,9 +155,9 @@ PlantMoment Plant(const DemoPlant& plant, const std::array<double, 6>& flows, co
     for (size_t n = 0; n < 5; ++n)
         p.Gm[n] = p.Gv[n] * plant.Densities[n];
     p.W1 = (p.Gm[0] * p.t[0] - p.Gm[1] * p.t[1]) / 1000.0;
-    if (plant.SecondHeatSystem) {
-        p.W2o = p.Gm[2] * (p.t[2] - p.t[3]) / 1000.0;
-        p.W2gvs = p.Gm[4] * (p.t[3] - kColdTemperature) / 1000.0;
+    if (plant.SecondHeatSystem()) {
+        p.W2 = (p.Gm[2] * (p.t[2] - p.t[3]) + p.Gm[4] * (p.t[3] - kColdTemperature)) / 1000.0;
+        p.W2gvs = p.Gm[4] * (p.t[4] - kColdTemperature) / 1000.0;
     }
     return p;
 }
@@ -177,20 +190,23 @@ using dax_namespace::HeatEnergy;
 using dax_namespace::HeatTime;
 
 // The counters `seconds` after the demo started: what the archives counted up to the last hour,
-// and the plant's means since.
+// and since then the plant's means, into what the minutes at the clock count.
 struct Counters {
     std::array<double, 6> V{};
     std::array<double, 5> M{};
-    double Q1 = 0, Q2o = 0, Q2gvs = 0;
+    std::array<std::array<double, 9>, 2> Energies{}; // per heat system, in HeatEnergy order
+    std::array<std::array<uint32_t, 8>, 2> Times{};  // per heat system, in HeatTime order
     uint32_t MinutesOn = 0;     // working time
     uint32_t ColdMinutesOn = 0; // working time of the cold-water channel
-    double Q2() const { return Q2o + Q2gvs; }
+    double Q(size_t system) const { return Energies[system - 1][static_cast<size_t>(HeatEnergy::Q)]; }
 };
 
 Counters CountersAt(Model model, uint32_t seconds)
 {
+    const DemoPlant& plant = PlantOf(model);
     const dax_namespace::TotalArchiveStruct& counted = HistoryOf(model).Counted;
-    const PlantMoment mean = MeanPlant(PlantOf(model));
+    const PlantMoment mean = MeanPlant(plant);
+    const MinuteKinds kinds = KindsAt(model, kClock);
     const double since = std::chrono::duration<double, std::ratio<3600>>(kClock - kThisHour).count() + seconds / 3600.0;
     const uint32_t minutesSince =
         static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(kClock - kThisHour).count()) +
@@ -200,11 +216,30 @@ Counters CountersAt(Model model, uint32_t seconds)
         c.V[n] = counted.Volume(n + 1) + mean.Gv[n] * since;
     for (size_t n = 0; n < 5; ++n)
         c.M[n] = counted.Mass(n + 1) + mean.Gm[n] * since;
-    c.Q1 = counted.HeatSystemEnergy(1, HeatEnergy::Q) + mean.W1 * since;
-    c.Q2o = counted.HeatSystemEnergy(2, HeatEnergy::Qo) + mean.W2o * since;
-    c.Q2gvs = counted.HeatSystemEnergy(2, HeatEnergy::Qgvs) + mean.W2gvs * since;
+    for (size_t system = 1; system <= 2; ++system) {
+        auto& energies = c.Energies[system - 1];
+        auto& times = c.Times[system - 1];
+        for (size_t e = 0; e < energies.size(); ++e)
+            energies[e] = counted.HeatSystemEnergy(system, static_cast<HeatEnergy>(e));
+        for (size_t t = 0; t < times.size(); ++t)
+            times[t] = counted.HeatSystemTime(system, static_cast<HeatTime>(t)) +
+                       (kinds.Counts(system, static_cast<HeatTime>(t)) ? minutesSince : 0);
+        if (!kinds.Counts(system, HeatTime::Work))
+            continue;
+        const double W = system == 1 ? mean.W1 : mean.W2;
+        const double Wgvs = system == 1 ? 0.0 : mean.W2gvs;
+        energies[static_cast<size_t>(HeatEnergy::Q)] += W * since;
+        energies[static_cast<size_t>(HeatEnergy::Qo)] += (W - Wgvs) * since;
+        energies[static_cast<size_t>(HeatEnergy::Qgvs)] += Wgvs * since;
+        // The energy of each time that counts (normal work, the abnormal situations): its
+        // energy follows the time in both orders.
+        for (auto t = static_cast<size_t>(HeatTime::Staff); t < times.size(); ++t)
+            if (kinds.Counts(system, static_cast<HeatTime>(t)))
+                energies[t + 1] += W * since;
+    }
     c.MinutesOn = counted.WorkTime() + minutesSince;
-    c.ColdMinutesOn = counted.ColdWaterTime(PlantOf(model).ColdChannel) + minutesSince;
+    c.ColdMinutesOn = counted.ColdWaterTime(plant.ColdChannel) +
+                      ((kinds.ColdWater >> (plant.ColdChannel - 1) & 1) != 0 ? minutesSince : 0);
     return c;
 }
 
@@ -234,7 +269,7 @@ void WriteCurrentValues(RegisterWriter& w, Model model, uint32_t seconds)
         w.Exact(static_cast<uint16_t>(30059 + 4 * n), c.V[n]);                   // V1..V6, m³
     for (uint16_t n = 0; n < 5; ++n)
         w.Exact(static_cast<uint16_t>(30083 + 4 * n), c.M[n]);                   // M1..M5, t
-    w.Exact(30103, c.Q1 + c.Q2());                                                // Q3 = Q1 + Q2
+    w.Exact(30103, c.Q(1) + c.Q(2));                                              // Q3 = Q1 + Q2
     for (uint16_t n = 0; n < 6; ++n)
         w.Float(static_cast<uint16_t>(30107 + 2 * n), static_cast<float>(now.Gv[n])); // Gv1..Gv6, m³/h
     for (uint16_t n = 0; n < 5; ++n)
@@ -260,38 +295,32 @@ void WriteCurrentValues(RegisterWriter& w, Model model, uint32_t seconds)
     // between 1 and 40 m³/h.
     w.Words(30198, {flags.Hardware, flags.Mode, 0x0001, 0x3001});
 
-    // Heat system 1 (its block starts at 30217) and heat system 2 (83 registers higher). The
-    // abnormal-situation counters: heat system 1 spent 95 minutes below dt_min and 30 below
-    // G_min; both lived through the day without power. Heat system 2 of a Dax-01 counts
-    // nothing.
+    // Heat system 1 (its block starts at 30217) and heat system 2 (83 registers higher): the
+    // energies and times counted, with the abnormal-situation counters; heat system 1 has no
+    // hot-water part (its heating is all its heat). Heat system 2 of a Dax-01 counts nothing.
     struct HeatSystemValues {
-        double Q, Qo, Qgvs, dM;
-        double W, Wo, Wgvs, dGm;
-        double dt, dP;
-        double Qiz, Qpow, Qf, Qdt, Qmax, Qmin;
-        uint32_t Tsch, Tiz, Tpow, Tf, Tdt, Tmax, Tmin;
+        double dM, W, Wo, Wgvs, dGm, dt, dP;
     };
-    const double perMinute1 = MeanPlant(plant).W1 / 60.0;
     const HeatSystemValues systems[] = {
-        {c.Q1, c.Q1, 0, c.M[0] - c.M[1], now.W1, now.W1, 0, now.Gm[0] - now.Gm[1], now.t[0] - now.t[1],
-         plant.Pressures[0] - plant.Pressures[1], c.Q1 - 125 * perMinute1, 0, 0, 95 * perMinute1, 0, 30 * perMinute1,
-         minutesOn, minutesOn - 125, kMinutesWithoutPower, 0, 95, 0, 30},
-        plant.SecondHeatSystem
-            ? HeatSystemValues{c.Q2(), c.Q2o, c.Q2gvs, c.M[2] - c.M[3], now.W2(), now.W2o, now.W2gvs,
-                               now.Gm[2] - now.Gm[3], now.t[2] - now.t[3], plant.Pressures[2] - plant.Pressures[3],
-                               c.Q2(), 0, 0, 0, 0, 0, minutesOn, minutesOn, kMinutesWithoutPower, 0, 0, 0, 0}
+        {c.M[0] - c.M[1], now.W1, now.W1, 0, now.Gm[0] - now.Gm[1], now.t[0] - now.t[1],
+         plant.Pressures[0] - plant.Pressures[1]},
+        plant.SecondHeatSystem()
+            ? HeatSystemValues{c.M[2] - c.M[3], now.W2, now.W2o(), now.W2gvs, now.Gm[2] - now.Gm[3],
+                               now.t[2] - now.t[3], plant.Pressures[2] - plant.Pressures[3]}
             : HeatSystemValues{},
     };
     for (uint16_t h = 0; h < 2; ++h) {
         const HeatSystemValues& s = systems[h];
+        const auto& e = c.Energies[h];
+        const auto& t = c.Times[h];
         const auto at = [h](uint16_t reg) { return static_cast<uint16_t>(reg + 83 * h); };
-        w.Exacts(at(30217), {s.Q, s.Qo, s.Qgvs, s.Qiz, s.Qpow, s.Qf, s.Qdt, s.Qmax, s.Qmin, s.dM});
+        w.Exacts(at(30217), {e[0], h == 0 ? e[0] : e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], s.dM});
         w.Floats(at(30257), 2,
                  {static_cast<float>(s.W), static_cast<float>(s.Wo), static_cast<float>(s.Wgvs),
                   static_cast<float>(s.dGm)});
         w.SignedWords(at(30265), {Hundredths(s.dt), TenThousandths(s.dP)});
         w.Word(at(30267), h == 0 ? flags.HeatSystem1 : flags.HeatSystem2);  // flags of the heat system
-        w.U32s(at(30268), 2, {s.Tsch, 0, s.Tiz, s.Tpow, s.Tf, s.Tdt, s.Tmax, s.Tmin});
+        w.U32s(at(30268), 2, {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]});
     }
 
     // Measuring channels: pulses, flows, thermometers, pressure sensors, diagnostics. Every
@@ -358,29 +387,33 @@ void WriteSettings(RegisterWriter& w, const DemoPlant& plant)
     w.Word(40078, 40 | 1u << 8 | 3u << 10);          // LCD: contrast 40, MULT3, TC3
 
     // Heat system 1: free configuration "5.9" with one supply pipe and one return; no air or
-    // control channel.
-    w.Words(40079, {0x59, 5, 5, 0});
+    // control channel; masses and volumes go on counting while it is stopped.
+    w.Words(40079, {plant.Schemes[0], 5, 5, 0});
     w.Signed(40083, 200);                            // dt_min 2.00
     w.Signed(40084, 150);                            // dP_min 0.0150 MPa
     w.Float(40085, 2.5f);                            // W_дог
     w.Float(40087, 1.03f);                           // Кпр
-    w.Words(40097, {0, 0, 0, 1, 1, 1, 0, 1, 0});     // channel reactions
-    w.Words(40109, {1, 0, 1, 1, 0, 1, 1, 1, 1});     // heat-system reactions
-    w.Words(40126, {1, 1, 0});                       // supply, return, make-up pipes
+    const auto reactions = [&w](uint16_t first, const std::array<uint16_t, 9>& positions) {
+        for (uint16_t k = 0; k < positions.size(); ++k)
+            w.Word(static_cast<uint16_t>(first + k), positions[k]);
+    };
+    reactions(40097, kChannelReactions);
+    reactions(40109, kHeatSystemReactions);
+    w.Words(40126, {kFreePipes[0], kFreePipes[1], kFreePipes[2]}); // supply, return, make-up pipes
 
     // Heat system 2: scheme "2.5" (with hot water), no air or control channel; not used on a
     // Dax-01.
-    if (!plant.SecondHeatSystem) {
-        w.Words(40129, {0x00, 5, 5, 0});
+    if (!plant.SecondHeatSystem()) {
+        w.Words(40129, {plant.Schemes[1], 5, 5, 0});
         return;
     }
-    w.Words(40129, {0x25, 5, 5, 1});
+    w.Words(40129, {plant.Schemes[1], 5, 5, 1});
     w.Signed(40133, 200);
     w.Signed(40134, 300);
     w.Float(40135, 1.2f);
     w.Float(40137, 1.02f);
-    w.Words(40147, {0, 0, 0, 1, 1, 1, 0, 1, 0});
-    w.Words(40159, {1, 0, 1, 1, 0, 1, 1, 1, 1});
+    reactions(40147, kChannelReactions);
+    reactions(40159, kHeatSystemReactions);
 }
 
 // The settings of one flow channel: the meter's nominal diameter, its pulse weight (m³), the
@@ -411,7 +444,7 @@ void WriteChannels(RegisterWriter& w, const DemoPlant& plant)
     const FlowChannelSettings cold{40, 0.01f, 1.5f, 20.0f, 0.2f, 0.08f};
     std::array<FlowChannelSettings, 6> flows{};
     flows[0] = flows[1] = supply;
-    if (plant.SecondHeatSystem) {
+    if (plant.SecondHeatSystem()) {
         flows[2] = flows[3] = heating;
         flows[4] = hotWater;
     }
@@ -482,8 +515,8 @@ void WriteInterfaces(RegisterWriter& w, const DemoPlant& plant)
     // (on a Dax-01 any flag of its cold-water channel 3), any flag of channel 1; 5 to 8 off.
     const uint16_t masks[4][3] = {{1, 0, 0x3FFF},
                                   {1, 8, 0x0001},
-                                  {1, static_cast<uint16_t>(plant.SecondHeatSystem ? 9 : 4),
-                                   static_cast<uint16_t>(plant.SecondHeatSystem ? 0x0001 : 0x00FF)},
+                                  {1, static_cast<uint16_t>(plant.SecondHeatSystem() ? 9 : 4),
+                                   static_cast<uint16_t>(plant.SecondHeatSystem() ? 0x0001 : 0x00FF)},
                                   {1, 2, 0x00FF}};
     for (uint16_t k = 0; k < 4; ++k)
         w.Words(static_cast<uint16_t>(40461 + 3 * k), {masks[k][0], masks[k][1], masks[k][2]});

@@ -22,7 +22,12 @@ namespace daxsim {
 // on a Dax-02, the summer values since the operator's switch on 30 April and a low battery on
 // the clock's morning, both still standing): the journal logs each set and clear, every record
 // carries the flags that stood during its interval, the current flags those standing at the
-// clock. The operator journal's last change of each parameter is what its register holds. The
+// clock. The situations drive the counts as the reaction settings say: one that stops a heat
+// system ("Останов ТС") leaves its minutes counted as stopped, without energy; each
+// abnormal-situation time counts its situations' minutes; a failed thermometer shows only what
+// it measured. The cold-water channel counts from the operator's switching it on, and each
+// hour's heat energies are those of its own masses and temperatures by its heat system's formula.
+// The operator journal's last change of each parameter is what its register holds. The
 // registers read like a working heat meter: every register a page binds holds a value its page
 // accepts, current values that agree with the settings and formulas (W3 = W1 + W2, masses from
 // volumes, every channel in use reading "Нет ошибок"), a valid clock date, energies in Gcal and

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string_view>
 #include <utility>
 
 namespace daxsim::demo {
@@ -55,7 +56,7 @@ const std::vector<Situation>& AllSituations()
             closed(year{2024} / May / 12, 10, 5, 13, 20, 0, 0x04),      // channel 1: flow below cut-off
             closed(may18, 14, 30, 17, 45, 6, 0x0008),                   // heat system 1: dt < dt_min
             closed(may18, 15, 0, 15, 20, 6, 0x0200),                    // heat system 1: its unnamed bit 9
-            closed(year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20),       // channel 2: thermometer fault
+            closed(year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20),       // channel 2: thermometer fault; stops heat system 1
             closed(year{2024} / May / 25, 2, 0, 5, 30, kHeatSystem2Group, 0x1000), // heat system 2: no power
             // Channel 3: a flow converter fault (the cold water's on a Dax-01, heat system 2's
             // supply on a Dax-02).
@@ -67,14 +68,102 @@ const std::vector<Situation>& AllSituations()
     return situations;
 }
 
-// The situations of the model's demo: a Dax-01 has no heat system 2.
-std::vector<Situation> Situations(Model model)
+// The flag bits the counters follow: of a measuring channel, and of a heat system.
+namespace flag {
+constexpr uint16_t FlowFailure = 0x01;
+constexpr uint16_t BelowCutOff = 0x04;
+constexpr uint16_t BelowMinimum = 0x08;
+constexpr uint16_t AboveMaximum = 0x10;
+constexpr uint16_t ThermometerFailure = 0x20;
+constexpr uint16_t PressureFailure = 0x80;
+constexpr uint16_t DtBelowMinimum = 0x0008;
+constexpr uint16_t NoPower = 0x1000;
+constexpr uint16_t Stopped = 0x4000; // "Останов ТС": the heat system counts no energy
+} // namespace flag
+
+constexpr std::string_view kStopReaction = "Останов ТС";
+
+bool HeatSystemInUse(const DemoPlant& plant, size_t system)
 {
+    return plant.Schemes[system - 1] != 0;
+}
+
+// The measuring channels (bit n for channel n + 1) whose abnormal situations are heat system
+// `system`'s, by its scheme.
+uint8_t ChannelsOf(const DemoPlant& plant, size_t system)
+{
+    const HeatSystemConfig config = ConfigOf(plant, system);
+    uint8_t channels = 0;
+    for (uint8_t n = 0; n < 5; ++n)
+        if (IsSchemeParamUsed(static_cast<uint8_t>(SchemeParam::ChannelNS1 + n), config))
+            channels = static_cast<uint8_t>(channels | 1u << n);
+    return channels;
+}
+
+// Whether a situation stops heat system `system`: a flag of the heat system or of one of its
+// channels whose reaction setting (the operator journal's parameter of it, 144.. for heat
+// system 1 and 208.. for heat system 2) holds "Останов ТС".
+bool StopsHeatSystem(const DemoPlant& plant, const Situation& s, size_t system)
+{
+    // The reaction setting of each flag, by its place among the nine channel reactions and the
+    // nine heat-system reactions; -1 for flags no reaction answers.
+    constexpr std::array<int, 8> kChannelReaction = {0, 2, 3, 4, 5, 6, 7, 8};
+    constexpr std::array<int, 15> kHeatSystemReaction = {0, 1, 2, 3, 5, 6, 7, 8, -1, -1, -1, -1, 4, -1, -1};
+    const auto bit = static_cast<size_t>(std::countr_zero(s.Flag));
+    const int first = system == 1 ? 144 : 208;
+    int id = -1;
+    uint16_t position = 0;
+    if (s.Group <= 4 && (ChannelsOf(plant, system) >> s.Group & 1) != 0 && bit < kChannelReaction.size()) {
+        id = first + kChannelReaction[bit];
+        position = kChannelReactions[static_cast<size_t>(kChannelReaction[bit])];
+    } else if (s.Group == 5 + system && bit < kHeatSystemReaction.size() && kHeatSystemReaction[bit] >= 0) {
+        id = first + 12 + kHeatSystemReaction[bit];
+        position = kHeatSystemReactions[static_cast<size_t>(kHeatSystemReaction[bit])];
+    }
+    if (id < 0)
+        return false;
+    const OperatorParameter* reaction = FindOperatorParameter(static_cast<uint16_t>(id));
+    return reaction != nullptr && position < reaction->List.size() && reaction->List[position] == kStopReaction;
+}
+
+// The situations of the model's demo (a Dax-01 has no heat system 2), and the stops of each
+// heat system they caused: "Останов ТС" stands while any situation whose reaction stops the
+// heat system does, set and cleared with them.
+std::vector<Situation> MakeSituations(Model model)
+{
+    const DemoPlant& plant = PlantOf(model);
     std::vector<Situation> situations;
     for (const Situation& s : AllSituations())
-        if (s.Group != kHeatSystem2Group || PlantOf(model).SecondHeatSystem)
+        if (s.Group != kHeatSystem2Group || plant.SecondHeatSystem())
             situations.push_back(s);
+    const size_t causes = situations.size();
+    for (size_t system = 1; system <= 2; ++system) {
+        if (!HeatSystemInUse(plant, system))
+            continue;
+        std::vector<Situation> stops;
+        for (size_t i = 0; i < causes; ++i)
+            if (StopsHeatSystem(plant, situations[i], system))
+                stops.push_back(situations[i]);
+        std::sort(stops.begin(), stops.end(), [](const Situation& a, const Situation& b) { return a.Set < b.Set; });
+        std::vector<Situation> merged;
+        for (const Situation& s : stops) {
+            if (!merged.empty() && (!merged.back().Clear || *merged.back().Clear >= s.Set)) {
+                if (merged.back().Clear && (!s.Clear || *s.Clear > *merged.back().Clear))
+                    merged.back().Clear = s.Clear;
+                continue;
+            }
+            merged.push_back({s.Set, s.Clear, static_cast<uint16_t>(5 + system), flag::Stopped});
+        }
+        situations.insert(situations.end(), merged.begin(), merged.end());
+    }
     return situations;
+}
+
+const std::vector<Situation>& Situations(Model model)
+{
+    static const std::vector<Situation> dax01 = MakeSituations(Model::Dax01);
+    static const std::vector<Situation> dax02 = MakeSituations(Model::Dax02);
+    return model == Model::Dax01 ? dax01 : dax02;
 }
 
 void AddFlag(PeriodFlags& flags, const Situation& s)
@@ -116,50 +205,6 @@ float Counted(double value)
     return static_cast<float>(std::round(value * 1024.0) / 1024.0);
 }
 
-// The weather of the demo's days, a week that repeats: each day's flows in percent of the means
-// and its temperatures in hundredths of a degree off them.
-constexpr int kDayFlowPercent[7] = {0, 3, -2, 4, -3, 1, -1};
-constexpr int kDayTemperature[7] = {0, -20, 15, -10, 25, -5, 10};
-
-// The counts of `minutes` of work at the plant's means, varied by the day `day` (days since the
-// start of work) and the hour `wobble` (-2..2 % steps that average out), temperatures and
-// pressures as the records keep them (0.01 °C, 0.0001 MPa).
-ArchiveStruct HourOfWork(const DemoPlant& plant, uint16_t minutes, int day, int wobble)
-{
-    ArchiveStruct r;
-    const PlantMoment mean = MeanPlant(plant);
-    const double f = minutes / 60.0 * (1.0 + 0.01 * kDayFlowPercent[day % 7]) *
-                     (1.0 + 0.02 * static_cast<double>(wobble % 5 - 2));
-    for (size_t c = 1; c <= 6; ++c)
-        r.WriteF32(ArchiveStruct::VolumeOffset(c), Counted(mean.Gv[c - 1] * f));
-    for (size_t c = 1; c <= 5; ++c)
-        r.WriteF32(ArchiveStruct::MassOffset(c), Counted(mean.Gm[c - 1] * f));
-    const float q1 = Counted(mean.W1 * f);
-    const float q2o = Counted(mean.W2o * f);
-    const float q2gvs = Counted(mean.W2gvs * f);
-    r.WriteF32(ArchiveStruct::kQ3, q1 + q2o + q2gvs);
-    for (size_t c = 1; c <= 5; ++c)
-        if (plant.ThermometerInUse(c - 1))
-            r.WriteI16(ArchiveStruct::TemperatureOffset(c),
-                       static_cast<int16_t>(Hundredths(plant.MeanTemperatures[c - 1]) + kDayTemperature[day % 7] -
-                                            15 * (wobble % 4)));
-    r.WriteI16(ArchiveStruct::kColdTemperature, Hundredths(kColdTemperature));
-    for (size_t c = 1; c <= 6; ++c)
-        r.WriteI16(ArchiveStruct::PressureOffset(c), TenThousandths(plant.Pressures[c - 1]));
-    r.WriteI16(ArchiveStruct::kColdPressure, TenThousandths(plant.ColdPressure()));
-    r.WriteU16(ArchiveStruct::kWorkTime, minutes);
-    r.WriteU16(ArchiveStruct::ColdWaterTimeOffset(plant.ColdChannel), minutes);
-    r.WriteF32(ArchiveStruct::HeatEnergyOffset(1, HeatEnergy::Q), q1);
-    r.WriteU16(ArchiveStruct::HeatTimeOffset(1, HeatTime::Work), minutes);
-    if (plant.SecondHeatSystem) {
-        r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Q), q2o + q2gvs);
-        r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Qo), q2o);
-        r.WriteF32(ArchiveStruct::HeatEnergyOffset(2, HeatEnergy::Qgvs), q2gvs);
-        r.WriteU16(ArchiveStruct::HeatTimeOffset(2, HeatTime::Work), minutes);
-    }
-    return r;
-}
-
 // Offsets of a period record's fields: from `first` below `end`, `step` bytes apart, then `count`
 // more of each heat system's block from its offset `block`.
 std::vector<size_t> FieldOffsets(size_t first, size_t end, size_t step, size_t block, size_t count)
@@ -191,45 +236,174 @@ std::vector<size_t> MeanOffsets()
     return FieldOffsets(ArchiveStruct::kTemperature, ArchiveStruct::kWorkTime, 2, 0, 0);
 }
 
+// A period record with the minutes behind each of its means (MeanOffsets order): how long each
+// temperature and pressure was measured.
+struct MeasuredRecord {
+    ArchiveStruct Record;
+    std::vector<double> Minutes = std::vector<double>(MeanOffsets().size());
+};
+
 // A longer period made of shorter ones: counters and minutes summed, temperatures and pressures
-// averaged over the minutes of work.
+// averaged over the minutes each was measured (none measured: 0).
 class PeriodSum {
 public:
-    void Add(const ArchiveStruct& part)
+    void Add(const MeasuredRecord& part)
     {
         for (size_t offset : CounterOffsets())
-            sum_.WriteF32(offset, sum_.ReadF32(offset) + part.ReadF32(offset));
+            sum_.WriteF32(offset, sum_.ReadF32(offset) + part.Record.ReadF32(offset));
         for (size_t offset : MinuteOffsets())
-            sum_.WriteU16(offset, static_cast<uint16_t>(sum_.ReadU16(offset) + part.ReadU16(offset)));
-        const double minutes = part.WorkTime();
+            sum_.WriteU16(offset, static_cast<uint16_t>(sum_.ReadU16(offset) + part.Record.ReadU16(offset)));
         const std::vector<size_t> means = MeanOffsets();
-        for (size_t i = 0; i < means.size(); ++i)
-            weighted_.at(i) += part.ReadI16(means[i]) * minutes;
-        minutes_ += minutes;
+        for (size_t i = 0; i < means.size(); ++i) {
+            weighted_.at(i) += part.Record.ReadI16(means[i]) * part.Minutes.at(i);
+            minutes_.at(i) += part.Minutes.at(i);
+        }
         ++parts_;
     }
     bool Empty() const { return parts_ == 0; }
 
     // The record of the period from `start` (dated with `dateBytes` of it) with the flags of
     // [start, end).
-    ArchiveStruct Record(Model model, std::chrono::sys_seconds start, std::chrono::sys_seconds end) const
+    MeasuredRecord Record(Model model, std::chrono::sys_seconds start, std::chrono::sys_seconds end) const
     {
-        ArchiveStruct r = sum_;
+        MeasuredRecord r{sum_, minutes_};
         const std::vector<size_t> means = MeanOffsets();
-        for (size_t i = 0; i < means.size(); ++i)
-            r.WriteI16(means[i], static_cast<int16_t>(minutes_ > 0 ? std::lround(weighted_.at(i) / minutes_) : 0));
-        PutDate(r, start, 3);
-        PutFlags(r, FlagsDuring(model, start, end));
-        r.StoreCheckWord();
+        for (size_t i = 0; i < means.size(); ++i) {
+            const long mean = minutes_.at(i) > 0 ? std::lround(weighted_.at(i) / minutes_.at(i)) : 0;
+            r.Record.WriteI16(means[i], static_cast<int16_t>(mean));
+        }
+        PutDate(r.Record, start, 3);
+        PutFlags(r.Record, FlagsDuring(model, start, end));
+        r.Record.StoreCheckWord();
         return r;
     }
 
 private:
     ArchiveStruct sum_;
     std::vector<double> weighted_ = std::vector<double>(MeanOffsets().size()); // temperature or pressure x minutes
-    double minutes_ = 0;
+    std::vector<double> minutes_ = std::vector<double>(MeanOffsets().size());
     size_t parts_ = 0;
 };
+
+// The weather of the demo's days, a week that repeats: each day's flows in percent of the means
+// and its temperatures in hundredths of a degree off them.
+constexpr int kDayFlowPercent[7] = {0, 3, -2, 4, -3, 1, -1};
+constexpr int kDayTemperature[7] = {0, -20, 15, -10, 25, -5, 10};
+
+// What the minutes of one hour counted: of work (power on, from the start of work), of each
+// heat system's times, of each time while its heat system counted energy, of each thermometer
+// measuring and each cold-water channel switched on.
+struct HourMinutes {
+    uint16_t Work = 0;
+    std::array<std::array<uint16_t, 8>, 2> Times{};
+    std::array<std::array<uint16_t, 8>, 2> Counting{};
+    std::array<uint16_t, 5> Thermometers{};
+    std::array<uint16_t, 6> ColdWater{};
+};
+
+// The minutes of work of [from, to), each as the situations standing at its start make it.
+HourMinutes MinutesOf(Model model, std::chrono::sys_seconds from, std::chrono::sys_seconds to)
+{
+    HourMinutes h;
+    for (std::chrono::sys_seconds minute = from; minute < to; minute += std::chrono::minutes{1}) {
+        const MinuteKinds kinds = KindsAt(model, minute);
+        ++h.Work;
+        for (size_t system = 1; system <= 2; ++system) {
+            const bool counting = kinds.Counts(system, HeatTime::Work);
+            for (size_t t = 0; t < 8; ++t)
+                if (kinds.Counts(system, static_cast<HeatTime>(t))) {
+                    ++h.Times[system - 1][t];
+                    h.Counting[system - 1][t] = static_cast<uint16_t>(h.Counting[system - 1][t] + (counting ? 1 : 0));
+                }
+        }
+        for (size_t n = 0; n < 5; ++n)
+            h.Thermometers[n] = static_cast<uint16_t>(h.Thermometers[n] + (kinds.Thermometers >> n & 1));
+        for (size_t n = 0; n < 6; ++n)
+            h.ColdWater[n] = static_cast<uint16_t>(h.ColdWater[n] + (kinds.ColdWater >> n & 1));
+    }
+    return h;
+}
+
+// The hour of work of `minutes` at the plant's means, varied by the day `day` (days since the
+// start of work) and the hour `wobble` (-2..2 % steps that average out), temperatures and
+// pressures as the records keep them (0.01 °C, 0.0001 MPa). Masses and volumes count every
+// minute of work (a cold-water channel only while it is switched on); a temperature is the one
+// its thermometer measured, none when it measured nothing. The heat energies come from the
+// record's own masses and temperatures by each heat system's formula (enthalpy taken as the
+// temperature, kcal/kg), for the minutes it counted energy; each abnormal-situation energy is
+// that of the minutes its situation stood while the heat system counted.
+MeasuredRecord HourOfWork(const DemoPlant& plant, const HourMinutes& minutes, int day, int wobble)
+{
+    MeasuredRecord m;
+    ArchiveStruct& r = m.Record;
+    const PlantMoment mean = MeanPlant(plant);
+    const double perMinute =
+        (1.0 + 0.01 * kDayFlowPercent[day % 7]) * (1.0 + 0.02 * static_cast<double>(wobble % 5 - 2)) / 60.0;
+    const auto minutesOfChannel = [&](size_t c) {
+        return c == plant.ColdChannel ? minutes.ColdWater[c - 1] : minutes.Work;
+    };
+    for (size_t c = 1; c <= 6; ++c)
+        r.WriteF32(ArchiveStruct::VolumeOffset(c), Counted(mean.Gv[c - 1] * perMinute * minutesOfChannel(c)));
+    for (size_t c = 1; c <= 5; ++c)
+        r.WriteF32(ArchiveStruct::MassOffset(c), Counted(mean.Gm[c - 1] * perMinute * minutes.Work));
+
+    // The means and the minutes behind them, in MeanOffsets order: t1..t5, tхв, P1..P6, Pхв.
+    size_t field = 0;
+    for (size_t c = 1; c <= 5; ++c, ++field) {
+        const uint16_t measured = plant.ThermometerInUse(c - 1) ? minutes.Thermometers[c - 1] : 0;
+        m.Minutes[field] = measured;
+        if (measured > 0)
+            r.WriteI16(ArchiveStruct::TemperatureOffset(c),
+                       static_cast<int16_t>(Hundredths(plant.MeanTemperatures[c - 1]) + kDayTemperature[day % 7] -
+                                            15 * (wobble % 4)));
+    }
+    r.WriteI16(ArchiveStruct::kColdTemperature, Hundredths(kColdTemperature));
+    m.Minutes[field++] = minutes.Work;
+    for (size_t c = 1; c <= 6; ++c, ++field) {
+        const uint16_t measured = plant.PressureInUse(c - 1) ? minutesOfChannel(c) : 0;
+        m.Minutes[field] = measured;
+        if (measured > 0)
+            r.WriteI16(ArchiveStruct::PressureOffset(c), TenThousandths(plant.Pressures[c - 1]));
+    }
+    r.WriteI16(ArchiveStruct::kColdPressure, TenThousandths(plant.ColdPressure()));
+    m.Minutes[field++] = minutes.Work;
+
+    r.WriteU16(ArchiveStruct::kWorkTime, minutes.Work);
+    r.WriteU16(ArchiveStruct::ColdWaterTimeOffset(plant.ColdChannel), minutes.ColdWater[plant.ColdChannel - 1]);
+
+    const auto M = [&r](size_t c) { return static_cast<double>(r.Mass(c)); };
+    const auto t = [&r](size_t c) { return r.Temperature(c) / 100.0; };
+    const double tCold = r.ColdTemperature() / 100.0;
+    // The heat of the whole hour by the formulas: heat system 1 Q = M1·h1-M2·h2; heat system 2
+    // Q = M3(h3-h4)+M5(h4-hх) with its hot water Qгвс = M5(h5-hх).
+    const std::array<double, 2> heat = {(M(1) * t(1) - M(2) * t(2)) / 1000.0,
+                                        (M(3) * (t(3) - t(4)) + M(5) * (t(4) - tCold)) / 1000.0};
+    const std::array<double, 2> hotWater = {0.0, M(5) * (t(5) - tCold) / 1000.0};
+    float q3 = 0;
+    for (size_t system = 1; system <= 2; ++system) {
+        if (!HeatSystemInUse(plant, system))
+            continue;
+        const auto& times = minutes.Times[system - 1];
+        const auto& counting = minutes.Counting[system - 1];
+        const auto share = [&](uint16_t of) { return static_cast<double>(of) / minutes.Work; };
+        const double counted = share(times[static_cast<size_t>(HeatTime::Work)]);
+        const float q = Counted(heat[system - 1] * counted);
+        r.WriteF32(ArchiveStruct::HeatEnergyOffset(system, HeatEnergy::Q), q);
+        if (system == 2) {
+            const float gvs = Counted(hotWater[system - 1] * counted);
+            r.WriteF32(ArchiveStruct::HeatEnergyOffset(system, HeatEnergy::Qo), q - gvs);
+            r.WriteF32(ArchiveStruct::HeatEnergyOffset(system, HeatEnergy::Qgvs), gvs);
+        }
+        for (auto k = static_cast<size_t>(HeatTime::Staff); k < 8; ++k)
+            r.WriteF32(ArchiveStruct::HeatEnergyOffset(system, static_cast<HeatEnergy>(k + 1)),
+                       Counted(heat[system - 1] * share(counting[k])));
+        for (size_t k = 0; k < 8; ++k)
+            r.WriteU16(ArchiveStruct::HeatTimeOffset(system, static_cast<HeatTime>(k)), times[k]);
+        q3 += q;
+    }
+    r.WriteF32(ArchiveStruct::kQ3, q3);
+    return m;
+}
 
 // Adds the counters of a period record to running totals: volumes, masses, Q3 and the heat
 // energies as floats, each minute count into its 32-bit total.
@@ -271,17 +445,16 @@ History MakeHistory(Model model)
             for (sys_seconds hour{day}; hour < sys_seconds{day + days{1}} && hour < kThisHour; hour += hours{1}) {
                 if (hour + hours{1} <= kStartOfWork)
                     continue;
-                const auto minutes = static_cast<uint16_t>(
-                    duration_cast<std::chrono::minutes>(hour + hours{1} - std::max(hour, kStartOfWork)).count());
-                ArchiveStruct r = HourOfWork(plant, minutes, dayIndex, index++);
-                PutDate(r, hour, 4);
-                PutFlags(r, FlagsDuring(model, hour, hour + hours{1}));
-                r.StoreCheckWord();
+                MeasuredRecord r =
+                    HourOfWork(plant, MinutesOf(model, std::max(hour, kStartOfWork), hour + hours{1}), dayIndex, index++);
+                PutDate(r.Record, hour, 4);
+                PutFlags(r.Record, FlagsDuring(model, hour, hour + hours{1}));
+                r.Record.StoreCheckWord();
                 daySum.Add(r);
                 if (day >= kFirstHourDay) {
                     if (hour == kBadHour)
-                        r.bytes[dax_namespace::kArchiveCheckWordOffset] ^= 0xFF;
-                    h.Hours.push_back(r);
+                        r.Record.bytes[dax_namespace::kArchiveCheckWordOffset] ^= 0xFF;
+                    h.Hours.push_back(r.Record);
                 }
             }
         }
@@ -289,7 +462,7 @@ History MakeHistory(Model model)
             // The clock's day has no records yet: what it counted so far is in the counters.
             h.Counted = totals;
             if (!daySum.Empty())
-                AddToTotals(h.Counted, daySum.Record(model, sys_seconds{day}, kThisHour));
+                AddToTotals(h.Counted, daySum.Record(model, sys_seconds{day}, kThisHour).Record);
             break;
         }
         ArchiveStruct r; // the day without power: a skipped record
@@ -297,9 +470,10 @@ History MakeHistory(Model model)
             totals.WriteU32(TotalArchiveStruct::kOffPowerTime,
                             totals.ReadU32(TotalArchiveStruct::kOffPowerTime) + kMinutesWithoutPower);
         } else {
-            r = daySum.Record(model, sys_seconds{day}, sys_seconds{day + days{1}});
+            const MeasuredRecord dayRecord = daySum.Record(model, sys_seconds{day}, sys_seconds{day + days{1}});
+            r = dayRecord.Record;
             AddToTotals(totals, r);
-            month.Add(r);
+            month.Add(dayRecord);
         }
         h.Days.push_back(r);
         TotalArchiveStruct total = totals;
@@ -309,7 +483,7 @@ History MakeHistory(Model model)
         // The last day of a month closes its month record and its total month record.
         if (year_month_day{day + days{1}}.month() != year_month_day{day}.month()) {
             const sys_days next = day + days{1};
-            h.Months.push_back(month.Record(model, sys_seconds{monthStart}, sys_seconds{next}));
+            h.Months.push_back(month.Record(model, sys_seconds{monthStart}, sys_seconds{next}).Record);
             TotalArchiveStruct totalMonth = totals;
             PutDate(totalMonth, sys_seconds{monthStart}, 3);
             totalMonth.StoreCheckWord();
@@ -390,6 +564,47 @@ PeriodFlags FlagsAt(Model model, std::chrono::sys_seconds moment)
     return flags;
 }
 
+MinuteKinds KindsAt(Model model, std::chrono::sys_seconds moment)
+{
+    const DemoPlant& plant = PlantOf(model);
+    static const std::array<uint8_t, 2> dax01Channels = {ChannelsOf(PlantOf(Model::Dax01), 1),
+                                                         ChannelsOf(PlantOf(Model::Dax01), 2)};
+    static const std::array<uint8_t, 2> dax02Channels = {ChannelsOf(PlantOf(Model::Dax02), 1),
+                                                         ChannelsOf(PlantOf(Model::Dax02), 2)};
+    const std::array<uint8_t, 2>& channelsOf = model == Model::Dax01 ? dax01Channels : dax02Channels;
+    const PeriodFlags flags = FlagsAt(model, moment);
+    MinuteKinds kinds;
+    for (size_t system = 1; system <= 2; ++system) {
+        if (!HeatSystemInUse(plant, system))
+            continue;
+        uint16_t channels = 0; // the flags of its channels
+        for (size_t n = 0; n < 5; ++n)
+            if ((channelsOf[system - 1] >> n & 1) != 0)
+                channels |= flags.Channels[n];
+        const uint16_t own = system == 1 ? flags.HeatSystem1 : flags.HeatSystem2;
+        const bool stopped = (own & flag::Stopped) != 0;
+        const auto counts = [&](HeatTime time, bool yes) {
+            if (yes)
+                kinds.HeatTimes[system - 1] =
+                    static_cast<uint8_t>(kinds.HeatTimes[system - 1] | 1u << static_cast<int>(time));
+        };
+        counts(HeatTime::Work, !stopped);
+        counts(HeatTime::Stop, stopped);
+        counts(HeatTime::Staff, own == 0 && channels == 0); // normal work: no situation of its own or its channels
+        counts(HeatTime::Pow, (own & flag::NoPower) != 0);
+        counts(HeatTime::F, (channels & (flag::FlowFailure | flag::ThermometerFailure | flag::PressureFailure)) != 0);
+        counts(HeatTime::Dt, (own & flag::DtBelowMinimum) != 0);
+        counts(HeatTime::Max, (channels & flag::AboveMaximum) != 0);
+        counts(HeatTime::Min, (channels & (flag::BelowCutOff | flag::BelowMinimum)) != 0);
+    }
+    for (size_t n = 0; n < 5; ++n)
+        if (plant.ThermometerInUse(n) && (flags.Channels[n] & flag::ThermometerFailure) == 0)
+            kinds.Thermometers = static_cast<uint8_t>(kinds.Thermometers | 1u << n);
+    if (moment >= kColdWaterOn)
+        kinds.ColdWater = static_cast<uint8_t>(1u << (plant.ColdChannel - 1));
+    return kinds;
+}
+
 const History& HistoryOf(Model model)
 {
     static const History dax01 = MakeHistory(Model::Dax01);
@@ -449,11 +664,11 @@ void WriteJournals(InstrumentState& state, Model model)
     std::vector<Change> changes = {
         {at(year{2024} / March / 15, 9, 35), 64, 1, 0, 1}, // password in use (40019)
         // The cold-water channel switched on, with its pressure (40203 + channel - 1).
-        {at(year{2024} / March / 15, 9, 40), static_cast<uint16_t>(267 + plant.ColdChannel), 2, 0, 2},
+        {kColdWaterOn, static_cast<uint16_t>(267 + plant.ColdChannel), 2, 0, 2},
         {at(year{2024} / April / 2, 14, 20), 67, 4, 1, 2},  // flow filter averaging (40301)
         {at(year{2024} / April / 30, 16, 0), 3, 2, 0, 1},   // season: summer (40189, kSummerSwitch)
     };
-    if (plant.SecondHeatSystem) {
+    if (plant.SecondHeatSystem()) {
         // ТС1.Канал tвозд: t5 measures heat system 2's hot water, not the air (40080).
         changes.push_back({at(year{2024} / May / 6, 10, 30), 129, 2, 4, 5});
     }

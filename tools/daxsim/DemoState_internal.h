@@ -8,6 +8,7 @@
 
 #include "Instrument.h"
 
+#include "device/Daxcore.h"
 #include "device/Records.h"
 
 #include <array>
@@ -45,6 +46,19 @@ constexpr std::chrono::sys_seconds kSummerSwitch{std::chrono::sys_days{std::chro
 // The cold water's temperature, given to the instrument from outside ("Дистанционное", 40188),
 // all year.
 constexpr double kColdTemperature = 8.50; // °C
+// The operator switched the cold-water channel on (with its pressure) ten minutes after the
+// start of work: it counts from then on.
+constexpr std::chrono::sys_seconds kColdWaterOn{kStartDay + std::chrono::hours{9} + std::chrono::minutes{40}};
+
+// How both heat systems react to abnormal situations: the list positions of the channel
+// reactions (40097..40105, 50 higher for heat system 2) and of the heat-system reactions
+// (40109..40117). Only the temperature converter's failure stops a heat system ("Останов ТС");
+// every other situation is shown and counted ("Индикация НС"), and the pressure converter's
+// failure and dP < dP_min are not tested.
+constexpr std::array<uint16_t, 9> kChannelReactions = {0, 0, 0, 1, 1, 1, 0, 1, 0};
+constexpr std::array<uint16_t, 9> kHeatSystemReactions = {1, 0, 1, 1, 0, 1, 1, 1, 1};
+// The pipes of heat system 1's free configuration: one supply, one return, no make-up.
+constexpr std::array<uint16_t, 3> kFreePipes = {1, 1, 0};
 
 // The plant a demo instrument meters. A Dax-01 (three flow channels, two thermometers, three
 // pressure sensors, one heat system): a heating circuit on the free configuration, its supply
@@ -57,7 +71,7 @@ constexpr double kColdTemperature = 8.50; // °C
 // does not use) has a zero flow, temperature or pressure.
 struct DemoPlant {
     Model DeviceModel;
-    bool SecondHeatSystem;                  // heat system 2 in use (scheme "2.5")
+    std::array<uint8_t, 2> Schemes;         // the scheme codes of heat systems 1 and 2 (0: not used)
     size_t ColdChannel;                     // the flow channel (1..6) of the cold-water system
     std::array<double, 6> MeanFlows;        // m³/h
     std::array<double, 5> Densities;        // t/m³ of the channels whose mass is counted, 0 for none
@@ -65,6 +79,7 @@ struct DemoPlant {
     std::array<double, 6> Pressures;        // MPa
     std::array<double, 6> PulseWeights;     // m³ per pulse (40222..)
 
+    bool SecondHeatSystem() const { return Schemes[1] != 0; } // heat system 2 in use (scheme "2.5")
     bool FlowInUse(size_t index) const { return MeanFlows[index] > 0; }
     bool ThermometerInUse(size_t index) const { return MeanTemperatures[index] > 0; }
     bool PressureInUse(size_t index) const { return Pressures[index] > 0; }
@@ -75,14 +90,18 @@ const DemoPlant& PlantOf(Model model);
 // The model an instrument state identifies itself as.
 Model ModelOf(const InstrumentState& state);
 
-// The plant at one moment: flows and temperatures, and the heat flows they make.
+// The configuration of heat system `system` (1 or 2) as the registers hold it.
+HeatSystemConfig ConfigOf(const DemoPlant& plant, size_t system);
+
+// The plant at one moment: flows and temperatures, and the heat flows they make. Heat system
+// 2's hot water is Wгвс = Gm5(h5-hх) and its heating the rest, Wо = W2 - Wгвс.
 struct PlantMoment {
     std::array<double, 6> Gv{};
     std::array<double, 5> Gm{};
     std::array<double, 5> t{};
-    double W1 = 0, W2o = 0, W2gvs = 0;
-    double W2() const { return W2o + W2gvs; }
-    double W3() const { return W1 + W2(); }
+    double W1 = 0, W2 = 0, W2gvs = 0;
+    double W2o() const { return W2 - W2gvs; }
+    double W3() const { return W1 + W2; }
 };
 
 // The plant's means: what the counters grow by, hour after hour.
@@ -118,6 +137,21 @@ struct PeriodFlags {
 PeriodFlags FlagsDuring(Model model, std::chrono::sys_seconds from, std::chrono::sys_seconds to);
 // The flags standing at a moment.
 PeriodFlags FlagsAt(Model model, std::chrono::sys_seconds moment);
+
+// What a minute of work counts, by the situations standing at its start: for each heat system
+// the minute counts (bit k for dax_namespace::HeatTime k: counting or stopped, in normal work,
+// and the abnormal-situation times it belongs to), which thermometers measure and which
+// cold-water channels are switched on (bit n for channel n + 1).
+struct MinuteKinds {
+    std::array<uint8_t, 2> HeatTimes{};
+    uint8_t Thermometers = 0;
+    uint8_t ColdWater = 0;
+    bool Counts(size_t system, dax_namespace::HeatTime time) const
+    {
+        return (HeatTimes[system - 1] >> static_cast<int>(time) & 1) != 0;
+    }
+};
+MinuteKinds KindsAt(Model model, std::chrono::sys_seconds moment);
 
 // The demo's archives from the start of work to the clock. Every hour of work is counted once;
 // a day record is the sum of its hours, a month record the sum of its days, and a total record

@@ -18,6 +18,7 @@
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_styles.h"
 #include "report/model/rpRes.h"
 
 #include <QAction>
@@ -153,6 +154,22 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
     return std::nullopt;
 }
 
+// On stderr, once per name: each data set the report uses that this run does not have.
+void NoteMissingDataSets(TrpReport& report)
+{
+    QStringList missing;
+    for (int i = 0; i < report.DataSets().Count(); ++i) {
+        const TrpDataSetItem* item = report.DataSets().Items(i);
+        const QString name = item->DataSetName();
+        if (item->DataSet() == nullptr && !name.isEmpty() && !missing.contains(name))
+            missing << name;
+    }
+    for (const QString& name : missing)
+        PrintLine(stderr, QStringLiteral("The report uses the data set \"%1\", which this run does not have: give its "
+                                         "CSV table with --csv-db %1=FILE (a report file keeps only the name)")
+                              .arg(name));
+}
+
 } // namespace
 
 int RunDesign(const QStringList& arguments)
@@ -197,6 +214,10 @@ int RunDesign(const QStringList& arguments)
             PrintLine(stderr, error);
         return kExitRefused;
     }
+    // A report file keeps only the names of its data sets: a CSV table it was made over is no
+    // part of it. Without the table the memos bound to it show nothing and its preview says
+    // "Набор данных ... не найден"; the note names the option that brings the table back.
+    NoteMissingDataSets(report);
     // The designer window, as the preview's commands open it.
     auto* form = new TrpDesignerForm(&report, false);
     report.SetDesigner(form);

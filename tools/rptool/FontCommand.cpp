@@ -58,7 +58,7 @@ int RunTtfSubset(const QStringList& arguments)
         face.PrepareFont(TrueTypeCollection::SkippedTables());
         std::vector<int> glyphs;
         for (const char32_t character : given.text.toUcs4())
-            glyphs.push_back(character <= 0xFFFF ? face.cmap_table->GetGlyphIndex(static_cast<uint16_t>(character)) : 0);
+            glyphs.push_back(face.cmap_table->GlyphOf(character));
         subset = collection.PackFont(given.index, glyphs);
         for (const std::string& warning : collection.Warnings())
             PrintLine(stderr, warning);

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int32_t kModalResultCancel = 2;
 
+// Printed when the report's dialogs were cancelled (--cancel-dialogs, or its own dialog event
+// answering no): the run did not take place.
+constexpr char kDialogsCancelledText[] = "Построение отчёта отменено в его диалоге: файл не записан";
+
 // A dialog window that is never shown: it answers Cancel.
 class CancellingDialogWindow : public ITrpDialogWindow {
 public:
@@ -144,8 +148,14 @@ int RunPrepare(const QStringList& arguments)
         PrintLine(stderr, limit.Message());
         return kExitRefused;
     }
+    // The script stopped the report before its pages began (Engine.StopReport in its main block):
+    // a stopped run as any other, whose pages made so far are written, here none.
+    if (!prepared && report.Errors().isEmpty() && report.Terminated())
+        prepared = true;
     if (!prepared || !report.Errors().isEmpty()) {
         PrintErrors(report.Errors());
+        if (report.Errors().isEmpty())
+            PrintLine(stderr, QString::fromUtf8(kDialogsCancelledText));
         return kExitRefused;
     }
     try {

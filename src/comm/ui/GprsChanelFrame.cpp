@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +25,8 @@ std::optional<QStringList> QueryIds(std::string address, int32_t port)
     return ids;
 }
 } // namespace
+
+const char* const TGprsChanelFrame::kDeviceCountFormat = "Найдено ID приборов: %1";
 
 TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent) : QWidget(parent), params_(params)
 {
@@ -46,6 +49,8 @@ TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent) :
     RefreshID = new QPushButton(QStringLiteral("Обновить"), this);
     RefreshID->setObjectName(QStringLiteral("RefreshID"));
     RefreshID->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    DeviceCount = new QLabel(this);
+    DeviceCount->setObjectName(QStringLiteral("DeviceCount"));
     GprsTimeout = new QLineEdit(this);
     GprsTimeout->setObjectName(QStringLiteral("GprsTimeout"));
     message_ = new FrameMessageLabel(this);
@@ -58,6 +63,8 @@ TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent) :
     layout->addRow(QStringLiteral("IP адрес"), IPAddress);
     layout->addRow(QStringLiteral("UDP/TCP порт"), IPDataPort);
     layout->addRow(QStringLiteral("ID прибора"), idRow);
+    layout->addRow(QString(), DeviceCount);
+    ShowDeviceCount(QString());
     layout->addRow(QStringLiteral("Таймаут канала, мс"), GprsTimeout);
     layout->addRow(message_);
 
@@ -158,6 +165,7 @@ void TGprsChanelFrame::RefreshIDClick()
     // "Real IP" has no relay server to ask.
     if (GetComboIndex(GPRSChanel) != 0) {
         SetDeviceList({});
+        ShowDeviceCount(QString());
         emit DeviceListRefreshed();
         return;
     }
@@ -165,7 +173,12 @@ void TGprsChanelFrame::RefreshIDClick()
     const auto port = StrictNumber(IPDataPort->text(), 1, 65535);
     if (!port)
         return;
+    // The button is off while the server is asked; the focus it had goes to the box that gets
+    // the answer, not on to the next field.
+    if (RefreshID->hasFocus())
+        DeviceID->setFocus(Qt::OtherFocusReason);
     RefreshID->setEnabled(false);
+    ShowDeviceCount(QString());
     refresh_.setFuture(QtConcurrent::run(QueryIds, IPAddress->currentText().trimmed().toStdString(), *port));
 }
 
@@ -174,16 +187,30 @@ void TGprsChanelFrame::RefreshFinished()
     RefreshID->setEnabled(true);
     const auto ids = refresh_.result();
     SetDeviceList(ids ? *ids : QStringList());
+    // A server that could not be asked leaves the list empty and says nothing more.
+    ShowDeviceCount(ids ? QString::fromUtf8(kDeviceCountFormat).arg(ids->size()) : QString());
     emit DeviceListRefreshed();
+}
+
+void TGprsChanelFrame::ShowDeviceCount(const QString& text)
+{
+    DeviceCount->setText(text);
+    static_cast<QFormLayout*>(layout())->setRowVisible(DeviceCount, !text.isEmpty());
 }
 
 void TGprsChanelFrame::SetDeviceList(const QStringList& ids)
 {
     const QString typed = DeviceID->currentText();
-    const QSignalBlocker blocker(DeviceID);
     QStringList sorted = ids;
     sorted.sort();
-    DeviceID->clear();
-    DeviceID->addItems(sorted);
-    DeviceID->setEditText(typed);
+    {
+        const QSignalBlocker blocker(DeviceID);
+        DeviceID->clear();
+        DeviceID->addItems(sorted);
+        DeviceID->setEditText(typed);
+    }
+    // An ID typed or kept from the settings stays; an empty box takes the first one listed,
+    // and the channel with it.
+    if (typed.isEmpty() && !sorted.isEmpty())
+        DeviceID->setEditText(sorted.front());
 }

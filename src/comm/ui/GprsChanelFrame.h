@@ -10,6 +10,7 @@
 
 class FrameMessageLabel;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,6 +21,9 @@ class TGprsChanelFrame : public QWidget {
     Q_OBJECT
 
 public:
+    // Said under the device ID after a refresh the server answered: how many IDs it knows.
+    static const char* const kDeviceCountFormat;
+
     explicit TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent = nullptr);
     ~TGprsChanelFrame() override;
 
@@ -39,7 +43,10 @@ private:
     void GprsTimeoutChange(const QString& text);
     void RefreshIDClick();
     void RefreshFinished();
+    // Fills the device-ID list; a box left empty takes the first ID of the list.
     void SetDeviceList(const QStringList& ids);
+    // The line under the device ID: the count of the last refresh; hidden when empty.
+    void ShowDeviceCount(const QString& text);
     void ShowMessages();
 
     TGprsChanelParams* params_; // the channel's own settings; not owned
@@ -49,6 +56,7 @@ private:
     QComboBox* DeviceID;
     QLineEdit* GprsTimeout;
     QPushButton* RefreshID;
+    QLabel* DeviceCount;
     FrameMessageLabel* message_;
     bool portRefused_ = false;
     bool timeoutRefused_ = false;

@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kPdfPrinterDpi = 600;
 
+[[noreturn]] void RefuseRaw(const QString& printer)
+{
+    throw platform::Exception(
+        FormatResource(GetResourcesInstance().Get(u"prRawNotTaken"), {Variant(printer)}).toStdString());
+}
+
 } // namespace
 
 TrpPdfFilePrinter::TrpPdfFilePrinter() : TrpCustomPrinter(PdfFilePrinterName(), QString()) {}
@@ -98,8 +104,17 @@ void TrpPdfFilePrinter::BeginPage()
 
 void TrpPdfFilePrinter::BeginRAWDoc()
 {
-    throw platform::Exception(
-        FormatResource(GetResourcesInstance().Get(u"prRawNotTaken"), {Variant(Name())}).toStdString());
+    RefuseRaw(Name());
+}
+
+void TrpPdfFilePrinter::WriteRAWDoc(const QByteArray&)
+{
+    RefuseRaw(Name());
+}
+
+void TrpPdfFilePrinter::EndRAWDoc()
+{
+    RefuseRaw(Name());
 }
 
 void TrpPdfFilePrinter::EndPage()

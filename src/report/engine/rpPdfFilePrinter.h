@@ -27,12 +27,13 @@ public:
     // Refuses without a file name ("prNoPdfFileName"), and when the file cannot be created.
     void BeginDoc() override;
     void BeginPage() override;
-    // A PDF file holds pages, not a printer's commands: refused ("prRawNotTaken").
+    // A PDF file holds pages, not a printer's commands: refused ("prRawNotTaken"), and so are the
+    // bytes and the end of a raw job, which this printer never has.
     void BeginRAWDoc() override;
     void EndDoc() override;
     void EndPage() override;
-    void EndRAWDoc() override {}
-    void WriteRAWDoc(const QByteArray&) override {}
+    void EndRAWDoc() override;
+    void WriteRAWDoc(const QByteArray&) override;
     void SetViewParams(int32_t paperSize, double paperWidth, double paperHeight,
                        TPrinterOrientation orientation) override;
     void SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight, TPrinterOrientation orientation,

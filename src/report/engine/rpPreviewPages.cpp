@@ -10,6 +10,7 @@
 #include "report/core/Conversions.h"
 #include "report/core/FormatSettings.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScriptErrors.h"
 #include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -172,14 +173,50 @@ void TrpPreviewPages::Clear()
     outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = 0;
+    totalObjects_ = 0;
     lastY_ = 0;
     PagesFromFile = false;
 }
 
-void TrpPreviewPages::SetRunLimits(int32_t pages, qint64 memoryBytes)
+void TrpPreviewPages::SetRunLimits(int32_t pages, qint64 memoryBytes, int32_t objects)
 {
     pageLimit_ = std::max(pages, 1);
     memoryLimit_ = std::max<qint64>(memoryBytes, 0);
+    objectLimit_ = std::max(objects, 0);
+}
+
+int TrpPreviewPages::CountPageObjects(TrpXMLItem* page)
+{
+    if (page->Loaded())
+        return CountReportObjects(*page);
+    xmlDoc_->LoadItem(page);
+    const int count = CountReportObjects(*page);
+    // Back out of memory as it was: a page of the load stream is read again when needed, a
+    // page of the temporary file is written there again.
+    if (page->Deferred()) {
+        xmlDoc_->ReleaseItem(page);
+    } else if (page->Loaded()) {
+        try {
+            xmlDoc_->UnloadItem(page);
+        } catch (const platform::Exception&) {
+            // it stays in memory
+        }
+    }
+    if (count > kMaxReportObjects)
+        throw EWriteError(TooManyObjectsText().toStdString());
+    return count;
+}
+
+qint64 TrpPreviewPages::TotalObjects()
+{
+    if (totalObjects_ >= 0)
+        return totalObjects_;
+    qint64 total = 0;
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i)
+        total += CountPageObjects(PageItem(i));
+    totalObjects_ = total;
+    return total;
 }
 
 void TrpPreviewPages::Initialize()
@@ -299,6 +336,7 @@ void TrpPreviewPages::UpdatePageDimensions(TrpReportPage* page, double width, do
 
 void TrpPreviewPages::BeginPass()
 {
+    passStartObjects_ = TotalObjects();
     firstPageIndex_ = GetCount() - 1;
     if (GetCount() > 0) {
         TrpXMLItem* last = PageItem(firstPageIndex_);
@@ -339,6 +377,7 @@ void TrpPreviewPages::ClearFirstPassPages()
     }
     ResetLogicalPageNumber();
     CurPage = firstPageIndex_;
+    totalObjects_ = firstPageIndex_ == -1 ? 0 : passStartObjects_;
     outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
@@ -404,8 +443,13 @@ void TrpPreviewPages::AddObject(TrpComponent* object)
     const int added = ElementsOf(*object);
     if (counted.first->second + added > kMaxReportObjects)
         throw EEngineError(TooManyObjectsText().toStdString());
+    // Nor do all pages together hold more than a file of them may: the run ends the same way.
+    const qint64 total = TotalObjects();
+    if (total + added > objectLimit_)
+        throw EEngineError(TooManyObjectsText(objectLimit_).toStdString());
     AddObjectItem(page, object, IsWholePage(page->Name()));
     counted.first->second += added;
+    totalObjects_ = total + added;
     if (heldBytes_ > memoryLimit_) {
         throw EEngineError(
             ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}).toStdString());

@@ -46,8 +46,10 @@ public:
 // pages written out to the temporary file no longer count against the memory budget.
 inline constexpr int32_t kMaxPreparedPages = 100000;
 inline constexpr qint64 kMaxPreparedMemoryBytes = qint64{1024} * 1024 * 1024; // estimated, of the pages in memory
-// Objects of all the pages of a prepared-report file together (a page holds at most
-// kMaxReportObjects): what is loaded beyond it would not fit in memory once shown.
+// Objects of all the pages of a prepared report together (a page holds at most
+// kMaxReportObjects): loading a file checks every page once, so this bounds the time and work
+// of opening it. One rule on every side: a run stops before it passes the bound, a save refuses
+// a store past it, and a load refuses a file past it, all with the same words.
 inline constexpr int32_t kMaxPreparedObjects = 2000000;
 // Objects of the rebuilt pages the page cache keeps beyond the newest page.
 inline constexpr qint64 kMaxCachedObjects = 200000;
@@ -159,8 +161,12 @@ public:
     QString PageElementName(int32_t index) const;
     // How many rebuilt pages the cache holds now.
     int32_t CachedPages() const { return static_cast<int32_t>(pageCache_.size()); }
-    // The limits of a run (the constants above unless set; tests set small ones).
-    void SetRunLimits(int32_t pages, qint64 memoryBytes);
+    // The limits of a run (the constants above unless set; tests set small ones). The object
+    // limit of all pages together is also the one this store saves and loads files within.
+    void SetRunLimits(int32_t pages, qint64 memoryBytes, int32_t objects = kMaxPreparedObjects);
+    // The objects of all pages together, as a file of the store holds them (the pages themselves
+    // not counted).
+    qint64 TotalObjects();
     // The estimated bytes of the pages that the current run keeps in memory.
     qint64 HeldBytes() const { return heldBytes_; }
 
@@ -259,6 +265,9 @@ private:
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
     // The elements AddObjectItem makes for the object and its children.
     static int ElementsOf(const TrpComponent& object);
+    // The objects of a page element, read back for the count when it is out of memory and let
+    // go again; past kMaxReportObjects, EWriteError with the readers' words.
+    int CountPageObjects(TrpXMLItem* page);
     // Writes a finished page out of memory into the document's temporary file; false when it
     // cannot be written (it then stays).
     bool UnloadPage(TrpXMLItem* item);
@@ -308,5 +317,10 @@ private:
     int32_t outlineItems_ = -1;
     int32_t pageLimit_ = kMaxPreparedPages;
     qint64 memoryLimit_ = kMaxPreparedMemoryBytes;
+    int32_t objectLimit_ = kMaxPreparedObjects;
+    // Objects of all pages together; -1 when they are to be counted again (after page editing,
+    // appending another report, or a load that left pages in its stream).
+    qint64 totalObjects_ = 0;
+    qint64 passStartObjects_ = 0;           // totalObjects_ when the pass began
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom
 };

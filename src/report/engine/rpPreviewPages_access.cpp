@@ -251,6 +251,7 @@ void TrpPreviewPages::DeletePage(int32_t index)
     if (GetCount() <= 1)
         return;
     delete PageItem(index);
+    totalObjects_ = -1;
     ClearPageCache();
 }
 
@@ -270,6 +271,7 @@ void TrpPreviewPages::ModifyPage(int32_t index, TrpReportPage* page)
     item->Clear();
     // Written before the cache goes: the page is usually one of its objects.
     WriteWholePage(item, page);
+    totalObjects_ = -1;
     ClearPageCache();
 }
 
@@ -280,6 +282,7 @@ void TrpPreviewPages::AddFrom(TrpReport& report)
         return;
     const int32_t base = GetCount();
     pagesItem_ = RootItem(QStringLiteral("previewpages"));
+    totalObjects_ = -1;
     for (int32_t i = 0; i < other->GetCount(); ++i) {
         TrpReportPage* page = other->GetPage(i);
         if (page == nullptr)

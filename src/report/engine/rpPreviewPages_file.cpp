@@ -172,6 +172,10 @@ private:
 
 void TrpPreviewPages::SaveToStream(QIODevice& stream)
 {
+    // A file holds no more than a load takes: past the bound nothing is written. (A run never
+    // passes it; pages edited or appended afterwards may.)
+    if (TotalObjects() > objectLimit_)
+        throw EWriteError(TooManyObjectsText(objectLimit_).toStdString());
     pagesItem_ = RootItem(QStringLiteral("previewpages"));
     TrpXMLItem* reportItem = RootItem(QStringLiteral("report"));
     TrpXMLItem* sourceItem = RootItem(QStringLiteral("sourcepages"));
@@ -341,21 +345,24 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     }
 
     // Every page is read as showing it reads it, and dropped again: at most kMaxReportObjects
-    // objects on it (kMaxPreparedObjects on all pages), each an alias or a class, each placed
-    // where its parent takes it.
+    // objects on it (the store's object limit, kMaxPreparedObjects, on all pages), each an alias
+    // or a class, each placed where its parent takes it.
+    qint64 total = 0;
+    bool everyPageCounted = true;
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
         PagePlacement placement(dictionary, sources);
-        qint64 total = 0;
         for (int i = 0; i < pages->Count(); ++i) {
             TrpXMLItem* page = pages->Items(i);
             // Pages the partial-loading marker leaves in the stream are checked when read.
-            if (!page->Loaded() && !page->Deferred())
+            if (!page->Loaded() && !page->Deferred()) {
+                everyPageCounted = false;
                 continue;
+            }
             document->LoadItem(page);
             CheckReportObjects(*page);
             total += CountReportObjects(*page);
-            if (total > kMaxPreparedObjects)
-                throw EReadError(TooManyObjectsText(kMaxPreparedObjects).toStdString());
+            if (total > objectLimit_)
+                throw EReadError(TooManyObjectsText(objectLimit_).toStdString());
             const int32_t source = SourceIndexOf(page->Name());
             placement.CheckObjects(*page, source >= 0 && !IsWholePage(page->Name())
                                               ? static_cast<const ScriptObject&>(*sources[static_cast<size_t>(source)])
@@ -405,6 +412,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     lastY_ = 0;
     firstPageIndex_ = -1;
     outlineItems_ = -1;
+    totalObjects_ = everyPageCounted ? total : -1; // pages left in the stream are counted when needed
     PagesFromFile = true;
     if (TrpReport* report = Report()) {
         if (settings.DotMatrix)

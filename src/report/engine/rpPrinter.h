@@ -92,6 +92,9 @@ public:
     // Raw output: a job of bytes sent to the printer as they are (a text printer's commands and
     // characters), outside any drawing: BeginRAWDoc, any number of WriteRAWDoc, EndRAWDoc (or
     // Abort, which drops the job). A printer that cannot take raw bytes refuses at BeginRAWDoc.
+    // A printer that takes them refuses a second BeginRAWDoc while a job is open (that job goes
+    // on), and WriteRAWDoc or EndRAWDoc without an open job; after EndRAWDoc, also a refused one,
+    // the job is over.
     virtual void BeginRAWDoc() = 0;
     virtual void EndDoc() = 0;
     virtual void EndPage() = 0;

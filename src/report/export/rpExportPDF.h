@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -66,8 +67,10 @@ public:
     // The PDF name without subset tag: escaped, ",Bold" / ",Italic" / ",BoldItalic" appended
     // for the style of the face embedded.
     QByteArray GetFontName() const;
-    // The six-letter subset tag, from the glyph set.
-    QByteArray SubsetTag() const;
+    // A six-capital-letter subset tag made from the subset's bytes and the font's PDF name, and
+    // from `attempt` (counted up by the writer until the tag is one no other font of the
+    // document has): the same font subset gets the same tag in every run and locale.
+    static QByteArray SubsetTag(const QByteArray& fontFile, const QByteArray& name, int attempt);
 
     // Metrics at 1000 per em.
     struct Metrics {
@@ -297,6 +300,7 @@ private:
     int FPagesNumber = 1;
     std::vector<std::unique_ptr<TrpPDFFont>> FFonts;
     std::vector<TrpPDFFont*> FPageFonts;
+    std::set<QByteArray> subsetTags_; // given to the fonts written so far
     std::vector<int64_t> FXRef;
     std::vector<int> FPagesRef;
     double FWidth = 0, FHeight = 0;

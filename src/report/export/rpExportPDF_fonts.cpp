@@ -183,17 +183,16 @@ QByteArray TrpPDFFont::GetFontName() const
     return name;
 }
 
-QByteArray TrpPDFFont::SubsetTag() const
+QByteArray TrpPDFFont::SubsetTag(const QByteArray& fontFile, const QByteArray& name, int attempt)
 {
-    QByteArray glyphs;
-    for (uint16_t g : UsedAlphabet) {
-        glyphs += static_cast<char>(g >> 8);
-        glyphs += static_cast<char>(g & 0xFF);
-    }
-    const QByteArray digest = MD5Text(glyphs);
+    // Different subsets of one document must have different tags (a reader may take two
+    // fonts of one tag and name for one): the subset's bytes tell subsets of other glyphs or
+    // faces apart, the name the subsets of one face and glyphs made for two report fonts.
+    const QByteArray digest =
+        QByteArray::fromHex(MD5Text(MD5Text(fontFile) + name + '#' + QByteArray::number(attempt)));
     QByteArray tag;
     for (int i = 0; i < 6; ++i)
-        tag += static_cast<char>('A' + static_cast<uint8_t>(digest[i * 2]) % 26);
+        tag += static_cast<char>('A' + static_cast<uint8_t>(digest[i]) % 26);
     return tag;
 }
 
@@ -309,7 +308,12 @@ void TrpPDFExport::WriteFontObjects(TrpPDFFont& font)
                                         QString::fromStdString(captioned ? warning.substr(colon + 2) : warning),
                                         UiMessageType::Warning, UiButtons({mbYes, mbNo}));
     }
-    const QByteArray n = font.SubsetTag() + '+' + font.GetFontName();
+    const QByteArray name = font.GetFontName();
+    QByteArray tag;
+    for (int attempt = 0; tag.isEmpty() || subsetTags_.count(tag) > 0; ++attempt)
+        tag = TrpPDFFont::SubsetTag(file, name, attempt);
+    subsetTags_.insert(tag);
+    const QByteArray n = tag + '+' + name;
 
     const int e = UpdateXRef();
     Line(Header(e));

@@ -75,6 +75,7 @@ void TrpPDFExport::Clear()
 {
     FFonts.clear();
     FPageFonts.clear();
+    subsetTags_.clear();
     FXRef.clear();
     FPagesRef.clear();
     FWritten.clear();

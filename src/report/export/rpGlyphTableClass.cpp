@@ -21,8 +21,9 @@ size_t CoordinateBytes(uint8_t flags, uint8_t shortVector, uint8_t sameOrPositiv
 
 // A simple glyph's arrays lie in its bytes: the contour ends (each at or after the one
 // before), the instructions, and the flags and coordinates of every point the last end
-// counts. A contour count or point count the bytes do not bear out is the format error.
-void CheckSimpleGlyph(const TTFBytes& glyph, size_t contours)
+// counts, a repeated flag ending at the last point. A contour count or point count the bytes
+// do not bear out is the format error. Returns where the coordinates end.
+size_t CheckSimpleGlyph(const TTFBytes& glyph, size_t contours)
 {
     size_t at = kGlyphHeaderSize;
     glyph.Check(at, 2 * contours + 2);
@@ -36,7 +37,8 @@ void CheckSimpleGlyph(const TTFBytes& glyph, size_t contours)
     at += 2 * contours;
     at += 2 + size_t{glyph.UInt16(at)}; // the instructions
     size_t coordinates = 0;
-    for (size_t point = 0; point < points;) {
+    size_t point = 0;
+    while (point < points) {
         const uint8_t flags = glyph.UInt8(at++);
         size_t times = 1;
         if (flags & kRepeatFlag)
@@ -45,7 +47,10 @@ void CheckSimpleGlyph(const TTFBytes& glyph, size_t contours)
                                 CoordinateBytes(flags, kYShortVector, kYSameOrPositive));
         point += times;
     }
+    if (point != points)
+        RaiseFontFormatError(); // flags repeated past the last point
     glyph.Check(at, coordinates);
+    return at + coordinates;
 }
 
 } // namespace
@@ -56,18 +61,27 @@ void GlyphTableClass::Load(const TTFBytes& font)
     glyph_table_ptr = entry.offset;
 }
 
-std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t location, uint32_t size) const
+std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t location, uint32_t size,
+                                                  uint32_t* read) const
 {
     std::vector<uint16_t> components;
+    if (read)
+        *read = 0;
     if (size == 0)
         return components;
     const TTFBytes glyph = TableBytes(font).Sub(location, size);
     glyph.Check(0, kGlyphHeaderSize);
-    if (const int16_t contours = glyph.Int16(0); contours >= 0) {
-        CheckSimpleGlyph(glyph, static_cast<size_t>(contours));
+    const int16_t contours = glyph.Int16(0);
+    if (contours >= 0) {
+        const size_t end = CheckSimpleGlyph(glyph, static_cast<size_t>(contours));
+        if (read)
+            *read = static_cast<uint32_t>(end);
         return components;
     }
+    if (contours != -1)
+        RaiseFontFormatError(); // no reader knows what such a glyph holds
     size_t at = kGlyphHeaderSize;
+    bool instructions = false;
     for (;;) {
         const uint16_t flags = glyph.UInt16(at);
         components.push_back(glyph.UInt16(at + 2));
@@ -80,8 +94,16 @@ std::vector<uint16_t> GlyphTableClass::CheckGlyph(const TTFBytes& font, uint32_t
         else if (flags & WE_HAVE_A_TWO_BY_TWO)
             at += 8;
         glyph.Check(0, at); // the whole record lies in the glyph
+        instructions = instructions || (flags & WE_HAVE_INSTRUCTIONS);
         if (!(flags & MORE_COMPONENTS))
             break;
     }
+    if (instructions) { // their count and bytes follow the last component
+        const size_t count = glyph.UInt16(at);
+        glyph.Check(at + 2, count);
+        at += 2 + count;
+    }
+    if (read)
+        *read = static_cast<uint32_t>(at);
     return components;
 }

@@ -24,6 +24,7 @@ struct MaximumProfile {
 class MaximumProfileClass : public TrueTypeTable {
 public:
     static constexpr uint32_t kLength = 32;
+    static constexpr uint32_t kVersion1 = 0x00010000; // the version of all 32 bytes
 
     explicit MaximumProfileClass(const TrueTypeTable& source) : TrueTypeTable(source) {}
 

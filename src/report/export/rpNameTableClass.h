@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 struct NamingTableHeader {
     uint16_t TableVersion = 0;
     uint16_t Count = 0;
@@ -25,6 +27,10 @@ public:
     // through the 8-bit code page and back, as the system has always compared names. Empty
     // when no record matches; the format error when the matching string lies outside the table.
     QString GetName(const TTFBytes& font, uint16_t nameID) const;
+    // The table as a subset carries it, written afresh: the records whose strings lie in the
+    // string storage, with the storage they use; records of language tags (identifiers from
+    // 0x8000, in tables of format 1) and the tags themselves are left out.
+    std::vector<uint8_t> SubsetTable(const TTFBytes& font) const;
 
     NamingTableHeader name_header;
     uint32_t namerecord_ptr = 0;     // offset of the first name record in the table

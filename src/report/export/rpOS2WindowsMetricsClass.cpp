@@ -1,5 +1,6 @@
 #include "rpOS2WindowsMetricsClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -74,12 +75,43 @@ void OS2WindowsMetricsClass::Load(const TTFBytes& font)
     bytes_.assign(bytes.begin(), bytes.end());
 }
 
+uint32_t OS2WindowsMetricsClass::LengthOfVersion(uint16_t version)
+{
+    switch (version) {
+    case 0:
+        return kMinLength;
+    case 1:
+        return 86; // the code page ranges
+    case 2:
+    case 3:
+    case 4:
+        return kFullLength; // the heights, default and break characters, context
+    default:
+        return 100; // version 5: the optical point sizes
+    }
+}
+
+uint16_t OS2WindowsMetricsClass::SavedVersion() const
+{
+    // Every version holds the one before it: the latest known one the bytes hold.
+    uint16_t version = std::min<uint16_t>(win_metrix.version, 5);
+    while (LengthOfVersion(version) > entry.length)
+        version = version == 5 ? 4 : version >= 2 ? 1 : 0;
+    return version;
+}
+
+uint32_t OS2WindowsMetricsClass::SavedLength() const
+{
+    return LengthOfVersion(SavedVersion());
+}
+
 uint32_t OS2WindowsMetricsClass::Save(const TTFBytes& font, uint32_t offset)
 {
-    const uint32_t length = entry.length;
+    const uint16_t version = SavedVersion();
+    const uint32_t length = LengthOfVersion(version);
     const uint64_t end = RoundUp4(uint64_t{offset} + length);
     const TTFBytes t = font.Sub(offset, static_cast<size_t>(end - offset));
-    std::memcpy(t.Span(0, bytes_.size()).data(), bytes_.data(), bytes_.size());
+    std::memcpy(t.Span(0, length).data(), bytes_.data(), length);
     ForEachField(win_metrix, [&](size_t at, auto& field) {
         using Field = std::remove_reference_t<decltype(field)>;
         if (at + sizeof(Field) > length)
@@ -91,6 +123,7 @@ uint32_t OS2WindowsMetricsClass::Save(const TTFBytes& font, uint32_t offset)
         else
             t.SetUInt32(at, static_cast<uint32_t>(field));
     });
+    t.SetUInt16(0, version);
     PadWithZeros(font, uint64_t{offset} + length, end);
     return Placed(offset, length);
 }

@@ -48,8 +48,11 @@ struct OS2WindowsMetrics {
 
 // OS/2: the Windows metrics. The table keeps its own length: a version 0 (78 bytes) or 1 (86
 // bytes) table has only the fields that fit (the others read as zero), a version 5 one (100
-// bytes) keeps its bytes after the 96-byte form. Saving writes the table as long as it was:
-// its bytes as read, with the fields that fit written over them.
+// bytes) keeps its bytes after the 96-byte form. Saving writes the table as long as its
+// version makes it, its bytes as read with the fields that fit written over them: a version
+// the bytes do not hold (a later one, or one longer than the table) is saved as the latest
+// version they hold, and bytes past the version's length are left out, so that no reader
+// takes fields from bytes that are not there or finds bytes it cannot place.
 class OS2WindowsMetricsClass : public TrueTypeTable {
 public:
     // Version 0 ends with usWinDescent; a shorter table lacks fields every version has.
@@ -60,7 +63,10 @@ public:
 
     void Load(const TTFBytes& font) override;
     uint32_t Save(const TTFBytes& font, uint32_t offset) override;
-    uint32_t SavedLength() const override { return entry.length; }
+    uint32_t SavedLength() const override;
+    // The version the table is saved as, and that version's length.
+    uint16_t SavedVersion() const;
+    static uint32_t LengthOfVersion(uint16_t version);
 
     OS2WindowsMetrics win_metrix;
 

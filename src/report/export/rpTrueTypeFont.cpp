@@ -109,6 +109,7 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
     if (dir_.numTables > kMaxTables)
         RaiseFontFormatError();
     font_.Check(size_t{selector_ptr} + kOffsetTableSize, kTableRecordSize * dir_.numTables);
+    directory_end_ = size_t{selector_ptr} + kOffsetTableSize + kTableRecordSize * dir_.numTables;
     std::vector<uint32_t> skipped;
     for (const std::string& tag : skipList)
         skipped.push_back(TagValue(tag));
@@ -261,8 +262,8 @@ std::vector<uint16_t> TrueTypeFont::GlyphClosure() const
     return kept;
 }
 
-// New glyf of the kept glyphs in ascending order, with loca pointing at them; glyphs not kept
-// get empty outlines.
+// New glyf of the kept glyphs in ascending order, each as far as it was read, with loca
+// pointing at them; glyphs not kept get empty outlines.
 void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
 {
     const FontHeaderClass& head = *font_header;
@@ -280,8 +281,13 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
         uint32_t location = 0;
         const uint32_t size = loca.GetGlyph(glyph, head, location);
         glyf.Check(location, size);
-        places.emplace_back(location, size);
-        total += size;
+        // The glyph as far as it was read, with the padding that keeps the next one at a
+        // multiple of 4 from it: bytes past that are nothing a reader takes.
+        uint32_t read = 0;
+        glyph_table->CheckGlyph(font_, location, size, &read);
+        const auto copied = static_cast<uint32_t>(std::min<uint64_t>(size, RoundUp4(read)));
+        places.emplace_back(location, copied);
+        total += copied;
     }
     if (total > glyph_table->entry.length)
         RaiseFontFormatError(); // outlines sharing bytes
@@ -316,29 +322,87 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
     glyph_table->entry.checkSum = glyph_table->CalcChecksum(font_);
 }
 
+bool TrueTypeFont::KeptInSubset(uint32_t tag)
+{
+    // What a PDF reader draws an embedded TrueType font with: the header, metrics, glyph
+    // count, outlines and their places, and the hinting programs with their values; the
+    // character map, names, PostScript data and Windows metrics besides, so that the subset
+    // is a font any font reader takes. Everything else (layout, bitmaps, device metrics,
+    // colour, variations, mathematics, vendors' own tables) is left out unread.
+    static constexpr uint32_t kept[] = {TagValue("OS/2"), TagValue("cmap"), TagValue("cvt "), TagValue("fpgm"),
+                                        TagValue("glyf"), TagValue("head"), TagValue("hhea"), TagValue("hmtx"),
+                                        TagValue("loca"), TagValue("maxp"), TagValue("name"), TagValue("post"),
+                                        TagValue("prep")};
+    return std::find(std::begin(kept), std::end(kept), tag) != std::end(kept);
+}
+
+// The tables as long as the subset holds them: only what was read and checked, so that no
+// reader finds bytes it cannot place (a head longer than its fields, loca entries and hmtx
+// pairs past the glyph count, half a cvt value).
+void TrueTypeFont::TrimTables()
+{
+    font_header->entry.length = FontHeaderClass::kLength;
+    const size_t glyphs = profile->max_profile.numGlyphs;
+    index_to_location->entry.length =
+        static_cast<uint32_t>((glyphs + 1) * (font_header->font_header.indexToLocFormat == 0 ? 2 : 4));
+    if (horizontal_metrix_table) {
+        const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
+        horizontal_metrix_table->entry.length = static_cast<uint32_t>(4 * metrics + 2 * (glyphs - metrics));
+    }
+    if (TrueTypeTable* cvt = Find<TrueTypeTable>(tables_, TagValue("cvt ")))
+        cvt->entry.length &= ~uint32_t{1}; // 16-bit values
+    // All 32 bytes of maxp are written: the version that has them.
+    profile->max_profile.version = MaximumProfileClass::kVersion1;
+}
+
 std::vector<uint8_t> TrueTypeFont::PackFont()
 {
     RequirePrepared();
     prepared_ = false; // the buffer is rewritten below
 
-    // 1. The tables in the order they lie in the buffer.
+    // 1. The tables the subset keeps, in the order they lie in the buffer.
     std::vector<TrueTypeTable*> order;
     for (const auto& [tag, table] : tables_)
-        order.push_back(table.get());
+        if (KeptInSubset(tag))
+            order.push_back(table.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const TrueTypeTable* a, const TrueTypeTable* b) { return a->entry.offset < b->entry.offset; });
-    // The tables are rewritten in place: tables sharing bytes (only a damaged font's do) would
-    // change under each other.
-    for (size_t i = 0; i + 1 < order.size(); ++i)
-        if (uint64_t{order[i]->entry.offset} + order[i]->entry.length > order[i + 1]->entry.offset)
+    // The tables are rewritten in place: tables sharing bytes with each other or with the
+    // face's directory (only a damaged font's do) would change under each other.
+    for (size_t i = 0; i < order.size(); ++i) {
+        const uint64_t end = uint64_t{order[i]->entry.offset} + order[i]->entry.length;
+        if (i + 1 < order.size() && end > order[i + 1]->entry.offset)
             RaiseFontFormatError();
+        if (order[i]->entry.offset < directory_end_ && end > selector_ptr)
+            RaiseFontFormatError();
+    }
 
-    // 2. and 3. The glyphs to keep, and glyf and loca rebuilt in their places.
-    RebuildGlyphs(GlyphClosure());
+    // 2. The glyphs to keep.
+    const std::vector<uint16_t> kept = GlyphClosure();
+
+    // The character map and the names are written afresh from what was read of them, before
+    // anything in the buffer changes: they go after the tables moved in place, as they need
+    // not be shorter than the old ones.
+    std::vector<bool> mapped(size_t{profile->max_profile.numGlyphs}, false);
+    for (const uint16_t glyph : kept)
+        mapped[glyph] = true;
+    for (const uint16_t glyph : used_glyphs_)
+        if (glyph < mapped.size())
+            mapped[glyph] = true;
+    const std::pair<TrueTypeTable*, std::vector<uint8_t>> rebuilt[] = {
+        {cmap_table, CmapTableClass::BuildTable(cmap_table->CharactersOf(mapped))},
+        {name_table, name_table->SubsetTable(font_)},
+    };
+
+    // 3. glyf and loca rebuilt in their places, and the tables cut to their fields.
+    RebuildGlyphs(kept);
+    TrimTables();
+    std::erase_if(order, [&](const TrueTypeTable* table) { return table == cmap_table || table == name_table; });
 
     // 4. Each table moved towards the start, behind the new directory. A table may not run
     //    into one not yet moved (only a damaged font's tables overlap or lie unaligned so).
-    uint64_t n = kOffsetTableSize + kTableRecordSize * order.size();
+    const size_t tables = order.size() + std::size(rebuilt);
+    uint64_t n = kOffsetTableSize + kTableRecordSize * tables;
     for (size_t i = 0; i < order.size(); ++i) {
         const uint64_t end = RoundUp4(n + order[i]->SavedLength());
         const uint64_t limit = i + 1 < order.size() ? order[i + 1]->entry.offset : font_.Size();
@@ -348,11 +412,23 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
         if (n % 4 != 0)
             throw ETrueTypeFont(exporttexts::kAlignError);
     }
+    // The rebuilt tables follow in the subset, each at a multiple of 4.
+    uint64_t end = n;
+    uint32_t rebuiltSum = 0;
+    for (const auto& [table, bytes] : rebuilt) {
+        if (end + bytes.size() > UINT32_MAX)
+            RaiseFontFormatError();
+        table->entry.offset = static_cast<uint32_t>(end);
+        table->entry.length = static_cast<uint32_t>(bytes.size());
+        table->entry.checkSum = CalcTableChecksum(bytes);
+        rebuiltSum += table->entry.checkSum;
+        end = RoundUp4(end + bytes.size());
+    }
 
     // 5. The offset table and the records, sorted by tag. The binary-search fields follow the
     //    tables kept, and every checksum is taken from the bytes as they now are.
     TableDirectory directory = dir_;
-    directory.numTables = static_cast<uint16_t>(order.size());
+    directory.numTables = static_cast<uint16_t>(tables);
     uint16_t power = 1;
     uint16_t log2 = 0;
     while (power * 2 <= directory.numTables) {
@@ -369,17 +445,28 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
     font_.SetUInt16(10, directory.rangeShift);
     size_t record = kOffsetTableSize;
     for (const auto& [tag, table] : tables_) { // a map: in tag order
-        table->entry.checkSum = table->CalcChecksum(font_);
+        if (!KeptInSubset(tag))
+            continue;
+        if (table.get() != cmap_table && table.get() != name_table)
+            table->entry.checkSum = table->CalcChecksum(font_);
         record = table->StoreDescriptor(font_, record);
     }
 
-    // 6. The whole-file checksum, taken while head's checkSumAdjustment is zero.
-    const uint32_t sum = CalcTableChecksum(font_.Span(0, static_cast<size_t>(n)));
+    // 6. The whole-file checksum, taken while head's checkSumAdjustment is zero (the rebuilt
+    //    tables start at multiples of 4: their words add to the sum as their checksums).
+    const uint32_t sum = CalcTableChecksum(font_.Span(0, static_cast<size_t>(n))) + rebuiltSum;
     font_header->SaveFontHeader(font_, kFontChecksumMagic - sum);
 
-    // 7. The subset: the first n bytes.
-    const std::span<uint8_t> subset = font_.Span(0, static_cast<size_t>(n));
-    return std::vector<uint8_t>(subset.begin(), subset.end());
+    // 7. The subset: the first n bytes, then the rebuilt tables.
+    const std::span<uint8_t> moved = font_.Span(0, static_cast<size_t>(n));
+    std::vector<uint8_t> subset;
+    subset.reserve(static_cast<size_t>(end));
+    subset.assign(moved.begin(), moved.end());
+    for (const auto& [table, bytes] : rebuilt) {
+        subset.insert(subset.end(), bytes.begin(), bytes.end());
+        subset.resize(static_cast<size_t>(RoundUp4(subset.size())), 0);
+    }
+    return subset;
 }
 
 OutlineTextMetrics TrueTypeFont::GetOutlineTextMetrics() const

@@ -86,9 +86,14 @@ public:
     void SetUsedGlyphs(std::span<const int> glyphs);
 
     // The standalone font of the glyphs to keep (glyph 0 always, and every component of a
-    // composite, however deep). Works inside the buffer: tables only move towards its start,
-    // so the buffer no longer holds the original font afterwards. PrepareFont first.
+    // composite, however deep), of the tables KeptInSubset only, each as long as its fields
+    // and checked: the character map holds only the characters of the glyphs kept and the
+    // name table only the records that lie in it, both written afresh. Works inside the
+    // buffer: tables only move towards its start, so the buffer no longer holds the original
+    // font afterwards. PrepareFont first.
     std::vector<uint8_t> PackFont();
+    // Whether a subset keeps the table of that tag.
+    static bool KeptInSubset(uint32_t tag);
 
     OutlineTextMetrics GetOutlineTextMetrics() const;
     // Name 4 of the name table, as the system compares names.
@@ -126,11 +131,13 @@ private:
     std::vector<uint16_t> GlyphClosure() const;
     void KeepGlyph(uint16_t glyph, int depth, std::vector<uint8_t>& state, std::vector<uint16_t>& kept) const;
     void RebuildGlyphs(const std::vector<uint16_t>& kept);
+    void TrimTables();
     void RequirePrepared() const;
 
     TTFBytes font_;                      // the whole buffer (beginfile_ptr)
     ChecksumFaultAction checksum_action; // what a checksum mismatch does
     uint32_t selector_ptr;               // this face's offset table
+    size_t directory_end_ = 0;           // the end of its table records
     TableDirectory dir_;
     std::map<uint32_t, std::unique_ptr<TrueTypeTable>> tables_; // ListOfTables, by tag
     std::vector<uint16_t> used_glyphs_;                         // ListOfUsedGlyphs

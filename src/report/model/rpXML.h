@@ -46,8 +46,11 @@ class TrpXMLDocument;
 class TrpXMLReader;
 class TrpXMLWriter;
 
-// A bound on the elements one child of a document's root keeps below it, checked as they are
-// read: a file of very many small elements is refused before they take many times its size.
+// A bound on the elements the children of a document's root of one name keep below them,
+// checked as they are read: a file of very many small elements is refused before they take many
+// times its size. A name the root holds twice counts its elements together; the bound without a
+// name also counts the root's own children, whatever their names, so that no part of a file goes
+// unbounded.
 struct TrpXMLElementLimit {
     QString Name;         // the root's child, letter case ignored; empty: every child no other limit names
     qint64 MaxElements;   // elements kept below it, at any depth (read and dropped ones do not count)
@@ -194,8 +197,8 @@ private:
     bool ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer = false);
     // The limit of a child of the root of that name, none without one.
     const TrpXMLElementLimit* LimitOf(const QString& name) const;
-    // One more element kept below the root's child being read: past its limit, its error.
-    void CountKept();
+    // One more element kept under `limit` (nothing for none): past it, its error.
+    void CountKept(const TrpXMLElementLimit* limit);
 
     QIODevice* stream_;                 // not owned
     std::unique_ptr<char[]> buffer_;
@@ -213,7 +216,7 @@ private:
     QString deferChildrenOf_;           // children of the root's child of this name (depth 2) are deferred
     const std::vector<TrpXMLElementLimit>* elementLimits_ = nullptr; // not owned
     const TrpXMLElementLimit* limit_ = nullptr; // of the root's child being read
-    qint64 kept_ = 0;                   // elements kept below it so far
+    std::vector<qint64> kept_;          // elements kept so far under each of the limits
 };
 
 // Writes the dialect; output is collected and handed to the stream in blocks of 4096 bytes.

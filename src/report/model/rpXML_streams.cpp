@@ -227,13 +227,18 @@ const TrpXMLElementLimit* TrpXMLReader::LimitOf(const QString& name) const
     return others;
 }
 
-void TrpXMLReader::CountKept()
+void TrpXMLReader::CountKept(const TrpXMLElementLimit* limit)
 {
-    if (limit_ == nullptr || ++kept_ <= limit_->MaxElements)
+    if (limit == nullptr)
         return;
-    if (limit_->Message.isEmpty())
+    const auto index = static_cast<size_t>(limit - elementLimits_->data());
+    if (kept_.size() < elementLimits_->size())
+        kept_.resize(elementLimits_->size(), 0);
+    if (++kept_[index] <= limit->MaxElements)
+        return;
+    if (limit->Message.isEmpty())
         RaiseException();
-    throw EReadError(limit_->Message.toStdString());
+    throw EReadError(limit->Message.toStdString());
 }
 
 bool TrpXMLReader::ReadRootItem(TrpXMLItem& item, bool readChildren)
@@ -277,10 +282,8 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
     // A child of the root counts the elements it keeps below it against its limit; children
     // that are read only to be dropped again (deferred, or left to partial loading) do not.
     const TrpXMLElementLimit* const outerLimit = limit_;
-    if (depth == 2) {
+    if (depth == 2)
         limit_ = LimitOf(item.name_);
-        kept_ = 0;
-    }
     if (defer || (!readChildren && FindMarker(item.text_) >= 0))
         limit_ = nullptr;
     struct RestoreLimit {
@@ -310,7 +313,8 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
                 break;
             child->parent_ = &item;
             item.items_.push_back(child.release());
-            CountKept();
+            // The root's children themselves count against the bound without a name.
+            CountKept(depth == 1 ? LimitOf(QString()) : limit_);
         }
         item.items_.shrink_to_fit();
         if (!lastName_.isEmpty()

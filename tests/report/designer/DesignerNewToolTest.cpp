@@ -119,6 +119,44 @@ TEST(RptoolDesignNew, GroupedWizardReportPreparesFromTheSameTable)
         EXPECT_EQ(lines.count(QString::fromLatin1(company)), 1) << company;
 }
 
+// A report made over a --csv-db table keeps only the data set's name: opened again without the
+// table its memos show nothing and its preview cannot find the data set. The designer says on
+// stderr which option brings the table back, and only when the table is missing.
+TEST(RptoolDesignNew, AReportOpenedWithoutItsCsvTableNamesTheOptionThatBringsItBack)
+{
+    QTemporaryDir home;
+    const QString saved = home.filePath(QStringLiteral("w.zi3"));
+    ASSERT_EQ(Rptool({QStringLiteral("design"), QStringLiteral("--new"), QStringLiteral("--csv-db"),
+                      QStringLiteral("Rows=") + Customers(), QStringLiteral("--wizard"), QStringLiteral("TrpStdWizard"),
+                      QStringLiteral("--in-dialog"), QStringLiteral("click AddAllFieldsB"), QStringLiteral("--answer"),
+                      QStringLiteral("ok"), QStringLiteral("--save"), saved},
+                     home.path())
+                  .exitCode,
+              0);
+    const QString note = QStringLiteral(
+        "The report uses the data set \"Rows\", which this run does not have: give its CSV table with "
+        "--csv-db Rows=FILE (a report file keeps only the name)");
+    const struct {
+        const char* name;
+        QStringList tables; // --csv-db arguments
+        bool noted;
+    } cases[] = {
+        {"without a table", {}, true},
+        {"with its table", {QStringLiteral("Rows=") + Customers()}, false},
+        {"with another table only", {QStringLiteral("Other=") + Customers()}, true},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        QStringList arguments{QStringLiteral("design"), saved, QStringLiteral("--state")};
+        for (const QString& table : step.tables)
+            arguments << QStringLiteral("--csv-db") << table;
+        const ToolRun run = Rptool(arguments, home.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("scale=1.00 units=cm page=Page1\n"));
+        EXPECT_EQ(CountLines(run.err, note), step.noted ? 1 : 0) << run.err.toStdString();
+    }
+}
+
 // A new report has its page only once the designer window holds it: --page 1 was looked for
 // before and refused ("No report page 1 in "), so nothing could be drawn on a new report's page.
 TEST(RptoolDesignNew, ANewReportIsWorkedOnItsFirstPage)

@@ -203,23 +203,27 @@ TEST(EngineRuns, ADoublePassRunStoppedByALimitInItsFirstPassKeepsNoPages)
         int32_t pageLimit;
         qint64 memoryLimit;
         const char* error;
+        int32_t objectLimit = kMaxPreparedObjects;
     } kCases[] = {
         {"objects", kMaxReportObjects / 2 + 1, 0, kMaxPreparedPages, kMaxPreparedMemoryBytes,
          "Слишком много объектов в отчете (не более 200000)"},
         {"pages", 400, 20, 3, kMaxPreparedMemoryBytes, "Отчёт больше 3 страниц: построение остановлено"},
         {"memory", 20000, 20, kMaxPreparedPages, 1048576, "Страницы отчёта заняли больше 1 МБ памяти: построение остановлено"},
+        {"objects of all pages", 400, 20, kMaxPreparedPages, kMaxPreparedMemoryBytes,
+         "Слишком много объектов в отчете (не более 300)", 300},
     };
     for (const auto& item : kCases) {
         for (const bool doublePass : {false, true}) {
             const auto report = NewSilentReport();
             BuildCountedRows(*report, item.rows, item.height, 1, doublePass);
-            StoreOf(*report).SetRunLimits(item.pageLimit, item.memoryLimit);
+            StoreOf(*report).SetRunLimits(item.pageLimit, item.memoryLimit, item.objectLimit);
             EXPECT_FALSE(report->PrepareReport(true)) << item.name;
             EXPECT_EQ(report->Errors(), QStringList{QString::fromUtf8(item.error)}) << item.name;
             if (doublePass)
                 EXPECT_EQ(StoreOf(*report).Count(), 0) << item.name;
             else
                 EXPECT_GT(StoreOf(*report).Count(), 0) << item.name;
+            EXPECT_LE(StoreOf(*report).TotalObjects(), item.objectLimit) << item.name;
         }
     }
 }

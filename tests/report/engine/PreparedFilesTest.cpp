@@ -235,7 +235,8 @@ TEST(PreparedFiles, PagesOfManyObjectsAreReadWhenShownWithinTheObjectLimits)
 // Every part of a file is bounded as it is read, before its many small elements cost many
 // times the file's size: pages and their logical numbers, aliases (each names a source object),
 // outline entries at every level, anchors, pictures, the source pages' objects, and whatever
-// the store does not know. A part at its bound loads; one element more is refused with the
+// the store does not know, the root's own elements included (a part that comes twice counts
+// its elements together). A part at its bound loads; one element more is refused with the
 // part's own words, and the store keeps what it had.
 TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
 {
@@ -294,6 +295,18 @@ TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
         {"a part the store does not know, too large",
          after("</logicalpagenumbers>", "<notes>" + QByteArray("<n/>").repeated(kMaxReportObjects + 1) + "</notes>"),
          "Invalid file format"},
+        // The file's root holds its 8 parts.
+        {"elements of the root the store does not know at the bound",
+         after("</logicalpagenumbers>", QByteArray("<zz/>").repeated(kMaxReportObjects - 8)), ""},
+        {"one element of the root more", after("</logicalpagenumbers>", QByteArray("<zz/>").repeated(kMaxReportObjects - 7)),
+         "Invalid file format"},
+        {"parts the store does not know count together",
+         after("</logicalpagenumbers>", "<a>" + QByteArray("<n/>").repeated(kMaxReportObjects / 2) + "</a><b>"
+                                            + QByteArray("<n/>").repeated(kMaxReportObjects / 2) + "</b>"),
+         "Invalid file format"},
+        {"a part the file holds twice counts together",
+         after("</anchors>", "<anchors>" + QByteArray("<item text=\"a\" page=\"0\" top=\"0\"/>").repeated(kMaxAnchors) + "</anchors>"),
+         "Слишком много якорей в подготовленном отчёте (не более 200000)"},
     };
     for (const auto& item : kCases) {
         PreparedReport prepared = BuildTwoPageStore();
@@ -303,6 +316,40 @@ TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
             EXPECT_EQ(SaveStore(prepared.Store()), before) << item.name;
         }
     }
+}
+
+// One bound of the objects of all pages together on every side of a store: a store that holds
+// more (pages edited or appended after its run) is not saved, with the words a load refuses such
+// a file with; a page taken away brings it back within the bound and it saves again; its file
+// loads within the same bound and is refused within a smaller one.
+TEST(PreparedFiles, AStoreSavesAndLoadsWithinItsObjectBound)
+{
+    PreparedReport prepared = BuildTwoPageStore();
+    TrpPreviewPages& store = prepared.Store();
+    ASSERT_EQ(store.TotalObjects(), 22);
+    const QByteArray bytes = SaveStore(store);
+    store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 22);
+    TrpReportPage* page = store.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    auto* band = dynamic_cast<TrpBand*>(page->Objects().front());
+    ASSERT_NE(band, nullptr);
+    (new TrpMemoView(band))->SetName(QStringLiteral("Extra"));
+    store.ModifyPage(1, page);
+    EXPECT_EQ(store.TotalObjects(), 23);
+    try {
+        SaveStore(store);
+        ADD_FAILURE() << "a store past its bound was saved";
+    } catch (const platform::Exception& failure) {
+        EXPECT_EQ(failure.Message(), "Слишком много объектов в отчете (не более 22)");
+    }
+    store.DeletePage(1);
+    EXPECT_EQ(store.TotalObjects(), 14);
+    EXPECT_NO_THROW(SaveStore(store));
+
+    EXPECT_EQ(LoadError(store, bytes), "");
+    EXPECT_EQ(store.TotalObjects(), 22);
+    store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 21);
+    EXPECT_EQ(LoadError(store, bytes), "Слишком много объектов в отчете (не более 21)");
 }
 
 TEST(PreparedFiles, FailedSaveLeavesTheOldFile)
@@ -528,6 +575,27 @@ TEST_F(RptoolZp3, APageAtTheObjectLimitShowsAndOneMoreIsRefusedByEveryTool)
         EXPECT_NE(run.err.find("Слишком много объектов в отчете (не более 200000)\n"), std::string::npos)
             << tool[0] << ": " << run.err;
     }
+}
+
+// Elements the store does not know right under the file's root are bounded as every other part
+// is: a file of more of them than the bound (with the file's 8 parts) is refused by the tools
+// with "Invalid file format" and nothing is written; one at the bound goes through.
+TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const qsizetype at = twoPages.indexOf("</logicalpagenumbers>") + 21;
+    const auto withUnknown = [&](int count) { return QByteArray(twoPages).insert(at, QByteArray("<zz/>").repeated(count)); };
+    WriteFileBytes(QString::fromStdString(Temp("bound.zp3")), withUnknown(kMaxReportObjects - 8));
+    WriteFileBytes(QString::fromStdString(Temp("over.zp3")), withUnknown(kMaxReportObjects - 7));
+    ProgramRun run = Run({"zp3-roundtrip", Temp("bound.zp3"), Temp("a.zp3")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Run({"zp3-roundtrip", Temp("over.zp3"), Temp("b.zp3")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "Invalid file format\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("b.zp3"))));
+    run = Run({"zp3-info", Temp("over.zp3")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "Invalid file format\n");
 }
 
 TEST_F(RptoolZp3, InfoListsThePages)

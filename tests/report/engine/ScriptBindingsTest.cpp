@@ -418,6 +418,66 @@ TEST_F(ScriptRptool, SavingWithoutAnAllowedFolderFailsAndWritesNothing)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("script-saved.zi3"))));
 }
 
+// Engine.StopReport ends a run the same way wherever the script calls it: rptool prepare writes
+// the pages made so far and exits 0, none when the run stopped before its first page (the
+// script's main block, the report's start event, the first of two passes). A run that did not
+// take place because its dialogs were answered no exits 2 and says so; nothing is written.
+TEST_F(ScriptRptool, AStopFromTheScriptEndsLikeAnyStoppedRunWhereverItIsCalled)
+{
+    const QString stopAtFive = QStringLiteral("procedure After(Sender: Variant);\nbegin\n"
+                                              "  if Get('Line#') = 5 then Engine.StopReport\nend;\n");
+    const struct {
+        const char* name;
+        QString script;
+        const char* afterPrint;   // the rows' event
+        const char* startReport;  // the report's start event
+        const char* runDialogs;   // the report's dialog event
+        bool doublePass;
+        int status;
+        const char* info;  // zp3-info's first line
+        int rows;          // rows printed
+        const char* error; // the last line on stderr
+    } kCases[] = {
+        {"a band's event", stopAtFive + QStringLiteral("begin\nend."), "After", "", "", false, 0, "pages=1", 5, ""},
+        {"a band's event in the first of two passes", stopAtFive + QStringLiteral("begin\nend."), "After", "", "", true, 0,
+         "pages=0", 0, ""},
+        {"the report's start event",
+         QStringLiteral("procedure Started(Sender: Variant);\nbegin\n  Engine.StopReport\nend;\nbegin\nend."), "",
+         "Started", "", false, 0, "pages=0", 0, ""},
+        {"the main block", QStringLiteral("begin\n  Engine.StopReport\nend."), "", "", "", false, 0, "pages=0", 0, ""},
+        {"the main block of a report of two passes", QStringLiteral("begin\n  Engine.StopReport\nend."), "", "", "", true, 0,
+         "pages=0", 0, ""},
+        {"dialogs answered no",
+         QStringLiteral("procedure Dialogs(var Result: Boolean);\nbegin\n  Result := False\nend;\nbegin\nend."), "", "",
+         "Dialogs", false, 2, "", 0, "Построение отчёта отменено в его диалоге: файл не записан"},
+    };
+    for (const auto& item : kCases) {
+        const auto report = NewSilentReport();
+        BuildCountedRows(*report, 20, 20, 1, item.doublePass);
+        report->SetScriptText(item.script.split(u'\n'));
+        dynamic_cast<TrpReportComponent*>(report->FindObject(u"MasterData1"))->OnAfterPrint = QString::fromLatin1(item.afterPrint);
+        report->OnStartReport = QString::fromLatin1(item.startReport);
+        report->OnRunDialogs = QString::fromLatin1(item.runDialogs);
+        report->SaveToFile(QString::fromStdString(Temp("stop.zi3")));
+        QFile::remove(QString::fromStdString(Temp("stop.zp3")));
+        testsupport::ProgramRun run = Run({"prepare", Temp("stop.zi3"), "--out", Temp("stop.zp3")});
+        EXPECT_EQ(run.status, item.status) << item.name << ": " << run.err;
+        // What the tool said, without Qt's own notes.
+        QStringList said = QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts);
+        said.removeIf([](const QString& line) { return line.startsWith(u"QStandardPaths:"); });
+        EXPECT_EQ(said.join(u'\n'), QString::fromUtf8(item.error)) << item.name;
+        if (item.status != 0) {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("stop.zp3")))) << item.name;
+            continue;
+        }
+        run = Run({"zp3-info", Temp("stop.zp3")});
+        EXPECT_EQ(run.status, 0) << item.name << ": " << run.err;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), item.info) << item.name;
+        run = Run({"zp3-text", Temp("stop.zp3")});
+        EXPECT_EQ(QString::fromStdString(run.out).count(u'\n'), item.rows) << item.name << ": " << run.out;
+    }
+}
+
 // A report's script sets fonts with the font styles and colours of the graphics classes, as it
 // does in the program; the tool runs it alike, and its expressions see the same names.
 TEST_F(ScriptRptool, FontStylesColoursAndSizesFromTheScriptReachThePreparedMemo)

@@ -808,6 +808,72 @@ TEST(PreviewRun, ALoopingScriptEndsWithCancelEscOrCloseAndTheWindowStaysUsable)
     }
 }
 
+// A run whose pages together would hold more objects than a prepared-report file may ends before
+// the band that would pass the bound, with the words every reader refuses such a file with; the
+// pages made so far stay on screen, "Сохранить" writes them and "Открыть" opens them again. The
+// same bound holds on every side: pages past it are not saved and a file past it is not opened,
+// with the same words, and the pages shown stay. (The bound is lowered here through the store's
+// run limits; reportbench --bound runs the real one of 2,000,000 objects through rptool.)
+TEST(PreviewRun, ARunStopsAtTheObjectBoundOfAFileAndWhatItMadeSavesAndOpens)
+{
+    // The program's own start-up, as the configurator and rptool preview make it.
+    ReportDesktop::start();
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.zp3"));
+    const QString refused = dir.filePath(QStringLiteral("refused.zp3"));
+    UiScope user({QStringLiteral("mrOk"), QStringLiteral("ok ") + made, QStringLiteral("ok ") + made,
+                  QStringLiteral("ok ") + refused, QStringLiteral("ok ") + made});
+    ListReportRun run(300);
+    run.report.EngineOptions().DoublePass = false;
+    run.report.EngineOptions().NewSilentMode = simMessageBoxes;
+    TrpPreviewPages& store = StoreOf(run.report);
+    store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 250);
+    int pagesShown = 0;
+    qint64 objectsMade = 0;
+    int pagesOpened = 0;
+    int pagesAfterRefusals = 0;
+    QStringList refusals;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+        if (shown == nullptr)
+            return int(mrCancel);
+        shown->show();
+        run.report.PrepareTimerTick();
+        TrpPreview* preview = shown->PreviewControl();
+        pagesShown = preview->PageCount();
+        objectsMade = store.TotalObjects();
+        shown->Button(QStringLiteral("SaveB"))->trigger();
+        shown->Button(QStringLiteral("OpenB"))->trigger();
+        pagesOpened = preview->PageCount();
+        // Fewer objects allowed than the store holds: it is not saved, nor is the file opened.
+        store.SetRunLimits(kMaxPreparedPages, kMaxPreparedMemoryBytes, 100);
+        const int before = user.ui.Messages.size();
+        shown->Button(QStringLiteral("SaveB"))->trigger();
+        shown->Button(QStringLiteral("OpenB"))->trigger();
+        refusals = user.ui.Messages.mid(before);
+        pagesAfterRefusals = preview->PageCount();
+        return int(mrNone);
+    };
+    run.report.ShowReport();
+
+    QStringList boxes;
+    for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+        if (prompt.Kind == QLatin1String("MessageDlg"))
+            boxes << prompt.Text;
+    }
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\r\nСлишком много объектов в отчете (не более 250)"))) << boxes[0].toStdString();
+    EXPECT_GT(pagesShown, 1);
+    EXPECT_LE(objectsMade, 250);
+    EXPECT_GT(objectsMade, 240);
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_EQ(pagesOpened, pagesShown);
+    EXPECT_EQ(refusals, QStringList(2, QStringLiteral("Слишком много объектов в отчете (не более 100)")));
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_EQ(pagesAfterRefusals, pagesShown);
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+}
+
 // script-form.zi3: the report's dialog is a form its script builds (an edit, a drop-down list, a
 // check box, OK and Cancel), run into the preview as the program runs it, from the report's
 // OnRunDialogs or from the script's main block, which stops the report when it is cancelled.

@@ -8,6 +8,7 @@
 #include "Subprocess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -107,7 +108,7 @@ inline std::vector<int> GlyphsOf(const TrueTypeFont& face, const QString& text)
 {
     std::vector<int> glyphs;
     for (const char32_t character : text.toUcs4())
-        glyphs.push_back(character <= 0xFFFF ? face.cmap_table->GetGlyphIndex(static_cast<uint16_t>(character)) : 0);
+        glyphs.push_back(face.cmap_table->GlyphOf(character));
     return glyphs;
 }
 
@@ -115,5 +116,26 @@ inline std::span<const uint8_t> View(const Bytes& bytes)
 {
     return std::span<const uint8_t>(bytes);
 }
+
+// check_subset.py's verdict on a subset file: its output, which starts with "subset ok" when
+// every check passed.
+inline std::string CheckSubsetFile(const std::string& fontFile, const std::string& subsetFile, const std::string& text,
+                                   int index = 0)
+{
+    int status = 0;
+    const std::string output =
+        RunTool("check_subset.py", {fontFile, subsetFile, text, "--index", std::to_string(index)}, status);
+    return (status == 0 ? "" : "exit " + std::to_string(status) + ": ") + output;
+}
+
+#ifdef DAX_RPTOOL
+// rptool ttf-subset with these arguments, as a user runs it.
+inline testsupport::ProgramRun RptoolTtfSubset(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString(), "ttf-subset"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::RunProgram(argv);
+}
+#endif
 
 } // namespace fonttest

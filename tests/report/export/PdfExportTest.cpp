@@ -47,6 +47,8 @@
 #include <csignal>
 
 #include <functional>
+#include <map>
+#include <set>
 
 using namespace enginetest;
 using exportfixtures::OneBandPages;
@@ -147,6 +149,24 @@ QByteArray PageContent(const QByteArray& pdf, int page)
     const qsizetype start = pdf.indexOf("stream\r\n", from) + 8;
     const qsizetype end = pdf.indexOf("\r\nendstream", start);
     return pdf.mid(start, end - start);
+}
+
+// The embedded font files of an uncompressed export, by the font's PDF name (its subset tag
+// included): each descriptor's /FontName and the stream its /FontFile2 refers to.
+std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
+{
+    std::map<QByteArray, QByteArray> fonts;
+    static const QRegularExpression descriptor(
+        QStringLiteral("/FontName /(\\S+)\r\n(?:.*\r\n)*?/FontFile2 (\\d+) 0 R\r\n"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto match = descriptor.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const qsizetype object = pdf.indexOf("\r\n" + found.captured(2).toLatin1() + " 0 obj\r\n");
+        const qsizetype length = pdf.indexOf("/Length ", object) + 8;
+        const qsizetype start = pdf.indexOf("stream\r\n", object) + 8;
+        fonts[found.captured(1).toLatin1()] = pdf.mid(start, pdf.mid(length, 12).split(' ').value(0).toLongLong());
+    }
+    return fonts;
 }
 
 } // namespace
@@ -553,6 +573,63 @@ TEST(PdfFonts, EmbeddedSubsetsGiveTheTextBack)
 // Characters the face lacks are drawn as its missing-glyph box, one glyph for all of them:
 // the text still copies back as it was written, each missing character as itself, also
 // from a protected file.
+// The embedded subsets are fonts of their own: fontTools reads each whole, with the glyphs and
+// the character map of the text it was made for.
+TEST(PdfFonts, EmbeddedSubsetsReadWholeInFontTools)
+{
+    const QString russian = QStringLiteral("Часовые данные: ёмкость");
+    const QString other = QStringLiteral("Ёмкость ǖ №12 ") + QString::fromUcs4(U"\U00010300");
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        Memo(band, QStringLiteral("R"), 0, 0, 400, 20, russian);
+        Memo(band, QStringLiteral("G"), 0, 30, 400, 20, other, QStringLiteral("Tahoma"));
+    });
+    const std::map<QByteArray, QByteArray> fonts =
+        EmbeddedFonts(ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = false; }));
+    ASSERT_EQ(fonts.size(), 2u);
+    QTemporaryDir folder;
+    for (const auto& [name, file] : fonts) {
+        SCOPED_TRACE(name.toStdString());
+        const bool arial = name.endsWith("+Arial");
+        ASSERT_TRUE(arial || name.endsWith("+Tahoma"));
+        const std::string subset = folder.filePath(QString::fromLatin1(name)).toStdString();
+        fonttest::WriteBytes(subset, fonttest::Bytes(file.begin(), file.end()));
+        const std::string verdict = fonttest::CheckSubsetFile(arial ? fonttest::kLiberationSans : fonttest::kDejaVuSans,
+                                                              subset, (arial ? russian : other).toStdString());
+        EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+    }
+}
+
+// Every subset of a document has a tag of its own, also two subsets of one face with the same
+// glyphs made for two report fonts; and the same report gives the same tags every time.
+TEST(PdfFonts, EverySubsetHasATagOfItsOwnAndTheSameEveryTime)
+{
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"})
+            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n++, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+    });
+    const auto tags = [&] {
+        const Tool fonts = RunOnPdf("pdffonts", ExportPdf(prepared));
+        std::vector<std::string> names;
+        for (const QString& row : QString::fromStdString(fonts.output).split(u'\n', Qt::SkipEmptyParts).mid(2)) {
+            const QStringList cells = row.split(u' ', Qt::SkipEmptyParts);
+            EXPECT_EQ(cells.mid(cells.size() - 5, 3), (QStringList{"yes", "yes", "yes"})) << row.toStdString();
+            names.push_back(cells.front().toStdString());
+        }
+        return names;
+    };
+    const std::vector<std::string> first = tags();
+    ASSERT_EQ(first.size(), 4u);
+    std::set<std::string> distinct;
+    for (const std::string& name : first) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(QString::fromStdString(name)).hasMatch())
+            << name;
+        distinct.insert(name.substr(0, 6));
+    }
+    EXPECT_EQ(distinct.size(), 4u) << "Tahoma, Verdana and Courier New are all DejaVu Sans here";
+    EXPECT_EQ(tags(), first);
+}
+
 TEST(PdfFonts, CharactersTheFaceLacksCopyBackAsWritten)
 {
     const QString lines[] = {QStringLiteral("✓ Да ☐ Нет"), QStringLiteral("☐ Нет ✓ Да"), QStringLiteral("Узел №1 ☑")};
@@ -822,6 +899,45 @@ TEST(RptoolExport, ADamagedFontInTheUsersFolderStillWritesTheFile)
     EXPECT_EQ(testsupport::RunCommand("qpdf --check '" + path("a.pdf") + "'", output), 0) << output;
     testsupport::RunCommand("pdftotext -f 1 -l 1 '" + path("a.pdf") + "' -", output);
     EXPECT_EQ(output.substr(0, output.find('\n')), "Часовые данные");
+}
+
+// A copy of the report's font in the user's font folder whose structures lie (a character map
+// subtable no reader knows, an OS/2 version its bytes do not hold, half a cvt value, a table of
+// its own over the outlines): the export embeds a subset that fontTools reads whole, with the
+// outlines and character map of the text, as the sound font gives them.
+TEST(RptoolExport, ALyingFontInTheUsersFolderIsEmbeddedAsAFontReadWhole)
+{
+    namespace hostile = testsupport::hostilefonts;
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const QString text = QStringLiteral("Часовые данные 12.50");
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) { Memo(band, QStringLiteral("M"), 10, 10, 300, 20, text); });
+    {
+        QFile file(QString::fromStdString(path("a.zp3")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SaveStore(prepared.Store()));
+    }
+    fonttest::Bytes lying = hostile::CmapWithSubtableOfFormat(fonttest::ReadBytes(fonttest::kLiberationSans), 14);
+    lying = hostile::WithTable(lying, "MATH", fonttest::Bytes(64, 0xEE));
+    lying = hostile::TablePlacedAt(lying, "MATH", hostile::Table(lying, "glyf").offset, 4096);
+    lying = hostile::CvtOfOddLength(hostile::OS2Version(lying, 99));
+    lying = hostile::FixChecksums(hostile::NewerRevisionUnchecked(lying));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("share/fonts"))));
+    fonttest::WriteBytes(path("share/fonts/LiberationSans-Regular.ttf"), lying);
+
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const auto run = testsupport::RunProgram({"env", "XDG_DATA_HOME=" + path("share"), "XDG_CACHE_HOME=" + path("cache"),
+                                              rptool, "export", path("a.zp3"), "--format", "pdf", "--out", path("a.pdf"),
+                                              "--set", "Compressed=False"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Font "), std::string::npos) << "no damage told: " << run.err;
+    QFile pdf(QString::fromStdString(path("a.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const std::map<QByteArray, QByteArray> fonts = EmbeddedFonts(pdf.readAll());
+    ASSERT_EQ(fonts.size(), 1u);
+    fonttest::WriteBytes(path("subset.ttf"), fonttest::Bytes(fonts.begin()->second.begin(), fonts.begin()->second.end()));
+    const std::string verdict = fonttest::CheckSubsetFile(fonttest::kLiberationSans, path("subset.ttf"), text.toStdString());
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 }
 
 TEST(RptoolExport, APageOfNoSizeIsTheSmallestPaperEverywhere)

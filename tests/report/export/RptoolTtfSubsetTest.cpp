@@ -14,9 +14,7 @@ namespace {
 
 testsupport::ProgramRun Rptool(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString(), "ttf-subset"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testsupport::RunProgram(argv);
+    return RptoolTtfSubset(arguments);
 }
 
 TEST(TrueTypeRptool, SubsetsOfTheReportFontsPassTheChecks)
@@ -78,6 +76,32 @@ TEST(TrueTypeRptool, LyingLengthsAreCheckedNotCopied)
     WriteBytes(contours, testsupport::hostilefonts::GlyphZeroContourCount(ReadBytes(kLiberationSans)));
     const std::string refusedOut = folder.filePath(QStringLiteral("refused.ttf")).toStdString();
     const auto refused = Rptool({contours, text, refusedOut});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "TrueType font format error\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refusedOut)));
+}
+
+// Structures a subset used to copy unread: a character map subtable of a format nothing
+// reads and an OS/2 table of a version its bytes do not hold give a subset fontTools reads
+// whole; a glyph of -2 contours is refused.
+TEST(TrueTypeRptool, WhatIsNotReadIsNotCarried)
+{
+    namespace hostile = testsupport::hostilefonts;
+    QTemporaryDir folder;
+    const std::string text = "Ѐ Часовые данные";
+    const std::string out = folder.filePath(QStringLiteral("s.ttf")).toStdString();
+    const std::string lying = folder.filePath(QStringLiteral("lying.ttf")).toStdString();
+    WriteBytes(lying, hostile::OS2Version(hostile::CmapWithSubtableOfFormat(ReadBytes(kLiberationSans), 14), 5));
+    const auto run = Rptool({lying, text, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string verdict = CheckSubsetFile(kLiberationSans, out, text);
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+
+    const std::string glyph = folder.filePath(QStringLiteral("glyph.ttf")).toStdString();
+    WriteBytes(glyph, hostile::FixChecksums(hostile::GlyphZeroContourCount(ReadBytes(kLiberationSans), -2)));
+    const std::string refusedOut = folder.filePath(QStringLiteral("refused.ttf")).toStdString();
+    const auto refused = Rptool({glyph, text, refusedOut});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "TrueType font format error\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refusedOut)));

@@ -1,7 +1,8 @@
 // Subsets checked by an independent script (check_subset.py, fontTools): every table decodes
-// with its checksum right, the file's words add up to the font checksum, and every glyph the
-// text needs keeps its outline under its identifier. Then the collection's choice of face,
-// the warnings, the missing tables and the damaged fonts.
+// whole with its checksum right, the file's words add up to the font checksum, every glyph the
+// text needs keeps its outline under its identifier and the character map maps the text as
+// the font does. Then the collection's choice of face, the warnings, the missing tables, the
+// damaged fonts, and the fonts whose structures lie, made into subsets by rptool ttf-subset.
 
 #include "FontTestSupport.h"
 #include "Failures.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 
 using namespace fonttest;
@@ -41,10 +43,7 @@ std::string Check(const std::string& fontFile, int index, const Bytes& subset, c
     QTemporaryDir folder;
     const std::string subsetFile = folder.filePath(QStringLiteral("subset.ttf")).toStdString();
     WriteBytes(subsetFile, subset);
-    int status = 0;
-    const std::string output =
-        RunTool("check_subset.py", {fontFile, subsetFile, text.toStdString(), "--index", std::to_string(index)}, status);
-    return (status == 0 ? "" : "exit " + std::to_string(status) + ": ") + output;
+    return CheckSubsetFile(fontFile, subsetFile, text.toStdString(), index);
 }
 
 struct SubsetCase {
@@ -65,6 +64,8 @@ const SubsetCase kSubsetCases[] = {
     {"DejaVuSans", [](const BuiltFonts&) { return kDejaVuSans; }, 0, "Ёмкость ǖ №12"},
     {"LiberationSans", [](const BuiltFonts&) { return kLiberationSans; }, 0, "Ѐ Часовые данные"},
     {"LiberationSansBold", [](const BuiltFonts&) { return kLiberationSansBold; }, 0, "Ѐ Часовые данные"},
+    // Characters beyond U+FFFF: the character map of the subset has a format 12 subtable.
+    {"DejaVuSansBeyondTheBmp", [](const BuiltFonts&) { return kDejaVuSans; }, 0, "Ё 𐌀𐌁 𝌆"},
     // Short loca entries; "B" is a composite of A, .notdef and A.
     {"ShortLoca", [](const BuiltFonts& built) { return built.Path("short.ttf"); }, 0, "B"},
     {"GlyphZeroAlone", [](const BuiltFonts&) { return kDejaVuSans; }, 0, ""},
@@ -124,31 +125,49 @@ TEST(TrueTypeSubsetTables, PostBecomesVersion3AndShortTablesKeepTheirLength)
     EXPECT_EQ(hostile::Table(dejavu, "OS/2").length, 86u);
 }
 
-TEST(TrueTypeSubsetTables, SkippedTablesAreDroppedAndTheDirectoryFollows)
+TEST(TrueTypeSubsetTables, OnlyTheTablesAReaderDrawsWithAreKeptAndTheDirectoryFollows)
 {
     // DejaVu Sans's FFTM table renamed DSIG: the subset leaves it out, and the layout tables
-    // (a PDF reader never shapes with an embedded font), and its directory's binary-search
-    // fields count the tables kept.
+    // (a PDF reader never shapes with an embedded font), its MATH, gasp and kern; its
+    // directory's binary-search fields count the tables kept.
     Bytes font = ReadBytes(kDejaVuSans);
     const hostile::TableRecord fftm = hostile::Table(font, "FFTM");
     std::memcpy(font.data() + fftm.record, "DSIG", 4);
-    ASSERT_TRUE(hostile::FindTable(font, "GPOS"));
-    ASSERT_TRUE(hostile::FindTable(font, "GSUB"));
-    int present = 0;
-    for (const std::string& tag : TrueTypeCollection::SkippedTables())
-        present += hostile::FindTable(font, tag.c_str()) ? 1 : 0;
+    for (const char* tag : {"GPOS", "GSUB", "GDEF", "MATH", "gasp", "kern"})
+        ASSERT_TRUE(hostile::FindTable(font, tag)) << tag;
     const Bytes subset = Subset(font, 0, QStringLiteral("abc"));
-    for (const char* tag : {"DSIG", "GPOS", "GSUB", "GDEF", "kern"})
-        EXPECT_FALSE(hostile::FindTable(subset, tag)) << tag;
-    for (const char* tag : {"glyf", "loca", "head", "hhea", "hmtx", "maxp", "cmap"})
-        EXPECT_TRUE(hostile::FindTable(subset, tag)) << tag;
+    std::vector<std::string> tags;
     const auto tables = platform::ReadBigEndian<uint16_t>(subset, 4);
-    EXPECT_EQ(tables, platform::ReadBigEndian<uint16_t>(font, 4) - present);
+    for (size_t i = 0; i < tables; ++i)
+        tags.emplace_back(reinterpret_cast<const char*>(subset.data() + 12 + 16 * i), 4);
+    EXPECT_EQ(tags, (std::vector<std::string>{"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
+                                              "maxp", "name", "post", "prep"}));
     uint16_t power = 1;
     while (power * 2 <= tables)
         power = static_cast<uint16_t>(power * 2);
     EXPECT_EQ(platform::ReadBigEndian<uint16_t>(subset, 6), power * 16);
     EXPECT_EQ(platform::ReadBigEndian<uint16_t>(subset, 10), tables * 16 - power * 16);
+}
+
+TEST(TrueTypeSubsetTables, TheCharacterMapHoldsTheCharactersOfTheGlyphsKept)
+{
+    // Written afresh: the characters that map to a glyph of the subset, as the font maps
+    // them, and nothing else (the other subtables of the font are not carried).
+    TrueTypeCollection collection;
+    collection.Initialize(View(ReadBytes(kDejaVuSans)));
+    TrueTypeFont& face = *collection.GetFontCollection()[0];
+    face.PrepareFont(TrueTypeCollection::SkippedTables());
+    const std::vector<int> glyphs = GlyphsOf(face, QStringLiteral("Ab"));
+    Bytes subset = collection.PackFont(0, glyphs);
+    TrueTypeFont again(subset, ChecksumFaultAction::ThrowException, 0);
+    again.PrepareFont({});
+    EXPECT_EQ(again.cmap_table->GlyphOf(U'A'), glyphs[0]);
+    EXPECT_EQ(again.cmap_table->GlyphOf(U'b'), glyphs[1]);
+    EXPECT_EQ(again.cmap_table->GlyphOf(U'B'), 0);
+    EXPECT_EQ(again.cmap_table->GlyphOf(U'𐌀'), 0);
+    EXPECT_TRUE(again.cmap_table->groups.empty()) << "no character beyond U+FFFF: no format 12";
+    const hostile::TableRecord cmap = hostile::Table(subset, "cmap");
+    EXPECT_EQ(platform::ReadBigEndian<uint16_t>(subset, cmap.offset + 2), 1) << "one subtable";
 }
 
 // The subset of a collection chosen by font name, compared with those chosen by index.
@@ -301,7 +320,7 @@ const RefusedCase kRefusedCases[] = {
     {"TablesShareBytes",
      [](const Bytes& f) {
          Bytes font = f;
-         platform::WriteBigEndian<uint32_t>(font, hostile::Table(font, "gasp").record + 8, hostile::Table(font, "glyf").offset);
+         platform::WriteBigEndian<uint32_t>(font, hostile::Table(font, "cvt ").record + 8, hostile::Table(font, "glyf").offset);
          return font;
      },
      "TrueType font format error"},
@@ -405,6 +424,131 @@ TEST(TrueTypeHostileComposites, ACycleThroughSeveralGlyphsIsRefused)
     EXPECT_EQ(testsupport::MessageOf([&] { Subset(font, 0, QStringLiteral("B")); }), "TrueType font format error");
     // Glyph 0 alone (kept in every subset) runs into the same cycle.
     EXPECT_EQ(testsupport::MessageOf([&] { Subset(font, 0, QString()); }), "TrueType font format error");
+}
+
+// Fonts whose structures a subset used to carry without reading them: each is refused with its
+// text, or made into a subset that fontTools reads whole and that serves the text as the
+// sound font it was made from does.
+struct LyingCase {
+    const char* name;
+    std::function<Bytes()> font;
+    const std::string* sound; // the font it was made from
+    const char* text;
+    const char* refusal; // null: a subset
+};
+
+const char* const kLatinCyrillic = "Ѐ Часовые данные";
+const char* const kDejaVuText = "Ёмкость ǖ №12 𐌀";
+const char* const kFormatError = "TrueType font format error";
+
+Bytes Liberation()
+{
+    return ReadBytes(kLiberationSans);
+}
+
+Bytes DejaVu()
+{
+    return ReadBytes(kDejaVuSans);
+}
+
+const LyingCase kLyingCases[] = {
+    // The character map is written afresh from the subtables read (format 4 and 12 of the
+    // Windows Unicode encodings): the others are not carried, whatever they hold.
+    {"CmapFormat12Of2147483647Groups", [] { return hostile::CmapFormat12Groups(DejaVu(), 0x7FFFFFFF); }, &kDejaVuSans,
+     kDejaVuText, kFormatError},
+    {"CmapFormat4RangeOffsetPastTheArray", [] { return hostile::CmapRangeOffsetPastArray(Liberation(), 0x2000); },
+     &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat2", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 2); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat8", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 8); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat10", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 10); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat12OfGroupsNotThereAdded", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 12); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"CmapFormat13", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 13); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat14", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 14); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CmapFormat99", [] { return hostile::CmapWithSubtableOfFormat(Liberation(), 99); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    // Glyphs: a contour count below -1 is no glyph; a composite's instructions must lie in it.
+    {"GlyphOfContourCountMinus2", [] { return hostile::FixChecksums(hostile::GlyphZeroContourCount(Liberation(), -2)); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"GlyphOfContourCountMinus3", [] { return hostile::FixChecksums(hostile::GlyphZeroContourCount(Liberation(), -3)); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"GlyphOfContourCountMinus32768",
+     [] { return hostile::FixChecksums(hostile::GlyphZeroContourCount(Liberation(), -32768)); }, &kLiberationSans,
+     kLatinCyrillic, kFormatError},
+    {"CompositeInstructionsPastItsEnd", [] { return hostile::GlyphZeroInstructionsPastItsEnd(Liberation()); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"FlagsRepeatedPastTheLastPoint", [] { return hostile::GlyphZeroFlagsPastItsLastPoint(Liberation()); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    // A glyph is kept as far as it was read: the other glyph's bytes after it are left out.
+    {"GlyphWithNoisePastItsEnd", [] { return hostile::GlyphZeroWithNoisePastItsEnd(Liberation()); }, &kLiberationSans,
+     kLatinCyrillic, nullptr},
+    // Tables the subset does not need are left out wherever they lie; those it keeps may not
+    // share bytes with another or with the directory.
+    {"MathOverGpos",
+     [] {
+         const Bytes font = DejaVu();
+         return hostile::TablePlacedAt(font, "MATH", hostile::Table(font, "GPOS").offset, hostile::Table(font, "MATH").length);
+     },
+     &kDejaVuSans, kDejaVuText, nullptr},
+    {"GaspOverGlyf",
+     [] {
+         const Bytes font = Liberation();
+         return hostile::TablePlacedAt(font, "gasp", hostile::Table(font, "glyf").offset + 2, 16);
+     },
+     &kLiberationSans, kLatinCyrillic, nullptr},
+    {"OS2InTheDirectory", [] { return hostile::TablePlacedAt(Liberation(), "OS/2", 12, 96); }, &kLiberationSans,
+     kLatinCyrillic, kFormatError},
+    {"OS2OverName",
+     [] {
+         const Bytes font = Liberation();
+         return hostile::TablePlacedAt(font, "OS/2", hostile::Table(font, "name").offset, 96);
+     },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    // Tables kept hold only what their fields are: a version the bytes do not hold is saved
+    // as the latest they hold, bytes past the fields are left out.
+    {"OS2Version5Of96Bytes", [] { return hostile::OS2Version(Liberation(), 5); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"OS2Version99", [] { return hostile::OS2Version(Liberation(), 99); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"OS2Version0Of96Bytes", [] { return hostile::OS2Version(Liberation(), 0); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"OS2Version1Of86BytesFromDejaVu", [] { return hostile::OS2Version(DejaVu(), 1); }, &kDejaVuSans, kDejaVuText, nullptr},
+    {"HeadOf56Bytes", [] { return hostile::HeadWithTwoMoreBytes(Liberation()); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"MaxpOfVersionHalf", [] { return hostile::MaxpVersionHalf(Liberation()); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"CvtOfOddLength", [] { return hostile::CvtOfOddLength(Liberation()); }, &kLiberationSans, kLatinCyrillic, nullptr},
+    {"NameRecordPastTheStorage", [] { return hostile::NameRecordPastStorage(Liberation()); }, &kLiberationSans,
+     kLatinCyrillic, nullptr},
+};
+
+// Each font made into a subset as the PDF export makes it (rptool ttf-subset takes a few of
+// them too); the subsets of one sound font and text are checked by one run of the checker,
+// which reads the sound font once.
+TEST(TrueTypeLyingStructures, RefusedOrASubsetReadWhole)
+{
+    QTemporaryDir folder;
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>> made;
+    int n = 0;
+    for (const LyingCase& c : kLyingCases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.text);
+        Bytes subset;
+        const std::string message = testsupport::MessageOf([&] { subset = Subset(c.font(), 0, text); });
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(message, c.refusal);
+            continue;
+        }
+        EXPECT_EQ(message, "no exception");
+        const std::string out = folder.filePath(QStringLiteral("subset%1.ttf").arg(n++)).toStdString();
+        WriteBytes(out, subset);
+        made[{*c.sound, c.text}].emplace_back(out, c.name);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& [fontAndText, subsets] : made) {
+        std::vector<std::string> arguments = {fontAndText.first, subsets.front().first, fontAndText.second};
+        for (size_t i = 1; i < subsets.size(); ++i)
+            arguments.insert(arguments.end(), {"--more", subsets[i].first});
+        int status = 0;
+        const std::string verdicts = RunTool("check_subset.py", arguments, status);
+        for (const auto& [file, name] : subsets)
+            EXPECT_NE(verdicts.find(file + ": subset ok"), std::string::npos) << name << ":\n" << verdicts;
+        EXPECT_EQ(status, 0) << verdicts;
+    }
 }
 
 } // namespace

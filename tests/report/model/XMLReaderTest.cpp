@@ -164,14 +164,16 @@ TEST(XMLReader, ElementsKeptInMemoryAreLimited)
 
 // The bounds of the root's children: each counts the elements it keeps below it, at any depth,
 // and refuses the one past its bound with its message ("Invalid file format" without one); a
-// child no bound names takes the bound without a name. Children read only to be dropped
+// child no bound names takes the bound without a name. A name the root holds twice counts its
+// elements together, and the bound without a name counts the root's own children too, so that
+// no part of a file escapes its bound by coming often. Children read only to be dropped
 // (deferred, or left in the stream by partial loading) are not kept and do not count.
 TEST(XMLReader, ElementsKeptBelowARootChildAreBounded)
 {
     const std::vector<TrpXMLElementLimit> kLimits = {
         {QStringLiteral("pages"), 3, QStringLiteral("too many pages")},
         {QStringLiteral("list"), 4, QStringLiteral("too many entries")},
-        {QString(), 1, QString()},
+        {QString(), 3, QString()},
     };
     const struct {
         const char* name;
@@ -182,9 +184,12 @@ TEST(XMLReader, ElementsKeptBelowARootChildAreBounded)
         {"at the bounds", "<r><list><e><e/></e><e/><e/></list><x><y/></x></r>", "r{list{e{e},e,e},x{y}}"},
         {"one more at any depth", "<r><list><e><e/></e><e><e/></e><e/></list></r>", "error: too many entries"},
         {"letter case ignored", "<r><LIST><e/><e/><e/><e/><e/></LIST></r>", "error: too many entries"},
-        {"a child no bound names", "<r><x><y/><y/></x></r>", kInvalid},
-        {"the root's own children do not count", "<r><x/><x/><list/><list/><list/><list/><list/></r>",
-         "r{x,x,list,list,list,list,list}"},
+        {"a name held twice counts together", "<r><list><e/><e/><e/></list><list><e/><e/></list></r>",
+         "error: too many entries"},
+        {"a child no bound names", "<r><x><y/><y/><y/></x></r>", kInvalid},
+        {"children no bound names count together", "<r><x><y/></x><z><y/></z></r>", kInvalid},
+        {"the root's own children at the bound", "<r><x/><list/><list/></r>", "r{x,list,list}"},
+        {"one child of the root more", "<r><x/><list/><list/><list/></r>", kInvalid},
         {"deferred children do not count", "<r><pages><p><c/><c/><c/><c/></p><p/><p/></pages></r>", "r{pages{p,p,p}}"},
         {"deferred: one page more", "<r><pages><p/><p/><p/><p/></pages></r>", "error: too many pages"},
         {"partial loading drops children", "<r><pages><p  ld=\"0\"><c/><c/><c/><c/></p></pages></r>", "r{pages{p-}}", true},

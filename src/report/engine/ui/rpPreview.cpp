@@ -176,6 +176,13 @@ void TrpPreviewWorkspace::UpdateScrollRanges()
     SetVertRange(max.y() + 10);
 }
 
+QRect TrpPreviewWorkspace::FoundMark(const QRect& page) const
+{
+    return QRect(QPoint(page.left() + Round(foundRect_.left() * Zoom) - 1, page.top() + Round(foundRect_.top() * Zoom)),
+                 QPoint(page.left() + Round(foundRect_.right() * Zoom) + 1,
+                        page.top() + Round(foundRect_.bottom() * Zoom)));
+}
+
 void TrpPreviewWorkspace::ScrollToPage(int pageNo)
 {
     if (DisableUpdate)
@@ -356,10 +363,8 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
             painter.drawText(QPoint(r.left() + 1, r.top() + 1 + metrics.ascent()), number);
         }
         if (found_ && lastFoundPage_ == i) {
-            const QRect hit(QPoint(r.left() + Round(foundRect_.left() * Zoom) - 1, r.top() + Round(foundRect_.top() * Zoom)),
-                            QPoint(r.left() + Round(foundRect_.right() * Zoom) + 1, r.top() + Round(foundRect_.bottom() * Zoom)));
             painter.setCompositionMode(QPainter::CompositionMode_Difference);
-            painter.fillRect(hit, Qt::white);
+            painter.fillRect(FoundMark(r), Qt::white);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
@@ -493,9 +498,9 @@ bool TrpPreviewWorkspace::FindNext()
             }
         }
         if (found_) {
-            const QRect page = PageBounds(lastFoundPage_);
-            const QRect hit(page.left() + Round(foundRect_.left() * Zoom), page.top() + Round(foundRect_.top() * Zoom),
-                            Round(foundRect_.width() * Zoom), Round(foundRect_.height() * Zoom));
+            // Whether the match shows whole is judged on its mark as painted, its last row and
+            // the pixel either side included: a mark ending under the view's edge is brought in.
+            const QRect hit = FoundMark(PageBounds(lastFoundPage_));
             const QRect view(HorzPosition(), VertPosition(), viewport()->width(), viewport()->height());
             if (hit.top() < view.top() || hit.bottom() > view.bottom())
                 SetVertPosition(hit.bottom() - view.height() + 20);

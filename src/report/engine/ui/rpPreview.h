@@ -117,6 +117,10 @@ protected:
 
 private:
     QRect PageBounds(int index) const;
+    // The found text's mark as painted over the page whose bounds are given: the found
+    // rectangle scaled edge by edge, a pixel wider on either side, its last row and column
+    // included.
+    QRect FoundMark(const QRect& page) const;
     void ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift);
     // Draws page `index` into `bounds`; a page that cannot be rebuilt or drawn shows its paper
     // with the error instead, and is not tried again until the pages change.

@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ struct CupsLibrary {
     decltype(&cupsFreeOptions) freeOptions = nullptr;
     decltype(&cupsPrintFile) printFile = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    // Asking the scheduler about a queue.
+    decltype(&ippNewRequest) newRequest = nullptr;
+    decltype(&ippAddString) addString = nullptr;
+    decltype(&cupsDoRequest) doRequest = nullptr;
+    decltype(&ippDelete) deleteIpp = nullptr;
     // A raw job, written as it goes.
     decltype(&cupsCreateJob) createJob = nullptr;
     decltype(&cupsStartDocument) startDocument = nullptr;
@@ -53,6 +60,11 @@ const CupsLibrary& Cups()
         loaded.printFile = reinterpret_cast<decltype(&cupsPrintFile)>(library.resolve("cupsPrintFile"));
         loaded.lastErrorString =
             reinterpret_cast<decltype(&cupsLastErrorString)>(library.resolve("cupsLastErrorString"));
+        loaded.lastError = reinterpret_cast<decltype(&cupsLastError)>(library.resolve("cupsLastError"));
+        loaded.newRequest = reinterpret_cast<decltype(&ippNewRequest)>(library.resolve("ippNewRequest"));
+        loaded.addString = reinterpret_cast<decltype(&ippAddString)>(library.resolve("ippAddString"));
+        loaded.doRequest = reinterpret_cast<decltype(&cupsDoRequest)>(library.resolve("cupsDoRequest"));
+        loaded.deleteIpp = reinterpret_cast<decltype(&ippDelete)>(library.resolve("ippDelete"));
         loaded.createJob = reinterpret_cast<decltype(&cupsCreateJob)>(library.resolve("cupsCreateJob"));
         loaded.startDocument = reinterpret_cast<decltype(&cupsStartDocument)>(library.resolve("cupsStartDocument"));
         loaded.writeRequestData =
@@ -61,10 +73,12 @@ const CupsLibrary& Cups()
             reinterpret_cast<decltype(&cupsFinishDocument)>(library.resolve("cupsFinishDocument"));
         loaded.cancelJob = reinterpret_cast<decltype(&cupsCancelJob2)>(library.resolve("cupsCancelJob2"));
         if (!loaded.addOption || !loaded.freeOptions || !loaded.printFile || !loaded.lastErrorString ||
-            !loaded.createJob || !loaded.startDocument || !loaded.writeRequestData || !loaded.finishDocument ||
-            !loaded.cancelJob) {
+            !loaded.lastError || !loaded.newRequest || !loaded.addString || !loaded.doRequest ||
+            !loaded.deleteIpp || !loaded.createJob || !loaded.startDocument || !loaded.writeRequestData ||
+            !loaded.finishDocument || !loaded.cancelJob) {
             loaded.error = library.errorString();
             loaded.printFile = nullptr;
+            loaded.createJob = nullptr;
         }
         return loaded;
     }();
@@ -91,6 +105,36 @@ platform::Exception JobRefused(const QString& printer, const QString& reason)
 {
     return platform::Exception(
         FormatResource(GetResourcesInstance().Get(u"prJobRefused"), {Variant(printer), Variant(reason)}).toStdString());
+}
+
+// A message of ours (not the queue's answer) naming the printer.
+platform::Exception PrinterError(const char16_t* text, const QString& printer)
+{
+    return platform::Exception(FormatResource(GetResourcesInstance().Get(text), {Variant(printer)}).toStdString());
+}
+
+// Whether the scheduler answers that it has no such queue. Asked directly: libcups's own look-up
+// says "does not exist" also when no scheduler answers at all, which says nothing of the queue.
+bool QueueGone(const CupsLibrary& cups, const QByteArray& queue)
+{
+    ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/printers/" + QUrl::toPercentEncoding(QString::fromLocal8Bit(queue));
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ipp_t* answer = cups.doRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const bool gone = answer != nullptr && cups.lastError() == IPP_STATUS_ERROR_NOT_FOUND;
+    cups.deleteIpp(answer);
+    return gone;
+}
+
+// Why the queue did not take a job. A queue removed since the list was read is named as such
+// (libcups gives it as "No such file or directory"); any other refusal carries the queue's answer.
+platform::Exception SubmitFailure(const CupsLibrary& cups, const QString& printer, const QByteArray& queue)
+{
+    const QString reason = QString::fromUtf8(cups.lastErrorString());
+    if (QueueGone(cups, queue))
+        return PrinterError(u"prQueueGone", printer);
+    return JobRefused(printer, reason);
 }
 
 // Whole millimetres, as the sizes and margins of a printer are given.
@@ -409,6 +453,9 @@ QByteArray TrpPrinter::Queue() const
 
 void TrpPrinter::BeginRAWDoc()
 {
+    // A second job would drop the bytes of the first: the first goes on.
+    if (rawSpool_ != nullptr)
+        throw PrinterError(u"prRawJobOpen", Name());
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxraw-XXXXXX"));
     if (!spool->open())
         RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
@@ -418,7 +465,7 @@ void TrpPrinter::BeginRAWDoc()
 void TrpPrinter::WriteRAWDoc(const QByteArray& buf)
 {
     if (rawSpool_ == nullptr)
-        return;
+        throw PrinterError(u"prRawNoJob", Name());
     if (rawSpool_->write(buf) != buf.size()) {
         const std::unique_ptr<QTemporaryFile> spool = std::move(rawSpool_);
         RaiseCannotCreate(spool->fileName(), spool->errorString());
@@ -427,9 +474,10 @@ void TrpPrinter::WriteRAWDoc(const QByteArray& buf)
 
 void TrpPrinter::EndRAWDoc()
 {
+    if (rawSpool_ == nullptr)
+        throw PrinterError(u"prRawNoJobToEnd", Name());
+    // The job ends here whatever the queue answers: its bytes go with the spool file.
     const std::unique_ptr<QTemporaryFile> spool = std::move(rawSpool_);
-    if (spool == nullptr)
-        return;
     if (!spool->flush() || !spool->seek(0))
         RaiseCannotCreate(spool->fileName(), spool->errorString());
     SubmitRaw(*spool);
@@ -444,7 +492,7 @@ void TrpPrinter::SubmitRaw(QTemporaryFile& spool) const
     const QByteArray title = (Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title).toUtf8();
     const int job = cups.createJob(CUPS_HTTP_DEFAULT, queue.constData(), title.constData(), 0, nullptr);
     if (job == 0)
-        throw JobRefused(Name(), QString::fromUtf8(cups.lastErrorString()));
+        throw SubmitFailure(cups, Name(), queue);
     // One document, the job's last, in the raw format: no filter of the queue touches it.
     bool sent = cups.startDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) ==
                 HTTP_STATUS_CONTINUE;
@@ -456,9 +504,9 @@ void TrpPrinter::SubmitRaw(QTemporaryFile& spool) const
     // Finishing reads the queue's answer, also after a failed write.
     const bool finished = cups.finishDocument(CUPS_HTTP_DEFAULT, queue.constData()) == IPP_STATUS_OK;
     if (!sent || !finished) {
-        const QString reason = QString::fromUtf8(cups.lastErrorString());
+        const platform::Exception failure = SubmitFailure(cups, Name(), queue);
         cups.cancelJob(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
-        throw JobRefused(Name(), reason);
+        throw failure;
     }
 }
 

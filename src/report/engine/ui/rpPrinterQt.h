@@ -12,7 +12,7 @@
 //
 // A raw job is kept the same way and handed on at EndRAWDoc as one document of CUPS's raw
 // format, which no filter touches: the printer gets the bytes as they were written. Abort drops
-// it; the queue's refusal is raised.
+// it; the queue's refusal is raised, a queue removed since Begin as a printer no longer there.
 
 #include "report/engine/rpPrinter.h"
 

@@ -24,10 +24,18 @@ QString Res(const char16_t* name)
     return GetResourcesInstance().Get(QStringView(name));
 }
 
-QString& LastSearchText()
+// What the find dialog held when it last closed with OK, for every find dialog of the process:
+// the text and the two search settings are offered again as they were left.
+struct LastSearch {
+    QString Text;
+    bool FromTop = false;
+    bool CaseSensitive = false;
+};
+
+LastSearch& Last()
 {
-    static QString text;
-    return text;
+    static LastSearch last;
+    return last;
 }
 
 } // namespace
@@ -195,7 +203,7 @@ TrpSearchDialog::TrpSearchDialog(QWidget* parent) : QDialog(parent)
     textLabel->setObjectName(QStringLiteral("TextL"));
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("TextE"));
-    text_->setText(LastSearchText());
+    text_->setText(Last().Text);
     text_->selectAll();
     textRow->addWidget(textLabel);
     textRow->addWidget(text_);
@@ -219,6 +227,8 @@ TrpSearchDialog::TrpSearchDialog(QWidget* parent) : QDialog(parent)
     top_->setObjectName(QStringLiteral("TopCB"));
     case_ = new QCheckBox(Res(u"305"), group);
     case_->setObjectName(QStringLiteral("CaseCB"));
+    top_->setChecked(Last().FromTop);
+    case_->setChecked(Last().CaseSensitive);
     groupLayout->addWidget(top_);
     groupLayout->addWidget(case_);
     layout->addWidget(group);
@@ -263,18 +273,21 @@ void TrpSearchDialog::SetReplacing(bool on)
 
 void TrpSearchDialog::FormHide(bool ok)
 {
-    if (ok)
-        LastSearchText() = text_->text();
+    if (!ok)
+        return;
+    Last().Text = text_->text();
+    Last().FromTop = top_->isChecked();
+    Last().CaseSensitive = case_->isChecked();
 }
 
 QString TrpSearchDialog::LastText()
 {
-    return LastSearchText();
+    return Last().Text;
 }
 
 void TrpSearchDialog::SetLastText(const QString& text)
 {
-    LastSearchText() = text;
+    Last().Text = text;
 }
 
 // --- TrpDialogForm ---------------------------------------------------------------------------

@@ -78,7 +78,8 @@ public:
     // The replace panel's text; the panel shows only while replacing.
     QString ReplaceText() const;
     void SetReplacing(bool on);
-    // Remembers the text as the process's last search text when ok.
+    // When ok, remembers the text and the two search settings for the next find dialog of the
+    // process; a cancelled dialog changes nothing.
     void FormHide(bool ok);
     // The last text searched with OK, for every find dialog of the process.
     static QString LastText();

@@ -1,23 +1,31 @@
 #!/usr/bin/python3
 """Checks a font subset against the font it was made from, independently of the subsetter.
 
-    check_subset.py FONT SUBSET TEXT [--index N]
+    check_subset.py FONT SUBSET TEXT [--index N] [--more SUBSET]...
 
 FONT is a TrueType font or collection (N: the face, default 0), SUBSET the standalone font made
-from it for TEXT. The subset must decode table by table with every checksum right, its
-big-endian words must add up to 0xB1B0AFBA, and every glyph TEXT maps to in FONT, with all the
+from it for TEXT. The subset must decode whole (every table, every glyph, every character map
+subtable) with every checksum right and without a warning or error from fontTools, its
+big-endian words must add up to 0xB1B0AFBA, every glyph TEXT maps to in FONT, with all the
 components of composites however deep, and glyph 0, must keep its outline bytes under the same
-glyph identifier. Prints "subset ok: ..." and exits 0, or prints what is wrong and exits 1.
+glyph identifier, and its character map must map each character of TEXT as FONT does and no
+character to another glyph than FONT does. Prints "subset ok: ..." and exits 0, or prints what
+is wrong ("subset wrong: ...") and exits 1. Each --more SUBSET is checked the same way against
+FONT and TEXT, FONT read once; then every line starts with the subset's file name and ": ".
 """
+import logging
 import struct
 import sys
 
 from fontTools.ttLib import TTFont
 
 
+class Wrong(Exception):
+    """What is wrong with a subset."""
+
+
 def fail(message):
-    print("subset wrong: " + message)
-    sys.exit(1)
+    raise Wrong(message)
 
 
 def raw_glyphs(font):
@@ -44,18 +52,8 @@ def closure(font, glyph_ids):
     return seen
 
 
-def main(argv):
-    args = list(argv[1:])
-    index = 0
-    if "--index" in args:
-        at = args.index("--index")
-        index = int(args[at + 1])
-        del args[at:at + 2]
-    if len(args) != 3:
-        print(__doc__)
-        return 2
-    font_path, subset_path, text = args
-
+def check(original, cmap, text, subset_path):
+    """The line saying the subset is right; raises Wrong with what is not."""
     with open(subset_path, "rb") as f:
         subset_bytes = f.read()
     padded = subset_bytes + b"\0" * (-len(subset_bytes) % 4)
@@ -63,15 +61,31 @@ def main(argv):
     if total != 0xB1B0AFBA:
         fail("the file's words add up to 0x%08X, not 0xB1B0AFBA" % total)
 
+    # What fontTools reports while reading is a finding too: a font it reads only by skipping,
+    # cutting or guessing is not whole.
+    reported = []
+
+    class Collect(logging.Handler):
+        def emit(self, record):
+            reported.append(record.getMessage())
+
+    handler = Collect(logging.WARNING)
+    logging.getLogger("fontTools").addHandler(handler)
     try:
         subset = TTFont(subset_path, checkChecksums=2, lazy=False)
         for tag in subset.keys():
             subset[tag]
+        subset.ensureDecompiled(recurse=True)
+        if "cmap" in subset:
+            for table in subset["cmap"].tables:
+                len(table.cmap)
     except Exception as error:  # any failure to decode is the finding
-        fail("does not decode: %s" % error)
+        fail("does not decode: %s: %s" % (type(error).__name__, error))
+    finally:
+        logging.getLogger("fontTools").removeHandler(handler)
+    if reported:
+        fail("fontTools reports: " + "; ".join(reported))
 
-    original = TTFont(font_path, fontNumber=index)
-    cmap = original.getBestCmap()
     wanted = {0}
     for character in text:
         name = cmap.get(ord(character))
@@ -86,9 +100,47 @@ def main(argv):
     for gid in sorted(needed):
         if after[gid] != before[gid]:
             fail("glyph %d (%s) lost its outline" % (gid, original.getGlyphOrder()[gid]))
+    if "cmap" in subset:
+        mapped = subset.getBestCmap() or {}
+        for character in text:
+            name = cmap.get(ord(character))
+            if name is not None and subset.getGlyphID(mapped.get(ord(character), ".notdef")) != original.getGlyphID(name):
+                fail("U+%04X is not mapped to glyph %d" % (ord(character), original.getGlyphID(name)))
+        for code, name in sorted(mapped.items()):
+            if original.getGlyphID(cmap.get(code, ".notdef")) != subset.getGlyphID(name):
+                fail("U+%04X is mapped to glyph %d, not as the font maps it" % (code, subset.getGlyphID(name)))
     kept = sum(1 for outline in after if outline)
-    print("subset ok: %d glyphs needed, %d with outlines, %d bytes" % (len(needed), kept, len(subset_bytes)))
-    return 0
+    return "subset ok: %d glyphs needed, %d with outlines, %d bytes" % (len(needed), kept, len(subset_bytes))
+
+
+def main(argv):
+    args = list(argv[1:])
+    index = 0
+    if "--index" in args:
+        at = args.index("--index")
+        index = int(args[at + 1])
+        del args[at:at + 2]
+    more = []
+    while "--more" in args:
+        at = args.index("--more")
+        more.append(args[at + 1])
+        del args[at:at + 2]
+    if len(args) != 3:
+        print(__doc__)
+        return 2
+    font_path, subset_path, text = args
+
+    original = TTFont(font_path, fontNumber=index)
+    cmap = original.getBestCmap()
+    status = 0
+    for path in [subset_path] + more:
+        try:
+            line = check(original, cmap, text, path)
+        except Wrong as wrong:
+            line = "subset wrong: %s" % wrong
+            status = 1
+        print(line if not more else "%s: %s" % (path, line))
+    return status
 
 
 if __name__ == "__main__":
