@@ -8,6 +8,7 @@
 #include "controls/ControlHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/RegistryStore.h"
+#include "report/core/Services.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -68,6 +69,9 @@ TMainForm::TMainForm(std::vector<ChanelKindEntry> kinds, QWidget* parent)
     options_.Load(store);
 
     FormCreate(std::move(kinds));
+    // The report windows' save dialogs start where this window's file dialogs do, until one of
+    // them has a folder of its own in this run.
+    ReportServices::SetFirstSaveFolder([this] { return FileFolder(); });
 }
 
 void TMainForm::BuildActions()
@@ -356,6 +360,7 @@ void TMainForm::PlaceFirstTime()
 
 TMainForm::~TMainForm()
 {
+    ReportServices::SetFirstSaveFolder(nullptr);
     RxTxTimer->stop();
     InteractTimer->stop();
     PollTimer->stop();

@@ -38,7 +38,14 @@ public:
         dialog.FileName = proposedName.isEmpty() ? QString() : QDir(folder).filePath(proposedName);
         dialog.DefaultExt = defaultSuffix;
         dialog.OverwritePrompt = true;
-        return QtUiService::FileDialog(parent, dialog, true) ? dialog.FileName : QString();
+        const QString caption = QString::fromUtf8(kProgramCaption);
+        return ReportServices::SaveWithOverwritePrompt(
+                   dialog, [parent](UiFileDialog& shown) { return QtUiService::FileDialog(parent, shown, true); },
+                   [parent, &caption](const QString& fileName) {
+                       return QtUiService::ConfirmOverwrite(parent, caption, fileName);
+                   })
+                   ? dialog.FileName
+                   : QString();
     }
 
     int RunModal(QDialog& dialog) override { return QtUiService::Exec(dialog); }

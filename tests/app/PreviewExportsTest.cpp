@@ -46,6 +46,7 @@
 #include "RtfChecks.h"
 #include "SaveScreenshot.h"
 #include "Subprocess.h"
+#include "UiScope.h"
 #include "UnderLocale.h"
 
 #include <QAction>
@@ -95,7 +96,8 @@ const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
 const QString kConsumer = QStringLiteral("Consumer-7731");
 
 // The user of the report windows: each options window answered OK as clicked, each save
-// dialog given a file in `folder` (or the file `nextFile` once), message boxes kept.
+// dialog given a file in `folder` (or the file `nextFile` once) and a file chosen that exists
+// replaced, message boxes kept.
 class ExportingUser : public ScriptedUi {
 public:
     explicit ExportingUser(QString folder) : folder_(std::move(folder)) { ReportServices::SetUi(this); }
@@ -127,12 +129,18 @@ public:
         dialog.FileName = openFile;
         return !openFile.isEmpty();
     }
+    int ConfirmOverwrite(const QString&, const QString& fileName) override
+    {
+        replaced << fileName;
+        return mrYes;
+    }
     // "Открыть после экспорта": the file is handed to the desktop, here only noted.
     void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
 
     QStringList proposed; // the names the save dialogs came with, in order
     QStringList files;   // as named in the save dialogs, in order
     QStringList boxes;   // message boxes
+    QStringList replaced; // files the user agreed to replace
     QStringList opened;  // files opened after an export
     QString nextFile;
     QString openFile;
@@ -1345,6 +1353,227 @@ TEST(PreviewExports, FindFindsTheTitleWordsTypedInCyrillic)
         EXPECT_TRUE(caption.startsWith(c.name + QStringLiteral(", "))) << caption.toStdString();
         EXPECT_EQ(user.proposed.join(u'|').toStdString(), (caption + QStringLiteral(".pdf")).toStdString());
     }
+}
+
+namespace {
+
+// The question a save dialog asks before it replaces a file, as the user reads it.
+QString ReplaceQuestion(const QString& path)
+{
+    return QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(path);
+}
+
+// "Отчет"'s window as the user answers it for the abnormal-situation journal: "Журнал НС" chosen,
+// "Весь период", OK.
+int AnswerJournalSetup(TReportSetupForm& setup)
+{
+    setup.show();
+    QApplication::processEvents();
+    setup.ReportType->setCurrentIndex(1);
+    setup.BitBtn1->click();
+    setup.OkButton->click();
+    return setup.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
+// The item of the preview's "Экспорт" menu whose text begins so, chosen.
+void ExportThrough(TrpPreviewForm& preview, const char* item)
+{
+    bool chosen = false;
+    for (QAction* action : Child<QMenu>(preview, "ExportPopup")->actions()) {
+        if (action->text().startsWith(QString::fromUtf8(item))) {
+            action->trigger();
+            chosen = true;
+        }
+    }
+    EXPECT_TRUE(chosen) << item;
+}
+
+// What pdfinfo tells of a file: its title and its page count.
+std::string PdfTitleAndPages(const QString& path)
+{
+    std::string info;
+    if (testsupport::RunCommand("pdfinfo " + Quote(path), info) != 0)
+        return "pdfinfo failed: " + info;
+    std::string result;
+    for (const QString& line : QString::fromStdString(info).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Title:")) || line.startsWith(QStringLiteral("Pages:")))
+            result += line.simplified().toStdString() + "|";
+    }
+    return result;
+}
+
+// The save dialogs and questions the user met, in order: "SaveDialog FOLDER | NAME" and
+// "MessageDlg CAPTION | TEXT".
+QStringList DialogsMet(const ScriptedUi& ui)
+{
+    QStringList met;
+    for (const ScriptedUi::Prompt& prompt : ui.Prompts) {
+        if (prompt.Kind == QLatin1String("SaveDialog"))
+            met << QStringLiteral("SaveDialog %1 | %2").arg(prompt.Folder, prompt.FileName);
+        else if (prompt.Kind == QLatin1String("MessageDlg"))
+            met << QStringLiteral("MessageDlg %1 | %2 | %3")
+                       .arg(prompt.Caption, prompt.Text)
+                       .arg(prompt.Buttons == UiButtons({mbYes, mbNo}) ? QStringLiteral("Да/Нет")
+                                                                       : QStringLiteral("other buttons"));
+    }
+    return met;
+}
+
+} // namespace
+
+// What the user met under a Russian locale: the archive report exported as "Документ PDF..." to
+// A.pdf, then the abnormal-situation journal exported the same way from the device frame's same
+// PDF component. Its save dialog proposes the journal's own name in the folder of A.pdf (it
+// proposed A.pdf, and Enter wrote the one-page journal over the archive report, which kept the
+// archive's title); choosing A.pdf asks, "Нет" leaves A.pdf byte for byte and shows the dialog
+// again, and "Да" replaces it with the journal, titled as the journal.
+TEST(PreviewExports, TheNextReportsExportProposesItsOwnFileAndAsksBeforeReplacingTheLast)
+{
+    testsupport::ScopedLocale russian("ru_RU.UTF-8");
+    ASSERT_TRUE(russian.Ok()) << "ru_RU.UTF-8 is not installed";
+    ReportServices::ForgetSaveFolder();
+    ProgramWindow program;
+    QTemporaryDir chosen; // the folder the user saves into, not the one of the data file
+    const QString file = chosen.filePath(QStringLiteral("A.pdf"));
+    UiScope user({QStringLiteral("ok ") + file,                                              // the archive
+                  QStringLiteral("ok ") + file, QStringLiteral("mrNo"), QStringLiteral("cancel"), // the journal
+                  QStringLiteral("ok ") + file, QStringLiteral("mrYes")});                       // and again
+    QStringList names;
+    QList<int32_t> pages;
+    QByteArray archiveFile;
+    QByteArray afterNo;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return names.isEmpty() ? AnswerReportSetup(*setup) : AnswerJournalSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ShowBuilt(*preview);
+            names << preview->windowTitle();
+            pages << preview->PreviewControl()->PageCount();
+            ExportThrough(*preview, "Документ PDF");
+            if (names.size() == 1) {
+                archiveFile = Bytes(file);
+            } else {
+                afterNo = Bytes(file);
+                ExportThrough(*preview, "Документ PDF");
+            }
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    for (int run = 0; run < 2; ++run)
+        Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_EQ(names.size(), 2) << program.prompts.errors.size();
+    EXPECT_TRUE(names[0].startsWith(QStringLiteral("Отчет по потреблению тепловой энергии, "))) << names[0].toStdString();
+    EXPECT_TRUE(names[1].startsWith(QStringLiteral("Журнал НС, "))) << names[1].toStdString();
+    EXPECT_NE(pages[0], pages[1]);
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+    // The first dialog starts where the data file was opened, each later one where the last
+    // file went.
+    const QStringList expected = {
+        QStringLiteral("SaveDialog %1 | %2.pdf").arg(program.folder.path(), names[0]),
+        QStringLiteral("SaveDialog %1 | %2.pdf").arg(chosen.path(), names[1]),
+        QStringLiteral("MessageDlg  | %1 | Да/Нет").arg(ReplaceQuestion(file)),
+        QStringLiteral("SaveDialog %1 | %2").arg(chosen.path(), file),
+        QStringLiteral("SaveDialog %1 | %2.pdf").arg(chosen.path(), names[1]),
+        QStringLiteral("MessageDlg  | %1 | Да/Нет").arg(ReplaceQuestion(file)),
+    };
+    EXPECT_EQ(DialogsMet(user.ui).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ASSERT_FALSE(archiveFile.isEmpty());
+    EXPECT_EQ(afterNo, archiveFile) << "No replaced the file";
+    const QString archiveCopy = chosen.filePath(QStringLiteral("archive-copy.pdf"));
+    QFile copy(archiveCopy);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(archiveFile);
+    copy.close();
+    EXPECT_EQ(PdfTitleAndPages(archiveCopy),
+              QStringLiteral("Title: %1|Pages: %2|").arg(names[0]).arg(pages[0]).toStdString());
+    EXPECT_EQ(PdfTitleAndPages(file), QStringLiteral("Title: %1|Pages: %2|").arg(names[1]).arg(pages[1]).toStdString());
+}
+
+// Every other save dialog of the program's preview proposes the report shown, its name with the
+// format's extension, where the user saved last in this run (the first one where the data file
+// was opened, never the program's working folder); choosing a file that exists asks, and "Нет"
+// leaves it as it was and shows the dialog again. "Печать в файл" proposed nothing.
+TEST(PreviewExports, EverySaveDialogOfThePreviewProposesTheReportAndAsksBeforeReplacing)
+{
+    ReportServices::ForgetSaveFolder();
+    ProgramWindow program;
+    QTemporaryDir chosen;
+    struct Case {
+        const char* command;  // a menu item, or the button's name
+        const char* extension;
+        const char* caption;  // of the question: the save dialog's title
+    };
+    const Case cases[] = {
+        {"Документ HTML", "html", ""},
+        {"Книга XLSX", "xlsx", ""},
+        {"Документ Word", "rtf", ""},
+        {"PdfB", "pdf", ""},
+        {"SaveB", "zp3", ""},
+        {"PrintB", "pdf", "Печать в файл"},
+    };
+    QStringList answers;
+    QStringList earlier;
+    QStringList written;
+    for (const Case& c : cases) {
+        const QString extension = QString::fromLatin1(c.extension);
+        const QString existing = chosen.filePath(QStringLiteral("earlier-%1.%2").arg(earlier.size()).arg(extension));
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("earlier") == 7);
+        earlier << existing;
+        written << chosen.filePath(QStringLiteral("written-%1.%2").arg(written.size()).arg(extension));
+        answers << QStringLiteral("ok ") + existing << QStringLiteral("mrNo") << QStringLiteral("ok ") + written.last();
+    }
+    UiScope user(answers);
+    QString name;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ShowBuilt(*preview);
+            name = preview->windowTitle();
+            for (const Case& c : cases) {
+                if (QAction* button = preview->Button(QString::fromLatin1(c.command)))
+                    button->trigger();
+                else
+                    ExportThrough(*preview, c.command);
+            }
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
+            printers->setCurrentIndex(printers->findText(PdfFilePrinterName()));
+            dialog->PrintersCBClick();
+            Child<QCheckBox>(*dialog, "FileCB")->setChecked(true);
+            return ClickOk(*dialog);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+
+    ASSERT_FALSE(name.isEmpty()) << program.prompts.errors.size();
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+    QStringList expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString folder = i == 0 ? program.folder.path() : chosen.path();
+        expected << QStringLiteral("SaveDialog %1 | %2.%3").arg(folder, name, QString::fromLatin1(cases[i].extension))
+                 << QStringLiteral("MessageDlg %1 | %2 | Да/Нет")
+                        .arg(QString::fromUtf8(cases[i].caption), ReplaceQuestion(earlier[qsizetype(i)]))
+                 << QStringLiteral("SaveDialog %1 | %2").arg(chosen.path(), earlier[qsizetype(i)]);
+    }
+    EXPECT_EQ(DialogsMet(user.ui).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    for (const QString& file : earlier)
+        EXPECT_EQ(Bytes(file), QByteArray("earlier")) << file.toStdString();
+    for (const QString& file : written)
+        EXPECT_GT(QFileInfo(file).size(), 100) << file.toStdString();
 }
 
 // The spreadsheet's page breaks, read by openpyxl: each page of the report begins a sheet with

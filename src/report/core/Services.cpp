@@ -2,10 +2,13 @@
 #include "Texts.h"
 
 #include "DateValues.h"
+#include "Formats.h"
 #include "ScriptErrors.h"
-#include "Texts.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <random>
@@ -32,6 +35,12 @@ bool IUiService::OpenFileDialog(UiFileDialog&)
 bool IUiService::SaveFileDialog(UiFileDialog&)
 {
     return false;
+}
+
+int IUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)
+{
+    return MessageDlg(caption, ReportServices::OverwriteQuestion(fileName), UiMessageType::Confirmation,
+                      UiButtons({mbYes, mbNo}));
 }
 
 bool IUiService::SelectFolder(const QString&, QString&)
@@ -127,6 +136,80 @@ IUiService& Ui()
 void SetUi(IUiService* service)
 {
     gUi = service;
+}
+
+QString OverwriteQuestion(const QString& fileName)
+{
+    return FormatText(coretexts::kOverwriteQuestionFormat, {Variant(QDir::toNativeSeparators(fileName))});
+}
+
+bool SaveWithOverwritePrompt(UiFileDialog& dialog, const std::function<bool(UiFileDialog&)>& show,
+                             const std::function<int(const QString& fileName)>& confirm)
+{
+    for (;;) {
+        if (!show(dialog))
+            return false;
+        const QFileInfo chosen(dialog.FileName);
+        if (!dialog.OverwritePrompt || !chosen.exists() || chosen.isDir())
+            return true;
+        const int answer = confirm(dialog.FileName);
+        if (answer == mrYes)
+            return true;
+        if (answer != mrNo)
+            return false;
+        // Shown again on the name chosen, in its folder.
+        dialog.InitialDir = chosen.absolutePath();
+    }
+}
+
+namespace {
+
+QString gLastSaveFolder;                    // of the file chosen last in this run
+std::function<QString()> gFirstSaveFolder;  // the program's folder for files
+
+bool IsFolder(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+QString SaveFolder()
+{
+    if (IsFolder(gLastSaveFolder))
+        return gLastSaveFolder;
+    if (gFirstSaveFolder) {
+        const QString folder = gFirstSaveFolder();
+        if (IsFolder(folder))
+            return QFileInfo(folder).absoluteFilePath();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return IsFolder(documents) ? documents : QDir::homePath();
+}
+
+void SetFirstSaveFolder(std::function<QString()> folder)
+{
+    gFirstSaveFolder = std::move(folder);
+}
+
+void ForgetSaveFolder()
+{
+    gLastSaveFolder.clear();
+}
+
+bool ChooseSaveFile(UiFileDialog& dialog)
+{
+    if (dialog.InitialDir.isEmpty())
+        dialog.InitialDir = SaveFolder();
+    IUiService& ui = Ui();
+    const QString caption = dialog.Title;
+    if (!SaveWithOverwritePrompt(
+            dialog, [&ui](UiFileDialog& shown) { return ui.SaveFileDialog(shown); },
+            [&ui, &caption](const QString& fileName) { return ui.ConfirmOverwrite(caption, fileName); }))
+        return false;
+    if (!dialog.FileName.isEmpty())
+        gLastSaveFolder = QFileInfo(dialog.FileName).absolutePath();
+    return true;
 }
 
 } // namespace ReportServices

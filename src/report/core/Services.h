@@ -45,7 +45,7 @@ struct UiFileDialog {
     QString DefaultExt;   // without the dot
     bool MultiSelect = false;
     bool FileMustExist = false;
-    bool OverwritePrompt = false;
+    bool OverwritePrompt = false; // a save asks before it replaces a file (ReportServices::ChooseSaveFile)
     QStringList Files;    // every chosen file on return
 };
 
@@ -92,9 +92,17 @@ public:
     // Asks for one line of text; true when confirmed, with the text entered in `value`
     // (which holds the proposed text on entry). Headless: false, `value` unchanged.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
-    // The file dialogs; true when the user chose (dialog then holds the choice). Headless: false.
+    // The file dialogs, shown once; true when the user chose (dialog then holds the choice).
+    // Headless: false. A save dialog asks nothing about a file that exists: callers go through
+    // ReportServices::ChooseSaveFile, which asks ConfirmOverwrite.
     virtual bool OpenFileDialog(UiFileDialog& dialog);
     virtual bool SaveFileDialog(UiFileDialog& dialog);
+    // Whether a file that exists may be replaced: the question "Файл «…» уже существует.
+    // Заменить его?" captioned `caption` (the application's title when empty) with Yes and No,
+    // No the default, so that Enter keeps the file. Answers the modal result: mrYes, mrNo, or
+    // mrNone without a user. The default asks through MessageDlg (a recording service sees the
+    // question as one); headless: mrNone.
+    virtual int ConfirmOverwrite(const QString& caption, const QString& fileName);
     // The folder chooser titled `title`, starting at `folder`; true when the user chose, with
     // the chosen folder in `folder`. Headless: false, `folder` unchanged.
     virtual bool SelectFolder(const QString& title, QString& folder);
@@ -147,6 +155,34 @@ namespace ReportServices {
 IUiService& Ui();
 // Installs a service (nullptr: the default again). The caller keeps it alive while installed.
 void SetUi(IUiService* service);
+
+// The question ConfirmOverwrite asks about a file.
+QString OverwriteQuestion(const QString& fileName);
+
+// A save dialog shown through `show` (once per call, false when cancelled) until the user has a
+// file: with OverwritePrompt, a chosen file that exists is replaced only when `confirm` answers
+// mrYes; mrNo shows the dialog again on the name chosen, and any other answer (no user to ask)
+// cancels, so the file stays as it was. A name that is a folder is left to the dialog. True
+// when the user chose; the choice is in `dialog`.
+bool SaveWithOverwritePrompt(UiFileDialog& dialog, const std::function<bool(UiFileDialog&)>& show,
+                             const std::function<int(const QString& fileName)>& confirm);
+
+// The save dialog of every report window, through the installed service: it starts in the
+// folder given, else in SaveFolder() (never the working folder of the process), and asks before
+// it replaces a file as SaveWithOverwritePrompt does; the folder of the file chosen is where the
+// next one starts.
+bool ChooseSaveFile(UiFileDialog& dialog);
+
+// The folder the report windows' save dialogs start in: the folder of the file chosen last in
+// one of them in this run; before the first, the program's folder for files (SetFirstSaveFolder),
+// or without one the user's documents folder, or the home folder when there is none.
+QString SaveFolder();
+// The program's folder for files, asked while no report save dialog has chosen a file in this
+// run (the configurator: the folder of its data files); nullptr: none. A folder that does not
+// exist is passed over.
+void SetFirstSaveFolder(std::function<QString()> folder);
+// Forgets the folder chosen last (a test starts its run afresh).
+void ForgetSaveFolder();
 
 // The installed clock, or the system's local time.
 IClockService& Clock();

@@ -83,4 +83,9 @@ inline constexpr const char* kFileAccessNotAllowedText = "file access is not all
 inline constexpr const char* kUnableToOpenFileFormat = "Unable to open file \"%s\": %s";           // path, reason
 inline constexpr const char* kUnableToCreateFileFormat = "Unable to create file \"%s\": %s";       // path, reason
 
+// The question every save dialog of the report windows asks before it replaces a file
+// (ReportServices::ChooseSaveFile). The user reads it, so it is Russian, as the report windows
+// speak.
+inline constexpr const char* kOverwriteQuestionFormat = "Файл «%s» уже существует. Заменить его?"; // path
+
 } // namespace coretexts

@@ -168,7 +168,7 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
         dialog.Filter = QtFileFilter(ResourceText(u"dsRepFilter"));
         dialog.FilterIndex = 1;
         dialog.InitialDir = component != nullptr ? component->SaveDir : QString();
-        saved = ReportServices::Ui().SaveFileDialog(dialog);
+        saved = ReportServices::ChooseSaveFile(dialog);
         if (saved) {
             // The report takes the new name only once the file is written: a name it could not
             // be written under (a folder the user may not write) would have the next Save fail

@@ -343,7 +343,7 @@ void TrpDesignerForm::SaveScriptBClick()
     dialog.FilterIndex = kind.filterIndex;
     dialog.DefaultExt = QString::fromLatin1(kind.extension);
     dialog.OverwritePrompt = true;
-    if (!ReportServices::Ui().SaveFileDialog(dialog))
+    if (!ReportServices::ChooseSaveFile(dialog))
         return;
     QString text;
     for (const QString& line : FCodeWindow->Lines().List())

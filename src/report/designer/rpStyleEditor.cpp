@@ -325,7 +325,7 @@ void TrpStyleEditorForm::SaveBClick()
     dialog.InitialDir = DesignerDialogs::SaveDir();
     dialog.DefaultExt = QStringLiteral("fs3");
     dialog.OverwritePrompt = true;
-    if (!ReportServices::Ui().SaveFileDialog(dialog))
+    if (!ReportServices::ChooseSaveFile(dialog))
         return;
     QString name = dialog.FileName;
     if (QFileInfo(name).suffix().compare(QStringLiteral("fs3"), Qt::CaseInsensitive) != 0)

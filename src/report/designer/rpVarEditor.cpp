@@ -433,7 +433,7 @@ void TrpVarEditorForm::SaveBClick()
     dialog.InitialDir = DesignerDialogs::SaveDir();
     dialog.DefaultExt = QStringLiteral("fd3");
     dialog.OverwritePrompt = true;
-    if (ReportServices::Ui().SaveFileDialog(dialog))
+    if (ReportServices::ChooseSaveFile(dialog))
         FVariables->SaveToFile(dialog.FileName);
 }
 

@@ -9,7 +9,7 @@ void ApplyDeviceFrameSettings(TrpPDFExport& filter)
 {
     filter.UseFileCache = true;
     filter.ShowProgress = true;
-    filter.OverwritePrompt = false;
+    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
     filter.DataOnly = false;
     filter.PrintOptimized = false;
     filter.Outline = false;
@@ -37,7 +37,7 @@ void ApplyDeviceFrameSettings(TrpHTMLExport& filter)
     filter.PictureType = gpPNG;
     filter.UseFileCache = true;
     filter.ShowProgress = true;
-    filter.OverwritePrompt = false;
+    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
     filter.DataOnly = false;
 }
 
@@ -51,7 +51,7 @@ void ApplyDeviceFrameSettings(TrpRTFExport& filter)
     filter.AutoSize = false;
     filter.UseFileCache = true;
     filter.ShowProgress = true;
-    filter.OverwritePrompt = false;
+    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
     filter.DataOnly = false;
 }
 
@@ -66,6 +66,6 @@ void ApplyDeviceFrameSettings(TrpXLSExport& filter)
     filter.SuppressPageHeadersFooters = false;
     filter.UseFileCache = true;
     filter.ShowProgress = true;
-    filter.OverwritePrompt = false;
+    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
     filter.DataOnly = false;
 }

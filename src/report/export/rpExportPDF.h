@@ -147,6 +147,8 @@ public:
     void ExportObject(TrpComponent* object) override;
     void FinishPage(TrpReportPage* page, int32_t index) override;
     void Finish() override;
+    // The file and the title: ShowModal takes an empty title from the report exported.
+    std::function<void()> KeepExportChoices() override;
 
     void Clear();
     int UpdateXRef();

@@ -125,6 +125,14 @@ int TrpPDFExport::ShowModal()
     return RunExportDialog(*this);
 }
 
+std::function<void()> TrpPDFExport::KeepExportChoices()
+{
+    return [this, file = TrpCustomExportFilter::KeepExportChoices(), kept = Title] {
+        file();
+        Title = kept;
+    };
+}
+
 bool TrpPDFExport::Start()
 {
     // Refused before any file is made: a viewer could never take such a password.

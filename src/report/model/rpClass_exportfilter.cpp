@@ -27,6 +27,11 @@ void TrpCustomExportFilter::StartPage(TrpReportPage*, int32_t) {}
 
 void TrpCustomExportFilter::FinishPage(TrpReportPage*, int32_t) {}
 
+std::function<void()> TrpCustomExportFilter::KeepExportChoices()
+{
+    return [this, kept = FileName] { FileName = kept; };
+}
+
 const ScriptClassInfo& TrpCustomExportFilter::Class()
 {
     static const ScriptClassInfo info{QStringLiteral("TrpCustomExportFilter"), nullptr};

@@ -65,6 +65,13 @@ public:
     virtual void StartPage(TrpReportPage* page, int32_t index);
     virtual void FinishPage(TrpReportPage* page, int32_t index);
 
+    // Keeps what an export's options window fills in for that export alone, the file chosen (and
+    // a filter's document texts taken from the report exported, the PDF's title), and answers
+    // the action that gives them their kept values back. The preview runs it once the export
+    // has ended, so that a filter exporting one report after another proposes each its own
+    // name and title instead of the first one's.
+    virtual std::function<void()> KeepExportChoices();
+
     // Whether the filter stayed out of the registry.
     bool NoRegister() const { return noRegister_; }
     // The file names written, for filters that write several; none until a filter makes it.

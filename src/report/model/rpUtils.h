@@ -125,6 +125,7 @@ QString SlashesToBackslashes(QStringView text);
 
 class ScriptObject;
 class TrpComponent;
+class TrpReport;
 class TrpValueReader;
 class TrpValueWriter;
 
@@ -167,6 +168,13 @@ void WriteCollectionItems(TrpCollection& collection, TrpValueWriter& writer, Trp
 // else a serializer of its own per item. The class library's collection form (vaCollection)
 // of form resources does not exist here: it is passed over with an error line.
 void ReadCollectionItems(TrpCollection& collection, TrpValueReader& reader, TrpComponent* report);
+
+// The name a file of the report is proposed under, without folder or extension: the name of
+// the file the report was read from, or for a report that never was a file (a device report)
+// its name, with the characters no file name may hold (a folder separator, the ones Windows
+// refuses, control characters) made "_" and the blanks and dots that would end it dropped.
+// Empty when the report has neither.
+QString ReportFileBaseName(const TrpReport& report);
 
 // Message boxes with the localised captions "mbError", "mbConfirm" and "mbInfo", through the
 // user-interface service (headless: nothing is shown, and the confirmation answers mrNone).

@@ -4,12 +4,14 @@
 #include "rpUtils.h"
 
 #include "rpClass.h"
+#include "rpClass_report.h"
 #include "rpRes.h"
 #include "rpTaggedValues.h"
 #include "rpXMLSerializer.h"
 
 #include "report/core/Services.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <vector>
@@ -168,6 +170,22 @@ void ReadCollectionItems(TrpCollection& collection, TrpValueReader& reader, TrpC
         reader.ReadListEnd();
     }
     reader.ReadListEnd();
+}
+
+QString ReportFileBaseName(const TrpReport& report)
+{
+    const QString base = QFileInfo(QString(report.FileName()).replace(u'\\', u'/')).completeBaseName();
+    if (!base.isEmpty())
+        return base;
+    QString name;
+    const QString given = report.ReportOptions().Name;
+    name.reserve(given.size());
+    for (const QChar c : given)
+        name += c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    name = name.trimmed();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return name.trimmed();
 }
 
 void ErrorMessageBox(const QString& text)

@@ -73,7 +73,7 @@ bool ScriptOpenDialog::Execute()
     dialog.FileMustExist = HasOption(Options, ofFileMustExist);
     dialog.OverwritePrompt = HasOption(Options, ofOverwritePrompt);
     IUiService& ui = ReportServices::Ui();
-    const bool chosen = Saving() ? ui.SaveFileDialog(dialog) : ui.OpenFileDialog(dialog);
+    const bool chosen = Saving() ? ReportServices::ChooseSaveFile(dialog) : ui.OpenFileDialog(dialog);
     if (!chosen)
         return false;
     FileName = dialog.FileName;

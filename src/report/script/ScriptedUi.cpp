@@ -106,7 +106,7 @@ bool ScriptedUi::InputQuery(const QString& caption, const QString& prompt, QStri
 
 bool ScriptedUi::FileDialog(const QString& kind, UiFileDialog& dialog)
 {
-    Prompts.push_back({kind, dialog.Title, dialog.Filter});
+    Prompts.push_back({kind, dialog.Title, dialog.Filter, 0, 0, dialog.InitialDir, dialog.FileName});
     QString path;
     if (!OkOrCancel(Named(kind, dialog.Title), path))
         return false;

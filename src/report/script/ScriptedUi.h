@@ -6,7 +6,8 @@
 // Answers, one per prompt in the order the prompts come:
 //   MessageDlg, ShowModal            a modal result by name (mrYes) or number (6)
 //   InputBox, InputQuery             "ok TEXT" or "cancel"
-//   file dialogs, folder chooser     "ok PATH" or "cancel"
+//   file dialogs, folder chooser     "ok PATH" or "cancel"; the question before a save
+//                                    replaces a file is a MessageDlg (mrYes, mrNo)
 //   colour dialog                    "ok COLOUR" (a colour name such as clRed, or a TColor
 //                                    number, decimal or $hex) or "cancel"
 //   font dialog                      "ok NAME" or "ok NAME,SIZE" or "cancel"
@@ -57,6 +58,8 @@ public:
         QString Text;
         int Type = 0;        // MessageDlg: the dialog type
         uint32_t Buttons = 0; // MessageDlg: the button mask
+        QString Folder;      // file dialogs: the folder they start in
+        QString FileName;    // file dialogs: the name proposed
     };
     std::vector<Prompt> Prompts;
     // ShowMessage texts, in order.

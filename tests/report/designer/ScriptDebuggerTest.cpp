@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -801,7 +802,11 @@ TEST_F(ScriptDebugger, ScriptFilesFollowTheLanguage)
                 {"ZuvivUradur", 4, "vb"},   {"Other", 5, ""}};
     for (const auto& row : rows) {
         report.ScriptLanguage = QString::fromLatin1(row.language);
-        ui = DebugUser({QStringLiteral("ok ") + path, QStringLiteral("ok ") + path});
+        // The file saved before is replaced after a yes.
+        QStringList answers{QStringLiteral("ok ") + path};
+        if (QFileInfo::exists(path))
+            answers << QStringLiteral("mrYes");
+        ui = DebugUser(answers << QStringLiteral("ok ") + path);
         ReportServices::SetUi(&ui);
         form->SaveScriptBClick();
         form->CodeWindow()->SetLines({QStringLiteral("changed")});

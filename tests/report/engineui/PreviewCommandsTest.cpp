@@ -24,6 +24,7 @@
 #include "report/model/rpClass_services.h"
 #include "report/model/rpRes.h"
 #include "report/script/ScriptedUi.h"
+#include "report/script/ui/QtUiService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,14 +33,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -418,41 +423,106 @@ TEST(PreviewCommands, AFileTheSaveDialogDidNotAskAboutIsReplacedOnlyAfterAYes)
 {
     // "Сохранить" writes the shown pages under the chosen name with ".zp3" in place of its last
     // extension: "архив 17.03.24" is written as "архив 17.03.zp3". The dialog asked about the
-    // name typed, so another report kept under the name written is replaced only after a yes.
+    // name typed, so another report kept under the name written is replaced only after a yes;
+    // a name typed as written is asked about by the dialog itself, whose "Нет" shows it again.
     const struct {
         const char* typed;
-        const char* answer; // to the question, when one is asked
-        int pagesAfter;     // of the file under the name written
+        QStringList answers; // to the questions, and the dialog shown again
+        int pagesAfter;      // of the file under the name written
     } cases[] = {
-        {"архив 17.03.24", "mrNo", 1},
-        {"архив 17.03.24", "mrYes", 2},
-        {"архив 17.03.zp3", nullptr, 2}, // the dialog's own question covered it
+        {"архив 17.03.24", {QStringLiteral("mrNo")}, 1},
+        {"архив 17.03.24", {QStringLiteral("mrYes")}, 2},
+        {"архив 17.03.zp3", {QStringLiteral("mrYes")}, 2},
+        {"архив 17.03.zp3", {QStringLiteral("mrNo"), QStringLiteral("cancel")}, 1},
     };
     for (const auto& step : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(step.typed), QLatin1String(step.answer)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(step.typed), step.answers.join(u' ')).toStdString());
         QTemporaryDir dir;
         const QString written = dir.filePath(QStringLiteral("архив 17.03.zp3"));
         ASSERT_TRUE(QFile::copy(kEngineData + QStringLiteral("zp3/a3.zp3"), written));
-        QStringList answers{QStringLiteral("ok ") + dir.filePath(QString::fromUtf8(step.typed))};
-        if (step.answer != nullptr)
-            answers << QLatin1String(step.answer);
-        UiScope user(answers);
+        UiScope user(QStringList{QStringLiteral("ok ") + dir.filePath(QString::fromUtf8(step.typed))} + step.answers);
         ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
         shown.form.Button(QStringLiteral("SaveB"))->trigger();
+        EXPECT_EQ(user.ui.AnswersLeft(), 0);
         QStringList questions;
         for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
             if (prompt.Kind == QLatin1String("MessageDlg"))
-                questions << prompt.Text;
+                questions << QStringLiteral("%1 %2").arg(prompt.Text).arg(prompt.Buttons == UiButtons({mbYes, mbNo}));
         }
-        if (step.answer != nullptr)
-            EXPECT_EQ(questions.join(u'\n').toStdString(),
-                      FormatResource(GetResourcesInstance().Get(u"enZp3FileExists"), {Variant(written)}).toStdString());
-        else
-            EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+        EXPECT_EQ(questions.join(u'\n').toStdString(),
+                  QStringLiteral("Файл «%1» уже существует. Заменить его? 1").arg(written).toStdString());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("архив 17.03.zp3")});
         ShownFile reopened(written);
         EXPECT_EQ(reopened.form.PreviewControl()->PageCount(), step.pagesAfter);
     }
+}
+
+// The save dialog the user really sees, Qt's, through the program's service: Qt's own question
+// before a replace is English and takes Yes for Enter. The question is the program's, in
+// Russian, with "Нет" the default, so Enter keeps the file, and the dialog comes back on the
+// name chosen; it starts in the program's folder for files, not the working folder.
+TEST(PreviewCommands, TheQtSaveDialogAsksInRussianAndEnterKeepsTheFile)
+{
+    EngineUi::init();
+    QtUiService qt;
+    ReportServices::SetUi(&qt);
+    QTemporaryDir dir;
+    ReportServices::ForgetSaveFolder();
+    ReportServices::SetFirstSaveFolder([&dir] { return dir.path(); });
+    struct Restore {
+        ~Restore()
+        {
+            ReportServices::SetFirstSaveFolder(nullptr);
+            ReportServices::ForgetSaveFolder();
+            ReportServices::SetUi(nullptr);
+        }
+    } restore;
+    const QString existing = dir.filePath(QStringLiteral("архив.zp3"));
+    ASSERT_TRUE(QFile::copy(kEngineData + QStringLiteral("zp3/a3.zp3"), existing));
+    QFile before(existing);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    ShownFile shown(kEngineData + QStringLiteral("zp3/two-pages.zp3"));
+
+    QStringList seen;
+    int fileDialogs = 0;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal); files != nullptr && files->isVisible()) {
+            if (fileDialogs++ == 0) {
+                seen << QStringLiteral("dialog in ") + files->directory().absolutePath();
+                files->selectFile(existing);
+                // The dialog's save button, once this tick of the user is over: a question it
+                // opens is met by the next tick.
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            } else {
+                seen << QStringLiteral("again on ") + files->selectedFiles().value(0);
+                QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->isVisible()) {
+            seen << QStringLiteral("asked %1, default %2")
+                        .arg(box->text(), box->defaultButton() != nullptr ? box->defaultButton()->text() : QString());
+            QMetaObject::invokeMethod(
+                box, [box] { QTest::keyClick(box, Qt::Key_Return); }, Qt::QueuedConnection);
+        }
+    });
+    user.start();
+    shown.form.Button(QStringLiteral("SaveB"))->trigger();
+    user.stop();
+
+    ASSERT_EQ(seen.size(), 3) << seen.join(u'\n').toStdString();
+    EXPECT_EQ(seen[0].toStdString(), (QStringLiteral("dialog in ") + dir.path()).toStdString());
+    EXPECT_TRUE(seen[1].startsWith(QStringLiteral("asked Файл «%1» уже существует. Заменить его?, default ").arg(existing)))
+        << seen[1].toStdString();
+    // The button's text is Qt's ("&No", "&Нет" with Qt's Russian texts installed).
+    EXPECT_TRUE(seen[1].endsWith(QStringLiteral("No")) || seen[1].endsWith(QStringLiteral("Нет"))) << seen[1].toStdString();
+    EXPECT_EQ(seen[2].toStdString(), (QStringLiteral("again on ") + existing).toStdString());
+    QFile after(existing);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 // --- the mark of a found text ------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include "report/script/ui/ScriptControls.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -1026,6 +1025,10 @@ void TrpPreview::Export(TrpCustomExportFilter* filter)
     if (running_ || PreviewPages() == nullptr || filter == nullptr)
         return;
     PreviewPages()->CurPreviewPage = pageNo_;
+    // The file chosen and the title taken from this report are this export's: the next one, of
+    // another report maybe, proposes its own (it proposed the first one's file, and wrote over
+    // it with the first one's title).
+    const ScopeGuard giveBack(filter->KeepExportChoices());
     bool exported = false;
     {
         const ScopeGuard unlock([this] { Unlock(); });
@@ -1046,7 +1049,10 @@ void TrpPreview::SaveToFile()
     dialog.Filter = Res(u"clZP3files") + QStringLiteral(" (*.zp3)");
     dialog.DefaultExt = QStringLiteral("zp3");
     dialog.OverwritePrompt = true;
-    if (!ReportServices::Ui().SaveFileDialog(dialog))
+    // The pages saved are those of the report shown: its name is proposed.
+    if (const QString base = Report() != nullptr ? ReportFileBaseName(*Report()) : QString(); !base.isEmpty())
+        dialog.FileName = base + QStringLiteral(".zp3");
+    if (!ReportServices::ChooseSaveFile(dialog))
         return;
     workspace_->Repaint();
     QString name = dialog.FileName;
@@ -1058,9 +1064,7 @@ void TrpPreview::SaveToFile()
     // 17.03.24" is written as "Архив 17.03.zp3"), and that one is replaced only when the user
     // says so.
     if (name != dialog.FileName && QFileInfo::exists(name)
-        && ConfirmMessageBox(FormatResource(Res(u"enZp3FileExists"), {Variant(QDir::toNativeSeparators(name))}),
-                             UiButtons({mbYes, mbNo}))
-               != mrYes)
+        && ReportServices::Ui().ConfirmOverwrite(dialog.Title, name) != mrYes)
         return;
     SaveToFile(name);
 }

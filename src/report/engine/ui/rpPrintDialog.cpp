@@ -405,9 +405,17 @@ bool TrpPrintDialog::FormHide(bool ok)
         dialog.Filter = Text(u"prPdfFilter");
         dialog.DefaultExt = QStringLiteral("pdf");
         dialog.OverwritePrompt = true;
-        if (ReportServices::Ui().SaveFileDialog(dialog)) {
+        // The file holds the report printed: its name is proposed.
+        if (const QString base = AReport != nullptr ? ReportFileBaseName(*AReport) : QString(); !base.isEmpty())
+            dialog.FileName = base + QStringLiteral(".pdf");
+        if (ReportServices::ChooseSaveFile(dialog)) {
             const QFileInfo chosen(dialog.FileName);
             fileName = chosen.path() + u'/' + chosen.completeBaseName() + QStringLiteral(".pdf");
+            // The dialog asked about the name chosen; the file printed to may be another one
+            // ("отчет 17.03.24" prints into "отчет 17.03.pdf"), replaced only when the user says so.
+            if (fileName != dialog.FileName && QFileInfo::exists(fileName)
+                && ReportServices::Ui().ConfirmOverwrite(dialog.Title, fileName) != mrYes)
+                ok = false;
         } else {
             ok = false;
         }

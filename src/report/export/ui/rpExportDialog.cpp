@@ -4,13 +4,13 @@
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpUtils.h"
 #include "report/script/ScriptDialogs.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,33 +40,12 @@ bool Guard(const std::function<void()>& body)
     return done;
 }
 
-namespace {
-
-// A report's name as the name of a file: the characters no file name may hold (a folder
-// separator, the ones Windows refuses, control characters) become "_", and the blanks and dots
-// that would end it are dropped.
-QString AsFileName(const QString& name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name)
-        result += c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
-    result = result.trimmed();
-    while (result.endsWith(u'.'))
-        result.chop(1);
-    return result.trimmed();
-}
-
-} // namespace
-
 QString ProposedFileName(const TrpCustomExportFilter& filter)
 {
     if (!filter.FileName.isEmpty() || filter.SlaveExport || filter.Report == nullptr)
         return filter.FileName;
-    QString base = QFileInfo(QString(filter.Report->FileName()).replace(u'\\', u'/')).completeBaseName();
     // A report that was never a file (a device report) is proposed under its name.
-    if (base.isEmpty())
-        base = AsFileName(filter.Report->ReportOptions().Name);
+    const QString base = ReportFileBaseName(*filter.Report);
     return base.isEmpty() ? QString() : base + filter.DefaultExt;
 }
 
@@ -87,7 +66,7 @@ bool ChooseFile(TrpCustomExportFilter& filter, const char16_t* filterKey, const 
     save.InitialDir = filter.DefaultPath;
     save.FileName = proposed;
     save.OverwritePrompt = filter.OverwritePrompt;
-    if (!ReportServices::Ui().SaveFileDialog(save))
+    if (!ReportServices::ChooseSaveFile(save))
         return false;
     filter.FileName = save.FileName;
     return true;

@@ -167,7 +167,9 @@ bool QtUiService::FileDialog(QWidget* parent, UiFileDialog& dialog, bool save)
     files.setFileMode(save ? QFileDialog::AnyFile
                            : dialog.MultiSelect ? QFileDialog::ExistingFiles
                                                 : (dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    files.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+    // Qt's own question would be in English and take Yes for Enter: the callers ask ours
+    // (ReportServices::SaveWithOverwritePrompt).
+    files.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!dialog.DefaultExt.isEmpty())
         files.setDefaultSuffix(dialog.DefaultExt);
     const QStringList filters = dialog.Filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -183,6 +185,17 @@ bool QtUiService::FileDialog(QWidget* parent, UiFileDialog& dialog, bool save)
     if (dialog.FilterIndex <= 0)
         dialog.FilterIndex = 1;
     return true;
+}
+
+int QtUiService::ConfirmOverwrite(QWidget* parent, const QString& caption, const QString& fileName)
+{
+    return MessageBox(parent, caption, ReportServices::OverwriteQuestion(fileName), UiMessageType::Confirmation,
+                      UiButtons({mbYes, mbNo}), mrNo);
+}
+
+int QtUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)
+{
+    return ConfirmOverwrite(ActiveWindow(), caption, fileName);
 }
 
 bool QtUiService::OpenFileDialog(UiFileDialog& dialog)

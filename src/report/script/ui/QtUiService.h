@@ -17,6 +17,7 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool OpenFileDialog(UiFileDialog& dialog) override;
     bool SaveFileDialog(UiFileDialog& dialog) override;
+    int ConfirmOverwrite(const QString& caption, const QString& fileName) override;
     bool SelectFolder(const QString& title, QString& folder) override;
     bool ColorDialog(uint32_t& rgb) override;
     bool FontDialog(UiFont& font) override;
@@ -30,7 +31,10 @@ public:
     // (mrNone: the first).
     static int MessageBox(QWidget* parent, const QString& caption, const QString& text, UiMessageType type,
                           uint32_t buttons, int defaultResult = mrNone);
+    // One showing of a file dialog; a save asks nothing about a file that exists (the callers
+    // ask ConfirmOverwrite through ReportServices::SaveWithOverwritePrompt).
     static bool FileDialog(QWidget* parent, UiFileDialog& dialog, bool save);
+    static int ConfirmOverwrite(QWidget* parent, const QString& caption, const QString& fileName);
     // Shows a dialog modally (exec) and answers its result.
     static int Exec(QDialog& dialog);
     // The family name a font dialog hands back. A font the system lacks (a report's "Arial"
