@@ -217,8 +217,9 @@ int main(int argc, char** argv)
     // The goal is set against the plain window: any window that shows text pays Qt's font set-up,
     // which the bare window never does.
     std::printf("a plain Qt window with a menu bar, labels and a console: %.3f s, ratio=%.2f to bare; "
-                "daxconfig to it: ratio=%.2f (goal <= 1.3)\n",
-                Median(plainTime), Median(plainTime) / Median(bareTime), Median(oursTime) / Median(plainTime));
+                "daxconfig to it: ratio=%.2f (goal <= 1.3); cpu plain=%.3f s, daxconfig to it: ratio=%.2f\n",
+                Median(plainTime), Median(plainTime) / Median(bareTime), Median(oursTime) / Median(plainTime),
+                Median(plainCpu), Median(oursCpu) / Median(plainCpu));
     std::printf("for scale, the bare window with one label: %.3f s, ratio=%.2f to bare\n", Median(labelTime),
                 Median(labelTime) / Median(bareTime));
     xcb_disconnect(x);

@@ -97,7 +97,9 @@ TEST(ProgramStart, OpensTheDemoChannelReadsThePageShownAndEndsCleanly)
         EXPECT_EQ(line.find("window shown"), std::string::npos) << line;
         EXPECT_EQ(line.find("no progress"), std::string::npos) << line;
     }
+    // The page shown at start-up holds a heat system's current values.
     EXPECT_GT(read, 0) << driver;
+    EXPECT_NE(driver.find("Current = "), std::string::npos) << driver;
     EXPECT_EQ(lines.back(), "closing") << driver;
 
     // The instrument was asked for registers (function 3), as the page's read does.

@@ -94,7 +94,7 @@ private:
             return;
         // A window the run did not ask for: named, and the run ends with it.
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window_ || !top->isVisible() || !top->isWindow() || top->inherits("QMenu"))
+            if (top->inherits("TMainForm") || !top->isVisible() || !top->isWindow() || top->inherits("QMenu"))
                 continue;
             if (top->inherits("QToolTip") || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup)
                 continue;
