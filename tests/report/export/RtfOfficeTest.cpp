@@ -118,6 +118,54 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
     }
 }
 
+// Metafiles read by LibreOffice: the RTF export's EMF pictures of the graphics fixture (its
+// three picture views' bitmaps come out as images of the PDF, its memos as text), and the
+// picture files the HTML export writes as EMF and as WMF (each one's bitmap an image of its PDF).
+TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/graphics.zi3", "--csv", "Rows=" + data + "/graphics.csv", "--out", path("g.zp3")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("g.zp3"), "--format", "rtf", "--pages", "1", "--set", "PictureType=gpEMF", "--out",
+                      path("emf.rtf")})
+                  .status,
+              0);
+    std::vector<std::string> files = {path("emf.rtf")};
+    for (const char* type : {"gpEMF", "gpWMF"}) {
+        const std::string html = path(type) + std::string(".html");
+        const auto run = Rptool({"export", path("g.zp3"), "--format", "html", "--pages", "1", "--set",
+                                 std::string("PictureType=") + type, "--out", html});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QString extension = type == std::string("gpEMF") ? QStringLiteral("*.emf") : QStringLiteral("*.wmf");
+        const QStringList pictures =
+            QDir(QString::fromStdString(path(type)) + QStringLiteral(".files")).entryList({extension}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(pictures.isEmpty()) << type;
+        // Named apart: LibreOffice names each PDF after its file.
+        const std::string copy = path(type) + "-picture" + extension.mid(1).toStdString();
+        ASSERT_TRUE(QFile::copy(QDir(QString::fromStdString(path(type)) + QStringLiteral(".files")).filePath(pictures.front()),
+                                QString::fromStdString(copy)));
+        files.push_back(copy);
+    }
+    const auto pdf = Convert(folder, "pdf", path("pdf"), files);
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    const auto images = [&](const std::string& file) {
+        std::string list;
+        EXPECT_EQ(testsupport::RunCommand("pdfimages -list '" + file + "'", list), 0) << list;
+        // Two heading lines, then one line per image.
+        return std::max<qsizetype>(0, QByteArray::fromStdString(list).trimmed().split('\n').size() - 2);
+    };
+    EXPECT_GE(images(path("pdf/emf.pdf")), 3);
+    std::string text;
+    ASSERT_EQ(testsupport::RunCommand("pdftotext '" + path("pdf/emf.pdf") + "' -", text), 0);
+    EXPECT_NE(text.find("Графика"), std::string::npos) << text;
+    for (size_t i = 1; i < files.size(); ++i) {
+        const std::string produced = path("pdf") + "/" + QFileInfo(QString::fromStdString(files[i])).completeBaseName().toStdString() + ".pdf";
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(images(produced), 1);
+    }
+}
+
 // A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
 // as page cells (hfText), and as each section's own header and footer (hfPrint).
 TEST(RtfOffice, EveryReportPageIsOneSheetWithItsFooterAtTheBottom)
