@@ -119,8 +119,8 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
 }
 
 // Metafiles read by LibreOffice: the RTF export's EMF pictures of the graphics fixture (its
-// three picture views' bitmaps come out as images of the PDF, its memos as text), and the
-// picture files the HTML export writes as EMF and as WMF (each one's bitmap an image of its PDF).
+// three picture views' bitmaps come out as images of the PDF, its memos as text), and the HTML
+// export's picture files written as EMF and as WMF (every file's bitmap an image of the PDF).
 TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
 {
     QTemporaryDir folder;
@@ -132,20 +132,17 @@ TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
                   .status,
               0);
     std::vector<std::string> files = {path("emf.rtf")};
-    for (const char* type : {"gpEMF", "gpWMF"}) {
-        const std::string html = path(type) + std::string(".html");
+    qsizetype pictureFiles[2] = {0, 0};
+    const char* const types[2] = {"gpEMF", "gpWMF"};
+    for (int i = 0; i < 2; ++i) {
         const auto run = Rptool({"export", path("g.zp3"), "--format", "html", "--pages", "1", "--set",
-                                 std::string("PictureType=") + type, "--out", html});
+                                 std::string("PictureType=") + types[i], "--out", path(types[i]) + ".html"});
         ASSERT_EQ(run.status, 0) << run.err;
-        const QString extension = type == std::string("gpEMF") ? QStringLiteral("*.emf") : QStringLiteral("*.wmf");
-        const QStringList pictures =
-            QDir(QString::fromStdString(path(type)) + QStringLiteral(".files")).entryList({extension}, QDir::Files, QDir::Name);
-        ASSERT_FALSE(pictures.isEmpty()) << type;
-        // Named apart: LibreOffice names each PDF after its file.
-        const std::string copy = path(type) + "-picture" + extension.mid(1).toStdString();
-        ASSERT_TRUE(QFile::copy(QDir(QString::fromStdString(path(type)) + QStringLiteral(".files")).filePath(pictures.front()),
-                                QString::fromStdString(copy)));
-        files.push_back(copy);
+        pictureFiles[i] = QDir(QString::fromStdString(path(types[i])) + QStringLiteral(".files"))
+                              .entryList({i == 0 ? QStringLiteral("*.emf") : QStringLiteral("*.wmf")}, QDir::Files)
+                              .size();
+        EXPECT_GE(pictureFiles[i], 9) << types[i];
+        files.push_back(path(types[i]) + ".html");
     }
     const auto pdf = Convert(folder, "pdf", path("pdf"), files);
     ASSERT_EQ(pdf.status, 0) << pdf.output;
@@ -159,11 +156,8 @@ TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
     std::string text;
     ASSERT_EQ(testsupport::RunCommand("pdftotext '" + path("pdf/emf.pdf") + "' -", text), 0);
     EXPECT_NE(text.find("Графика"), std::string::npos) << text;
-    for (size_t i = 1; i < files.size(); ++i) {
-        const std::string produced = path("pdf") + "/" + QFileInfo(QString::fromStdString(files[i])).completeBaseName().toStdString() + ".pdf";
-        SCOPED_TRACE(files[i]);
-        EXPECT_EQ(images(produced), 1);
-    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(images(path("pdf/") + types[i] + ".pdf"), pictureFiles[i]) << types[i];
 }
 
 // A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
