@@ -254,7 +254,8 @@ TEST_P(MetafileWriter, ShapesAndTextsReachIndependentReaders)
         EXPECT_TRUE(HasColour(read, 0, 0, 255));
         EXPECT_TRUE(HasColour(read, 255, 255, 0));
         // libwmf does not clip; libemf2svg does.
-        if (name == emfName)
+        if (name == emfName) {
             EXPECT_TRUE(read.svg.contains(QStringLiteral("clip-path")));
+        }
     }
 }
