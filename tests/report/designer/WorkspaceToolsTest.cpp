@@ -1,7 +1,7 @@
 // The designer's tools and page guides in the designer window's workspace, after the program's
 // own start-up, each tool chosen with its button and driven by real mouse events: the zoom
 // tool's rectangle and click steps, the text tool, the format painter, the hand and a guide
-// dragged along the page.
+// dragged along the page; and what the status bar shows while a group is scaled.
 #include "DesignerWindowFixture.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -280,6 +280,33 @@ TEST_F(WorkspaceTools, GuidesMoveByGridStepsAndGoPastTheEdge)
         EXPECT_EQ(form->SelectedObjects().size(), 1u);
         EXPECT_EQ(form->SelectedObjects().front().data(), page) << "a guide drag selects nothing";
     }
+}
+
+// Scaling two memos by the handle of the right one: the status bar shows the group's size as
+// scaled so far (in the designer's units, centimetres) and the factors in percent.
+TEST_F(WorkspaceTools, ScalingShowsTheSizeAndTheFactors)
+{
+    auto* right = new TrpMemoView(band);
+    right->SetName(QStringLiteral("Right"));
+    right->SetBounds(80 * kMm, 10 * kMm, 30 * kMm, 8 * kMm);
+    Open();
+    form->SelectedObjects().clear();
+    form->SelectedObjects().emplace_back(memo);
+    form->SelectedObjects().emplace_back(right);
+    form->SelectionChanged(nullptr);
+    QApplication::processEvents();
+    DesignerInput input(*Workspace());
+    const QPointF handle(right->AbsLeft() + right->Width(), right->AbsTop() + right->Height());
+    input.Move(handle);
+    ASSERT_EQ(Workspace()->Mode(), TrpDesignerWorkspace::dmScale);
+    input.Press(handle);
+    // Nine grid steps wider (90 to 99 mm) and two higher (8 to 10 mm).
+    input.DragTo(handle + QPointF(9.4 * kMm, 2.4 * kMm));
+    EXPECT_EQ(form->Coord(1), QStringLiteral("9.90; 1.00"));
+    EXPECT_EQ(form->Coord(3), QStringLiteral("%110.00; %125.00"));
+    input.Release(handle + QPointF(9.4 * kMm, 2.4 * kMm));
+    EXPECT_NEAR(right->Width(), 30 * 1.1 * kMm, 1e-6);
+    EXPECT_NEAR(right->Height(), 10 * kMm, 1e-6);
 }
 
 } // namespace
