@@ -317,7 +317,8 @@ TEST(HelpPages, TopicsMapToPagesOfTheFolder)
     EXPECT_EQ(opened.front().toLocalFile(), QDir(folder.path()).canonicalPath() + QStringLiteral("/help/introduction.htm"));
     // Another help file, a way out of the folder, a page the folder lacks: nothing is opened.
     for (const char* path : {"Other.chm::/introduction.htm", "DaxConfigurator.chm::/../secret.htm",
-                             "DaxConfigurator.chm::/a/b.htm", "DaxConfigurator.chm::/", "DaxConfigurator.chm::/none.htm"})
+                             "DaxConfigurator.chm::/a/b.htm", "DaxConfigurator.chm::/",
+                             "DaxConfigurator.chm::/none.htm"})
         EXPECT_FALSE(viewer->ShowTopic(QString::fromUtf8(path))) << path;
     EXPECT_EQ(opened.size(), 1u);
 

@@ -2103,7 +2103,8 @@ public:
     // options, file), one an item; empty when it did not reach the back end.
     QStringList JobArguments(const QString& job) const
     {
-        const QString file = scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(job.section(u' ', 0, 0).section(u'-', -1));
+        const QString id = job.section(u' ', 0, 0).section(u'-', -1);
+        const QString file = scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id);
         QFile arguments(file);
         if (!testsupport::WaitForFile(file) || !arguments.open(QIODevice::ReadOnly))
             return {};

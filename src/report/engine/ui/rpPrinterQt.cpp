@@ -155,7 +155,8 @@ int32_t SlotBinCode(const QByteArray& keyword, const std::vector<TrpPrinterItem>
     }
     int32_t code = kFirstOwnBin + static_cast<int32_t>(hash % kOwnBins);
     const auto used = [&taken](int32_t candidate) {
-        return std::any_of(taken.begin(), taken.end(), [candidate](const TrpPrinterItem& bin) { return bin.Code == candidate; });
+        return std::any_of(taken.begin(), taken.end(),
+                           [candidate](const TrpPrinterItem& bin) { return bin.Code == candidate; });
     };
     while (used(code))
         code = code + 1 < kFirstOwnBin + kOwnBins ? code + 1 : kFirstOwnBin;

@@ -1,9 +1,11 @@
 #pragma once
 
 // A printer of the system through Qt's printing support (CUPS queues): its papers, resolution
-// and margins from the queue, its bins from the trays of the queue's description, and the sheets of a job drawn on a QPrinter. The paper
-// corner is the origin of each sheet; the canvas is moved by the unprintable margins so that
-// drawing measures from the printable corner, as callers of a printer expect.
+// and margins from the queue, its bins from the trays of the queue's description, and the
+// sheets of a job drawn on a QPrinter. The paper corner is the origin of each sheet; the canvas
+// is moved by the unprintable margins so that drawing measures from the printable corner, as
+// callers of a printer expect. Where the tray changes between sheets, the sheets that follow
+// are a job of their own (CUPS takes a tray per job).
 //
 // A job is drawn into a spool file of its own and handed on only when it ends: to the queue,
 // whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or
