@@ -4,6 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 #   - a header of a library it does not link (a nested ui/ or qt/ library from its parent,
 #     a library beside it or above it),
 #   - anything by a "../" path past its include roots,
+#   - a header by a path with a folder that starts from the file's own folder ("ui/X.h" in
+#     report/engine reaches report/engine/ui/X.h past the include roots, as "../" would),
 #   - a header of a Qt module it does not link, spelled either way (<QtWidgets/QWidget> or
 #     <QWidget>); a core library links none.
 #
@@ -84,12 +86,21 @@ foreach(manifest IN LISTS MANIFESTS)
     if(relative MATCHES "^\\.\\./")
       set(relative ${file})
     endif()
+    get_filename_component(own_folder ${file} DIRECTORY)
     math(EXPR checked "${checked} + 1")
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*" "" target "${line}")
       # The included name with its brackets or quotes, without what follows (a comment).
       string(REGEX MATCH "^[<\"][^>\"]*[>\"]" target "${target}")
+      # The compiler looks beside the including file first: a nested library's header reached
+      # from its parent's folder ("ui/X.h") would pass for a header of no library.
+      set(beside FALSE)
+      if(target MATCHES "^\"([^\"]*/[^\"]*)\"" AND NOT own_folder STREQUAL SOURCE_DIR)
+        if(EXISTS "${own_folder}/${CMAKE_MATCH_1}")
+          set(beside TRUE)
+        endif()
+      endif()
       if(target MATCHES "^[\"<]\\.\\./" OR target MATCHES "/\\.\\./")
         list(APPEND faults "${relative}: ${line}: includes go through the include roots, not \"../\"")
       elseif(target MATCHES "^<(Qt[A-Za-z0-9]*)/" OR target MATCHES "^<([Qq][A-Za-z0-9_]*(\\.h)?)>$")
@@ -109,6 +120,8 @@ foreach(manifest IN LISTS MANIFESTS)
         elseif(module AND NOT module IN_LIST QT_MODULES)
           list(APPEND faults "${relative}: ${line}: a header of Qt ${module}, which ${FOLDER} does not link")
         endif()
+      elseif(beside)
+        list(APPEND faults "${relative}: ${line}: includes go through the include roots, not the file's own folder")
       elseif(target MATCHES "^\"([^\"]*)/[^/\"]*\"")
         # A header under a library's folder: the longest library folder it lies in.
         set(path ${CMAKE_MATCH_1})
@@ -138,5 +151,5 @@ endif()
 if(STAMP)
   file(TOUCH ${STAMP})
 else()
-  message(STATUS "${checked} sources checked: no header of a library or Qt module they do not link, no \"../\"")
+  message(STATUS "${checked} sources checked: no header of a library or Qt module they do not link, no \"../\", no path from their own folder")
 endif()

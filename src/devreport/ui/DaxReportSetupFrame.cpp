@@ -3,6 +3,7 @@
 
 #include "controls/ControlHelpers.h"
 #include "report/core/DateValues.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpFontResolver.h"
 
@@ -224,18 +225,6 @@ void PlacePicker(QDateEdit* picker, const ReportPeriodRules::Picker& state)
 
 double PickerDate(const QDateEdit* picker) { return QDateToDateValue(picker->date()); }
 
-// Sets a flag for a scope and clears it on every way out.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 // A failure in a button's handler is shown to the user, not thrown through the event loop.
 void RunGuarded(const std::function<void()>& body)
 {
@@ -400,7 +389,7 @@ void TReportSetupForm::ReportChange(QObject* sender)
         return;
     if (sender == ReportType)
         ScanArchiveDateRange();
-    BusyScope busy(reportChangeBusy_);
+    const auto busy = SetForScope(reportChangeBusy_, true);
 
     const int32_t kind = ReportType->currentIndex();
     const ReportPeriodRules::Shown shown = ReportPeriodRules::ControlsShown(kind);

@@ -1,5 +1,6 @@
 #include "rpDesgnCtrls.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/engine/rpPictureCache.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_bands.h"
@@ -156,19 +157,12 @@ void TrpUndoBuffer::Restore(TrpComponent* component, const QByteArray& snapshot)
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     auto* report = dynamic_cast<TrpReport*>(component);
-    struct ReloadingFlag {
-        TrpReport* report;
-        explicit ReloadingFlag(TrpReport* r) : report(r)
-        {
-            if (report != nullptr)
-                report->Reloading = true;
-        }
-        ~ReloadingFlag()
-        {
-            if (report != nullptr)
-                report->Reloading = false;
-        }
-    } reloading(report);
+    if (report != nullptr)
+        report->Reloading = true;
+    const ScopeGuard reloading([report] {
+        if (report != nullptr)
+            report->Reloading = false;
+    });
     component->LoadFromStream(stream);
     if (pictureCache_ != nullptr)
         for (TrpPictureView* view : PictureViews(component))
@@ -306,13 +300,7 @@ void TrpClipboard::Paste()
     TrpPictureCache carried;
     if (data != nullptr)
         ReadCarriedPictures(*data, carried);
-    TrpPictureCache* own = pictureCache_;
-    pictureCache_ = &carried;
-    struct Restore {
-        TrpPictureCache*& cache;
-        TrpPictureCache* own;
-        ~Restore() { cache = own; }
-    } restore{pictureCache_, own};
+    const auto carriedPictures = SetForScope(pictureCache_, &carried);
     PasteText(data != nullptr ? data->text() : QString());
 }
 

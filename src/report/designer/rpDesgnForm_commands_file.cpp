@@ -9,6 +9,7 @@
 #include "rpScriptTemplates.h"
 #include "rpSynMemo.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_bands.h"
@@ -24,23 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Puts the engine's silent mode back whatever way the load ends.
-class SilentModeOff {
-public:
-    explicit SilentModeOff(TrpReport& report)
-        : options_(report.EngineOptions()), saved_(report.EngineOptions().NewSilentMode)
-    {
-        options_.SetSilentMode(false);
-    }
-    ~SilentModeOff() { options_.NewSilentMode = saved_; }
-    SilentModeOff(const SilentModeOff&) = delete;
-    SilentModeOff& operator=(const SilentModeOff&) = delete;
-
-private:
-    TrpEngineOptions& options_;
-    TrpSilentMode saved_;
-};
 
 // An empty report: the data page and one report page.
 void MakeEmptyReport(TrpReport& report)
@@ -75,7 +59,9 @@ double NewBandHeight(TrpDesignerUnits units)
 void TrpDesignerForm::LoadFile(const QString& fileName, bool useOnLoadEvent)
 {
     TrpReport* report = Report();
-    const SilentModeOff silent(*report);
+    // Messages while loading are shown, whatever the report's own silent mode; it comes back
+    // however the load ends.
+    const auto silent = SetForScope(report->EngineOptions().NewSilentMode, simMessageBoxes);
     TrpDesigner* component = CurrentDesignerComponent();
     // Cancel at the question leaves the window exactly as it was: nothing is reloaded.
     const auto saveQuestionAllows = [&] {
@@ -173,14 +159,9 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
             // The report takes the new name only once the file is written: a name it could not
             // be written under (a folder the user may not write) would have the next Save fail
             // there again instead of writing the file the report came from.
-            const bool compressed = report->ReportOptions().Compressed;
-            report->ReportOptions().Compressed = false;
-            try {
-                report->SaveToFile(dialog.FileName);
-            } catch (...) {
-                report->ReportOptions().Compressed = compressed;
-                throw;
-            }
+            auto compressed = SetForScope(report->ReportOptions().Compressed, false);
+            report->SaveToFile(dialog.FileName);
+            compressed.Dismiss();
             report->SetFileName(dialog.FileName);
         }
     } else {

@@ -8,6 +8,7 @@
 #include "rpSynMemo.h"
 #include "rpWatchForm.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
@@ -38,13 +39,9 @@ void TrpDesignerForm::PreviewCmdExecute()
         for (TrpComponent* object : report->AllObjects())
             object->SetDesigning(true);
     };
-    bool prepared = false;
-    try {
-        prepared = report->PrepareScript();
-    } catch (...) {
-        backToDesign();
-        throw;
-    }
+    auto failed = ScopeGuard(backToDesign);
+    const bool prepared = report->PrepareScript();
+    failed.Dismiss();
     if (!prepared) {
         // The script page with the caret at the error and the script's message.
         const QString errorPos = report->Script().ErrorPos;

@@ -13,6 +13,7 @@
 #include "rpWatchForm.h"
 
 #include "report/core/InputFiles.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_expressioncache.h"
 #include "report/model/rpClass_report.h"
@@ -445,21 +446,16 @@ void TrpDesignerForm::RunScriptBClick(const QString& button)
     FScriptFirstTime = true;
     const QPointer<TrpDesignerForm> self(this);
     const QPointer<TrpReport> report(Report());
-    struct RunEnd {
-        QPointer<TrpDesignerForm> form;
-        QPointer<TrpReport> report;
-        ~RunEnd()
-        {
-            if (report != nullptr)
-                report->Script().SetOnRunLine({});
-            if (form == nullptr)
-                return;
-            form->FScriptRunning = false;
-            form->FScriptStopped = false;
-            form->FCodeWindow->DeleteF4BreakPoints();
-            form->FCodeWindow->SetActiveLine(-1);
-        }
-    } end{self, report};
+    const ScopeGuard end([self, report] {
+        if (report != nullptr)
+            report->Script().SetOnRunLine({});
+        if (self == nullptr)
+            return;
+        self->FScriptRunning = false;
+        self->FScriptStopped = false;
+        self->FCodeWindow->DeleteF4BreakPoints();
+        self->FCodeWindow->SetActiveLine(-1);
+    });
     RunPreview();
 }
 

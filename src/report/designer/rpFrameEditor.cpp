@@ -4,6 +4,7 @@
 #include "rpDesgnCtrls.h"
 #include "rpDsgnImages.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
@@ -180,10 +181,7 @@ void TrpFrameEditorForm::Run(int tag, int value)
 void TrpFrameEditorForm::BClick(int tag, int value)
 {
     // Whatever happens, the controls show the frame again afterwards (a refused width too).
-    struct Refresh {
-        TrpFrameEditorForm* form;
-        ~Refresh() { form->UpdateControls(); }
-    } refresh{this};
+    const ScopeGuard refresh([this] { UpdateControls(); });
     static const TrpFrameType kSides[] = {ftTop, ftBottom, ftLeft, ftRight};
     switch (tag) {
     case 1:

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "report/core/Conversions.h"
 #include "report/core/NumberText.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpOrientationPicture.h"
@@ -324,10 +325,7 @@ void TrpPageEditorForm::Hiding(int result)
 void TrpPageEditorForm::FormShow()
 {
     FUpdating = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{FUpdating};
+    const ScopeGuard clear([this] { FUpdating = false; });
 
     static const char16_t* const kUnitNames[] = {u"uCm", u"uInch", u"uPix", u"uChar"};
     for (QLabel* unit : UnitL)

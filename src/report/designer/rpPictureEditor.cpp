@@ -3,6 +3,7 @@
 #include "rpDsgnImages.h"
 
 #include "platform/Exceptions.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
@@ -174,15 +175,10 @@ void TrpPictureEditorForm::LoadBClick()
                                               QStringLiteral("*.ico *.wmf *.emf)|*.bmp;") + QStringLiteral("*.jpg;") +
                                               QStringLiteral("*.png;") + QStringLiteral("*.ico;*.wmf;*.emf|") +
                                               res.Get(u"ftAllFiles") + QStringLiteral("|*.*"));
-    if (ReportServices::Ui().OpenFileDialog(dialog)) {
-        try {
-            LoadFromFile(dialog.FileName);
-        } catch (...) {
-            UpdateStatus();
-            throw;
-        }
-    }
-    UpdateStatus();
+    // The status tells of the picture there is, loaded or not.
+    const ScopeGuard status([this] { UpdateStatus(); });
+    if (ReportServices::Ui().OpenFileDialog(dialog))
+        LoadFromFile(dialog.FileName);
 }
 
 void TrpPictureEditorForm::CopyBClick()

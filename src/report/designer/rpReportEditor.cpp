@@ -10,6 +10,7 @@
 
 #include "report/core/Conversions.h"
 #include "report/core/Formats.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -460,10 +461,7 @@ void TrpReportEditorForm::FormHide(bool ok)
     if (!DontChangeRB->isChecked()) {
         Designer()->Lock();
         // The report is shown again whatever the inheritance did, then a failure goes on.
-        struct Reload {
-            TrpCustomDesigner* designer;
-            ~Reload() { designer->ReloadReport(); }
-        } reload{Designer()};
+        const ScopeGuard reload([designer = Designer()] { designer->ReloadReport(); });
         if (DetachRB->isChecked()) {
             report->SetParentReport(QString());
         } else if (InheritRB->isChecked() && InheritLV->currentItem() != nullptr) {

@@ -4,6 +4,7 @@
 #include "rpDsgnImages.h"
 #include "rpFrameEditor.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
@@ -284,15 +285,13 @@ void TrpStyleEditorForm::StylesTVEdited(QTreeWidgetItem* item)
     if (index < 0 || index >= FStyles->Count())
         return;
     TrpStyleItem* style = FStyles->Items(index);
-    try {
-        style->SetName(item->text(0));
-    } catch (...) {
-        // A refused name: the tree shows the style's own name again.
-        FFilling = true;
+    // A refused name: the tree shows the style's own name again.
+    auto refused = ScopeGuard([this, item, style] {
+        const auto filling = SetForScope(FFilling, true);
         item->setText(0, style->Name());
-        FFilling = false;
-        throw;
-    }
+    });
+    style->SetName(item->text(0));
+    refused.Dismiss();
 }
 
 void TrpStyleEditorForm::DefCBClick()
@@ -309,13 +308,9 @@ void TrpStyleEditorForm::LoadBClick()
     dialog.InitialDir = DesignerDialogs::OpenDir();
     if (!ReportServices::Ui().OpenFileDialog(dialog))
         return;
-    try {
-        FStyles->LoadFromFile(dialog.FileName);
-    } catch (...) {
-        FillTree(0);
-        throw;
-    }
-    FillTree(0);
+    // The tree shows the styles there are, loaded or not.
+    const ScopeGuard refill([this] { FillTree(0); });
+    FStyles->LoadFromFile(dialog.FileName);
 }
 
 void TrpStyleEditorForm::SaveBClick()

@@ -4,6 +4,7 @@
 #include "rpDsgnImages.h"
 #include "rpStringsEditor.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_report.h"
@@ -416,13 +417,9 @@ void TrpVarEditorForm::LoadBClick()
     dialog.InitialDir = DesignerDialogs::OpenDir();
     if (!ReportServices::Ui().OpenFileDialog(dialog))
         return;
-    try {
-        FVariables->LoadFromFile(dialog.FileName);
-    } catch (...) {
-        BuildTree();
-        throw;
-    }
-    BuildTree();
+    // The tree shows the variables there are, loaded or not.
+    const ScopeGuard rebuild([this] { BuildTree(); });
+    FVariables->LoadFromFile(dialog.FileName);
 }
 
 void TrpVarEditorForm::SaveBClick()

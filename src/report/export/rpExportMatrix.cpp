@@ -5,6 +5,7 @@
 #include "report/core/Charsets.h"
 #include "report/core/Colors.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
@@ -282,16 +283,11 @@ void TrpIEMatrix::AddShadowedMemo(TrpCustomMemoView& memo)
     memo.SetWidth(width - shadow);
     memo.SetHeight(height - shadow);
     frame.DropShadow = false;
-    struct Restore {
-        TrpCustomMemoView& memo;
-        double width, height;
-        ~Restore()
-        {
-            memo.SetWidth(width);
-            memo.SetHeight(height);
-            memo.Frame().DropShadow = true;
-        }
-    } restore{memo, width, height};
+    const ScopeGuard restore([&memo, width, height] {
+        memo.SetWidth(width);
+        memo.SetHeight(height);
+        memo.Frame().DropShadow = true;
+    });
     AddObject(memo);
 
     const auto strip = [&](double x, double y, double w, double h) {
@@ -371,16 +367,10 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
         saved.Assign(frame);
         frame.SetWidth(0);
     }
-    struct Restore {
-        TrpFrame& frame;
-        const TrpFrame& saved;
-        bool active;
-        ~Restore()
-        {
-            if (active)
-                frame.Assign(saved);
-        }
-    } restore{frame, saved, zeroFrame};
+    const ScopeGuard restore([&frame, &saved, zeroFrame] {
+        if (zeroFrame)
+            frame.Assign(saved);
+    });
 
     obj.IsText = false;
     obj.IsRichText = false;

@@ -6,6 +6,7 @@
 #include "report/core/Colors.h"
 #include "report/core/NumberText.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpChBox.h"
@@ -211,19 +212,11 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
     // The page's content waits meanwhile; a failure halfway gives it back with what was
     // written of the memo, as when everything went straight into it.
-    struct Aside {
-        QByteArray& out;
-        QByteArray page;
-        bool back = false;
-        ~Aside()
-        {
-            if (!back) {
-                page += out;
-                out = std::move(page);
-            }
-        }
-    } aside{OutStream, std::move(OutStream)};
-    OutStream = QByteArray();
+    QByteArray page = std::exchange(OutStream, QByteArray());
+    auto aside = ScopeGuard([this, &page] {
+        page += OutStream;
+        OutStream = std::move(page);
+    });
     InkBox ink;
     bool decorated = false;
     bool lined = false; // underline or strike-out strokes in the text
@@ -301,8 +294,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         }
     }
     const QByteArray text = std::move(OutStream);
-    OutStream = std::move(aside.page);
-    aside.back = true;
+    OutStream = std::move(page);
+    aside.Dismiss();
 
     // 1. The clip, to the view enlarged by its frame width, only where it can cut something:
     // fills and frame lines stay inside it, and mostly the text too.

@@ -7,6 +7,7 @@
 #include "rpImageConverter.h"
 
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_memo.h"
@@ -61,7 +62,13 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
     const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
                         dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
-    try {
+    bool notDrawn = false;
+    {
+        // The frame is drawn as lines of its own, with its width back, however drawing ends.
+        const ScopeGuard frameBack([&frame, frameWidth] {
+            if (frameWidth > 0)
+                frame.SetWidth(frameWidth);
+        });
         const TrpRect real = view.GetRealBounds();
         const double dx = real.Right - real.Left;
         const double dy = real.Bottom - real.Top;
@@ -91,31 +98,26 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             const double width = std::max(1.0, RoundHalfEven(s + s * drawn.width()));
             const double height = std::max(1.0, RoundHalfEven(s + s * drawn.height()));
             image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-            if (image.isNull()) {
-                // Not even a picture within the budget could be had: said, never silently
-                // left out.
-                if (frameWidth > 0)
-                    frame.SetWidth(frameWidth);
-                ReportPictureNotDrawn(Report, view.Name());
-                ExportFrameLines(view);
-                return;
-            }
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            try {
-                view.Draw(painter, s, s, margin - RoundHalfEven(drawn.left() * s), -RoundHalfEven(drawn.top() * s),
-                          TrpDrawContext{});
-            } catch (...) {
-                // The picture keeps what was drawn.
+            // Not even a picture within the budget could be had: said below, never silently
+            // left out.
+            notDrawn = image.isNull();
+            if (!notDrawn) {
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                try {
+                    view.Draw(painter, s, s, margin - RoundHalfEven(drawn.left() * s), -RoundHalfEven(drawn.top() * s),
+                              TrpDrawContext{});
+                } catch (...) {
+                    // The picture keeps what was drawn.
+                }
             }
         }
-    } catch (...) {
-        if (frameWidth > 0)
-            frame.SetWidth(frameWidth);
-        throw;
     }
-    if (frameWidth > 0)
-        frame.SetWidth(frameWidth);
+    if (notDrawn) {
+        ReportPictureNotDrawn(Report, view.Name());
+        ExportFrameLines(view);
+        return;
+    }
     if (image.isNull()) {
         // Nothing of the view lies on the page.
         ExportFrameLines(view);

@@ -9,6 +9,7 @@
 #include "report/core/FormatSettings.h"
 #include "report/core/Formats.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
@@ -278,7 +279,17 @@ void TrpPDFExport::Finish()
     if (pdf_ == nullptr)
         return;
     std::unique_ptr<QSaveFile> file = std::move(file_);
-    try {
+    {
+        // The document's tables go however writing ends; a failure leaves an older file of the
+        // name as it was.
+        auto cancel = ScopeGuard([&file] {
+            if (file != nullptr)
+                file->cancelWriting();
+        });
+        const ScopeGuard clear([this] {
+            Clear();
+            pdf_ = nullptr;
+        });
         for (const auto& font : FFonts)
             if (!font->Saved) {
                 font->Reference = UpdateXRef();
@@ -382,16 +393,8 @@ void TrpPDFExport::Finish()
         Line("startxref");
         Line(QByteArray::number(startXRef));
         Line("%%EOF");
-    } catch (...) {
-        // An older file of the name stays as it was.
-        Clear();
-        pdf_ = nullptr;
-        if (file != nullptr)
-            file->cancelWriting();
-        throw;
+        cancel.Dismiss();
     }
-    Clear();
-    pdf_ = nullptr;
     if (file != nullptr && !file->commit())
         RaiseCannotCreate(FileName, file->errorString());
     if (OpenAfterExport && file != nullptr)

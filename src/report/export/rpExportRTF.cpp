@@ -10,6 +10,7 @@
 
 #include "report/core/Colors.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -137,6 +138,18 @@ void TrpRTFExport::Finish()
         return;
     bool written = false;
     try {
+        // The document's state goes however the export ends, before a failure is shown; a
+        // failure leaves an older file of the name as it was.
+        const ScopeGuard release([this] {
+            file_.reset();
+            out_ = nullptr;
+            FMatrix.reset();
+            FProgress.reset();
+        });
+        auto cancel = ScopeGuard([this] {
+            if (file_ != nullptr)
+                file_->cancelWriting();
+        });
         FMatrix->Prepare();
         if (ShowProgress)
             FProgress = std::make_unique<TrpExportProgress>(Report);
@@ -160,22 +173,12 @@ void TrpRTFExport::Finish()
                 RaiseCannotCreate(FileName, file_->errorString());
             written = true;
         }
+        cancel.Dismiss();
     } catch (const platform::Exception& failure) {
-        if (file_ != nullptr)
-            file_->cancelWriting();
-        file_.reset();
-        out_ = nullptr;
-        FMatrix.reset();
-        FProgress.reset();
-        const QString message = QString::fromStdString(failure.Message());
         if (Report == nullptr)
             throw;
-        HandleReportError(*Report, message);
+        HandleReportError(*Report, QString::fromStdString(failure.Message()));
     }
-    file_.reset();
-    out_ = nullptr;
-    FMatrix.reset();
-    FProgress.reset();
     FColorTable.clear();
     colorNumbers_.clear();
     FFontTable.clear();

@@ -14,6 +14,7 @@
 #include "report/core/QuotedText.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_options.h"
@@ -199,10 +200,7 @@ void TrpXLSExport::Finish()
     if (FMatrix == nullptr)
         return;
     // The matrix lives for this run only, whatever happens.
-    struct Release {
-        std::unique_ptr<TrpIEMatrix>& matrix;
-        ~Release() { matrix.reset(); }
-    } release{FMatrix};
+    const ScopeGuard release([this] { FMatrix.reset(); });
     QString failure;
     try {
         FMatrix->Prepare();

@@ -5,6 +5,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 
+#include "report/core/ScopeGuard.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -494,20 +496,18 @@ TGmlRtf::TGmlRtf(QByteArray text) : FText(std::move(text))
                                static_cast<long long>(kMaxGmlRtfTextBytes)));
     FRoot = std::make_unique<TGmlRtfNode>(this);
     FRoot->SetBody(0, Length());
-    try {
-        if (!FText.isEmpty()) {
-            Parser parser{*this, FText, 0, Length() - 1};
-            parser.ParseLevel(*FRoot, 0);
-        }
-        FRoot->UpdateParent();
-        if (!FRoot->Empty()) {
-            BuildFontList();
-            BuildColorList();
-        }
-    } catch (...) {
-        FRoot->DestroyTree();
-        throw;
+    // A text that fails to read leaves no tree behind: the destructor does not run then.
+    auto unbuilt = ScopeGuard([this] { FRoot->DestroyTree(); });
+    if (!FText.isEmpty()) {
+        Parser parser{*this, FText, 0, Length() - 1};
+        parser.ParseLevel(*FRoot, 0);
     }
+    FRoot->UpdateParent();
+    if (!FRoot->Empty()) {
+        BuildFontList();
+        BuildColorList();
+    }
+    unbuilt.Dismiss();
 }
 
 TGmlRtf::~TGmlRtf()

@@ -2,6 +2,7 @@
 
 #include "rpRes.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 #include "report/script/sc_iinterpreter_script.h"
 
@@ -103,17 +104,12 @@ Variant TrpExpressionCache::Calc(const QString& expression, QString& errorMessag
     }
     // Between evaluations the cache hangs under the main script, so it never refers to a
     // routine's program that may go before it.
-    struct ParentScope {
-        TscScript* cache;
-        TscScript* previous;
-        bool changed;
-        ~ParentScope()
-        {
-            if (changed)
-                cache->SetParent(previous);
-        }
-    } parentScope{script_.get(), script_->Parent(), !nested && script != script_->Parent()};
-    if (parentScope.changed)
+    const bool parentChanged = !nested && script != script_->Parent();
+    const ScopeGuard parentScope([cache = script_.get(), previous = script_->Parent(), parentChanged] {
+        if (parentChanged)
+            cache->SetParent(previous);
+    });
+    if (parentChanged)
         script_->SetParent(script);
 
     TscProcVariable* function = nullptr;
@@ -126,24 +122,15 @@ Variant TrpExpressionCache::Calc(const QString& expression, QString& errorMessag
 
     // The report's script is not the main program while the function runs, and is again
     // afterwards, also after a failure.
-    struct MainProgScope {
-        TscScript* main;
-        bool was;
-        int& depth;
-        MainProgScope(TscScript* mainScript, int& runningDepth)
-            : main(mainScript), was(mainScript != nullptr && mainScript->MainProg), depth(runningDepth)
-        {
-            if (main != nullptr)
-                main->MainProg = false;
-            ++depth;
-        }
-        ~MainProgScope()
-        {
-            --depth;
-            if (main != nullptr)
-                main->MainProg = was;
-        }
-    } mainProgScope(mainScript_, depth_);
+    const bool wasMainProg = mainScript_ != nullptr && mainScript_->MainProg;
+    if (mainScript_ != nullptr)
+        mainScript_->MainProg = false;
+    ++depth_;
+    const ScopeGuard mainProgScope([this, main = mainScript_, wasMainProg] {
+        --depth_;
+        if (main != nullptr)
+            main->MainProg = wasMainProg;
+    });
 
     Variant result;
     try {

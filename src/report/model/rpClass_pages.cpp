@@ -13,6 +13,7 @@
 #include "report/core/NumberText.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 
 #include <QRect>
@@ -645,10 +646,7 @@ int32_t TrpDialogPage::ShowModal()
     Initialize();
     window_->SetBorderStyle(BorderStyle);
     window_->SetStayOnTop(false);
-    struct StayOnTopAfterwards {
-        ITrpDialogWindow& window;
-        ~StayOnTopAfterwards() { window.SetStayOnTop(true); }
-    } afterwards{*window_};
+    const ScopeGuard afterwards([window = window_.get()] { window->SetStayOnTop(true); });
     return window_->ShowModal();
 }
 

@@ -136,23 +136,23 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         QString tempFileName;
         if (snapshot) {
             reportOptions_.Password.clear();
-            try {
-                if (engineOptions_.UseFileCache) {
-                    tempFileName = CreateTempFileIn(engineOptions_.TempDir);
-                    QFile file(tempFileName);
-                    if (!file.open(QIODevice::WriteOnly))
-                        RaiseCannotCreate(tempFileName, file.errorString());
-                    SaveToStream(file);
-                } else {
-                    buffer.open(QIODevice::ReadWrite);
-                    SaveToStream(buffer);
-                }
-            } catch (...) {
+            // A snapshot that could not be taken: the password back, no file left behind.
+            auto untaken = ScopeGuard([&] {
                 reportOptions_.Password = password;
                 if (!tempFileName.isEmpty())
                     QFile::remove(tempFileName);
-                throw;
+            });
+            if (engineOptions_.UseFileCache) {
+                tempFileName = CreateTempFileIn(engineOptions_.TempDir);
+                QFile file(tempFileName);
+                if (!file.open(QIODevice::WriteOnly))
+                    RaiseCannotCreate(tempFileName, file.errorString());
+                SaveToStream(file);
+            } else {
+                buffer.open(QIODevice::ReadWrite);
+                SaveToStream(buffer);
             }
+            untaken.Dismiss();
         }
 
         // 4. The script and the engine; whatever fails lands in Errors.

@@ -10,6 +10,7 @@
 #include "rpClass_views.h"
 #include "rpRes.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/Services.h"
 #include "report/script/sc_iinterpreter_script.h"
@@ -163,10 +164,7 @@ bool TrpReport::PrepareScript()
     script.ClearItems(this);
     localValue_ = nullptr;
     selfValue_ = nullptr;
-    struct AdderMark {
-        TscScript& script;
-        ~AdderMark() { script.AddedBy = nullptr; }
-    } adderMark{script};
+    const ScopeGuard adderMark([&script] { script.AddedBy = nullptr; });
     script.AddedBy = this;
     script.MainProg = true;
 
@@ -200,24 +198,16 @@ void TrpReport::AddFunction(const QString& declaration, const QString& category,
 {
     TscScript& script = *script_;
     // Owned by no report item: it survives every preparation of the script.
-    const void* const adder = script.AddedBy;
-    script.AddedBy = nullptr;
+    const auto unowned = SetForScope(script.AddedBy, nullptr);
     auto name = std::make_shared<QString>();
-    TscMethodHelper* method = nullptr;
-    try {
-        method = script.AddMethod(
-            declaration,
-            [this, name](TscCallFrame& frame) {
-                if (!OnUserFunction)
-                    return Variant();
-                return OnUserFunction(*name, frame.Args);
-            },
-            category, description);
-    } catch (...) {
-        script.AddedBy = adder;
-        throw;
-    }
-    script.AddedBy = adder;
+    TscMethodHelper* method = script.AddMethod(
+        declaration,
+        [this, name](TscCallFrame& frame) {
+            if (!OnUserFunction)
+                return Variant();
+            return OnUserFunction(*name, frame.Args);
+        },
+        category, description);
     *name = method->Name();
 }
 
@@ -322,10 +312,7 @@ bool TrpReport::GetValue(const QString& name, Variant& value)
             return true;
         }
         evaluatingVariables_ << name;
-        struct Pop {
-            QStringList& list;
-            ~Pop() { list.removeLast(); }
-        } pop{evaluatingVariables_};
+        const ScopeGuard pop([this] { evaluatingVariables_.removeLast(); });
         value = Calc(stored.AsString());
         return true;
     }

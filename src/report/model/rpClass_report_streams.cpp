@@ -5,6 +5,7 @@
 
 #include "rpRes.h"
 #include "rpStreams.h"
+#include "report/core/ScopeGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,20 +42,6 @@ bool CanDisguise(const QString& password)
     }
     return RevealPassword(QString::fromUtf8(DisguisePassword(password).toUtf8())) == password;
 }
-
-// Restores a value when it goes out of scope, also after an exception.
-template <class T>
-class RestoreOnExit {
-public:
-    RestoreOnExit(T& target, T value) : target_(target), value_(std::move(value)) {}
-    ~RestoreOnExit() { target_ = std::move(value_); }
-    RestoreOnExit(const RestoreOnExit&) = delete;
-    RestoreOnExit& operator=(const RestoreOnExit&) = delete;
-
-private:
-    T& target_;
-    T value_;
-};
 
 } // namespace
 
@@ -138,10 +125,8 @@ void TrpReport::SaveToStream(QIODevice& stream, bool saveChildren, bool saveDefa
         throw EComponentError((GetResourcesInstance().Get(u"prInvProp") + QStringLiteral(" Password")).toStdString());
     reportOptions_.PrevPassword = password;
     // The plain password and the preview come back whatever happens while writing.
-    const RestoreOnExit<QString> restorePassword(reportOptions_.Password, password);
-    const RestoreOnExit<TrpCustomPreview*> restorePreview(preview_, preview_);
-    reportOptions_.Password = DisguisePassword(password);
-    preview_ = nullptr;
+    const auto disguised = SetForScope(reportOptions_.Password, DisguisePassword(password));
+    const auto unpreviewed = SetForScope(preview_, nullptr);
     TrpComponent::SaveToStream(stream, saveChildren, saveDefaultValues, streaming);
 }
 

@@ -4,37 +4,11 @@
 
 #include "ModelRuntime.h"
 #include "rpXMLSerializer.h"
+#include "report/core/ScopeGuard.h"
 
 #include <QBuffer>
 
 #include <mutex>
-
-namespace {
-
-// Points the report at the serializer reading it for as long as the read runs.
-class CurrentSerializerScope {
-public:
-    CurrentSerializerScope(TrpComponent* report, TrpXMLSerializer* serializer) : report_(report)
-    {
-        if (report_ != nullptr) {
-            previous_ = report_->CurrentSerializer();
-            report_->SetCurrentSerializer(serializer);
-        }
-    }
-    ~CurrentSerializerScope()
-    {
-        if (report_ != nullptr)
-            report_->SetCurrentSerializer(previous_);
-    }
-    CurrentSerializerScope(const CurrentSerializerScope&) = delete;
-    CurrentSerializerScope& operator=(const CurrentSerializerScope&) = delete;
-
-private:
-    TrpComponent* report_;
-    TrpXMLSerializer* previous_ = nullptr;
-};
-
-} // namespace
 
 void TrpComponent::LoadFromStream(QIODevice& stream)
 {
@@ -42,7 +16,14 @@ void TrpComponent::LoadFromStream(QIODevice& stream)
     TrpComponent* report = IsReport() ? this : Report();
     TrpXMLSerializer serializer(&stream);
     serializer.SetOwner(report);
-    const CurrentSerializerScope current(report, &serializer);
+    // The report points at the serializer reading it for as long as the read runs.
+    TrpXMLSerializer* const previousSerializer = report != nullptr ? report->CurrentSerializer() : nullptr;
+    if (report != nullptr)
+        report->SetCurrentSerializer(&serializer);
+    const ScopeGuard current([report, previousSerializer] {
+        if (report != nullptr)
+            report->SetCurrentSerializer(previousSerializer);
+    });
     const auto reportErrors = [&] {
         if (serializer.Errors().isEmpty())
             return;
@@ -51,18 +32,14 @@ void TrpComponent::LoadFromStream(QIODevice& stream)
         else
             AddErrors(serializer.Errors());
     };
-    try {
-        if (report != nullptr && report->LoadsThreadSafe()) {
-            const std::lock_guard lock(ModelRuntime::GlobalLock());
-            serializer.ReadRootComponent(this);
-        } else {
-            serializer.ReadRootComponent(this);
-        }
-    } catch (...) {
-        reportErrors();
-        throw;
+    // What the reader noted reaches the report however the read ends.
+    const ScopeGuard noted(reportErrors);
+    if (report != nullptr && report->LoadsThreadSafe()) {
+        const std::lock_guard lock(ModelRuntime::GlobalLock());
+        serializer.ReadRootComponent(this);
+    } else {
+        serializer.ReadRootComponent(this);
     }
-    reportErrors();
 }
 
 void TrpComponent::SaveToStream(QIODevice& stream, bool saveChildren, bool saveDefaultValues, bool streaming)

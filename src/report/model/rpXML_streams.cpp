@@ -3,6 +3,7 @@
 #include "rpXML.h"
 
 #include "rpStreams.h"
+#include "report/core/ScopeGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,11 +287,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         limit_ = LimitOf(item.name_);
     if (defer || (!readChildren && FindMarker(item.text_) >= 0))
         limit_ = nullptr;
-    struct RestoreLimit {
-        TrpXMLReader& reader;
-        const TrpXMLElementLimit* limit;
-        ~RestoreLimit() { reader.limit_ = limit; }
-    } restoreLimit{*this, depth == 2 ? nullptr : outerLimit};
+    const ScopeGuard restoreLimit([this, limit = depth == 2 ? nullptr : outerLimit] { limit_ = limit; });
 
     if (!complete && defer) {
         // Each child is read whole (so that a broken one fails here) and dropped at once.
@@ -379,14 +376,10 @@ void TrpXMLWriter::WriteItem(TrpXMLItem& item, int level)
         return;
     }
     // Brought in for writing only: dropped again however the writing ends.
-    struct Unload {
-        TrpXMLItem& item;
-        ~Unload()
-        {
-            item.Clear();
-            item.loaded_ = false;
-        }
-    } unload{item};
+    const ScopeGuard unload([&item] {
+        item.Clear();
+        item.loaded_ = false;
+    });
     WriteItemTags(item, level);
 }
 
@@ -609,20 +602,20 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
 
     const QString name = item->name_;
     const QString text = item->text_;
-    try {
-        TrpXMLReader reader(source);
-        reader.source_ = item->source_;
-        // The temporary file is always written in the current format.
-        reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
-        reader.SetPosition(item->offset_);
-        if (!reader.ReadRootItem(*item, true))
-            TrpXMLReader::RaiseException();
-    } catch (...) {
+    // A failed read leaves the item as it was before: empty, under its own name.
+    auto unread = ScopeGuard([item, &name, &text] {
         item->Clear();
         item->name_ = name;
         item->text_ = text;
-        throw;
-    }
+    });
+    TrpXMLReader reader(source);
+    reader.source_ = item->source_;
+    // The temporary file is always written in the current format.
+    reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
+    reader.SetPosition(item->offset_);
+    if (!reader.ReadRootItem(*item, true))
+        TrpXMLReader::RaiseException();
+    unread.Dismiss();
     item->text_ = text;
     item->loaded_ = true;
 }

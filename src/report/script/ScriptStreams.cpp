@@ -1,4 +1,5 @@
 #include "ScriptStreams.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/Texts.h"
 #include "sc_iconsts.h"
 
@@ -194,11 +195,7 @@ void ScriptMemoryStream::WithDevice(const std::function<void(QIODevice& device)>
     QBuffer buffer(&FData);
     buffer.open(QIODevice::ReadWrite);
     buffer.seek(std::min<int64_t>(FPosition, FData.size()));
-    struct Back {
-        QBuffer& Buffer;
-        ScriptMemoryStream& Stream;
-        ~Back() { Stream.FPosition = Buffer.pos(); }
-    } back{buffer, *this};
+    const ScopeGuard back([this, &buffer] { FPosition = buffer.pos(); });
     use(buffer);
     if (FData.size() > kMaxSize) {
         FData.truncate(static_cast<qsizetype>(kMaxSize));

@@ -8,6 +8,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
+#include "report/core/ScopeGuard.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -581,20 +583,16 @@ bool TscILParser::Match(int index)
     using Kind = TscGrammar::Kind;
     // A bare reference is its rule: the rule is matched in the same call, the reference still
     // counted as a level of its own, so that every limit is met where it was.
-    struct Levels {
-        Budget& budget;
-        int entered = 0;
-        bool nested = false;
-        ~Levels()
-        {
-            budget.depth -= entered;
-            if (nested)
-                --budget.nesting;
-        }
-    } levels{*FBudget};
+    int entered = 0;
+    bool nested = false;
+    const ScopeGuard levels([budget = FBudget, &entered, &nested] {
+        budget->depth -= entered;
+        if (nested)
+            --budget->nesting;
+    });
     const TscGrammar::Element* current = &FGrammar->At(index);
     for (;;) {
-        ++levels.entered;
+        ++entered;
         if (++FBudget->depth > kScMaxRuleDepth)
             LimitError(FormatScMessage(TscMessage::SRulesTooDeep, QString::number(kScMaxRuleDepth)));
         // The stack guard only matters on a thread with a small stack: the limits above keep
@@ -605,7 +603,7 @@ bool TscILParser::Match(int index)
         // itself is the first).
         if (!current->node.isEmpty()) {
             ++FBudget->nesting;
-            levels.nested = true;
+            nested = true;
         }
         if (FBudget->nesting >= kScMaxNesting)
             LimitError(FormatScMessage(TscMessage::SScriptTooDeep, QString::number(kScMaxNesting)));

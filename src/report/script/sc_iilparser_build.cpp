@@ -7,6 +7,7 @@
 #include "sc_xml.h"
 
 #include "platform/DateTime.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 
 #include <new>
@@ -875,14 +876,10 @@ void TscProgramBuilder::BuildWith(const TscXMLItem* x, TscScript* program, TscSt
         FWithList.push_back({name, statement});
         ++pushed;
     }
-    try {
-        if (designators < x->Count())
-            BuildStatement(x->Items(designators), program, list);
-    } catch (...) {
-        FWithList.resize(FWithList.size() - pushed);
-        throw;
-    }
-    FWithList.resize(FWithList.size() - pushed);
+    // The with-names of this statement end with it, however building it ends.
+    const ScopeGuard popWith([this, pushed] { FWithList.resize(FWithList.size() - pushed); });
+    if (designators < x->Count())
+        BuildStatement(x->Items(designators), program, list);
 }
 
 void TscProgramBuilder::BuildDelete(const TscXMLItem* x, TscScript* program, TscStatement* list)

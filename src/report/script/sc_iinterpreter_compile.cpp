@@ -9,6 +9,7 @@
 #include "sc_iinterpreter_statements.h"
 #include "sc_xml.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 
 #include <QIODevice>
@@ -138,11 +139,7 @@ Variant TscScript::Evaluate(const QString& expression, QString* error)
                 PrepareParser(this, *reused);
             }
             TscILParser& parser = *reused;
-            struct GiveBack {
-                TscScript* Script;
-                std::unique_ptr<TscILParser>& Parser;
-                ~GiveBack() { Script->FEvaluateParser = std::move(Parser); }
-            } giveBack{this, reused};
+            const ScopeGuard giveBack([this, &reused] { FEvaluateParser = std::move(reused); });
             if (!parser.MakeILScript(expression, QStringLiteral("expression"), true)) {
                 message = parser.ErrorMsg().isEmpty() ? ScMessage(TscMessage::SSyntaxError) : parser.ErrorMsg();
             } else {
@@ -174,11 +171,7 @@ Variant TscScript::Evaluate(const QString& expression, QString* error)
         context->FEvaluateCache.insert(expression, compiled);
     }
     // No debugger stops inside an evaluation; a terminate request still ends it.
-    struct RunLineOff {
-        TscScript* Script;
-        TscRunLineEvent Saved;
-        ~RunLineOff() { Script->SetOnRunLine(std::move(Saved)); }
-    } off{this, FOnRunLine};
+    const ScopeGuard off([this, saved = FOnRunLine]() mutable { SetOnRunLine(std::move(saved)); });
     SetOnRunLine({});
     return RunExpression(*compiled);
 }

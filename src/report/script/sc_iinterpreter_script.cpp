@@ -6,6 +6,7 @@
 #include "sc_iinterpreter_statements.h"
 #include "sc_itools_types.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 
 #include <algorithm>
@@ -319,10 +320,7 @@ void TscScript::Clear()
 {
     // Nothing the script owns may run its handlers while it goes.
     ++FRoot->FTearingDown;
-    struct Done {
-        TscScript* Root;
-        ~Done() { --Root->FTearingDown; }
-    } done{FRoot};
+    const ScopeGuard done([root = FRoot] { --root->FTearingDown; });
     // Objects the script created go first, while the handlers they may still call exist.
     if (this == FRoot)
         FreeCreatedObjects();
@@ -489,17 +487,13 @@ void TscScript::Execute()
     if (FCompileFailed)
         throw EScriptException(ScMessage(TscMessage::SNotCompiled).toStdString());
     TscScriptRunScope run(this);
-    struct Flags {
-        TscScript* Script;
-        ~Flags()
-        {
-            Script->FExitCalled = false;
-            Script->FBreakCalled = false;
-            Script->FContinueCalled = false;
-            Script->FTerminated = false;
-            Script->FIsRunning = false;
-        }
-    } flags{this};
+    const ScopeGuard flags([this] {
+        FExitCalled = false;
+        FBreakCalled = false;
+        FContinueCalled = false;
+        FTerminated = false;
+        FIsRunning = false;
+    });
     FExitCalled = false;
     FBreakCalled = false;
     FContinueCalled = false;
@@ -531,16 +525,11 @@ void TscScript::AddRTTI()
 {
     if (FRTTIAdded)
         return;
-    const void* previous = AddedBy;
-    AddedBy = kScLibraryOwner;
-    try {
+    {
+        const auto libraryOwned = SetForScope(AddedBy, kScLibraryOwner);
         for (TscRTTIModuleFactory factory : GetRTTIModuleList())
             Add(QString(), factory(this));
-    } catch (...) {
-        AddedBy = previous;
-        throw;
     }
-    AddedBy = previous;
     FRTTIAdded = true;
 }
 
@@ -723,10 +712,7 @@ void TscScript::NotifyRunLineSlow(const QString& unitName, const QString& source
     if (FRoot->FPollDue.load(std::memory_order_relaxed) && FRoot->FPollDue.exchange(false)) {
         --sAttention;
         if (FRoot->FOnPoll && !FRoot->FPolling) {
-            struct Polling {
-                bool& Flag;
-                ~Polling() { Flag = false; }
-            } polling{FRoot->FPolling};
+            const ScopeGuard polling([root = FRoot] { root->FPolling = false; });
             FRoot->FPolling = true;
             // A copy: the handler may stop polling.
             const std::function<void()> handler = FRoot->FOnPoll;

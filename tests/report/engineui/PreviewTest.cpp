@@ -261,6 +261,28 @@ TEST(PreviewControl, ZoomKeepsItsFloors)
     EXPECT_NEAR(preview.Zoom(), 0.4, 1e-9);
 }
 
+TEST(PreviewControl, PageSizesAtAZoomRoundHalvesToEven)
+{
+    UiScope user;
+    ShownStore shown(1);
+    TrpPreview& preview = shown.preview;
+    ASSERT_EQ(shown.prepared.Store().GetPageSize(0), QPoint(794, 1123));
+    // Zoom, the A4 page's width and height in whole pixels: a half goes to the even
+    // neighbour, as the designer places the same page.
+    const struct {
+        double zoom;
+        int width;
+        int height;
+    } cases[] = {{0.25, 198, 281}, {0.5, 397, 562}, {1.25, 992, 1404}, {1.5, 1191, 1684}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        preview.SetZoom(c.zoom);
+        const QRect bounds = preview.Workspace()->PageList().GetPageBounds(0, 600, 1, false);
+        EXPECT_EQ(bounds.right() - bounds.left(), c.width);
+        EXPECT_EQ(bounds.bottom() - bounds.top(), c.height);
+    }
+}
+
 TEST(PreviewControl, DeletingPagesMovesBack)
 {
     UiScope user;

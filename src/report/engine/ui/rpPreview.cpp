@@ -5,6 +5,7 @@
 #include "rpProgress.h"
 
 #include "report/core/Cursors.h"
+#include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_bands.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr double kPixelsPerMm = 3.77953;
 // Pages considered for painting around the first visible one.
 constexpr int kPaintReach = 40;
 // Pages shown one by one while a report is built.
@@ -45,11 +45,6 @@ constexpr int kPagesDuringRun = 50;
 // What an outline node carries: its page (from 1) and its top in pixels.
 constexpr int kOutlinePageRole = Qt::UserRole + 1;
 constexpr int kOutlineTopRole = Qt::UserRole + 2;
-
-int Round(double value)
-{
-    return static_cast<int>(std::lround(value));
-}
 
 QString Res(const char16_t* name)
 {
@@ -79,7 +74,7 @@ private:
 
 void TrpPageList::AddPage(int width, int height, double zoom)
 {
-    items_.push_back(TrpPageItem{Round(width * zoom), Round(height * zoom), 0, 0});
+    items_.push_back(TrpPageItem{RoundPixel(width * zoom), RoundPixel(height * zoom), 0, 0});
 }
 
 void TrpPageList::CalcBounds(int clientWidth)
@@ -115,7 +110,7 @@ int TrpPageList::FindPage(int offsetY, int offsetX) const
     while (low <= high) {
         const int middle = (low + high) / 2;
         const TrpPageItem& item = items_[static_cast<size_t>(middle)];
-        const int e = offsetX != 0 ? 0 : Round(item.Height / 5.0);
+        const int e = offsetX != 0 ? 0 : RoundPixel(item.Height / 5.0);
         if (offsetY + e < item.OffsetY) {
             high = middle - 1;
         } else {
@@ -141,9 +136,9 @@ QRect TrpPageList::GetPageBounds(int index, int clientWidth, double scale, bool 
         return QRect(QPoint(left, item.OffsetY), QPoint(left + item.Width, item.OffsetY + item.Height));
     }
     const double width = 794 * scale;
-    const int left = clientWidth >= width ? Round((clientWidth - width) / 2) : 10;
-    const int top = Round(10 * scale);
-    return QRect(QPoint(left, top), QPoint(left + Round(width), top + Round(1123 * scale)));
+    const int left = clientWidth >= width ? RoundPixel((clientWidth - width) / 2) : 10;
+    const int top = RoundPixel(10 * scale);
+    return QRect(QPoint(left, top), QPoint(left + RoundPixel(width), top + RoundPixel(1123 * scale)));
 }
 
 QPoint TrpPageList::GetMaxBounds() const
@@ -178,9 +173,9 @@ void TrpPreviewWorkspace::UpdateScrollRanges()
 
 QRect TrpPreviewWorkspace::FoundMark(const QRect& page) const
 {
-    return QRect(QPoint(page.left() + Round(foundRect_.left() * Zoom) - 1, page.top() + Round(foundRect_.top() * Zoom)),
-                 QPoint(page.left() + Round(foundRect_.right() * Zoom) + 1,
-                        page.top() + Round(foundRect_.bottom() * Zoom)));
+    return QRect(QPoint(page.left() + RoundPixel(foundRect_.left() * Zoom) - 1, page.top() + RoundPixel(foundRect_.top() * Zoom)),
+                 QPoint(page.left() + RoundPixel(foundRect_.right() * Zoom) + 1,
+                        page.top() + RoundPixel(foundRect_.bottom() * Zoom)));
 }
 
 void TrpPreviewWorkspace::ScrollToPage(int pageNo)
@@ -268,7 +263,7 @@ void TrpPreviewWorkspace::SetPosition(int pageN, int top)
         return;
     int y = 0;
     if (top != 0)
-        y = Round((TopMargin(pageN - 1) * kPixelsPerMm + top) * Zoom);
+        y = RoundPixel((TopMargin(pageN - 1) * kPixelsPerMillimetre + top) * Zoom);
     // The page shown stays the page asked for (the preview control makes it current), as when
     // going to a page.
     scrollingToPage_ = true;
@@ -281,7 +276,7 @@ int TrpPreviewWorkspace::GetTopPosition()
     const int index = preview_->PageNo() - 1;
     if (index < 0 || index >= pageList_.Count() || PreviewPages == nullptr)
         return 0;
-    return Round((VertPosition() - PageBounds(index).top() + 10) / Zoom - TopMargin(index) * kPixelsPerMm);
+    return RoundPixel((VertPosition() - PageBounds(index).top() + 10) / Zoom - TopMargin(index) * kPixelsPerMillimetre);
 }
 
 void TrpPreviewWorkspace::resizeEvent(QResizeEvent* event)

@@ -358,7 +358,7 @@ QSize TrpPreviewForm::PreferredSize() const
     } else if (report != nullptr) {
         for (int i = 0; i < report->PagesCount(); ++i) {
             if (auto* first = dynamic_cast<TrpReportPage*>(report->Pages(i))) {
-                page = QPoint(static_cast<int>(std::lround(first->Width())), static_cast<int>(std::lround(first->Height())));
+                page = QPoint(RoundPixel(first->Width()), RoundPixel(first->Height()));
                 break;
             }
         }

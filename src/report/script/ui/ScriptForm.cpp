@@ -3,6 +3,7 @@
 
 #include "report/core/FormTypes.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/Services.h"
 #include "report/script/sc_iinterpreter_script.h"
@@ -168,17 +169,15 @@ int ScriptForm::ShowModal()
     FModal = true;
     setModal(true);
     int answer = mrNone;
-    try {
+    {
+        // Modeless and hidden again however the modal run ends.
+        const ScopeGuard modalEnd([this] {
+            FModal = false;
+            setModal(false);
+            hide();
+        });
         answer = ReportServices::Ui().RunModal(*this, windowTitle());
-    } catch (...) {
-        FModal = false;
-        setModal(false);
-        hide();
-        throw;
     }
-    FModal = false;
-    setModal(false);
-    hide();
     // Without a user the service answers for the form.
     if (FModalResult == 0)
         FModalResult = answer;
