@@ -1,5 +1,7 @@
 #include "rpDesgn.h"
 
+#include <QGuiApplication>
+
 #include "report/core/Rounding.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_memo.h"
@@ -42,6 +44,12 @@ void TrpDesigner::ApplyDeviceFrameValues()
 TrpDesigner* CurrentDesignerComponent()
 {
     return CurrentComponent().data();
+}
+
+bool DesignerRightToLeft()
+{
+    const TrpDesigner* component = CurrentDesignerComponent();
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft || (component != nullptr && component->RTLLanguage);
 }
 
 void SetCurrentDesignerComponent(TrpDesigner* component)

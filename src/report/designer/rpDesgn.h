@@ -91,6 +91,10 @@ private:
 TrpDesigner* CurrentDesignerComponent();
 void SetCurrentDesignerComponent(TrpDesigner* component);
 
+// The designer's dialogs and small windows mirror their controls when the application is laid
+// out right to left or the current component's language reads right to left (RTLLanguage).
+bool DesignerRightToLeft();
+
 // Whether an operation is allowed: no current component, or the restriction not in force.
 bool CheckOp(TrpDesignerRestriction restriction);
 

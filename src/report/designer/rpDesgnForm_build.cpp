@@ -570,6 +570,8 @@ void TrpDesignerForm::CreatePanels()
 
     FScrollBoxPanel = new QWidget(FPagesStack);
     FScrollBoxPanel->setObjectName(QStringLiteral("ScrollBoxPanel"));
+    // The page as it prints, with its rulers, is drawn left to right in a mirrored window too.
+    FScrollBoxPanel->setLayoutDirection(Qt::LeftToRight);
     auto* grid = new QGridLayout(FScrollBoxPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -622,6 +624,8 @@ void TrpDesignerForm::CreatePanels()
                                       {"EvaluateB", 70}, {"BreakPointB", 75}})
         AddButton(codeTB, QString::fromLatin1(name), image);
     FCodeWindow = new TrpSyntaxMemo(FCodePanel);
+    // Script text reads left to right whatever the window's controls do.
+    FCodeWindow->setLayoutDirection(Qt::LeftToRight);
     FCodeWindow->setObjectName(QStringLiteral("CodeWindow"));
     FCodePanel->setCentralWidget(FCodeWindow);
     FPagesStack->addWidget(FCodePanel);

@@ -1,5 +1,6 @@
 #include "rpDsgnDialog.h"
 
+#include "rpDesgn.h"
 #include "DesignerRuntime.h"
 
 #include "report/core/Services.h"
@@ -132,7 +133,7 @@ TrpDesignerDialog::TrpDesignerDialog(QWidget* owner, TrpCustomDesigner* designer
     // The placement helpers name a window's section by its class.
     setProperty("formClass", className);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (owner != nullptr && owner->layoutDirection() == Qt::RightToLeft)
+    if ((owner != nullptr && owner->layoutDirection() == Qt::RightToLeft) || DesignerRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
 }
 

@@ -73,7 +73,7 @@ TrpNewItemForm::TrpNewItemForm(TrpDesignerForm* designer)
     : TrpDesignerDialog(designer, designer, QStringLiteral("TrpNewItemForm")), FForm(designer)
 {
     setWindowTitle(QStringLiteral("New Item"));
-    setLayoutDirection(QApplication::layoutDirection());
+    setLayoutDirection(DesignerRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     resize(329, 334);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));

@@ -1,5 +1,6 @@
 #include "report/designer/rpWatchForm.h"
 
+#include "report/designer/rpDesgn.h"
 #include "report/designer/rpDsgnImages.h"
 #include "report/model/rpRes.h"
 #include "report/script/sc_iinterpreter_script.h"
@@ -37,7 +38,7 @@ TrpWatchForm::TrpWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     WatchLB = new QListWidget(this);
     WatchLB->setFrameShape(QFrame::Panel);
     layout->addWidget(WatchLB);
-    setLayoutDirection(QApplication::layoutDirection());
+    setLayoutDirection(DesignerRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 
     // OK with nothing but blanks typed is no expression to watch: it changes nothing, as
     // Cancel does.

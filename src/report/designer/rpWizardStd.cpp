@@ -1,5 +1,6 @@
 #include "report/designer/rpWizardStd.h"
 
+#include "report/designer/rpDesgn.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_datasets.h"
@@ -304,7 +305,7 @@ TrpStdWizardForm::TrpStdWizardForm(TrpCustomDesigner* designer, bool dotMatrix, 
 {
     setObjectName(QStringLiteral("TrpStdWizardForm"));
     setWindowTitle(Caption(5600));
-    setLayoutDirection(QApplication::layoutDirection());
+    setLayoutDirection(DesignerRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 
     // The style sheet: a "wizstyle.xml" beside the program replaces the built-in one.
     const QString own = QDir(GetModuleFolder()).filePath(QStringLiteral("wizstyle.xml"));

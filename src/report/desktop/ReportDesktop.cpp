@@ -7,7 +7,9 @@
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ReportDesktop {
@@ -27,8 +29,16 @@ void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
     startQtTranslation();
 }
 
+void startLayoutDirection()
+{
+    QGuiApplication::setLayoutDirection(QLocale().textDirection());
+}
+
 void startQtTranslation()
 {
+    // Set before the translation: once set, the direction no longer follows the translation
+    // installed (Qt's Russian texts are left to right whatever the locale).
+    startLayoutDirection();
     static bool translated = false;
     if (translated)
         return;

@@ -21,6 +21,12 @@ namespace ReportDesktop {
 // `pdfFilePrinter` as EngineRuntime::init takes it (a later call may change it).
 void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter = std::nullopt);
 
+// The application's layout direction from the locale (QLocale(), the system's unless a default
+// was set): right to left for a right-to-left language, so that every window mirrors its
+// controls. Called by `start` and `startQtTranslation` each time: a later call follows the
+// locale in force then.
+void startLayoutDirection();
+
 // Qt's own Russian texts alone, for the application's lifetime: for a program whose other
 // windows ask with Qt's dialogs before it starts its report windows. Later calls, and `start`
 // afterwards, change nothing.

@@ -37,6 +37,7 @@ namespace {
     X(format_set_left) \
     X(format_set_num_format) \
     X(format_set_pattern) \
+    X(format_set_reading_order) \
     X(format_set_right) \
     X(format_set_rotation) \
     X(format_set_text_wrap) \
@@ -215,6 +216,9 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
         Lxw().format_set_rotation(format, static_cast<int16_t>(std::clamp(f.Rotation, -90, 90)));
     if (f.Wrap)
         Lxw().format_set_text_wrap(format);
+    // Reading order 2 is right to left; the default (context) is left unsaid.
+    if (f.RightToLeft)
+        Lxw().format_set_reading_order(format, 2);
     if (!f.NumberFormat.isEmpty())
         Lxw().format_set_num_format(format, f.NumberFormat.toUtf8().constData());
     formats_.emplace(f, format);

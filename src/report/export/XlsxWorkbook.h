@@ -34,12 +34,13 @@ struct XlsxCellFormat {
     uint8_t Borders = 0;        // thin sides: 1 left, 2 right, 4 top, 8 bottom
     int Rotation = 0;           // degrees, -90..90
     bool Wrap = false;
+    bool RightToLeft = false;   // the cell reads right to left
     QString NumberFormat;       // in the file's own form ("#,##0.00"); empty: general
 
     auto Key() const
     {
         return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, StrikeOut, FillColor, HAlign, VAlign, Borders,
-                        Rotation, Wrap, NumberFormat);
+                        Rotation, Wrap, RightToLeft, NumberFormat);
     }
     bool operator<(const XlsxCellFormat& other) const { return Key() < other.Key(); }
 };

@@ -249,6 +249,10 @@ QString TrpHTMLExport::CellLine(int32_t y)
             line += QStringLiteral(" class=\"s") + QString::number(obj->StyleIndex) + u'"';
         if (IsBlank(text))
             line += QStringLiteral(" style=\"font-size:1px\"");
+        // A memo read right to left keeps its direction in the browser: the cell's own base
+        // direction orders its text and puts its start at the right edge.
+        if (obj->RTL)
+            line += QStringLiteral(" dir=\"rtl\"");
         line += u'>';
         const QString link = Link(*obj);
         const bool linked = !link.isEmpty();

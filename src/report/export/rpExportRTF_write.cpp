@@ -338,11 +338,18 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     const TrpIEMStyle& style = obj.Style != nullptr ? *obj.Style : kPlain;
     const TrpFont& font = style.Font;
     QString out;
+    // A memo read right to left: a paragraph of that direction, in a group of its own so that
+    // the cells after it in the row flow left to right again, and its characters marked right to
+    // left with the same font, size and weight for the reader's right-to-left runs.
+    // Readers take \ql and \qr of such a paragraph as its start and end, which lie at the right
+    // and left: the two change places, so that the text stands where the report puts it.
+    if (obj.RTL)
+        out += QStringLiteral("{\\rtlpar");
     switch (style.HAlign) {
-    case 1: out += QStringLiteral("\\qr"); break;
+    case 1: out += obj.RTL ? QStringLiteral("\\ql") : QStringLiteral("\\qr"); break;
     case 2: out += QStringLiteral("\\qc"); break;
     case 3: out += QStringLiteral("\\qj"); break;
-    default: out += QStringLiteral("\\ql"); break;
+    default: out += obj.RTL ? QStringLiteral("\\qr") : QStringLiteral("\\ql"); break;
     }
     out += QStringLiteral("{\\f") + QString::number(GetFontIndex(font.Name(), style.Charset)) + QStringLiteral("\\fs") +
            QString::number(font.Size() * 2);
@@ -355,6 +362,14 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     if (font.Style() & TrpFont::kStrikeOut)
         out += QStringLiteral("\\strike");
     out += QStringLiteral("\\cf") + QString::number(GetColorIndex(font.Color()));
+    if (obj.RTL) {
+        out += QStringLiteral("\\rtlch\\af") + QString::number(GetFontIndex(font.Name(), style.Charset)) +
+               QStringLiteral("\\afs") + QString::number(font.Size() * 2);
+        if (font.Style() & TrpFont::kItalic)
+            out += QStringLiteral("\\ai");
+        if (font.Style() & TrpFont::kBold)
+            out += QStringLiteral("\\ab");
+    }
 
     QString memo = obj.Memo.join(QStringLiteral("\r\n"));
     QString text;
@@ -412,6 +427,8 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     const QString paragraphEnd = QStringLiteral("\\par\r\n\\cell");
     while (out.contains(paragraphEnd))
         out.replace(paragraphEnd, QStringLiteral("\\cell"));
+    if (obj.RTL)
+        out += u'}';
     return out + QStringLiteral("\r\n");
 }
 

@@ -611,20 +611,23 @@ double TrpXLSExport::QuarterPoints(double points)
 
 // --- writing
 
-lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberFormat)
+lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft)
 {
     XlsxCellFormat format;
     format.Wrap = true;
+    format.RightToLeft = rightToLeft;
     format.NumberFormat = numberFormat;
     return book.Format(format);
 }
 
-lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat)
+lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
+                                      bool rightToLeft)
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
     if (style == nullptr) {
         XlsxCellFormat plain;
         plain.Wrap = true;
+        plain.RightToLeft = rightToLeft;
         plain.NumberFormat = numberFormat;
         return book.Format(plain);
     }
@@ -655,6 +658,7 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     f.HAlign = style->HAlign <= 3 ? style->HAlign : -1;
     f.Borders = style->FrameTyp & 15;
     f.Wrap = true;
+    f.RightToLeft = rightToLeft;
     f.NumberFormat = numberFormat;
     return book.Format(f);
 }
@@ -820,7 +824,8 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
             const double number = value.Value;
             const QString& numberFormat = value.NumberFormat;
             lxw_format* format =
-                ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat) : PlainFormat(book, numberFormat);
+                ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL)
+                             : PlainFormat(book, numberFormat, obj->RTL);
             const bool span = lastX > x || lastY > y;
             if (span && MergeCells) {
                 book.MergeRange(y, x, lastY, lastX, format);

@@ -112,8 +112,10 @@ private:
     // Fills the workbook; false when the user cancelled in the progress window, which ends
     // the whole write, not only the phase under way.
     bool Write(XlsxWorkbook& book, TrpExportProgress& progress);
-    lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat);
-    lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat);
+    // rightToLeft: the cell reads right to left (a memo with RTLReading).
+    lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
+                            bool rightToLeft = false);
+    lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft = false);
     // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the
     // next page begins with.
     bool PageBreakAt(int32_t row, int32_t& page, int32_t& first) const;

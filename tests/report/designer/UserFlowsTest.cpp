@@ -8,6 +8,7 @@
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDesgnWorkspace.h"
 
+#include "LayoutLocale.h"
 #include "RecordingPaintDevice.h"
 #include "ReportFakes.h"
 #include "report/core/PropertyRegistry.h"
@@ -15,6 +16,7 @@
 #include "report/designer/rpDsgnImages.h"
 #include "report/designer/rpDsgnIntfEditors.h"
 #include "report/designer/rpInsp.h"
+#include "report/designer/rpPageEditor.h"
 #include "report/designer/rpReportTree.h"
 #include "report/designer/rpSynMemo.h"
 #include "report/core/Services.h"
@@ -43,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -89,6 +92,82 @@ protected:
         return form.get();
     }
 };
+
+// Where a widget stands in a window: x from the window's left and from its right edge.
+struct Place {
+    int fromLeft = 0;
+    int fromRight = 0;
+};
+
+Place PlaceIn(const QWidget& window, const QWidget* widget)
+{
+    EXPECT_NE(widget, nullptr);
+    if (widget == nullptr)
+        return {};
+    const int left = widget->mapTo(&window, QPoint(0, 0)).x();
+    return {left, window.width() - left - widget->width()};
+}
+
+using RightToLeftDesigner = DesignerWindowFixture;
+
+TEST_F(RightToLeftDesigner, DialogsMirrorTheirControlsAndThePageKeepsItsRulerAtItsLeft)
+{
+    struct Seen {
+        Qt::LayoutDirection window = Qt::LeftToRight;
+        Qt::LayoutDirection dialog = Qt::LeftToRight;
+        Place ok, cancel;
+        int rulerX = 0, pageX = 0;
+    };
+    const auto look = [&] {
+        Seen seen;
+        Open();
+        seen.window = form->layoutDirection();
+        seen.rulerX = PlaceIn(*form, form->findChild<QWidget*>(QStringLiteral("LeftRuler"))).fromLeft;
+        seen.pageX = PlaceIn(*form, form->findChild<QWidget*>(QStringLiteral("ScrollBox"))).fromLeft;
+        modal.Then<TrpPageEditorForm>([&](TrpPageEditorForm& dialog) {
+            dialog.resize(500, 400);
+            dialog.show();
+            QApplication::processEvents();
+            seen.dialog = dialog.layoutDirection();
+            seen.ok = PlaceIn(dialog, dialog.OkB);
+            seen.cancel = PlaceIn(dialog, dialog.CancelB);
+            dialog.CancelB->click();
+        });
+        TriggerDesignerCommand(*form, "PageSettingsCmd");
+        EXPECT_TRUE(modal.Steps.empty());
+        form->CloseNow();
+        form.reset();
+        return seen;
+    };
+    const auto expectMirrored = [](const Seen& ltr, const Seen& rtl) {
+        EXPECT_EQ(rtl.dialog, Qt::RightToLeft);
+        for (const auto& [name, l, r] : {std::tuple{"OK", ltr.ok, rtl.ok}, {"Cancel", ltr.cancel, rtl.cancel}}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(r.fromRight, l.fromLeft);
+            EXPECT_NE(r.fromLeft, l.fromLeft);
+        }
+        // The page is drawn as it prints: its left ruler stays at its left.
+        EXPECT_EQ(rtl.rulerX, ltr.rulerX);
+        EXPECT_LT(rtl.rulerX, rtl.pageX);
+    };
+    ReportDesktop::start();
+    const Seen ltr = look();
+    EXPECT_EQ(ltr.dialog, Qt::LeftToRight);
+    EXPECT_LT(ltr.rulerX, ltr.pageX);
+    {
+        // A right-to-left locale lays the program out right to left from its start-up on.
+        const LayoutLocale hebrew(QLocale(QLocale::Hebrew, QLocale::Israel));
+        ASSERT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+        const Seen rtl = look();
+        EXPECT_EQ(rtl.window, Qt::RightToLeft);
+        expectMirrored(ltr, rtl);
+    }
+    ASSERT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    // A designer component of a right-to-left language mirrors the designer's dialogs.
+    TrpDesigner component;
+    component.RTLLanguage = true;
+    expectMirrored(ltr, look());
+}
 
 // Selecting an object used to hand the rulers its size in pixels as their length and its
 // pixel position as their mark: the top ruler shrank to the object's width and the left one

@@ -5,6 +5,8 @@
 #include "CsvDataSet.h"
 #include "EngineFixtures.h"
 #include "EngineTestSupport.h"
+#include "FindChild.h"
+#include "LayoutLocale.h"
 #include "ListReportRun.h"
 #include "SaveScreenshot.h"
 #include "UiScope.h"
@@ -48,6 +50,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 using namespace enginetest;
 
@@ -558,6 +563,105 @@ struct ShownWindow {
 };
 
 } // namespace
+
+namespace {
+
+// What a preview window of three small pages shows: where its tool buttons and zoom box stand
+// (x from the window's left and right edges), which page a click on each third of the page
+// row makes current, and, at twice the size scrolled to the far end, whether the page shows
+// at the pages' left edge.
+struct SeenWindow {
+    std::map<QString, int> fromLeft, fromRight;
+    std::vector<int> pageOfThird; // left, middle, right
+    bool scrolledPageShows = false;
+    int arrowBack = 0;
+};
+
+SeenWindow LookAtWindow(bool pagesFromTheRight)
+{
+    SeenWindow seen;
+    PreparedReport prepared;
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    FillRows(prepared, page, 3, 3);
+    prepared.Report().PreviewOptions().RTLPreview = pagesFromTheRight;
+    prepared.Report().PreviewOptions().Zoom = 0.25;
+    TrpPreviewForm form;
+    prepared.Report().SetPreview(form.PreviewControl());
+    form.resize(1000, 700);
+    form.Initialize(false);
+    form.show();
+    QApplication::processEvents();
+    for (const char* name : {"PrintB", "FirstB", "ZoomPlusB"}) {
+        QAction* action = form.Button(QString::fromLatin1(name));
+        QWidget* button = nullptr;
+        for (QObject* object : action->associatedObjects())
+            if (auto* widget = qobject_cast<QToolButton*>(object))
+                button = widget;
+        EXPECT_NE(button, nullptr) << name;
+        if (button == nullptr)
+            continue;
+        const int left = button->mapTo(&form, QPoint(0, 0)).x();
+        seen.fromLeft[QString::fromLatin1(name)] = left;
+        seen.fromRight[QString::fromLatin1(name)] = form.width() - left - button->width();
+    }
+    if (auto* zoom = Find<QComboBox>(form, "ZoomCB")) {
+        const int left = zoom->mapTo(&form, QPoint(0, 0)).x();
+        seen.fromLeft[QStringLiteral("ZoomCB")] = left;
+        seen.fromRight[QStringLiteral("ZoomCB")] = form.width() - left - zoom->width();
+    }
+    TrpPreview* preview = form.PreviewControl();
+    TrpPreviewWorkspace* area = preview->Workspace();
+    EXPECT_EQ(area->PageList().Count(), 3);
+    EXPECT_EQ(area->PageList().Item(2).OffsetY, area->PageList().Item(0).OffsetY) << "one row of pages";
+    const int width = area->viewport()->width();
+    const int y = area->PageList().Item(0).OffsetY + 40;
+    for (const int x : {width / 2 - 220, width / 2, width / 2 + 220}) {
+        preview->SetPageNo(1);
+        QTest::mouseClick(area->viewport(), Qt::RightButton, {}, QPoint(x, y));
+        seen.pageOfThird.push_back(preview->PageNo());
+    }
+    // Twice the size: the page is wider than the area; at the far end of the scroll bar the
+    // pages' far edge shows 10 pixels in.
+    preview->SetZoom(2);
+    QApplication::processEvents();
+    area->SetHorzPosition(area->HorzRange());
+    QApplication::processEvents();
+    const QImage shown = area->viewport()->grab().toImage();
+    const int x = pagesFromTheRight ? 14 : shown.width() - 15;
+    seen.scrolledPageShows = shown.pixelColor(x, shown.height() / 2) == QColor(Qt::white);
+    // The arrow pointing back to the pages' start moves the view 8 pixels that way.
+    const int end = area->HorzPosition();
+    QTest::keyClick(preview, pagesFromTheRight ? Qt::Key_Right : Qt::Key_Left);
+    seen.arrowBack = end - area->HorzPosition();
+    return seen;
+}
+
+} // namespace
+
+TEST(PreviewWindow, RightToLeftMirrorsTheControlsAndTakesPageClicksFromTheRight)
+{
+    UiScope user;
+    // The program's start-up, under the locale of the test run (left to right).
+    ReportDesktop::start();
+    ASSERT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    const SeenWindow ltr = LookAtWindow(false);
+    EXPECT_EQ(ltr.pageOfThird, std::vector<int>({1, 2, 3}));
+    EXPECT_TRUE(ltr.scrolledPageShows);
+    EXPECT_EQ(ltr.arrowBack, 8);
+    // A right-to-left locale lays the program out right to left from its start-up on.
+    const LayoutLocale hebrew(QLocale(QLocale::Hebrew, QLocale::Israel));
+    ASSERT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    const SeenWindow rtl = LookAtWindow(true);
+    for (const auto& [name, left] : ltr.fromLeft) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(rtl.fromRight.at(name), left);
+        EXPECT_NE(rtl.fromLeft.at(name), left);
+    }
+    // The first page stands at the right, the last at the left, and clicks find them there.
+    EXPECT_EQ(rtl.pageOfThird, std::vector<int>({3, 2, 1}));
+    EXPECT_TRUE(rtl.scrolledPageShows);
+    EXPECT_EQ(rtl.arrowBack, 8);
+}
 
 TEST(PreviewWindow, WithoutZoomTheZoomPartsAreHidden)
 {

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -403,6 +404,34 @@ TEST(HtmlExport, TextRulesOfTheTagParserAndLineBreaks)
     const HtmlRun run = ExportHtml(prepared);
     ASSERT_TRUE(run.exported);
     EXPECT_TRUE(run.main.contains(QStringLiteral(">первая<br>вторая<br>третья</td>"))) << run.main.toStdString();
+}
+
+TEST(HtmlExport, MemosReadRightToLeftGiveTheirCellsThatDirection)
+{
+    PreparedReport prepared = Pages(1, [](TrpBand& band) {
+        Memo(band, QStringLiteral("R"), 0, 0, 200, 20, QStringLiteral("שלום עולם"))->RTLReading = true;
+        Memo(band, QStringLiteral("L"), 200, 0, 200, 20, QStringLiteral("слева"));
+        TrpMemoView* linked = Memo(band, QStringLiteral("U"), 0, 20, 200, 20, QStringLiteral("مرحبا"));
+        linked->RTLReading = true;
+        linked->URL = QStringLiteral("https://example.com/");
+    });
+    for (const bool styles : {true, false}) {
+        SCOPED_TRACE(styles ? "styles" : "no styles");
+        const HtmlRun run = ExportHtml(prepared, [&](TrpHTMLExport& f) { f.ExportStyles = styles; });
+        ASSERT_TRUE(run.exported);
+        // Each cell opening with its attributes, by the text it holds.
+        const QRegularExpression cell(QStringLiteral("<td([^>]*)>(?:<a [^>]*>)?([^<]*)"));
+        QMap<QString, QString> attributes;
+        for (auto it = cell.globalMatch(run.main); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            attributes[m.captured(2)] = m.captured(1);
+        }
+        EXPECT_TRUE(attributes.value(QStringLiteral("שלום עולם")).endsWith(QStringLiteral(" dir=\"rtl\"")))
+            << run.main.toStdString();
+        EXPECT_TRUE(attributes.value(QStringLiteral("مرحبا")).contains(QStringLiteral(" dir=\"rtl\"")));
+        ASSERT_TRUE(attributes.contains(QStringLiteral("слева")));
+        EXPECT_FALSE(attributes.value(QStringLiteral("слева")).contains(QStringLiteral("dir=")));
+    }
 }
 
 TEST(HtmlExport, ControlCharactersNeverReachTheDocument)

@@ -533,6 +533,49 @@ TEST(RtfDocument, FontStylesAndTagsGiveTheirCharacterFormats)
     }
 }
 
+TEST(RtfDocument, MemosReadRightToLeftAreRightToLeftParagraphsAndRuns)
+{
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        TrpMemoView* rtl = Memo(band, QStringLiteral("R"), 0, 0, 200, 20, QStringLiteral("שלום"));
+        rtl->RTLReading = true;
+        rtl->Font().SetStyle(TrpFont::kBold);
+        Memo(band, QStringLiteral("L"), 200, 0, 200, 20, QStringLiteral("Left"));
+        TrpMemoView* lines = Memo(band, QStringLiteral("M"), 0, 20, 200, 40, QStringLiteral("مرحبا\r\nعالم"));
+        lines->RTLReading = true;
+        lines->HAlign = haRight;
+    });
+    const QByteArray rtf = ExportRtf(prepared);
+    ExpectSound(rtf);
+    // The cell contents of the row holding a text, one line each.
+    const auto cellsOf = [&](const QByteArray& text) {
+        for (const Row& row : CheckedRows(rtf))
+            if (row.contents.contains(text))
+                return row.contents.split('\n');
+        return QList<QByteArray>();
+    };
+    const QByteArray hebrew = "\\u1513\\'3f"; // the first letter of the right-to-left memo
+    const QList<QByteArray> first = cellsOf(hebrew);
+    ASSERT_GE(first.size(), 2) << rtf.toStdString();
+    // The right-to-left cell is a right-to-left paragraph in a group of its own, with
+    // right-to-left runs in the same font, size and weight; the cell beside it is untouched.
+    // Its left alignment is the paragraph's end.
+    EXPECT_TRUE(first[0].startsWith("{\\rtlpar\\qr{\\f")) << first[0].toStdString();
+    static const QRegularExpression runs(QStringLiteral("\\\\f(\\d+)\\\\fs(\\d+)\\\\b\\\\cf\\d+\\\\rtlch\\\\af\\1\\\\afs\\2\\\\ab\\\\"));
+    EXPECT_TRUE(runs.match(QString::fromLatin1(first[0])).hasMatch()) << first[0].toStdString();
+    EXPECT_TRUE(first[0].endsWith("\\cell}}")) << first[0].toStdString();
+    EXPECT_TRUE(first[1].contains(" Left\\cell}")) << first[1].toStdString();
+    EXPECT_FALSE(first[1].contains("rtl")) << first[1].toStdString();
+    // A memo of two lines is one right-to-left paragraph with its line break.
+    const QList<QByteArray> second = cellsOf("\\u1605\\'3f");
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_TRUE(second[0].startsWith("{\\rtlpar\\ql{")) << second[0].toStdString();
+    const QByteArray whole = second.join('\n').trimmed();
+    EXPECT_TRUE(whole.contains("\\line")) << whole.toStdString();
+    const qsizetype end = whole.indexOf("\\cell}}");
+    EXPECT_GT(end, whole.indexOf("\\line")) << whole.toStdString();
+    EXPECT_FALSE(whole.mid(end).contains("rtl")) << whole.toStdString();
+}
+
 TEST(RtfDocument, EscapesAndCyrillicFontNames)
 {
     PreparedReport prepared = OneBandPages(1, [](TrpBand& band) {

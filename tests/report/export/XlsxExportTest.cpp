@@ -1081,6 +1081,41 @@ TEST(XlsxExport, RotatedTextsKeepTheirAngleInTheFastWriter)
     }
 }
 
+TEST(XlsxExport, MemosReadRightToLeftKeepTheirReadingOrder)
+{
+    // A memo read right to left gives its cell the right-to-left reading order in both writers,
+    // with the report's styles and without; its neighbours keep the default.
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        Memo(band, QStringLiteral("R"), 0, 0, 160, 20, QStringLiteral("שלום עולם 12"))->RTLReading = true;
+        Memo(band, QStringLiteral("L"), 160, 0, 160, 20, QStringLiteral("слева направо"));
+        TrpMemoView* wide = Memo(band, QStringLiteral("W"), 0, 20, 320, 20, QStringLiteral("مرحبا بالعالم"));
+        wide->RTLReading = true;
+        wide->HAlign = haRight;
+        Memo(band, QStringLiteral("N"), 0, 40, 160, 20, QStringLiteral("42"))->RTLReading = true;
+    });
+    for (const bool fast : kWriters) {
+        for (const bool styles : {true, false}) {
+            SCOPED_TRACE(std::string(WriterName(fast)) + (styles ? ", styles" : ", no styles"));
+            QTemporaryDir folder;
+            const Exported e = Export(prepared, folder.path(), fast, [&](TrpXLSExport& f) { f.ExportStyles = styles; });
+            ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+            const auto order = [&](const QString& text) {
+                return CellOf(e, text).value(QStringLiteral("style")).toObject().value(QStringLiteral("reading_order")).toInt(-1);
+            };
+            EXPECT_EQ(order(QStringLiteral("שלום עולם 12")), 2);
+            EXPECT_EQ(order(QStringLiteral("مرحبا بالعالم")), 2);
+            EXPECT_EQ(order(QStringLiteral("42")), 2);
+            EXPECT_EQ(order(QStringLiteral("слева направо")), 0);
+            EXPECT_EQ(CellOf(e, QStringLiteral("שלום עולם 12")).value(QStringLiteral("value")).toString(),
+                      QStringLiteral("שלום עולם 12"));
+            if (styles)
+                EXPECT_EQ(CellOf(e, QStringLiteral("مرحبا بالعالم")).value(QStringLiteral("style")).toObject()
+                              .value(QStringLiteral("halign")).toString(),
+                          QStringLiteral("right"));
+        }
+    }
+}
+
 namespace {
 
 // Records the export's progress windows; the one whose caption is `cancelAt` reports a cancel.

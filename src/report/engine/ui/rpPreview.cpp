@@ -164,6 +164,17 @@ QRect TrpPreviewWorkspace::PageBounds(int index) const
     return pageList_.GetPageBounds(index, viewport()->width(), Zoom, RTLLanguage);
 }
 
+QPoint TrpPreviewWorkspace::ScrollShift() const
+{
+    return QPoint(RTLLanguage ? HorzPosition() : -HorzPosition(), -VertPosition());
+}
+
+int TrpPreviewWorkspace::PageAt(const QPoint& point) const
+{
+    const int x = RTLLanguage ? viewport()->width() - point.x() + HorzPosition() : point.x() + HorzPosition();
+    return pageList_.FindPage(point.y() + VertPosition(), x);
+}
+
 void TrpPreviewWorkspace::UpdateScrollRanges()
 {
     const QPoint max = pageList_.GetMaxBounds();
@@ -327,7 +338,7 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
     painter.fillRect(client, ToQColor(BackColor));
     if (Locked || pageList_.Count() == 0 || PreviewPages == nullptr)
         return;
-    const QPoint offset(-HorzPosition(), -VertPosition());
+    const QPoint offset = ScrollShift();
     const int e = std::max(0, pageList_.FindPage(VertPosition(), 0));
     // The current page's frame.
     if (PageNo >= 1 && PageNo <= pageList_.Count()) {
@@ -369,15 +380,15 @@ void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool dou
 {
     if (PreviewPages == nullptr)
         return;
-    const int index = pageList_.FindPage(point.y() + VertPosition(), point.x() + HorzPosition());
+    const int index = PageAt(point);
     // A page that cannot be rebuilt shows why; the mouse over it asks nothing (the store
     // answers nothing while a report runs).
     if (index < 0 || (!preview_->Running() && !PageReadable(index)))
         return;
-    const QRect r = PageBounds(index);
+    const QRect r = PageBounds(index).translated(ScrollShift());
     int cursor = DefaultCursor;
-    PreviewPages->ObjectOver(index, point.x(), point.y(), button, static_cast<uint32_t>(shift), Zoom, r.left() - HorzPosition(),
-                             r.top() - VertPosition(), click, cursor, doubleClick);
+    PreviewPages->ObjectOver(index, point.x(), point.y(), button, static_cast<uint32_t>(shift), Zoom, r.left(), r.top(),
+                             click, cursor, doubleClick);
     viewport()->setCursor(QCursor(static_cast<Qt::CursorShape>(QtCursorShapeOf(cursor))));
 }
 
@@ -396,7 +407,7 @@ void TrpPreviewWorkspace::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (down_) {
         const QPoint delta = point - lastPoint_;
-        SetHorzPosition(HorzPosition() - delta.x());
+        SetHorzPosition(RTLLanguage ? HorzPosition() + delta.x() : HorzPosition() - delta.x());
         SetVertPosition(VertPosition() - delta.y());
         lastPoint_ = point;
         return;
@@ -410,10 +421,7 @@ void TrpPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
         return;
     down_ = false;
     const QPoint point = event->position().toPoint();
-    int x = point.x() + HorzPosition();
-    if (RTLLanguage)
-        x = viewport()->width() - point.x() + HorzPosition();
-    const int index = pageList_.FindPage(point.y() + VertPosition(), x);
+    const int index = PageAt(point);
     const QPointer<TrpPreviewWorkspace> self(this);
     Guard([&] {
         if (index >= 0) {
@@ -496,11 +504,14 @@ bool TrpPreviewWorkspace::FindNext()
             // Whether the match shows whole is judged on its mark as painted, its last row and
             // the pixel either side included: a mark ending under the view's edge is brought in.
             const QRect hit = FoundMark(PageBounds(lastFoundPage_));
-            const QRect view(HorzPosition(), VertPosition(), viewport()->width(), viewport()->height());
+            // Laid out from the right edge, the view shows the pages' x from -position on, and
+            // a hit beyond its left edge comes in 20 pixels from there.
+            const int viewLeft = RTLLanguage ? -HorzPosition() : HorzPosition();
+            const QRect view(viewLeft, VertPosition(), viewport()->width(), viewport()->height());
             if (hit.top() < view.top() || hit.bottom() > view.bottom())
                 SetVertPosition(hit.bottom() - view.height() + 20);
             if (hit.left() < view.left() || hit.right() > view.right())
-                SetHorzPosition(hit.right() - view.width() + 20);
+                SetHorzPosition(RTLLanguage ? 20 - hit.left() : hit.right() - view.width() + 20);
             viewport()->update();
             return true;
         }
@@ -532,6 +543,8 @@ TrpPreview::TrpPreview(QWidget* parent) : QWidget(parent)
     thumbnail_->setObjectName(QStringLiteral("Thumbnail"));
     thumbnail_->IsThumbnail = true;
     thumbnail_->Zoom = 0.1;
+    // The strip's pages are drawn from the left; its scroll bar goes with them.
+    thumbnail_->setLayoutDirection(Qt::LeftToRight);
     leftLayout->addWidget(outline_);
     leftLayout->addWidget(thumbnail_);
     outline_->hide();
@@ -719,6 +732,10 @@ void TrpPreview::SetOutlineWidth(int value)
 void TrpPreview::ShowMessage(const QString& text)
 {
     messagePanel_->setGeometry((width() - 260) / 2, (height() - 75) / 3, 260, 75);
+    // The label and the button mirrored in a right-to-left layout.
+    const QRect panel(0, 0, 260, 75);
+    messageLabel_->setGeometry(QStyle::visualRect(layoutDirection(), panel, QRect(4, 20, 255, 20)));
+    cancelButton_->setGeometry(QStyle::visualRect(layoutDirection(), panel, QRect(92, 44, 75, 25)));
     messageLabel_->setText(text);
     messagePanel_->show();
     messagePanel_->raise();
@@ -1348,8 +1365,14 @@ void TrpPreview::keyPressEvent(QKeyEvent* event)
         switch (event->key()) {
         case Qt::Key_Up: workspace_->SetVertPosition(workspace_->VertPosition() - 8); break;
         case Qt::Key_Down: workspace_->SetVertPosition(workspace_->VertPosition() + 8); break;
-        case Qt::Key_Left: workspace_->SetHorzPosition(workspace_->HorzPosition() - 8); break;
-        case Qt::Key_Right: workspace_->SetHorzPosition(workspace_->HorzPosition() + 8); break;
+        // The arrows move the view the way they point; pages laid out from the right edge
+        // scroll the other way round.
+        case Qt::Key_Left:
+            workspace_->SetHorzPosition(workspace_->HorzPosition() + (workspace_->RTLLanguage ? 8 : -8));
+            break;
+        case Qt::Key_Right:
+            workspace_->SetHorzPosition(workspace_->HorzPosition() + (workspace_->RTLLanguage ? -8 : 8));
+            break;
         case Qt::Key_PageUp:
             if (ctrl) Prior(); else workspace_->SetVertPosition(workspace_->VertPosition() - 300);
             break;

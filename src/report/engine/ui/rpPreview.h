@@ -72,6 +72,7 @@ public:
     TColor ActiveFrameColor = 0x804020;
     bool IsThumbnail = false;
     bool Locked = false;
+    // Pages laid out from the right edge, x measured from there (clicks, dragging, scrolling).
     bool RTLLanguage = false;
     bool DisableUpdate = false;
     int PageNo = 1;
@@ -117,6 +118,13 @@ protected:
 
 private:
     QRect PageBounds(int index) const;
+    // What the pages move by on the screen for the scroll positions. Laid out from the right
+    // edge, they move right as the horizontal position grows: the scroll bar is mirrored then
+    // and uncovers what lies beyond the left edge.
+    QPoint ScrollShift() const;
+    // The page under a point of the viewport (-1: none), its x measured from the right edge
+    // with RTLLanguage.
+    int PageAt(const QPoint& point) const;
     // The found text's mark as painted over the page whose bounds are given: the found
     // rectangle scaled edge by edge, a pixel wider on either side, its last row and column
     // included.

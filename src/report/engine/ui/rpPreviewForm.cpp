@@ -409,6 +409,8 @@ void TrpPreviewForm::Init()
     else
         preview_->SetZoom(options.Zoom);
     preview_->Workspace()->RTLLanguage = options.RTLPreview;
+    // The page area's scroll bar goes with its pages, whichever way the window is laid out.
+    preview_->Workspace()->setLayoutDirection(options.RTLPreview ? Qt::RightToLeft : Qt::LeftToRight);
     Button(QStringLiteral("PrintB"))->setVisible(has(pbPrint));
     Button(QStringLiteral("OpenB"))->setVisible(has(pbLoad));
     Button(QStringLiteral("SaveB"))->setVisible(has(pbSave));

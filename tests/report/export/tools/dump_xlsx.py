@@ -3,6 +3,7 @@
 page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
 
   cells            "A1": {"type": "s" | "n" | "d", "value": ..., "number_format": ..., "style": {...}};
+                   the style's reading_order: 0 as the text goes, 1 left to right, 2 right to left
                    a date's value ("d") as ISO text ("2024-05-01T00:00:00"), read by its number format
                    a text's value as the file format reads it (every "_xHHHH_" the character
                    of code HHHH, so "_x005F_" an underscore), from the file's own XML
@@ -66,6 +67,7 @@ def style_of(cell):
         "valign": al.vertical,
         "wrap": bool(al.wrap_text),
         "rotation": al.textRotation or 0,
+        "reading_order": int(al.readingOrder or 0),
         "borders": sides,
     }
 
