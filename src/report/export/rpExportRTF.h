@@ -114,6 +114,7 @@ private:
     QString PictureCellContent(const TrpIEMObject& obj);
     QString WritePicture(const QImage& graphic, double width, double height);
     QString WriteBitmapMetafile(const QImage& bitmap, double width, double height);
+    QString WriteSourceMetafile(const QByteArray& metafile, double width, double height);
 
     QStringList FColorTable;  // "\redR\greenG\blueB;" entries
     int32_t FCurrentPage = 0;

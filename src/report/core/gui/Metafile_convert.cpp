@@ -1,0 +1,78 @@
+// The two converters, apart from the checks: libwmf's headers define macros that would
+// clash with ordinary names.
+
+#include "Metafile_convert.h"
+
+#include "Metafile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+}
+
+QByteArray ConvertEmfToSvg(QByteArray& copy)
+{
+    generatorOptions options{};
+    char nameSpace[] = "";
+    options.nameSpace = nameSpace;
+    options.verbose = false;
+    options.emfplus = false;
+    options.svgDelimiter = true;
+    options.imgWidth = 0;
+    options.imgHeight = 0;
+    char* out = nullptr;
+    size_t length = 0;
+    const int done = emf2svg(copy.data(), static_cast<size_t>(copy.size()), &out, &length, &options);
+    QByteArray svg;
+    if (done != 0 && out != nullptr && length > 0 && length <= static_cast<size_t>(kMaxMetafileSvgBytes))
+        svg = QByteArray(out, static_cast<qsizetype>(length));
+    std::free(out);
+    return svg;
+}
+
+QByteArray ConvertWmfToSvg(QByteArray& copy)
+{
+    wmfAPI* api = nullptr;
+    wmfAPI_Options options;
+    std::memset(&options, 0, sizeof options);
+    options.function = wmf_svg_function;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api != nullptr)
+            wmf_api_destroy(api);
+        return QByteArray();
+    }
+    QByteArray svg;
+    wmfD_Rect box{};
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), static_cast<long>(copy.size())) == wmf_E_None &&
+        wmf_scan(api, 0, &box) == wmf_E_None) {
+        wmf_svg_t* device = WMF_SVG_GetData(api);
+        device->out = wmf_stream_create(api, nullptr);
+        char description[] = "";
+        device->Description = description;
+        device->bbox = box;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        wmf_display_size(api, &width, &height, 96, 96);
+        device->width = std::max(1u, width);
+        device->height = std::max(1u, height);
+        device->flags |= WMF_SVG_INLINE_IMAGES;
+        const wmf_error_t played = device->out != nullptr ? wmf_play(api, 0, &box) : wmf_E_DeviceError;
+        char* buffer = nullptr;
+        unsigned long length = 0;
+        if (device->out != nullptr)
+            wmf_stream_destroy(api, device->out, &buffer, &length);
+        if (played == wmf_E_None && buffer != nullptr && length > 0 && length <= static_cast<unsigned long>(kMaxMetafileSvgBytes))
+            svg = QByteArray(buffer, static_cast<qsizetype>(length));
+        if (buffer != nullptr)
+            wmf_free(api, buffer);
+    }
+    wmf_api_destroy(api);
+    return svg;
+}
+
