@@ -26,7 +26,7 @@ inline void AppendLE(QByteArray& out, uint64_t value, int bytes)
 
 // Colours as the metafiles hold them: 0x00BBGGRR.
 inline constexpr uint32_t kRed = 0x0000FF;
-inline constexpr uint32_t kGreen = 0x00A000;
+inline constexpr uint32_t kGreen = 0x008000;
 inline constexpr uint32_t kBlue = 0xFF0000;
 
 class EmfBuilder {

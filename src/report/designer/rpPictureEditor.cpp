@@ -156,18 +156,23 @@ void TrpPictureEditorForm::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Exception(QStringLiteral("Cannot open file \"%1\"").arg(fileName).toStdString());
-    // Read into a scratch view: a file that is no picture leaves the edited one as it was.
-    TrpPictureView scratch;
-    if (scratch.LoadPictureFromStream(file, true) != 0 || scratch.Picture().IsEmpty())
+    if (file.size() > kMaxPictureBytes)
         throw platform::Exception(GetResourcesInstance().Get(u"erInvalidImg").toStdString());
+    QByteArray bytes = file.readAll();
     // A metafile the decoder refuses is not taken: the user learns why now, not from a grey
     // box on paper.
-    if (IsMetafile(scratch.Picture())) {
-        const QString refusal = MetafileRefusal(scratch.Picture().Data());
+    const QString kind = SniffPictureKind(bytes);
+    if (IsMetafileKind(kind)) {
+        const QString refusal = MetafileRefusal(bytes);
         if (!refusal.isEmpty())
-            throw platform::Exception(
-                ResourceText(u"rnMetafileRefused", {Variant(scratch.Picture().Kind()), Variant(refusal)}).toStdString());
+            throw platform::Exception(ResourceText(u"rnMetafileRefused", {Variant(kind), Variant(refusal)}).toStdString());
     }
+    // Read into a scratch view: a file that is no picture leaves the edited one as it was.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TrpPictureView scratch;
+    if (scratch.LoadPictureFromStream(buffer, true) != 0 || scratch.Picture().IsEmpty())
+        throw platform::Exception(GetResourcesInstance().Get(u"erInvalidImg").toStdString());
     FPicture->Assign(scratch.Picture());
 }
 

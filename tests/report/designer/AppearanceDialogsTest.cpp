@@ -262,17 +262,18 @@ TEST_F(AppearanceDialogs, PictureLoadPasteClearAndMetafiles)
         form.LoadB->click();
         EXPECT_EQ(form.Picture().Kind(), QStringLiteral("EMF"));
         EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
-        // The metafile is drawn, at its own size (200 x 100 pixels): the red square on the
+        // The metafile (200 x 100 pixels) is drawn into the room shown: the red square on the
         // left, the blue box at the top right.
         EXPECT_EQ(form.StatusText(), QStringLiteral("200 x 100"));
         const QImage shown = form.Image->pixmap().toImage();
-        ASSERT_EQ(shown.size(), QSize(200, 100));
-        EXPECT_EQ(shown.pixelColor(50, 50), QColor(Qt::red));
-        EXPECT_EQ(shown.pixelColor(150, 25), QColor(Qt::blue));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 4), QColor(Qt::blue));
+        const auto errors = modal.ui.Errors.size();
         form.LoadB->click();
-        ASSERT_EQ(modal.ui.Errors.size(), 3);
-        EXPECT_TRUE(modal.ui.Errors.value(2).startsWith(QStringLiteral("Рисунок-метафайл (EMF) не загружен: файл обрывается на записи")))
-            << modal.ui.Errors.value(2).toStdString();
+        ASSERT_EQ(modal.ui.Errors.size(), errors + 1) << modal.ui.Errors.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(modal.ui.Errors.last().startsWith(QStringLiteral("Рисунок-метафайл (EMF) не загружен: файл обрывается на записи")))
+            << modal.ui.Errors.last().toStdString();
         EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
         form.OkB->click();
     });
