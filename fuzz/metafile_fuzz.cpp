@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "report/core/gui/Metafile.h"
+#include "report/core/gui/MetafileDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -448,6 +448,21 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
     if (const auto* picture = dynamic_cast<const TrpPictureView*>(&view);
         picture != nullptr && IsMetafileKind(picture->Picture().Kind()) && MetafileRefusal(picture->Picture().Data()).isEmpty())
         obj.SourceMetafile = picture->Picture().Data();
+
+    // The metafile keeps the view's shapes and texts at scale 1 whatever its size; the bitmap
+    // stays for the formats that hold no metafile.
+    if (EMFPictures && RoundHalfEven(dx) <= 32767 && RoundHalfEven(dy) <= 32767) {
+        MetafileCanvas canvas(QSize(int(RoundHalfEven(dx)), int(RoundHalfEven(dy))));
+        {
+            QPainter painter(&canvas);
+            try {
+                view.Draw(painter, 1, 1, -RoundHalfEven(originX), -RoundHalfEven(originY), TrpDrawContext{});
+            } catch (...) {
+                // The metafile keeps what was drawn.
+            }
+        }
+        obj.Metafile = canvas.TakeDrawing();
+    }
 }
 
 void TrpIEMatrix::FinishObject(TrpView& view, std::unique_ptr<TrpIEMObject> obj)
@@ -794,6 +809,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         piece->Image = whole.Image;
         piece->ImageSize = whole.ImageSize;
         piece->SourceMetafile = whole.SourceMetafile;
+        piece->Metafile = std::move(whole.Metafile);
         piece->Link = whole.Link;
         piece->IsText = whole.IsText;
         piece->Memo = whole.Memo;
@@ -806,6 +822,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.Image = QImage();
         whole.ImageSize = QSize();
         whole.SourceMetafile.clear();
+        whole.Metafile = MetafileDrawing();
         whole.URL.clear();
     }
     AdjustPieceFrame(whole, *piece);

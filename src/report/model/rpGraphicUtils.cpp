@@ -7,7 +7,7 @@
 #include "rpRes.h"
 
 #include "report/core/Rounding.h"
-#include "report/core/gui/Metafile.h"
+#include "report/core/gui/MetafileDecoder.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -49,7 +49,7 @@ inline constexpr qsizetype kPictureBlobHeaderSize = 8;
 bool IsPictureBlobHeader(QByteArrayView header, qint64 streamSize);
 
 // Metafiles ("WMF", "EMF") are kept byte for byte and drawn through the metafile decoder
-// (report/core/gui/Metafile.h), which refuses damaged or hostile ones.
+// (report/core/gui/MetafileDecoder.h), which refuses damaged or hostile ones.
 bool IsMetafileKind(QStringView kind);
 // Why the decoder refuses these metafile bytes, in the user's words; empty when it draws them.
 QString MetafileRefusal(QByteArrayView bytes);

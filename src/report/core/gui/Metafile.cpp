@@ -1,711 +1,1199 @@
 #include "Metafile.h"
 
+#include "platform/Cp1251.h"
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <list>
-#include <memory>
-#include <vector>
-
-#include "Metafile_convert.h"
+#include <limits>
+#include <numbers>
+#include <optional>
 
 namespace {
 
-// --- Reading little-endian values at byte offsets, never past the end
+// Logical units per pixel in the files: finer than a pixel so that outlines and advances keep
+// their fractions. A Windows metafile's 16-bit coordinates take fewer when the drawing is big.
+constexpr int kEnhancedUnitsPerPixel = 16;
+constexpr int kWindowsMaxUnitsPerPixel = 16;
+constexpr double kWindowsCoordinateLimit = 32000;
 
+// The reference device of the enhanced metafile: 96 pixels per inch (480 pixels are 127 mm).
+constexpr int32_t kReferencePixels = 1920;
+constexpr int32_t kReferenceMillimetres = 508;
+
+// Record types of the enhanced metafile.
+enum : uint32_t {
+    EMR_HEADER = 1,
+    EMR_POLYLINE = 4,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_EOF = 14,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTW = 84,
+};
+
+// Stock objects of the enhanced metafile.
+constexpr uint32_t kNullBrush = 0x80000005;
+constexpr uint32_t kNullPen = 0x80000008;
+constexpr uint32_t kDeviceDefaultFont = 0x8000000E;
+
+// Functions of the Windows metafile.
+enum : uint16_t {
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_RESTOREDC = 0x0127,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DELETEOBJECT = 0x01F0,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYLINE = 0x0325,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_POLYPOLYGON = 0x0538,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHDIB = 0x0F43,
+};
+
+constexpr uint32_t kMapModeAnisotropic = 8;
+constexpr uint32_t kTransparentBackground = 1;
+constexpr uint32_t kBaselineAlignment = 24;
+constexpr uint32_t kAlternateFill = 1;
+constexpr uint32_t kWindingFill = 2;
+constexpr uint32_t kSourceCopy = 0x00CC0020;
+constexpr uint8_t kDefaultCharset = 1;
+constexpr uint8_t kCyrillicCharset = 204;
+
+uint32_t ColorRef(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return uint32_t(rgb.red()) | (uint32_t(rgb.green()) << 8) | (uint32_t(rgb.blue()) << 16);
+}
+
+uint32_t PenStyleCode(Qt::PenStyle style)
+{
+    switch (style) {
+    case Qt::NoPen:
+        return 5;
+    case Qt::DashLine:
+    case Qt::CustomDashLine:
+        return 1;
+    case Qt::DotLine:
+        return 2;
+    case Qt::DashDotLine:
+        return 3;
+    case Qt::DashDotDotLine:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Little-endian bytes of a record being built.
 class Bytes {
 public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t Size() const { return size_; }
-    const uint8_t* Data() const { return data_; }
-    bool Has(size_t at, size_t count) const { return at <= size_ && count <= size_ - at; }
-    uint32_t U32(size_t at) const
+    void U8(uint8_t v) { data_.append(char(v)); }
+    void U16(uint16_t v)
     {
-        if (!Has(at, 4))
-            return 0;
-        return uint32_t{data_[at]} | uint32_t{data_[at + 1]} << 8 | uint32_t{data_[at + 2]} << 16 |
-               uint32_t{data_[at + 3]} << 24;
+        U8(uint8_t(v));
+        U8(uint8_t(v >> 8));
     }
-    int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-    uint16_t U16(size_t at) const
+    void U32(uint32_t v)
     {
-        if (!Has(at, 2))
-            return 0;
-        return static_cast<uint16_t>(data_[at] | data_[at + 1] << 8);
+        U16(uint16_t(v));
+        U16(uint16_t(v >> 16));
     }
-    int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
+    void I16(int16_t v) { U16(uint16_t(v)); }
+    void I32(int32_t v) { U32(uint32_t(v)); }
+    void F32(float v)
+    {
+        uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof bits);
+        U32(bits);
+    }
+    void Raw(const QByteArray& bytes) { data_.append(bytes); }
+    void Zeros(qsizetype count) { data_.append(count, '\0'); }
+    void PadTo(qsizetype multiple)
+    {
+        while (data_.size() % multiple != 0)
+            U8(0);
+    }
+    qsizetype Size() const { return data_.size(); }
+    const QByteArray& Data() const { return data_; }
+    void PutU32(qsizetype at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data_[at + i] = char((v >> (8 * i)) & 0xFF);
+    }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
+    QByteArray data_;
 };
 
-void PutU32(QByteArray& out, qsizetype at, uint32_t value)
+int32_t Clamp32(double v)
 {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<char>(value >> (8 * i));
+    if (!std::isfinite(v))
+        return 0;
+    return int32_t(std::clamp(std::nearbyint(v), -1073741824.0, 1073741823.0));
 }
 
-void PutU16(QByteArray& out, qsizetype at, uint16_t value)
+int16_t Clamp16(double v)
 {
-    out[at] = static_cast<char>(value);
-    out[at + 1] = static_cast<char>(value >> 8);
+    if (!std::isfinite(v))
+        return 0;
+    return int16_t(std::clamp(std::nearbyint(v), -32767.0, 32767.0));
 }
 
-void AppendU32(QByteArray& out, uint32_t value)
+// A 24-bit bottom-up device-independent bitmap: the information header and the pixels, the
+// picture laid on white where it is transparent.
+QByteArray DeviceIndependentBitmap(const QImage& picture)
 {
-    const qsizetype at = out.size();
-    out.resize(at + 4);
-    PutU32(out, at, value);
-}
-
-void AppendU16(QByteArray& out, uint16_t value)
-{
-    const qsizetype at = out.size();
-    out.resize(at + 2);
-    PutU16(out, at, value);
-}
-
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-
-bool IsEmf(const Bytes& b)
-{
-    return b.Size() >= 88 && b.U32(0) == 1 && std::memcmp(b.Data() + 40, " EMF", 4) == 0;
-}
-
-bool IsWmf(const Bytes& b)
-{
-    return b.Size() >= 22 && b.U32(0) == kPlaceableKey;
-}
-
-MetafileImage Refused(MetafileFault fault, int64_t record = -1)
-{
-    MetafileImage image;
-    image.Fault = fault;
-    image.Record = record;
-    return image;
-}
-
-// A device-independent bitmap as the converters read it: a header of at least 40 bytes, the
-// colour masks and table, and the pixel rows, each of which must be there. Only uncompressed
-// rows (and 16- or 32-bit rows with colour masks): compressed rows would expand beyond what
-// the file holds.
-bool DibIsSound(const Bytes& b, uint64_t header, uint64_t headerSize, uint64_t bits, uint64_t bitsSize,
-                int64_t& pixelBudget)
-{
-    if (!b.Has(header, headerSize) || !b.Has(bits, bitsSize) || headerSize < 40)
-        return false;
-    const uint32_t biSize = b.U32(header);
-    const int32_t width = b.I32(header + 4);
-    const int32_t height = b.I32(header + 8);
-    const uint16_t planes = b.U16(header + 12);
-    const uint16_t bpp = b.U16(header + 14);
-    const uint32_t compression = b.U32(header + 16);
-    const uint32_t used = b.U32(header + 32);
-    if (biSize < 40 || biSize > headerSize || planes != 1)
-        return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
-    if (!(compression == 0 || (compression == 3 && (bpp == 16 || bpp == 32))))
-        return false;
-    if (width <= 0 || height == 0 || height == INT32_MIN)
-        return false;
-    const int64_t rows = std::abs(int64_t{height});
-    const int64_t pixels = int64_t{width} * rows;
-    if (pixels > kMaxMetafileBitmapPixels || pixels > pixelBudget)
-        return false;
-    pixelBudget -= pixels;
-    if (used > 256)
-        return false;
-    const uint64_t colours = used != 0 ? used : (bpp <= 8 ? (uint64_t{1} << bpp) : 0);
-    const uint64_t masks = compression == 3 && biSize == 40 ? 12 : 0;
-    if (uint64_t{biSize} + masks + colours * 4 > headerSize)
-        return false;
-    const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
-    return stride * uint64_t(rows) <= bitsSize;
-}
-
-// All the bitmaps of one metafile together.
-constexpr int64_t kMaxMetafileBitmapBudget = 4 * kMaxMetafileBitmapPixels;
-
-// --- Enhanced metafiles
-
-enum class Verdict { Keep, Drop, Fail };
-
-struct EmfState {
-    Bytes b;
-    uint32_t handles = 0;
-    int64_t pixelBudget = kMaxMetafileBitmapBudget;
-};
-
-bool ValidHandle(const EmfState& s, uint32_t index, bool allowStock)
-{
-    if ((index & 0x80000000u) != 0)
-        return allowStock && (index & 0x7FFFFFFFu) <= 0x13;
-    return index >= 1 && index < s.handles;
-}
-
-// The record at `at` of `size` bytes (at least 8, a multiple of 4, within the file).
-Verdict CheckEmfRecord(EmfState& s, size_t at, uint32_t type, uint32_t size, QByteArray& replacement)
-{
-    const Bytes& b = s.b;
-    const auto atLeast = [&](uint64_t minimum) { return size >= minimum ? Verdict::Keep : Verdict::Fail; };
-    const auto points = [&](uint64_t fixed, uint64_t count, uint64_t each) {
-        return size >= fixed && fixed + count * each <= size ? Verdict::Keep : Verdict::Fail;
-    };
-    switch (type) {
-    case 9: case 10: case 11: case 12: case 13: // window and viewport extents and origins, brush origin
-    case 26: case 27: case 54:                    // clip offset, move, line
-        return atLeast(16);
-    case 15: // SETPIXELV
-        return atLeast(20);
-    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25:
-    case 34: case 57: case 58: case 67: case 98: case 115:
-        return atLeast(12);
-    case 28: case 33: case 59: case 60: case 61: case 65: case 66: case 68:
-        return Verdict::Keep;
-    case 29: case 30: case 31: case 32: case 42: case 43: case 62: case 63: case 64:
-        return atLeast(24);
-    case 35:
-        return atLeast(32);
-    case 41:
-        return atLeast(28);
-    case 36:
-        return atLeast(36);
-    case 44:
-        return atLeast(32);
-    case 45: case 46: case 47: case 55:
-        return atLeast(40);
-    case 37: // SELECTOBJECT
-    case 40: // DELETEOBJECT
-        if (size < 12)
-            return Verdict::Fail;
-        return ValidHandle(s, b.U32(at + 8), type == 37) ? Verdict::Keep : Verdict::Drop;
-    case 38: // CREATEPEN
-        if (size < 28)
-            return Verdict::Fail;
-        return ValidHandle(s, b.U32(at + 8), false) ? Verdict::Keep : Verdict::Drop;
-    case 39: // CREATEBRUSHINDIRECT
-        if (size < 24)
-            return Verdict::Fail;
-        return ValidHandle(s, b.U32(at + 8), false) ? Verdict::Keep : Verdict::Drop;
-    case 82: { // EXTCREATEFONTINDIRECTW: the face name ends within its 32 characters
-        if (size < 104)
-            return Verdict::Fail;
-        if (!ValidHandle(s, b.U32(at + 8), false))
-            return Verdict::Drop;
-        replacement = QByteArray(reinterpret_cast<const char*>(b.Data() + at), size);
-        PutU16(replacement, 102, 0);
-        return Verdict::Keep;
-    }
-    case 93: case 94: { // pattern brushes: a grey brush in their slot
-        if (size < 12)
-            return Verdict::Fail;
-        if (!ValidHandle(s, b.U32(at + 8), false))
-            return Verdict::Drop;
-        AppendU32(replacement, 39);
-        AppendU32(replacement, 24);
-        AppendU32(replacement, b.U32(at + 8));
-        AppendU32(replacement, 0);
-        AppendU32(replacement, 0x808080);
-        AppendU32(replacement, 0);
-        return Verdict::Keep;
-    }
-    case 95: { // EXTCREATEPEN: kept without its bitmap
-        if (size < 52)
-            return Verdict::Fail;
-        if (!ValidHandle(s, b.U32(at + 8), false))
-            return Verdict::Drop;
-        const uint64_t entries = b.U32(at + 48);
-        if (52 + entries * 4 > size || entries > 16)
-            return Verdict::Fail;
-        replacement = QByteArray(reinterpret_cast<const char*>(b.Data() + at), static_cast<qsizetype>(52 + entries * 4));
-        PutU32(replacement, 4, static_cast<uint32_t>(replacement.size()));
-        for (int field = 12; field <= 24; field += 4)
-            PutU32(replacement, field, 0);
-        const uint32_t brushStyle = b.U32(at + 36);
-        if (brushStyle != 0 && brushStyle != 1 && brushStyle != 2)
-            PutU32(replacement, 36, 0);
-        return Verdict::Keep;
-    }
-    case 2: case 3: case 4: case 5: case 6: // 32-bit point lists
-        return size < 28 ? Verdict::Fail : points(28, b.U32(at + 24), 8);
-    case 85: case 86: case 87: case 88: case 89: // 16-bit point lists
-        return size < 28 ? Verdict::Fail : points(28, b.U32(at + 24), 4);
-    case 56: // POLYDRAW
-        return size < 28 ? Verdict::Fail : points(28, b.U32(at + 24), 9);
-    case 92: // POLYDRAW16
-        return size < 28 ? Verdict::Fail : points(28, b.U32(at + 24), 5);
-    case 7: case 8: case 90: case 91: { // lists of polygons or lines
-        if (size < 32)
-            return Verdict::Fail;
-        const uint64_t polys = b.U32(at + 24);
-        const uint64_t count = b.U32(at + 28);
-        const uint64_t each = type == 7 || type == 8 ? 8 : 4;
-        if (32 + polys * 4 + count * each > size)
-            return Verdict::Fail;
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < polys; ++i)
-            sum += b.U32(at + 32 + i * 4);
-        return sum == count ? Verdict::Keep : Verdict::Fail;
-    }
-    case 83: case 84: { // EXTTEXTOUTA / W: the text and its advances within the record
-        if (size < 76)
-            return Verdict::Fail;
-        const uint64_t chars = b.U32(at + 44);
-        const uint64_t text = b.U32(at + 48);
-        const uint32_t options = b.U32(at + 52);
-        const uint64_t dx = b.U32(at + 72);
-        if (chars == 0)
-            return Verdict::Keep;
-        const uint64_t unit = type == 84 ? 2 : 1;
-        if (text < 76 || text + chars * unit > size)
-            return Verdict::Fail;
-        if (dx < 76 || dx + chars * 4 * ((options & 0x2000) != 0 ? 2 : 1) > size)
-            return Verdict::Fail;
-        return Verdict::Keep;
-    }
-    case 75: { // EXTSELECTCLIPRGN
-        if (size < 16)
-            return Verdict::Fail;
-        const uint64_t data = b.U32(at + 8);
-        if (16 + data > size)
-            return Verdict::Fail;
-        if (data == 0)
-            return Verdict::Keep;
-        if (data < 32 || b.U32(at + 16) != 32 || b.U32(at + 20) != 1)
-            return Verdict::Fail;
-        return 32 + uint64_t{b.U32(at + 24)} * 16 <= data ? Verdict::Keep : Verdict::Fail;
-    }
-    case 81: { // STRETCHDIBITS
-        if (size < 80)
-            return Verdict::Fail;
-        const uint64_t offBmi = b.U32(at + 48);
-        const uint64_t cbBmi = b.U32(at + 52);
-        const uint64_t offBits = b.U32(at + 56);
-        const uint64_t cbBits = b.U32(at + 60);
-        if (cbBmi == 0)
-            return Verdict::Drop;
-        if (offBmi < 80 || offBits < 80 || offBmi + cbBmi > size || offBits + cbBits > size)
-            return Verdict::Fail;
-        return DibIsSound(b, at + offBmi, cbBmi, at + offBits, cbBits, s.pixelBudget) ? Verdict::Keep : Verdict::Fail;
-    }
-    default:
-        // Comments (EMF+ and embedded pictures), regions, palettes, device-dependent and
-        // masked blits, gradients and the rest: not played.
-        return Verdict::Drop;
-    }
-}
-
-MetafileImage CheckEmf(const Bytes& b, QByteArray& copy)
-{
-    const size_t n = b.Size();
-    const uint32_t headerSize = b.U32(4);
-    if (headerSize < 88 || headerSize % 4 != 0 || headerSize > n)
-        return Refused(MetafileFault::BadHeader, 0);
-    const double width = std::fabs((double(b.I32(32)) - b.I32(24)) * 96.0 / 2540.0);
-    const double height = std::fabs((double(b.I32(36)) - b.I32(28)) * 96.0 / 2540.0);
-    if (!(width >= 1 && height >= 1 && width <= kMaxMetafileSide && height <= kMaxMetafileSide))
-        return Refused(MetafileFault::BadFrame, 0);
-    const int64_t boundsWidth = int64_t{b.I32(16)} - b.I32(8);
-    const int64_t boundsHeight = int64_t{b.I32(20)} - b.I32(12);
-    if (boundsWidth < 0 || boundsHeight < 0 || boundsWidth > (1 << 24) || boundsHeight > (1 << 24))
-        return Refused(MetafileFault::BadFrame, 0);
-    EmfState s{b};
-    s.handles = b.U16(56);
-    if (s.handles == 0)
-        return Refused(MetafileFault::BadHeader, 0);
-
-    copy = QByteArray(reinterpret_cast<const char*>(b.Data()), headerSize);
-    PutU32(copy, 60, 0); // description
-    PutU32(copy, 64, 0);
-    PutU32(copy, 68, 0); // palette
-    if (headerSize >= 100) {
-        PutU32(copy, 88, 0); // pixel format
-        PutU32(copy, 92, 0);
-    }
-    size_t at = headerSize;
-    int64_t index = 0;
-    uint32_t kept = 1;
-    for (;;) {
-        ++index;
-        if (index > kMaxMetafileRecords)
-            return Refused(MetafileFault::TooManyRecords, index);
-        if (!b.Has(at, 8))
-            return Refused(MetafileFault::Truncated, index);
-        const uint32_t type = b.U32(at);
-        const uint32_t size = b.U32(at + 4);
-        if (size < 8 || size % 4 != 0)
-            return Refused(MetafileFault::BadRecord, index);
-        if (!b.Has(at, size))
-            return Refused(MetafileFault::Truncated, index);
-        if (type == 14) { // EOF, without its palette
-            if (size < 20)
-                return Refused(MetafileFault::BadRecord, index);
-            AppendU32(copy, 14);
-            AppendU32(copy, 20);
-            AppendU32(copy, 0);
-            AppendU32(copy, 16);
-            AppendU32(copy, 20);
-            ++kept;
-            break;
-        }
-        if (type == 1)
-            return Refused(MetafileFault::BadRecord, index);
-        QByteArray replacement;
-        const Verdict verdict = CheckEmfRecord(s, at, type, size, replacement);
-        if (verdict == Verdict::Fail)
-            return Refused(MetafileFault::BadRecord, index);
-        if (verdict == Verdict::Keep) {
-            if (!replacement.isEmpty())
-                copy += replacement;
-            else
-                copy.append(reinterpret_cast<const char*>(b.Data() + at), size);
-            ++kept;
-        }
-        at += size;
-    }
-    PutU32(copy, 48, static_cast<uint32_t>(copy.size()));
-    PutU32(copy, 52, kept);
-    MetafileImage image;
-    image.Size = QSizeF(width, height);
-    return image;
-}
-
-// --- Placeable Windows metafiles
-
-constexpr size_t kPlaceableSize = 22;
-constexpr size_t kWmfHeaderSize = 18;
-
-void AppendWmfRecord(QByteArray& out, uint16_t function, std::initializer_list<uint16_t> params)
-{
-    AppendU32(out, static_cast<uint32_t>(3 + params.size()));
-    AppendU16(out, function);
-    for (uint16_t p : params)
-        AppendU16(out, p);
-}
-
-struct WmfState {
-    Bytes b;
-    std::vector<bool> table; // the object table as the player fills it
-    int64_t pixelBudget = kMaxMetafileBitmapBudget;
-
-    bool Create()
+    QImage flat(picture.size(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
     {
-        const auto free = std::find(table.begin(), table.end(), false);
-        if (free == table.end())
-            return false;
-        *free = true;
-        return true;
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
     }
+    const int width = flat.width();
+    const int height = flat.height();
+    const int stride = (width * 3 + 3) / 4 * 4;
+    Bytes out;
+    out.U32(40);
+    out.I32(width);
+    out.I32(height);
+    out.U16(1);
+    out.U16(24);
+    out.U32(0);
+    out.U32(uint32_t(stride) * uint32_t(height));
+    out.I32(3780);
+    out.I32(3780);
+    out.U32(0);
+    out.U32(0);
+    QByteArray row(stride, '\0');
+    for (int y = height - 1; y >= 0; --y) {
+        const uchar* line = flat.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = char(line[3 * x + 2]);
+            row[3 * x + 1] = char(line[3 * x + 1]);
+            row[3 * x + 2] = char(line[3 * x]);
+        }
+        out.Raw(row);
+    }
+    return out.Data();
+}
+
+QFont RecordFont(const MetafileRecord& record)
+{
+    QFont font(record.Family);
+    font.setPixelSize(std::max(1, int(std::nearbyint(record.PixelSize))));
+    font.setBold(record.Bold);
+    font.setItalic(record.Italic);
+    font.setUnderline(record.Underline);
+    font.setStrikeOut(record.StrikeOut);
+    return font;
+}
+
+// The outlines of a text record, in pixels of the drawing.
+QList<QPolygonF> TextOutlines(const MetafileRecord& record)
+{
+    QPainterPath path;
+    const QFont font = RecordFont(record);
+    double x = 0;
+    for (qsizetype i = 0; i < record.Characters.size(); ++i) {
+        const QChar c = record.Characters[i];
+        if (c.isHighSurrogate() && i + 1 < record.Characters.size()) {
+            path.addText(x, 0, font, record.Characters.mid(i, 2));
+        } else if (!c.isLowSurrogate()) {
+            path.addText(x, 0, font, QString(c));
+        }
+        x += i < record.Advances.size() ? record.Advances[i] : 0;
+    }
+    QTransform transform;
+    transform.translate(record.Origin.x(), record.Origin.y());
+    transform.rotate(-record.Angle);
+    return path.toSubpathPolygons(transform);
+}
+
+QRectF PolygonsBounds(const QList<QPolygonF>& polygons)
+{
+    QRectF bounds;
+    for (const QPolygonF& polygon : polygons)
+        bounds = bounds.united(polygon.boundingRect());
+    return bounds;
+}
+
+QRectF TextBounds(const MetafileRecord& record)
+{
+    double width = 0;
+    for (double advance : record.Advances)
+        width += advance;
+    QTransform transform;
+    transform.translate(record.Origin.x(), record.Origin.y());
+    transform.rotate(-record.Angle);
+    return transform.mapRect(QRectF(0, -record.PixelSize, width, record.PixelSize * 1.25));
+}
+
+// --- Enhanced metafile ------------------------------------------------------------------------
+
+class EnhancedWriter {
+public:
+    explicit EnhancedWriter(const MetafileDrawing& drawing) : drawing_(drawing) {}
+
+    QByteArray Write()
+    {
+        const int w = std::max(1, drawing_.Size.width());
+        const int h = std::max(1, drawing_.Size.height());
+        Header(w, h);
+        Record(EMR_SETMAPMODE, {kMapModeAnisotropic});
+        Record(EMR_SETWINDOWORGEX, {0, 0});
+        Record(EMR_SETWINDOWEXTEX, {uint32_t(w * kEnhancedUnitsPerPixel), uint32_t(h * kEnhancedUnitsPerPixel)});
+        Record(EMR_SETVIEWPORTORGEX, {0, 0});
+        Record(EMR_SETVIEWPORTEXTEX, {uint32_t(w), uint32_t(h)});
+        Record(EMR_SETBKMODE, {kTransparentBackground});
+        Record(EMR_SETTEXTALIGN, {kBaselineAlignment});
+        Record(EMR_SELECTOBJECT, {kNullPen});
+        Record(EMR_SELECTOBJECT, {kNullBrush});
+        for (const MetafileRecord& record : drawing_.Records) {
+            switch (record.What) {
+            case MetafileRecord::Shape:
+                Shape(record.Polygons, record);
+                break;
+            case MetafileRecord::Text:
+                Text(record);
+                break;
+            case MetafileRecord::Bitmap:
+                Bitmap(record);
+                break;
+            case MetafileRecord::Clip:
+                Clip(record);
+                break;
+            }
+        }
+        if (clipped_)
+            Record(EMR_RESTOREDC, {uint32_t(-1)});
+        Record(EMR_EOF, {0, 16, 20});
+        out_.PutU32(48, uint32_t(out_.Size()));
+        out_.PutU32(52, records_);
+        return out_.Data();
+    }
+
+private:
+    static int32_t Unit(double pixels) { return Clamp32(pixels * kEnhancedUnitsPerPixel); }
+
+    void Bounds(const QRectF& r)
+    {
+        out_.I32(Clamp32(std::floor(r.left())));
+        out_.I32(Clamp32(std::floor(r.top())));
+        out_.I32(Clamp32(std::ceil(r.right())));
+        out_.I32(Clamp32(std::ceil(r.bottom())));
+    }
+
+    void Header(int w, int h)
+    {
+        out_.U32(EMR_HEADER);
+        out_.U32(108);
+        Bounds(QRectF(0, 0, w - 1, h - 1));
+        // The frame in hundredths of a millimetre.
+        out_.I32(0);
+        out_.I32(0);
+        out_.I32(Clamp32(w * 2540.0 / 96));
+        out_.I32(Clamp32(h * 2540.0 / 96));
+        out_.U32(0x464D4520);
+        out_.U32(0x10000);
+        out_.U32(0); // bytes, filled in at the end
+        out_.U32(0); // records, likewise
+        out_.U16(4); // handles: the table's reserved 0, pen, brush, font
+        out_.U16(0);
+        out_.U32(0); // no description
+        out_.U32(0);
+        out_.U32(0); // no palette
+        out_.I32(kReferencePixels);
+        out_.I32(kReferencePixels);
+        out_.I32(kReferenceMillimetres);
+        out_.I32(kReferenceMillimetres);
+        out_.U32(0); // no pixel format
+        out_.U32(0);
+        out_.U32(0); // no OpenGL
+        out_.I32(kReferenceMillimetres * 1000);
+        out_.I32(kReferenceMillimetres * 1000);
+        ++records_;
+    }
+
+    void Record(uint32_t type, std::initializer_list<uint32_t> values)
+    {
+        out_.U32(type);
+        out_.U32(uint32_t(8 + 4 * values.size()));
+        for (uint32_t v : values)
+            out_.U32(v);
+        ++records_;
+    }
+
+    void Shape(const QList<QPolygonF>& polygons, const MetafileRecord& style)
+    {
+        QList<QPolygonF> usable;
+        qsizetype points = 0;
+        for (const QPolygonF& polygon : polygons)
+            if (polygon.size() >= 2) {
+                usable.append(polygon);
+                points += polygon.size();
+            }
+        const bool pen = style.PenStyle != Qt::NoPen && style.PenColor.alpha() > 0;
+        const bool fill = style.Closed && style.Filled && style.BrushColor.alpha() > 0;
+        if (usable.isEmpty() || (!pen && !fill))
+            return;
+        if (pen) {
+            Record(EMR_CREATEPEN, {1, PenStyleCode(style.PenStyle), uint32_t(Unit(style.PenWidth)), 0,
+                                   ColorRef(style.PenColor)});
+            Record(EMR_SELECTOBJECT, {1});
+        }
+        if (fill) {
+            Record(EMR_CREATEBRUSHINDIRECT, {2, 0, ColorRef(style.BrushColor), 0});
+            Record(EMR_SELECTOBJECT, {2});
+            const uint32_t mode = style.WindingFill ? kWindingFill : kAlternateFill;
+            if (mode != fillMode_) {
+                Record(EMR_SETPOLYFILLMODE, {mode});
+                fillMode_ = mode;
+            }
+        }
+        const bool single = usable.size() == 1 && !style.Closed;
+        const uint32_t type = style.Closed ? EMR_POLYPOLYGON : (single ? EMR_POLYLINE : EMR_POLYPOLYLINE);
+        const uint32_t size = uint32_t(8 + 16 + (single ? 4 : 8 + 4 * usable.size()) + 8 * points);
+        out_.U32(type);
+        out_.U32(size);
+        Bounds(PolygonsBounds(usable));
+        if (!single) {
+            out_.U32(uint32_t(usable.size()));
+            out_.U32(uint32_t(points));
+            for (const QPolygonF& polygon : usable)
+                out_.U32(uint32_t(polygon.size()));
+        } else {
+            out_.U32(uint32_t(points));
+        }
+        for (const QPolygonF& polygon : usable)
+            for (const QPointF& p : polygon) {
+                out_.I32(Unit(p.x()));
+                out_.I32(Unit(p.y()));
+            }
+        ++records_;
+        if (pen) {
+            Record(EMR_SELECTOBJECT, {kNullPen});
+            Record(EMR_DELETEOBJECT, {1});
+        }
+        if (fill) {
+            Record(EMR_SELECTOBJECT, {kNullBrush});
+            Record(EMR_DELETEOBJECT, {2});
+        }
+    }
+
+    void Text(const MetafileRecord& text)
+    {
+        if (text.Characters.isEmpty())
+            return;
+        // The font: a LOGFONTW with the panose extension (all of it zero but the face).
+        const qsizetype fontStart = out_.Size();
+        out_.U32(EMR_EXTCREATEFONTINDIRECTW);
+        out_.U32(332);
+        out_.U32(3);
+        out_.I32(-std::max(1, Unit(text.PixelSize)));
+        out_.I32(0);
+        const int32_t escapement = Clamp32(text.Angle * 10);
+        out_.I32(escapement);
+        out_.I32(escapement);
+        out_.I32(text.Bold ? 700 : 400);
+        out_.U8(text.Italic ? 1 : 0);
+        out_.U8(text.Underline ? 1 : 0);
+        out_.U8(text.StrikeOut ? 1 : 0);
+        out_.U8(kDefaultCharset);
+        out_.Zeros(4);
+        const QString face = text.Family.left(31);
+        for (QChar c : face)
+            out_.U16(c.unicode());
+        out_.Zeros(2 * (32 - face.size()));
+        out_.Zeros(332 - (out_.Size() - fontStart));
+        ++records_;
+        Record(EMR_SELECTOBJECT, {3});
+        Record(EMR_SETTEXTCOLOR, {ColorRef(text.TextColor)});
+
+        const qsizetype count = text.Characters.size();
+        const qsizetype stringBytes = (2 * count + 3) / 4 * 4;
+        const uint32_t offString = 76;
+        const uint32_t offDx = uint32_t(offString + stringBytes);
+        out_.U32(EMR_EXTTEXTOUTW);
+        out_.U32(uint32_t(offDx + 4 * count));
+        Bounds(TextBounds(text));
+        out_.U32(1); // compatible graphics mode
+        out_.F32(0);
+        out_.F32(0);
+        out_.I32(Unit(text.Origin.x()));
+        out_.I32(Unit(text.Origin.y()));
+        out_.U32(uint32_t(count));
+        out_.U32(offString);
+        out_.U32(0);
+        out_.I32(0);
+        out_.I32(0);
+        out_.I32(-1);
+        out_.I32(-1);
+        out_.U32(offDx);
+        for (QChar c : text.Characters)
+            out_.U16(c.unicode());
+        out_.PadTo(4);
+        double position = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const double next = position + (i < text.Advances.size() ? text.Advances[i] : 0);
+            out_.I32(Unit(next) - Unit(position));
+            position = next;
+        }
+        ++records_;
+        Record(EMR_SELECTOBJECT, {kDeviceDefaultFont});
+        Record(EMR_DELETEOBJECT, {3});
+    }
+
+    void Bitmap(const MetafileRecord& bitmap)
+    {
+        if (bitmap.Picture.isNull() || bitmap.Target.isEmpty())
+            return;
+        const QByteArray dib = DeviceIndependentBitmap(bitmap.Picture);
+        const uint32_t offBmi = 80;
+        const uint32_t offBits = offBmi + 40;
+        out_.U32(EMR_STRETCHDIBITS);
+        out_.U32(uint32_t(80 + dib.size()));
+        Bounds(bitmap.Target);
+        out_.I32(Unit(bitmap.Target.left()));
+        out_.I32(Unit(bitmap.Target.top()));
+        out_.I32(0);
+        out_.I32(0);
+        out_.I32(bitmap.Picture.width());
+        out_.I32(bitmap.Picture.height());
+        out_.U32(offBmi);
+        out_.U32(40);
+        out_.U32(offBits);
+        out_.U32(uint32_t(dib.size() - 40));
+        out_.U32(0); // colours as RGB
+        out_.U32(kSourceCopy);
+        out_.I32(Unit(bitmap.Target.right()) - Unit(bitmap.Target.left()));
+        out_.I32(Unit(bitmap.Target.bottom()) - Unit(bitmap.Target.top()));
+        out_.Raw(dib);
+        ++records_;
+    }
+
+    void Clip(const MetafileRecord& clip)
+    {
+        if (clipped_) {
+            Record(EMR_RESTOREDC, {uint32_t(-1)});
+            fillMode_ = fillModeSaved_;
+        }
+        clipped_ = clip.ClipOn;
+        if (!clipped_)
+            return;
+        // The saved state holds the stock objects and the fill mode the restore brings back.
+        Record(EMR_SAVEDC, {});
+        fillModeSaved_ = fillMode_;
+        Record(EMR_INTERSECTCLIPRECT,
+               {uint32_t(Unit(clip.ClipRect.left())), uint32_t(Unit(clip.ClipRect.top())),
+                uint32_t(Unit(clip.ClipRect.right())), uint32_t(Unit(clip.ClipRect.bottom()))});
+    }
+
+    const MetafileDrawing& drawing_;
+    Bytes out_;
+    uint32_t records_ = 0;
+    uint32_t fillMode_ = kAlternateFill;
+    uint32_t fillModeSaved_ = kAlternateFill;
+    bool clipped_ = false;
 };
 
-// A record whose parameters (after the 6 bytes of size and function) hold `words` 16-bit words.
-Verdict CheckWmfRecord(WmfState& s, size_t at, uint16_t function, uint64_t words, QByteArray& replacement)
-{
-    const Bytes& b = s.b;
-    const size_t p = at + 6;
-    const auto atLeast = [&](uint64_t minimum) { return words >= minimum ? Verdict::Keep : Verdict::Fail; };
-    const auto dibAt = [&](uint64_t fixedWords) {
-        if (words <= fixedWords + 1)
-            return Verdict::Drop; // a blit without a bitmap
-        const uint64_t start = p + fixedWords * 2;
-        const uint64_t length = (words - fixedWords) * 2;
-        const uint32_t biSize = b.U32(start);
-        if (biSize < 40 || biSize > length)
-            return Verdict::Fail;
-        const uint16_t bpp = b.U16(start + 14);
-        const uint32_t compression = b.U32(start + 16);
-        const uint32_t used = b.U32(start + 32);
-        if (used > 256)
-            return Verdict::Fail;
-        const uint64_t colours = used != 0 ? used : (bpp <= 8 ? (uint64_t{1} << (bpp & 15)) : 0);
-        const uint64_t masks = compression == 3 && biSize == 40 ? 12 : 0;
-        const uint64_t header = biSize + masks + colours * 4;
-        if (header > length)
-            return Verdict::Fail;
-        return DibIsSound(b, start, header, start + header, length - header, s.pixelBudget) ? Verdict::Keep : Verdict::Fail;
-    };
-    switch (function) {
-    case 0x0102: case 0x0103: case 0x0104: case 0x0106: case 0x0107: case 0x0108: case 0x012E: case 0x0127:
-        return atLeast(1);
-    case 0x0201: case 0x0209: case 0x020A: case 0x020B: case 0x020C: case 0x020D: case 0x020E: case 0x020F:
-    case 0x0211: case 0x0213: case 0x0214: case 0x0220: case 0x0231:
-        return atLeast(2);
-    case 0x0410: case 0x0412: case 0x0415: case 0x0416: case 0x0418: case 0x041B: case 0x041F:
-        return atLeast(4);
-    case 0x061C: case 0x061D:
-        return atLeast(6);
-    case 0x0817: case 0x081A: case 0x0830:
-        return atLeast(8);
-    case 0x001E:
-        return Verdict::Keep;
-    case 0x0521: { // TEXTOUT
-        if (words < 1)
-            return Verdict::Fail;
-        const int16_t count = b.I16(p);
-        if (count < 0)
-            return Verdict::Fail;
-        return words >= 1 + uint64_t(count + 1) / 2 + 2 ? Verdict::Keep : Verdict::Fail;
+// --- Windows metafile -------------------------------------------------------------------------
+
+class WindowsWriter {
+public:
+    explicit WindowsWriter(const MetafileDrawing& drawing) : drawing_(drawing)
+    {
+        const int largest = std::max({1, drawing.Size.width(), drawing.Size.height()});
+        units_ = std::clamp(int(kWindowsCoordinateLimit / largest), 1, kWindowsMaxUnitsPerPixel);
     }
-    case 0x0A32: { // EXTTEXTOUT
-        if (words < 4)
-            return Verdict::Fail;
-        const int16_t count = b.I16(p + 4);
-        const uint16_t options = b.U16(p + 6);
-        if (count < 0)
-            return Verdict::Fail;
-        const uint64_t rect = (options & 0x0006) != 0 ? 4 : 0;
-        const uint64_t text = 4 + rect + uint64_t(count + 1) / 2;
-        if (words < text)
-            return Verdict::Fail;
-        // The advances are optional, but when some are there, all are.
-        if (words > text && words < text + uint64_t(count))
-            return Verdict::Fail;
-        return Verdict::Keep;
-    }
-    case 0x0324: case 0x0325: { // POLYGON, POLYLINE
-        if (words < 1)
-            return Verdict::Fail;
-        const int16_t count = b.I16(p);
-        if (count < 0)
-            return Verdict::Fail;
-        return words >= 1 + uint64_t(count) * 2 ? Verdict::Keep : Verdict::Fail;
-    }
-    case 0x0538: { // POLYPOLYGON
-        if (words < 1)
-            return Verdict::Fail;
-        const uint64_t polys = b.U16(p);
-        if (words < 1 + polys)
-            return Verdict::Fail;
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < polys; ++i) {
-            const int16_t count = b.I16(p + 2 + i * 2);
-            if (count < 0)
-                return Verdict::Fail;
-            sum += uint64_t(count);
+
+    QByteArray Write()
+    {
+        const int w = std::max(1, drawing_.Size.width());
+        const int h = std::max(1, drawing_.Size.height());
+        Record(META_SETMAPMODE, {uint16_t(kMapModeAnisotropic)});
+        Record(META_SETWINDOWORG, {0, 0});
+        Record(META_SETWINDOWEXT, {uint16_t(Unit(h)), uint16_t(Unit(w))});
+        Record(META_SETBKMODE, {uint16_t(kTransparentBackground), 0});
+        Record(META_SETTEXTALIGN, {uint16_t(kBaselineAlignment), 0});
+        // A null pen and a null brush stay in the first two slots: they are what is selected
+        // between the shapes, so that the pens and brushes of a shape can be deleted.
+        nullPen_ = CreatePen(Qt::NoPen, QColor(Qt::black), 0);
+        nullBrush_ = CreateBrush(false, QColor(Qt::white));
+        Record(META_SELECTOBJECT, {uint16_t(nullPen_)});
+        Record(META_SELECTOBJECT, {uint16_t(nullBrush_)});
+        for (const MetafileRecord& record : drawing_.Records) {
+            switch (record.What) {
+            case MetafileRecord::Shape:
+                Shape(record.Polygons, record);
+                break;
+            case MetafileRecord::Text:
+                Text(record);
+                break;
+            case MetafileRecord::Bitmap:
+                Bitmap(record);
+                break;
+            case MetafileRecord::Clip:
+                Clip(record);
+                break;
+            }
         }
-        return words >= 1 + polys + sum * 2 ? Verdict::Keep : Verdict::Fail;
-    }
-    case 0x02FA: // CREATEPENINDIRECT
-        if (words < 5)
-            return Verdict::Fail;
-        return s.Create() ? Verdict::Keep : Verdict::Fail;
-    case 0x02FC: { // CREATEBRUSHINDIRECT: solid, hollow or one of the six hatches
-        if (words < 4)
-            return Verdict::Fail;
-        if (!s.Create())
-            return Verdict::Fail;
-        uint16_t style = b.U16(p);
-        uint16_t hatch = b.U16(p + 6);
-        if (style > 2)
-            style = 0;
-        if (hatch > 5)
-            hatch = 0;
-        AppendWmfRecord(replacement, 0x02FC, {style, b.U16(p + 2), b.U16(p + 4), hatch});
-        return Verdict::Keep;
-    }
-    case 0x02FB: { // CREATEFONTINDIRECT: the face name ends within its 32 bytes
-        if (words < 9)
-            return Verdict::Fail;
-        if (!s.Create())
-            return Verdict::Fail;
-        AppendU32(replacement, 3 + 9 + 16);
-        AppendU16(replacement, 0x02FB);
-        replacement.append(reinterpret_cast<const char*>(b.Data() + p), 18);
-        QByteArray face(32, '\0');
-        const uint64_t available = std::min<uint64_t>((words - 9) * 2, 31);
-        std::memcpy(face.data(), b.Data() + p + 18, static_cast<size_t>(available));
-        replacement += face;
-        return Verdict::Keep;
-    }
-    case 0x0142: case 0x01F9: case 0x00F7: case 0x06FF: // pattern brushes, palettes, regions
-        if (!s.Create())
-            return Verdict::Fail;
-        AppendWmfRecord(replacement, 0x02FC, {0, 0x8080, 0x0080, 0});
-        return Verdict::Keep;
-    case 0x012D: case 0x01F0: { // SELECTOBJECT, DELETEOBJECT
-        if (words < 1)
-            return Verdict::Fail;
-        const uint16_t index = b.U16(p);
-        if (index >= s.table.size() || !s.table[index])
-            return Verdict::Drop;
-        if (function == 0x01F0)
-            s.table[index] = false;
-        return Verdict::Keep;
-    }
-    case 0x0940: // DIBBITBLT
-        return dibAt(8);
-    case 0x0B41: // DIBSTRETCHBLT
-        return dibAt(10);
-    case 0x0F43: // STRETCHDIB
-        return words < 12 ? Verdict::Fail : dibAt(11);
-    default:
-        // Escapes (embedded pictures), palettes, regions, flood fills, device-dependent
-        // bitmaps: not played.
-        return Verdict::Drop;
-    }
-}
+        if (clipped_)
+            Record(META_RESTOREDC, {uint16_t(-1)});
+        Record(META_EOF, {});
 
-MetafileImage CheckWmf(const Bytes& b, QByteArray& copy)
-{
-    const size_t n = b.Size();
-    if (n < kPlaceableSize + kWmfHeaderSize)
-        return Refused(MetafileFault::Truncated, 0);
-    const int inch = b.U16(14);
-    if (inch == 0)
-        return Refused(MetafileFault::BadHeader, 0);
-    const double width = std::fabs((b.I16(10) - b.I16(6)) * 96.0 / inch);
-    const double height = std::fabs((b.I16(12) - b.I16(8)) * 96.0 / inch);
-    if (!(width >= 1 && height >= 1 && width <= kMaxMetafileSide && height <= kMaxMetafileSide))
-        return Refused(MetafileFault::BadFrame, 0);
-    const size_t h = kPlaceableSize;
-    const uint16_t type = b.U16(h);
-    if ((type != 1 && type != 2) || b.U16(h + 2) != 9)
-        return Refused(MetafileFault::BadHeader, 0);
-    WmfState s{b, {}, kMaxMetafileBitmapBudget};
-    s.table.assign(b.U16(h + 10), false);
+        Bytes file;
+        // The placeable header: the picture's box in logical units and the units per inch.
+        Bytes placeable;
+        placeable.U32(0x9AC6CDD7);
+        placeable.U16(0);
+        placeable.I16(0);
+        placeable.I16(0);
+        placeable.I16(Clamp16(Unit(w)));
+        placeable.I16(Clamp16(Unit(h)));
+        placeable.U16(uint16_t(96 * units_));
+        placeable.U32(0);
+        uint16_t checksum = 0;
+        for (int i = 0; i < 10; ++i)
+            checksum ^= uint16_t(uchar(placeable.Data()[2 * i]) | (uchar(placeable.Data()[2 * i + 1]) << 8));
+        placeable.U16(checksum);
+        file.Raw(placeable.Data());
+        file.U16(1);
+        file.U16(9);
+        file.U16(0x0300);
+        file.U32(uint32_t(9 + body_.Size() / 2));
+        file.U16(uint16_t(slots_.size()));
+        file.U32(maxRecord_);
+        file.U16(0);
+        file.Raw(body_.Data());
+        return file.Data();
+    }
 
-    copy = QByteArray(reinterpret_cast<const char*>(b.Data()), kPlaceableSize + kWmfHeaderSize);
-    PutU16(copy, h, 1);
-    PutU16(copy, h + 4, 0x0300);
-    PutU16(copy, h + 16, 0);
-    uint16_t checksum = 0;
-    for (int i = 0; i < 10; ++i)
-        checksum ^= b.U16(static_cast<size_t>(i) * 2);
-    PutU16(copy, 20, checksum);
+private:
+    int Unit(double pixels) const { return Clamp16(pixels * units_); }
 
-    size_t at = kPlaceableSize + kWmfHeaderSize;
-    int64_t index = 0;
-    uint32_t largest = 3;
-    for (;;) {
-        ++index;
-        if (index > kMaxMetafileRecords)
-            return Refused(MetafileFault::TooManyRecords, index);
-        if (!b.Has(at, 6))
-            return Refused(MetafileFault::Truncated, index);
-        const uint64_t words = b.U32(at);
-        const uint16_t function = b.U16(at + 4);
-        if (words < 3)
-            return Refused(MetafileFault::BadRecord, index);
-        if (!b.Has(at, words * 2))
-            return Refused(MetafileFault::Truncated, index);
-        if (function == 0) {
-            AppendWmfRecord(copy, 0, {});
-            break;
+    void Begin(uint16_t function, uint32_t words)
+    {
+        body_.U32(words);
+        body_.U16(function);
+        maxRecord_ = std::max(maxRecord_, words);
+    }
+
+    void Record(uint16_t function, std::initializer_list<uint16_t> values)
+    {
+        Begin(function, uint32_t(3 + values.size()));
+        for (uint16_t v : values)
+            body_.U16(v);
+    }
+
+    int Allocate()
+    {
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (!slots_[i]) {
+                slots_[i] = true;
+                return int(i);
+            }
+        slots_.push_back(true);
+        return int(slots_.size() - 1);
+    }
+
+    void Delete(int slot)
+    {
+        Record(META_DELETEOBJECT, {uint16_t(slot)});
+        slots_[size_t(slot)] = false;
+    }
+
+    int CreatePen(Qt::PenStyle style, const QColor& color, double width)
+    {
+        const int slot = Allocate();
+        Begin(META_CREATEPENINDIRECT, 8);
+        body_.U16(uint16_t(PenStyleCode(style)));
+        body_.I16(int16_t(Unit(width)));
+        body_.I16(0);
+        body_.U32(ColorRef(color));
+        return slot;
+    }
+
+    int CreateBrush(bool solid, const QColor& color)
+    {
+        const int slot = Allocate();
+        Begin(META_CREATEBRUSHINDIRECT, 7);
+        body_.U16(solid ? 0 : 1);
+        body_.U32(ColorRef(color));
+        body_.U16(0);
+        return slot;
+    }
+
+    void Shape(const QList<QPolygonF>& polygons, const MetafileRecord& style)
+    {
+        QList<QPolygonF> usable;
+        qsizetype points = 0;
+        for (const QPolygonF& polygon : polygons)
+            if (polygon.size() >= 2) {
+                usable.append(polygon.size() > 16000 ? QPolygonF(polygon.mid(0, 16000)) : polygon);
+                points += usable.back().size();
+            }
+        const bool pen = style.PenStyle != Qt::NoPen && style.PenColor.alpha() > 0;
+        const bool fill = style.Closed && style.Filled && style.BrushColor.alpha() > 0;
+        if (usable.isEmpty() || (!pen && !fill))
+            return;
+        int penSlot = -1;
+        int brushSlot = -1;
+        if (pen) {
+            penSlot = CreatePen(style.PenStyle, style.PenColor, style.PenWidth);
+            Record(META_SELECTOBJECT, {uint16_t(penSlot)});
         }
-        QByteArray replacement;
-        const Verdict verdict = CheckWmfRecord(s, at, function, words - 3, replacement);
-        if (verdict == Verdict::Fail)
-            return Refused(MetafileFault::BadRecord, index);
-        if (verdict == Verdict::Keep) {
-            if (replacement.isEmpty())
-                replacement = QByteArray(reinterpret_cast<const char*>(b.Data() + at), static_cast<qsizetype>(words * 2));
-            largest = std::max<uint32_t>(largest, static_cast<uint32_t>(replacement.size() / 2));
-            copy += replacement;
+        if (fill) {
+            brushSlot = CreateBrush(true, style.BrushColor);
+            Record(META_SELECTOBJECT, {uint16_t(brushSlot)});
+            const uint16_t mode = uint16_t(style.WindingFill ? kWindingFill : kAlternateFill);
+            if (mode != fillMode_) {
+                Record(META_SETPOLYFILLMODE, {mode, 0});
+                fillMode_ = mode;
+            }
         }
-        at += words * 2;
+        if (style.Closed) {
+            // One record holds at most 32767 words of points.
+            QList<QPolygonF> batch;
+            qsizetype batchPoints = 0;
+            const auto flush = [&] {
+                if (batch.isEmpty())
+                    return;
+                Begin(META_POLYPOLYGON, uint32_t(3 + 1 + batch.size() + 2 * batchPoints));
+                body_.U16(uint16_t(batch.size()));
+                for (const QPolygonF& polygon : batch)
+                    body_.U16(uint16_t(polygon.size()));
+                for (const QPolygonF& polygon : batch)
+                    for (const QPointF& p : polygon) {
+                        body_.I16(int16_t(Unit(p.x())));
+                        body_.I16(int16_t(Unit(p.y())));
+                    }
+                batch.clear();
+                batchPoints = 0;
+            };
+            for (const QPolygonF& polygon : usable) {
+                if (batchPoints + polygon.size() > 16000)
+                    flush();
+                batch.append(polygon);
+                batchPoints += polygon.size();
+            }
+            flush();
+        } else {
+            for (const QPolygonF& polygon : usable) {
+                Begin(META_POLYLINE, uint32_t(3 + 1 + 2 * polygon.size()));
+                body_.U16(uint16_t(polygon.size()));
+                for (const QPointF& p : polygon) {
+                    body_.I16(int16_t(Unit(p.x())));
+                    body_.I16(int16_t(Unit(p.y())));
+                }
+            }
+        }
+        if (pen) {
+            Record(META_SELECTOBJECT, {uint16_t(nullPen_)});
+            Delete(penSlot);
+        }
+        if (fill) {
+            Record(META_SELECTOBJECT, {uint16_t(nullBrush_)});
+            Delete(brushSlot);
+        }
     }
-    const qsizetype totalWords = (copy.size() - static_cast<qsizetype>(kPlaceableSize)) / 2;
-    PutU32(copy, h + 6, static_cast<uint32_t>(totalWords));
-    PutU32(copy, h + 12, largest);
-    MetafileImage image;
-    image.Size = QSizeF(width, height);
-    return image;
-}
 
-// --- The cache of decoded pictures
+    void Text(const MetafileRecord& text)
+    {
+        if (text.Characters.isEmpty())
+            return;
+        const std::optional<std::string> bytes = platform::TryUtf8ToCp1251(text.Characters.toStdString());
+        if (!bytes || bytes->size() > 8000) {
+            // No 8-bit form: the text's outlines in its colour.
+            MetafileRecord outline;
+            outline.Polygons = TextOutlines(text);
+            outline.Closed = true;
+            outline.Filled = true;
+            outline.WindingFill = true;
+            outline.BrushColor = text.TextColor;
+            Shape(outline.Polygons, outline);
+            return;
+        }
+        const int font = Allocate();
+        Begin(META_CREATEFONTINDIRECT, 3 + 25);
+        body_.I16(int16_t(-std::max(1, Unit(text.PixelSize))));
+        body_.I16(0);
+        const int16_t escapement = Clamp16(text.Angle * 10);
+        body_.I16(escapement);
+        body_.I16(escapement);
+        body_.I16(text.Bold ? 700 : 400);
+        body_.U8(text.Italic ? 1 : 0);
+        body_.U8(text.Underline ? 1 : 0);
+        body_.U8(text.StrikeOut ? 1 : 0);
+        body_.U8(kCyrillicCharset);
+        body_.Zeros(4);
+        QByteArray face = QByteArray::fromStdString(platform::Utf8ToCp1251(text.Family.toStdString())).left(31);
+        face.append(32 - face.size(), '\0');
+        body_.Raw(face);
+        Record(META_SELECTOBJECT, {uint16_t(font)});
+        if (font_ >= 0)
+            Delete(font_);
+        font_ = font;
+        const QColor color = text.TextColor.toRgb();
+        Record(META_SETTEXTCOLOR, {uint16_t(ColorRef(color) & 0xFFFF), uint16_t(ColorRef(color) >> 16)});
 
-struct CacheEntry {
-    QByteArray Bytes;
-    MetafileImage Image;
-    std::shared_ptr<QSvgRenderer> Renderer;
+        const qsizetype count = qsizetype(bytes->size());
+        Begin(META_EXTTEXTOUT, uint32_t(3 + 4 + (count + 1) / 2 + count));
+        body_.I16(int16_t(Unit(text.Origin.y())));
+        body_.I16(int16_t(Unit(text.Origin.x())));
+        body_.I16(int16_t(count));
+        body_.U16(0);
+        body_.Raw(QByteArray(bytes->data(), count));
+        body_.PadTo(2);
+        // One advance per character; a character of two UTF-16 units has become one byte.
+        double position = 0;
+        qsizetype unit = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            double advance = unit < text.Advances.size() ? text.Advances[unit] : 0;
+            if (unit < text.Characters.size() && text.Characters[unit].isHighSurrogate()) {
+                ++unit;
+                advance += unit < text.Advances.size() ? text.Advances[unit] : 0;
+            }
+            ++unit;
+            const double next = position + advance;
+            body_.I16(int16_t(Unit(next) - Unit(position)));
+            position = next;
+        }
+    }
+
+    void Bitmap(const MetafileRecord& bitmap)
+    {
+        if (bitmap.Picture.isNull() || bitmap.Target.isEmpty())
+            return;
+        const QByteArray dib = DeviceIndependentBitmap(bitmap.Picture);
+        Begin(META_STRETCHDIB, uint32_t(3 + 2 + 1 + 8 + dib.size() / 2));
+        body_.U32(kSourceCopy);
+        body_.U16(0);
+        body_.I16(int16_t(std::min(bitmap.Picture.height(), 32767)));
+        body_.I16(int16_t(std::min(bitmap.Picture.width(), 32767)));
+        body_.I16(0);
+        body_.I16(0);
+        body_.I16(int16_t(Unit(bitmap.Target.bottom()) - Unit(bitmap.Target.top())));
+        body_.I16(int16_t(Unit(bitmap.Target.right()) - Unit(bitmap.Target.left())));
+        body_.I16(int16_t(Unit(bitmap.Target.top())));
+        body_.I16(int16_t(Unit(bitmap.Target.left())));
+        body_.Raw(dib);
+    }
+
+    void Clip(const MetafileRecord& clip)
+    {
+        if (clipped_) {
+            Record(META_RESTOREDC, {uint16_t(-1)});
+            fillMode_ = fillModeSaved_;
+        }
+        clipped_ = clip.ClipOn;
+        if (!clipped_)
+            return;
+        Record(META_SAVEDC, {});
+        fillModeSaved_ = fillMode_;
+        Record(META_INTERSECTCLIPRECT,
+               {uint16_t(Unit(clip.ClipRect.bottom())), uint16_t(Unit(clip.ClipRect.right())),
+                uint16_t(Unit(clip.ClipRect.top())), uint16_t(Unit(clip.ClipRect.left()))});
+    }
+
+    const MetafileDrawing& drawing_;
+    int units_ = 1;
+    Bytes body_;
+    uint32_t maxRecord_ = 0;
+    std::vector<bool> slots_;
+    int nullPen_ = 0;
+    int nullBrush_ = 1;
+    int font_ = -1;
+    uint16_t fillMode_ = kAlternateFill;
+    uint16_t fillModeSaved_ = kAlternateFill;
+    bool clipped_ = false;
 };
-
-constexpr size_t kCacheEntries = 8;
-
-std::list<CacheEntry>& Cache()
-{
-    static std::list<CacheEntry> cache;
-    return cache;
-}
-
-CacheEntry& CachedEntry(QByteArrayView bytes)
-{
-    std::list<CacheEntry>& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->Bytes.size() == bytes.size() && QByteArrayView(it->Bytes) == bytes) {
-            cache.splice(cache.begin(), cache, it);
-            return cache.front();
-        }
-    }
-    CacheEntry entry;
-    entry.Bytes = bytes.toByteArray();
-    entry.Image = DecodeMetafile(bytes);
-    cache.push_front(std::move(entry));
-    while (cache.size() > kCacheEntries)
-        cache.pop_back();
-    return cache.front();
-}
 
 } // namespace
 
-bool IsMetafileBytes(QByteArrayView bytes)
+// --- The recording paint engine ---------------------------------------------------------------
+
+class MetafilePaintEngine : public QPaintEngine {
+public:
+    MetafilePaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override
+    {
+        transform_ = QTransform();
+        pen_ = QPen();
+        brush_ = QBrush();
+        return true;
+    }
+    bool end() override
+    {
+        if (clipOn_) {
+            // The next painter starts unclipped.
+            MetafileRecord record;
+            record.What = MetafileRecord::Clip;
+            drawing.Records.push_back(record);
+            clipOn_ = false;
+        }
+        return true;
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override
+    {
+        const QPaintEngine::DirtyFlags dirty = state.state();
+        if (dirty & DirtyTransform)
+            transform_ = state.transform();
+        if (dirty & DirtyPen)
+            pen_ = state.pen();
+        if (dirty & DirtyBrush)
+            brush_ = state.brush();
+        if (dirty & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) {
+            bool on = state.isClipEnabled() && state.clipOperation() != Qt::NoClip;
+            QRectF rect = clipRect_;
+            if (dirty & DirtyClipPath)
+                rect = state.transform().map(state.clipPath()).boundingRect();
+            else if (dirty & DirtyClipRegion)
+                rect = state.transform().map(state.clipRegion()).boundingRect();
+            if ((dirty & (DirtyClipPath | DirtyClipRegion)) && state.clipOperation() == Qt::IntersectClip && clipOn_)
+                rect = rect.intersected(clipRect_);
+            if (on != clipOn_ || rect != clipRect_) {
+                MetafileRecord record;
+                record.What = MetafileRecord::Clip;
+                record.ClipOn = on;
+                record.ClipRect = rect;
+                drawing.Records.push_back(record);
+            }
+            clipOn_ = on;
+            clipRect_ = rect;
+        }
+    }
+
+    void drawRects(const QRectF* rects, int rectCount) override
+    {
+        for (int i = 0; i < rectCount; ++i)
+            Closed({transform_.map(QPolygonF(rects[i]))}, false);
+    }
+
+    void drawLines(const QLineF* lines, int lineCount) override
+    {
+        QList<QPolygonF> polylines;
+        for (int i = 0; i < lineCount; ++i)
+            polylines.append(QPolygonF{transform_.map(lines[i].p1()), transform_.map(lines[i].p2())});
+        Open(polylines);
+    }
+
+    void drawEllipse(const QRectF& rect) override
+    {
+        QPainterPath path;
+        path.addEllipse(rect);
+        Closed(path.toSubpathPolygons(transform_), false);
+    }
+
+    void drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) override
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < pointCount; ++i)
+            polygon << transform_.map(points[i]);
+        if (mode == PolylineMode)
+            Open({polygon});
+        else
+            Closed({polygon}, mode == WindingMode);
+    }
+
+    void drawPoints(const QPointF* points, int pointCount) override
+    {
+        const double half = std::max(0.5, PenWidth() / 2);
+        for (int i = 0; i < pointCount; ++i) {
+            const QPointF p = transform_.map(points[i]);
+            MetafileRecord record;
+            record.Polygons = {QPolygonF(QRectF(p.x() - half, p.y() - half, 2 * half, 2 * half))};
+            record.Filled = true;
+            record.BrushColor = pen_.color();
+            drawing.Records.push_back(record);
+        }
+    }
+
+    void drawPath(const QPainterPath& path) override
+    {
+        const QList<QPolygonF> polygons = path.toSubpathPolygons(transform_);
+        if (brush_.style() != Qt::NoBrush) {
+            MetafileRecord fill;
+            fill.Polygons = polygons;
+            fill.Filled = true;
+            fill.BrushColor = brush_.color();
+            fill.WindingFill = path.fillRule() == Qt::WindingFill;
+            drawing.Records.push_back(fill);
+        }
+        if (HasPen())
+            Open(polygons);
+    }
+
+    void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override
+    {
+        drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
+    }
+
+    void drawImage(const QRectF& target, const QImage& image, const QRectF& source, Qt::ImageConversionFlags) override
+    {
+        MetafileRecord record;
+        record.What = MetafileRecord::Bitmap;
+        const QRect whole = image.rect();
+        const QRect part = source.toAlignedRect().intersected(whole);
+        record.Picture = part == whole ? image : image.copy(part);
+        record.Target = transform_.mapRect(target);
+        drawing.Records.push_back(record);
+    }
+
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override
+    {
+        const QString characters = item.text();
+        if (characters.isEmpty()) {
+            // A glyph run carries no characters: its outlines are drawn instead.
+            QPaintEngine::drawTextItem(origin, item);
+            return;
+        }
+        QFont font = item.font();
+        const double scale = std::sqrt(std::abs(transform_.determinant()));
+        double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+        if (!(pixels > 0))
+            pixels = 13;
+        font.setPixelSize(std::max(1, int(std::nearbyint(pixels))));
+        const QFontMetricsF metrics(font);
+        MetafileRecord record;
+        record.What = MetafileRecord::Text;
+        record.Characters = characters;
+        record.Origin = transform_.map(origin);
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            double advance = 0;
+            if (characters[i].isHighSurrogate() && i + 1 < characters.size())
+                advance = metrics.horizontalAdvance(characters.mid(i, 2));
+            else if (!characters[i].isLowSurrogate())
+                advance = metrics.horizontalAdvance(characters[i]);
+            record.Advances.append(advance * pixels / font.pixelSize() * scale);
+        }
+        record.Family = font.family();
+        record.PixelSize = pixels * scale;
+        record.Bold = font.bold();
+        record.Italic = font.italic();
+        record.Underline = font.underline();
+        record.StrikeOut = font.strikeOut();
+        const QPointF direction = transform_.map(QPointF(1, 0)) - transform_.map(QPointF(0, 0));
+        record.Angle = -std::atan2(direction.y(), direction.x()) * 180 / std::numbers::pi;
+        if (std::abs(record.Angle) < 1e-9)
+            record.Angle = 0;
+        record.TextColor = pen_.color();
+        drawing.Records.push_back(record);
+    }
+
+    MetafileDrawing drawing;
+
+private:
+    bool HasPen() const { return pen_.style() != Qt::NoPen && pen_.brush().style() != Qt::NoBrush; }
+
+    double PenWidth() const
+    {
+        if (pen_.isCosmetic() || pen_.widthF() <= 0)
+            return std::max(0.0, pen_.widthF());
+        return pen_.widthF() * std::sqrt(std::abs(transform_.determinant()));
+    }
+
+    void Stroke(MetafileRecord& record) const
+    {
+        if (!HasPen())
+            return;
+        record.PenStyle = pen_.style();
+        record.PenColor = pen_.color();
+        record.PenWidth = PenWidth();
+    }
+
+    void Closed(const QList<QPolygonF>& polygons, bool winding)
+    {
+        MetafileRecord record;
+        record.Polygons = polygons;
+        record.Closed = true;
+        record.Filled = brush_.style() != Qt::NoBrush;
+        record.BrushColor = brush_.color();
+        record.WindingFill = winding;
+        Stroke(record);
+        drawing.Records.push_back(record);
+    }
+
+    void Open(const QList<QPolygonF>& polylines)
+    {
+        if (!HasPen())
+            return;
+        MetafileRecord record;
+        record.Polygons = polylines;
+        record.Closed = false;
+        Stroke(record);
+        drawing.Records.push_back(record);
+    }
+
+    QTransform transform_;
+    QPen pen_;
+    QBrush brush_;
+    bool clipOn_ = false;
+    QRectF clipRect_;
+};
+
+MetafileCanvas::MetafileCanvas(QSize size) : engine_(std::make_unique<MetafilePaintEngine>())
 {
-    const Bytes b(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size()));
-    return IsEmf(b) || IsWmf(b);
+    engine_->drawing.Size = QSize(std::max(0, size.width()), std::max(0, size.height()));
 }
 
-MetafileImage DecodeMetafile(QByteArrayView bytes)
+MetafileCanvas::~MetafileCanvas() = default;
+
+QPaintEngine* MetafileCanvas::paintEngine() const
 {
-    if (bytes.size() > kMaxMetafileBytes)
-        return Refused(MetafileFault::TooLarge);
-    const Bytes b(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size()));
-    QByteArray copy;
-    MetafileImage image;
-    const bool emf = IsEmf(b);
-    if (emf)
-        image = CheckEmf(b, copy);
-    else if (IsWmf(b))
-        image = CheckWmf(b, copy);
-    else
-        return Refused(MetafileFault::NotMetafile);
-    if (image.Fault != MetafileFault::None)
+    return engine_.get();
+}
+
+const MetafileDrawing& MetafileCanvas::Drawing() const
+{
+    return engine_->drawing;
+}
+
+MetafileDrawing MetafileCanvas::TakeDrawing()
+{
+    MetafileDrawing drawing = std::move(engine_->drawing);
+    engine_->drawing = MetafileDrawing{drawing.Size, {}};
+    return drawing;
+}
+
+int MetafileCanvas::metric(PaintDeviceMetric metric) const
+{
+    const QSize size = engine_->drawing.Size;
+    switch (metric) {
+    case PdmWidth:
+        return std::max(1, size.width());
+    case PdmHeight:
+        return std::max(1, size.height());
+    case PdmWidthMM:
+        return std::max(1, int(std::nearbyint(size.width() * 25.4 / 96)));
+    case PdmHeightMM:
+        return std::max(1, int(std::nearbyint(size.height() * 25.4 / 96)));
+    case PdmNumColors:
+        return std::numeric_limits<int>::max();
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return 96;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+        return 0;
+    }
+}
+
+// --- Playing and writing ----------------------------------------------------------------------
+
+void MetafileDrawing::Play(QPainter& painter, const QRectF& target) const
+{
+    if (IsEmpty())
+        return;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / Size.width(), target.height() / Size.height());
+    const QTransform base = painter.transform();
+    for (const MetafileRecord& record : Records) {
+        switch (record.What) {
+        case MetafileRecord::Shape: {
+            QPainterPath path;
+            path.setFillRule(record.WindingFill ? Qt::WindingFill : Qt::OddEvenFill);
+            for (const QPolygonF& polygon : record.Polygons) {
+                path.addPolygon(polygon);
+                if (record.Closed)
+                    path.closeSubpath();
+            }
+            if (record.Closed && record.Filled)
+                painter.fillPath(path, record.BrushColor);
+            if (record.PenStyle != Qt::NoPen) {
+                QPen pen(record.PenColor, record.PenWidth, record.PenStyle);
+                painter.strokePath(path, pen);
+            }
+            break;
+        }
+        case MetafileRecord::Text: {
+            painter.save();
+            painter.translate(record.Origin);
+            painter.rotate(-record.Angle);
+            painter.setFont(RecordFont(record));
+            painter.setPen(record.TextColor);
+            painter.drawText(QPointF(0, 0), record.Characters);
+            painter.restore();
+            break;
+        }
+        case MetafileRecord::Bitmap:
+            painter.drawImage(record.Target, record.Picture);
+            break;
+        case MetafileRecord::Clip:
+            painter.setClipRect(record.ClipRect, record.ClipOn ? Qt::ReplaceClip : Qt::NoClip);
+            break;
+        }
+    }
+    painter.setTransform(base);
+    painter.restore();
+}
+
+QImage MetafileDrawing::ToImage() const
+{
+    if (IsEmpty())
+        return QImage();
+    QImage image(Size, QImage::Format_RGB888);
+    if (image.isNull())
         return image;
-    image.Svg = emf ? ConvertEmfToSvg(copy) : ConvertWmfToSvg(copy);
-    if (image.Svg.isEmpty())
-        image.Fault = MetafileFault::NotConverted;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Play(painter, QRectF(QPointF(0, 0), QSizeF(Size)));
     return image;
 }
 
-const MetafileImage& CachedMetafile(QByteArrayView bytes)
+QByteArray WriteEnhancedMetafile(const MetafileDrawing& drawing)
 {
-    return CachedEntry(bytes).Image;
+    return EnhancedWriter(drawing).Write();
 }
 
-bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes)
+QByteArray WriteWindowsMetafile(const MetafileDrawing& drawing)
 {
-    CacheEntry& entry = CachedEntry(bytes);
-    if (!entry.Image.IsValid())
-        return false;
-    if (entry.Renderer == nullptr) {
-        entry.Renderer = std::make_shared<QSvgRenderer>(entry.Image.Svg);
-        if (!entry.Renderer->isValid()) {
-            entry.Image.Fault = MetafileFault::NotConverted;
-            entry.Image.Svg.clear();
-            entry.Renderer.reset();
-            return false;
-        }
-    }
-    if (!(target.width() > 0 && target.height() > 0))
-        return true;
-    const std::shared_ptr<QSvgRenderer> renderer = entry.Renderer;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    renderer->render(&painter, target);
-    painter.restore();
-    return true;
+    return WindowsWriter(drawing).Write();
 }

@@ -1,63 +1,104 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QRectF>
-#include <QSizeF>
+// Metafile pictures written by the report libraries: a paint device that records what a
+// QPainter draws on it (shapes, texts, pictures, clipping) in its own pixels at 96 per inch,
+// and the writers that turn such a drawing into an enhanced metafile (EMF) or a placeable
+// Windows metafile (WMF). Any drawing code of the report libraries produces a metafile by
+// painting on a MetafileCanvas; nothing here reads metafiles.
 
-#include <cstdint>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPaintDevice>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 class QPainter;
 
-// Metafile pictures: enhanced metafiles (EMF) and placeable Windows metafiles (WMF). A
-// metafile is user data from anywhere, so its records are checked here, one by one, before
-// any of them reaches the converters (libemf2svg, libwmf), which trust what they read. What
-// passes is a cleaned copy: records the converters cannot be trusted with (regions, palettes,
-// escapes, comments with embedded pictures or EMF+ records, device-dependent bitmaps) are
-// left out or replaced by a harmless object of the same slot, every bitmap is checked
-// against its record. The copy becomes SVG, which Qt SVG draws on any painter: the screen,
-// paper, a PDF writer, a bitmap.
+// One thing a metafile draws, in pixels of the drawing.
+struct MetafileRecord {
+    enum Kind { Shape, Text, Bitmap, Clip };
+    Kind What = Shape;
 
-enum class MetafileFault {
-    None,
-    NotMetafile,    // neither an enhanced nor a placeable metafile
-    BadHeader,      // the header contradicts itself or the file
-    Truncated,      // a record reaches past the end of the file
-    BadRecord,      // a record's size or contents are impossible
-    TooManyRecords, // more than kMaxMetafileRecords
-    TooLarge,       // more than kMaxMetafileBytes, or the drawing would be too large
-    BadFrame,       // the picture's frame is empty or beyond kMaxMetafileSide
-    NotConverted,   // the converter gave up
+    // Shape: one or more polygons (closed) or polylines (open), outlined with the pen and,
+    // when closed and filled, filled with the brush colour by the fill rule.
+    QList<QPolygonF> Polygons;
+    bool Closed = true;
+    bool Filled = false;
+    QColor BrushColor;
+    bool WindingFill = false;
+    Qt::PenStyle PenStyle = Qt::NoPen;
+    QColor PenColor;
+    double PenWidth = 0; // 0: the thinnest line the reader draws
+
+    // Text: a run of characters from its baseline origin, turned by Angle degrees
+    // counter-clockwise, with the advance of each character (UTF-16 units).
+    QPointF Origin;
+    QString Characters;
+    QList<double> Advances;
+    QString Family;
+    double PixelSize = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    double Angle = 0;
+    QColor TextColor;
+
+    // Bitmap: the picture stretched into the target.
+    QImage Picture;
+    QRectF Target;
+
+    // Clip: drawing from here on is limited to ClipRect, or unlimited when !ClipOn.
+    bool ClipOn = false;
+    QRectF ClipRect;
 };
 
-// Bounds for what a metafile may ask for.
-inline constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
-inline constexpr int64_t kMaxMetafileRecords = 1000000;
-// The picture's frame, in pixels at 96 per inch.
-inline constexpr double kMaxMetafileSide = 100000;
-// Pixels of one bitmap inside a metafile.
-inline constexpr int64_t kMaxMetafileBitmapPixels = 16 * 1024 * 1024;
-// The SVG the converters may write.
-inline constexpr qsizetype kMaxMetafileSvgBytes = 256 * 1024 * 1024;
+// A recorded drawing: its size in pixels and its records in drawing order.
+struct MetafileDrawing {
+    QSize Size;
+    std::vector<MetafileRecord> Records;
 
-struct MetafileImage {
-    QByteArray Svg;                           // empty when refused
-    QSizeF Size;                              // the frame in pixels at 96 per inch
-    MetafileFault Fault = MetafileFault::None;
-    int64_t Record = -1;                      // the record at fault (0 is the header), -1 for none
-    bool IsValid() const { return Fault == MetafileFault::None && !Svg.isEmpty(); }
+    bool IsEmpty() const { return Size.width() < 1 || Size.height() < 1; }
+    // Plays the records onto a painter, scaled from the drawing's size into `target`.
+    void Play(QPainter& painter, const QRectF& target) const;
+    // The drawing as a bitmap of its own size on a white ground.
+    QImage ToImage() const;
 };
 
-// Whether the bytes start like an enhanced metafile or a placeable Windows metafile.
-bool IsMetafileBytes(QByteArrayView bytes);
+class MetafilePaintEngine;
 
-// Checks and converts. Never throws; a refusal says why in Fault.
-MetafileImage DecodeMetafile(QByteArrayView bytes);
+// The surface a view or a script canvas draws on to make a metafile. Texts drawn as
+// characters stay characters; glyph runs without characters become their outlines.
+class MetafileCanvas : public QPaintDevice {
+public:
+    explicit MetafileCanvas(QSize size);
+    ~MetafileCanvas() override;
+    MetafileCanvas(const MetafileCanvas&) = delete;
+    MetafileCanvas& operator=(const MetafileCanvas&) = delete;
 
-// The decoded picture of these bytes: decoded once and kept while it is among the last few
-// used, so repainting a page does not convert it again.
-const MetafileImage& CachedMetafile(QByteArrayView bytes);
+    QPaintEngine* paintEngine() const override;
+    // What was drawn so far (the painter must have ended for the last of it).
+    const MetafileDrawing& Drawing() const;
+    MetafileDrawing TakeDrawing();
 
-// Draws the metafile scaled into `target` (vector drawing: paths and text on the painter's
-// device). Answers false, drawing nothing, when the bytes were refused.
-bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes);
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    std::unique_ptr<MetafilePaintEngine> engine_;
+};
+
+// An enhanced metafile (EMF) of the drawing: header with bounds and frame at 96 per inch,
+// the records, the end-of-file record. Texts are written in UTF-16.
+QByteArray WriteEnhancedMetafile(const MetafileDrawing& drawing);
+// A Windows metafile (WMF) of the drawing with the placeable header (key 0x9AC6CDD7, 96 per
+// inch). Texts are written in Windows-1251 under the Cyrillic character set; a text that
+// has no such form is written as its outlines.
+QByteArray WriteWindowsMetafile(const MetafileDrawing& drawing);

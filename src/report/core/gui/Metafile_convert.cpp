@@ -3,7 +3,7 @@
 
 #include "Metafile_convert.h"
 
-#include "Metafile.h"
+#include "MetafileDecoder.h"
 
 #include <algorithm>
 #include <cstdlib>
