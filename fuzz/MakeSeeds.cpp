@@ -8,6 +8,7 @@
 #include "HostileFonts.h"
 #include "PreparedPagesBuilder.h"
 #include "Instrument.h"
+#include "MetafileBytes.h"
 #include "ScriptedChanel.h"
 #include "comm/GprsProtocol.h"
 #include "device/Daxcore.h"
@@ -311,6 +312,53 @@ void TrueTypeSeeds(const std::filesystem::path& folder)
     write("name-record", hostile::NameRecordPastStorage(liberation));
 }
 
+// Metafiles the decoder draws: the two sample pictures, and ones with text, a bitmap, a path
+// and polygons, so that mutations reach the records that carry counts and offsets.
+void MetafileSeeds(const std::filesystem::path& folder)
+{
+    using namespace metafiletest;
+    const auto write = [&](const std::string& name, const QByteArray& bytes) {
+        Write(folder, "metafile", name, Bytes(bytes.begin(), bytes.end()));
+    };
+    write("sample.emf", SampleEmf());
+    write("sample.wmf", SampleWmf());
+    // EMF: a polygon, a 16-bit polyline, a text run with its advances, a 2 x 2 bitmap.
+    QByteArray text;
+    for (uint32_t w : {84u, 96u, 0u, 0u, 50u, 20u, 1u, 0u, 0u, 5u, 15u, 2u, 80u, 0u, 0u, 0u, 50u, 20u, 84u, 0u})
+        AppendLE(text, w, 4);
+    AppendLE(text, 0x0041004Bu, 4); // "KA"
+    for (uint32_t w : {10u, 10u, 0u})
+        AppendLE(text, w, 4);
+    PutLE(text, 4, uint64_t(text.size()), 4);
+    QByteArray blit;
+    for (uint32_t w : {81u, 0u, 0u, 0u, 1u, 1u, 0u, 0u, 0u, 0u, 2u, 2u, 80u, 40u, 120u, 16u, 0u, 0xCC0020u, 40u, 40u})
+        AppendLE(blit, w, 4);
+    for (uint32_t w : {40u, 2u, 2u, (24u << 16) | 1u, 0u, 16u, 0u, 0u, 0u, 0u})
+        AppendLE(blit, w, 4);
+    for (uint32_t w : {0x00FF0000u, 0x0000FF00u, 0x00FF0000u, 0x0000FF00u})
+        AppendLE(blit, w, 4);
+    PutLE(blit, 4, uint64_t(blit.size()), 4);
+    write("records.emf", EmfBuilder(100, 60)
+                             .SolidBrush(1, kBlue)
+                             .Record(3, {0, 0, 50, 50, 3, 0, 0, 50, 0, 25, 50})
+                             .Record(87, {0, 0, 50, 50, 3, 0x00000000u, 0x00320032u, 0x00000032u})
+                             .Record(59, {}).Record(27, {5, 5}).Record(54, {40, 40}).Record(60, {}).Record(64, {0, 0, 50, 50})
+                             .Raw(text)
+                             .Raw(blit)
+                             .Bytes());
+    // WMF: a polygon, a polypolygon, a text run, a font.
+    write("records.wmf", WmfBuilder(100, 60)
+                             .Objects(3)
+                             .SolidBrush(kGreen)
+                             .Record(0x0324, {3, 0, 0, 50, 0, 25, 50})
+                             .Record(0x0538, {2, 3, 3, 0, 0, 10, 0, 5, 10, 20, 20, 30, 20, 25, 30})
+                             .Record(0x02FB, {12, 0, 0, 0, 400, 0, 0, 0, 0x4120, 0x6972, 0x6C61, 0})
+                             .Record(0x012D, {2})
+                             .Record(0x0521, {2, 0x414B, 10, 10})
+                             .Record(0x0A32, {20, 10, 2, 0, 0x414B, 6, 6})
+                             .Bytes());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -329,6 +377,7 @@ int main(int argc, char** argv)
         CompiledCodeSeeds(folder);
         PreparedReportSeeds(folder);
         TrueTypeSeeds(folder);
+        MetafileSeeds(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "dax-fuzz-seeds: %s\n", failure.what());
         return 1;

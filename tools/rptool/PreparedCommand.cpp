@@ -1,5 +1,6 @@
 #include "PreparedCommand.h"
 #include "CommandArguments.h"
+#include "StderrUi.h"
 
 #include "report/core/NumberText.h"
 #include "report/engine/EngineRuntime.h"
@@ -247,6 +248,9 @@ int RunZp3Render(const QStringList& arguments)
     Prepared prepared;
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
+    // What the pages tell the user while they draw (a picture that cannot be drawn) goes to
+    // stderr.
+    StderrUiService ui;
     TrpPreviewPages& pages = *prepared.Pages;
     if (number > pages.GetCount()) {
         PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));

@@ -6,6 +6,7 @@
 #include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 
 #include <QApplication>
@@ -46,18 +47,13 @@ bool IsMetafile(const TrpPicture& picture)
     return picture.Kind() == QStringLiteral("WMF") || picture.Kind() == QStringLiteral("EMF");
 }
 
-// A metafile is kept but not drawn: a framed placeholder with its kind stands in for it.
-QPixmap Placeholder(const TrpPicture& picture, QSize size)
+// A metafile drawn at the size it is shown at (a refused one as the placeholder).
+QPixmap MetafilePixmap(const TrpPicture& picture, QSize size)
 {
-    QPixmap pixmap(size.expandedTo(QSize(32, 32)));
+    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
-    painter.setPen(Qt::gray);
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    painter.drawLine(pixmap.rect().topLeft(), pixmap.rect().bottomRight());
-    painter.drawLine(pixmap.rect().bottomLeft(), pixmap.rect().topRight());
-    painter.setPen(Qt::black);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, picture.Kind());
+    DrawGraphic(painter, pixmap.rect(), picture.Kind(), QImage(), clWhite, false, true, picture.Data());
     return pixmap;
 }
 
@@ -139,11 +135,13 @@ void TrpPictureEditorForm::UpdateStatus()
     const QSize room = Image->contentsRect().size();
     FStretched = width > room.width() || height > room.height();
     QPixmap pixmap;
-    if (IsMetafile(*FPicture))
-        pixmap = Placeholder(*FPicture, QSize(width, height).boundedTo(room));
-    else
+    if (IsMetafile(*FPicture)) {
+        // Vectors: drawn at the size shown rather than scaled as a bitmap.
+        pixmap = MetafilePixmap(*FPicture, FStretched ? room : QSize(width, height));
+    } else {
         pixmap.loadFromData(FPicture->Data());
-    if (FStretched && !pixmap.isNull())
+    }
+    if (FStretched && !pixmap.isNull() && pixmap.size() != room)
         pixmap = pixmap.scaled(room, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Image->setPixmap(pixmap);
 }
@@ -159,9 +157,22 @@ void TrpPictureEditorForm::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Exception(QStringLiteral("Cannot open file \"%1\"").arg(fileName).toStdString());
+    if (file.size() > kMaxPictureBytes)
+        throw platform::Exception(GetResourcesInstance().Get(u"erInvalidImg").toStdString());
+    QByteArray bytes = file.readAll();
+    // A metafile the decoder refuses is not taken: the user learns why now, not from a grey
+    // box on paper.
+    const QString kind = SniffPictureKind(bytes);
+    if (IsMetafileKind(kind)) {
+        const QString refusal = MetafileRefusal(bytes);
+        if (!refusal.isEmpty())
+            throw platform::Exception(ResourceText(u"rnMetafileRefused", {Variant(kind), Variant(refusal)}).toStdString());
+    }
     // Read into a scratch view: a file that is no picture leaves the edited one as it was.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     TrpPictureView scratch;
-    if (scratch.LoadPictureFromStream(file, true) != 0 || scratch.Picture().IsEmpty())
+    if (scratch.LoadPictureFromStream(buffer, true) != 0 || scratch.Picture().IsEmpty())
         throw platform::Exception(GetResourcesInstance().Get(u"erInvalidImg").toStdString());
     FPicture->Assign(scratch.Picture());
 }

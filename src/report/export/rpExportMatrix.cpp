@@ -10,7 +10,9 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpClass_views.h"
 #include "report/model/rpFontResolver.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 
 #include <QPainter>
@@ -433,6 +435,9 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
     }
     obj.Image = std::move(image);
     obj.ImageSize = QSize(int(std::min(w, 1e9)), int(std::min(h, 1e9)));
+    if (const auto* picture = dynamic_cast<const TrpPictureView*>(&view);
+        picture != nullptr && IsMetafileKind(picture->Picture().Kind()) && MetafileRefusal(picture->Picture().Data()).isEmpty())
+        obj.SourceMetafile = picture->Picture().Data();
 
     // The metafile keeps the view's shapes and texts at scale 1 whatever its size; the bitmap
     // stays for the formats that hold no metafile.
@@ -793,6 +798,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.Left + whole.Width - piece->Left > whole.Width / 3) {
         piece->Image = whole.Image;
         piece->ImageSize = whole.ImageSize;
+        piece->SourceMetafile = whole.SourceMetafile;
         piece->Metafile = std::move(whole.Metafile);
         piece->Link = whole.Link;
         piece->IsText = whole.IsText;
@@ -805,6 +811,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.Link = nullptr;
         whole.Image = QImage();
         whole.ImageSize = QSize();
+        whole.SourceMetafile.clear();
         whole.Metafile = MetafileDrawing();
         whole.URL.clear();
     }

@@ -134,6 +134,7 @@ public:
     double Height = 0;
     QImage Image;                     // the picture; null when none
     QSize ImageSize;                  // the picture's size at 96 per inch (Image may be drawn smaller)
+    QByteArray SourceMetafile;        // a picture view's metafile as stored, when it draws (RTF writes it)
     MetafileDrawing Metafile;         // the picture as a metafile; empty unless EMFPictures
     TrpIEMObject* Parent = nullptr;   // for a piece: the object it was cut from
     int32_t Counter = 0;              // the exporters' scratch field

@@ -14,6 +14,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpUtils.h"
 
 #include <QBuffer>
@@ -62,6 +63,10 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
     const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
                         dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
+    // The writer places pictures as images only: a metafile's vectors are drawn at about a
+    // printer's resolution (288 per inch) so that its lines and text stay sharp on paper.
+    const auto* pictureView = dynamic_cast<const TrpPictureView*>(&view);
+    const bool metafile = pictureView != nullptr && IsMetafileKind(pictureView->Picture().Kind());
     bool notDrawn = false;
     {
         // The frame is drawn as lines of its own, with its width back, however drawing ends.
@@ -83,7 +88,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             drawn = QRectF();
         } else {
             const bool plainBrush = view.BrushStyle == bsSolid || view.BrushStyle == bsClear;
-            double s = (PrintOptimized || dynamic_cast<TrpCustomMemoView*>(&view) != nullptr) && plainBrush ? 3 : 1;
+            double s = (PrintOptimized || metafile || dynamic_cast<TrpCustomMemoView*>(&view) != nullptr) && plainBrush ? 3 : 1;
             double margin = 0;
             if (barCode && !PrintOptimized) {
                 s = 2;
@@ -124,7 +129,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         return;
     }
 
-    const QByteArray jpeg = EncodeJpeg(image, barCode || vector ? 95 : 90);
+    const QByteArray jpeg = EncodeJpeg(image, barCode || vector || metafile ? 95 : 90);
     std::array<uint8_t, 16> hash{};
     TCryptoHash::Hash("MD5", hash, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()),
                                                             static_cast<size_t>(jpeg.size())));

@@ -117,6 +117,7 @@ private:
     // The picture group around converted picture bytes, named by their blip word.
     QString PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height);
     QString WriteBitmapMetafile(const QImage& bitmap, double width, double height);
+    QString WriteSourceMetafile(const QByteArray& metafile, double width, double height);
 
     QStringList FColorTable;  // "\redR\greenG\blueB;" entries
     int32_t FCurrentPage = 0;

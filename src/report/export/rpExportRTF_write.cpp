@@ -12,6 +12,7 @@
 #include "report/core/Rounding.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawText.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
@@ -434,6 +435,9 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
 
 QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
 {
+    // A metafile picture goes out as itself: its vectors and text stay editable and sharp.
+    if (!obj.SourceMetafile.isEmpty())
+        return WriteSourceMetafile(obj.SourceMetafile, obj.Width, obj.Height);
     if (PictureType == gpEMF && !obj.Metafile.IsEmpty())
         return WritePicture(obj.Metafile, obj.Width, obj.Height);
     if (!obj.Image.isNull() && obj.Image.width() > 0 && obj.Image.height() > 0) {
@@ -445,9 +449,25 @@ QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
     return QStringLiteral("{\\cell}\r\n");
 }
 
+QString TrpRTFExport::WriteSourceMetafile(const QByteArray& metafile, double width, double height)
+{
+    // An enhanced metafile is written whole; a Windows metafile without its placeable header,
+    // which RTF replaces by the picture's own size words.
+    constexpr qsizetype kPlaceableHeaderSize = 22;
+    const bool enhanced = SniffPictureKind(metafile) == u"EMF";
+    const QByteArray bytes = enhanced ? metafile : metafile.mid(kPlaceableHeaderSize);
+    return QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict") +
+           (enhanced ? QString() : QStringLiteral("\\wmetafile8")) + QStringLiteral("\\picw") + Twips(width * kPictureTwips) +
+           QStringLiteral("\\pich") + Twips(height * kPictureTwips) +
+           QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0") +
+           (enhanced ? QStringLiteral("\\emfblip") : QString()) + QStringLiteral("\r\n") + HexLines(bytes) +
+           QStringLiteral("}\\cell}\r\n");
+}
+
 QString TrpRTFExport::WritePicture(const QImage& graphic, double width, double height)
 {
-    // The view's bitmap: JPEG or PNG (an EMF picture comes from the view's metafile).
+    // Pictures drawn by the matrix (metafiles included, when they are not written as
+    // themselves) go out as PNG or JPEG.
     const TrpPictureType type = PictureType == gpJPG ? gpJPG : gpPNG;
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -272,14 +272,14 @@ void ResetMetafileWarning()
     gMetafileWarned = false;
 }
 
-void WarnMetafileNotDrawn(const QString& kind)
+void WarnMetafileNotDrawn(const QString& kind, const QString& reason)
 {
-    // Once per program run: a report full of metafiles should not ask the user again and
-    // again. Never an error of the report, which would stop it from running.
+    // Once per program run: a report full of broken metafiles should not ask the user again
+    // and again. Never an error of the report, which would stop it from running.
     if (gMetafileWarned.exchange(true))
         return;
     ReportServices::Ui().MessageDlg(GetResourcesInstance().Get(u"mbInfo"),
-                                    ResourceText(u"rnMetafileNotDrawn", {Variant(kind)}),
+                                    ResourceText(u"rnMetafileNotDrawn", {Variant(kind), Variant(reason)}),
                                     UiMessageType::Warning, UiButtons({mbOK}));
 }
 
@@ -289,8 +289,11 @@ void TrpPicture::SetData(const QString& kind, const QByteArray& data)
         RaiseInvalidPropertyValue(u"Picture", kind);
     kind_ = kind;
     data_ = data;
-    if (IsMetafileKind(kind))
-        WarnMetafileNotDrawn(kind);
+    if (IsMetafileKind(kind)) {
+        const QString refusal = MetafileRefusal(data);
+        if (!refusal.isEmpty())
+            WarnMetafileNotDrawn(kind, refusal);
+    }
     Changed();
 }
 
@@ -322,8 +325,14 @@ void TrpPicture::ReadSize() const
     sizeKnown_ = true;
     width_ = 0;
     height_ = 0;
-    if (IsEmpty() || kind_ == u"WMF" || kind_ == u"EMF")
+    if (IsEmpty())
         return;
+    if (IsMetafileKind(kind_)) {
+        const QSize size = MetafileSize(kind_, data_);
+        width_ = size.width();
+        height_ = size.height();
+        return;
+    }
     QByteArray bytes = data_;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

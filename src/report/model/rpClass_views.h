@@ -209,8 +209,9 @@ private:
     mutable int32_t height_ = 0;
 };
 
-// Tells the user, once per program run, that metafile pictures are kept but not drawn.
-void WarnMetafileNotDrawn(const QString& kind);
+// Tells the user, once per program run, that a metafile picture is refused by the decoder and
+// why (the placeholder stands in its place).
+void WarnMetafileNotDrawn(const QString& kind, const QString& reason);
 // The next metafile warns again (as in a new program run).
 void ResetMetafileWarning();
 

@@ -350,7 +350,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             bottom = top + scaledHeight;
         }
         DrawGraphic(painter, QRect(left, top, right - left, bottom - top), kind, image, TransparentColor,
-                    transparent_, HightQuality);
+                    transparent_, HightQuality, QByteArrayView(picture_.Data()));
         painter.restore();
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);

@@ -4,7 +4,10 @@
 #include "rpFont.h"
 #include "rpFontResolver.h"
 
+#include "rpRes.h"
+
 #include "report/core/Rounding.h"
+#include "report/core/gui/MetafileDecoder.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -116,6 +119,33 @@ bool IsMetafileKind(QStringView kind)
     return kind == u"WMF" || kind == u"EMF";
 }
 
+QString MetafileRefusal(QByteArrayView bytes)
+{
+    const MetafileImage& image = CachedMetafile(bytes);
+    const auto record = Variant(static_cast<int64_t>(image.Record));
+    switch (image.Fault) {
+    case MetafileFault::None:
+        return image.IsValid() ? QString() : ResourceText(u"rnMetafileNotConverted");
+    case MetafileFault::NotMetafile:
+        return ResourceText(u"rnMetafileNotMetafile");
+    case MetafileFault::BadHeader:
+        return ResourceText(u"rnMetafileBadHeader");
+    case MetafileFault::Truncated:
+        return ResourceText(u"rnMetafileTruncated", {record});
+    case MetafileFault::BadRecord:
+        return ResourceText(u"rnMetafileBadRecord", {record});
+    case MetafileFault::TooManyRecords:
+        return ResourceText(u"rnMetafileTooManyRecords", {Variant(kMaxMetafileRecords)});
+    case MetafileFault::TooLarge:
+        return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxMetafileBytes))});
+    case MetafileFault::BadFrame:
+        return ResourceText(u"rnMetafileBadFrame", {Variant(static_cast<int64_t>(kMaxMetafileSide))});
+    case MetafileFault::NotConverted:
+        break;
+    }
+    return ResourceText(u"rnMetafileNotConverted");
+}
+
 QImage DecodePicture(QStringView kind, QByteArrayView bytes)
 {
     const char* format = QtFormatOf(kind);
@@ -187,9 +217,14 @@ QImage MaskedByColor(const QImage& image, const QColor& color)
 }
 
 void DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                 TColor transparentColor, bool transparent, bool smooth)
+                 TColor transparentColor, bool transparent, bool smooth, QByteArrayView metafile)
 {
-    if (IsMetafileKind(kind) || image.isNull()) {
+    if (IsMetafileKind(kind)) {
+        if (!DrawMetafile(painter, QRectF(rect), metafile))
+            DrawPicturePlaceholder(painter, rect, kind);
+        return;
+    }
+    if (image.isNull()) {
         DrawPicturePlaceholder(painter, rect, kind);
         return;
     }

@@ -48,8 +48,11 @@ QString SniffPictureKind(QByteArrayView bytes);
 inline constexpr qsizetype kPictureBlobHeaderSize = 8;
 bool IsPictureBlobHeader(QByteArrayView header, qint64 streamSize);
 
-// Metafiles are recognised and kept byte for byte, but not drawn: there is no decoder here.
+// Metafiles ("WMF", "EMF") are kept byte for byte and drawn through the metafile decoder
+// (report/core/gui/MetafileDecoder.h), which refuses damaged or hostile ones.
 bool IsMetafileKind(QStringView kind);
+// Why the decoder refuses these metafile bytes, in the user's words; empty when it draws them.
+QString MetafileRefusal(QByteArrayView bytes);
 
 // Picture files and blobs larger than this are not read.
 inline constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
@@ -67,10 +70,12 @@ QString DetectPictureFileKind(QByteArrayView bytes);
 QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 
 // Draws a picture scaled into `rect`. With `transparent` the pixels of `transparentColor`
-// leave the destination unchanged; `smooth` scales with filtering. A metafile kind, or a
-// picture that does not decode, is drawn as the placeholder.
+// leave the destination unchanged; `smooth` scales with filtering. A metafile (its bytes in
+// `metafile`) is drawn as vectors stretched into the rectangle, without the transparent
+// colour, which concerns bitmaps only. A picture that does not decode, or a metafile the
+// decoder refuses, is drawn as the placeholder.
 void DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                 TColor transparentColor, bool transparent, bool smooth);
+                 TColor transparentColor, bool transparent, bool smooth, QByteArrayView metafile = {});
 // Draws the image at (x, y) unscaled, leaving out the pixels of its transparent colour (the
 // colour of its bottom-left pixel).
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image);

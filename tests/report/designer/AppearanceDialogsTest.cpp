@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "MetafileBytes.h"
 
 #include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpFrameEditor.h"
@@ -41,22 +42,6 @@ QByteArray PngBytes(int width, int height)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The smallest enhanced metafile the picture kinds recognise: a header record of 100 bytes.
-QByteArray EmfBytes()
-{
-    QByteArray bytes(100, '\0');
-    auto put = [&](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(0, 1);
-    put(4, 100);
-    put(32, 2540);
-    put(36, 1270);
-    put(40, 0x464D4520);
     return bytes;
 }
 
@@ -243,8 +228,10 @@ TEST_F(AppearanceDialogs, PictureLoadPasteClearAndMetafiles)
     // A PNG named .bmp: the bytes decide.
     const QString png = write("small.bmp", PngBytes(10, 10));
     const QString text = write("notes.png", QByteArray("just words, no picture\n"));
-    const QString emf = write("drawing.emf", EmfBytes());
-    modal.ui.Files = QStringList{png, text, emf};
+    const QString emf = write("drawing.emf", metafiletest::SampleEmf());
+    // Cut short: the editor refuses it and says why, keeping the picture it holds.
+    const QString broken = write("broken.emf", metafiletest::SampleEmf().left(150));
+    modal.ui.Files = QStringList{png, text, emf, broken};
     QApplication::clipboard()->setText(QStringLiteral("no picture"));
     modal.Then<TrpPictureEditorForm>([&](TrpPictureEditorForm& form) {
         form.resize(400, 300);
@@ -274,12 +261,25 @@ TEST_F(AppearanceDialogs, PictureLoadPasteClearAndMetafiles)
         EXPECT_TRUE(form.Stretched());
         form.LoadB->click();
         EXPECT_EQ(form.Picture().Kind(), QStringLiteral("EMF"));
-        EXPECT_EQ(form.Picture().Data(), EmfBytes());
+        EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
+        // The metafile (200 x 100 pixels) is drawn into the room shown: the red square on the
+        // left, the blue box at the top right.
+        EXPECT_EQ(form.StatusText(), QStringLiteral("200 x 100"));
+        const QImage shown = form.Image->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 4), QColor(Qt::blue));
+        const auto errors = modal.ui.Errors.size();
+        form.LoadB->click();
+        ASSERT_EQ(modal.ui.Errors.size(), errors + 1) << modal.ui.Errors.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(modal.ui.Errors.last().startsWith(QStringLiteral("Рисунок-метафайл (EMF) не загружен: файл обрывается на записи")))
+            << modal.ui.Errors.last().toStdString();
+        EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
         form.OkB->click();
     });
     TrpPictureEditorForm form(nullptr, &designer);
     ASSERT_EQ(form.Execute(), mrOk);
-    EXPECT_EQ(form.Picture().Data(), EmfBytes());
+    EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
 }
 
 } // namespace

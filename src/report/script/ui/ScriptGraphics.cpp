@@ -4,6 +4,7 @@
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/gui/Metafile.h"
+#include "report/core/gui/MetafileDecoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -511,10 +512,13 @@ void ScriptMetafile::DrawOn(QPainter& painter, const QRect& target)
 {
     painter.save();
     if (!FLoaded.isEmpty()) {
-        // No decoder for the stored format: a framed place of its size.
-        painter.setPen(QPen(Qt::gray, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(target.adjusted(0, 0, -1, -1));
+        // A loaded metafile is drawn by the decoder; one it refuses (it was checked when
+        // loaded, so only one past its limits) leaves a framed place of its size.
+        if (!DrawMetafile(painter, QRectF(target), FLoaded)) {
+            painter.setPen(QPen(Qt::gray, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(target.adjusted(0, 0, -1, -1));
+        }
     } else {
         painter.translate(target.topLeft());
         if (Width() > 0 && Height() > 0)
@@ -526,7 +530,9 @@ void ScriptMetafile::DrawOn(QPainter& painter, const QRect& target)
 
 void ScriptMetafile::LoadFromBytes(const QByteArray& bytes, const QString&)
 {
-    if (!IsMetafileData(bytes))
+    // A metafile the decoder refuses (damaged, lying about its records, past the limits) is
+    // refused here too, before it replaces what the object held.
+    if (!IsMetafileData(bytes) || !CachedMetafile(bytes).IsValid())
         throw EInvalidGraphic(ScErrorText(TscMessage::SMetafileInvalid));
     StartRecording();
     FLoaded = bytes;
