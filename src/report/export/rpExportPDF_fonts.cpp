@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -159,7 +160,14 @@ QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact
     for (std::size_t g = 0; g < run.Glyphs.size(); ++g) {
         const auto id = static_cast<uint16_t>(run.Glyphs[g]);
         const int cluster = run.GlyphClusters[g];
-        const QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+        QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+        // A ligature of right-to-left letters (lam-alef) lists them as they stand on the page,
+        // right to left: text extraction reads the glyphs of a right-to-left run as drawn and
+        // turns their characters round together with the glyphs.
+        if (run.RightToLeft && text.size() > 1) {
+            const QList<uint> codes = text.toUcs4();
+            text = QString::fromUcs4(std::u32string(codes.rbegin(), codes.rend()).data(), codes.size());
+        }
         if (id == 0 || glyphsOfCluster[cluster] != 1)
             exact = false;
         const auto [at, added] = used_.emplace(id, static_cast<int>(UsedAlphabet.size()));
