@@ -38,10 +38,14 @@ QString FolderHelpViewer::PageOf(const QString& path) const
     return QDir(folder_).filePath(page);
 }
 
-void FolderHelpViewer::ShowTopic(const QString& path)
+bool FolderHelpViewer::ShowTopic(const QString& path)
 {
     const QString page = PageOf(path);
-    if (page.isEmpty() || !opener_)
-        return;
-    opener_(QUrl::fromLocalFile(page));
+    // A page the folder lacks is not handed on: the desktop would only say that a file is
+    // missing, in its own words.
+    if (page.isEmpty() || !QFileInfo(page).isFile())
+        return false;
+    if (opener_)
+        opener_(QUrl::fromLocalFile(page));
+    return true;
 }

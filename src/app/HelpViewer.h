@@ -11,7 +11,8 @@
 class HelpViewer {
 public:
     virtual ~HelpViewer() = default;
-    virtual void ShowTopic(const QString& path) = 0;
+    // False when the help has no such topic (nothing was shown).
+    virtual bool ShowTopic(const QString& path) = 0;
 };
 
 // Opens a link or a file in the desktop's own program (the browser for web addresses and
@@ -31,8 +32,9 @@ public:
     // "share/daxconfig/help" above it. None when there is no such folder: help then does nothing.
     static std::unique_ptr<HelpViewer> Find(const QString& programFolder, UrlOpener opener);
 
-    // A path of another help file, or one that names no topic, shows nothing.
-    void ShowTopic(const QString& path) override;
+    // A path of another help file, one that names no topic, or a topic whose page the folder
+    // lacks shows nothing and gives false.
+    bool ShowTopic(const QString& path) override;
     // The page of a help-file path, or an empty text when the path names none.
     QString PageOf(const QString& path) const;
 

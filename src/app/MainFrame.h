@@ -126,8 +126,12 @@ public:
     void SaveConfigurationActionAccept(const QString& fileName);
     void HelpActionExecute();
     void AboutActionExecute();
-    // Shows a help topic ("introduction" for an empty one) when a help viewer exists.
+    // Shows a help topic ("introduction" for an empty one) when a help viewer exists; a topic
+    // the help lacks is said in the error box.
     void ShowHelpTopic(const QString& topic);
+    // The help of the report windows ("::/Designer.htm", empty for the contents), looked up as
+    // this window's topics are; installed for them while this window lives.
+    void ShowReportHelp(const QString& topic);
 
     TChanelHelperBase* Chanel() const { return chanel_; }
     TDax_Frame* Frame() const { return frame_; }

@@ -7,9 +7,13 @@
 #include "AppIcons.h"
 #include "OptionsFrame.h"
 #include "ReportFeature.h"
+#include "Texts.h"
 #include "UserPrompts.h"
 
+#include "comm/Sysutil.h"
+
 #include <QAction>
+#include <QApplication>
 
 namespace {
 constexpr const char* kHelpTopicPrefix = "DaxConfigurator.chm::/";
@@ -128,5 +132,22 @@ void TMainForm::ShowHelpTopic(const QString& topic)
     if (!helpViewer_)
         return;
     const QString shown = topic.isEmpty() ? QString::fromUtf8(kDefaultHelpTopic) : topic;
-    helpViewer_->ShowTopic(QString::fromUtf8(kHelpTopicPrefix) + shown + QStringLiteral(".htm"));
+    if (helpViewer_->ShowTopic(QString::fromUtf8(kHelpTopicPrefix) + shown + QStringLiteral(".htm")) || !prompts_)
+        return;
+    // Over the window that asked: a report window's own, or this one.
+    QWidget* asking = QApplication::activeModalWidget();
+    if (asking == nullptr)
+        asking = QApplication::activeWindow();
+    prompts_->ErrorBox(asking != nullptr ? asking : this,
+                       QString::fromStdString(FormatText(app::kHelpTopicMissingFormat, shown.toUtf8().constData())));
+}
+
+void TMainForm::ShowReportHelp(const QString& topic)
+{
+    // The report windows' pages are in the program's help folder, named as their help file
+    // names them ("::/Designer.htm"); a window without a topic of its own opens the contents.
+    QString page = topic.startsWith(QStringLiteral("::/")) ? topic.mid(3) : topic;
+    if (page.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
+        page.chop(4);
+    ShowHelpTopic(page);
 }

@@ -304,16 +304,22 @@ TEST(HelpPages, TopicsMapToPagesOfTheFolder)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("help")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("help/a")));
+    for (const char* page : {"help/introduction.htm", "secret.htm", "help/a/b.htm"}) {
+        QFile file(QDir(folder.path()).filePath(QString::fromUtf8(page)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     std::vector<QUrl> opened;
     auto viewer = FolderHelpViewer::Find(folder.path(), [&opened](const QUrl& url) { opened.push_back(url); });
     ASSERT_NE(viewer, nullptr);
-    viewer->ShowTopic(QStringLiteral("DaxConfigurator.chm::/introduction.htm"));
+    EXPECT_TRUE(viewer->ShowTopic(QStringLiteral("DaxConfigurator.chm::/introduction.htm")));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front().toLocalFile(), QDir(folder.path()).canonicalPath() + QStringLiteral("/help/introduction.htm"));
+    // Another help file, a way out of the folder, a page the folder lacks: nothing is opened.
     for (const char* path : {"Other.chm::/introduction.htm", "DaxConfigurator.chm::/../secret.htm",
-                             "DaxConfigurator.chm::/a/b.htm", "DaxConfigurator.chm::/"})
-        viewer->ShowTopic(QString::fromUtf8(path));
+                             "DaxConfigurator.chm::/a/b.htm", "DaxConfigurator.chm::/",
+                             "DaxConfigurator.chm::/none.htm"})
+        EXPECT_FALSE(viewer->ShowTopic(QString::fromUtf8(path))) << path;
     EXPECT_EQ(opened.size(), 1u);
 
     QTemporaryDir empty;

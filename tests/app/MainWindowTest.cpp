@@ -619,7 +619,11 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
 class FakeHelp : public HelpViewer {
 public:
     explicit FakeHelp(std::vector<QString>* shown) : shown_(shown) {}
-    void ShowTopic(const QString& path) override { shown_->push_back(path); }
+    bool ShowTopic(const QString& path) override
+    {
+        shown_->push_back(path);
+        return true;
+    }
 
 private:
     std::vector<QString>* shown_;

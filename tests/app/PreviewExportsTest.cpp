@@ -7,6 +7,7 @@
 // buttons, and printing on a queue of a CUPS scheduler of the test's own.
 
 #include "app/DeviceReportFeature.h"
+#include "app/HelpViewer.h"
 #include "app/MainFrame.h"
 #include "platform/RegistryStore.h"
 #include "presentation/DisplayOptions.h"
@@ -14,6 +15,7 @@
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgn.h"
+#include "report/designer/rpPageEditor.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/ui/rpPrintDialog.h"
@@ -35,6 +37,7 @@
 #include "AppTestSupport.h"
 #include "DataFile.h"
 #include "DemoState.h"
+#include "DesignerWindowFixture.h"
 #include "ExportFixtures.h"
 #include "FakePrompts.h"
 #include "FontTestSupport.h"
@@ -2069,7 +2072,9 @@ public:
     {
         if (!scheduler_.Started())
             return;
-        const std::string model = name_ == u"Margins" ? "-P " + Quote(scheduler_.MarginsPpd()) : "-m raw";
+        const std::string model = name_ == u"Margins" ? "-P " + Quote(scheduler_.MarginsPpd())
+                                  : name_ == u"Trays" ? "-P " + Quote(scheduler_.TraysPpd())
+                                                      : "-m raw";
         added_ = Outcome("lpadmin -p " + name_.toStdString() + " -E -v "
                          + Quote(QStringLiteral("capture:") + scheduler_.Jobs()) + " " + model + " 2>&1");
         // The printers are listed once a process: an earlier test's list is dropped.
@@ -2077,6 +2082,14 @@ public:
     }
 
     const QString& Name() const { return name_; }
+    // One more queue of the scheduler, raw, named `name`; true when added.
+    bool AddRawQueue(const QString& name)
+    {
+        const std::string added = Outcome("lpadmin -p " + name.toStdString() + " -E -v "
+                                          + Quote(QStringLiteral("capture:") + scheduler_.Jobs()) + " -m raw 2>&1");
+        ResetPrintersInstance();
+        return added.rfind("0:", 0) == 0;
+    }
     bool Ready() const { return added_.rfind("0:", 0) == 0; }
     std::string Log() const { return added_ + scheduler_.ErrorLog(); }
     // The jobs the queue took, finished or not: one line each.
@@ -2085,6 +2098,17 @@ public:
         std::string output;
         testsupport::RunCommand("lpstat -W all -o " + Quote(name_), output);
         return QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // The arguments the back end got for the job listed as `job` (number, user, title, copies,
+    // options, file), one an item; empty when it did not reach the back end.
+    QStringList JobArguments(const QString& job) const
+    {
+        const QString id = job.section(u' ', 0, 0).section(u'-', -1);
+        const QString file = scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id);
+        QFile arguments(file);
+        if (!testsupport::WaitForFile(file) || !arguments.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(arguments.readAll()).split(u'\n');
     }
     // What pdfinfo reads from the data of the job listed as `job` (pages 1 to 99); empty when it
     // did not reach the back end.
@@ -2649,4 +2673,193 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
     const std::string last = std::to_string(pages);
     EXPECT_NE(Outcome("pdftotext -f " + last + " -l " + last + " " + pdf + " -").find("Страница " + last + " из " + last),
               std::string::npos);
+}
+
+// The paper trays of a queue are the bins the page settings offer for it, after "По умолчанию";
+// a queue without trays offers only that. A report whose first page is set to "Tray 2" and the
+// others to "Tray 1" reaches the queue as a job from each tray, in order; pages left to the
+// printer's choice go from the tray chosen in the printer's properties. The trays were not
+// listed, and a page's tray and the properties' went nowhere.
+TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
+{
+    OwnQueue queue(QStringLiteral("Trays"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
+    ASSERT_TRUE(queue.AddRawQueue(QStringLiteral("Plain")));
+    ReportDesktop::start();
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* rows = enginetest::AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 40);
+    rows->SetRowCount(3);
+    rows->StartNewPage = true;
+    enginetest::AddMemo(rows, QStringLiteral("Row"), 0, 0, 400, 20, QStringLiteral("Строка [Line#]"));
+
+    QStringList listed;     // the trays of each page settings shown
+    QStringList chosen;     // the trays each showed chosen for the first and the other pages
+    QStringList properties; // the trays the printer's properties offered
+    bool viaProperties = false;
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString& caption) {
+        if (auto* settings = dynamic_cast<TrpPageEditorForm*>(&window)) {
+            QStringList names;
+            for (int i = 0; i < settings->Tray1CB->count(); ++i)
+                names << settings->Tray1CB->itemText(i);
+            listed << names.join(u',');
+            chosen << settings->Tray1CB->currentText() + u'/' + settings->Tray2CB->currentText();
+            settings->Tray1CB->setCurrentIndex(settings->Tray1CB->findText(QStringLiteral("Tray 2")));
+            settings->Tray2CB->setCurrentIndex(settings->Tray2CB->findText(QStringLiteral("Tray 1")));
+            return ClickOk(*settings);
+        }
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            EXPECT_EQ(preview->PreviewControl()->PageCount(), 3);
+            preview->Button(QStringLiteral("PrintB"))->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+            auto* names = Child<QComboBox>(*dialog, "PrintersCB");
+            names->setCurrentIndex(names->findText(queue.Name()));
+            dialog->PrintersCBClick();
+            if (viaProperties)
+                Child<QPushButton>(*dialog, "PropButton")->click();
+            return ClickOk(*dialog);
+        }
+        if (caption == u"QPageSetupDialog") {
+            auto* trays = window.findChild<QComboBox*>(QStringLiteral("TraysCB"));
+            EXPECT_NE(trays, nullptr);
+            if (trays == nullptr)
+                return int(mrCancel);
+            for (int i = 0; i < trays->count(); ++i)
+                properties << trays->itemText(i);
+            trays->setCurrentIndex(trays->findText(QStringLiteral("Tray 2")));
+            return int(mrOk);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    // Every page at the printer's choice, the properties choosing "Tray 2".
+    viaProperties = true;
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    report.ShowPreparedReport();
+    viaProperties = false;
+    EXPECT_EQ(properties.join(u',').toStdString(), "По умолчанию,Tray 1,Tray 2");
+
+    {
+        TrpPrinters& printers = GetPrintersInstance();
+        auto designer = ShowDesigner(report);
+        designer->SetPage(page);
+        for (const QString& name : {QStringLiteral("Plain"), queue.Name()}) {
+            printers.SetPrinterIndex(printers.IndexOf(name));
+            TriggerDesignerCommand(*designer, "PageSettingsCmd");
+        }
+    }
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].toStdString(), "По умолчанию");
+    EXPECT_EQ(listed[1].toStdString(), "По умолчанию,Tray 1,Tray 2");
+    // The report names the same trays when the printers are listed again (a later run).
+    ResetPrintersInstance();
+    {
+        TrpPrinters& again = GetPrintersInstance();
+        again.SetPrinterIndex(again.IndexOf(queue.Name()));
+        auto designer = ShowDesigner(report);
+        designer->SetPage(page);
+        TriggerDesignerCommand(*designer, "PageSettingsCmd");
+    }
+    ASSERT_EQ(chosen.size(), 3);
+    EXPECT_EQ(chosen[2].toStdString(), "Tray 2/Tray 1");
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    report.ShowPreparedReport();
+    ASSERT_EQ(previews, 2);
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+
+    QStringList jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 3) << jobs.join(u'\n').toStdString() << queue.Log();
+    // In the order sent.
+    const auto number = [](const QString& job) { return job.section(u' ', 0, 0).section(u'-', -1).toInt(); };
+    std::sort(jobs.begin(), jobs.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    const struct {
+        const char* tray;
+        const char* pages;
+    } expected[] = {{"InputSlot=Tray2", "Pages:           3"},
+                    {"InputSlot=Tray2", "Pages:           1"},
+                    {"InputSlot=Tray1", "Pages:           2"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString& job = jobs[i];
+        const QStringList arguments = queue.JobArguments(job);
+        ASSERT_GE(arguments.size(), 5) << job.toStdString() << queue.Log();
+        EXPECT_TRUE(arguments[4].split(u' ').contains(QString::fromUtf8(expected[i].tray)))
+            << i << ": " << arguments[4].toStdString();
+        const QString info = queue.JobInfo(job);
+        EXPECT_TRUE(info.contains(QString::fromUtf8(expected[i].pages))) << i << ": " << info.toStdString();
+    }
+}
+
+// --- help of the report windows ----------------------------------------------------------------
+
+// F1 in the report windows opens their topic from the program's help folder, as "Справка" does
+// for the main window: the preview (no topic of its own: the contents), the designer's "Help
+// Contents..." and its page settings; a topic the folder lacks is said as the main window says
+// it. The report windows asked a help service that showed nothing.
+TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
+{
+    ProgramWindow program;
+    QTemporaryDir install;
+    const QDir help(install.filePath(QStringLiteral("help")));
+    ASSERT_TRUE(help.mkpath(QStringLiteral(".")));
+    for (const char* page : {"introduction.htm", "Page_options.htm"}) {
+        QFile file(help.filePath(QString::fromUtf8(page)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList opened;
+    program.form.SetHelpViewer(
+        FolderHelpViewer::Find(install.path(), [&opened](const QUrl& url) { opened << url.toLocalFile(); }));
+    ExportingUser user(program.folder.path());
+    int previews = 0;
+    user.OnModal = [&](QObject& window, const QString&) {
+        if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
+            return AnswerReportSetup(*setup);
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            ++previews;
+            ShowBuilt(*preview);
+            QTest::keyClick(preview, Qt::Key_F1);
+            return int(mrNone);
+        }
+        if (auto* pageSettings = dynamic_cast<TrpPageEditorForm*>(&window)) {
+            // Shown over the designer, as its modal run shows it: the designer's own F1 is not
+            // the dialog's.
+            pageSettings->show();
+            pageSettings->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(pageSettings, Qt::Key_F1);
+            return int(mrCancel);
+        }
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+    Child<QAction>(program.form, "ReportAction")->trigger();
+    ASSERT_EQ(previews, 1);
+    const QString root = QDir(install.path()).canonicalPath() + QStringLiteral("/help/");
+    EXPECT_EQ(opened.join(u'|').toStdString(), (root + QStringLiteral("introduction.htm")).toStdString());
+    EXPECT_TRUE(program.prompts.errors.empty());
+
+    TrpReport report;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto designer = ShowDesigner(report);
+    designer->SetPage(page);
+    TriggerDesignerCommand(*designer, "PageSettingsCmd");
+    EXPECT_EQ(opened.join(u'|').toStdString(),
+              (root + QStringLiteral("introduction.htm|") + root + QStringLiteral("Page_options.htm")).toStdString())
+        << (program.prompts.errors.empty() ? std::string() : program.prompts.errors[0].toStdString());
+    // The designer's own topic is not in the folder.
+    TriggerDesignerCommand(*designer, "HelpContentsCmd");
+    EXPECT_EQ(opened.size(), 2);
+    ASSERT_EQ(program.prompts.errors.size(), 1u);
+    EXPECT_EQ(program.prompts.errors[0].toStdString(), "Раздел справки «Designer» не найден в папке справки");
+    EXPECT_FALSE(std::any_of(user.Prompts.begin(), user.Prompts.end(),
+                             [](const auto& prompt) { return prompt.Kind == u"ShowHelp"; }));
 }

@@ -106,8 +106,36 @@ public:
     // job as it is (the back end keeps it).
     QString MarginsPpd()
     {
-        Write(QStringLiteral("conf/margins.ppd"),
-              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+        Write(QStringLiteral("conf/margins.ppd"), MarginsPpdText());
+        return root_ + QStringLiteral("/conf/margins.ppd");
+    }
+
+    // The same printer with two paper trays, "Tray 1" (its default) and "Tray 2", and the
+    // automatic choice.
+    QString TraysPpd()
+    {
+        Write(QStringLiteral("conf/trays.ppd"),
+              MarginsPpdText()
+                  + "*OpenUI *InputSlot/Media Source: PickOne\n*OrderDependency: 20 AnySetup *InputSlot\n"
+                    "*DefaultInputSlot: Tray1\n*InputSlot Auto/Automatic: \"\"\n"
+                    "*InputSlot Tray1/Tray 1: \"<</MediaPosition 0>>setpagedevice\"\n"
+                    "*InputSlot Tray2/Tray 2: \"<</MediaPosition 1>>setpagedevice\"\n*CloseUI: *InputSlot\n");
+        return root_ + QStringLiteral("/conf/trays.ppd");
+    }
+
+    QString Socket() const { return root_ + QStringLiteral("/cups.sock"); }
+    QString Jobs() const { return root_ + QStringLiteral("/jobs"); }
+    bool Started() const { return process_->Started() && WaitForFile(Socket()); }
+    std::string ErrorLog() const
+    {
+        QFile file(root_ + QStringLiteral("/log/error_log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
+private:
+    static QByteArray MarginsPpdText()
+    {
+        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"MARGINS.PPD\"\n"
               "*Manufacturer: \"Test\"\n*Product: \"(Margins)\"\n*ModelName: \"Margins\"\n"
               "*ShortNickName: \"Margins\"\n*NickName: \"Margins\"\n*PSVersion: \"(3010.000) 0\"\n"
@@ -126,20 +154,9 @@ public:
               "*ImageableArea Letter/US Letter: \"14.17 28.35 597.83 763.65\"\n"
               "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
               "*PaperDimension A5/A5: \"420 595\"\n*PaperDimension Letter/US Letter: \"612 792\"\n"
-              "*DefaultResolution: 600dpi\n");
-        return root_ + QStringLiteral("/conf/margins.ppd");
+              "*DefaultResolution: 600dpi\n";
     }
 
-    QString Socket() const { return root_ + QStringLiteral("/cups.sock"); }
-    QString Jobs() const { return root_ + QStringLiteral("/jobs"); }
-    bool Started() const { return process_->Started() && WaitForFile(Socket()); }
-    std::string ErrorLog() const
-    {
-        QFile file(root_ + QStringLiteral("/log/error_log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-
-private:
     void Write(const QString& name, const QByteArray& bytes)
     {
         QFile file(root_ + u'/' + name);

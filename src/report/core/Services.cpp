@@ -166,6 +166,7 @@ namespace {
 
 QString gLastSaveFolder;                    // of the file chosen last in this run
 std::function<QString()> gFirstSaveFolder;  // the program's folder for files
+std::function<void(const QString&, const QString&)> gHelpHandler;  // the program's help
 
 bool IsFolder(const QString& folder)
 {
@@ -195,6 +196,19 @@ void SetFirstSaveFolder(std::function<QString()> folder)
 void ForgetSaveFolder()
 {
     gLastSaveFolder.clear();
+}
+
+void ShowHelp(const QString& file, const QString& topic)
+{
+    if (gHelpHandler)
+        gHelpHandler(file, topic);
+    else
+        Ui().ShowHelp(file, topic);
+}
+
+void SetHelpHandler(std::function<void(const QString& file, const QString& topic)> handler)
+{
+    gHelpHandler = std::move(handler);
 }
 
 bool ChooseSaveFile(UiFileDialog& dialog)

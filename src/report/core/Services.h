@@ -184,6 +184,13 @@ void SetFirstSaveFolder(std::function<QString()> folder);
 // Forgets the folder chosen last (a test starts its run afresh).
 void ForgetSaveFolder();
 
+// Opens the help of the report windows at a topic ("::/Designer.htm"; empty: the contents)
+// through the program's help (SetHelpHandler), else through the installed service's ShowHelp.
+void ShowHelp(const QString& file, const QString& topic);
+// The program's help, which looks topics up where the program keeps its help pages; nullptr:
+// none (the service's ShowHelp then).
+void SetHelpHandler(std::function<void(const QString& file, const QString& topic)> handler);
+
 // The installed clock, or the system's local time.
 IClockService& Clock();
 void SetClock(IClockService* service);

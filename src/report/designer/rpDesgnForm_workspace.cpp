@@ -29,10 +29,13 @@ void TrpDesignerForm::CreateWorkspace()
         Guard([&] { SelectionChanged(sender); });
     };
     FWorkspace->OnEdit = [this](TrpDesignerWorkspace*) { Guard([this] { EditSelectedObject(); }); };
-    FWorkspace->OnNotifyPosition = [this](TrpDesignerWorkspace* sender, const TrpRect& rect) {
-        // The workspace reports left, top, width and height in the rectangle's four fields.
-        NotifyPosition(QRectF(rect.Left, rect.Top, rect.Right, rect.Bottom),
-                       static_cast<int>(sender->Mode()),
+    FWorkspace->OnNotifyPosition = [this](TrpDesignerWorkspace* sender, const TrpPositionReport& report) {
+        // While a group is scaled the status bar shows its size where a place goes and the
+        // factors where a size goes.
+        const TrpBounds& b = report.Bounds;
+        const QRectF shown = report.Scaling ? QRectF(b.Width, b.Height, report.FactorX, report.FactorY)
+                                            : QRectF(b.Left, b.Top, b.Width, b.Height);
+        NotifyPosition(shown, static_cast<int>(sender->Mode()),
                        sender->IsMouseDown() || sender->Insertion().ComponentClass != nullptr);
     };
     FWorkspace->OnTopLeftChanged = [this](TrpDesignerWorkspace*) { UpdateRulerOffsets(); };

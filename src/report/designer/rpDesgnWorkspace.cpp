@@ -290,7 +290,7 @@ void TrpDesignerWorkspace::EnableUpdate()
 void TrpDesignerWorkspace::UpdateView()
 {
     RepaintNow();
-    NotifyPosition(SelectionCount() > 0 ? SelectionBounds() : TrpRect{});
+    NotifyPosition(SelectionCount() > 0 ? SelectionBounds() : TrpBounds{});
 }
 
 void TrpDesignerWorkspace::moveEvent(QMoveEvent* event)
@@ -300,10 +300,10 @@ void TrpDesignerWorkspace::moveEvent(QMoveEvent* event)
         OnTopLeftChanged(this);
 }
 
-void TrpDesignerWorkspace::NotifyPosition(const TrpRect& rect)
+void TrpDesignerWorkspace::NotifyPosition(const TrpPositionReport& report)
 {
     if (OnNotifyPosition)
-        OnNotifyPosition(this, rect);
+        OnNotifyPosition(this, report);
 }
 
 void TrpDesignerWorkspace::RepaintNow()
@@ -361,12 +361,12 @@ bool TrpDesignerWorkspace::IsSelected(const TrpComponent* object) const
                        [&](const QPointer<TrpComponent>& p) { return p.data() == object; });
 }
 
-TrpRect TrpDesignerWorkspace::SelectionBounds() const
+TrpBounds TrpDesignerWorkspace::SelectionBounds() const
 {
     const std::vector<TrpComponent*> selection = CountedSelection();
     if (selection.size() == 1) {
         const TrpComponent* c = selection[0];
-        return TrpRect{c->Left(), c->Top(), c->Width(), c->Height()};
+        return TrpBounds{c->Left(), c->Top(), c->Width(), c->Height()};
     }
     double left = 1e10;
     double top = 1e10;
@@ -378,7 +378,7 @@ TrpRect TrpDesignerWorkspace::SelectionBounds() const
         right = std::max(right, c->AbsLeft() + c->Width());
         bottom = std::max(bottom, c->AbsTop() + c->Height());
     }
-    return TrpRect{left, top, right - left, bottom - top};
+    return TrpBounds{left, top, right - left, bottom - top};
 }
 
 TrpComponent* TrpDesignerWorkspace::ScaleHandleObject() const

@@ -62,6 +62,24 @@ struct TrpInsertion {
     uint16_t Flags = 0;        // from the object registry; lines: non-zero is a free line
 };
 
+// A place and size in page units.
+struct TrpBounds {
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+};
+
+// What a gesture tells the status bar: a place and size in page units (the selection's, an
+// insertion's, or the mouse point's with no size); while a group is scaled, its bounds as
+// scaled so far and the factors it is scaled by.
+struct TrpPositionReport {
+    TrpBounds Bounds;
+    bool Scaling = false;
+    double FactorX = 1;
+    double FactorY = 1;
+};
+
 // The designer's object lists, shared with the designer (not owned by the workspace).
 using TrpObjectList = std::vector<QPointer<TrpComponent>>;
 
@@ -183,7 +201,7 @@ public:
     std::function<void(TrpDesignerWorkspace*)> OnModify;
     std::function<void(TrpDesignerWorkspace*)> OnEdit;
     std::function<void(TrpDesignerWorkspace*)> OnInsert;
-    std::function<void(TrpDesignerWorkspace*, const TrpRect&)> OnNotifyPosition;
+    std::function<void(TrpDesignerWorkspace*, const TrpPositionReport&)> OnNotifyPosition;
     std::function<void(TrpDesignerWorkspace*)> OnSelectionChanged;
     std::function<void(TrpDesignerWorkspace*)> OnTopLeftChanged;
     // The context menu of a right-button press; none: no menu.
@@ -206,8 +224,8 @@ public:
     void AdjustBands(bool AttachObjects = true);
     // Selected objects, a selection of only the page or the report counting as none.
     int SelectionCount() const;
-    // Left, top, width, height: one object's own bounds, or the absolute bounds of several.
-    TrpRect SelectionBounds() const;
+    // One object's own bounds, or the absolute bounds of several.
+    TrpBounds SelectionBounds() const;
     // The selected object whose bottom-right corner multi-object scaling grips.
     TrpComponent* ScaleHandleObject() const;
     // One OnModify when something changed since the last one.
@@ -230,6 +248,8 @@ public:
     virtual void SetInsertion(const ScriptClassInfo* AClass, double AWidth, double AHeight, uint16_t AFlag);
     // Hook for guide snapping, called for every adjusted mouse step.
     virtual void SnapToGuides(double& kx, double& ky, bool& skip);
+    // Hook for dragging a page guide (the dmMoveGuide gesture), X, Y in workspace pixels.
+    virtual void DragGuide(double X, double Y);
 
     // --- keyboard and object commands
     virtual void KeyDown(int key, Qt::KeyboardModifiers shift);
@@ -263,17 +283,21 @@ protected:
     // Mouse helpers.
     bool HitTest(TrpComponent* c, double X, double Y) const;
     void AdjustDelta(Qt::KeyboardModifiers shift, double& kx, double& ky, bool& skip);
+    // A length cut down to whole steps of the grid step `step` (towards zero).
+    static double GridSteps(double value, double step);
+    // A pending delta cut to whole grid steps; false while neither axis has reached one.
+    bool CutToGrid(double& kx, double& ky) const;
     // AdjustDelta for one step of a gesture; false when the step waits (a grid step not yet
     // reached, nothing to move).
     bool AdjustedDelta(Qt::KeyboardModifiers shift, double& kx, double& ky);
     // The mouse point the gesture has been applied up to moves on by the applied step.
     void Advance(double kx, double ky);
-    TrpRect InsertionBounds() const;
+    TrpBounds InsertionBounds() const;
 
     // A move with the button up, one test per gesture a press could start there; false when
     // the insertion following the mouse waits for a grid step. X, Y in workspace pixels, x, y
     // in page units.
-    bool HoverStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported);
+    bool HoverStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpPositionReport>& reported);
     void HoverHandles(double x, double y);
     void HoverBandEdges(double x, double y);
     void HoverInplaceMemo(double x, double y);
@@ -281,23 +305,24 @@ protected:
     void HoverContainers(double X, double Y);
     // A move with the button down carries the gesture chosen by the press one step further;
     // false when the step waits. Each gesture sets the rectangle the status bar shows.
-    bool DragStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported);
-    bool DragBandEdge(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
-    bool DragMove(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    bool DragStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpPositionReport>& reported);
+    bool DragBandEdge(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpPositionReport>& reported);
+    bool DragMove(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpPositionReport>& reported);
     // Adds the views lying within a vertical band to the selection; false for anything else.
     bool SelectViewsOfVerticalBand(TrpComponent* object);
-    bool DragSize(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
+    bool DragSize(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpPositionReport>& reported);
     void TurnOver(TrpComponent& o);
-    bool DragScale(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpRect>& reported);
-    bool DragInsertLine(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpRect>& reported);
-    bool DragInsertObject(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpRect>& reported);
+    bool DragScale(Qt::KeyboardModifiers shift, double kx, double ky, std::optional<TrpPositionReport>& reported);
+    bool DragInsertLine(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpPositionReport>& reported);
+    bool DragInsertObject(Qt::KeyboardModifiers shift, double x, double y, std::optional<TrpPositionReport>& reported);
     bool DragContainer(Qt::KeyboardModifiers shift, double X, double Y, double kx, double ky);
     // What a left release finishes.
     void FinishInsertion();
     void SelectInRubberBand();
     void FinishMoveOrSize();
     void FitBandToObjects(TrpBand* band);
-    void NotifyPosition(const TrpRect& rect);
+    void NotifyPosition(const TrpPositionReport& report);
+    void NotifyPosition(const TrpBounds& bounds) { NotifyPosition(TrpPositionReport{bounds}); }
     void RepaintNow();
     void SelectOnly(TrpComponent* object);
     void ClearSelectionToPage();

@@ -127,8 +127,15 @@ void TDesignerWorkspace::DeleteGuide(bool vertical, int index)
 void TDesignerWorkspace::SetInsertion(const ScriptClassInfo* AClass, double AWidth, double AHeight, uint16_t AFlag)
 {
     TrpDesignerWorkspace::SetInsertion(AClass, AWidth, AHeight, AFlag);
-    FVirtualGuideObjects.assign(FObjects != nullptr ? FObjects->begin() : TrpObjectList::iterator{},
-                                FObjects != nullptr ? FObjects->end() : TrpObjectList::iterator{});
+    TakeGuideObjects();
+}
+
+void TDesignerWorkspace::TakeGuideObjects()
+{
+    if (FObjects != nullptr)
+        FVirtualGuideObjects.assign(FObjects->begin(), FObjects->end());
+    else
+        FVirtualGuideObjects.clear();
 }
 
 void TDesignerWorkspace::DeleteObjects()
@@ -152,7 +159,7 @@ void TDesignerWorkspace::DeleteObjects()
 void TDesignerWorkspace::SimulateMove()
 {
     FMode1 = dmMove;
-    const TrpRect b = SelectionBounds();
+    const TrpBounds b = SelectionBounds();
     MouseDown(Qt::LeftButton, Qt::NoModifier, RoundPixel(b.Left * FScale) + 20, RoundPixel(b.Top * FScale) + 20);
     FSimulateMove = true;
 }
@@ -215,8 +222,7 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
     if (FTool == dtZoom && button == Qt::RightButton)
         FMouseDown = true;
     // Alignment lines are measured against the objects as the press found them.
-    FVirtualGuideObjects.assign(FObjects != nullptr ? FObjects->begin() : TrpObjectList::iterator{},
-                                FObjects != nullptr ? FObjects->end() : TrpObjectList::iterator{});
+    TakeGuideObjects();
 }
 
 void TDesignerWorkspace::ShowFieldDropDown()
@@ -301,32 +307,19 @@ void TDesignerWorkspace::UpdateDropDownMemo(double X, double Y)
     }
 }
 
+// The inherited move carries the gesture (a guide drag included, DragGuide); the tools then
+// show their cursors, the hand scrolls, and with the button up a guide or a data band's memo
+// under the mouse is offered.
 void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double Y)
 {
     if (FDisableUpdate)
         return;
     TrpDesignerWorkspace::MouseMove(shift, X, Y);
-    const double S = FScale;
     switch (FTool) {
-    case dtHand: {
+    case dtHand:
         SetCursorCode(crHand);
-        auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
-        if (FMouseDown && area != nullptr) {
-            const double dx = X - FLastMousePointX;
-            const double dy = Y - FLastMousePointY;
-            QScrollBar* h = area->horizontalScrollBar();
-            QScrollBar* v = area->verticalScrollBar();
-            const int oldH = h->value();
-            const int oldV = v->value();
-            h->setValue(oldH - RoundPixel(dx));
-            v->setValue(oldV - RoundPixel(dy));
-            if (h->value() == oldH)
-                FLastMousePointX = X;
-            if (v->value() == oldV)
-                FLastMousePointY = Y;
-        }
+        ScrollByHand(X, Y);
         break;
-    }
     case dtZoom:
         SetCursorCode(crZoom);
         break;
@@ -339,213 +332,277 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, double
     case dtSelect:
         break;
     }
-    // Off every other gesture, a page guide under the mouse can be dragged (the last one found
-    // wins), else a data band's memo offers its field drop-down.
-    if (!FMouseDown && FMode == dmSelect && (FMode1 == dmNone || FMode1 == dmMoveGuide) && !FPopupFormVisible) {
-        if (FMode1 == dmMoveGuide)
-            FMode1 = dmNone;
-        if (dynamic_cast<TrpReportPage*>(FPage) != nullptr) {
-            const std::vector<double> horizontal = HorizontalGuides();
-            for (size_t i = 0; i < horizontal.size(); ++i) {
-                if (horizontal[i] - 5 < Y / S && Y / S < horizontal[i] + 5) {
+    if (!FMouseDown && FMode == dmSelect && (FMode1 == dmNone || FMode1 == dmMoveGuide) && !FPopupFormVisible)
+        HoverGuides(X, Y);
+}
+
+// The hand scrolls the page by the pixels the mouse went since the last point; on an axis that
+// stands at its limit the last point catches up with the mouse, so that the way back scrolls at
+// once.
+void TDesignerWorkspace::ScrollByHand(double X, double Y)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
+    if (!FMouseDown || area == nullptr)
+        return;
+    const double dx = X - FLastMousePointX;
+    const double dy = Y - FLastMousePointY;
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* v = area->verticalScrollBar();
+    const int oldH = h->value();
+    const int oldV = v->value();
+    h->setValue(oldH - RoundPixel(dx));
+    v->setValue(oldV - RoundPixel(dy));
+    if (h->value() == oldH)
+        FLastMousePointX = X;
+    if (v->value() == oldV)
+        FLastMousePointY = Y;
+}
+
+// Off every other gesture, a page guide under the mouse can be dragged (the last one found
+// wins), else a data band's memo offers its field drop-down.
+void TDesignerWorkspace::HoverGuides(double X, double Y)
+{
+    if (FMode1 == dmMoveGuide)
+        FMode1 = dmNone;
+    if (dynamic_cast<TrpReportPage*>(FPage) != nullptr) {
+        const double S = FScale;
+        const auto find = [&](const std::vector<double>& guides, double at, bool vertical) {
+            for (size_t i = 0; i < guides.size(); ++i) {
+                if (guides[i] - 5 < at && at < guides[i] + 5) {
                     FMode1 = dmMoveGuide;
-                    SetCursorCode(crVSplit);
+                    SetCursorCode(vertical ? crHSplit : crVSplit);
                     FGuide = static_cast<int>(i);
-                    FGuideVertical = false;
+                    FGuideVertical = vertical;
                 }
             }
-            const std::vector<double> vertical = VerticalGuides();
-            for (size_t i = 0; i < vertical.size(); ++i) {
-                if (vertical[i] - 5 < X / S && X / S < vertical[i] + 5) {
-                    FMode1 = dmMoveGuide;
-                    SetCursorCode(crHSplit);
-                    FGuide = static_cast<int>(i);
-                    FGuideVertical = true;
-                }
-            }
-        }
-        if (FMode1 == dmNone)
-            UpdateDropDownMemo(X, Y);
-    } else if (FMouseDown && FMode1 == dmMoveGuide) {
-        // A guide moves across its own direction only, by grid steps when aligning (Alt does not
-        // invert it here).
-        double kx = FGuideVertical ? X / S - FLastMousePointX : 0;
-        double ky = FGuideVertical ? 0 : Y / S - FLastMousePointY;
-        bool apply = true;
-        if (FGridAlign) {
-            if (std::fabs(kx) < FGridX && std::fabs(ky) < FGridY) {
-                apply = false;
-            } else {
-                kx = std::trunc(kx / FGridX) * FGridX;
-                ky = std::trunc(ky / FGridY) * FGridY;
-            }
-        }
-        if (apply && (kx != 0 || ky != 0)) {
-            FModifyFlag = true;
-            const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
-            if (FGuide >= 0 && FGuide < static_cast<int>(guides.size()))
-                WriteGuide(FGuideVertical, FGuide,
-                           RoundTo8Decimals(guides[static_cast<size_t>(FGuide)] + (FGuideVertical ? kx : ky)));
-            FLastMousePointX += kx;
-            FLastMousePointY += ky;
-            update();
-        }
+        };
+        find(HorizontalGuides(), Y / S, false);
+        find(VerticalGuides(), X / S, true);
     }
+    if (FMode1 == dmNone)
+        UpdateDropDownMemo(X, Y);
+}
+
+// A guide moves across its own direction only, by grid steps when aligning (Alt does not
+// invert it here).
+void TDesignerWorkspace::DragGuide(double X, double Y)
+{
+    const double S = FScale;
+    double kx = FGuideVertical ? X / S - FLastMousePointX : 0;
+    double ky = FGuideVertical ? 0 : Y / S - FLastMousePointY;
+    if (FGridAlign && !CutToGrid(kx, ky))
+        return;
+    if (kx == 0 && ky == 0)
+        return;
+    FModifyFlag = true;
+    const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
+    if (FGuide >= 0 && FGuide < static_cast<int>(guides.size()))
+        WriteGuide(FGuideVertical, FGuide,
+                   RoundTo8Decimals(guides[static_cast<size_t>(FGuide)] + (FGuideVertical ? kx : ky)));
+    Advance(kx, ky);
+    update();
 }
 
 // --- release
 
+// The tools finish their own gestures first; the text tool's ends there. A guide drag ends
+// with the guide gone when it was left at or past the workspace's edge; then the inherited
+// release.
 void TDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, double X, double Y)
 {
     if (FDisableUpdate)
         return;
     FSimulateMove = false;
     FVirtualGuideObjects.clear();
-    const double S = FScale;
-    auto normalise = [this] {
-        const double l = std::min(FSelectionRect.Left, FSelectionRect.Right);
-        const double r = std::max(FSelectionRect.Left, FSelectionRect.Right);
-        const double t = std::min(FSelectionRect.Top, FSelectionRect.Bottom);
-        const double b = std::max(FSelectionRect.Top, FSelectionRect.Bottom);
-        FSelectionRect = TrpRect{l, t, r, b};
-    };
     switch (FTool) {
-    case dtZoom: {
-        // A rectangle zooms to fit it in the window; a click zooms in (left) or out by steps
-        // around the clicked point.
-        FMode1 = dmNone;
-        FMouseDown = false;
-        normalise();
-        if (FDesigner == nullptr)
-            break;
-        const double s0 = FScale;
-        auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
-        auto* page = dynamic_cast<TrpReportPage*>(FPage);
-        const double leftMargin = page != nullptr ? page->LeftMargin : 0;
-        const double topMargin = page != nullptr ? page->TopMargin : 0;
-        const double rw = FSelectionRect.Right - FSelectionRect.Left;
-        const double rh = FSelectionRect.Bottom - FSelectionRect.Top;
-        if (rw > 5 && rh > 5) {
-            const double W = (area != nullptr ? area->viewport()->width() : width()) - 16;
-            const double H = (area != nullptr ? area->viewport()->height() : height()) - 16;
-            const double scale = rw / W >= rh / H ? W / rw * s0 : H / rh * s0;
-            FDesigner->SetScale(scale);
-            if (area != nullptr) {
-                area->horizontalScrollBar()->setValue(
-                    RoundPixel((FSelectionRect.Left / s0 + leftMargin * rp01cm) * FScale));
-                area->verticalScrollBar()->setValue(
-                    RoundPixel((FSelectionRect.Top / s0 + topMargin * rp01cm) * FScale));
-            }
-        } else {
-            double scale = FDesigner->Scale();
-            if (button == Qt::LeftButton)
-                scale += scale >= 1 ? 1 : 0.25;
-            else if (scale >= 2)
-                scale -= 1;
-            else if (scale > 0.4)
-                scale -= 0.25;
-            FDesigner->SetScale(scale);
-            if (area != nullptr) {
-                area->horizontalScrollBar()->setValue(
-                    RoundPixel((X / s0 + leftMargin * rp01cm) * FScale - area->viewport()->width() * 0.5));
-                area->verticalScrollBar()->setValue(
-                    RoundPixel((Y / s0 + topMargin * rp01cm) * FScale - area->viewport()->height() * 0.5));
-            }
-        }
+    case dtZoom:
+        ReleaseZoom(button, X, Y);
+        break;
+    case dtText:
+        ReleaseText(X, Y);
+        return;
+    case dtFormat:
+        ReleaseFormat(X, Y);
+        break;
+    case dtHand:
+    case dtSelect:
         break;
     }
-    case dtText: {
-        // A rectangle makes a new memo there, a click picks the memo under it; either opens for
-        // typing in place.
-        if (!FMouseDown)
-            return;
-        FMode1 = dmNone;
-        FMouseDown = false;
-        normalise();
-        if (FInplaceMemo->isVisible())
-            FInplaceMemo->EditDone();
-        FInplaceObject = nullptr;
-        const double rw = FSelectionRect.Right - FSelectionRect.Left;
-        const double rh = FSelectionRect.Bottom - FSelectionRect.Top;
-        if (rw >= 5 && rh >= 5) {
-            double l = FSelectionRect.Left / S;
-            double t = FSelectionRect.Top / S;
-            double r = FSelectionRect.Right / S;
-            double b = FSelectionRect.Bottom / S;
-            if (FGridAlign) {
-                l = std::trunc(l / FGridX) * FGridX;
-                r = std::trunc(r / FGridX) * FGridX;
-                t = std::trunc(t / FGridY) * FGridY;
-                b = std::trunc(b / FGridY) * FGridY;
-            }
-            FInsertion.ComponentClass = dynamic_cast<TrpDMPPage*>(FPage) != nullptr ? &TrpDMPMemoView::Class()
-                                                                                      : &TrpMemoView::Class();
-            FInsertion.Left = l;
-            FInsertion.Top = t;
-            FInsertion.Width = r - l;
-            FInsertion.Height = b - t;
-            if (OnInsert)
-                OnInsert(this);
-            AdjustBands(true);
-            const std::vector<TrpComponent*> selected = LiveSelection();
-            if (!selected.empty())
-                FInplaceObject = dynamic_cast<TrpCustomMemoView*>(selected[0]);
-        } else {
-            const double x = X / S;
-            const double y = Y / S;
-            for (TrpComponent* c : LiveObjects()) {
-                if (auto* memo = dynamic_cast<TrpCustomMemoView*>(c); memo != nullptr && Contains(memo, x, y))
-                    FInplaceObject = memo;
-            }
+    if (FMode1 == dmMoveGuide)
+        FinishGuideDrag();
+    TrpDesignerWorkspace::MouseUp(button, shift, X, Y);
+}
+
+void TDesignerWorkspace::NormaliseSelectionRect()
+{
+    const TrpRect& r = FSelectionRect;
+    FSelectionRect = TrpRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                             std::max(r.Top, r.Bottom)};
+}
+
+// A rectangle zooms to fit it in the window; a click zooms in (left) or out by steps around the
+// clicked point.
+void TDesignerWorkspace::ReleaseZoom(Qt::MouseButton button, double X, double Y)
+{
+    FMode1 = dmNone;
+    FMouseDown = false;
+    NormaliseSelectionRect();
+    if (FDesigner == nullptr)
+        return;
+    const double rw = FSelectionRect.Right - FSelectionRect.Left;
+    const double rh = FSelectionRect.Bottom - FSelectionRect.Top;
+    if (rw > 5 && rh > 5)
+        ZoomToRectangle();
+    else
+        ZoomByStep(button, X, Y);
+}
+
+// The scroll area's positions that bring a point (workspace pixels at the scale `before`) to
+// the viewport's top-left corner at the current scale, less `centre` pixels of the viewport.
+QPoint TDesignerWorkspace::ScrollPositionOf(double X, double Y, double before, QSizeF centre) const
+{
+    auto* page = dynamic_cast<TrpReportPage*>(FPage);
+    const double leftMargin = page != nullptr ? page->LeftMargin : 0;
+    const double topMargin = page != nullptr ? page->TopMargin : 0;
+    return QPoint(RoundPixel((X / before + leftMargin * rp01cm) * FScale - centre.width()),
+                  RoundPixel((Y / before + topMargin * rp01cm) * FScale - centre.height()));
+}
+
+void TDesignerWorkspace::ZoomToRectangle()
+{
+    const double s0 = FScale;
+    auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
+    const double rw = FSelectionRect.Right - FSelectionRect.Left;
+    const double rh = FSelectionRect.Bottom - FSelectionRect.Top;
+    const double W = (area != nullptr ? area->viewport()->width() : width()) - 16;
+    const double H = (area != nullptr ? area->viewport()->height() : height()) - 16;
+    FDesigner->SetScale(rw / W >= rh / H ? W / rw * s0 : H / rh * s0);
+    if (area == nullptr)
+        return;
+    const QPoint at = ScrollPositionOf(FSelectionRect.Left, FSelectionRect.Top, s0, QSizeF(0, 0));
+    area->horizontalScrollBar()->setValue(at.x());
+    area->verticalScrollBar()->setValue(at.y());
+}
+
+void TDesignerWorkspace::ZoomByStep(Qt::MouseButton button, double X, double Y)
+{
+    const double s0 = FScale;
+    double scale = FDesigner->Scale();
+    if (button == Qt::LeftButton)
+        scale += scale >= 1 ? 1 : 0.25;
+    else if (scale >= 2)
+        scale -= 1;
+    else if (scale > 0.4)
+        scale -= 0.25;
+    FDesigner->SetScale(scale);
+    auto* area = qobject_cast<QAbstractScrollArea*>(ScrollingParent());
+    if (area == nullptr)
+        return;
+    const QSizeF half(area->viewport()->width() * 0.5, area->viewport()->height() * 0.5);
+    const QPoint at = ScrollPositionOf(X, Y, s0, half);
+    area->horizontalScrollBar()->setValue(at.x());
+    area->verticalScrollBar()->setValue(at.y());
+}
+
+// A rectangle makes a new memo there, a click picks the memo under it; either opens for typing
+// in place. The inherited release does not run for the text tool.
+void TDesignerWorkspace::ReleaseText(double X, double Y)
+{
+    if (!FMouseDown)
+        return;
+    FMode1 = dmNone;
+    FMouseDown = false;
+    NormaliseSelectionRect();
+    if (FInplaceMemo->isVisible())
+        FInplaceMemo->EditDone();
+    FInplaceObject = nullptr;
+    const double rw = FSelectionRect.Right - FSelectionRect.Left;
+    const double rh = FSelectionRect.Bottom - FSelectionRect.Top;
+    if (rw >= 5 && rh >= 5) {
+        InsertTextMemo();
+    } else {
+        const double x = X / FScale;
+        const double y = Y / FScale;
+        for (TrpComponent* c : LiveObjects()) {
+            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(c); memo != nullptr && Contains(memo, x, y))
+                FInplaceObject = memo;
         }
-        if (FInplaceObject != nullptr) {
-            SelectOnly(FInplaceObject.data());
-            AfterSelectionChange();
-            FInplaceMemo->Edit(FInplaceObject.data());
-        }
+    }
+    if (FInplaceObject != nullptr) {
+        SelectOnly(FInplaceObject.data());
+        AfterSelectionChange();
+        FInplaceMemo->Edit(FInplaceObject.data());
+    }
+}
+
+// The text tool's rectangle, in page units cut to the grid when aligning, becomes a memo that
+// the designer makes; it is the one to type into.
+void TDesignerWorkspace::InsertTextMemo()
+{
+    const double S = FScale;
+    double l = FSelectionRect.Left / S;
+    double t = FSelectionRect.Top / S;
+    double r = FSelectionRect.Right / S;
+    double b = FSelectionRect.Bottom / S;
+    if (FGridAlign) {
+        l = GridSteps(l, FGridX);
+        r = GridSteps(r, FGridX);
+        t = GridSteps(t, FGridY);
+        b = GridSteps(b, FGridY);
+    }
+    FInsertion.ComponentClass =
+        dynamic_cast<TrpDMPPage*>(FPage) != nullptr ? &TrpDMPMemoView::Class() : &TrpMemoView::Class();
+    FInsertion.Left = l;
+    FInsertion.Top = t;
+    FInsertion.Width = r - l;
+    FInsertion.Height = b - t;
+    if (OnInsert)
+        OnInsert(this);
+    AdjustBands(true);
+    const std::vector<TrpComponent*> selected = LiveSelection();
+    if (!selected.empty())
+        FInplaceObject = dynamic_cast<TrpCustomMemoView*>(selected[0]);
+}
+
+// The format painter gives the memo clicked the look of the selected memo.
+void TDesignerWorkspace::ReleaseFormat(double X, double Y)
+{
+    FSelectionRect = TrpRect{X, Y, X + 1, Y + 1};
+    const std::vector<TrpComponent*> selected = LiveSelection();
+    auto* source = selected.empty() ? nullptr : dynamic_cast<TrpCustomMemoView*>(selected[0]);
+    if (source == nullptr)
+        return;
+    const double S = FScale;
+    const std::vector<TrpComponent*> objects = LiveObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        auto* target = dynamic_cast<TrpMemoView*>(*it);
+        if (target == nullptr || target == source || !Contains(target, X / S, Y / S) ||
+            (target->Restrictions() & SetBit(rfDontModify)) != 0)
+            continue;
+        target->Color = source->Color;
+        target->SetFont(source->Font());
+        target->SetFrame(source->Frame());
+        target->BrushStyle = source->BrushStyle;
+        target->HAlign = source->HAlign;
+        target->VAlign = source->VAlign;
+        FModifyFlag = true;
         return;
     }
-    case dtFormat: {
-        // The format painter gives the memo clicked the look of the selected memo.
-        FSelectionRect = TrpRect{X, Y, X + 1, Y + 1};
-        const std::vector<TrpComponent*> selected = LiveSelection();
-        auto* source = selected.empty() ? nullptr : dynamic_cast<TrpCustomMemoView*>(selected[0]);
-        if (source == nullptr)
-            break;
-        const std::vector<TrpComponent*> objects = LiveObjects();
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-            auto* target = dynamic_cast<TrpMemoView*>(*it);
-            if (target == nullptr || target == source || !Contains(target, X / S, Y / S) ||
-                (target->Restrictions() & SetBit(rfDontModify)) != 0)
-                continue;
-            target->Color = source->Color;
-            target->SetFont(source->Font());
-            target->SetFrame(source->Frame());
-            target->BrushStyle = source->BrushStyle;
-            target->HAlign = source->HAlign;
-            target->VAlign = source->VAlign;
+}
+
+// A guide dragged to within 3 units of the workspace's edge, or past it, is deleted.
+void TDesignerWorkspace::FinishGuideDrag()
+{
+    const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
+    const double limit = (FGuideVertical ? width() : height()) / FScale - 3;
+    if (FGuide >= 0 && FGuide < static_cast<int>(guides.size())) {
+        const double value = guides[static_cast<size_t>(FGuide)];
+        if (value < 3 || value > limit) {
+            DeleteGuide(FGuideVertical, FGuide);
             FModifyFlag = true;
-            break;
         }
-        break;
     }
-    default:
-        break;
-    }
-    // A guide dragged to within 3 units of the workspace's edge, or past it, is deleted.
-    if (FMode1 == dmMoveGuide) {
-        const std::vector<double> guides = FGuideVertical ? VerticalGuides() : HorizontalGuides();
-        const double limit = (FGuideVertical ? width() : height()) / S - 3;
-        if (FGuide >= 0 && FGuide < static_cast<int>(guides.size())) {
-            const double value = guides[static_cast<size_t>(FGuide)];
-            if (value < 3 || value > limit) {
-                DeleteGuide(FGuideVertical, FGuide);
-                FModifyFlag = true;
-            }
-        }
-        update();
-    }
-    TrpDesignerWorkspace::MouseUp(button, shift, X, Y);
+    update();
 }
 
 // --- guides and alignment lines
@@ -742,8 +799,8 @@ bool TDesignerWorkspace::DragOverFrom(QObject* source, double X, double Y)
         double x = X;
         double y = Y;
         if (FGridAlign) {
-            x = RoundPixel(std::trunc(X / (FGridX * S)) * FGridX * S);
-            y = RoundPixel(std::trunc(Y / (FGridY * S)) * FGridY * S);
+            x = RoundPixel(GridSteps(X, FGridX * S));
+            y = RoundPixel(GridSteps(Y, FGridY * S));
         }
         FGuidePreviewVertical = leftRuler;
         FGuidePreview = leftRuler ? RoundPixel(x) : RoundPixel(y);
@@ -772,8 +829,7 @@ bool TDesignerWorkspace::DragOverFrom(QObject* source, double X, double Y)
         w = RoundHalfEven(w / FGridX) * FGridX;
         TrpDesignerWorkspace::SetInsertion(&TrpMemoView::Class(), w, FDesigner->GetDefaultObjectSize().height(), 0);
         FMode = dmDrag;
-        FVirtualGuideObjects.assign(FObjects != nullptr ? FObjects->begin() : TrpObjectList::iterator{},
-                                    FObjects != nullptr ? FObjects->end() : TrpObjectList::iterator{});
+        TakeGuideObjects();
     }
     TrpDesignerWorkspace::MouseMove(Qt::NoModifier, X - 8, Y - 8);
     return true;
@@ -792,8 +848,8 @@ void TDesignerWorkspace::DropFrom(QObject* source, double X, double Y)
         double x = X / S;
         double y = Y / S;
         if (FGridAlign) {
-            x = std::trunc(x / FGridX) * FGridX;
-            y = std::trunc(y / FGridY) * FGridY;
+            x = GridSteps(x, FGridX);
+            y = GridSteps(y, FGridY);
         }
         WriteGuide(leftRuler, -1, RoundTo8Decimals(leftRuler ? x : y));
         FMode = dmSelect;

@@ -104,6 +104,7 @@ public:
     void KeyDown(int key, Qt::KeyboardModifiers shift) override;
     void PaintObjects() override;
     void SnapToGuides(double& kx, double& ky, bool& skip) override;
+    void DragGuide(double X, double Y) override;
     void DeleteObjects() override;
     void SetInsertion(const ScriptClassInfo* AClass, double AWidth, double AHeight, uint16_t AFlag) override;
 
@@ -128,6 +129,21 @@ private:
     bool IsRuler(QObject* source, bool* left) const;
     bool IsDataTree(QObject* source) const;
     void UpdateDropDownMemo(double X, double Y);
+    void TakeGuideObjects();
+
+    // Move, by tool: the hand's scrolling; with the button up, the guides and memos on offer.
+    void ScrollByHand(double X, double Y);
+    void HoverGuides(double X, double Y);
+    // Release, by tool.
+    void NormaliseSelectionRect();
+    void ReleaseZoom(Qt::MouseButton button, double X, double Y);
+    void ZoomToRectangle();
+    void ZoomByStep(Qt::MouseButton button, double X, double Y);
+    QPoint ScrollPositionOf(double X, double Y, double before, QSizeF centre) const;
+    void ReleaseText(double X, double Y);
+    void InsertTextMemo();
+    void ReleaseFormat(double X, double Y);
+    void FinishGuideDrag();
 
     int FGuide = -1;                  // index of the guide the mouse is on or drags
     bool FGuideVertical = false;      // that guide is a vertical one (an x)

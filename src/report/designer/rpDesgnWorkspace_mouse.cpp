@@ -382,20 +382,32 @@ void TrpDesignerWorkspace::SnapToGuides(double&, double&, bool&)
 {
 }
 
+void TrpDesignerWorkspace::DragGuide(double, double)
+{
+}
+
+double TrpDesignerWorkspace::GridSteps(double value, double step)
+{
+    return std::trunc(value / step) * step;
+}
+
+bool TrpDesignerWorkspace::CutToGrid(double& kx, double& ky) const
+{
+    if (std::fabs(kx) < FGridX && std::fabs(ky) < FGridY)
+        return false;
+    kx = GridSteps(kx, FGridX);
+    ky = GridSteps(ky, FGridY);
+    return true;
+}
+
 void TrpDesignerWorkspace::AdjustDelta(Qt::KeyboardModifiers shift, double& kx, double& ky, bool& skip)
 {
     skip = false;
     bool align = FGridAlign;
     if (shift & Qt::AltModifier)
         align = !align;
-    if (align) {
-        if (std::fabs(kx) < FGridX && std::fabs(ky) < FGridY) {
-            skip = true;
-        } else {
-            kx = std::trunc(kx / FGridX) * FGridX;
-            ky = std::trunc(ky / FGridY) * FGridY;
-        }
-    }
+    if (align)
+        skip = !CutToGrid(kx, ky);
     if (!skip && kx == 0 && ky == 0)
         skip = true;
     SnapToGuides(kx, ky, skip);
@@ -525,8 +537,8 @@ void TrpDesignerWorkspace::MouseDown(Qt::MouseButton button, Qt::KeyboardModifie
         AdjustBands(false);
     // Scaling computes every step from the group's bounds and each object's place at the press.
     if (FMode1 == dmScale) {
-        const TrpRect b = SelectionBounds();
-        FScaleRect = TrpRect{b.Left, b.Top, b.Left + b.Right, b.Top + b.Bottom};
+        const TrpBounds b = SelectionBounds();
+        FScaleRect = TrpRect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
         FScaleRect1 = FScaleRect;
         for (TrpComponent* c : selected)
             c->SetOriginalRect(TrpRect{c->AbsLeft(), c->AbsTop(), c->Width(), c->Height()});
@@ -570,7 +582,7 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
 {
     if (FDisableUpdate || FObjects == nullptr || FSelectedObjects == nullptr)
         return;
-    std::optional<TrpRect> reported;
+    std::optional<TrpPositionReport> reported;
     if (!FMouseDown) {
         if (!HoverStep(shift, X, Y, reported))
             return;
@@ -583,7 +595,8 @@ void TrpDesignerWorkspace::MouseMove(Qt::KeyboardModifiers shift, double X, doub
     // The status bar follows a gesture, and the mouse itself while nothing is selected.
     if (FMouseDown || SelectionCount() == 0) {
         if (!reported)
-            reported = SelectionCount() > 0 ? SelectionBounds() : TrpRect{X / FScale, Y / FScale, 0, 0};
+            reported = TrpPositionReport{SelectionCount() > 0 ? SelectionBounds()
+                                                              : TrpBounds{X / FScale, Y / FScale, 0, 0}};
         NotifyPosition(*reported);
     }
 }
@@ -601,14 +614,15 @@ void TrpDesignerWorkspace::Advance(double kx, double ky)
     FLastMousePointY += ky;
 }
 
-TrpRect TrpDesignerWorkspace::InsertionBounds() const
+TrpBounds TrpDesignerWorkspace::InsertionBounds() const
 {
-    return TrpRect{FInsertion.Left, FInsertion.Top, FInsertion.Width, FInsertion.Height};
+    return TrpBounds{FInsertion.Left, FInsertion.Top, FInsertion.Width, FInsertion.Height};
 }
 
 // --- hover: each later test may override what an earlier one chose
 
-bool TrpDesignerWorkspace::HoverStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported)
+bool TrpDesignerWorkspace::HoverStep(Qt::KeyboardModifiers shift, double X, double Y,
+                                     std::optional<TrpPositionReport>& reported)
 {
     const double x = X / FScale;
     const double y = Y / FScale;
@@ -621,7 +635,7 @@ bool TrpDesignerWorkspace::HoverStep(Qt::KeyboardModifiers shift, double X, doub
     if (FMode1 == dmInsertLine || FMode1 == dmInsertObject) {
         if (!FollowInsertion(shift, x, y))
             return false;
-        reported = InsertionBounds();
+        reported = TrpPositionReport{InsertionBounds()};
     }
     if (FMode == dmSelect && FMode1 != dmSize && FMode1 != dmScale)
         HoverContainers(X, Y);
@@ -709,7 +723,8 @@ void TrpDesignerWorkspace::HoverContainers(double X, double Y)
 
 // --- drag: the gesture the press chose
 
-bool TrpDesignerWorkspace::DragStep(Qt::KeyboardModifiers shift, double X, double Y, std::optional<TrpRect>& reported)
+bool TrpDesignerWorkspace::DragStep(Qt::KeyboardModifiers shift, double X, double Y,
+                                    std::optional<TrpPositionReport>& reported)
 {
     const double x = X / FScale;
     const double y = Y / FScale;
@@ -736,6 +751,10 @@ bool TrpDesignerWorkspace::DragStep(Qt::KeyboardModifiers shift, double X, doubl
         return DragInsertObject(shift, x, y, reported);
     case dmContainer:
         return DragContainer(shift, X, Y, kx, ky);
+    case dmMoveGuide:
+        // A guide's step waits for the grid on its own; the move goes on either way.
+        DragGuide(X, Y);
+        return true;
     default:
         return true;
     }
@@ -744,7 +763,7 @@ bool TrpDesignerWorkspace::DragStep(Qt::KeyboardModifiers shift, double X, doubl
 // A band's edge sizes the band; the band grows to hold its objects and the bands below move
 // down with it.
 bool TrpDesignerWorkspace::DragBandEdge(Qt::KeyboardModifiers shift, double kx, double ky,
-                                        std::optional<TrpRect>& reported)
+                                        std::optional<TrpPositionReport>& reported)
 {
     TrpBand* band = FSizedBand.data();
     if (band == nullptr)
@@ -759,7 +778,7 @@ bool TrpDesignerWorkspace::DragBandEdge(Qt::KeyboardModifiers shift, double kx, 
     FitBandToObjects(band);
     AdjustBands(true);
     Advance(kx, ky);
-    reported = TrpRect{band->Left(), band->Top(), band->Width(), band->Height()};
+    reported = TrpPositionReport{{band->Left(), band->Top(), band->Width(), band->Height()}};
     update();
     return true;
 }
@@ -768,7 +787,7 @@ bool TrpDesignerWorkspace::DragBandEdge(Qt::KeyboardModifiers shift, double kx, 
 // A vertical band moves only sideways and takes the views lying within it along; an object
 // whose parent is selected moves with the parent, not again by itself.
 bool TrpDesignerWorkspace::DragMove(Qt::KeyboardModifiers shift, double kx, double ky,
-                                    std::optional<TrpRect>& reported)
+                                    std::optional<TrpPositionReport>& reported)
 {
     if (shift & Qt::ShiftModifier)
         return true;
@@ -793,7 +812,7 @@ bool TrpDesignerWorkspace::DragMove(Qt::KeyboardModifiers shift, double kx, doub
             c->SetTop(newTop);
     }
     Advance(kx, ky);
-    reported = SelectionBounds();
+    reported = TrpPositionReport{SelectionBounds()};
     update();
     return true;
 }
@@ -815,7 +834,7 @@ bool TrpDesignerWorkspace::SelectViewsOfVerticalBand(TrpComponent* object)
 // over and the handle with it (a diagonal line keeps its direction instead). A band sized from
 // its top keeps its objects where they stand on the page.
 bool TrpDesignerWorkspace::DragSize(Qt::KeyboardModifiers shift, double kx, double ky,
-                                    std::optional<TrpRect>& reported)
+                                    std::optional<TrpPositionReport>& reported)
 {
     const std::vector<TrpComponent*> selected = CountedSelection();
     if (selected.size() != 1)
@@ -824,7 +843,7 @@ bool TrpDesignerWorkspace::DragSize(Qt::KeyboardModifiers shift, double kx, doub
     if (!AdjustedDelta(shift, kx, ky))
         return false;
     FModifyFlag = true;
-    const TrpRect saved{o->Left(), o->Top(), o->Width(), o->Height()};
+    const TrpBounds saved{o->Left(), o->Top(), o->Width(), o->Height()};
     SizeFromHandle(*o, FCT, kx, ky);
     auto* line = dynamic_cast<TrpLineView*>(o);
     if (line == nullptr || !line->Diagonal)
@@ -832,7 +851,7 @@ bool TrpDesignerWorkspace::DragSize(Qt::KeyboardModifiers shift, double kx, doub
     if (o->Left() < 0)
         o->SetLeft(0);
     if (LeavesInheritedBand(*o, o->Top()))
-        o->SetBounds(saved.Left, saved.Top, saved.Right, saved.Bottom);
+        o->SetBounds(saved.Left, saved.Top, saved.Width, saved.Height);
     if (auto* band = dynamic_cast<TrpBand*>(o)) {
         if (FCT == ct1 || FCT == ct3 || FCT == ct7) {
             for (TrpComponent* child : band->Objects())
@@ -842,7 +861,7 @@ bool TrpDesignerWorkspace::DragSize(Qt::KeyboardModifiers shift, double kx, doub
         AdjustBands(true);
     }
     Advance(kx, ky);
-    reported = TrpRect{o->Left(), o->Top(), o->Width(), o->Height()};
+    reported = TrpPositionReport{{o->Left(), o->Top(), o->Width(), o->Height()}};
     update();
     return true;
 }
@@ -873,7 +892,7 @@ void TrpDesignerWorkspace::TurnOver(TrpComponent& o)
 // Scaling stretches the group's bounds from their top-left corner; every object is placed and
 // sized afresh from where the press found it, so rounding never accumulates.
 bool TrpDesignerWorkspace::DragScale(Qt::KeyboardModifiers shift, double kx, double ky,
-                                     std::optional<TrpRect>& reported)
+                                     std::optional<TrpPositionReport>& reported)
 {
     if (!AdjustedDelta(shift, kx, ky))
         return false;
@@ -896,7 +915,9 @@ bool TrpDesignerWorkspace::DragScale(Qt::KeyboardModifiers shift, double kx, dou
                      saved.Bottom * fy);
     }
     Advance(kx, ky);
-    reported = TrpRect{FScaleRect.Right - FScaleRect.Left, FScaleRect.Bottom - FScaleRect.Top, fx, fy};
+    reported = TrpPositionReport{
+        {FScaleRect.Left, FScaleRect.Top, FScaleRect.Right - FScaleRect.Left, FScaleRect.Bottom - FScaleRect.Top},
+        true, fx, fy};
     update();
     return true;
 }
@@ -904,7 +925,7 @@ bool TrpDesignerWorkspace::DragScale(Qt::KeyboardModifiers shift, double kx, dou
 // Drawing a line: its end point follows the mouse by grid steps (the insertion keeps the
 // reference, not the last mouse point).
 bool TrpDesignerWorkspace::DragInsertLine(Qt::KeyboardModifiers shift, double x, double y,
-                                          std::optional<TrpRect>& reported)
+                                          std::optional<TrpPositionReport>& reported)
 {
     double kx = x - (FInsertion.Left + FInsertion.Width);
     double ky = y - (FInsertion.Top + FInsertion.Height);
@@ -912,14 +933,14 @@ bool TrpDesignerWorkspace::DragInsertLine(Qt::KeyboardModifiers shift, double x,
         return false;
     FInsertion.Width += kx;
     FInsertion.Height += ky;
-    reported = InsertionBounds();
+    reported = TrpPositionReport{InsertionBounds()};
     update();
     return true;
 }
 
 // Drawing an object: the rectangle from the press to the mouse, by grid steps.
 bool TrpDesignerWorkspace::DragInsertObject(Qt::KeyboardModifiers shift, double x, double y,
-                                            std::optional<TrpRect>& reported)
+                                            std::optional<TrpPositionReport>& reported)
 {
     double kx = x - FInsertion.Left;
     double ky = y - FInsertion.Top;
@@ -927,7 +948,7 @@ bool TrpDesignerWorkspace::DragInsertObject(Qt::KeyboardModifiers shift, double 
         return false;
     FInsertion.Width = kx;
     FInsertion.Height = ky;
-    reported = InsertionBounds();
+    reported = TrpPositionReport{InsertionBounds()};
     update();
     return true;
 }
@@ -1031,7 +1052,7 @@ void TrpDesignerWorkspace::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     // The designer keeps a line class armed, so that several lines are drawn in a row.
     if (!(FMode == dmInsert && FInsertion.ComponentClass != nullptr))
         FMode1 = dmNone;
-    NotifyPosition(SelectionCount() > 0 ? SelectionBounds() : TrpRect{X / FScale, Y / FScale, 0, 0});
+    NotifyPosition(SelectionCount() > 0 ? SelectionBounds() : TrpBounds{X / FScale, Y / FScale, 0, 0});
 }
 
 // The drawn rectangle, cut to 8 decimals as stored, goes to the designer, which makes the

@@ -443,6 +443,21 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
     }
     obj.Image = std::move(image);
     obj.ImageSize = QSize(int(std::min(w, 1e9)), int(std::min(h, 1e9)));
+
+    // The metafile keeps the view's shapes and texts at scale 1 whatever its size; the bitmap
+    // stays for the formats that hold no metafile.
+    if (EMFPictures && RoundHalfEven(dx) <= 32767 && RoundHalfEven(dy) <= 32767) {
+        MetafileCanvas canvas(QSize(int(RoundHalfEven(dx)), int(RoundHalfEven(dy))));
+        {
+            QPainter painter(&canvas);
+            try {
+                view.Draw(painter, 1, 1, -RoundHalfEven(originX), -RoundHalfEven(originY), TrpDrawContext{});
+            } catch (...) {
+                // The metafile keeps what was drawn.
+            }
+        }
+        obj.Metafile = canvas.TakeDrawing();
+    }
 }
 
 void TrpIEMatrix::FinishObject(TrpView& view, std::unique_ptr<TrpIEMObject> obj)
@@ -788,6 +803,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.Left + whole.Width - piece->Left > whole.Width / 3) {
         piece->Image = whole.Image;
         piece->ImageSize = whole.ImageSize;
+        piece->Metafile = std::move(whole.Metafile);
         piece->Link = whole.Link;
         piece->IsText = whole.IsText;
         piece->Memo = whole.Memo;
@@ -799,6 +815,7 @@ void TrpIEMatrix::SplitObject(int32_t objIndex, int32_t x, int32_t y, int32_t wi
         whole.Link = nullptr;
         whole.Image = QImage();
         whole.ImageSize = QSize();
+        whole.Metafile = MetafileDrawing();
         whole.URL.clear();
     }
     AdjustPieceFrame(whole, *piece);

@@ -9,6 +9,7 @@
 // cells, objects, styles, edges and pages. Coordinates are report pixels (96 per inch); page
 // margins are millimetres.
 
+#include "report/core/gui/Metafile.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpFont.h"
 #include "report/model/rpPaperSizes.h"
@@ -133,6 +134,7 @@ public:
     double Height = 0;
     QImage Image;                     // the picture; null when none
     QSize ImageSize;                  // the picture's size at 96 per inch (Image may be drawn smaller)
+    MetafileDrawing Metafile;         // the picture as a metafile; empty unless EMFPictures
     TrpIEMObject* Parent = nullptr;   // for a piece: the object it was cut from
     int32_t Counter = 0;              // the exporters' scratch field
     TrpComponent* Link = nullptr;     // the source object of a dialog control
@@ -208,7 +210,7 @@ public:
     bool WrapText = false;            // memo text as its wrapped lines
     bool EmptyLines = true;           // off: Prepare deletes rows without objects
     bool BrushAsBitmap = true;        // a hatched memo becomes a picture
-    bool EMFPictures = false;         // no metafiles here: pictures are always bitmaps
+    bool EMFPictures = false;         // pictures are drawn into a metafile too
     bool DotMatrix = false;           // styles from a view's font get size 9
 
     // --- state

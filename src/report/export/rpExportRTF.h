@@ -3,7 +3,7 @@
 // The RTF export: a prepared report as one RTF document laid out as tables. The export matrix
 // gives the rows and cells: every matrix row becomes a table row, every matrix object one cell
 // (merged vertically over its rows), every page one section. Text is written as ASCII with
-// Unicode escapes, pictures as PNG or JPEG blips (or a metafile around a DIB).
+// Unicode escapes, pictures as PNG, JPEG or EMF blips (or a metafile around a DIB).
 
 #include "rpImageConverter.h"
 
@@ -113,6 +113,9 @@ private:
     QString TextCellContent(const TrpIEMObject& obj);
     QString PictureCellContent(const TrpIEMObject& obj);
     QString WritePicture(const QImage& graphic, double width, double height);
+    QString WritePicture(const MetafileDrawing& graphic, double width, double height);
+    // The picture group around converted picture bytes, named by their blip word.
+    QString PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height);
     QString WriteBitmapMetafile(const QImage& bitmap, double width, double height);
 
     QStringList FColorTable;  // "\redR\greenG\blueB;" entries

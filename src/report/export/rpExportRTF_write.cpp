@@ -417,6 +417,8 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
 
 QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
 {
+    if (PictureType == gpEMF && !obj.Metafile.IsEmpty())
+        return WritePicture(obj.Metafile, obj.Width, obj.Height);
     if (!obj.Image.isNull() && obj.Image.width() > 0 && obj.Image.height() > 0) {
         if (PictureType == gpBMP)
             return WriteBitmapMetafile(obj.Image, obj.Width, obj.Height);
@@ -428,13 +430,26 @@ QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
 
 QString TrpRTFExport::WritePicture(const QImage& graphic, double width, double height)
 {
-    // No metafiles here: EMF and WMF pictures are written as PNG.
+    // The view's bitmap: JPEG or PNG (an EMF picture comes from the view's metafile).
     const TrpPictureType type = PictureType == gpJPG ? gpJPG : gpPNG;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     SaveGraphicAs(graphic, buffer, type);
-    const QString blip = type == gpJPG ? QStringLiteral("jpegblip") : QStringLiteral("pngblip");
+    return PictureGroup(bytes, type == gpJPG ? QStringLiteral("jpegblip") : QStringLiteral("pngblip"), width, height);
+}
+
+QString TrpRTFExport::WritePicture(const MetafileDrawing& graphic, double width, double height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveGraphicAs(graphic, buffer, gpEMF);
+    return PictureGroup(bytes, QStringLiteral("emfblip"), width, height);
+}
+
+QString TrpRTFExport::PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height)
+{
     return QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw") + Twips(width * kPictureTwips) + QStringLiteral("\\pich") +
            Twips(height * kPictureTwips) +
            QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\") + blip +

@@ -1,5 +1,7 @@
 #include "rpImageConverter.h"
 
+#include "report/core/gui/Metafile.h"
+
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -168,11 +170,13 @@ QString PictureExtension(int type)
 {
     switch (type) {
     case gpPNG:
-    case gpEMF:
-    case gpWMF:
         return QStringLiteral("png");
     case gpBMP:
         return QStringLiteral("bmp");
+    case gpEMF:
+        return QStringLiteral("emf");
+    case gpWMF:
+        return QStringLiteral("wmf");
     case gpJPG:
         return QStringLiteral("jpg");
     case gpGIF:
@@ -185,9 +189,17 @@ QString PictureExtension(int type)
 void SaveGraphicAs(const QImage& graphic, QIODevice& stream, TrpPictureType type)
 {
     switch (type) {
-    case gpPNG:
     case gpEMF:
     case gpWMF: {
+        MetafileCanvas canvas(graphic.size());
+        {
+            QPainter painter(&canvas);
+            painter.drawImage(QPoint(0, 0), graphic);
+        }
+        SaveGraphicAs(canvas.Drawing(), stream, type);
+        break;
+    }
+    case gpPNG: {
         QImage image = graphic.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -208,6 +220,27 @@ void SaveGraphicAs(const QImage& graphic, QIODevice& stream, TrpPictureType type
         WriteGIF(stream, graphic);
         break;
     }
+}
+
+void SaveGraphicAs(const MetafileDrawing& graphic, QIODevice& stream, TrpPictureType type)
+{
+    if (type == gpEMF) {
+        WriteAllBytes(stream, WriteEnhancedMetafile(graphic));
+        return;
+    }
+    if (type == gpWMF) {
+        WriteAllBytes(stream, WriteWindowsMetafile(graphic));
+        return;
+    }
+    QImage image(graphic.IsEmpty() ? QSize(1, 1) : graphic.Size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EReportError(ResourceText(u"ieViewNotDrawn", {Variant(QString())}).toStdString());
+    image.fill(type == gpPNG ? kTransparentRgb : qRgb(255, 255, 255));
+    {
+        QPainter painter(&image);
+        graphic.Play(painter, QRectF(QPointF(0, 0), QSizeF(graphic.Size)));
+    }
+    SaveGraphicAs(image, stream, type);
 }
 
 void SaveGraphicToFile(const QImage& graphic, const QString& fileName, TrpPictureType type)

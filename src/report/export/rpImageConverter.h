@@ -10,6 +10,7 @@
 class QIODevice;
 class QImage;
 class TrpReport;
+struct MetafileDrawing;
 
 enum TrpPictureType : int { gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF };
 
@@ -23,13 +24,18 @@ inline constexpr int64_t kMaxExportPicturePixels = int64_t{4096} * 4096;
 // its silent mode), or an exception without a report. Never left out without a word.
 void ReportPictureNotDrawn(TrpReport* report, const QString& viewName);
 
-// "png", "bmp", "jpg", "gif"; metafiles have no producer here and are written as PNG, so
-// gpEMF and gpWMF give "png" too. Any other value gives an empty text.
+// "png", "bmp", "emf", "wmf", "jpg", "gif" by type; any other value gives an empty text.
 QString PictureExtension(int type);
 
 // Writes the picture in the format of `type`. PNG keeps the pixels of colour 0x123456 (red
-// 0x56, green 0x34, blue 0x12) transparent. A failure of the image writer raises.
+// 0x56, green 0x34, blue 0x12) transparent. gpEMF and gpWMF write a metafile that draws the
+// picture as a device-independent bitmap of its size; the Windows metafile carries the
+// placeable header. A failure of the image writer raises.
 void SaveGraphicAs(const QImage& graphic, QIODevice& stream, TrpPictureType type);
+// A recorded drawing in the format of `type`: itself as an enhanced or Windows metafile, or
+// played onto a bitmap of its size for the other formats (on the transparent colour for PNG,
+// on white otherwise).
+void SaveGraphicAs(const MetafileDrawing& graphic, QIODevice& stream, TrpPictureType type);
 
 // The picture as a file: written whole or not at all (an older file stays as it was).
 void SaveGraphicToFile(const QImage& graphic, const QString& fileName, TrpPictureType type);

@@ -180,7 +180,7 @@ QString TrpResources::HelpTopic(QStringView className)
 
 void TrpResources::Help(QStringView senderClassName) const
 {
-    ReportServices::Ui().ShowHelp(helpFile_, HelpTopic(senderClassName));
+    ReportServices::ShowHelp(helpFile_, HelpTopic(senderClassName));
 }
 
 namespace {

@@ -103,8 +103,8 @@ public:
     // The help topic of a window class ("::/Designer.htm" for "TrpDesignerForm"), empty for a
     // class without one.
     static QString HelpTopic(QStringView className);
-    // Opens the help at the topic of the class through the user-interface service (there is
-    // no help file here, so nothing is shown).
+    // Opens the help at the topic of the class (the contents for a class without one) through
+    // the program's help (ReportServices::ShowHelp).
     void Help(QStringView senderClassName) const;
 
 private:

@@ -103,6 +103,44 @@ double MouseDistance(double steps)
     return steps == 0 ? 0 : (steps + (steps > 0 ? 0.4 : -0.4)) * kMm;
 }
 
+// The rules a drag keeps beyond the handle under the mouse: a corner dragged past one edge
+// only turns into the corner on the other side of that edge alone; a band sized from its top
+// keeps its objects where they were on the page; a vertical band takes along the views within
+// it and moves sideways only; an object whose band is selected too moves once, with the band;
+// sizing past the page's left edge stops at it.
+enum class Held { Memo, Band, BandAndMemo, VerticalBand };
+
+struct DragRuleCase {
+    const char* Name;
+    Held Selected;
+    double AtX, AtY;     // where the press comes, as fractions of the first selected object
+    double DragX, DragY; // the drag from there in whole grid steps
+    TrpCursorType Dragged; // the handle while dragging; ct0 for a move
+    Bounds MemoEnd;      // the memo after the release, relative to its band
+};
+
+const DragRuleCase kDragRules[] = {
+    // A corner past one edge: the width alone or the height alone turns over.
+    {"top-left past the right edge only", Held::Memo, 0, 0, 40, 0, ct3, {50, 10, 10, 8}},
+    {"top-left past the bottom edge only", Held::Memo, 0, 0, 0, 12, ct4, {20, 18, 30, 4}},
+    {"bottom-right past the left edge only", Held::Memo, 1, 1, -40, 0, ct4, {10, 10, 10, 8}},
+    {"bottom-right past the top edge only", Held::Memo, 1, 1, 0, -12, ct3, {20, 6, 30, 4}},
+    {"top-right past the left edge only", Held::Memo, 1, 0, -40, 0, ct1, {10, 10, 10, 8}},
+    {"top-right past the bottom edge only", Held::Memo, 1, 0, 0, 12, ct2, {20, 18, 30, 4}},
+    {"bottom-left past the right edge only", Held::Memo, 0, 1, 40, 0, ct2, {50, 10, 10, 8}},
+    {"bottom-left past the top edge only", Held::Memo, 0, 1, 0, -12, ct1, {20, 6, 30, 4}},
+    // A band sized from its top: the memo stays on the page, so it sits higher in the band.
+    {"band top-left handle down", Held::Band, 0, 0, 0, 2, ct1, {20, 8, 30, 8}},
+    {"band top-right handle down", Held::Band, 1, 0, 0, 2, ct3, {20, 8, 30, 8}},
+    {"band top handle down", Held::Band, 0.5, 0, 0, 2, ct7, {20, 8, 30, 8}},
+    // A vertical band dragged right and down: it takes the memo within it sideways only.
+    {"vertical band takes its views along", Held::VerticalBand, 0.5, 0.8, 5, 3, ct0, {25, 10, 30, 8}},
+    // The memo and its band dragged down together: the memo moves with the band, not twice.
+    {"memo with its band moves once", Held::BandAndMemo, 0.5, 0.5, 0, 3, ct0, {20, 10, 30, 8}},
+    // The left edge dragged past the page's left edge: the memo starts at the edge.
+    {"left edge past the page's left edge", Held::Memo, 0, 0.5, -25, 0, ct6, {0, 10, 55, 8}},
+};
+
 // A container that records the mouse it is told of, in workspace pixels, and takes a press
 // when asked to.
 class RecordingContainer : public TrpView {
@@ -245,6 +283,65 @@ TEST_F(WorkspaceHandles, EachHandleShowsItsCursorAndSizesItsEdges)
             QApplication::processEvents();
             ExpectBounds(object, row.End);
             EXPECT_EQ(workspace->CursorType(), ct0) << "the release ends the gesture";
+            EXPECT_EQ(workspace->Mode(), TrpDesignerWorkspace::dmNone);
+        }
+    }
+}
+
+TEST_F(WorkspaceHandles, DragsKeepTheirRules)
+{
+    // A vertical band over the memo's columns, reaching below the horizontal band.
+    auto* vertical = new TrpMasterData(page);
+    vertical->SetName(QStringLiteral("VerticalBand"));
+    vertical->Vertical = true;
+    Open();
+    TDesignerWorkspace* workspace = form->Workspace();
+    ASSERT_NE(workspace, nullptr);
+    DesignerInput input(*workspace);
+    for (const double scale : {1.0, 1.5}) {
+        form->SetScale(scale);
+        QApplication::processEvents();
+        for (const DragRuleCase& row : kDragRules) {
+            SCOPED_TRACE(std::string(row.Name) + " at scale " + std::to_string(scale));
+            ASSERT_TRUE(workspace->GridAlign());
+            vertical->SetBounds(15 * kMm, 0, 40 * kMm, 120 * kMm);
+            PlaceAll();
+            std::vector<TrpComponent*> held;
+            switch (row.Selected) {
+            case Held::Memo:
+                held = {memo};
+                break;
+            case Held::Band:
+                held = {band};
+                break;
+            case Held::BandAndMemo:
+                held = {band, memo};
+                break;
+            case Held::VerticalBand:
+                held = {vertical};
+                break;
+            }
+            form->SelectedObjects().clear();
+            for (TrpComponent* object : held)
+                form->SelectedObjects().emplace_back(object);
+            form->SelectionChanged(nullptr);
+            QApplication::processEvents();
+            TrpComponent* grip = held.front();
+            const double verticalLeft = vertical->Left();
+            input.Move(QPointF(5, 5));
+            const QPointF at(grip->AbsLeft() + row.AtX * grip->Width(), grip->AbsTop() + row.AtY * grip->Height());
+            input.Move(at);
+            input.Press(at);
+            const QPointF to = at + QPointF(MouseDistance(row.DragX), MouseDistance(row.DragY));
+            input.DragTo(to);
+            EXPECT_EQ(workspace->CursorType(), row.Dragged) << "dragging";
+            input.Release(to);
+            QApplication::processEvents();
+            ExpectBounds(memo, row.MemoEnd);
+            if (row.Selected == Held::VerticalBand) {
+                EXPECT_NEAR(vertical->Left(), verticalLeft + row.DragX * kMm, 1e-6);
+                EXPECT_NEAR(vertical->Top(), 0, 1e-6) << "a vertical band moves sideways only";
+            }
             EXPECT_EQ(workspace->Mode(), TrpDesignerWorkspace::dmNone);
         }
     }

@@ -1,14 +1,22 @@
 // The picture converter: the GIF writer's bytes read back by Qt's GIF reader and by Pillow
-// (an independent decoder), PNG transparency, the extension table.
+// (an independent decoder), PNG transparency, the extension table, and the metafiles of gpEMF
+// and gpWMF (and of any drawing on a metafile canvas) walked record by record in Python and
+// read back by libemf2svg and libwmf.
 
+#include "MetafileChecks.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
+#include "report/core/gui/Metafile.h"
 #include "report/export/rpImageConverter.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +48,11 @@ QImage Noise()
             image.setPixel(x, y, palette[random() % 256]);
     return image;
 }
+
+class MetafileWriter : public testsupport::UnderLocale {};
+DAX_INSTANTIATE_UNDER_LOCALES(MetafileWriter);
+
+using namespace testsupport::metafiles;
 
 } // namespace
 
@@ -122,7 +135,7 @@ TEST(PictureConverter, PngKeepsTheTransparentColour)
 
 TEST(PictureConverter, ExtensionsAndFormats)
 {
-    const std::pair<int, const char*> table[] = {{gpPNG, "png"}, {gpBMP, "bmp"}, {gpEMF, "png"}, {gpWMF, "png"},
+    const std::pair<int, const char*> table[] = {{gpPNG, "png"}, {gpBMP, "bmp"}, {gpEMF, "emf"}, {gpWMF, "wmf"},
                                                  {gpJPG, "jpg"}, {gpGIF, "gif"}, {6, ""},     {-1, ""}};
     for (const auto& [type, extension] : table)
         EXPECT_EQ(PictureExtension(type).toStdString(), extension) << type;
@@ -134,10 +147,115 @@ TEST(PictureConverter, ExtensionsAndFormats)
         buffer.open(QIODevice::WriteOnly);
         SaveGraphicAs(image, buffer, type);
         buffer.close();
+        if (type == gpEMF) {
+            EXPECT_EQ(bytes.mid(40, 4), QByteArray(" EMF"));
+            continue;
+        }
+        if (type == gpWMF) {
+            EXPECT_EQ(bytes.left(4), QByteArray("\xD7\xCD\xC6\x9A"));
+            continue;
+        }
         buffer.open(QIODevice::ReadOnly);
         // What was written is what the extension says.
         EXPECT_EQ(QString::fromLatin1(QImageReader(&buffer).format()).replace(QStringLiteral("jpeg"), QStringLiteral("jpg")),
                   PictureExtension(type))
             << type;
+    }
+}
+
+// gpEMF and gpWMF: the picture drawn on a metafile canvas of its size becomes one stretched
+// device-independent bitmap; both readers find it, and its pixels are the picture's.
+TEST(PictureConverter, MetafilesCarryThePictureToIndependentReaders)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 15; x < 30; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    QTemporaryDir folder;
+    for (const TrpPictureType type : {gpEMF, gpWMF}) {
+        const QString name = folder.filePath(QStringLiteral("p.") + PictureExtension(type));
+        SaveGraphicToFile(image, name, type);
+        const QJsonObject records = MetafileRecords(name, QStringLiteral(DAX_EXPORT_TOOLS));
+        ExpectSoundStructure(records, image.size());
+        EXPECT_TRUE(Types(records).contains(type == gpEMF ? 81 : 0x0F43)) << name.toStdString();
+        const SvgReadBack read = ReadBackAsSvg(name);
+        ASSERT_TRUE(read.svg.contains(QStringLiteral("<svg"))) << read.svg.toStdString();
+        // The bitmap inside the SVG, decoded by Pillow: red on the left, blue on the right.
+        const QString svgName = name + QStringLiteral(".svg");
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand(
+                      "/usr/bin/python3 -c \"import sys, re, base64, io; from PIL import Image; "
+                      "s = open(sys.argv[1], encoding='latin-1').read(); m = re.search(r'data:image/(png|bmp);base64,([A-Za-z0-9+/=\\s]+)', s); "
+                      "im = Image.open(io.BytesIO(base64.b64decode(m.group(2)))).convert('RGB'); "
+                      "print(im.size, im.getpixel((3, 10)), im.getpixel((26, 10)))\" " +
+                          Quoted(svgName),
+                      output),
+                  0)
+            << output << read.svg.left(2000).toStdString();
+        EXPECT_EQ(output, "(30, 20) (255, 0, 0) (0, 0, 255)\n") << name.toStdString();
+    }
+}
+
+// Whatever is painted on a metafile canvas: shapes in their colours, texts as characters
+// (Cyrillic in both formats; a text with no Windows-1251 form as outlines in the WMF), clipping.
+TEST_P(MetafileWriter, ShapesAndTextsReachIndependentReaders)
+{
+    const QSize size(300, 200);
+    MetafileCanvas canvas(size);
+    {
+        QPainter painter(&canvas);
+        painter.fillRect(QRectF(10, 10, 100, 50), QColor(255, 0, 0));
+        painter.setPen(QPen(QColor(0, 0, 255), 3));
+        painter.drawLine(QPointF(0, 199), QPointF(299, 100));
+        painter.setBrush(QColor(0, 128, 0));
+        painter.drawEllipse(QRectF(150, 20, 80, 40));
+        painter.setPen(QColor(0, 0, 0));
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(20);
+        painter.setFont(font);
+        painter.drawText(QPointF(20, 120), QStringLiteral("Hello"));
+        painter.drawText(QPointF(120, 120), QStringLiteral("Привет"));
+        painter.drawText(QPointF(20, 180), QStringLiteral("Ωμέγα"));
+        painter.setClipRect(QRectF(200, 150, 50, 30));
+        painter.fillRect(QRectF(0, 0, 300, 200), QColor(255, 255, 0));
+    }
+    const MetafileDrawing& drawing = canvas.Drawing();
+    QTemporaryDir folder;
+    const QString emfName = folder.filePath(QStringLiteral("d.emf"));
+    const QString wmfName = folder.filePath(QStringLiteral("d.wmf"));
+    QFile emf(emfName);
+    ASSERT_TRUE(emf.open(QIODevice::WriteOnly));
+    emf.write(WriteEnhancedMetafile(drawing));
+    emf.close();
+    QFile wmf(wmfName);
+    ASSERT_TRUE(wmf.open(QIODevice::WriteOnly));
+    wmf.write(WriteWindowsMetafile(drawing));
+    wmf.close();
+
+    const QJsonObject emfRecords = MetafileRecords(emfName, QStringLiteral(DAX_EXPORT_TOOLS));
+    ExpectSoundStructure(emfRecords, size);
+    EXPECT_EQ(Texts(emfRecords), QStringList({QStringLiteral("Hello"), QStringLiteral("Привет"), QStringLiteral("Ωμέγα")}));
+    EXPECT_TRUE(Types(emfRecords).contains(30)); // the clip
+    const QJsonObject wmfRecords = MetafileRecords(wmfName, QStringLiteral(DAX_EXPORT_TOOLS));
+    ExpectSoundStructure(wmfRecords, size);
+    // Greek has no Windows-1251 form: that text went as outlines.
+    EXPECT_EQ(Texts(wmfRecords), QStringList({QStringLiteral("Hello"), QStringLiteral("Привет")}));
+    EXPECT_TRUE(Types(wmfRecords).contains(0x0416));
+
+    for (const QString& name : {emfName, wmfName}) {
+        const SvgReadBack read = ReadBackAsSvg(name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(read.texts.contains(QStringLiteral("Hello"))) << read.texts.toStdString();
+        EXPECT_TRUE(read.texts.contains(QStringLiteral("Привет"))) << read.texts.toStdString();
+        EXPECT_EQ(read.texts.contains(QStringLiteral("Ωμέγα")), name == emfName) << read.texts.toStdString();
+        EXPECT_TRUE(HasColour(read, 255, 0, 0)) << read.svg.left(3000).toStdString();
+        EXPECT_TRUE(HasColour(read, 0, 128, 0));
+        EXPECT_TRUE(HasColour(read, 0, 0, 255));
+        EXPECT_TRUE(HasColour(read, 255, 255, 0));
+        // libwmf does not clip; libemf2svg does.
+        if (name == emfName) {
+            EXPECT_TRUE(read.svg.contains(QStringLiteral("clip-path")));
+        }
     }
 }

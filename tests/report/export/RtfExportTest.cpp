@@ -4,6 +4,7 @@
 // through the RTF reader, failures, and rptool export.
 
 #include "ExportFixtures.h"
+#include "MetafileChecks.h"
 #include "PreparedPagesBuilder.h"
 #include "ReportFakes.h"
 #include "RtfChecks.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -581,6 +583,10 @@ TEST(RtfDocument, PictureCells)
     // The metafile declares the 24-bit DIB it carries.
     EXPECT_TRUE(bmp.contains("{\\pict\\wmetafile8\\picw2530\\pich759\\picbmp\\picbpp24\r\n010009000003"));
     EXPECT_TRUE(bmp.contains("030000000000}\\cell}"));
+    // gpEMF: the view drawn into an enhanced metafile (its header record: type 1, 108 bytes).
+    const QByteArray emf = ExportRtf(prepared, [](TrpRTFExport& f) { f.PictureType = gpEMF; });
+    ExpectSound(emf);
+    EXPECT_TRUE(emf.contains("\\piccropb0\\emfblip\r\n010000006C000000")) << emf.toStdString();
     const QByteArray none = ExportRtf(prepared, [](TrpRTFExport& f) { f.ExportPictures = false; });
     EXPECT_FALSE(none.contains("\\pict"));
     ExpectSound(none);
@@ -748,6 +754,58 @@ TEST(RptoolRtfExport, ContinuousDocumentKeepsOnePageFooter)
         EXPECT_EQ(rtf.count(footer), c.footers);
         EXPECT_TRUE(rtf.contains(last));
     }
+}
+
+TEST(RptoolRtfExport, EmfPicturesAreMetafilesOfTheViews)
+{
+    // The graphics fixture exported with PictureType gpEMF: every view that becomes a picture
+    // (diagonal line, shapes, check boxes, pictures) is an EMF blip that the Python walker and
+    // libemf2svg read: shapes as polygons in their colours, pictures as bitmaps.
+    using namespace testsupport::metafiles;
+    QTemporaryDir folder;
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("g.zp3")).toStdString();
+    ASSERT_EQ(testsupport::RunProgram({rptool, "prepare", data + "/graphics.zi3", "--csv", "Rows=" + data + "/graphics.csv",
+                                       "--out", zp3})
+                  .status,
+              0);
+    const std::string out = folder.filePath(QStringLiteral("g.rtf")).toStdString();
+    const auto run = testsupport::RunProgram(
+        {rptool, "export", zp3, "--format", "rtf", "--out", out, "--pages", "1", "--set", "PictureType=gpEMF"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    QFile file(QString::fromStdString(out));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    ExpectSound(rtf);
+    EXPECT_FALSE(rtf.contains("\\pngblip"));
+    const QByteArray blip = "\\emfblip\r\n";
+    int blips = 0;
+    bool polygons = false;
+    bool bitmaps = false;
+    bool ellipseColour = false;
+    for (qsizetype at = rtf.indexOf(blip); at >= 0; at = rtf.indexOf(blip, at + 1)) {
+        const qsizetype start = at + blip.size();
+        const QByteArray hex = rtf.mid(start, rtf.indexOf('}', start) - start);
+        const QString name = folder.filePath(QStringLiteral("p%1.emf").arg(blips++));
+        QFile emf(name);
+        ASSERT_TRUE(emf.open(QIODevice::WriteOnly));
+        emf.write(QByteArray::fromHex(hex));
+        emf.close();
+        const QJsonObject records = MetafileRecords(name, QStringLiteral(DAX_EXPORT_TOOLS));
+        EXPECT_TRUE(records.value(QStringLiteral("filled")).toBool()) << name.toStdString();
+        EXPECT_EQ(records.value(QStringLiteral("bytes")).toInt(), records.value(QStringLiteral("fileSize")).toInt());
+        polygons = polygons || Types(records).contains(8);
+        bitmaps = bitmaps || Types(records).contains(81);
+        const SvgReadBack read = ReadBackAsSvg(name);
+        EXPECT_TRUE(read.svg.contains(QStringLiteral("<svg"))) << name.toStdString();
+        // The ellipse's colour 12648384 (red 0xC0, green 0xFF, blue 0xC0).
+        ellipseColour = ellipseColour || HasColour(read, 0xC0, 0xFF, 0xC0);
+    }
+    EXPECT_GE(blips, 9);
+    EXPECT_TRUE(polygons);
+    EXPECT_TRUE(bitmaps);
+    EXPECT_TRUE(ellipseColour);
 }
 
 // --- progress -------------------------------------------------------------------------------

@@ -118,6 +118,48 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
     }
 }
 
+// Metafiles read by LibreOffice: the RTF export's EMF pictures of the graphics fixture (its
+// three picture views' bitmaps come out as images of the PDF, its memos as text), and the HTML
+// export's picture files written as EMF and as WMF (every file's bitmap an image of the PDF).
+TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
+{
+    QTemporaryDir folder;
+    const std::string data = Absolute(DAX_EXPORT_DATA);
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(Rptool({"prepare", data + "/graphics.zi3", "--csv", "Rows=" + data + "/graphics.csv", "--out", path("g.zp3")}).status, 0);
+    ASSERT_EQ(Rptool({"export", path("g.zp3"), "--format", "rtf", "--pages", "1", "--set", "PictureType=gpEMF", "--out",
+                      path("emf.rtf")})
+                  .status,
+              0);
+    std::vector<std::string> files = {path("emf.rtf")};
+    qsizetype pictureFiles[2] = {0, 0};
+    const char* const types[2] = {"gpEMF", "gpWMF"};
+    for (int i = 0; i < 2; ++i) {
+        const auto run = Rptool({"export", path("g.zp3"), "--format", "html", "--pages", "1", "--set",
+                                 std::string("PictureType=") + types[i], "--out", path(types[i]) + ".html"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        pictureFiles[i] = QDir(QString::fromStdString(path(types[i])) + QStringLiteral(".files"))
+                              .entryList({i == 0 ? QStringLiteral("*.emf") : QStringLiteral("*.wmf")}, QDir::Files)
+                              .size();
+        EXPECT_GE(pictureFiles[i], 9) << types[i];
+        files.push_back(path(types[i]) + ".html");
+    }
+    const auto pdf = Convert(folder, "pdf", path("pdf"), files);
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    const auto images = [&](const std::string& file) {
+        std::string list;
+        EXPECT_EQ(testsupport::RunCommand("pdfimages -list '" + file + "'", list), 0) << list;
+        // Two heading lines, then one line per image.
+        return std::max<qsizetype>(0, QByteArray::fromStdString(list).trimmed().split('\n').size() - 2);
+    };
+    EXPECT_GE(images(path("pdf/emf.pdf")), 3);
+    std::string text;
+    ASSERT_EQ(testsupport::RunCommand("pdftotext '" + path("pdf/emf.pdf") + "' -", text), 0);
+    EXPECT_NE(text.find("Графика"), std::string::npos) << text;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(images(path("pdf/") + types[i] + ".pdf"), pictureFiles[i]) << types[i];
+}
+
 // A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
 // as page cells (hfText), and as each section's own header and footer (hfPrint).
 TEST(RtfOffice, EveryReportPageIsOneSheetWithItsFooterAtTheBottom)

@@ -1,5 +1,6 @@
 // scriptrun as a process: its exit statuses and the lines it writes on standard error.
 
+#include "MetafileChecks.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -287,3 +288,40 @@ TEST_F(ScriptRun, AnErrorInAnEventHandlerEndsTheRunWithThree)
 }
 
 } // namespace
+
+// A script draws on a TMetafileCanvas and saves the metafile: an enhanced metafile, and a
+// Windows one with the placeable header for a ".wmf" name, that libemf2svg and libwmf read
+// back with the shapes and the texts drawn.
+TEST_F(ScriptRun, AMetafileCanvasDrawingIsSavedAsARealMetafile)
+{
+    Write(QStringLiteral("mf.pas"),
+          "var M: TMetafile; C: TMetafileCanvas;\n"
+          "begin M := TMetafile.Create; M.Width := 200; M.Height := 100;\n"
+          "  C := TMetafileCanvas.Create(M, 0);\n"
+          "  C.Brush.Color := clRed; C.Pen.Color := clBlue; C.Rectangle(10, 10, 90, 60);\n"
+          "  C.Brush.Color := clLime; C.Ellipse(100, 10, 190, 60);\n"
+          "  C.Brush.Style := bsClear; C.Font.Color := clBlack; C.TextOut(10, 70, 'Счётчик Dax');\n"
+          "  C.Free;\n"
+          "  M.SaveToFile('out.emf'); M.SaveToFile('out.wmf'); M.Free; end.");
+    const ProgramRun run = Run({"--allow-files", folder_.path().toStdString(), "mf.pas"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    QFile emf(folder_.filePath(QStringLiteral("out.emf")));
+    ASSERT_TRUE(emf.open(QIODevice::ReadOnly));
+    const QByteArray emfBytes = emf.readAll();
+    ASSERT_GE(emfBytes.size(), 108);
+    EXPECT_EQ(emfBytes.mid(40, 4), QByteArray(" EMF"));
+    QFile wmf(folder_.filePath(QStringLiteral("out.wmf")));
+    ASSERT_TRUE(wmf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wmf.read(4), QByteArray("\xD7\xCD\xC6\x9A"));
+
+    for (const char* file : {"out.emf", "out.wmf"}) {
+        SCOPED_TRACE(file);
+        const testsupport::metafiles::SvgReadBack read =
+            testsupport::metafiles::ReadBackAsSvg(folder_.filePath(QString::fromLatin1(file)));
+        EXPECT_TRUE(read.texts.contains(QStringLiteral("Счётчик"))) << read.texts.toStdString();
+        EXPECT_TRUE(read.texts.contains(QStringLiteral("Dax")));
+        EXPECT_TRUE(testsupport::metafiles::HasColour(read, 255, 0, 0)) << read.svg.left(3000).toStdString();
+        EXPECT_TRUE(testsupport::metafiles::HasColour(read, 0, 255, 0));
+        EXPECT_TRUE(testsupport::metafiles::HasColour(read, 0, 0, 255));
+    }
+}

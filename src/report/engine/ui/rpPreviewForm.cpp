@@ -647,7 +647,7 @@ void TrpPreviewForm::keyPressEvent(QKeyEvent* event)
         SwitchToFullScreen();
         return;
     case Qt::Key_F1:
-        ReportServices::Ui().ShowHelp(QString(), QString());
+        GetResourcesInstance().Help(u"TrpPreviewForm");
         return;
     default:
         QMainWindow::keyPressEvent(event);

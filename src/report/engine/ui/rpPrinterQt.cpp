@@ -6,8 +6,11 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibrary>
 #include <QMetaEnum>
 #include <QPageSetupDialog>
@@ -17,8 +20,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <cups/cups.h>
+// The queue's description names its trays with their keywords and the texts a user knows them
+// by; the scheduler's IPP attributes give the keywords only. (Its interface is marked
+// deprecated, not removed: every queue of the scheduler still has a description.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
 
 namespace {
 
@@ -43,6 +53,11 @@ struct CupsLibrary {
     decltype(&cupsWriteRequestData) writeRequestData = nullptr;
     decltype(&cupsFinishDocument) finishDocument = nullptr;
     decltype(&cupsCancelJob2) cancelJob = nullptr;
+    // The queue's trays, from its description.
+    decltype(&cupsGetPPD2) getPpd = nullptr;
+    decltype(&ppdOpenFile) openPpd = nullptr;
+    decltype(&ppdFindOption) findPpdOption = nullptr;
+    decltype(&ppdClose) closePpd = nullptr;
     QString error; // why it could not be used
 };
 
@@ -72,6 +87,12 @@ const CupsLibrary& Cups()
         loaded.finishDocument =
             reinterpret_cast<decltype(&cupsFinishDocument)>(library.resolve("cupsFinishDocument"));
         loaded.cancelJob = reinterpret_cast<decltype(&cupsCancelJob2)>(library.resolve("cupsCancelJob2"));
+        loaded.getPpd = reinterpret_cast<decltype(&cupsGetPPD2)>(library.resolve("cupsGetPPD2"));
+        loaded.openPpd = reinterpret_cast<decltype(&ppdOpenFile)>(library.resolve("ppdOpenFile"));
+        loaded.findPpdOption = reinterpret_cast<decltype(&ppdFindOption)>(library.resolve("ppdFindOption"));
+        loaded.closePpd = reinterpret_cast<decltype(&ppdClose)>(library.resolve("ppdClose"));
+        if (!loaded.getPpd || !loaded.openPpd || !loaded.findPpdOption || !loaded.closePpd)
+            loaded.getPpd = nullptr; // no trays: "prDefault" only
         if (!loaded.addOption || !loaded.freeOptions || !loaded.printFile || !loaded.lastErrorString ||
             !loaded.lastError || !loaded.newRequest || !loaded.addString || !loaded.doRequest ||
             !loaded.deleteIpp || !loaded.createJob || !loaded.startDocument || !loaded.writeRequestData ||
@@ -99,6 +120,48 @@ constexpr SourceCode kSourceCodes[] = {
     {QPrinter::LargeCapacity, 11}, {QPrinter::Cassette, 14},
     {QPrinter::FormSource, 15},
 };
+
+// Bin codes of the trays whose keywords name a kind of tray the print options know; the codes
+// a template stores for them on any queue.
+struct SlotCode {
+    const char* keyword;
+    int32_t code;
+};
+constexpr SlotCode kSlotCodes[] = {
+    {"Upper", 1},         {"OnlyOne", 1},        {"Lower", 2},           {"Middle", 3},
+    {"Manual", 4},        {"ManualFeed", 4},     {"Envelope", 5},        {"EnvManual", 6},
+    {"EnvelopeManual", 6}, {"Auto", kDefaultBin}, {"AutoSelect", kDefaultBin}, {"Default", kDefaultBin},
+    {"Tractor", 8},       {"SmallFormat", 9},    {"LargeFormat", 10},    {"LargeCapacity", 11},
+    {"Cassette", 14},     {"FormSource", 15},
+};
+
+// The first code of the trays of a queue's own (the print options' range of a driver's bins).
+constexpr int32_t kFirstOwnBin = 256;
+constexpr int32_t kOwnBins = 0x7F00;
+
+// A tray's bin code: the print options' code of its kind, else one of the queue's own range made
+// from its keyword, so that a template names the same tray in every run and after trays are
+// added to the queue. `taken` are the codes of the trays listed before it.
+int32_t SlotBinCode(const QByteArray& keyword, const std::vector<TrpPrinterItem>& taken)
+{
+    for (const SlotCode& entry : kSlotCodes) {
+        if (keyword.compare(entry.keyword, Qt::CaseInsensitive) == 0)
+            return entry.code;
+    }
+    uint32_t hash = 2166136261u; // FNV-1a of the keyword in lower case
+    for (const char c : keyword.toLower()) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
+    }
+    int32_t code = kFirstOwnBin + static_cast<int32_t>(hash % kOwnBins);
+    const auto used = [&taken](int32_t candidate) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [candidate](const TrpPrinterItem& bin) { return bin.Code == candidate; });
+    };
+    while (used(code))
+        code = code + 1 < kFirstOwnBin + kOwnBins ? code + 1 : kFirstOwnBin;
+    return code;
+}
 
 // The queue's refusal of a job, with its reason.
 platform::Exception JobRefused(const QString& printer, const QString& reason)
@@ -143,7 +206,41 @@ double WholeMillimetres(double value)
     return RoundHalfEven(value);
 }
 
+// The trays of a queue as its description lists them: each one's keyword and the text a user
+// knows it by (the keyword where there is none).
+struct QueueTrays {
+    std::vector<std::pair<QByteArray, QString>> trays;
+};
+
+QueueTrays ReadTrays(const QByteArray& queue)
+{
+    QueueTrays found;
+    const CupsLibrary& cups = Cups();
+    if (!cups.getPpd)
+        return found;
+    // A copy of the description in a temporary file of libcups; a queue without one (a raw
+    // queue) has no trays to choose.
+    const char* copy = cups.getPpd(CUPS_HTTP_DEFAULT, queue.constData());
+    if (copy == nullptr)
+        return found;
+    const QByteArray file(copy);
+    if (ppd_file_t* ppd = cups.openPpd(file.constData())) {
+        if (const ppd_option_t* slot = cups.findPpdOption(ppd, "InputSlot")) {
+            for (int i = 0; i < slot->num_choices; ++i) {
+                const ppd_choice_t& choice = slot->choices[i];
+                const QString text = QString::fromUtf8(choice.text).trimmed();
+                found.trays.emplace_back(QByteArray(choice.choice),
+                                         text.isEmpty() ? QString::fromUtf8(choice.choice) : text);
+            }
+        }
+        cups.closePpd(ppd);
+    }
+    QFile::remove(QFile::decodeName(file));
+    return found;
+}
+
 } // namespace
+#pragma GCC diagnostic pop
 
 int32_t BinCodeOfPaperSource(QPrinter::PaperSource source)
 {
@@ -205,8 +302,15 @@ void TrpPrinter::Init()
     }
     if (papers_.size() == 1)
         AddTablePapers(true);
-    // Qt's printing interface does not list a queue's input slots: the bins are "prDefault"
-    // only, and a bin a page asks for reaches the queue as Qt's paper source.
+    // The queue's trays after "prDefault" (the queue's own choice), each with the code the
+    // print options store for it.
+    for (const auto& [keyword, text] : ReadTrays(Queue()).trays) {
+        const int32_t code = SlotBinCode(keyword, bins_);
+        if (code == kDefaultBin || trays_.count(code) != 0)
+            continue;
+        bins_.push_back({text, code});
+        trays_[code] = keyword;
+    }
     pending_ = printer_->pageLayout();
     bin_ = -1;
     duplex_ = -1;
@@ -281,15 +385,23 @@ void TrpPrinter::SetPrintParams(int32_t paperSize, double paperWidth, double pap
 {
     if (printer_ == nullptr)
         return;
+    int32_t source = bin;
+    if (bin == kDefaultBin)
+        source = bin_ >= 0 ? bin_ : defBin_;
+    // A bin the queue lacks (a template made for another printer) leaves the tray to the queue.
+    const auto tray = trays_.find(source);
+    pendingTray_ = tray != trays_.end() ? tray->second : QByteArray();
+    // The queue takes its tray per job: the sheets from another tray are a job of their own,
+    // sent after the sheets before them, which keep what they were printed with. (A document
+    // added to a job keeps the job's options.) A file printed to holds every sheet.
+    if (printing_ && pageStarted_ && pendingTray_ != runTray_ && FileName.isEmpty())
+        EndRun();
     pending_ = LayoutFor(paperSize, paperWidth, paperHeight, orientation);
     if (!printing_)
         ApplyLayout(pending_);
     printer_->setCopyCount(std::max(1, copies));
     // Uncollated copies: collated ones are printed as passes.
     printer_->setCollateCopies(false);
-    int32_t source = bin;
-    if (bin == kDefaultBin)
-        source = bin_ >= 0 ? bin_ : defBin_;
     printer_->setPaperSource(PaperSourceOfBinCode(source));
     QPrinter::DuplexMode mode = QPrinter::DuplexAuto;
     switch (duplex) {
@@ -350,6 +462,7 @@ void TrpPrinter::BeginPage()
             throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
         }
         pageStarted_ = true;
+        runTray_ = pendingTray_;
     } else {
         printer_->newPage();
     }
@@ -371,19 +484,47 @@ void TrpPrinter::Abort()
     Finish(false);
 }
 
+TrpPrinter::Run TrpPrinter::TakeRun()
+{
+    Run run;
+    run.spool = std::move(spool_);
+    if (printer_ != nullptr) {
+        run.layout = printer_->pageLayout();
+        run.copies = printer_->copyCount();
+        run.collate = printer_->collateCopies();
+        run.duplex = printer_->duplex();
+    }
+    run.tray = runTray_;
+    return run;
+}
+
+void TrpPrinter::EndRun()
+{
+    canvas_->end();
+    runs_.push_back(TakeRun());
+    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxprint-XXXXXX"));
+    if (!spool->open())
+        RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
+    spool->close();
+    printer_->setOutputFileName(spool->fileName());
+    spool_ = std::move(spool);
+    pageStarted_ = false;
+}
+
 void TrpPrinter::Finish(bool handOn)
 {
     if (canvas_->isActive())
         canvas_->end();
-    const std::unique_ptr<QTemporaryFile> spool = std::move(spool_);
-    const bool drawn = handOn && printing_ && pageStarted_ && spool != nullptr;
+    std::vector<Run> runs = std::move(runs_);
+    runs_.clear();
+    const bool drawn = handOn && printing_ && pageStarted_ && spool_ != nullptr;
     // What the job asked for, before the printer's defaults come back.
-    const QPageLayout layout = printer_ != nullptr ? printer_->pageLayout() : QPageLayout();
-    const int copies = printer_ != nullptr ? printer_->copyCount() : 1;
-    const bool collate = printer_ != nullptr && printer_->collateCopies();
-    const QPrinter::DuplexMode duplex = printer_ != nullptr ? printer_->duplex() : QPrinter::DuplexNone;
+    runs.push_back(TakeRun());
+    const std::unique_ptr<QTemporaryFile>& spool = runs.back().spool;
     printing_ = false;
     pageStarted_ = false;
+    runTray_.clear();
+    pendingTray_.clear();
     bin_ = -1;
     duplex_ = -1;
     if (printer_ != nullptr) {
@@ -395,7 +536,7 @@ void TrpPrinter::Finish(bool handOn)
     if (!drawn)
         return;
     if (FileName.isEmpty()) {
-        Submit(spool->fileName(), layout, copies, collate, duplex);
+        SubmitRuns(runs);
         return;
     }
     if (!spool->open())
@@ -412,8 +553,24 @@ void TrpPrinter::Finish(bool handOn)
         RaiseCannotCreate(FileName, target.errorString());
 }
 
-void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
-                        QPrinter::DuplexMode duplex) const
+void TrpPrinter::SubmitRuns(const std::vector<Run>& runs) const
+{
+    // The runs are one print: a run the queue refuses takes back the runs it took before.
+    std::vector<int> sent;
+    try {
+        for (const Run& run : runs)
+            sent.push_back(Submit(run.spool->fileName(), run.layout, run.copies, run.collate, run.duplex, run.tray));
+    } catch (...) {
+        const CupsLibrary& cups = Cups();
+        const QByteArray queue = Queue();
+        for (const int job : sent)
+            cups.cancelJob(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+        throw;
+    }
+}
+
+int TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
+                       QPrinter::DuplexMode duplex, const QByteArray& tray) const
 {
     // The options Qt's own spooling gives a job. The sheets carry their orientation (a landscape
     // sheet is a page wider than high), so the queue is not asked to turn them.
@@ -438,12 +595,15 @@ void TrpPrinter::Submit(const QString& spool, const QPageLayout& layout, int cop
     default: break;
     }
     count = cups.addOption("sides", sides, count, &options);
+    if (!tray.isEmpty())
+        count = cups.addOption("InputSlot", tray.constData(), count, &options);
     const QByteArray queue = Queue();
     const int job = cups.printFile(queue.constData(), QFile::encodeName(spool).constData(),
                                   printer_->docName().toUtf8().constData(), count, options);
     cups.freeOptions(count, options);
     if (job == 0)
         throw JobRefused(Name(), QString::fromUtf8(cups.lastErrorString()));
+    return job;
 }
 
 QByteArray TrpPrinter::Queue() const
@@ -516,9 +676,26 @@ void TrpPrinter::PropertiesDlg()
         return;
     const QPrinter::DuplexMode before = printer_->duplex();
     QPageSetupDialog dialog(printer_.get());
+    // Qt's dialog offers no tray: the queue's trays are offered below its settings.
+    QComboBox* trays = nullptr;
+    if (auto* layout = qobject_cast<QBoxLayout*>(dialog.layout()); layout != nullptr && bins_.size() > 1) {
+        auto* row = new QWidget(&dialog);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(GetResourcesInstance().Get(u"2711") + u':', row);
+        trays = new QComboBox(row);
+        trays->setObjectName(QStringLiteral("TraysCB"));
+        for (const TrpPrinterItem& bin : bins_)
+            trays->addItem(bin.Name, bin.Code);
+        trays->setCurrentIndex(std::max(0, trays->findData(bin_ >= 0 ? bin_ : kDefaultBin)));
+        label->setBuddy(trays);
+        rowLayout->addWidget(label);
+        rowLayout->addWidget(trays, 1);
+        layout->insertWidget(std::max(0, layout->count() - 1), row);
+    }
     if (ReportServices::Ui().RunModal(dialog, QStringLiteral("QPageSetupDialog")) != mrOk)
         return;
-    bin_ = BinCodeOfPaperSource(printer_->paperSource());
+    bin_ = trays != nullptr ? trays->currentData().toInt() : BinCodeOfPaperSource(printer_->paperSource());
     if (printer_->duplex() != before) {
         switch (printer_->duplex()) {
         case QPrinter::DuplexNone: duplex_ = 1; break;

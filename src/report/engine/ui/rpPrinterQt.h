@@ -1,9 +1,11 @@
 #pragma once
 
-// A printer of the system through Qt's printing support (CUPS queues): its papers, bins,
-// resolution and margins from the queue, and the sheets of a job drawn on a QPrinter. The paper
-// corner is the origin of each sheet; the canvas is moved by the unprintable margins so that
-// drawing measures from the printable corner, as callers of a printer expect.
+// A printer of the system through Qt's printing support (CUPS queues): its papers, resolution
+// and margins from the queue, its bins from the trays of the queue's description, and the
+// sheets of a job drawn on a QPrinter. The paper corner is the origin of each sheet; the canvas
+// is moved by the unprintable margins so that drawing measures from the printable corner, as
+// callers of a printer expect. Where the tray changes between sheets, the sheets that follow
+// are a job of their own (CUPS takes a tray per job).
 //
 // A job is drawn into a spool file of its own and handed on only when it ends: to the queue,
 // whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or
@@ -20,7 +22,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 class QTemporaryFile;
 
@@ -60,9 +64,26 @@ private:
     // Ends the job; `handOn` sends the spool file to the queue or puts it in the file printed
     // to, otherwise it is dropped.
     void Finish(bool handOn);
-    // Sends the spool file to the queue with the job's paper, copies and sides.
-    void Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
-                QPrinter::DuplexMode duplex) const;
+    // The sheets of one tray, drawn into a spool file of their own, with what their job asks.
+    struct Run {
+        std::unique_ptr<QTemporaryFile> spool;
+        QPageLayout layout;
+        int copies = 1;
+        bool collate = false;
+        QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+        QByteArray tray; // the queue's keyword of the tray; empty: the queue's choice
+    };
+    // The run in progress, its spool file taken.
+    Run TakeRun();
+    // Ends the run in progress and starts the next one in a new spool file.
+    void EndRun();
+    // Sends the runs to the queue in order, each as a job; when one is refused, the jobs sent
+    // before it are cancelled and the refusal is raised.
+    void SubmitRuns(const std::vector<Run>& runs) const;
+    // Sends the spool file to the queue with the job's paper, copies, sides and tray; answers
+    // the job's number.
+    int Submit(const QString& spool, const QPageLayout& layout, int copies, bool collate,
+               QPrinter::DuplexMode duplex, const QByteArray& tray) const;
     // The queue's name (a queue's instance, "name/instance", prints on the queue).
     QByteArray Queue() const;
     // Sends the raw job's spool file to the queue as it is.
@@ -74,6 +95,10 @@ private:
     QPageLayout pending_;       // paper of the next sheet
     bool pageStarted_ = false;  // the canvas is open on the device
     std::unique_ptr<QTemporaryFile> rawSpool_; // the raw job in progress
+    std::map<int32_t, QByteArray> trays_; // the queue's trays by bin code: their keywords
+    QByteArray pendingTray_;    // tray of the next sheet (empty: the queue's choice)
+    QByteArray runTray_;        // tray of the sheets in the spool file
+    std::vector<Run> runs_;     // the job's runs ended before the one in progress
 };
 
 // Paper sources of Qt by the bin codes of the print options, and back.

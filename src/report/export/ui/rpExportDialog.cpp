@@ -162,7 +162,7 @@ void TrpExportDialog::AddButtons(QBoxLayout& layout)
 void TrpExportDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        Guard([this] { ReportServices::Ui().ShowHelp(QString(), objectName()); });
+        Guard([this] { GetResourcesInstance().Help(objectName()); });
         return;
     }
     QDialog::keyPressEvent(event);

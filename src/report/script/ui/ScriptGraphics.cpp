@@ -3,6 +3,7 @@
 
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
+#include "report/core/gui/Metafile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -534,11 +535,22 @@ void ScriptMetafile::LoadFromBytes(const QByteArray& bytes, const QString&)
     FHeight = size.height();
 }
 
-QByteArray ScriptMetafile::SaveToBytes(const QString&) const
+QByteArray ScriptMetafile::SaveToBytes(const QString& fileName) const
 {
     if (!FLoaded.isEmpty())
         return FLoaded;
-    return QByteArray(FPicture.data(), static_cast<qsizetype>(FPicture.size()));
+    // A canvas still drawing finishes its picture first, as freeing it would.
+    if (auto* recorder = dynamic_cast<ScriptMetafileCanvas*>(ObjectHandles::Find(FRecorder)))
+        recorder->Detach();
+    MetafileCanvas canvas(QSize(std::max(1, Width()), std::max(1, Height())));
+    {
+        QPainter painter(&canvas);
+        painter.drawPicture(0, 0, FPicture);
+    }
+    // An enhanced metafile unless the name asks for a Windows one.
+    if (fileName.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive))
+        return WriteWindowsMetafile(canvas.Drawing());
+    return WriteEnhancedMetafile(canvas.Drawing());
 }
 
 bool ScriptMetafile::AssignFrom(ScriptObject& source)

@@ -166,9 +166,10 @@ private:
     ScriptCanvas FCanvas;
 };
 
-// TMetafile over a recorded QPicture. A metafile read from a file is kept byte for byte
-// (there is no decoder for its format here): it saves as it was read and draws as a framed
-// placeholder of its size.
+// TMetafile over a recorded QPicture, saved as an enhanced metafile (a Windows metafile
+// with the placeable header when the file name ends in ".wmf"). A metafile read from a file
+// is kept byte for byte: it saves as it was read and draws as a framed placeholder of its
+// size.
 class ScriptMetafile : public ScriptGraphic {
 public:
     static const ScriptClassInfo& Class(); // TMetafile
