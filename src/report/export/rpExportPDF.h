@@ -64,6 +64,12 @@ public:
     // The glyphs of a text as hexadecimal (four digits per glyph): one glyph per code point,
     // as the layout takes them; new glyphs are recorded with the text they stand for.
     const QByteArray& RemapString(const QString& text);
+    // The glyphs of a shaped run (right-to-left or joined script) as hexadecimal, in its visual
+    // order; new glyphs are recorded with the characters of their clusters. `exact` tells
+    // whether the font's text map gives the run's text back glyph by glyph: false when a
+    // cluster has several glyphs, a glyph stands for other characters elsewhere, or the face
+    // lacks a character.
+    QByteArray RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact);
     // The PDF name without subset tag: escaped, ",Bold" / ",Italic" / ",BoldItalic" appended
     // for the style of the face embedded.
     QByteArray GetFontName() const;
@@ -269,6 +275,10 @@ private:
     // is added to `ink`.
     QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
                             InkBox& ink);
+    // The same for a shaped run: its glyphs in visual order where the layout places them,
+    // lifted by the text rise where a mark sits above or below the baseline.
+    QByteArray PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
+                                  double size, double k, InkBox& ink);
     // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
     // the clip's margin, a shadow's outline, underlines, turned or simulated-style text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,

@@ -255,7 +255,11 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             // A character the face lacks is drawn as its missing glyph, and the font's text map
             // gives that one glyph one text only (the first character it stood for): the run
             // carries its own text, so that every such character copies back as itself.
-            const bool missing = HasMissingGlyph(pdfFont.RemapString(run.Text));
+            // A shaped run whose glyphs do not map back to its characters one by one carries
+            // its text as well.
+            bool exact = true;
+            const QByteArray shapedHex = run.Shaped ? pdfFont.RemapGlyphs(run, exact) : QByteArray();
+            const bool missing = run.Shaped ? !exact : HasMissingGlyph(pdfFont.RemapString(run.Text));
             if (missing)
                 OutStream += "/Span << /ActualText " + TextString(run.Text) + " >> BDC\r\n";
             OutStream += "BT\r\n" + point + " Td\r\n";
@@ -264,7 +268,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             if (bold)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
             InkBox runInk;
-            OutStream += PlacedGlyphs(pdfFont, run, size, k, runInk) + "\r\nET\r\n";
+            OutStream += (run.Shaped ? PlacedShapedGlyphs(pdfFont, run, shapedHex, size, k, runInk)
+                                     : PlacedGlyphs(pdfFont, run, size, k, runInk)) +
+                         "\r\nET\r\n";
             if (missing)
                 OutStream += "EMC\r\n";
             ink.Known = ink.Known && runInk.Known;
@@ -408,4 +414,41 @@ QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::
         ++glyph;
     }
     return result + ">] TJ";
+}
+
+QByteArray TrpPDFExport::PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
+                                            double size, double k, InkBox& ink)
+{
+    QByteArray result = "[<";
+    double pen = 0;  // points from the run's start
+    double rise = 0; // the text rise in force
+    for (std::size_t g = 0; g < run.Glyphs.size() && static_cast<qsizetype>(g) * 4 + 4 <= hex.size(); ++g) {
+        const double expected = run.GlyphPositions[g].x() * k;
+        const double lift = -run.GlyphPositions[g].y() * k;
+        if (std::abs(lift - rise) > kPlacementTolerance) {
+            // The rise is no part of a TJ array: the array ends and the next begins where the
+            // pen stands.
+            result += ">] TJ\r\n" + Fixed(lift) + " Ts\r\n[<";
+            rise = lift;
+        }
+        if (std::abs(pen - expected) > kPlacementTolerance) {
+            result += "> " + Fixed((pen - expected) * 1000 / size) + " <";
+            pen = expected;
+        }
+        const auto glyphId = static_cast<uint16_t>(run.Glyphs[g]);
+        result += hex.mid(static_cast<qsizetype>(g) * 4, 4);
+        if (const auto box = font.GlyphInk(glyphId)) {
+            ink.Left = std::min(ink.Left, pen + (*box)[0] * size / 1000);
+            ink.Bottom = std::min(ink.Bottom, rise + (*box)[1] * size / 1000);
+            ink.Right = std::max(ink.Right, pen + (*box)[2] * size / 1000);
+            ink.Top = std::max(ink.Top, rise + (*box)[3] * size / 1000);
+        } else {
+            ink.Known = false;
+        }
+        pen += font.GlyphWidth(glyphId) * size / 1000;
+    }
+    result += ">] TJ";
+    if (rise != 0)
+        result += "\r\n0 Ts";
+    return result;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -146,6 +147,40 @@ const QByteArray& TrpPDFFont::RemapString(const QString& text)
         }
     }
     return *runs_.insert(text, result);
+}
+
+QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact)
+{
+    exact = true;
+    std::unordered_map<int, int> glyphsOfCluster;
+    for (const int cluster : run.GlyphClusters)
+        ++glyphsOfCluster[cluster];
+    QByteArray result;
+    result.reserve(static_cast<qsizetype>(run.Glyphs.size()) * 4);
+    for (std::size_t g = 0; g < run.Glyphs.size(); ++g) {
+        const auto id = static_cast<uint16_t>(run.Glyphs[g]);
+        const int cluster = run.GlyphClusters[g];
+        QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+        // A ligature of right-to-left letters (lam-alef) lists them as they stand on the page,
+        // right to left: text extraction reads the glyphs of a right-to-left run as drawn and
+        // turns their characters round together with the glyphs.
+        if (run.RightToLeft && text.size() > 1) {
+            const QList<uint> codes = text.toUcs4();
+            text = QString::fromUcs4(std::u32string(codes.rbegin(), codes.rend()).data(), codes.size());
+        }
+        if (id == 0 || glyphsOfCluster[cluster] != 1)
+            exact = false;
+        const auto [at, added] = used_.emplace(id, static_cast<int>(UsedAlphabet.size()));
+        if (added) {
+            UsedAlphabet.push_back(id);
+            Widths.push_back(GlyphWidth(id));
+            UsedAlphabetUnicode.push_back(text);
+        } else if (UsedAlphabetUnicode[static_cast<std::size_t>(at->second)] != text) {
+            exact = false;
+        }
+        AppendHex4(result, id);
+    }
+    return result;
 }
 
 QByteArray TrpPDFFont::GetFontName() const

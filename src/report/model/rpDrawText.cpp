@@ -213,6 +213,23 @@ std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLT
     const int count = static_cast<int>(text.size());
     std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
     const int pixelSize = MeasurePixelSize();
+    if (NeedsShaping(text)) {
+        std::vector<TextRun> runs;
+        for (int start = 0; start < count;) {
+            int end = start + 1;
+            while (end < count && tags[end].Default)
+                ++end;
+            runs.push_back(TextRun{start, end - start, tags[start]});
+            start = end;
+        }
+        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize));
+        for (const TextRun& run : runs)
+            if (run.Tag.Small)
+                for (int i = run.Start; i < run.Start + run.Length; ++i)
+                    widths[static_cast<std::size_t>(i)] =
+                        static_cast<int32_t>(RoundHalfEven(widths[static_cast<std::size_t>(i)] / 1.5));
+        return widths;
+    }
     for (int start = 0; start < count;) {
         int end = start + 1;
         while (end < count && tags[end].Default)
@@ -226,6 +243,29 @@ std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLT
                 runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));
         start = end;
     }
+    return widths;
+}
+
+std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& runs,
+                                                   const std::vector<double>& pixelSizes) const
+{
+    std::vector<ShapingSpan> spans;
+    spans.reserve(runs.size());
+    for (const TextRun& run : runs) {
+        const TrpFontFace& face = FaceFor(run.Tag.Style);
+        spans.push_back(ShapingSpan{run.Start, run.Length, &face, ReportFontData(face), pixelSizes[spans.size()]});
+    }
+    return spans;
+}
+
+std::vector<int32_t> TrpDrawText::ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
+                                               const std::vector<double>& pixelSizes) const
+{
+    const int count = static_cast<int>(text.size());
+    std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
+    const std::vector<ShapingSpan> spans = ShapingSpans(runs, pixelSizes);
+    const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading);
+    ShapedCharWidths(items, spans, count, widths.data());
     return widths;
 }
 

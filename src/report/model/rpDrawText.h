@@ -6,6 +6,7 @@
 #include "report/core/Colors.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
@@ -20,6 +21,10 @@
 #include <vector>
 
 class QPainter;
+
+namespace drawtext {
+struct ShapingSpan;
+}
 
 // Text layout and drawing of memos and exports. A text is laid out once on a private
 // measuring canvas at 600 dots per inch and drawn on any device at the positions that
@@ -156,11 +161,22 @@ struct TrpTextPlacement {
         double Top = 0;            // top of its line (a subscript's lowered by its shift)
         double Baseline = 0;       // Top + the font's rounded ascent
         std::vector<int> Advances; // the device advance of each character (0 after a high surrogate)
+        // A shaped run (right-to-left or joined script): one level and script of its line, its
+        // glyphs as shaped in Font's file, in visual order, with their places from (X,
+        // Baseline) and, for each, the characters Text[GlyphClusters .. GlyphClusterEnds) it
+        // stands for. Empty for the runs drawn one glyph per character.
+        bool Shaped = false;
+        bool RightToLeft = false;
+        std::vector<quint32> Glyphs;
+        std::vector<QPointF> GlyphPositions;
+        std::vector<int> GlyphClusters;
+        std::vector<int> GlyphClusterEnds;
     };
     double OriginX = 0;            // where the lines start on the device
     double OriginY = 0;
     int Rotation = 0;              // 0..359 degrees, counter-clockwise on the page
-    std::vector<Run> Runs;         // line by line, each line's runs in text order
+    std::vector<Run> Runs;         // line by line, each line's runs in text order (shaped lines:
+                                   // in visual order, left to right)
 };
 
 // The text engine. Configure it (SetFont, SetOptions, SetGaps, SetDimensions), lay a text
@@ -260,6 +276,13 @@ private:
     // The width of every character of text[0 .. count) on the measuring canvas at 600 per
     // inch, without character spacing.
     std::vector<int32_t> MeasureWidths(QStringView text, const TrpHTMLTags& tags) const;
+    // The same for a line that needs shaping, its clusters' advances with each style run at its
+    // pixel size (the measuring size, or a device's without Wysiwyg).
+    std::vector<int32_t> ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
+                                      const std::vector<double>& pixelSizes) const;
+    // The line's shaping spans: its style runs in their faces at the given pixel sizes.
+    std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
+                                                    const std::vector<double>& pixelSizes) const;
     const TrpFontFace& FaceFor(uint32_t style) const;
     int MeasurePixelSize() const;
     int64_t CharSpacing600() const;

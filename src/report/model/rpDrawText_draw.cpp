@@ -161,6 +161,8 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         // Character advances: with Wysiwyg each character starts at its measured position
         // scaled to the device and rounded; otherwise the device font's own widths.
         std::vector<int> advances(static_cast<std::size_t>(count), 0);
+        // Right-to-left and joined scripts are shaped, and their runs put in visual order.
+        const bool shaped = NeedsShaping(text);
         std::vector<QRawFont> fonts;
         fonts.reserve(runs.size());
         // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
@@ -185,6 +187,13 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
                 advances[static_cast<std::size_t>(i)] = ClampToInt(deviceEnd - deviceStart);
                 deviceStart = deviceEnd;
             }
+        } else if (shaped) {
+            std::vector<double> sizes;
+            for (const QRawFont& font : fonts)
+                sizes.push_back(font.pixelSize());
+            const std::vector<int32_t> widths = ShapedWidths(text, runs, sizes);
+            for (int i = 0; i < count; ++i)
+                advances[static_cast<std::size_t>(i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
         } else {
             for (std::size_t r = 0; r < runs.size(); ++r) {
                 const TextRun& run = runs[r];
@@ -229,6 +238,56 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
                         --remainder;
                 }
             }
+        }
+
+        if (shaped) {
+            // The shaped items left to right; each cluster takes the advances of its
+            // characters, its glyphs placed within it as shaped at the device's size.
+            std::vector<double> sizes;
+            for (const QRawFont& font : fonts)
+                sizes.push_back(font.pixelSize());
+            const std::vector<ShapingSpan> spans = ShapingSpans(runs, sizes);
+            const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading);
+            int64_t position = x;
+            for (const ShapedItem& item : items) {
+                const std::size_t r = static_cast<std::size_t>(item.Span);
+                TrpTextPlacement::Run placed;
+                placed.Line = index;
+                placed.Text = line.Text.mid(item.Start, item.Length);
+                placed.Tag = runs[r].Tag;
+                placed.Font = fonts[r];
+                if (printing)
+                    placed.DrawnFont = drawnFonts[r];
+                placed.X = static_cast<double>(position);
+                placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
+                placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+                placed.Advances.assign(advances.begin() + item.Start, advances.begin() + item.Start + item.Length);
+                placed.Shaped = true;
+                placed.RightToLeft = item.RightToLeft;
+                const std::vector<int> ends = ClusterEnds(item);
+                int64_t clusterX = 0; // from the run's start
+                int64_t clusterWidth = 0;
+                double inner = 0;
+                int previous = -1;
+                for (std::size_t g = 0; g < item.Glyphs.size(); ++g) {
+                    const ShapedGlyph& glyph = item.Glyphs[g];
+                    if (glyph.Cluster != previous) {
+                        clusterX += clusterWidth;
+                        clusterWidth = Sum(std::span<const int>(advances).subspan(
+                            static_cast<std::size_t>(glyph.Cluster), static_cast<std::size_t>(ends[g] - glyph.Cluster)));
+                        inner = 0;
+                        previous = glyph.Cluster;
+                    }
+                    placed.Glyphs.push_back(glyph.Id);
+                    placed.GlyphPositions.emplace_back(static_cast<double>(clusterX) + inner + glyph.XOffset, -glyph.YOffset);
+                    placed.GlyphClusters.push_back(glyph.Cluster - item.Start);
+                    placed.GlyphClusterEnds.push_back(ends[g] - item.Start);
+                    inner += glyph.Advance;
+                }
+                position += Sum(placed.Advances);
+                placement.Runs.push_back(std::move(placed));
+            }
+            continue;
         }
 
         // The runs, in reading order.
@@ -278,23 +337,32 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         const QRawFont& font = run.Font;
         const QStringView runText(run.Text);
         const int length = static_cast<int>(runText.size());
-        QVarLengthArray<quint32, 256> glyphs(length);
-        int glyphCount = length;
-        if (!font.glyphIndexesForChars(runText.data(), length, glyphs.data(), &glyphCount))
-            continue;
+        QList<quint32> glyphIndexes;
         // Positions from the run's start, which is where underline and strike-out begin.
         QList<QPointF> positions;
-        positions.reserve(glyphCount);
         int64_t offset = 0;
-        for (int i = 0; i < length; ++i) {
-            if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
-                positions.size() < glyphCount)
-                positions.append(QPointF(static_cast<double>(offset), run.Baseline));
-            offset += run.Advances[static_cast<std::size_t>(i)];
+        if (run.Shaped) {
+            glyphIndexes = QList<quint32>(run.Glyphs.begin(), run.Glyphs.end());
+            for (const QPointF& at : run.GlyphPositions)
+                positions.append(QPointF(at.x(), run.Baseline + at.y()));
+            offset = Sum(run.Advances);
+        } else {
+            QVarLengthArray<quint32, 256> glyphs(length);
+            int glyphCount = length;
+            if (!font.glyphIndexesForChars(runText.data(), length, glyphs.data(), &glyphCount))
+                continue;
+            positions.reserve(glyphCount);
+            for (int i = 0; i < length; ++i) {
+                if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
+                    positions.size() < glyphCount)
+                    positions.append(QPointF(static_cast<double>(offset), run.Baseline));
+                offset += run.Advances[static_cast<std::size_t>(i)];
+            }
+            glyphIndexes = QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size());
         }
         QGlyphRun glyphRun;
         glyphRun.setRawFont(run.DrawnFont.isValid() ? run.DrawnFont : font);
-        glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size()));
+        glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
         Canvas.setPen(color);

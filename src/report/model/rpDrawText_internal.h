@@ -3,10 +3,15 @@
 // Shared by the layout and the drawing halves of TrpDrawText; not part of the model's
 // interface.
 
+#include "rpFontResolver.h"
+
+#include <QByteArray>
 #include <QRawFont>
 #include <QStringView>
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace drawtext {
 
@@ -33,5 +38,49 @@ int FontPixelSize(double points, double pixelsPerInch);
 
 // The rotation as 0..359 degrees.
 int NormalizedRotation(int rotation);
+
+// Whether a line holds right-to-left or joined-script characters: only such lines are shaped
+// and put in bidirectional order; every other line keeps one glyph per character.
+bool NeedsShaping(QStringView text);
+
+// A run of a line in one face at one size (a style run).
+struct ShapingSpan {
+    int Start = 0;             // first code unit in the line
+    int Length = 0;
+    const TrpFontFace* Face = nullptr;
+    QByteArray Data;           // the face's file bytes (ReportFontData)
+    double PixelSize = 0;      // the size the glyph advances and offsets are given at
+};
+
+// One glyph of a shaped line, at its span's pixel size.
+struct ShapedGlyph {
+    uint32_t Id = 0;           // glyph index in the face's file
+    int Cluster = 0;           // first code unit (in the line) of the characters it stands for
+    double Advance = 0;        // pixels
+    double XOffset = 0;        // pixels from the pen, to the right
+    double YOffset = 0;        // pixels from the baseline, upwards
+};
+
+// A run of one bidirectional level, script and span, its glyphs in visual order (left to
+// right).
+struct ShapedItem {
+    int Start = 0;             // code units of the line
+    int Length = 0;
+    int Span = 0;              // index of its ShapingSpan
+    bool RightToLeft = false;
+    std::vector<ShapedGlyph> Glyphs;
+};
+
+// The line's items in visual order, left to right: levels by the Unicode bidirectional
+// algorithm with the base direction given, each item shaped in its span's face.
+std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft);
+
+// For each glyph of the item, the code unit after the last character of its cluster.
+std::vector<int> ClusterEnds(const ShapedItem& item);
+
+// The advance of each character of a shaped line into widths[0 .. length): a cluster's
+// advance on its first character, 0 on the others; rounded at every character within each span.
+void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const ShapingSpan> spans, int length,
+                      int32_t* widths);
 
 } // namespace drawtext

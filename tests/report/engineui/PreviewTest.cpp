@@ -8,6 +8,7 @@
 #include "FindChild.h"
 #include "LayoutLocale.h"
 #include "ListReportRun.h"
+#include "RecordingPaintDevice.h"
 #include "SaveScreenshot.h"
 #include "UiScope.h"
 
@@ -47,10 +48,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -1389,4 +1392,82 @@ TEST(PreviewWindow, APageThatCannotBeRebuiltShowsItsErrorAndTheWindowGoesOn)
         }
     }
     EXPECT_GT(red, 20);
+}
+
+// --- right-to-left and joined scripts ---------------------------------------------------------
+
+namespace {
+
+// The glyphs of a text left to right as Qt's own text layout shapes and orders it in the face
+// the memos name, with the given reading direction.
+std::vector<quint32> QtLaidOutGlyphs(const QString& text, bool rightToLeft)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    std::vector<std::pair<double, quint32>> placed;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        EXPECT_EQ(run.rawFont().familyName(), QStringLiteral("DejaVu Sans"));
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+            placed.emplace_back(run.positions()[i].x(), run.glyphIndexes()[i]);
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<quint32> glyphs;
+    for (const auto& [x, glyph] : placed)
+        glyphs.push_back(glyph);
+    return glyphs;
+}
+
+} // namespace
+
+// Memos in Arabic, Hebrew and Hebrew with digits and Latin, right-to-left reading on and off,
+// in the preview window: each line's glyphs, left to right, are those Qt's own layout gives
+// the same text in the same face and direction (Arabic letters joined, the runs in
+// bidirectional order), and a justified right-to-left paragraph fills its lines but the last,
+// which ends against the right edge.
+TEST(PreviewRun, RightToLeftMemosAreDrawnShapedAndInVisualOrder)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("rtl.zi3"));
+    std::vector<std::vector<quint32>> lines;
+    std::vector<double> lefts;
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        RecordingPaintDevice device(QSize(2000, 2000));
+        form.PreviewControl()->Workspace()->render(&device);
+        std::map<long, std::vector<std::pair<double, quint32>>> byBaseline;
+        for (const RecordedOperation& run : device.GlyphRuns())
+            for (qsizetype i = 0; i < run.Glyphs.size(); ++i)
+                byBaseline[std::lround(run.GlyphPositions[i].y())].emplace_back(run.GlyphPositions[i].x(), run.Glyphs[i]);
+        for (auto& [y, placed] : byBaseline) {
+            std::sort(placed.begin(), placed.end());
+            std::vector<quint32> glyphs;
+            for (const auto& [x, glyph] : placed)
+                glyphs.push_back(glyph);
+            lines.push_back(glyphs);
+            lefts.push_back(placed.front().first);
+        }
+    });
+    ASSERT_EQ(shown, 1);
+    struct Case {
+        const char* text;
+        bool rightToLeft;
+    };
+    const Case cases[] = {{"السلام عليكم", true},      {"السلام عليكم", false},       {"שלום עולם", true},
+                          {"שלום 123 abc עולם", true}, {"שלום 123 abc עולם", false}, {"العدد 42", true}};
+    ASSERT_GE(lines.size(), std::size(cases) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[i], QtLaidOutGlyphs(QString::fromUtf8(cases[i].text), cases[i].rightToLeft)) << cases[i].text;
+    // The justified paragraph: its full lines start at the box's left edge, the last does not.
+    const std::size_t first = std::size(cases);
+    for (std::size_t i = first + 1; i + 1 < lines.size(); ++i)
+        EXPECT_NEAR(lefts[i], lefts[first], 1.0) << "line " << i - first;
+    EXPECT_GT(lefts.back(), lefts[first] + 10);
 }

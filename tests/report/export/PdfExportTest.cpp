@@ -849,6 +849,50 @@ TEST(RptoolExport, ArchiveEndToEnd)
     EXPECT_NE(output.find("Pages:           2"), std::string::npos) << output;
 }
 
+// Memos in Arabic, Hebrew and Hebrew with digits and Latin, right-to-left reading on and off,
+// in every alignment: each line's glyphs stand left to right as the bidirectional algorithm
+// orders them, Arabic letters in their joined forms (the font's own presentation-form glyphs,
+// a lam-alef ligature among them), the subset holds those very glyphs, and the text reads
+// back in the order it was written.
+TEST(RptoolExport, RightToLeftTextIsShapedOrderedAndReadsBackAsWritten)
+{
+    QTemporaryDir folder;
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("rtl.zp3")).toStdString();
+    const std::string pdf = folder.filePath(QStringLiteral("rtl.pdf")).toStdString();
+    const auto prepare = Rptool({"prepare", data + "/../../engine/data/reports/rtl.zi3", "--out", zp3});
+    ASSERT_EQ(prepare.status, 0) << prepare.err;
+    const auto run = Rptool({"export", zp3, "--format", "pdf", "--out", pdf});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("qpdf --check '" + pdf + "'", output), 0) << output;
+
+    // Left to right as the page shows them; Arabic in the presentation forms whose glyphs the
+    // shaping must pick (isolated letters keep their nominal glyph in this font).
+    const std::vector<std::string> visual = {
+        "\uFEE2\uFEDC\uFEF4\uFEE0\uFECB \u0645\uFEFC\uFEB4\uFEDF\u0627", // السلام عليكم, reading on and off
+        "\u05DD\u05DC\u05D5\u05E2 \u05DD\u05D5\u05DC\u05E9",             // שלום עולם
+        "\u05DD\u05DC\u05D5\u05E2 abc 123 \u05DD\u05D5\u05DC\u05E9",     // right-to-left reading
+        "123 \u05DD\u05D5\u05DC\u05E9 abc \u05DD\u05DC\u05D5\u05E2",     // left-to-right reading
+        "42 \u062F\uFEAA\uFECC\uFEDF\u0627",                               // العدد 42
+    };
+    std::vector<std::string> arguments = {pdf, fonttest::kDejaVuSans};
+    arguments.insert(arguments.end(), visual.begin(), visual.end());
+    int status = 0;
+    const std::string verdict = fonttest::RunTool("check_pdf_glyph_lines.py", arguments, status);
+    EXPECT_EQ(status, 0) << verdict;
+    EXPECT_NE(verdict.find("subset ok"), std::string::npos) << verdict;
+
+    // Copied out, the memos read as written (poppler marks the embedded left-to-right runs with
+    // directional formatting characters, left out here; it orders the runs of a mixed line by
+    // its own reading of the page, so those are checked word by word).
+    testsupport::RunCommand("pdftotext '" + pdf + "' -", output);
+    QString text = QString::fromStdString(output);
+    text.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
+    for (const char* written : {"السلام عليكم", "שלום עולם", "العدد 42", "שלום", "עולם", "abc", "123"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(written))) << written << "\n" << output;
+}
+
 TEST(RptoolExport, ErrorsAndExitCodes)
 {
     QTemporaryDir folder;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 
+#include <cmath>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -59,6 +62,47 @@ const GoldenCase kGoldenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Golden, RptoolLayout, testing::ValuesIn(kGoldenCases));
+
+// Arabic is measured in its shaped glyphs: a lam before an alef is one ligature, and the line
+// is as wide as that glyph's advance in the font (read by fontTools), not as the two letters'
+// own advances. At 72 points the measuring font is 600 pixels to the em.
+TEST(RptoolLayoutShaping, ArabicIsMeasuredInItsShapedGlyphs)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lam-alef.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xD9\x84\xD8\xA7\n"); // lam, alef
+    file.close();
+    const ProgramRun run = RunProgram({DAX_RPTOOL, "layout", "--font", "DejaVu Sans", "--size", "72", "--width", "2000",
+                                       path.toStdString()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    double width = 0;
+    const std::string widthText = run.out.substr(0, run.out.find('\t'));
+    ASSERT_EQ(std::from_chars(widthText.data(), widthText.data() + widthText.size(), width).ec, std::errc()) << run.out;
+
+    std::string advances;
+    ASSERT_EQ(testsupport::RunCommand(
+                  "/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                  "f = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'); c = f.getBestCmap(); "
+                  "print(f['head'].unitsPerEm, *(f['hmtx'][c[u]][0] for u in (0xFEFB, 0x0644, 0x0627)))\"",
+                  advances),
+              0)
+        << advances;
+    double numbers[4] = {0, 0, 0, 0}; // units per em, the ligature's, the lam's and the alef's advance
+    const char* at = advances.data();
+    const char* end = advances.data() + advances.size();
+    for (double& number : numbers) {
+        while (at < end && *at == ' ')
+            ++at;
+        const auto read = std::from_chars(at, end, number);
+        ASSERT_EQ(read.ec, std::errc()) << advances;
+        at = read.ptr;
+    }
+    const auto [upem, ligature, lam, alef] = numbers;
+    EXPECT_NEAR(width, std::nearbyint(ligature * 600 / upem) / 6.25, 0.01) << run.out;
+    EXPECT_GT(std::abs(width - (lam + alef) * 600 / upem / 6.25), 1.0) << run.out;
+}
 
 TEST(RptoolLayoutErrors, UsageAndMissingFile)
 {

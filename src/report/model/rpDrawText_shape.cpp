@@ -1,0 +1,320 @@
+// Shaping of the lines that need it: right-to-left and joined scripts. The bidirectional
+// algorithm (FriBidi) gives each character its level; HarfBuzz shapes each run of one level,
+// script and style in the very face file the resolver found, so the glyphs measured, drawn on
+// the screen and on paper and embedded in a PDF are the same glyphs of the same file.
+// Lines of Latin, Cyrillic and the other simple scripts never come here: their glyphs, widths
+// and output stay those of one glyph per character.
+
+#include "rpDrawText_internal.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QHash>
+
+#include <hb-ot.h>
+#include <hb.h>
+
+extern "C" {
+#include <fribidi.h>
+}
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace drawtext {
+
+namespace {
+
+bool IsComplexScript(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Arabic:
+    case QChar::Script_Hebrew:
+    case QChar::Script_Syriac:
+    case QChar::Script_Thaana:
+    case QChar::Script_Nko:
+    case QChar::Script_Samaritan:
+    case QChar::Script_Mandaic:
+    case QChar::Script_Devanagari:
+    case QChar::Script_Bengali:
+    case QChar::Script_Gurmukhi:
+    case QChar::Script_Gujarati:
+    case QChar::Script_Oriya:
+    case QChar::Script_Tamil:
+    case QChar::Script_Telugu:
+    case QChar::Script_Kannada:
+    case QChar::Script_Malayalam:
+    case QChar::Script_Sinhala:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Tibetan:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Khmer:
+    case QChar::Script_Mongolian:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRightToLeftClass(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One HarfBuzz font per face file and index, in font units (the scale is the em square), made
+// once from the bytes the resolver read; HarfBuzz fonts are safe to share once made.
+struct ShapingFont {
+    hb_blob_t* Blob = nullptr;
+    hb_face_t* Face = nullptr;
+    hb_font_t* Font = nullptr;
+    int UnitsPerEm = 1000;
+    ~ShapingFont()
+    {
+        hb_font_destroy(Font);
+        hb_face_destroy(Face);
+        hb_blob_destroy(Blob);
+    }
+};
+
+const ShapingFont& FontFor(const TrpFontFace& face, const QByteArray& data)
+{
+    static std::mutex lock;
+    static std::map<std::pair<QString, int>, std::unique_ptr<ShapingFont>> fonts;
+    std::lock_guard guard(lock);
+    auto& slot = fonts[{face.FileName, face.FaceIndex}];
+    if (!slot) {
+        auto made = std::make_unique<ShapingFont>();
+        // The blob keeps its own reference to the bytes (Qt's implicit sharing).
+        auto* bytes = new QByteArray(data);
+        made->Blob = hb_blob_create(bytes->constData(), static_cast<unsigned>(bytes->size()), HB_MEMORY_MODE_READONLY,
+                                    bytes, [](void* user) { delete static_cast<QByteArray*>(user); });
+        made->Face = hb_face_create(made->Blob, static_cast<unsigned>(std::max(face.FaceIndex, 0)));
+        made->UnitsPerEm = std::max<int>(16, static_cast<int>(hb_face_get_upem(made->Face)));
+        made->Font = hb_font_create(made->Face);
+        hb_font_set_scale(made->Font, made->UnitsPerEm, made->UnitsPerEm);
+        hb_font_make_immutable(made->Font);
+        slot = std::move(made);
+    }
+    return *slot;
+}
+
+// The script of each character, common and inherited characters taking their neighbour's,
+// so that a run of one script is shaped as one.
+std::vector<QChar::Script> Scripts(const std::vector<char32_t>& codes)
+{
+    std::vector<QChar::Script> scripts(codes.size(), QChar::Script_Common);
+    QChar::Script current = QChar::Script_Common;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const QChar::Script script = QChar::script(codes[i]);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown)
+            current = script;
+        scripts[i] = current;
+    }
+    // Leading common characters take the first real script.
+    QChar::Script next = QChar::Script_Common;
+    for (std::size_t i = codes.size(); i-- > 0;) {
+        if (scripts[i] == QChar::Script_Common)
+            scripts[i] = next;
+        else
+            next = scripts[i];
+    }
+    return scripts;
+}
+
+} // namespace
+
+bool NeedsShaping(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (IsRightToLeftClass(QChar::direction(code)) || IsComplexScript(QChar::script(code)))
+            return true;
+    }
+    return false;
+}
+
+std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft)
+{
+    std::vector<ShapedItem> items;
+    const int length = static_cast<int>(text.size());
+    if (length == 0)
+        return items;
+
+    // Code points with the index of their first code unit.
+    std::vector<char32_t> codes;
+    std::vector<int> unitOf;
+    codes.reserve(static_cast<std::size_t>(length));
+    unitOf.reserve(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        unitOf.push_back(i);
+        if (text[i].isHighSurrogate() && i + 1 < length && text[i + 1].isLowSurrogate()) {
+            codes.push_back(QChar::surrogateToUcs4(text[i], text[i + 1]));
+            ++i;
+        } else {
+            codes.push_back(text[i].unicode());
+        }
+    }
+    const auto count = static_cast<FriBidiStrIndex>(codes.size());
+
+    // Levels by the bidirectional algorithm, the base direction the memo's reading direction.
+    std::vector<FriBidiChar> chars(codes.begin(), codes.end());
+    std::vector<FriBidiCharType> types(codes.size());
+    std::vector<FriBidiBracketType> brackets(codes.size());
+    std::vector<FriBidiLevel> levels(codes.size(), rightToLeft ? 1 : 0);
+    fribidi_get_bidi_types(chars.data(), count, types.data());
+    fribidi_get_bracket_types(chars.data(), count, types.data(), brackets.data());
+    FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &base, levels.data()) == 0)
+        std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(rightToLeft ? 1 : 0));
+    const std::vector<QChar::Script> scripts = Scripts(codes);
+
+    // The span of each code unit.
+    std::vector<int> spanOf(static_cast<std::size_t>(length), 0);
+    for (std::size_t s = 0; s < spans.size(); ++s)
+        for (int i = spans[s].Start; i < spans[s].Start + spans[s].Length && i < length; ++i)
+            if (i >= 0)
+                spanOf[static_cast<std::size_t>(i)] = static_cast<int>(s);
+
+    // Items in logical order: a run of one level, one script and one style.
+    std::vector<int> itemLevels;
+    for (std::size_t c = 0; c < codes.size();) {
+        const int start = unitOf[c];
+        const int span = spanOf[static_cast<std::size_t>(start)];
+        std::size_t end = c + 1;
+        while (end < codes.size() && levels[end] == levels[c] && scripts[end] == scripts[c] &&
+               spanOf[static_cast<std::size_t>(unitOf[end])] == span)
+            ++end;
+        ShapedItem item;
+        item.Start = start;
+        item.Length = (end < codes.size() ? unitOf[end] : length) - start;
+        item.Span = span;
+        item.RightToLeft = (levels[c] & 1) != 0;
+        items.push_back(std::move(item));
+        itemLevels.push_back(levels[c]);
+        c = end;
+    }
+
+    // Each item shaped with the whole line as context (joining across a change of style).
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (ShapedItem& item : items) {
+        if (spans.empty())
+            break;
+        const ShapingSpan& span = spans[static_cast<std::size_t>(item.Span)];
+        const ShapingFont& font = FontFor(*span.Face, span.Data);
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), length,
+                            static_cast<unsigned>(item.Start), item.Length);
+        hb_buffer_set_direction(buffer, item.RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font.Font, buffer, nullptr, 0);
+        unsigned glyphCount = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        const double scale = span.PixelSize / font.UnitsPerEm;
+        item.Glyphs.reserve(glyphCount);
+        for (unsigned g = 0; g < glyphCount; ++g) {
+            ShapedGlyph glyph;
+            glyph.Id = infos[g].codepoint;
+            glyph.Cluster = static_cast<int>(infos[g].cluster);
+            glyph.Advance = positions[g].x_advance * scale;
+            glyph.XOffset = positions[g].x_offset * scale;
+            glyph.YOffset = positions[g].y_offset * scale;
+            item.Glyphs.push_back(glyph);
+        }
+    }
+    hb_buffer_destroy(buffer);
+
+    // Visual order: from the highest level down to the lowest odd one, every sequence of
+    // items at that level or above is reversed.
+    if (!items.empty()) {
+        const int highest = *std::max_element(itemLevels.begin(), itemLevels.end());
+        int lowestOdd = highest + 1;
+        for (int level : itemLevels)
+            if (level & 1)
+                lowestOdd = std::min(lowestOdd, level);
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        for (int level = highest; level >= lowestOdd; --level) {
+            for (std::size_t i = 0; i < order.size();) {
+                if (itemLevels[order[i]] < level) {
+                    ++i;
+                    continue;
+                }
+                std::size_t j = i;
+                while (j < order.size() && itemLevels[order[j]] >= level)
+                    ++j;
+                std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+                i = j;
+            }
+        }
+        std::vector<ShapedItem> visual;
+        visual.reserve(items.size());
+        for (std::size_t index : order)
+            visual.push_back(std::move(items[index]));
+        items = std::move(visual);
+    }
+    return items;
+}
+
+std::vector<int> ClusterEnds(const ShapedItem& item)
+{
+    // Cluster starts in logical order; a cluster runs to the next start.
+    std::vector<int> starts;
+    starts.reserve(item.Glyphs.size());
+    for (const ShapedGlyph& glyph : item.Glyphs)
+        starts.push_back(glyph.Cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<int> ends(item.Glyphs.size(), item.Start + item.Length);
+    for (std::size_t g = 0; g < item.Glyphs.size(); ++g) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), item.Glyphs[g].Cluster);
+        if (next != starts.end())
+            ends[g] = *next;
+    }
+    return ends;
+}
+
+void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const ShapingSpan> spans, int length,
+                      int32_t* widths)
+{
+    // Each cluster's advance goes to its first character, the others of the cluster get 0;
+    // the sums are rounded at every character as for a line of one glyph per character, per
+    // style span.
+    std::vector<double> exact(static_cast<std::size_t>(length), 0);
+    for (const ShapedItem& item : items)
+        for (const ShapedGlyph& glyph : item.Glyphs)
+            if (glyph.Cluster >= 0 && glyph.Cluster < length)
+                exact[static_cast<std::size_t>(glyph.Cluster)] += glyph.Advance;
+    std::fill(widths, widths + length, 0);
+    for (const ShapingSpan& span : spans) {
+        double sum = 0;
+        int64_t previous = 0;
+        for (int i = std::max(span.Start, 0); i < std::min(span.Start + span.Length, length); ++i) {
+            sum += exact[static_cast<std::size_t>(i)];
+            const int64_t position = Nearest(sum);
+            widths[i] = static_cast<int32_t>(position - previous);
+            previous = position;
+        }
+    }
+}
+
+} // namespace drawtext
