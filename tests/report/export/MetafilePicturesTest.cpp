@@ -373,8 +373,9 @@ TEST(RptoolMetafiles, DamagedAndHostileMetafilesAreRefusedWithTheirReason)
             for (int x = 0; x < page.width(); ++x)
                 red += Near(page.pixelColor(x, y), 255, 0, 0, 10);
         EXPECT_EQ(red, 0);
-        // A reason told on stderr is the decoder's (the picture editor's test sees it shown).
-        if (!run.err.empty())
+        // A reason told on stderr is the decoder's (the picture editor's test sees it shown);
+        // stderr may also hold Qt's own notes about the environment.
+        if (run.err.find("метафайл") != std::string::npos)
             EXPECT_NE(run.err.find(hostile.reason), std::string::npos) << run.err;
     }
 }
