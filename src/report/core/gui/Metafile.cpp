@@ -267,7 +267,33 @@ QRectF TextBounds(const MetafileRecord& record)
 
 // --- Enhanced metafile ------------------------------------------------------------------------
 
+// Both writers take the drawing's records in the order they were drawn, each in its own
+// format's records.
+template <class Writer>
+void WriteRecords(const MetafileDrawing& drawing, Writer& writer)
+{
+    for (const MetafileRecord& record : drawing.Records) {
+        switch (record.What) {
+        case MetafileRecord::Shape:
+            writer.Shape(record.Polygons, record);
+            break;
+        case MetafileRecord::Text:
+            writer.Text(record);
+            break;
+        case MetafileRecord::Bitmap:
+            writer.Bitmap(record);
+            break;
+        case MetafileRecord::Clip:
+            writer.Clip(record);
+            break;
+        }
+    }
+}
+
 class EnhancedWriter {
+    template <class Writer>
+    friend void WriteRecords(const MetafileDrawing& drawing, Writer& writer);
+
 public:
     explicit EnhancedWriter(const MetafileDrawing& drawing) : drawing_(drawing) {}
 
@@ -285,22 +311,7 @@ public:
         Record(EMR_SETTEXTALIGN, {kBaselineAlignment});
         Record(EMR_SELECTOBJECT, {kNullPen});
         Record(EMR_SELECTOBJECT, {kNullBrush});
-        for (const MetafileRecord& record : drawing_.Records) {
-            switch (record.What) {
-            case MetafileRecord::Shape:
-                Shape(record.Polygons, record);
-                break;
-            case MetafileRecord::Text:
-                Text(record);
-                break;
-            case MetafileRecord::Bitmap:
-                Bitmap(record);
-                break;
-            case MetafileRecord::Clip:
-                Clip(record);
-                break;
-            }
-        }
+        WriteRecords(drawing_, *this);
         if (clipped_)
             Record(EMR_RESTOREDC, {uint32_t(-1)});
         Record(EMR_EOF, {0, 16, 20});
@@ -536,6 +547,9 @@ private:
 // --- Windows metafile -------------------------------------------------------------------------
 
 class WindowsWriter {
+    template <class Writer>
+    friend void WriteRecords(const MetafileDrawing& drawing, Writer& writer);
+
 public:
     explicit WindowsWriter(const MetafileDrawing& drawing) : drawing_(drawing)
     {
@@ -558,22 +572,7 @@ public:
         nullBrush_ = CreateBrush(false, QColor(Qt::white));
         Record(META_SELECTOBJECT, {uint16_t(nullPen_)});
         Record(META_SELECTOBJECT, {uint16_t(nullBrush_)});
-        for (const MetafileRecord& record : drawing_.Records) {
-            switch (record.What) {
-            case MetafileRecord::Shape:
-                Shape(record.Polygons, record);
-                break;
-            case MetafileRecord::Text:
-                Text(record);
-                break;
-            case MetafileRecord::Bitmap:
-                Bitmap(record);
-                break;
-            case MetafileRecord::Clip:
-                Clip(record);
-                break;
-            }
-        }
+        WriteRecords(drawing_, *this);
         if (clipped_)
             Record(META_RESTOREDC, {uint16_t(-1)});
         Record(META_EOF, {});
