@@ -762,23 +762,31 @@ TEST(MetafileText, EnhancedMetafileCyrillic)
 
 TEST(MetafileBounds, AHugeStretchMakesNoHugeImage)
 {
-    // A 2000 x 2000 bitmap stretched to 100,000 pixels a side, and a world transform that
-    // magnifies a million times, played onto 100 x 100 pixels: only what the target shows is
-    // decoded and drawn.
-    const QByteArray dib = Solid(2000, 2000, 0x0000FF);
+    // A bitmap of 3000 x 3000 pixels (36 MB decoded) stretched to 100,000 pixels a side, and a
+    // world transform that magnifies a million times, played onto 100 x 100 pixels: only what
+    // the target shows is decoded and drawn. The picture is decoded (checked) before the
+    // memory is watched, so that only playing counts.
+    const QByteArray dib = Solid(3000, 3000, 0x0000FF);
     const QByteArray bytes = EmfBuilder(100, 100)
-                                 .Raw(EmfStretchDib(QRect(-50000, -50000, 100000, 100000), 2000, 2000, dib))
+                                 .Raw(EmfStretchDib(QRect(-50000, -50000, 100000, 100000), 3000, 3000, dib))
                                  .Raw(EmfWorld(1e6f, 0, 0, 1e6f, 0, 0))
                                  .SolidBrush(1, kRed)
                                  .Rectangle(-10, -10, 10, 10)
                                  .Bytes();
+    ASSERT_TRUE(CachedMetafile(bytes).IsValid());
+    ModelRuntime::init();
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
     const uint64_t before = testsupport::ResidentBytes();
     const bool resetPeak = testsupport::ResetPeakResident();
-    const QImage image = Play(bytes, {100, 100});
+    {
+        QPainter painter(&image);
+        ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, 100, 100), bytes));
+    }
     const uint64_t peak = testsupport::PeakResidentBytes();
     EXPECT_TRUE(Near(image.pixel(50, 50), kRedPixel)) << Hex(image.pixel(50, 50));
     if (resetPeak && peak > 0 && before > 0) {
-        EXPECT_LT(peak - std::min(peak, before), uint64_t(64) << 20);
+        EXPECT_LT(peak - std::min(peak, before), uint64_t(16) << 20);
     }
 }
 
