@@ -538,10 +538,10 @@ TEST(MainWindow, TheFirstReportGivesTheFrameItsReportStateWithTheTemplatesAndThe
         EXPECT_EQ(ReportSetupForm, dialogs.front());
         EXPECT_EQ(ReportSetupForm->parent(), &form);
 
-        EXPECT_NE(state->rpReport.FindObject(u"HourArchiveGroupHeader"), nullptr);
-        EXPECT_NE(state->rpInfoReport.FindObject(u"ReportData"), nullptr);
-        EXPECT_EQ(state->rpSetupReport_01.PagesCount(), 2);
-        EXPECT_EQ(state->rpSetupReport_02.PagesCount(), 3);
+        EXPECT_NE(state->rpReport().FindObject(u"HourArchiveGroupHeader"), nullptr);
+        EXPECT_NE(state->rpInfoReport().FindObject(u"ReportData"), nullptr);
+        EXPECT_EQ(state->rpSetupReport_01().PagesCount(), 2);
+        EXPECT_EQ(state->rpSetupReport_02().PagesCount(), 3);
         EXPECT_EQ(state->rpPDFExport1.Author, QStringLiteral("RedaVedera"));
         pdf = &state->rpPDFExport1;
         EXPECT_TRUE(FilterListed(pdf));
@@ -585,7 +585,7 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
     Child<QAction>(form, "ReportAction")->trigger();
     auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
     ASSERT_NE(state, nullptr);
-    delete state->rpReport.FindObject(u"HourArchiveGroupHeader");
+    delete state->rpReport().FindObject(u"HourArchiveGroupHeader");
 
     std::vector<QString> modals;
     bool onTopWhileShown = true;
