@@ -135,6 +135,13 @@ std::optional<int> Answer(const CommandLine& line, const Usage& usage);
 // was given; none otherwise.
 std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options);
 
+// Qt keeps its sockets and locks in the login session's runtime folder (XDG_RUNTIME_DIR).
+// Started outside a session (a build machine, a container, a job of cron), Qt falls back on
+// <temporary folder>/runtime-<user> and warns of it on every start; this makes that same folder
+// the runtime folder first (created private to the user when missing). A folder that is not
+// the user's own private one is left to Qt, which says what is wrong with it.
+void UseRuntimeFolderOutsideASession();
+
 // What a tool hands Qt's application object: its program name and nothing else. The tool reads
 // its own arguments from argv; Qt, given them, would take some for its own switches
 // (--reverse, -style, -platform, ...) and remove them before the tool saw them.
