@@ -10,7 +10,8 @@
 // painted (with --all-pages, then every page shown in turn with "Следующая"), the preview and
 // the window closed. It prints the resident memory (VmRSS) once everything is read and with the
 // preview open, as the driver read them inside the program, and the program's peak (its
-// maximum resident set size, from the system when it ended). The goal: a peak of 80 MB. A
+// maximum resident set size as the system counted it when the program ended, or the driver's
+// last reading of the peak where that is higher). The goal: a peak of 80 MB. A
 // measured run, never a test.
 
 #include "Subprocess.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +135,10 @@ int main(int argc, char* argv[])
                      qPrintable(notes.join(QLatin1Char('\n'))), run.err.c_str());
         return 1;
     }
-    const double peak = static_cast<double>(run.peakResidentBytes) / 1024.0;
+    // The system's count of the program's peak, or the driver's reading of it just before the
+    // windows closed where that is higher (the system updates its count in batches).
+    const double peak = std::max(static_cast<double>(run.peakResidentBytes) / 1024.0,
+                                 NotedKilobytes(notes, QStringLiteral("at the peak")));
     std::printf("after a full read:   %6.1f MB resident\n", Megabytes(afterRead));
     std::printf("preview open:        %6.1f MB resident, %s pages (%s)\n", Megabytes(withPreview),
                 qPrintable(Noted(notes, QStringLiteral("pages: "))), qPrintable(plan.mid(1).join(QLatin1Char(' '))));
