@@ -42,9 +42,11 @@ inline void PassOnAllButOffscreenNotices(QtMsgType type, const QMessageLogContex
 inline void PrepareQtStart()
 {
     UseRuntimeFolderOutsideASession();
-    if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")) &&
-        detail::PreviousMessageHandler() == nullptr)
+    static bool filtering = false;
+    if (!filtering && qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen"))) {
+        filtering = true;
         detail::PreviousMessageHandler() = qInstallMessageHandler(detail::PassOnAllButOffscreenNotices);
+    }
 }
 
 } // namespace daxcli

@@ -58,8 +58,8 @@ public:
         QString Text;
         int Type = 0;        // MessageDlg: the dialog type
         uint32_t Buttons = 0; // MessageDlg: the button mask
-        QString Folder;      // file dialogs: the folder they start in
-        QString FileName;    // file dialogs: the name proposed
+        QString Folder{};    // file dialogs: the folder they start in
+        QString FileName{};  // file dialogs: the name proposed
     };
     std::vector<Prompt> Prompts;
     // ShowMessage texts, in order.

@@ -605,8 +605,10 @@ TEST(PdfFonts, EverySubsetHasATagOfItsOwnAndTheSameEveryTime)
 {
     PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
-        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"})
-            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n++, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"}) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+            ++n;
+        }
     });
     const auto tags = [&] {
         const Tool fonts = RunOnPdf("pdffonts", ExportPdf(prepared));
