@@ -152,6 +152,7 @@ private:
 struct TrpTextPlacement {
     struct Run {
         int Line = 0;              // the laid-out line it belongs to
+        int Start = 0;             // where Text begins in its line (code units)
         QString Text;              // its characters
         TrpHTMLTag Tag;            // their style
         QRawFont Font;             // the device font that lays it out

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <span>
 
 using namespace drawtext;
 
@@ -34,6 +36,38 @@ int64_t Sum(std::span<const int> values)
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == QChar(0xA0);
+}
+
+// Where a drawn run landed on the device: the characters of its line it stands for.
+struct CoveredRun {
+    int Line = 0;
+    int Start = 0;
+    QRectF Rect;
+};
+
+// Hands the sink each line's text as written, cut only where its style changes, each piece with
+// the device rectangle its runs cover. A shaped line is drawn in runs of one direction each, in
+// visual order ("ימין3" as "3", then "ימין"); the preview's search looks for what the user
+// typed, so the sink gets the characters in their own order.
+void SendLogicalRuns(const TrpDrawText& text, std::span<const CoveredRun> covered, ITrpTextSink& sink)
+{
+    std::size_t first = 0;
+    while (first < covered.size()) {
+        const int line = covered[first].Line;
+        std::size_t end = first;
+        while (end < covered.size() && covered[end].Line == line)
+            ++end;
+        const QString lineText = text.Line(line);
+        for (const TrpDrawText::TextRun& run : text.LineRuns(line)) {
+            std::optional<QRectF> united;
+            for (std::size_t k = first; k < end; ++k)
+                if (covered[k].Start >= run.Start && covered[k].Start < run.Start + run.Length)
+                    united = united ? united->united(covered[k].Rect) : covered[k].Rect;
+            if (united)
+                sink.TextRun(lineText.mid(run.Start, run.Length), *united);
+        }
+        first = end;
+    }
 }
 
 } // namespace
@@ -253,6 +287,7 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
                 const std::size_t r = static_cast<std::size_t>(item.Span);
                 TrpTextPlacement::Run placed;
                 placed.Line = index;
+                placed.Start = item.Start;
                 placed.Text = line.Text.mid(item.Start, item.Length);
                 placed.Tag = runs[r].Tag;
                 placed.Font = fonts[r];
@@ -302,6 +337,7 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         for (std::size_t r = 0; r < runs.size(); ++r) {
             TrpTextPlacement::Run placed;
             placed.Line = index;
+            placed.Start = runs[r].Start;
             placed.Text = line.Text.mid(runs[r].Start, runs[r].Length);
             placed.Tag = runs[r].Tag;
             placed.Font = fonts[r];
@@ -333,6 +369,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
     if (placement.Rotation != 0)
         Canvas.rotate(-placement.Rotation);
     const QColor defaultColor = ToQColor(FFont.Color);
+    std::vector<CoveredRun> covered;
     for (const TrpTextPlacement::Run& run : placement.Runs) {
         const QRawFont& font = run.Font;
         const QStringView runText(run.Text);
@@ -384,8 +421,10 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         }
         if (Context.Sink != nullptr) {
             const QRectF local(run.X, run.Top, static_cast<double>(offset), font.ascent() + font.descent());
-            Context.Sink->TextRun(run.Text, Canvas.deviceTransform().mapRect(local));
+            covered.push_back({run.Line, run.Start, Canvas.deviceTransform().mapRect(local)});
         }
     }
     Canvas.restore();
+    if (Context.Sink != nullptr)
+        SendLogicalRuns(*this, covered, *Context.Sink);
 }

@@ -10,6 +10,7 @@
 #include "ListReportRun.h"
 #include "RecordingPaintDevice.h"
 #include "SaveScreenshot.h"
+#include "ProgramPreview.h"
 #include "UiScope.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -1227,60 +1228,6 @@ TEST(DialogForm, TheCloseBoxGivesCancel)
 }
 
 // --- pages that cannot be drawn --------------------------------------------------------------
-
-namespace {
-
-// The program's report start-up and a modal preview window over `report`, shown by the report
-// itself; the user answers through `user`.
-struct ProgramPreview {
-    explicit ProgramPreview(QStringList answers = {}) : user(std::move(answers))
-    {
-        report.PreviewOptions().Modal = true;
-        report.PreviewOptions().Maximized = false;
-    }
-    // The window drawn as the screen shows it: every visible page painted.
-    static void Paint(TrpPreviewForm& window)
-    {
-        QApplication::processEvents();
-        window.grab();
-    }
-    bool started = (ReportDesktop::start(), true);
-    UiScope user;
-    TrpReport report;
-};
-
-// The report shown in its preview window, offscreen, worked by `work`: its prepared pages, or
-// (`run`) a run of the report, worked once the run has ended.
-int ShowInPreview(ProgramPreview& program, bool run, const std::function<void(TrpPreviewForm&)>& work)
-{
-    int shown = 0;
-    program.user.ui.OnModal = [&](QObject& window, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int(mrCancel);
-        ++shown;
-        form->resize(800, 600);
-        form->show();
-        if (run)
-            program.report.PrepareTimerTick();
-        ProgramPreview::Paint(*form);
-        work(*form);
-        return int(mrNone);
-    };
-    if (run)
-        program.report.ShowReport();
-    else
-        program.report.ShowPreparedReport();
-    return shown;
-}
-
-int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
-{
-    return ShowInPreview(program, false, work);
-}
-
-} // namespace
 
 // A report the engine prepares up to the object limit of a page (rows 0 pixels high, all on
 // the first page): the run ends at the limit with the loaders' own words, and the window shows
