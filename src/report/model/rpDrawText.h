@@ -214,6 +214,9 @@ public:
     void SetParaBreaks(bool FirstParaBreak, bool LastParaBreak);
     // The text without the inline tags.
     static QString DeleteTags(const QString& Txt);
+    // Whether the text holds right-to-left or joined-script characters: its lines are shaped
+    // and put in bidirectional order, and readers of the exports treat them as complex script.
+    static bool HoldsComplexScript(QStringView text);
 
     // Draws the laid-out text into the box given by SetDimensions.
     void DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context = {}) const;

@@ -5,6 +5,8 @@
 // Lines of Latin, Cyrillic and the other simple scripts never come here: their glyphs, widths
 // and output stay those of one glyph per character.
 
+#include "rpDrawText.h"
+
 #include "rpDrawText_internal.h"
 
 #include <QByteArray>
@@ -318,3 +320,8 @@ void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const Shaping
 }
 
 } // namespace drawtext
+
+bool TrpDrawText::HoldsComplexScript(QStringView text)
+{
+    return drawtext::NeedsShaping(text);
+}

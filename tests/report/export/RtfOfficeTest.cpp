@@ -4,6 +4,7 @@
 // come out as the export wrote them. Heavy: needs LibreOffice, which scripts/test --heavy
 // installs.
 
+#include "OfficeConvert.h"
 #include "PdfWordBoxes.h"
 #include "Subprocess.h"
 
@@ -42,14 +43,9 @@ struct Converted {
 Converted Convert(const QTemporaryDir& folder, const std::string& format, const std::string& out,
                   const std::vector<std::string>& files)
 {
-    std::string command = "timeout 240 soffice '-env:UserInstallation=file://" +
-                          folder.filePath(QStringLiteral("lo")).toStdString() + "' --headless --convert-to '" + format +
-                          "' --outdir '" + out + "'";
-    for (const std::string& file : files)
-        command += " '" + file + "'";
-    Converted converted;
-    converted.status = testsupport::RunCommand(command, converted.output);
-    return converted;
+    const testsupport::ProgramRun run =
+        testsupport::ConvertWithOffice(folder.filePath(QStringLiteral("lo")).toStdString(), format, out, files);
+    return Converted{run.status, run.out + run.err};
 }
 
 // The table rows of a document: each ends with a line of its own ("\\row"), whether it
