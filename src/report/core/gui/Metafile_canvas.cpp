@@ -72,14 +72,48 @@ double Dot(QPointF a, QPointF b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
-// The pieces of the hatch lines that lie inside the polygons by the fill rule, each a polyline
-// of two points. A line meets an edge when the edge's ends lie on either side of it, the end
-// on the line counted with the far side only, so that a line through a corner is counted once.
+// The pieces of one hatch line (the points p with Side.p = level) that lie inside the polygons
+// by the fill rule, each a polyline of two points. The line meets an edge when the edge's ends
+// lie on either side of it, the end on the line counted with the far side only, so that a line
+// through a corner is counted once.
+void AppendLinePieces(const QList<QPolygonF>& polygons, const HatchFamily& family, double level, bool winding,
+                      QList<QPolygonF>& pieces)
+{
+    // Where the line crosses the edges, along the line, with the edge's direction.
+    struct Crossing {
+        double At;
+        QPointF Point;
+        int Direction;
+    };
+    std::vector<Crossing> crossings;
+    for (const QPolygonF& polygon : polygons) {
+        const qsizetype count = polygon.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QPointF a = polygon[i];
+            const QPointF b = polygon[(i + 1) % count];
+            const double sa = Dot(family.Side, a);
+            const double sb = Dot(family.Side, b);
+            if (!((sa <= level && level < sb) || (sb <= level && level < sa)))
+                continue;
+            const QPointF point = a + (b - a) * ((level - sa) / (sb - sa));
+            crossings.push_back({Dot(family.Along, point), point, sa < sb ? 1 : -1});
+        }
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) { return x.At < y.At; });
+    int inside = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        inside = winding ? inside + crossings[i].Direction : inside ^ 1;
+        if (inside != 0 && crossings[i + 1].At > crossings[i].At)
+            pieces.append(QPolygonF{crossings[i].Point, crossings[i + 1].Point});
+    }
+}
+
+// The pieces of a hatch brush's lines that lie inside the polygons by the fill rule.
 QList<QPolygonF> HatchLines(const QList<QPolygonF>& polygons, bool winding, Qt::BrushStyle style)
 {
     // A hatch of more lines than this across one picture is drawn no further: a picture of
     // that size is past anything a report makes.
-    constexpr qsizetype kMaxLines = 100000;
+    constexpr double kMaxLines = 100000;
     QList<QPolygonF> pieces;
     for (const HatchFamily& family : HatchFamilies(style)) {
         double low = std::numeric_limits<double>::infinity();
@@ -95,37 +129,8 @@ QList<QPolygonF> HatchLines(const QList<QPolygonF>& polygons, bool winding, Qt::
         const double last = std::floor((high - family.Phase) / kHatchStep);
         if (last - first >= kMaxLines)
             continue;
-        for (double k = first; k <= last; ++k) {
-            const double level = k * kHatchStep + family.Phase;
-            // Where the line crosses the edges, along the line, with the edge's direction.
-            struct Crossing {
-                double At;
-                QPointF Point;
-                int Direction;
-            };
-            std::vector<Crossing> crossings;
-            for (const QPolygonF& polygon : polygons) {
-                const qsizetype count = polygon.size();
-                for (qsizetype i = 0; i < count; ++i) {
-                    const QPointF a = polygon[i];
-                    const QPointF b = polygon[(i + 1) % count];
-                    const double sa = Dot(family.Side, a);
-                    const double sb = Dot(family.Side, b);
-                    if (!((sa <= level && level < sb) || (sb <= level && level < sa)))
-                        continue;
-                    const QPointF point = a + (b - a) * ((level - sa) / (sb - sa));
-                    crossings.push_back({Dot(family.Along, point), point, sa < sb ? 1 : -1});
-                }
-            }
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Crossing& x, const Crossing& y) { return x.At < y.At; });
-            int inside = 0;
-            for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-                inside = winding ? inside + crossings[i].Direction : inside ^ 1;
-                if (inside != 0 && crossings[i + 1].At > crossings[i].At)
-                    pieces.append(QPolygonF{crossings[i].Point, crossings[i + 1].Point});
-            }
-        }
+        for (double k = first; k <= last; ++k)
+            AppendLinePieces(polygons, family, k * kHatchStep + family.Phase, winding, pieces);
     }
     return pieces;
 }
