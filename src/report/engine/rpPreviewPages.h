@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class TrpCustomPrinter;
 class TrpPreviewPages;
 class TrpXMLDocument;
 
@@ -241,6 +242,10 @@ public:
     // when they ask for it): false without a printer, when the dialog is cancelled and when the
     // printer selected is not valid.
     bool Print() override;
+    // Whether `printer` lacks a tray the pages' settings chose (a report made for another
+    // printer, a tray taken out of the queue): the note that such pages go from the printer's
+    // default tray; empty when it has them all, or takes no paper from trays (a file printer).
+    QString MissingTrayNote(const TrpCustomPrinter& printer);
     bool Export(TrpCustomExportFilter* filter) override;
 
 private:
