@@ -606,8 +606,10 @@ TEST(PdfFonts, EverySubsetHasATagOfItsOwnAndTheSameEveryTime)
 {
     PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
-        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"})
-            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n++, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"}) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+            ++n;
+        }
     });
     const auto tags = [&] {
         const Tool fonts = RunOnPdf("pdffonts", ExportPdf(prepared));
@@ -1372,7 +1374,8 @@ TEST_P(PdfGoldens, WriterOutputIsTheGolden)
         int pages;
         const char* text;
     };
-    const Golden goldens[] = {{"no-pages.pdf", 0, ""}, {"one-memo.pdf", 1, "Часовые данные 12.50"}};
+    // (No pages give no file: NoPagesAreRefusedAndNothingIsWritten.)
+    const Golden goldens[] = {{"one-memo.pdf", 1, "Часовые данные 12.50"}};
     for (const Golden& golden : goldens) {
         PreparedReport prepared = OneBandPages(golden.pages, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QString::fromUtf8(golden.text));
