@@ -171,16 +171,17 @@ std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
 
 } // namespace
 
-TEST(PdfWriter, NoPagesGivesAnEmptyPageTree)
+// No pages make no document a reader opens (an empty page tree, which qpdf passes, poppler
+// refuses: "Invalid page count 0"): the export is refused in words and writes nothing.
+TEST(PdfWriter, NoPagesAreRefusedAndNothingIsWritten)
 {
     PreparedReport prepared = OneBandPages(0, [](TrpBand&) {});
-    const QByteArray pdf = ExportPdf(prepared);
-    EXPECT_TRUE(pdf.startsWith("%PDF-1.5\r\n"));
-    EXPECT_TRUE(pdf.contains("/Kids []\r\n/Count 0\r\n"));
-    EXPECT_TRUE(pdf.endsWith("%%EOF\r\n"));
-    ExpectXRefPointsAtObjects(pdf);
-    const Tool check = RunOnPdf("qpdf --check", pdf);
-    EXPECT_EQ(check.status, 0) << check.output;
+    bool exported = true;
+    const QByteArray pdf = ExportPdf(prepared, {}, &exported);
+    EXPECT_FALSE(exported);
+    EXPECT_TRUE(pdf.isEmpty()) << pdf.left(40).toStdString();
+    EXPECT_EQ(prepared.Report().Errors().join(u'\n').toStdString(),
+              "В отчёте нет ни одной страницы: экспортировать нечего, файл не записан");
 }
 
 TEST(PdfWriter, OnePageWithOneMemo)
@@ -605,8 +606,10 @@ TEST(PdfFonts, EverySubsetHasATagOfItsOwnAndTheSameEveryTime)
 {
     PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
-        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"})
-            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n++, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"}) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+            ++n;
+        }
     });
     const auto tags = [&] {
         const Tool fonts = RunOnPdf("pdffonts", ExportPdf(prepared));
@@ -891,6 +894,54 @@ TEST(RptoolExport, RightToLeftTextIsShapedOrderedAndReadsBackAsWritten)
     text.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
     for (const char* written : {"السلام عليكم", "שלום עולם", "العدد 42", "שלום", "עולם", "abc", "123"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(written))) << written << "\n" << output;
+}
+
+// A report its script stopped before its first page is prepared as a file of no pages (exit 0);
+// exporting it, in every format, is refused in words with exit 2, and a file of the name given
+// stays as it was. (The PDF was written and the export answered 0: poppler refuses such a file,
+// "Invalid page count 0", and the RTF had a page size of 0.)
+TEST(RptoolExport, AReportStoppedBeforeItsFirstPageIsRefusedInEveryFormat)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const QString& name) { return folder.filePath(name).toStdString(); };
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    ExportRuntime::init();
+    {
+        TrpReport report;
+        report.LoadFromFile(QString::fromStdString(data + "/archive.zi3"));
+        ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
+        report.SetScriptText({QStringLiteral("begin"), QStringLiteral("  Engine.StopReport"), QStringLiteral("end.")});
+        report.SaveToFile(QString::fromStdString(path(QStringLiteral("stop.zi3"))));
+    }
+    const auto prepare = Rptool({"prepare", path(QStringLiteral("stop.zi3")), "--csv", "Hours=" + data + "/hours.csv",
+                                 "--out", path(QStringLiteral("stop.zp3"))});
+    ASSERT_EQ(prepare.status, 0) << prepare.err;
+    const auto info = Rptool({"zp3-info", path(QStringLiteral("stop.zp3"))});
+    ASSERT_EQ(info.out.substr(0, info.out.find('\n')), "pages=0") << info.out << info.err;
+
+    for (const char* format : {"pdf", "rtf", "html", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const QString out = folder.filePath(QStringLiteral("out.") + QString::fromLatin1(format));
+        {
+            QFile earlier(out);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        const auto run = Rptool({"export", path(QStringLiteral("stop.zp3")), "--format", format, "--out", out.toStdString()});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("В отчёте нет ни одной страницы: экспортировать нечего, файл не записан"), std::string::npos)
+            << run.err;
+        QFile kept(out);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        kept.close();
+        // Nothing else was made beside it (the HTML export's pictures, a temporary file).
+        QStringList made = QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        made.removeOne(QStringLiteral("stop.zi3"));
+        made.removeOne(QStringLiteral("stop.zp3"));
+        EXPECT_EQ(made.join(u',').toStdString(), QFileInfo(out).fileName().toStdString());
+        QFile::remove(out);
+    }
 }
 
 TEST(RptoolExport, ErrorsAndExitCodes)
@@ -1323,7 +1374,8 @@ TEST_P(PdfGoldens, WriterOutputIsTheGolden)
         int pages;
         const char* text;
     };
-    const Golden goldens[] = {{"no-pages.pdf", 0, ""}, {"one-memo.pdf", 1, "Часовые данные 12.50"}};
+    // (No pages give no file: NoPagesAreRefusedAndNothingIsWritten.)
+    const Golden goldens[] = {{"one-memo.pdf", 1, "Часовые данные 12.50"}};
     for (const Golden& golden : goldens) {
         PreparedReport prepared = OneBandPages(golden.pages, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QString::fromUtf8(golden.text));
