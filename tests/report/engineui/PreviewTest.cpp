@@ -7,8 +7,10 @@
 #include "EngineTestSupport.h"
 #include "FindChild.h"
 #include "LayoutLocale.h"
+#include "PreviewProgram.h"
 #include "ListReportRun.h"
 #include "RecordingPaintDevice.h"
+#include "RtlFallbackChecks.h"
 #include "SaveScreenshot.h"
 #include "UiScope.h"
 
@@ -1230,51 +1232,6 @@ TEST(DialogForm, TheCloseBoxGivesCancel)
 
 namespace {
 
-// The program's report start-up and a modal preview window over `report`, shown by the report
-// itself; the user answers through `user`.
-struct ProgramPreview {
-    explicit ProgramPreview(QStringList answers = {}) : user(std::move(answers))
-    {
-        report.PreviewOptions().Modal = true;
-        report.PreviewOptions().Maximized = false;
-    }
-    // The window drawn as the screen shows it: every visible page painted.
-    static void Paint(TrpPreviewForm& window)
-    {
-        QApplication::processEvents();
-        window.grab();
-    }
-    bool started = (ReportDesktop::start(), true);
-    UiScope user;
-    TrpReport report;
-};
-
-// The report shown in its preview window, offscreen, worked by `work`: its prepared pages, or
-// (`run`) a run of the report, worked once the run has ended.
-int ShowInPreview(ProgramPreview& program, bool run, const std::function<void(TrpPreviewForm&)>& work)
-{
-    int shown = 0;
-    program.user.ui.OnModal = [&](QObject& window, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int(mrCancel);
-        ++shown;
-        form->resize(800, 600);
-        form->show();
-        if (run)
-            program.report.PrepareTimerTick();
-        ProgramPreview::Paint(*form);
-        work(*form);
-        return int(mrNone);
-    };
-    if (run)
-        program.report.ShowReport();
-    else
-        program.report.ShowPreparedReport();
-    return shown;
-}
-
 int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
 {
     return ShowInPreview(program, false, work);
@@ -1470,4 +1427,25 @@ TEST(PreviewRun, RightToLeftMemosAreDrawnShapedAndInVisualOrder)
     for (std::size_t i = first + 1; i + 1 < lines.size(); ++i)
         EXPECT_NEAR(lefts[i], lefts[first], 1.0) << "line " << i - first;
     EXPECT_GT(lefts.back(), lefts[first] + 10);
+}
+
+// Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each
+// memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
+// bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,
+// as the glyphs read back through the installed faces' character maps show.
+TEST(PreviewRun, WhatTheReportFontLacksIsDrawnInTheFallbackFace)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("rtl-fallback.zi3"));
+    std::vector<RecordedOperation> glyphRuns;
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        RecordingPaintDevice device(QSize(2000, 2000));
+        form.PreviewControl()->Workspace()->render(&device);
+        glyphRuns = device.GlyphRuns();
+    });
+    ASSERT_EQ(shown, 1);
+    std::string error;
+    glyphlines::ExpectRtlFallbackLines(glyphlines::OfDrawing(DAX_EXPORT_TOOLS, glyphRuns, error));
+    EXPECT_EQ(error, "");
 }
