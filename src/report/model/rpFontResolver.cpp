@@ -149,6 +149,15 @@ struct LoadedFile {
     QString Family; // the family its face names
 };
 
+// A face of fontconfig's sort for a family and style that may draw what another lacks: a
+// TrueType file's one static face (the layout loads a file's first face, and the PDF export
+// embeds TrueType outlines only), with the families fontconfig lists for it and its characters.
+struct SortedFace {
+    TrpFontFace Face;
+    QStringList Families;
+    FcCharSet* Charset = nullptr; // fontconfig's, kept for the life of the program
+};
+
 // A fallback choice is remembered per report face and characters.
 using FallbackKey = std::tuple<QString, int, int, bool, std::u32string>;
 
@@ -165,6 +174,7 @@ struct State {
     std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackKey, std::optional<TrpFontFace>> Fallbacks;
+    std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
     std::set<QString> RefusedFallbackFiles;                 // fallback candidates that failed the checks
 };
@@ -413,10 +423,8 @@ bool HasCharactersLocked(State& state, const TrpFontFace& face, QStringView text
     return true;
 }
 
-// A candidate of fontconfig's sort as a face, when its file may serve: a TrueType file's one
-// static face (the layout loads a file's first face, and the PDF export embeds TrueType
-// outlines only) that fontconfig says has every character.
-std::optional<TrpFontFace> CandidateFace(FcPattern* font, const std::u32string& codes, QStringList& families)
+// The face of a font of fontconfig's sort, when it may serve as a fallback.
+std::optional<SortedFace> SortedFaceOf(FcPattern* font)
 {
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
@@ -432,80 +440,74 @@ std::optional<TrpFontFace> CandidateFace(FcPattern* font, const std::u32string& 
     FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
     if (index != 0 || variable)
         return std::nullopt;
-    for (char32_t code : codes)
-        if (!DrawsNothing(code) && !FcCharSetHasChar(charset, code))
-            return std::nullopt;
-    TrpFontFace face;
+    SortedFace sorted;
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-    face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(weight) + 0.5);
-    face.Italic = slant != FC_SLANT_ROMAN;
-    face.FileName = QString::fromUtf8(reinterpret_cast<const char*>(file));
-    families.clear();
+    sorted.Face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(weight) + 0.5);
+    sorted.Face.Italic = slant != FC_SLANT_ROMAN;
+    sorted.Face.FileName = QString::fromUtf8(reinterpret_cast<const char*>(file));
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        families << QString::fromUtf8(reinterpret_cast<const char*>(family));
-    return face;
+        sorted.Families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+    sorted.Charset = FcCharSetCopy(charset);
+    return sorted;
 }
 
-// The faces fontconfig sorts first for the characters in the face's family and style.
-std::vector<TrpFontFace> SortedCandidates(const TrpFontFace& face, const std::u32string& codes,
-                                          std::vector<QStringList>& familyLists)
+// The faces fontconfig sorts for the face's family, weight and slant, with the state locked:
+// sorted once per family and style. The first of them that has a text's characters is the
+// first of fontconfig's sort for those characters (which puts the faces that have them before
+// the others, and orders those as it orders every face).
+const std::vector<SortedFace>& SortedFaces(State& state, const TrpFontFace& face)
 {
-    std::vector<TrpFontFace> candidates;
+    const auto key = std::make_tuple(face.Family, face.Weight, face.Italic);
+    if (auto found = state.Sorted.find(key); found != state.Sorted.end())
+        return found->second;
+    std::vector<SortedFace> faces;
     FcPattern* pattern = FcPatternCreate();
     const QByteArray family = face.Family.toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(face.Weight));
     FcPatternAddInteger(pattern, FC_SLANT, face.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcCharSet* charset = FcCharSetCreate();
-    for (char32_t code : codes)
-        if (!DrawsNothing(code))
-            FcCharSetAddChar(charset, code);
-    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    FcCharSetDestroy(charset);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultMatch;
     FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     if (set != nullptr) {
-        QStringList families;
         for (int i = 0; i < set->nfont; ++i)
-            if (std::optional<TrpFontFace> candidate = CandidateFace(set->fonts[i], codes, families)) {
-                candidates.push_back(std::move(*candidate));
-                familyLists.push_back(families);
-            }
+            if (std::optional<SortedFace> sorted = SortedFaceOf(set->fonts[i]))
+                faces.push_back(std::move(*sorted));
         FcFontSetDestroy(set);
     }
     FcPatternDestroy(pattern);
-    return candidates;
+    return state.Sorted.emplace(key, std::move(faces)).first->second;
 }
 
-// The first candidate whose file passes the checks of every face and whose face has the
-// characters, with the state locked.
+// The first face of the sort that fontconfig says has the characters, whose file passes the
+// checks of every face and whose face has them, with the state locked.
 std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face, const std::u32string& codes)
 {
-    std::vector<QStringList> familyLists;
-    std::vector<TrpFontFace> candidates = SortedCandidates(face, codes, familyLists);
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        TrpFontFace& candidate = candidates[i];
-        if (candidate.FileName == face.FileName || state.RefusedFallbackFiles.count(candidate.FileName) > 0)
+    for (const SortedFace& sorted : SortedFaces(state, face)) {
+        const bool listed = std::all_of(codes.begin(), codes.end(), [&sorted](char32_t code) {
+            return DrawsNothing(code) || FcCharSetHasChar(sorted.Charset, code);
+        });
+        if (!listed || sorted.Face.FileName == face.FileName || state.RefusedFallbackFiles.count(sorted.Face.FileName) > 0)
             continue;
         try {
-            const LoadedFile& file = LoadFile(state, candidate.FileName);
+            const LoadedFile& file = LoadFile(state, sorted.Face.FileName);
             // The family its own face names, which fontconfig lists among the font's families.
-            if (!familyLists[i].contains(file.Family)) {
-                state.RefusedFallbackFiles.insert(candidate.FileName);
+            if (!sorted.Families.contains(file.Family)) {
+                state.RefusedFallbackFiles.insert(sorted.Face.FileName);
                 continue;
             }
+            TrpFontFace candidate = sorted.Face;
             candidate.Family = file.Family;
             if (Covers(RawFontLocked(state, candidate, 12), codes))
                 return candidate;
         } catch (const EFontNotInstalled&) {
-            state.RefusedFallbackFiles.insert(candidate.FileName);
+            state.RefusedFallbackFiles.insert(sorted.Face.FileName);
         }
     }
     return std::nullopt;
