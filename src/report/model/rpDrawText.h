@@ -158,6 +158,8 @@ struct TrpTextPlacement {
         QRawFont Font;             // the device font that lays it out
         QRawFont DrawnFont;        // printing: the same face from its own file, so that a PDF
                                    // printer embeds it (else none, and Font draws)
+        std::optional<TrpFontFace> Fallback; // the face of Font where the memo's face lacks the
+                                             // run's characters (ReportFaceRuns), else none
         double X = 0;              // start along the line, from the origin
         double Top = 0;            // top of its line (a subscript's lowered by its shift)
         double Baseline = 0;       // Top + the font's rounded ascent
@@ -252,6 +254,8 @@ public:
         int Start = 0;  // first character in the line
         int Length = 0;
         TrpHTMLTag Tag; // the style of all its characters
+        std::optional<TrpFontFace> Fallback; // measuring and drawing: the face that draws it
+                                             // where the style's face lacks its characters
     };
     // A line cut where the style changes.
     std::vector<TextRun> LineRuns(int index) const;
@@ -288,6 +292,11 @@ private:
     std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
                                                     const std::vector<double>& pixelSizes) const;
     const TrpFontFace& FaceFor(uint32_t style) const;
+    // The style runs of a line cut again where a fallback face draws (ReportFaceRuns); the
+    // pieces of one style run keep its tag.
+    std::vector<TextRun> WithFallbacks(QStringView text, const std::vector<TextRun>& runs) const;
+    // The face that draws a run: its fallback, or its style's face.
+    const TrpFontFace& FaceOf(const TextRun& run) const;
     int MeasurePixelSize() const;
     int64_t CharSpacing600() const;
 

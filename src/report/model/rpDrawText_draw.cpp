@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <span>
 
@@ -190,7 +191,7 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         const TextLine& line = FText[static_cast<std::size_t>(index)];
         const QStringView text(line.Text);
         const int count = static_cast<int>(text.size());
-        const std::vector<TextRun> runs = LineRuns(index);
+        const std::vector<TextRun> runs = WithFallbacks(text, LineRuns(index));
 
         // Character advances: with Wysiwyg each character starts at its measured position
         // scaled to the device and rounded; otherwise the device font's own widths.
@@ -199,14 +200,19 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         const bool shaped = NeedsShaping(text);
         std::vector<QRawFont> fonts;
         fonts.reserve(runs.size());
+        // A fallback face stands on the baseline of its style's own face, as in a browser.
+        std::vector<double> ascents;
+        ascents.reserve(runs.size());
         // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
         // text with the font embedded; the layout's own fonts place them.
         std::vector<QRawFont> drawnFonts;
         drawnFonts.reserve(printing ? runs.size() : 0);
         for (const TextRun& run : runs) {
-            const TrpFontFace& face = FaceFor(run.Tag.Style);
+            const TrpFontFace& face = FaceOf(run);
             const int pixelSize = FontPixelSize(run.Tag.Size, fontPixelsPerInch);
             fonts.push_back(ReportRawFont(face, pixelSize));
+            ascents.push_back(run.Fallback ? ReportRawFont(FaceFor(run.Tag.Style), pixelSize).ascent()
+                                           : fonts.back().ascent());
             if (printing)
                 drawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
         }
@@ -293,9 +299,10 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
                 placed.Font = fonts[r];
                 if (printing)
                     placed.DrawnFont = drawnFonts[r];
+                placed.Fallback = runs[r].Fallback;
                 placed.X = static_cast<double>(position);
                 placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-                placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+                placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
                 placed.Advances.assign(advances.begin() + item.Start, advances.begin() + item.Start + item.Length);
                 placed.Shaped = true;
                 placed.RightToLeft = item.RightToLeft;
@@ -325,11 +332,16 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
             continue;
         }
 
-        // The runs, in reading order.
+        // The runs, in reading order; the pieces of a style run in fallback faces (one tag)
+        // keep theirs.
+        std::vector<std::size_t> order(runs.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (FRTLReading)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return runs[a].Tag.Position > runs[b].Tag.Position; });
         std::vector<int64_t> runX(runs.size(), 0);
         int64_t position = x;
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            const std::size_t r = FRTLReading ? runs.size() - 1 - k : k;
+        for (const std::size_t r : order) {
             runX[r] = position;
             position += Sum(std::span<const int>(advances).subspan(static_cast<std::size_t>(runs[r].Start),
                                                                   static_cast<std::size_t>(runs[r].Length)));
@@ -343,9 +355,10 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
             placed.Font = fonts[r];
             if (printing)
                 placed.DrawnFont = drawnFonts[r];
+            placed.Fallback = runs[r].Fallback;
             placed.X = static_cast<double>(runX[r]);
             placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-            placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+            placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
             placed.Advances.assign(advances.begin() + runs[r].Start, advances.begin() + runs[r].Start + runs[r].Length);
             placement.Runs.push_back(std::move(placed));
         }

@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "FindChild.h"
-#include "ProgramPreview.h"
+#include "PreviewProgram.h"
 
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"

@@ -7,10 +7,11 @@
 #include "EngineTestSupport.h"
 #include "FindChild.h"
 #include "LayoutLocale.h"
+#include "PreviewProgram.h"
 #include "ListReportRun.h"
 #include "RecordingPaintDevice.h"
+#include "RtlFallbackChecks.h"
 #include "SaveScreenshot.h"
-#include "ProgramPreview.h"
 #include "UiScope.h"
 
 #include "report/desktop/ReportDesktop.h"
@@ -1544,4 +1545,25 @@ TEST(PreviewRun, RightToLeftMemosAreDrawnShapedAndInVisualOrder)
     for (std::size_t i = first + 1; i + 1 < lines.size(); ++i)
         EXPECT_NEAR(lefts[i], lefts[first], 1.0) << "line " << i - first;
     EXPECT_GT(lefts.back(), lefts[first] + 10);
+}
+
+// Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each
+// memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
+// bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,
+// as the glyphs read back through the installed faces' character maps show.
+TEST(PreviewRun, WhatTheReportFontLacksIsDrawnInTheFallbackFace)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("rtl-fallback.zi3"));
+    std::vector<RecordedOperation> glyphRuns;
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        RecordingPaintDevice device(QSize(2000, 2000));
+        form.PreviewControl()->Workspace()->render(&device);
+        glyphRuns = device.GlyphRuns();
+    });
+    ASSERT_EQ(shown, 1);
+    std::string error;
+    glyphlines::ExpectRtlFallbackLines(glyphlines::OfDrawing(DAX_EXPORT_TOOLS, glyphRuns, error));
+    EXPECT_EQ(error, "");
 }
