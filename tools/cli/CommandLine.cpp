@@ -40,6 +40,30 @@ bool IsHelp(const std::string& argument)
     return argument == "--help" || argument == "-h";
 }
 
+// The options of the table the last command line was read with. A tool is one command line
+// read once; --help checks its synopsis against them.
+std::vector<std::string>& OptionsRead()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool IsOptionCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Whether the synopsis shows the option as a word of its own ("--page" is not in "--pages").
+bool ShowsOption(std::string_view synopsis, std::string_view option)
+{
+    for (size_t at = synopsis.find(option); at != std::string_view::npos; at = synopsis.find(option, at + 1)) {
+        const size_t end = at + option.size();
+        if ((at == 0 || !IsOptionCharacter(synopsis[at - 1])) && (end == synopsis.size() || !IsOptionCharacter(synopsis[end])))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void UseRuntimeFolderOutsideASession()
@@ -76,7 +100,16 @@ int AnswerHelp(const Usage& usage)
         std::fputs(usage.details.c_str(), stdout);
     }
     std::fflush(stdout);
-    return kExitDone;
+    // An option the tool reads that its synopsis leaves out is missing from its page too: the
+    // tool's own fault, which its help tells rather than hides.
+    int status = kExitDone;
+    for (const std::string& option : OptionsRead()) {
+        if (ShowsOption(usage.synopsis, option))
+            continue;
+        PrintLine(stderr, usage.program + ": the synopsis does not show the option " + option);
+        status = kExitFailure;
+    }
+    return status;
 }
 
 int AnswerMistake(const Usage& usage, std::string_view mistake)
@@ -205,6 +238,9 @@ void CommandLine::ExpectOperands(size_t least, size_t most)
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table, OperandPlace place)
 {
+    OptionsRead().clear();
+    for (const Option& option : table)
+        OptionsRead().push_back(option.name);
     CommandLine line;
     bool optionsEnded = false;
     for (size_t position = 0; position < args.size(); ++position) {

@@ -43,7 +43,10 @@ struct Usage {
     std::string details;  // what --help adds after the synopsis and an empty line; may be empty
 };
 
-// --help: the synopsis and the details on standard output; kExitDone.
+// --help: the synopsis and the details on standard output; kExitDone. Each option of the table
+// the command line was read with (ReadCommandLine) must stand in the synopsis: one that does not
+// is told on standard error ("<program>: the synopsis does not show the option --x"), and the
+// status is kExitFailure.
 int AnswerHelp(const Usage& usage);
 // A wrong command line: "<program>: <mistake>" (none for an empty mistake) and the synopsis on
 // standard error; kExitUsage.
