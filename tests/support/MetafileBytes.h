@@ -356,6 +356,7 @@ enum : uint32_t {
     kEmfSetViewportOrg = 12,
     kEmfSetMapMode = 17,
     kEmfSetBkMode = 18,
+    kEmfSetRop2 = 20,
     kEmfSetTextAlign = 22,
     kEmfSetTextColor = 24,
     kEmfSetBkColor = 25,
@@ -397,6 +398,7 @@ enum : uint32_t {
 // Functions of the Windows metafile.
 enum : uint16_t {
     kWmfSetBkMode = 0x0102,
+    kWmfSetRop2 = 0x0104,
     kWmfSetTextAlign = 0x012E,
     kWmfSelectObject = 0x012D,
     kWmfSelectClipRegion = 0x012C,

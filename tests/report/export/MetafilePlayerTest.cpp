@@ -340,6 +340,38 @@ const std::vector<PlayCase>& PlayCases()
          [] { return OnRed(EmfBitBlt(QRect(0, 0, 100, 100), kSrcInvert, Solid(4, 4, kWhite), QSize(4, 4))); },
          {200, 100},
          {{50, 50, kCyanPixel}, {150, 50, kRedPixel}}},
+        // --- Mix modes of pens and brushes (colours as COLORREF: 0x00BBGGRR)
+        {"SETROP2 R2_XORPEN: white over red is cyan",
+         [] {
+             return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 200, 100)
+                 .Record(kEmfSetRop2, {7}).SolidBrush(2, kWhite).Rectangle(0, 0, 100, 100).Bytes();
+         },
+         {200, 100},
+         {{50, 50, kCyanPixel}, {150, 50, kRedPixel}}},
+        {"SETROP2 R2_NOP draws nothing, and RESTOREDC brings R2_COPYPEN back",
+         [] {
+             return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 200, 100)
+                 .SolidBrush(2, 0xFF0000).Record(kEmfSaveDc, {}).Record(kEmfSetRop2, {11}).Rectangle(0, 0, 100, 100)
+                 .Record(kEmfRestoreDc, {uint32_t(-1)}).Rectangle(100, 0, 200, 100).Bytes();
+         },
+         {200, 100},
+         {{50, 50, kRedPixel}, {150, 50, kBluePixel}}},
+        {"SETROP2 R2_NOT inverts what is there, R2_MASKPEN keeps what the pen has",
+         [] {
+             return EmfBuilder(200, 100).SolidBrush(1, 0xFF00FF).Rectangle(0, 0, 200, 100)
+                 .Record(kEmfSetRop2, {6}).Rectangle(0, 0, 100, 100)
+                 .Record(kEmfSetRop2, {9}).SolidBrush(2, 0x00FFFF).Rectangle(100, 0, 200, 100).Bytes();
+         },
+         {200, 100},
+         {{50, 50, qRgb(0, 255, 0)}, {150, 50, kRedPixel}}},
+        {"WMF SETROP2 R2_BLACK and R2_WHITE",
+         [] {
+             return WmfBuilder(200, 100).SolidBrush(kRed).Rectangle(0, 0, 200, 100)
+                 .Record(kWmfSetRop2, {1}).Rectangle(0, 0, 100, 100)
+                 .Record(kWmfSetRop2, {16}).Rectangle(100, 0, 200, 100).Bytes();
+         },
+         {200, 100},
+         {{50, 50, kBlackPixel}, {150, 50, kWhitePixel}}},
         {"SETDIBITSTODEVICE places the bitmap one pixel a pixel",
          [] { return EmfBuilder(200, 100).Raw(EmfSetDibitsToDevice(QPoint(10, 20), 30, 30, Solid(30, 30, 0x0000FF))).Bytes(); },
          {200, 100},

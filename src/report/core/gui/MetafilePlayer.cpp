@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <QPaintEngine>
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -341,6 +342,12 @@ void MetafilePlayer::SetBkMode(uint32_t mode)
         dc_.BkMode = mode;
 }
 
+void MetafilePlayer::SetRop2(uint32_t mode)
+{
+    if (mode >= R2_BLACK && mode <= R2_WHITE)
+        dc_.Rop2 = mode;
+}
+
 void MetafilePlayer::SetPolyFillMode(uint32_t mode)
 {
     if (mode == ALTERNATE || mode == WINDING)
@@ -570,9 +577,9 @@ void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
 {
     if (!PrepareToDraw())
         return;
-    const QPen pen = stroke ? CanvasPen(dc_.SelectedPen) : QPen(Qt::NoPen);
-    const QBrush brush = fill ? CanvasBrush(dc_.SelectedBrush) : QBrush(Qt::NoBrush);
-    if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush)
+    QPen pen = stroke ? CanvasPen(dc_.SelectedPen) : QPen(Qt::NoPen);
+    QBrush brush = fill ? CanvasBrush(dc_.SelectedBrush) : QBrush(Qt::NoBrush);
+    if ((pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) || !MixPen(pen, brush))
         return;
     const QRectF bounds = canvas.controlPointRect();
     if (!IsFinite(bounds))
@@ -590,6 +597,78 @@ void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
         const QPointF half = deviceToCanvas_.map(QPointF(0.5, 0.5)) - deviceToCanvas_.map(QPointF(0, 0));
         painter_.strokePath(canvas.translated(half), pen);
     }
+}
+
+namespace {
+
+// The device operation of each mix mode, R2_BLACK first.
+constexpr QPainter::CompositionMode kMixOperations[] = {
+    QPainter::RasterOp_ClearDestination,         QPainter::RasterOp_NotSourceAndNotDestination,
+    QPainter::RasterOp_NotSourceAndDestination,  QPainter::RasterOp_NotSource,
+    QPainter::RasterOp_SourceAndNotDestination,  QPainter::RasterOp_NotDestination,
+    QPainter::RasterOp_SourceXorDestination,     QPainter::RasterOp_NotSourceOrNotDestination,
+    QPainter::RasterOp_SourceAndDestination,     QPainter::RasterOp_NotSourceXorDestination,
+    QPainter::CompositionMode_DestinationOver,   QPainter::RasterOp_NotSourceOrDestination,
+    QPainter::CompositionMode_SourceOver,        QPainter::RasterOp_SourceOrNotDestination,
+    QPainter::RasterOp_SourceOrDestination,      QPainter::RasterOp_SetDestination,
+};
+
+QColor Inverted(const QColor& colour)
+{
+    return QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue(), colour.alpha());
+}
+
+} // namespace
+
+bool MetafilePlayer::MixPen(QPen& pen, QBrush& brush)
+{
+    const uint32_t mix = dc_.Rop2;
+    if (mix == R2_COPYPEN)
+        return true;
+    if (mix == R2_NOP)
+        return false;
+    if (HasRasterOps()) {
+        // Bits meet bits: the edges are not blended, as a device's are not.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setCompositionMode(kMixOperations[mix - R2_BLACK]);
+        return true;
+    }
+    // A device that only blends (a PDF, a printer) gets the modes that come out the same on it.
+    const auto recolour = [&](const QColor& colour) {
+        pen.setColor(colour);
+        if (brush.style() != Qt::NoBrush)
+            brush = QBrush(colour);
+    };
+    const bool blendModes = painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
+    switch (mix) {
+    case R2_BLACK:
+        recolour(Qt::black);
+        break;
+    case R2_WHITE:
+        recolour(Qt::white);
+        break;
+    case R2_NOTCOPYPEN:
+        pen.setColor(Inverted(pen.color()));
+        if (brush.style() != Qt::NoBrush)
+            brush.setColor(Inverted(brush.color()));
+        break;
+    case R2_NOT:
+        recolour(Qt::white);
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Difference : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_XORPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Difference : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_MASKPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Multiply : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_MERGEPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Screen : QPainter::CompositionMode_SourceOver);
+        break;
+    default:
+        break; // the rarer ones as R2_COPYPEN
+    }
+    return true;
 }
 
 void MetafilePlayer::FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode)

@@ -111,6 +111,7 @@ struct DeviceContext {
     uint32_t BkMode = gdi::OPAQUE;
     uint32_t TextAlign = 0;
     uint32_t PolyFillMode = gdi::ALTERNATE;
+    uint32_t Rop2 = gdi::R2_COPYPEN;
     uint32_t StretchMode = gdi::BLACKONWHITE;
     uint32_t ArcDirection = gdi::AD_COUNTERCLOCKWISE;
     double MiterLimit = 10;
@@ -154,6 +155,8 @@ public:
 
     const MetafilePicture& Picture() const { return picture_; }
     DeviceContext& Dc() { return dc_; }
+    // The flat pieces the gradient triangles of the whole picture may still be shaded in.
+    int64_t& ShadingPieces() { return shadingPieces_; }
 
     // --- Mapping (MetafilePlayer.cpp)
     void SetMapMode(uint32_t mode);
@@ -168,6 +171,7 @@ public:
 
     // --- State and objects (MetafilePlayer.cpp)
     void SetBkMode(uint32_t mode);
+    void SetRop2(uint32_t mode);
     void SetPolyFillMode(uint32_t mode);
     void SaveDc();
     void RestoreDc(int which);
@@ -265,11 +269,14 @@ private:
     void DrawImage(const QTransform& imageToCanvas, const QImage& image, QPainter::CompositionMode mode,
                    double opacity);
     bool HasRasterOps() const;
+    // Sets the painter for the mix mode of pens and brushes; false when nothing is drawn.
+    bool MixPen(QPen& pen, QBrush& brush);
 
     QPainter& painter_;
     const MetafilePicture& picture_;
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
+    int64_t shadingPieces_ = int64_t(1) << 16;
     QTransform deviceToCanvas_;
     QTransform logicalToCanvas_;
     bool logicalValid_ = false;

@@ -290,8 +290,11 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(Qt::NoPen);
     const auto piece = [&](QPointF p, QPointF q, QPointF r, const QColor& colour) {
+        const QPolygonF triangle({p, q, r});
+        if (!inside && !triangle.boundingRect().intersects(box))
+            return; // a piece out of sight costs nothing
         QPainterPath path;
-        path.addPolygon(QPolygonF({p, q, r}));
+        path.addPolygon(triangle);
         path.closeSubpath();
         painter_.fillPath(inside ? path : BoundedPath(path, box, true), colour);
     };

@@ -238,6 +238,11 @@ void SetBkMode(MetafilePlayer& p, const View& r)
     p.SetBkMode(r.U32(8));
 }
 
+void SetRop2(MetafilePlayer& p, const View& r)
+{
+    p.SetRop2(r.U32(8));
+}
+
 void SetPolyFillMode(MetafilePlayer& p, const View& r)
 {
     p.SetPolyFillMode(r.U32(8));
@@ -695,7 +700,6 @@ void GradientFill(MetafilePlayer& p, const View& r)
     const uint32_t mode = r.U32(32);
     const uint64_t mesh = 36 + 16 * vertices;
     const auto vertex = [&](uint64_t index) { return 36 + 16 * index; };
-    int64_t pieces = 1 << 18; // shading pieces for all the triangles of the record
     for (uint64_t i = 0; i < shapes; ++i) {
         if (mode == GRADIENT_FILL_TRIANGLE) {
             std::array<QPointF, 3> corners;
@@ -705,7 +709,7 @@ void GradientFill(MetafilePlayer& p, const View& r)
                 corners[j] = PointAt(r, v);
                 colours[j] = VertexColour(r, v);
             }
-            p.GradientTriangle(corners, colours, pieces);
+            p.GradientTriangle(corners, colours, p.ShadingPieces());
         } else {
             const uint64_t first = vertex(r.U32(mesh + 8 * i));
             const uint64_t second = vertex(r.U32(mesh + 8 * i + 4));
@@ -760,6 +764,7 @@ std::array<Handler, EMR_LAST + 1> MakeHandlers()
     h[EMR_RESTOREDC] = RestoreDc;
     h[EMR_SETBRUSHORGEX] = SetBrushOrg;
     h[EMR_SETBKMODE] = SetBkMode;
+    h[EMR_SETROP2] = SetRop2;
     h[EMR_SETPOLYFILLMODE] = SetPolyFillMode;
     h[EMR_SETSTRETCHBLTMODE] = SetStretchBltMode;
     h[EMR_SETTEXTALIGN] = SetTextAlign;

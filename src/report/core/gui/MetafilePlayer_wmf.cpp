@@ -131,6 +131,11 @@ void SetBkMode(MetafilePlayer& p, const View& r)
     p.SetBkMode(r.U16(Param(0)));
 }
 
+void SetRop2(MetafilePlayer& p, const View& r)
+{
+    p.SetRop2(r.U16(Param(0)));
+}
+
 void SetPolyFillMode(MetafilePlayer& p, const View& r)
 {
     p.SetPolyFillMode(r.U16(Param(0)));
@@ -508,6 +513,7 @@ struct Entry {
 const Entry kHandlers[] = {
     {META_SAVEDC, SaveDc},
     {META_SETBKMODE, SetBkMode},
+    {META_SETROP2, SetRop2},
     {META_SETMAPMODE, SetMapMode},
     {META_SETPOLYFILLMODE, SetPolyFillMode},
     {META_SETSTRETCHBLTMODE, SetStretchBltMode},
