@@ -180,6 +180,22 @@ QPointF AlignmentOffset(uint32_t align, double width, const QFontMetricsF& metri
 
 } // namespace
 
+namespace {
+
+// Whether the glyphs can go through the painter's glyph cache: turned, sheared or scaled far,
+// they are filled as outlines instead (the cache renders each glyph as a bitmap of that shape,
+// and FreeType's bitmaps of a bent or vast glyph have been seen to crash Qt).
+bool CachedGlyphsFit(const QTransform& glyphs)
+{
+    if (glyphs.type() > QTransform::TxScale)
+        return false;
+    const double sx = std::abs(glyphs.m11());
+    const double sy = std::abs(glyphs.m22());
+    return sx > 1.0 / 64 && sx < 64 && sy > 1.0 / 64 && sy < 64;
+}
+
+} // namespace
+
 void MetafilePlayer::TextOut(const TextRun& run)
 {
     if (!PrepareToDraw())
@@ -237,11 +253,18 @@ void MetafilePlayer::TextOut(const TextRun& run)
         // Laid out whole, and fitted to the width the advances give.
         const double natural = metrics.horizontalAdvance(run.Text);
         const double fit = !run.Advances.empty() && natural > 0 ? laid.Width / natural : 1;
-        painter_.setWorldTransform(QTransform::fromScale(fit, 1) * glyphToCanvas);
-        painter_.setFont(font->Qt);
-        painter_.setLayoutDirection((run.Options & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
-        painter_.setBackgroundMode(Qt::TransparentMode);
-        painter_.drawText(QPointF(start.x() / fit, start.y()), run.Text);
+        const QTransform glyphs = QTransform::fromScale(fit, 1) * glyphToCanvas;
+        painter_.setWorldTransform(glyphs);
+        if (CachedGlyphsFit(glyphs)) {
+            painter_.setFont(font->Qt);
+            painter_.setLayoutDirection((run.Options & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
+            painter_.setBackgroundMode(Qt::TransparentMode);
+            painter_.drawText(QPointF(start.x() / fit, start.y()), run.Text);
+        } else {
+            QPainterPath outline;
+            outline.addText(QPointF(start.x() / fit, start.y()), font->Qt, run.Text);
+            painter_.fillPath(outline, dc_.TextColor);
+        }
     } else {
         for (QPointF& p : laid.Positions)
             p += start;
@@ -251,7 +274,14 @@ void MetafilePlayer::TextOut(const TextRun& run)
         glyphRun.setPositions(laid.Positions.mid(0, laid.Glyphs.size()));
         glyphRun.setUnderline(dc_.SelectedFont.Underline);
         glyphRun.setStrikeOut(dc_.SelectedFont.StrikeOut);
-        painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+        if (CachedGlyphsFit(glyphToCanvas)) {
+            painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+        } else {
+            QPainterPath outline;
+            for (qsizetype i = 0; i < glyphRun.glyphIndexes().size(); ++i)
+                outline.addPath(raw.pathForGlyph(glyphRun.glyphIndexes()[i]).translated(glyphRun.positions()[i]));
+            painter_.fillPath(outline, dc_.TextColor);
+        }
     }
     painter_.restore();
 }
