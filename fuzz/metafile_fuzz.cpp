@@ -35,6 +35,14 @@ void EnsureGuiApplication()
 
 } // namespace
 
+// fontconfig keeps its configuration and font cache for the life of the process and frees them
+// only when told to (FcFini, which Qt never calls); the leak checker at exit would report those
+// as leaks of every run that drew text. Our own allocations stay checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnsureGuiApplication();
