@@ -2,11 +2,19 @@
 
 // Small metafiles made byte by byte: an enhanced metafile (EMF) and a placeable Windows
 // metafile (WMF) of filled rectangles and ellipses, with the raw records exposed so tests can
-// make them lie.
+// make them lie; and the records of bitmaps (device-independent bitmaps and the blits that
+// carry them), regions, gradients, text and poly-polygons as GDI records them, each a
+// QByteArray that EmfBuilder::Raw takes, so that a test can change any field first.
 
 #include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 namespace metafiletest {
@@ -28,6 +36,303 @@ inline void AppendLE(QByteArray& out, uint64_t value, int bytes)
 inline constexpr uint32_t kRed = 0x0000FF;
 inline constexpr uint32_t kGreen = 0x008000;
 inline constexpr uint32_t kBlue = 0xFF0000;
+
+// A record of raw little-endian 32-bit words.
+inline QByteArray Words(std::initializer_list<uint32_t> words)
+{
+    QByteArray out;
+    for (uint32_t w : words)
+        AppendLE(out, w, 4);
+    return out;
+}
+
+// An EMF record of the given type around its parameters, its size field filled in.
+inline QByteArray EmfRecord(uint32_t type, const QByteArray& parameters)
+{
+    QByteArray out;
+    AppendLE(out, type, 4);
+    AppendLE(out, uint64_t(8 + parameters.size()), 4);
+    return out + parameters;
+}
+
+// A rectangle as an EMF holds one: left, top, right, bottom (32 bits each).
+inline QByteArray RectL(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return Words({uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom)});
+}
+
+// A device-independent bitmap: its BITMAPINFOHEADER (no colour table) and its rows, bottom-up
+// as GDI stores them unless `topDown`. Pixels are given top row first as 0xRRGGBB, or
+// 0xAARRGGBB for 32 bits a pixel (alpha premultiplied, as ALPHABLEND reads it).
+struct Dib {
+    QByteArray Header;
+    QByteArray Bits;
+    int Width = 0;
+    int Height = 0;
+};
+
+inline Dib MakeDib(int width, int height, const std::function<uint32_t(int x, int y)>& pixel, int bitsPerPixel = 24,
+                   bool topDown = false)
+{
+    Dib dib;
+    dib.Width = width;
+    dib.Height = height;
+    dib.Header = Words({40, uint32_t(width), uint32_t(topDown ? -height : height), uint32_t(bitsPerPixel) << 16 | 1u,
+                        0, 0, 0, 0, 0, 0});
+    const int stride = (width * bitsPerPixel + 31) / 32 * 4;
+    for (int row = 0; row < height; ++row) {
+        const int y = topDown ? row : height - 1 - row;
+        QByteArray line;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixel(x, y);
+            line += char(p & 0xFF);         // blue
+            line += char((p >> 8) & 0xFF);  // green
+            line += char((p >> 16) & 0xFF); // red
+            if (bitsPerPixel == 32)
+                line += char(p >> 24);
+        }
+        line.resize(stride, '\0');
+        dib.Bits += line;
+    }
+    return dib;
+}
+
+// A bitmap of one bit a pixel (a colour table of black and white), all its pixels black: the
+// largest bitmaps in the fewest bytes.
+inline Dib MonoDib(int width, int height)
+{
+    Dib dib;
+    dib.Width = width;
+    dib.Height = height;
+    dib.Header = Words({40, uint32_t(width), uint32_t(height), 1u << 16 | 1u, 0, 0, 0, 0, 2, 0, 0x000000, 0xFFFFFF});
+    dib.Bits = QByteArray(qsizetype((width + 31) / 32 * 4) * height, '\0');
+    return dib;
+}
+
+// A bitmap of one colour.
+inline Dib SolidDib(int width, int height, uint32_t rgb, int bitsPerPixel = 24)
+{
+    return MakeDib(width, height, [rgb](int, int) { return rgb; }, bitsPerPixel);
+}
+
+// A bitmap of four quadrants: top left, top right, bottom left, bottom right (0xRRGGBB).
+inline Dib QuadrantDib(int width, int height, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                       uint32_t bottomRight)
+{
+    return MakeDib(width, height, [=](int x, int y) {
+        const bool left = x < width / 2;
+        if (y < height / 2)
+            return left ? topLeft : topRight;
+        return left ? bottomLeft : bottomRight;
+    });
+}
+
+// Raster operations of the blits (ternary codes as GDI records them).
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+inline constexpr uint32_t kSrcAnd = 0x008800C6;
+inline constexpr uint32_t kSrcPaint = 0x00EE0086;
+inline constexpr uint32_t kPatCopy = 0x00F00021;
+inline constexpr uint32_t kBlackness = 0x00000042;
+inline constexpr uint32_t kWhiteness = 0x00FF0062;
+
+// The identity transform of a blit's source, six 32-bit floats.
+inline QByteArray IdentityXform()
+{
+    return Words({0x3F800000u, 0, 0, 0x3F800000u, 0, 0});
+}
+
+// EMR_BITBLT (76) of `dest`; without a bitmap it paints the current brush by the raster
+// operation (how GDI records a pattern fill).
+inline QByteArray EmfBitBlt(const QRect& dest, uint32_t rop, const Dib* bitmap = nullptr, QPoint source = {})
+{
+    constexpr uint32_t fixed = 100;
+    QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
+                   Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()), rop,
+                          uint32_t(source.x()), uint32_t(source.y())}) +
+                   IdentityXform();
+    if (bitmap == nullptr)
+        return EmfRecord(76, p + Words({0, 0, 0, 0, 0, 0}));
+    p += Words({0, 0, fixed, uint32_t(bitmap->Header.size()), fixed + uint32_t(bitmap->Header.size()),
+                uint32_t(bitmap->Bits.size())});
+    return EmfRecord(76, p + bitmap->Header + bitmap->Bits);
+}
+
+// EMR_STRETCHBLT (77): the whole bitmap stretched into `dest`.
+inline QByteArray EmfStretchBlt(const QRect& dest, uint32_t rop, const Dib& bitmap)
+{
+    constexpr uint32_t fixed = 108;
+    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
+                         Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()),
+                                rop, 0, 0}) +
+                         IdentityXform() +
+                         Words({0, 0, fixed, uint32_t(bitmap.Header.size()), fixed + uint32_t(bitmap.Header.size()),
+                                uint32_t(bitmap.Bits.size()), uint32_t(bitmap.Width), uint32_t(bitmap.Height)});
+    return EmfRecord(77, p + bitmap.Header + bitmap.Bits);
+}
+
+// EMR_SETDIBITSTODEVICE (80): the bitmap's pixels at `dest`, unscaled, all its scan lines.
+inline QByteArray EmfSetDIBitsToDevice(QPoint dest, const Dib& bitmap)
+{
+    constexpr uint32_t fixed = 76;
+    const QByteArray p = RectL(dest.x(), dest.y(), dest.x() + bitmap.Width - 1, dest.y() + bitmap.Height - 1) +
+                         Words({uint32_t(dest.x()), uint32_t(dest.y()), 0, 0, uint32_t(bitmap.Width),
+                                uint32_t(bitmap.Height), fixed, uint32_t(bitmap.Header.size()),
+                                fixed + uint32_t(bitmap.Header.size()), uint32_t(bitmap.Bits.size()), 0, 0,
+                                uint32_t(bitmap.Height)});
+    return EmfRecord(80, p + bitmap.Header + bitmap.Bits);
+}
+
+// EMR_STRETCHDIBITS (81): the whole bitmap stretched into `dest`.
+inline QByteArray EmfStretchDIBits(const QRect& dest, const Dib& bitmap, uint32_t rop = kSrcCopy)
+{
+    constexpr uint32_t fixed = 80;
+    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
+                         Words({uint32_t(dest.x()), uint32_t(dest.y()), 0, 0, uint32_t(bitmap.Width),
+                                uint32_t(bitmap.Height), fixed, uint32_t(bitmap.Header.size()),
+                                fixed + uint32_t(bitmap.Header.size()), uint32_t(bitmap.Bits.size()), 0, rop,
+                                uint32_t(dest.width()), uint32_t(dest.height())});
+    return EmfRecord(81, p + bitmap.Header + bitmap.Bits);
+}
+
+// EMR_ALPHABLEND (114): the whole bitmap blended into `dest` with a constant alpha and, when
+// `perPixelAlpha`, the bitmap's own premultiplied alpha (AC_SRC_ALPHA).
+inline QByteArray EmfAlphaBlend(const QRect& dest, const Dib& bitmap, uint8_t constantAlpha, bool perPixelAlpha)
+{
+    constexpr uint32_t fixed = 108;
+    const uint32_t blend = uint32_t(constantAlpha) << 16 | (perPixelAlpha ? 1u << 24 : 0u);
+    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
+                         Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()),
+                                blend, 0, 0}) +
+                         IdentityXform() +
+                         Words({0, 0, fixed, uint32_t(bitmap.Header.size()), fixed + uint32_t(bitmap.Header.size()),
+                                uint32_t(bitmap.Bits.size()), uint32_t(bitmap.Width), uint32_t(bitmap.Height)});
+    return EmfRecord(114, p + bitmap.Header + bitmap.Bits);
+}
+
+// A region as GDI records it (RGNDATA): its header and its rectangles (right and bottom
+// outside the region, as GDI's own).
+inline QByteArray RegionData(const QList<QRect>& rects)
+{
+    QRect bound;
+    for (const QRect& r : rects)
+        bound = bound.united(r);
+    QByteArray out = Words({32, 1, uint32_t(rects.size()), uint32_t(rects.size() * 16)}) +
+                     RectL(bound.left(), bound.top(), bound.left() + bound.width(), bound.top() + bound.height());
+    for (const QRect& r : rects)
+        out += RectL(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    return out;
+}
+
+inline QByteArray RegionBounds(const QList<QRect>& rects)
+{
+    QRect bound;
+    for (const QRect& r : rects)
+        bound = bound.united(r);
+    return RectL(bound.left(), bound.top(), bound.right(), bound.bottom());
+}
+
+// EMR_FILLRGN (71): the region filled with the brush in handle slot `brush`.
+inline QByteArray EmfFillRgn(uint32_t brush, const QList<QRect>& rects)
+{
+    const QByteArray region = RegionData(rects);
+    return EmfRecord(71, RegionBounds(rects) + Words({uint32_t(region.size()), brush}) + region);
+}
+
+// EMR_FRAMERGN (72): a border `width` x `height` wide inside the region's edge, in the brush
+// of slot `brush`.
+inline QByteArray EmfFrameRgn(uint32_t brush, const QList<QRect>& rects, int32_t width, int32_t height)
+{
+    const QByteArray region = RegionData(rects);
+    return EmfRecord(72, RegionBounds(rects) +
+                             Words({uint32_t(region.size()), brush, uint32_t(width), uint32_t(height)}) + region);
+}
+
+// EMR_INVERTRGN (73) and EMR_PAINTRGN (74, the current brush).
+inline QByteArray EmfInvertRgn(const QList<QRect>& rects)
+{
+    const QByteArray region = RegionData(rects);
+    return EmfRecord(73, RegionBounds(rects) + Words({uint32_t(region.size())}) + region);
+}
+
+inline QByteArray EmfPaintRgn(const QList<QRect>& rects)
+{
+    const QByteArray region = RegionData(rects);
+    return EmfRecord(74, RegionBounds(rects) + Words({uint32_t(region.size())}) + region);
+}
+
+// EMR_EXTSELECTCLIPRGN (75): the clip combined with the region (device units) by `mode`
+// (RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5); no rectangles with RGN_COPY is
+// the whole picture again.
+inline QByteArray EmfExtSelectClipRgn(uint32_t mode, const QList<QRect>& rects)
+{
+    const QByteArray region = rects.isEmpty() ? QByteArray() : RegionData(rects);
+    return EmfRecord(75, Words({uint32_t(region.size()), mode}) + region);
+}
+
+// A vertex of EMR_GRADIENTFILL: a point and a colour of 16 bits a channel.
+struct GradientVertex {
+    int32_t X;
+    int32_t Y;
+    uint32_t Rgb; // 0xRRGGBB, each channel widened to 16 bits
+};
+
+inline constexpr uint32_t kGradientRectH = 0;
+inline constexpr uint32_t kGradientRectV = 1;
+inline constexpr uint32_t kGradientTriangle = 2;
+
+// EMR_GRADIENTFILL (118): rectangles (two vertex indexes each) or triangles (three).
+inline QByteArray EmfGradientFill(uint32_t mode, const QList<GradientVertex>& vertices,
+                                  const QList<QList<uint32_t>>& objects)
+{
+    QByteArray p = RectL(0, 0, 0, 0) + Words({uint32_t(vertices.size()), uint32_t(objects.size()), mode});
+    for (const GradientVertex& v : vertices) {
+        p += Words({uint32_t(v.X), uint32_t(v.Y)});
+        for (int shift : {16, 8, 0})
+            AppendLE(p, ((v.Rgb >> shift) & 0xFF) * 0x101, 2);
+        AppendLE(p, 0, 2);
+    }
+    for (const QList<uint32_t>& object : objects)
+        for (uint32_t index : object)
+            AppendLE(p, index, 4);
+    return EmfRecord(118, p);
+}
+
+// EMR_EXTTEXTOUTW (84) of `text` at `at` (UTF-16, padded to whole words), with the same
+// advance for every character after it, as GDI records them.
+inline QByteArray EmfExtTextOutW(QPoint at, const QString& text, int32_t advance = 10)
+{
+    constexpr uint32_t fixed = 76;
+    const uint32_t chars = uint32_t(text.size());
+    const uint32_t textBytes = (chars * 2 + 3) / 4 * 4;
+    QByteArray p = RectL(0, 0, -1, -1) + Words({1, 0, 0}) +
+                   Words({uint32_t(at.x()), uint32_t(at.y()), chars, fixed, 0}) + RectL(0, 0, -1, -1) +
+                   Words({fixed + textBytes});
+    QByteArray units;
+    for (QChar c : text)
+        AppendLE(units, c.unicode(), 2);
+    units.resize(textBytes, '\0');
+    p += units;
+    for (uint32_t i = 0; i < chars; ++i)
+        AppendLE(p, uint32_t(advance), 4);
+    return EmfRecord(84, p);
+}
+
+// EMR_POLYPOLYGON16 (91): each polygon a list of 16-bit points.
+inline QByteArray EmfPolyPolygon16(const QList<QList<QPoint>>& polygons)
+{
+    uint32_t total = 0;
+    for (const QList<QPoint>& polygon : polygons)
+        total += uint32_t(polygon.size());
+    QByteArray p = RectL(0, 0, 0, 0) + Words({uint32_t(polygons.size()), total});
+    for (const QList<QPoint>& polygon : polygons)
+        AppendLE(p, uint64_t(polygon.size()), 4);
+    for (const QList<QPoint>& polygon : polygons)
+        for (const QPoint& point : polygon) {
+            AppendLE(p, uint16_t(point.x()), 2);
+            AppendLE(p, uint16_t(point.y()), 2);
+        }
+    return EmfRecord(91, p);
+}
 
 class EmfBuilder {
 public:
