@@ -51,37 +51,6 @@ inline QByteArray Lying(QByteArray record, qsizetype at, uint32_t value)
     return WithU32(std::move(record), at, value);
 }
 
-// A placeable WMF record of raw 16-bit words after its size and function.
-inline QByteArray WmfRecordWords(uint16_t function, const QList<uint16_t>& params)
-{
-    QByteArray out;
-    AppendLE(out, uint64_t(3 + params.size()), 4);
-    AppendLE(out, function, 2);
-    for (uint16_t p : params)
-        AppendLE(out, p, 2);
-    return out;
-}
-
-// META_DIBSTRETCHBLT (0x0B41) of a packed bitmap: raster operation, source size and origin,
-// destination size and origin, then the bitmap.
-inline QByteArray WmfDibStretchBlt(const Dib& dib, int16_t width, int16_t height)
-{
-    QList<uint16_t> params = {uint16_t(kSrcCopy & 0xFFFF),
-                              uint16_t(kSrcCopy >> 16),
-                              uint16_t(dib.Height),
-                              uint16_t(dib.Width),
-                              0,
-                              0,
-                              uint16_t(height),
-                              uint16_t(width),
-                              0,
-                              0};
-    const QByteArray packed = dib.Header + dib.Bits;
-    for (qsizetype i = 0; i + 1 < packed.size(); i += 2)
-        params.append(uint16_t(uint8_t(packed[i]) | uint8_t(packed[i + 1]) << 8));
-    return WmfRecordWords(0x0B41, params);
-}
-
 inline const std::vector<HostileMetafile>& HostileMetafiles()
 {
     using F = MetafileFault;
@@ -131,16 +100,10 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
          },
          F::BadRecord, 1},
         {"EMF text past its record", "EMF",
-         [] {
-             return EmfBuilder(200, 100)
-                 .Raw(Lying(EmfExtTextOutW(QPoint(5, 5), QStringLiteral("AB")), 44, 1000))
-                 .Bytes();
-         },
+         [] { return EmfBuilder(200, 100).Raw(Lying(EmfText(5, 5, QStringLiteral("AB"), {10}), 44, 1000)).Bytes(); },
          F::BadRecord, 1},
         {"EMF text advances past its record", "EMF",
-         [] {
-             return EmfBuilder(200, 100).Raw(Lying(EmfExtTextOutW(QPoint(5, 5), QStringLiteral("AB")), 72, 84)).Bytes();
-         },
+         [] { return EmfBuilder(200, 100).Raw(Lying(EmfText(5, 5, QStringLiteral("AB"), {10}), 72, 84)).Bytes(); },
          F::BadRecord, 1},
         {"EMF bitmap larger than its bits", "EMF",
          [] {
@@ -154,65 +117,65 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
          F::BadRecord, 1},
         {"EMF bitmap rows past its bits", "EMF",
          [] {
-             Dib dib = SolidDib(8, 8, 0xFF0000);
-             dib.Bits.chop(4); // the last row short
-             return EmfBuilder(200, 100).Raw(EmfStretchDIBits(QRect(0, 0, 80, 80), dib)).Bytes();
+             QByteArray dib = Solid(8, 8, 0xFF0000);
+             dib.chop(4); // the last row short
+             return EmfBuilder(200, 100).Raw(EmfStretchDib(QRect(0, 0, 80, 80), 8, 8, dib)).Bytes();
          },
          F::BadRecord, 1},
         {"EMF blit whose bitmap lies past its record", "EMF",
          [] {
-             const Dib dib = SolidDib(4, 4, 0x00FF00);
-             return EmfBuilder(200, 100).Raw(Lying(EmfBitBlt(QRect(0, 0, 4, 4), kSrcCopy, &dib), 92, 4000)).Bytes();
+             const QByteArray blit = EmfBitBlt(QRect(0, 0, 4, 4), kSrcCopy, Solid(4, 4, 0x00FF00));
+             return EmfBuilder(200, 100).Raw(Lying(blit, 92, 4000)).Bytes(); // the bits' offset
          },
          F::BadRecord, 1},
         {"EMF SETDIBITSTODEVICE whose bits hold fewer scan lines than it names", "EMF",
          [] {
-             Dib dib = SolidDib(4, 4, 0x00FF00);
-             dib.Bits.chop(2 * 12); // two of its four rows
-             return EmfBuilder(200, 100).Raw(EmfSetDIBitsToDevice(QPoint(0, 0), dib)).Bytes();
+             QByteArray dib = Solid(4, 4, 0x00FF00);
+             dib.chop(2 * 12); // two of its four rows
+             return EmfBuilder(200, 100).Raw(EmfSetDibitsToDevice(QPoint(0, 0), 4, 4, dib)).Bytes();
          },
          F::BadRecord, 1},
         {"EMF alpha blend of a bitmap with a colour table past its header", "EMF",
          [] {
-             const Dib dib = SolidDib(2, 2, 0xFF0000, 32);
-             return EmfBuilder(200, 100)
-                 .Raw(Lying(EmfAlphaBlend(QRect(0, 0, 20, 20), dib, 255, true), 108 + 32, 200))
-                 .Bytes();
+             const QByteArray blend = EmfAlphaBlend(QRect(0, 0, 20, 20), 2, 2, 255, true, Solid(2, 2, 0xFF0000, 32));
+             return EmfBuilder(200, 100).Raw(Lying(blend, 108 + 32, 200)).Bytes(); // colours used: 200
          },
          F::BadRecord, 1},
         {"EMF region counting more rectangles than it holds", "EMF",
          [] {
              return EmfBuilder(200, 100)
                  .Record(39, {1, 0, kRed, 0})
-                 .Raw(Lying(EmfFillRgn(1, {QRect(0, 0, 10, 10), QRect(20, 20, 10, 10)}), 32 + 8, 3))
+                 .Raw(Lying(EmfRegionRecord(kEmfFillRgn, {QRect(0, 0, 10, 10), QRect(20, 20, 10, 10)}, 1), 32 + 8, 3))
                  .Bytes();
          },
          F::BadRecord, 2},
         {"EMF clip region past its record", "EMF",
-         [] { return EmfBuilder(200, 100).Raw(Lying(EmfExtSelectClipRgn(5, {QRect(0, 0, 10, 10)}), 8, 4096)).Bytes(); },
+         [] { return EmfBuilder(200, 100).Raw(Lying(EmfClipRegion(5, {QRect(0, 0, 10, 10)}), 8, 4096)).Bytes(); },
          F::BadRecord, 1},
         {"EMF region of another kind", "EMF",
-         [] { return EmfBuilder(200, 100).Raw(Lying(EmfInvertRgn({QRect(0, 0, 10, 10)}), 28 + 4, 2)).Bytes(); },
+         [] {
+             return EmfBuilder(200, 100)
+                 .Raw(Lying(EmfRegionRecord(kEmfInvertRgn, {QRect(0, 0, 10, 10)}), 28 + 4, 2))
+                 .Bytes();
+         },
          F::BadRecord, 1},
         {"EMF gradient naming a vertex it has not", "EMF",
          [] {
              return EmfBuilder(200, 100)
-                 .Raw(EmfGradientFill(kGradientRectH, {{0, 0, 0xFF0000}, {50, 50, 0x0000FF}}, {{0, 5}}))
+                 .Raw(EmfGradient(kGradientRectH, {{0, 0, kRed}, {50, 50, kBlue}}, {0, 5}))
                  .Bytes();
          },
          F::BadRecord, 1},
         {"EMF gradient of more triangles than its record holds", "EMF",
          [] {
-             const QByteArray fill = EmfGradientFill(
-                 kGradientTriangle, {{0, 0, 0xFF0000}, {50, 0, 0x00FF00}, {0, 50, 0x0000FF}}, {{0, 1, 2}});
+             const QByteArray fill =
+                 EmfGradient(kGradientTriangle, {{0, 0, kRed}, {50, 0, kGreen}, {0, 50, kBlue}}, {0, 1, 2});
              return EmfBuilder(200, 100).Raw(Lying(fill, 28, 1000)).Bytes();
          },
          F::BadRecord, 1},
         {"EMF gradient of an unknown mode", "EMF",
          [] {
-             return EmfBuilder(200, 100)
-                 .Raw(EmfGradientFill(7, {{0, 0, 0xFF0000}, {50, 50, 0x0000FF}}, {{0, 1}}))
-                 .Bytes();
+             return EmfBuilder(200, 100).Raw(EmfGradient(7, {{0, 0, kRed}, {50, 50, kBlue}}, {0, 1})).Bytes();
          },
          F::BadRecord, 1},
         // --- Enhanced metafiles: what is left out, the rest drawn
@@ -266,9 +229,9 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
          F::BadRecord, 3},
         {"WMF bitmap rows past its bits", "WMF",
          [] {
-             Dib dib = SolidDib(8, 8, 0xFF0000);
-             dib.Bits.chop(4);
-             return WmfBuilder(200, 100).Raw(WmfDibStretchBlt(dib, 80, 80)).Bytes();
+             QByteArray dib = Solid(8, 8, 0xFF0000);
+             dib.chop(4); // the last row short
+             return WmfBuilder(200, 100).Raw(WmfDibStretchBlt(QRect(0, 0, 80, 80), 8, 8, dib)).Bytes();
          },
          F::BadRecord, 3},
         {"WMF objects beyond its table", "WMF",

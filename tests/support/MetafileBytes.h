@@ -2,20 +2,18 @@
 
 // Small metafiles made byte by byte: an enhanced metafile (EMF) and a placeable Windows
 // metafile (WMF) of filled rectangles and ellipses, with the raw records exposed so tests can
-// make them lie; and the records of bitmaps (device-independent bitmaps and the blits that
-// carry them), regions, gradients, text and poly-polygons as GDI records them, each a
-// QByteArray that EmfBuilder::Raw takes, so that a test can change any field first.
+// make them lie, and records of the other kinds (text, bitmaps, blits, regions, gradients,
+// poly-polygons) built field by field as GDI records them.
 
 #include <QByteArray>
-#include <QList>
-#include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace metafiletest {
 
@@ -37,301 +35,107 @@ inline constexpr uint32_t kRed = 0x0000FF;
 inline constexpr uint32_t kGreen = 0x008000;
 inline constexpr uint32_t kBlue = 0xFF0000;
 
-// A record of raw little-endian 32-bit words.
-inline QByteArray Words(std::initializer_list<uint32_t> words)
-{
-    QByteArray out;
-    for (uint32_t w : words)
-        AppendLE(out, w, 4);
-    return out;
-}
+// One record built field by field; its size (in bytes for EMF, in words for WMF) is filled in
+// when it is taken.
+class RecordBuilder {
+public:
+    static RecordBuilder Emf(uint32_t type)
+    {
+        RecordBuilder r(true);
+        r.U32(type).U32(0);
+        return r;
+    }
+    static RecordBuilder Wmf(uint16_t function)
+    {
+        RecordBuilder r(false);
+        r.U32(0).U16(function);
+        return r;
+    }
+    RecordBuilder& U8(uint8_t v) { return Put(v, 1); }
+    RecordBuilder& U16(uint16_t v) { return Put(v, 2); }
+    RecordBuilder& I16(int16_t v) { return Put(uint16_t(v), 2); }
+    RecordBuilder& U32(uint32_t v) { return Put(v, 4); }
+    RecordBuilder& I32(int32_t v) { return Put(uint32_t(v), 4); }
+    RecordBuilder& F32(float v)
+    {
+        uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof bits);
+        return U32(bits);
+    }
+    RecordBuilder& Bytes(const QByteArray& bytes)
+    {
+        data_ += bytes;
+        return *this;
+    }
+    RecordBuilder& Pad(int multiple)
+    {
+        while (data_.size() % multiple != 0)
+            data_ += char(0);
+        return *this;
+    }
+    qsizetype Size() const { return data_.size(); }
+    QByteArray Take()
+    {
+        Pad(enhanced_ ? 4 : 2);
+        PutLE(data_, enhanced_ ? 4 : 0, uint64_t(enhanced_ ? data_.size() : data_.size() / 2), 4);
+        return data_;
+    }
 
-// An EMF record of the given type around its parameters, its size field filled in.
-inline QByteArray EmfRecord(uint32_t type, const QByteArray& parameters)
-{
-    QByteArray out;
-    AppendLE(out, type, 4);
-    AppendLE(out, uint64_t(8 + parameters.size()), 4);
-    return out + parameters;
-}
-
-// A rectangle as an EMF holds one: left, top, right, bottom (32 bits each).
-inline QByteArray RectL(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    return Words({uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom)});
-}
-
-// A device-independent bitmap: its BITMAPINFOHEADER (no colour table) and its rows, bottom-up
-// as GDI stores them unless `topDown`. Pixels are given top row first as 0xRRGGBB, or
-// 0xAARRGGBB for 32 bits a pixel (alpha premultiplied, as ALPHABLEND reads it).
-struct Dib {
-    QByteArray Header;
-    QByteArray Bits;
-    int Width = 0;
-    int Height = 0;
+private:
+    explicit RecordBuilder(bool enhanced) : enhanced_(enhanced) {}
+    RecordBuilder& Put(uint64_t v, int bytes)
+    {
+        AppendLE(data_, v, bytes);
+        return *this;
+    }
+    bool enhanced_;
+    QByteArray data_;
 };
 
-inline Dib MakeDib(int width, int height, const std::function<uint32_t(int x, int y)>& pixel, int bitsPerPixel = 24,
-                   bool topDown = false)
+// A device-independent bitmap: the 40-byte header and the rows, bottom row first (or top row
+// first with `topDown`), of 24 or 32 bits a pixel; `pixel` gives each pixel's 0xAARRGGBB from
+// the top left.
+inline QByteArray Dib(int width, int height, int bits, const std::function<uint32_t(int x, int y)>& pixel,
+                      bool topDown = false)
 {
-    Dib dib;
-    dib.Width = width;
-    dib.Height = height;
-    dib.Header = Words({40, uint32_t(width), uint32_t(topDown ? -height : height), uint32_t(bitsPerPixel) << 16 | 1u,
-                        0, 0, 0, 0, 0, 0});
-    const int stride = (width * bitsPerPixel + 31) / 32 * 4;
+    QByteArray out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(topDown ? -height : height)})
+        AppendLE(out, v, 4);
+    AppendLE(out, 1, 2);
+    AppendLE(out, uint64_t(bits), 2);
+    for (int i = 0; i < 6; ++i)
+        AppendLE(out, 0, 4);
+    const int stride = (width * bits / 8 + 3) / 4 * 4;
     for (int row = 0; row < height; ++row) {
         const int y = topDown ? row : height - 1 - row;
         QByteArray line;
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixel(x, y);
-            line += char(p & 0xFF);         // blue
-            line += char((p >> 8) & 0xFF);  // green
-            line += char((p >> 16) & 0xFF); // red
-            if (bitsPerPixel == 32)
-                line += char(p >> 24);
+            AppendLE(line, p & 0xFF, 1);
+            AppendLE(line, (p >> 8) & 0xFF, 1);
+            AppendLE(line, (p >> 16) & 0xFF, 1);
+            if (bits == 32)
+                AppendLE(line, p >> 24, 1);
         }
-        line.resize(stride, '\0');
-        dib.Bits += line;
+        line.append(stride - line.size(), '\0');
+        out += line;
     }
-    return dib;
-}
-
-// A bitmap of one bit a pixel (a colour table of black and white), all its pixels black: the
-// largest bitmaps in the fewest bytes.
-inline Dib MonoDib(int width, int height)
-{
-    Dib dib;
-    dib.Width = width;
-    dib.Height = height;
-    dib.Header = Words({40, uint32_t(width), uint32_t(height), 1u << 16 | 1u, 0, 0, 0, 0, 2, 0, 0x000000, 0xFFFFFF});
-    dib.Bits = QByteArray(qsizetype((width + 31) / 32 * 4) * height, '\0');
-    return dib;
-}
-
-// A bitmap of one colour.
-inline Dib SolidDib(int width, int height, uint32_t rgb, int bitsPerPixel = 24)
-{
-    return MakeDib(width, height, [rgb](int, int) { return rgb; }, bitsPerPixel);
-}
-
-// A bitmap of four quadrants: top left, top right, bottom left, bottom right (0xRRGGBB).
-inline Dib QuadrantDib(int width, int height, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
-                       uint32_t bottomRight)
-{
-    return MakeDib(width, height, [=](int x, int y) {
-        const bool left = x < width / 2;
-        if (y < height / 2)
-            return left ? topLeft : topRight;
-        return left ? bottomLeft : bottomRight;
-    });
-}
-
-// Raster operations of the blits (ternary codes as GDI records them).
-inline constexpr uint32_t kSrcCopy = 0x00CC0020;
-inline constexpr uint32_t kSrcAnd = 0x008800C6;
-inline constexpr uint32_t kSrcPaint = 0x00EE0086;
-inline constexpr uint32_t kPatCopy = 0x00F00021;
-inline constexpr uint32_t kBlackness = 0x00000042;
-inline constexpr uint32_t kWhiteness = 0x00FF0062;
-
-// The identity transform of a blit's source, six 32-bit floats.
-inline QByteArray IdentityXform()
-{
-    return Words({0x3F800000u, 0, 0, 0x3F800000u, 0, 0});
-}
-
-// EMR_BITBLT (76) of `dest`; without a bitmap it paints the current brush by the raster
-// operation (how GDI records a pattern fill).
-inline QByteArray EmfBitBlt(const QRect& dest, uint32_t rop, const Dib* bitmap = nullptr, QPoint source = {})
-{
-    constexpr uint32_t fixed = 100;
-    QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
-                   Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()), rop,
-                          uint32_t(source.x()), uint32_t(source.y())}) +
-                   IdentityXform();
-    if (bitmap == nullptr)
-        return EmfRecord(76, p + Words({0, 0, 0, 0, 0, 0}));
-    p += Words({0, 0, fixed, uint32_t(bitmap->Header.size()), fixed + uint32_t(bitmap->Header.size()),
-                uint32_t(bitmap->Bits.size())});
-    return EmfRecord(76, p + bitmap->Header + bitmap->Bits);
-}
-
-// EMR_STRETCHBLT (77): the whole bitmap stretched into `dest`.
-inline QByteArray EmfStretchBlt(const QRect& dest, uint32_t rop, const Dib& bitmap)
-{
-    constexpr uint32_t fixed = 108;
-    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
-                         Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()),
-                                rop, 0, 0}) +
-                         IdentityXform() +
-                         Words({0, 0, fixed, uint32_t(bitmap.Header.size()), fixed + uint32_t(bitmap.Header.size()),
-                                uint32_t(bitmap.Bits.size()), uint32_t(bitmap.Width), uint32_t(bitmap.Height)});
-    return EmfRecord(77, p + bitmap.Header + bitmap.Bits);
-}
-
-// EMR_SETDIBITSTODEVICE (80): the bitmap's pixels at `dest`, unscaled, all its scan lines.
-inline QByteArray EmfSetDIBitsToDevice(QPoint dest, const Dib& bitmap)
-{
-    constexpr uint32_t fixed = 76;
-    const QByteArray p = RectL(dest.x(), dest.y(), dest.x() + bitmap.Width - 1, dest.y() + bitmap.Height - 1) +
-                         Words({uint32_t(dest.x()), uint32_t(dest.y()), 0, 0, uint32_t(bitmap.Width),
-                                uint32_t(bitmap.Height), fixed, uint32_t(bitmap.Header.size()),
-                                fixed + uint32_t(bitmap.Header.size()), uint32_t(bitmap.Bits.size()), 0, 0,
-                                uint32_t(bitmap.Height)});
-    return EmfRecord(80, p + bitmap.Header + bitmap.Bits);
-}
-
-// EMR_STRETCHDIBITS (81): the whole bitmap stretched into `dest`.
-inline QByteArray EmfStretchDIBits(const QRect& dest, const Dib& bitmap, uint32_t rop = kSrcCopy)
-{
-    constexpr uint32_t fixed = 80;
-    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
-                         Words({uint32_t(dest.x()), uint32_t(dest.y()), 0, 0, uint32_t(bitmap.Width),
-                                uint32_t(bitmap.Height), fixed, uint32_t(bitmap.Header.size()),
-                                fixed + uint32_t(bitmap.Header.size()), uint32_t(bitmap.Bits.size()), 0, rop,
-                                uint32_t(dest.width()), uint32_t(dest.height())});
-    return EmfRecord(81, p + bitmap.Header + bitmap.Bits);
-}
-
-// EMR_ALPHABLEND (114): the whole bitmap blended into `dest` with a constant alpha and, when
-// `perPixelAlpha`, the bitmap's own premultiplied alpha (AC_SRC_ALPHA).
-inline QByteArray EmfAlphaBlend(const QRect& dest, const Dib& bitmap, uint8_t constantAlpha, bool perPixelAlpha)
-{
-    constexpr uint32_t fixed = 108;
-    const uint32_t blend = uint32_t(constantAlpha) << 16 | (perPixelAlpha ? 1u << 24 : 0u);
-    const QByteArray p = RectL(dest.left(), dest.top(), dest.right(), dest.bottom()) +
-                         Words({uint32_t(dest.x()), uint32_t(dest.y()), uint32_t(dest.width()), uint32_t(dest.height()),
-                                blend, 0, 0}) +
-                         IdentityXform() +
-                         Words({0, 0, fixed, uint32_t(bitmap.Header.size()), fixed + uint32_t(bitmap.Header.size()),
-                                uint32_t(bitmap.Bits.size()), uint32_t(bitmap.Width), uint32_t(bitmap.Height)});
-    return EmfRecord(114, p + bitmap.Header + bitmap.Bits);
-}
-
-// A region as GDI records it (RGNDATA): its header and its rectangles (right and bottom
-// outside the region, as GDI's own).
-inline QByteArray RegionData(const QList<QRect>& rects)
-{
-    QRect bound;
-    for (const QRect& r : rects)
-        bound = bound.united(r);
-    QByteArray out = Words({32, 1, uint32_t(rects.size()), uint32_t(rects.size() * 16)}) +
-                     RectL(bound.left(), bound.top(), bound.left() + bound.width(), bound.top() + bound.height());
-    for (const QRect& r : rects)
-        out += RectL(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
     return out;
 }
 
-inline QByteArray RegionBounds(const QList<QRect>& rects)
+// Region data (RGNDATA) of rectangles given by their left, top, right and bottom.
+inline QByteArray RegionData(const std::vector<QRect>& rects)
 {
-    QRect bound;
+    QByteArray out;
+    for (uint32_t v : {32u, 1u, uint32_t(rects.size()), uint32_t(rects.size() * 16)})
+        AppendLE(out, v, 4);
+    for (int i = 0; i < 4; ++i)
+        AppendLE(out, 0, 4);
     for (const QRect& r : rects)
-        bound = bound.united(r);
-    return RectL(bound.left(), bound.top(), bound.right(), bound.bottom());
-}
-
-// EMR_FILLRGN (71): the region filled with the brush in handle slot `brush`.
-inline QByteArray EmfFillRgn(uint32_t brush, const QList<QRect>& rects)
-{
-    const QByteArray region = RegionData(rects);
-    return EmfRecord(71, RegionBounds(rects) + Words({uint32_t(region.size()), brush}) + region);
-}
-
-// EMR_FRAMERGN (72): a border `width` x `height` wide inside the region's edge, in the brush
-// of slot `brush`.
-inline QByteArray EmfFrameRgn(uint32_t brush, const QList<QRect>& rects, int32_t width, int32_t height)
-{
-    const QByteArray region = RegionData(rects);
-    return EmfRecord(72, RegionBounds(rects) +
-                             Words({uint32_t(region.size()), brush, uint32_t(width), uint32_t(height)}) + region);
-}
-
-// EMR_INVERTRGN (73) and EMR_PAINTRGN (74, the current brush).
-inline QByteArray EmfInvertRgn(const QList<QRect>& rects)
-{
-    const QByteArray region = RegionData(rects);
-    return EmfRecord(73, RegionBounds(rects) + Words({uint32_t(region.size())}) + region);
-}
-
-inline QByteArray EmfPaintRgn(const QList<QRect>& rects)
-{
-    const QByteArray region = RegionData(rects);
-    return EmfRecord(74, RegionBounds(rects) + Words({uint32_t(region.size())}) + region);
-}
-
-// EMR_EXTSELECTCLIPRGN (75): the clip combined with the region (device units) by `mode`
-// (RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5); no rectangles with RGN_COPY is
-// the whole picture again.
-inline QByteArray EmfExtSelectClipRgn(uint32_t mode, const QList<QRect>& rects)
-{
-    const QByteArray region = rects.isEmpty() ? QByteArray() : RegionData(rects);
-    return EmfRecord(75, Words({uint32_t(region.size()), mode}) + region);
-}
-
-// A vertex of EMR_GRADIENTFILL: a point and a colour of 16 bits a channel.
-struct GradientVertex {
-    int32_t X;
-    int32_t Y;
-    uint32_t Rgb; // 0xRRGGBB, each channel widened to 16 bits
-};
-
-inline constexpr uint32_t kGradientRectH = 0;
-inline constexpr uint32_t kGradientRectV = 1;
-inline constexpr uint32_t kGradientTriangle = 2;
-
-// EMR_GRADIENTFILL (118): rectangles (two vertex indexes each) or triangles (three).
-inline QByteArray EmfGradientFill(uint32_t mode, const QList<GradientVertex>& vertices,
-                                  const QList<QList<uint32_t>>& objects)
-{
-    QByteArray p = RectL(0, 0, 0, 0) + Words({uint32_t(vertices.size()), uint32_t(objects.size()), mode});
-    for (const GradientVertex& v : vertices) {
-        p += Words({uint32_t(v.X), uint32_t(v.Y)});
-        for (int shift : {16, 8, 0})
-            AppendLE(p, ((v.Rgb >> shift) & 0xFF) * 0x101, 2);
-        AppendLE(p, 0, 2);
-    }
-    for (const QList<uint32_t>& object : objects)
-        for (uint32_t index : object)
-            AppendLE(p, index, 4);
-    return EmfRecord(118, p);
-}
-
-// EMR_EXTTEXTOUTW (84) of `text` at `at` (UTF-16, padded to whole words), with the same
-// advance for every character after it, as GDI records them.
-inline QByteArray EmfExtTextOutW(QPoint at, const QString& text, int32_t advance = 10)
-{
-    constexpr uint32_t fixed = 76;
-    const uint32_t chars = uint32_t(text.size());
-    const uint32_t textBytes = (chars * 2 + 3) / 4 * 4;
-    QByteArray p = RectL(0, 0, -1, -1) + Words({1, 0, 0}) +
-                   Words({uint32_t(at.x()), uint32_t(at.y()), chars, fixed, 0}) + RectL(0, 0, -1, -1) +
-                   Words({fixed + textBytes});
-    QByteArray units;
-    for (QChar c : text)
-        AppendLE(units, c.unicode(), 2);
-    units.resize(textBytes, '\0');
-    p += units;
-    for (uint32_t i = 0; i < chars; ++i)
-        AppendLE(p, uint32_t(advance), 4);
-    return EmfRecord(84, p);
-}
-
-// EMR_POLYPOLYGON16 (91): each polygon a list of 16-bit points.
-inline QByteArray EmfPolyPolygon16(const QList<QList<QPoint>>& polygons)
-{
-    uint32_t total = 0;
-    for (const QList<QPoint>& polygon : polygons)
-        total += uint32_t(polygon.size());
-    QByteArray p = RectL(0, 0, 0, 0) + Words({uint32_t(polygons.size()), total});
-    for (const QList<QPoint>& polygon : polygons)
-        AppendLE(p, uint64_t(polygon.size()), 4);
-    for (const QList<QPoint>& polygon : polygons)
-        for (const QPoint& point : polygon) {
-            AppendLE(p, uint16_t(point.x()), 2);
-            AppendLE(p, uint16_t(point.y()), 2);
-        }
-    return EmfRecord(91, p);
+        for (int v : {r.left(), r.top(), r.right() + 1, r.bottom() + 1})
+            AppendLE(out, uint32_t(v), 4);
+    return out;
 }
 
 class EmfBuilder {
@@ -519,6 +323,337 @@ private:
     uint16_t objects_ = 0;
     bool eof_ = true;
 };
+
+// --- Records of each kind, field by field, as the formats number and lay them out
+
+// Record types of the enhanced metafile, as the format numbers them.
+enum : uint32_t {
+    kEmfSetWindowExt = 9,
+    kEmfSetWindowOrg = 10,
+    kEmfSetViewportExt = 11,
+    kEmfSetViewportOrg = 12,
+    kEmfSetMapMode = 17,
+    kEmfSetBkMode = 18,
+    kEmfSetTextAlign = 22,
+    kEmfSetTextColor = 24,
+    kEmfSetBkColor = 25,
+    kEmfExcludeClipRect = 29,
+    kEmfIntersectClipRect = 30,
+    kEmfSaveDc = 33,
+    kEmfRestoreDc = 34,
+    kEmfSetWorldTransform = 35,
+    kEmfSelectObject = 37,
+    kEmfCreatePen = 38,
+    kEmfCreateBrush = 39,
+    kEmfEllipse = 42,
+    kEmfPie = 47,
+    kEmfLineTo = 54,
+    kEmfMoveTo = 27,
+    kEmfBeginPath = 59,
+    kEmfEndPath = 60,
+    kEmfFillPath = 62,
+    kEmfSelectClipPath = 67,
+    kEmfFillRgn = 71,
+    kEmfFrameRgn = 72,
+    kEmfInvertRgn = 73,
+    kEmfPaintRgn = 74,
+    kEmfExtSelectClipRgn = 75,
+    kEmfBitBlt = 76,
+    kEmfStretchBlt = 77,
+    kEmfSetDiBitsToDevice = 80,
+    kEmfStretchDiBits = 81,
+    kEmfCreateFont = 82,
+    kEmfTextOutW = 84,
+    kEmfAlphaBlend = 114,
+    kEmfGradientFill = 118,
+};
+
+// Functions of the Windows metafile.
+enum : uint16_t {
+    kWmfSetBkMode = 0x0102,
+    kWmfSetTextAlign = 0x012E,
+    kWmfSelectObject = 0x012D,
+    kWmfSelectClipRegion = 0x012C,
+    kWmfDeleteObject = 0x01F0,
+    kWmfInvertRegion = 0x012A,
+    kWmfPaintRegion = 0x012B,
+    kWmfSetWindowOrg = 0x020B,
+    kWmfSetWindowExt = 0x020C,
+    kWmfFillRegion = 0x0228,
+    kWmfCreateFont = 0x02FB,
+    kWmfCreateBrush = 0x02FC,
+    kWmfIntersectClipRect = 0x0416,
+    kWmfTextOut = 0x0521,
+    kWmfPatBlt = 0x061D,
+    kWmfCreateRegion = 0x06FF,
+    kWmfDibBitBlt = 0x0940,
+    kWmfDibStretchBlt = 0x0B41,
+    kWmfStretchDib = 0x0F43,
+};
+
+// Raster operations and other constants of the formats.
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+inline constexpr uint32_t kSrcAnd = 0x008800C6;
+inline constexpr uint32_t kSrcPaint = 0x00EE0086;
+inline constexpr uint32_t kSrcInvert = 0x00660046;
+inline constexpr uint32_t kPatCopy = 0x00F00021;
+inline constexpr uint32_t kBlackness = 0x00000042;
+inline constexpr uint32_t kWhiteness = 0x00FF0062;
+inline constexpr uint32_t kDstInvert = 0x00550009;
+inline constexpr uint32_t kNullPen = 0x80000008;
+inline constexpr uint32_t kTransparent = 1;
+inline constexpr uint32_t kOpaque = 2;
+inline constexpr uint32_t kYellow = 0x00FFFF;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kBlack = 0x000000;
+
+inline QByteArray EmfWorld(float m11, float m12, float m21, float m22, float dx, float dy)
+{
+    return RecordBuilder::Emf(kEmfSetWorldTransform).F32(m11).F32(m12).F32(m21).F32(m22).F32(dx).F32(dy).Take();
+}
+
+inline QByteArray EmfHatchBrush(uint32_t slot, uint32_t colour, uint32_t hatch)
+{
+    return RecordBuilder::Emf(kEmfCreateBrush).U32(slot).U32(2).U32(colour).U32(hatch).Take() +
+           RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take() +
+           RecordBuilder::Emf(kEmfSelectObject).U32(kNullPen).Take();
+}
+
+inline QByteArray EmfClipRegion(uint32_t mode, const std::vector<QRect>& rects)
+{
+    const QByteArray data = RegionData(rects);
+    return RecordBuilder::Emf(kEmfExtSelectClipRgn).U32(uint32_t(data.size())).U32(mode).Bytes(data).Take();
+}
+
+// A font of an em of `height` pixels (a negative LOGFONT height) in slot `slot`, selected.
+inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_t charset = 1)
+{
+    RecordBuilder font = RecordBuilder::Emf(kEmfCreateFont);
+    font.U32(slot).I32(-height).I32(0).I32(0).I32(0).I32(400).U8(0).U8(0).U8(0).U8(charset).U32(0);
+    for (int i = 0; i < 32; ++i)
+        font.U16(i < face.size() ? face[i].unicode() : 0);
+    return font.Take() + RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take();
+}
+
+// EXTTEXTOUTW at (x, y) with each character's advance, the options and their rectangle.
+inline QByteArray EmfText(int x, int y, const QString& text, const std::vector<int>& advances, uint32_t options = 0,
+                   QRect rect = QRect())
+{
+    const uint32_t offString = 76;
+    const uint32_t offDx = offString + uint32_t((2 * text.size() + 3) / 4 * 4);
+    RecordBuilder r = RecordBuilder::Emf(kEmfTextOutW);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0);
+    r.I32(x).I32(y).U32(uint32_t(text.size())).U32(offString).U32(options);
+    r.I32(rect.left()).I32(rect.top()).I32(rect.right() + 1).I32(rect.bottom() + 1).U32(offDx);
+    for (QChar c : text)
+        r.U16(c.unicode());
+    r.Pad(4);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        r.I32(advances[size_t(i) % advances.size()]);
+    return r.Take();
+}
+
+// The bytes of a bitmap's header with its colour table (a table for 8 bits a pixel or fewer, or
+// as many entries as it says it uses): where its rows start.
+inline uint32_t DibHeaderBytes(const QByteArray& dib)
+{
+    const auto u32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(dib[at + i]);
+        return v;
+    };
+    const uint32_t bits = u32(12) >> 16;
+    const uint32_t used = u32(32);
+    const uint32_t colours = used != 0 ? used : (bits <= 8 ? 1u << bits : 0);
+    return u32(0) + 4 * colours;
+}
+
+// STRETCHDIBITS of the whole bitmap into `dest`.
+inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfStretchDiBits);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(0).I32(0).I32(width).I32(height);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(rop);
+    r.I32(dest.width()).I32(dest.height());
+    return r.Bytes(dib).Take();
+}
+
+// BITBLT (or STRETCHBLT with a source size) of a bitmap's top left, or without one.
+inline QByteArray EmfBitBlt(QRect dest, uint32_t rop, const QByteArray& dib = {}, QSize source = QSize())
+{
+    const bool stretch = source.isValid();
+    const uint32_t fixed = stretch ? 108 : 100;
+    RecordBuilder r = RecordBuilder::Emf(stretch ? kEmfStretchBlt : kEmfBitBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height()).U32(rop);
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    if (dib.isEmpty()) {
+        r.U32(0).U32(0).U32(0).U32(0);
+    } else {
+        const uint32_t header = DibHeaderBytes(dib);
+        r.U32(fixed).U32(header).U32(fixed + header).U32(uint32_t(dib.size()) - header);
+    }
+    if (stretch)
+        r.I32(source.width()).I32(source.height());
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray EmfSetDibitsToDevice(QPoint dest, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfSetDiBitsToDevice);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.x()).I32(dest.y()).I32(0).I32(0).I32(width).I32(height);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(76).U32(header).U32(76 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(0).U32(uint32_t(height));
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray EmfAlphaBlend(QRect dest, int width, int height, uint8_t constantAlpha, bool sourceAlpha, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfAlphaBlend);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height());
+    r.U32(uint32_t(constantAlpha) << 16 | (sourceAlpha ? 1u << 24 : 0u));
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(108).U32(header).U32(108 + header).U32(uint32_t(dib.size()) - header).I32(width).I32(height);
+    return r.Bytes(dib).Take();
+}
+
+struct Vertex {
+    int x;
+    int y;
+    uint32_t colour; // 0x00BBGGRR
+};
+
+inline QByteArray EmfGradient(uint32_t mode, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& mesh)
+{
+    const uint32_t corners = mode == 2 ? 3 : 2;
+    RecordBuilder r = RecordBuilder::Emf(kEmfGradientFill);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(vertices.size())).U32(uint32_t(mesh.size() / corners)).U32(mode);
+    for (const Vertex& v : vertices)
+        r.I32(v.x).I32(v.y).U16(uint16_t((v.colour & 0xFF) << 8)).U16(uint16_t(((v.colour >> 8) & 0xFF) << 8))
+            .U16(uint16_t(((v.colour >> 16) & 0xFF) << 8)).U16(0);
+    for (uint32_t index : mesh)
+        r.U32(index);
+    return r.Take();
+}
+
+inline QByteArray EmfRegionRecord(uint32_t type, const std::vector<QRect>& rects, uint32_t brush = 0, QSize stroke = QSize())
+{
+    const QByteArray data = RegionData(rects);
+    RecordBuilder r = RecordBuilder::Emf(type);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(data.size()));
+    if (type == kEmfFillRgn || type == kEmfFrameRgn)
+        r.U32(brush);
+    if (type == kEmfFrameRgn)
+        r.I32(stroke.width()).I32(stroke.height());
+    return r.Bytes(data).Take();
+}
+
+// A bitmap of one colour, or of four quadrants from the top left: a, b / c, d.
+inline QByteArray Solid(int width, int height, uint32_t argb, int bits = 24)
+{
+    return Dib(width, height, bits, [argb](int, int) { return argb; });
+}
+
+inline QByteArray Quadrants(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return Dib(2, 2, 24, [=](int x, int y) { return y == 0 ? (x == 0 ? a : b) : (x == 0 ? c : d); });
+}
+
+// A record of raw little-endian 32-bit words, for records a test writes whole (to make them lie).
+inline QByteArray Words(std::initializer_list<uint32_t> words)
+{
+    QByteArray out;
+    for (uint32_t w : words)
+        AppendLE(out, w, 4);
+    return out;
+}
+
+// A bitmap of one bit a pixel, its colour table black and white, all its pixels black: the
+// largest bitmaps in the fewest bytes.
+inline QByteArray MonoDib(int width, int height)
+{
+    QByteArray out = Words({40, uint32_t(width), uint32_t(height), 1u << 16 | 1u, 0, 0, 0, 0, 2, 0, 0x000000, 0xFFFFFF});
+    out += QByteArray(qsizetype((width + 31) / 32 * 4) * height, '\0');
+    return out;
+}
+
+// The modes of GRADIENTFILL.
+inline constexpr uint32_t kGradientRectH = 0;
+inline constexpr uint32_t kGradientRectV = 1;
+inline constexpr uint32_t kGradientTriangle = 2;
+
+// POLYPOLYGON16: each polygon a list of 16-bit points.
+inline QByteArray EmfPolyPolygon16(const std::vector<std::vector<QPoint>>& polygons)
+{
+    uint32_t total = 0;
+    for (const std::vector<QPoint>& polygon : polygons)
+        total += uint32_t(polygon.size());
+    RecordBuilder r = RecordBuilder::Emf(91);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(polygons.size())).U32(total);
+    for (const std::vector<QPoint>& polygon : polygons)
+        r.U32(uint32_t(polygon.size()));
+    for (const std::vector<QPoint>& polygon : polygons)
+        for (const QPoint& point : polygon)
+            r.I16(int16_t(point.x())).I16(int16_t(point.y()));
+    return r.Take();
+}
+
+// WMF: a font of an em of `height` units in the next slot, selected, and TEXTOUT's bytes.
+inline WmfBuilder& WmfFont(WmfBuilder& wmf, uint16_t slot, int16_t height, const QByteArray& face, uint8_t charset)
+{
+    QByteArray params;
+    for (int16_t v : {int16_t(-height), int16_t(0), int16_t(0), int16_t(0), int16_t(400)})
+        AppendLE(params, uint16_t(v), 2);
+    for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(0), charset, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)})
+        AppendLE(params, b, 1);
+    params += face.leftJustified(32, '\0', true);
+    wmf.Raw(RecordBuilder::Wmf(kWmfCreateFont).Bytes(params).Take());
+    return wmf.Record(kWmfSelectObject, {slot});
+}
+
+inline QByteArray WmfTextOut(int16_t x, int16_t y, const QByteArray& bytes)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfTextOut);
+    r.U16(uint16_t(bytes.size())).Bytes(bytes).Pad(2).I16(y).I16(x);
+    return r.Take();
+}
+
+inline QByteArray WmfRegion(const std::vector<QRect>& rects)
+{
+    // One scan per rectangle, each with its left and right.
+    RecordBuilder r = RecordBuilder::Wmf(kWmfCreateRegion);
+    r.U16(0).U16(6).U32(0).U16(0).U16(uint16_t(rects.size())).U16(0).I16(0).I16(0).I16(0).I16(0);
+    for (const QRect& rect : rects)
+        r.U16(2).I16(int16_t(rect.top())).I16(int16_t(rect.bottom() + 1)).I16(int16_t(rect.left()))
+            .I16(int16_t(rect.right() + 1)).U16(2);
+    return r.Take();
+}
+
+inline QByteArray WmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfStretchDib);
+    r.U32(rop).U16(0).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
+    r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray WmfDibBitBlt(QRect dest, const QByteArray& dib, uint32_t rop = kSrcCopy)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfDibBitBlt);
+    r.U32(rop).I16(0).I16(0).I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top()))
+        .I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray WmfDibStretchBlt(QRect dest, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfDibStretchBlt);
+    r.U32(kSrcCopy).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
+    r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
 
 // The two pictures the tests draw: 200 x 100 pixels, a red square on the left, a blue box in
 // the top right, a green ellipse below it.

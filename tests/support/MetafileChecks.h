@@ -1,15 +1,13 @@
 #pragma once
 
-// Checks of the metafiles the system writes and draws, by readers nobody here wrote: a Python
-// walker of the header fields and records (tests/report/export/tools/metafile_records.py), the
-// SVG that libemf2svg (emf2svg-conv) and libwmf (wmf2svg) make of a file, and that SVG drawn by
-// librsvg (rsvg-convert), which clips as SVG asks (Qt SVG draws SVG Tiny, without clipPath).
+// Checks of the metafiles the system writes, by readers nobody here wrote: a Python walker of
+// the header fields and records (tests/report/export/tools/metafile_records.py), and the SVG
+// that libemf2svg (emf2svg-conv) and libwmf (wmf2svg) make of a file.
 
 #include "Subprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,26 +107,6 @@ inline SvgReadBack ReadBackAsSvg(const QString& path)
         result.texts += match.captured(1);
     result.svg = svg.toLower();
     return result;
-}
-
-// The picture emf2svg-conv makes of an EMF file, drawn by rsvg-convert at `size` on white; a
-// null image when either program fails (the failure is reported).
-inline QImage DrawnByEmf2Svg(const QString& path, QSize size)
-{
-    const QString svg = path + QStringLiteral(".svg");
-    const QString png = path + QStringLiteral(".png");
-    std::string output;
-    if (testsupport::RunCommand("/usr/bin/emf2svg-conv -i " + Quoted(path) + " -o " + Quoted(svg), output) != 0) {
-        ADD_FAILURE() << "emf2svg-conv refused " << path.toStdString() << ": " << output;
-        return QImage();
-    }
-    if (testsupport::RunCommand("/usr/bin/rsvg-convert -w " + std::to_string(size.width()) + " -h " +
-                                    std::to_string(size.height()) + " -b white -o " + Quoted(png) + " " + Quoted(svg),
-                                output) != 0) {
-        ADD_FAILURE() << "rsvg-convert refused the SVG of " << path.toStdString() << ": " << output;
-        return QImage();
-    }
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 // Whether the SVG paints in the colour: "#rrggbb", "rgb(r,g,b)" or libwmf's colour name.

@@ -7,7 +7,7 @@
 // and the blend dst = src + (1 - alpha) x dst of premultiplied pixels.
 
 #include "MetafileBytes.h"
-#include "MetafileChecks.h"
+#include "MetafileDrawings.h"
 #include "ParamName.h"
 
 #include "report/core/gui/MetafileDecoder.h"
@@ -91,16 +91,20 @@ void PrintTo(const RecordCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const Dib& Quadrants40()
+// A bitmap of 40 x 40 pixels in four quadrants: red, green / blue, yellow.
+QByteArray Quadrants40()
 {
-    static const Dib dib = QuadrantDib(40, 40, kRedPixel, kGreenPixel, kBluePixel, kYellowPixel);
-    return dib;
+    return Dib(40, 40, 24, [](int x, int y) {
+        if (y < 20)
+            return x < 20 ? kRedPixel : kGreenPixel;
+        return x < 20 ? kBluePixel : kYellowPixel;
+    });
 }
 
-const Dib& Quadrants2()
+// The same quadrants of one pixel each.
+QByteArray Quadrants2()
 {
-    static const Dib dib = QuadrantDib(2, 2, kRedPixel, kGreenPixel, kBluePixel, kYellowPixel);
-    return dib;
+    return Quadrants(kRedPixel, kGreenPixel, kBluePixel, kYellowPixel);
 }
 
 // The quadrants of Quadrants40 placed at (10, 10), and white around them.
@@ -111,7 +115,7 @@ const std::vector<Sample> kQuadrantsStretched = {{30, 30, kRedPixel},    {70, 30
                                                  {70, 70, kYellowPixel}, {5, 5, kWhitePixel},   {95, 95, kWhitePixel}};
 
 // Two rectangles of one region: (10, 10) to (50, 30) and (30, 30) to (90, 60).
-const QList<QRect> kTwoRects = {QRect(10, 10, 40, 20), QRect(30, 30, 60, 30)};
+const std::vector<QRect> kTwoRects = {QRect(10, 10, 40, 20), QRect(30, 30, 60, 30)};
 std::vector<Sample> InsideTwoRects(uint32_t inside, uint32_t outside)
 {
     return {{20, 20, inside},  {45, 25, inside},  {60, 45, inside}, {85, 55, inside},
@@ -132,9 +136,7 @@ const std::vector<RecordCase>& Cases()
     static const std::vector<RecordCase> cases = {
         // --- Blits: a bitmap's pixels, or the brush where a blit carries no bitmap
         {"BITBLT copies its bitmap",
-         [] {
-             return EmfBuilder(kSide, kSide).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcCopy, &Quadrants40())).Bytes();
-         },
+         [] { return EmfBuilder(kSide, kSide).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcCopy, Quadrants40())).Bytes(); },
          Reference::Emf2Svg, kQuadrantsAt10},
         {"BITBLT without a bitmap paints the brush (PATCOPY)",
          [] {
@@ -154,52 +156,56 @@ const std::vector<RecordCase>& Cases()
         // yellow AND cyan is green; red OR blue is magenta.
         {"BITBLT SRCAND ands the bitmap into the ground",
          [] {
-             const Dib cyan = SolidDib(40, 40, kCyanPixel);
-             return BuiltFrom(Ground(kYellowPixel).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcAnd, &cyan)));
+             const QByteArray cyan = Solid(40, 40, kCyanPixel);
+             return BuiltFrom(Ground(kYellowPixel).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcAnd, cyan)));
          },
          Reference::Published,
          {{30, 30, kGreenPixel}, {12, 47, kGreenPixel}, {70, 70, kYellowPixel}}},
         {"BITBLT SRCPAINT ors the bitmap into the ground",
          [] {
-             const Dib blue = SolidDib(40, 40, kBluePixel);
-             return BuiltFrom(Ground(kRedPixel).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcPaint, &blue)));
+             const QByteArray blue = Solid(40, 40, kBluePixel);
+             return BuiltFrom(Ground(kRedPixel).Raw(EmfBitBlt(QRect(10, 10, 40, 40), kSrcPaint, blue)));
          },
          Reference::Published,
          {{30, 30, 0xFF00FF}, {70, 70, kRedPixel}}},
         {"STRETCHBLT stretches its bitmap",
          [] {
-             return EmfBuilder(kSide, kSide).Raw(EmfStretchBlt(QRect(10, 10, 80, 80), kSrcCopy, Quadrants2())).Bytes();
+             return EmfBuilder(kSide, kSide)
+                 .Raw(EmfBitBlt(QRect(10, 10, 80, 80), kSrcCopy, Quadrants2(), QSize(2, 2)))
+                 .Bytes();
          },
          Reference::Emf2Svg, kQuadrantsStretched},
         {"SETDIBITSTODEVICE sets the bitmap's pixels",
-         [] { return EmfBuilder(kSide, kSide).Raw(EmfSetDIBitsToDevice(QPoint(10, 10), Quadrants40())).Bytes(); },
+         [] {
+             return EmfBuilder(kSide, kSide).Raw(EmfSetDibitsToDevice(QPoint(10, 10), 40, 40, Quadrants40())).Bytes();
+         },
          Reference::Published, kQuadrantsAt10},
         {"STRETCHDIBITS stretches its bitmap",
-         [] { return EmfBuilder(kSide, kSide).Raw(EmfStretchDIBits(QRect(10, 10, 80, 80), Quadrants2())).Bytes(); },
+         [] { return EmfBuilder(kSide, kSide).Raw(EmfStretchDib(QRect(10, 10, 80, 80), 2, 2, Quadrants2())).Bytes(); },
          Reference::Emf2Svg, kQuadrantsStretched},
         {"STRETCHDIBITS of a top-down bitmap",
          [] {
-             const Dib topDown = MakeDib(
-                 2, 2,
+             const QByteArray topDown = Dib(
+                 2, 2, 24,
                  [](int x, int y) {
                      return y == 0 ? (x == 0 ? kRedPixel : kGreenPixel) : (x == 0 ? kBluePixel : kYellowPixel);
                  },
-                 24, true);
-             return EmfBuilder(kSide, kSide).Raw(EmfStretchDIBits(QRect(10, 10, 80, 80), topDown)).Bytes();
+                 true);
+             return EmfBuilder(kSide, kSide).Raw(EmfStretchDib(QRect(10, 10, 80, 80), 2, 2, topDown)).Bytes();
          },
          Reference::Published, kQuadrantsStretched},
         // --- Alpha blending: premultiplied pixels, dst = src + (1 - alpha) x dst.
         {"ALPHABLEND by the bitmap's own alpha",
          [] {
-             const Dib halfRed = SolidDib(2, 2, 0x80800000, 32); // red at alpha 128, premultiplied
-             return BuiltFrom(Ground(kBluePixel).Raw(EmfAlphaBlend(QRect(10, 10, 80, 80), halfRed, 255, true)));
+             const QByteArray halfRed = Solid(2, 2, 0x80800000, 32); // red at alpha 128, premultiplied
+             return BuiltFrom(Ground(kBluePixel).Raw(EmfAlphaBlend(QRect(10, 10, 80, 80), 2, 2, 255, true, halfRed)));
          },
          Reference::Published,
          {{50, 50, 0x80007F, 3}, {5, 5, kBluePixel}}},
         {"ALPHABLEND by a constant alpha",
          [] {
-             const Dib red = SolidDib(2, 2, kRedPixel);
-             return BuiltFrom(Ground(kBluePixel).Raw(EmfAlphaBlend(QRect(10, 10, 80, 80), red, 128, false)));
+             const QByteArray red = Solid(2, 2, kRedPixel);
+             return BuiltFrom(Ground(kBluePixel).Raw(EmfAlphaBlend(QRect(10, 10, 80, 80), 2, 2, 128, false, red)));
          },
          Reference::Published,
          {{50, 50, 0x80007F, 3}, {5, 5, kBluePixel}}},
@@ -209,24 +215,24 @@ const std::vector<RecordCase>& Cases()
              // The brush is made but not selected: the record names it.
              return EmfBuilder(kSide, kSide)
                  .Record(39, {1, 0, ColorRef(kBluePixel), 0})
-                 .Raw(EmfFillRgn(1, kTwoRects))
+                 .Raw(EmfRegionRecord(kEmfFillRgn, kTwoRects, 1))
                  .Bytes();
          },
          Reference::Published, InsideTwoRects(kBluePixel, kWhitePixel)},
         {"PAINTRGN fills the region with the current brush",
          [] {
              EmfBuilder emf(kSide, kSide);
-             return WithBrush(emf, kGreenPixel).Raw(EmfPaintRgn(kTwoRects)).Bytes();
+             return WithBrush(emf, kGreenPixel).Raw(EmfRegionRecord(kEmfPaintRgn, kTwoRects)).Bytes();
          },
          Reference::Published, InsideTwoRects(kGreenPixel, kWhitePixel)},
         {"INVERTRGN inverts the ground inside the region",
-         [] { return BuiltFrom(Ground(kRedPixel).Raw(EmfInvertRgn(kTwoRects))); }, Reference::Published,
-         InsideTwoRects(kCyanPixel, kRedPixel)},
+         [] { return BuiltFrom(Ground(kRedPixel).Raw(EmfRegionRecord(kEmfInvertRgn, kTwoRects))); },
+         Reference::Published, InsideTwoRects(kCyanPixel, kRedPixel)},
         {"FRAMERGN draws its border inside the region's edge",
          [] {
              return EmfBuilder(kSide, kSide)
                  .Record(39, {1, 0, ColorRef(kBlackPixel), 0})
-                 .Raw(EmfFrameRgn(1, {QRect(10, 10, 80, 80)}, 8, 8))
+                 .Raw(EmfRegionRecord(kEmfFrameRgn, {QRect(10, 10, 80, 80)}, 1, QSize(8, 8)))
                  .Bytes();
          },
          Reference::Published,
@@ -239,40 +245,36 @@ const std::vector<RecordCase>& Cases()
           {5, 50, kWhitePixel},
           {95, 50, kWhitePixel}}},
         // --- Clip regions (device units; the pictures map one unit to one device pixel)
-        {"EXTSELECTCLIPRGN RGN_COPY clips to the region",
-         [] { return ClippedRed({EmfExtSelectClipRgn(5, kTwoRects)}); }, Reference::Published,
-         InsideTwoRects(kRedPixel, kWhitePixel)},
+        {"EXTSELECTCLIPRGN RGN_COPY clips to the region", [] { return ClippedRed({EmfClipRegion(5, kTwoRects)}); },
+         Reference::Published, InsideTwoRects(kRedPixel, kWhitePixel)},
         {"EXTSELECTCLIPRGN RGN_AND keeps the overlap",
          [] {
-             return ClippedRed(
-                 {EmfExtSelectClipRgn(5, {QRect(10, 10, 50, 50)}), EmfExtSelectClipRgn(1, {QRect(40, 40, 50, 50)})});
+             return ClippedRed({EmfClipRegion(5, {QRect(10, 10, 50, 50)}), EmfClipRegion(1, {QRect(40, 40, 50, 50)})});
          },
          Reference::Published,
          {{50, 50, kRedPixel}, {20, 20, kWhitePixel}, {80, 80, kWhitePixel}}},
         {"EXTSELECTCLIPRGN RGN_OR adds the region",
          [] {
-             return ClippedRed(
-                 {EmfExtSelectClipRgn(5, {QRect(10, 10, 20, 20)}), EmfExtSelectClipRgn(2, {QRect(70, 70, 20, 20)})});
+             return ClippedRed({EmfClipRegion(5, {QRect(10, 10, 20, 20)}), EmfClipRegion(2, {QRect(70, 70, 20, 20)})});
          },
          Reference::Published,
          {{20, 20, kRedPixel}, {80, 80, kRedPixel}, {50, 50, kWhitePixel}}},
         {"EXTSELECTCLIPRGN RGN_XOR leaves out the overlap",
          [] {
-             return ClippedRed(
-                 {EmfExtSelectClipRgn(5, {QRect(10, 10, 50, 50)}), EmfExtSelectClipRgn(3, {QRect(40, 40, 50, 50)})});
+             return ClippedRed({EmfClipRegion(5, {QRect(10, 10, 50, 50)}), EmfClipRegion(3, {QRect(40, 40, 50, 50)})});
          },
          Reference::Published,
          {{20, 20, kRedPixel}, {80, 80, kRedPixel}, {50, 50, kWhitePixel}, {80, 20, kWhitePixel}}},
         {"EXTSELECTCLIPRGN RGN_DIFF cuts the region out",
          [] {
-             return ClippedRed(
-                 {EmfExtSelectClipRgn(5, {QRect(10, 10, 80, 80)}), EmfExtSelectClipRgn(4, {QRect(30, 30, 40, 40)})});
+             return ClippedRed({EmfClipRegion(5, {QRect(10, 10, 80, 80)}), EmfClipRegion(4, {QRect(30, 30, 40, 40)})});
          },
          Reference::Published,
          {{20, 20, kRedPixel}, {80, 50, kRedPixel}, {50, 50, kWhitePixel}, {5, 5, kWhitePixel}}},
         {"EXTSELECTCLIPRGN RGN_COPY without a region clips no more",
          [] {
-             return ClippedRed({EmfExtSelectClipRgn(5, {QRect(10, 10, 20, 20)}), EmfExtSelectClipRgn(5, {})});
+             return ClippedRed({EmfClipRegion(5, {QRect(10, 10, 20, 20)}),
+                                RecordBuilder::Emf(kEmfExtSelectClipRgn).U32(0).U32(5).Take()});
          },
          Reference::Published,
          {{20, 20, kRedPixel}, {80, 80, kRedPixel}, {50, 50, kRedPixel}}},
@@ -280,7 +282,8 @@ const std::vector<RecordCase>& Cases()
         {"GRADIENTFILL of a rectangle from left to right",
          [] {
              return EmfBuilder(kSide, kSide)
-                 .Raw(EmfGradientFill(kGradientRectH, {{0, 0, kRedPixel}, {kSide, kSide, kBluePixel}}, {{0, 1}}))
+                 .Raw(EmfGradient(kGradientRectH, {{0, 0, ColorRef(kRedPixel)}, {kSide, kSide, ColorRef(kBluePixel)}},
+                                  {0, 1}))
                  .Bytes();
          },
          Reference::Published,
@@ -288,7 +291,8 @@ const std::vector<RecordCase>& Cases()
         {"GRADIENTFILL of a rectangle from top to bottom",
          [] {
              return EmfBuilder(kSide, kSide)
-                 .Raw(EmfGradientFill(kGradientRectV, {{10, 0, kRedPixel}, {90, kSide, kBluePixel}}, {{0, 1}}))
+                 .Raw(EmfGradient(kGradientRectV, {{10, 0, ColorRef(kRedPixel)}, {90, kSide, ColorRef(kBluePixel)}},
+                                  {0, 1}))
                  .Bytes();
          },
          Reference::Published,
@@ -296,9 +300,10 @@ const std::vector<RecordCase>& Cases()
         {"GRADIENTFILL of a triangle",
          [] {
              return EmfBuilder(kSide, kSide)
-                 .Raw(EmfGradientFill(kGradientTriangle,
-                                      {{0, 0, kRedPixel}, {kSide, 0, kGreenPixel}, {0, kSide, kBluePixel}},
-                                      {{0, 1, 2}}))
+                 .Raw(EmfGradient(
+                     kGradientTriangle,
+                     {{0, 0, ColorRef(kRedPixel)}, {kSide, 0, ColorRef(kGreenPixel)}, {0, kSide, ColorRef(kBluePixel)}},
+                     {0, 1, 2}))
                  .Bytes();
          },
          Reference::Published,
