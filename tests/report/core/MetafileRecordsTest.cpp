@@ -110,9 +110,11 @@ QByteArray Quadrants2()
 // The quadrants of Quadrants40 placed at (10, 10), and white around them.
 const std::vector<Sample> kQuadrantsAt10 = {{20, 20, kRedPixel},    {40, 20, kGreenPixel}, {20, 40, kBluePixel},
                                             {40, 40, kYellowPixel}, {5, 5, kWhitePixel},   {70, 70, kWhitePixel}};
-// Quadrants2 stretched over (10, 10) to (90, 90): the middle of each stretched pixel.
-const std::vector<Sample> kQuadrantsStretched = {{30, 30, kRedPixel},    {70, 30, kGreenPixel}, {30, 70, kBluePixel},
-                                                 {70, 70, kYellowPixel}, {5, 5, kWhitePixel},   {95, 95, kWhitePixel}};
+// Quadrants2 stretched over (10, 10) to (90, 90): the middle of each stretched pixel, where a
+// reader that smooths what it stretches (librsvg) strays a little from the pixel's colour.
+const std::vector<Sample> kQuadrantsStretched = {{30, 30, kRedPixel, 8},    {70, 30, kGreenPixel, 8},
+                                                 {30, 70, kBluePixel, 8},   {70, 70, kYellowPixel, 8},
+                                                 {5, 5, kWhitePixel},       {95, 95, kWhitePixel}};
 
 // Two rectangles of one region: (10, 10) to (50, 30) and (30, 30) to (90, 60).
 const std::vector<QRect> kTwoRects = {QRect(10, 10, 40, 20), QRect(30, 30, 60, 30)};
