@@ -57,7 +57,7 @@ const PageMemo kBelow{QStringLiteral("Заметка под рисунком"), 
 constexpr int kCell = 16;
 constexpr int kBlock = 64;
 constexpr double kCellTolerance = 56;
-constexpr double kBlockTolerance = 24;
+constexpr double kBlockTolerance = 16;
 // Drawing places may differ by a pixel or two of rounding: the best of the shifts up to this.
 constexpr int kShift = 4;
 // The band around the picture that stays white: from 3 pixels out (anti-aliasing) to 28.
