@@ -84,7 +84,8 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
          F::BadRecord, 1},
         {"EMF frame of a kilometre", "EMF", [] { return EmfBuilder(200, 100).Frame(100000000, 100).Bytes(); },
          F::BadFrame, 0},
-        {"EMF frame of nothing", "EMF", [] { return EmfBuilder(200, 100).Frame(0, 0).Bytes(); }, F::BadFrame, 0},
+        // The frame's right and bottom on its left and top (Frame(0, 0) would mean the default).
+        {"EMF frame of nothing", "EMF", [] { return WithU32(WithU32(SampleEmf(), 32, 0), 36, 0); }, F::BadFrame, 0},
         {"EMF header size past the end", "EMF", [] { return WithU32(SampleEmf(), 4, 0x10000); }, F::BadHeader, 0},
         {"EMF header without handles", "EMF", [] { return EmfBuilder(200, 100).Handles(0).Bytes(); }, F::BadHeader, 0},
         // --- Enhanced metafiles: records that lie
