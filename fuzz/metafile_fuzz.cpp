@@ -7,6 +7,7 @@
 #include "FuzzTarget.h"
 
 #include "report/core/gui/MetafileDecoder.h"
+#include "report/model/ModelRuntime.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,17 +18,19 @@
 
 namespace {
 
-// Text needs the font database, which a GUI application brings; on the offscreen platform.
+// Text needs the font database, which a GUI application brings (on the offscreen platform),
+// and the faces the report model's start-up hands the player, as in the program.
 void EnsureGuiApplication()
 {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "metafile_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
+    if (QCoreApplication::instance() == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "metafile_fuzz";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* application = new QGuiApplication(argc, argv);
+        (void)application;
+    }
+    ModelRuntime::init();
 }
 
 } // namespace

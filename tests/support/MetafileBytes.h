@@ -124,6 +124,28 @@ inline QByteArray Dib(int width, int height, int bits, const std::function<uint3
     return out;
 }
 
+// A device-independent bitmap of one bit a pixel, 0 black and 1 white, bottom row first;
+// `bit` gives each pixel from the top left.
+inline QByteArray MonoDib(int width, int height, const std::function<bool(int x, int y)>& bit)
+{
+    QByteArray out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)})
+        AppendLE(out, v, 4);
+    AppendLE(out, 1, 2);
+    AppendLE(out, 1, 2);
+    for (uint32_t v : {0u, 0u, 0u, 0u, 2u, 0u, 0x000000u, 0xFFFFFFu})
+        AppendLE(out, v, 4);
+    const int stride = (width + 31) / 32 * 4;
+    for (int row = 0; row < height; ++row) {
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < width; ++x)
+            if (bit(x, height - 1 - row))
+                line[x / 8] = char(uchar(line[x / 8]) | (0x80 >> (x % 8)));
+        out += line;
+    }
+    return out;
+}
+
 // Region data (RGNDATA) of rectangles given by their left, top, right and bottom.
 inline QByteArray RegionData(const std::vector<QRect>& rects)
 {
@@ -365,6 +387,10 @@ enum : uint32_t {
     kEmfCreateFont = 82,
     kEmfTextOutW = 84,
     kEmfAlphaBlend = 114,
+    kEmfMaskBlt = 78,
+    kEmfPlgBlt = 79,
+    kEmfPolyTextOutW = 97,
+    kEmfSmallTextOut = 108,
     kEmfGradientFill = 118,
 };
 
@@ -469,12 +495,15 @@ inline uint32_t DibHeaderBytes(const QByteArray& dib)
     return u32(0) + 4 * colours;
 }
 
-// STRETCHDIBITS of the whole bitmap into `dest`.
-inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy)
+// STRETCHDIBITS of the whole bitmap into `dest`; the bitmap's header and colour table take its
+// first `header` bytes (by default as many as its header says).
+inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy,
+                                uint32_t header = 0)
 {
     RecordBuilder r = RecordBuilder::Emf(kEmfStretchDiBits);
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(0).I32(0).I32(width).I32(height);
-    const uint32_t header = DibHeaderBytes(dib);
+    if (header == 0)
+        header = DibHeaderBytes(dib);
     r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(rop);
     r.I32(dest.width()).I32(dest.height());
     return r.Bytes(dib).Take();
@@ -505,6 +534,32 @@ inline QByteArray EmfSetDibitsToDevice(QPoint dest, int width, int height, const
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.x()).I32(dest.y()).I32(0).I32(0).I32(width).I32(height);
     const uint32_t header = DibHeaderBytes(dib);
     r.U32(76).U32(header).U32(76 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(0).U32(uint32_t(height));
+    return r.Bytes(dib).Take();
+}
+
+// MASKBLT of a bitmap one pixel a pixel, through a mask (none: without one), by the two
+// operations of `rop` (the mask's 1 pixels the third byte, its 0 pixels the fourth).
+inline QByteArray EmfMaskBlt(QRect dest, uint32_t rop, const QByteArray& dib, const QByteArray& mask)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfMaskBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height()).U32(rop);
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    r.U32(128).U32(40).U32(168).U32(uint32_t(dib.size() - 40));
+    const uint32_t maskAt = uint32_t(128 + dib.size());
+    const uint32_t maskHeader = mask.isEmpty() ? 0 : 48; // the header and its two colours
+    r.I32(0).I32(0).U32(0).U32(mask.isEmpty() ? 0 : maskAt).U32(maskHeader).U32(mask.isEmpty() ? 0 : maskAt + 48)
+        .U32(mask.isEmpty() ? 0 : uint32_t(mask.size() - 48));
+    return r.Bytes(dib).Bytes(mask).Take();
+}
+
+// PLGBLT of a whole bitmap onto the parallelogram of its top left, top right and bottom left.
+inline QByteArray EmfPlgBlt(QPoint corner, QPoint right, QPoint down, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfPlgBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(corner.x()).I32(corner.y()).I32(right.x()).I32(right.y()).I32(down.x())
+        .I32(down.y());
+    r.I32(0).I32(0).I32(width).I32(height).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    r.U32(140).U32(40).U32(180).U32(uint32_t(dib.size() - 40)).I32(0).I32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
     return r.Bytes(dib).Take();
 }
 

@@ -344,6 +344,45 @@ const std::vector<PlayCase>& PlayCases()
          [] { return EmfBuilder(200, 100).Raw(EmfSetDibitsToDevice(QPoint(10, 20), 30, 30, Solid(30, 30, 0x0000FF))).Bytes(); },
          {200, 100},
          {{25, 35, kBluePixel}, {45, 35, kWhitePixel}, {25, 55, kWhitePixel}}},
+        {"MASKBLT copies the source where the mask is 1",
+         [] {
+             const QByteArray mask = MonoDib(100, 100, [](int x, int) { return x < 50; });
+             return OnRed(EmfMaskBlt(QRect(0, 0, 100, 100), 0xAACC0020, Solid(100, 100, 0x0000FF), mask));
+         },
+         {200, 100},
+         {{25, 50, kBluePixel}, {75, 50, kRedPixel}, {150, 50, kRedPixel}}},
+        {"MASKBLT takes the background operation where the mask is 0",
+         [] {
+             // SRCCOPY where the mask is 0, the destination kept where it is 1.
+             const QByteArray mask = MonoDib(100, 100, [](int x, int) { return x < 50; });
+             return OnRed(EmfMaskBlt(QRect(0, 0, 100, 100), 0xCCAA0029, Solid(100, 100, 0x0000FF), mask));
+         },
+         {200, 100},
+         {{25, 50, kRedPixel}, {75, 50, kBluePixel}}},
+        {"PLGBLT onto a parallelogram",
+         [] {
+             return EmfBuilder(200, 100)
+                 .Raw(EmfPlgBlt(QPoint(60, 10), QPoint(160, 10), QPoint(20, 90), 10, 10, Solid(10, 10, 0x0000FF)))
+                 .Bytes();
+         },
+         {200, 100},
+         {{90, 50, kBluePixel}, {30, 15, kWhitePixel}, {150, 85, kWhitePixel}, {25, 85, kBluePixel}}},
+        {"a bitmap of run-length rows",
+         [] {
+             // Four colours, 4 x 2 pixels: the bottom row red, red, blue, blue; the top row green.
+             QByteArray dib;
+             for (uint32_t v : {40u, 4u, 2u})
+                 AppendLE(dib, v, 4);
+             AppendLE(dib, 1, 2);
+             AppendLE(dib, 8, 2);
+             for (uint32_t v : {1u, 0u, 0u, 0u, 4u, 0u, 0xFFFFFFu, 0xFF0000u, 0x0000FFu, 0x00FF00u})
+                 AppendLE(dib, v, 4);
+             for (uint8_t b : {2, 1, 2, 2, 0, 0, 4, 3, 0, 1})
+                 AppendLE(dib, b, 1);
+             return EmfBuilder(200, 100).Raw(EmfStretchDib(QRect(0, 0, 200, 100), 4, 2, dib, kSrcCopy, 56)).Bytes();
+         },
+         {200, 100},
+         {{50, 75, kRedPixel}, {150, 75, kBluePixel}, {50, 25, qRgb(0, 255, 0)}, {150, 25, qRgb(0, 255, 0)}}},
         {"ALPHABLEND by the constant alpha",
          [] { return OnRed(EmfAlphaBlend(QRect(0, 0, 100, 100), 4, 4, 128, false, Solid(4, 4, 0x0000FF))); },
          {200, 100},
@@ -650,6 +689,34 @@ TEST(MetafileText, AlignmentPlacesTheRunAroundItsReference)
     EXPECT_GE(bottom.bottom(), 42);
 }
 
+TEST(MetafileText, SmallAndPolyTextOut)
+{
+    // SMALLTEXTOUT of 8-bit "HH" without a rectangle, and POLYTEXTOUTW of "H" twice.
+    RecordBuilder small = RecordBuilder::Emf(kEmfSmallTextOut);
+    small.I32(20).I32(50).U32(2).U32(0x100 | 0x200).U32(1).F32(0).F32(0).Bytes("HH");
+    RecordBuilder poly = RecordBuilder::Emf(kEmfPolyTextOutW);
+    poly.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0).U32(2);
+    for (const int x : {120, 160})
+        poly.I32(x).I32(50).U32(1).U32(x == 120 ? 120 : 124).U32(0).I32(0).I32(0).I32(0).I32(0).U32(x == 120 ? 128 : 132);
+    poly.U16('H').U16(0).U16('H').U16(0).I32(12).I32(12);
+    const QImage image = Play(EmfBuilder(200, 100)
+                                  .Record(kEmfSetBkMode, {kTransparent})
+                                  .Record(kEmfSetTextAlign, {24})
+                                  .Raw(EmfFont(1, 20, QStringLiteral("Arial")))
+                                  .Raw(small.Take())
+                                  .Raw(poly.Take())
+                                  .Bytes(),
+                              {200, 100});
+    const QRect left = InkBox(image.copy(0, 0, 100, 100));
+    const QRect right = InkBox(image.copy(100, 0, 100, 100));
+    EXPECT_NEAR(left.left(), 21, 2);
+    EXPECT_NEAR(left.width(), 26, 3);
+    EXPECT_NEAR(left.bottom(), 49, 1);
+    EXPECT_NEAR(right.left(), 21, 2);
+    EXPECT_NEAR(right.right(), 73, 3);
+    EXPECT_NEAR(right.bottom(), 49, 1);
+}
+
 TEST(MetafileText, ClippedRunStaysInItsRectangle)
 {
     const QRect clip(90, 45, 20, 12);
@@ -762,23 +829,31 @@ TEST(MetafileText, EnhancedMetafileCyrillic)
 
 TEST(MetafileBounds, AHugeStretchMakesNoHugeImage)
 {
-    // A 2000 x 2000 bitmap stretched to 100,000 pixels a side, and a world transform that
-    // magnifies a million times, played onto 100 x 100 pixels: only what the target shows is
-    // decoded and drawn.
-    const QByteArray dib = Solid(2000, 2000, 0x0000FF);
+    // A bitmap of 3000 x 3000 pixels (36 MB decoded) stretched to 100,000 pixels a side, and a
+    // world transform that magnifies a million times, played onto 100 x 100 pixels: only what
+    // the target shows is decoded and drawn. The picture is decoded (checked) before the
+    // memory is watched, so that only playing counts.
+    const QByteArray dib = Solid(3000, 3000, 0x0000FF);
     const QByteArray bytes = EmfBuilder(100, 100)
-                                 .Raw(EmfStretchDib(QRect(-50000, -50000, 100000, 100000), 2000, 2000, dib))
+                                 .Raw(EmfStretchDib(QRect(-50000, -50000, 100000, 100000), 3000, 3000, dib))
                                  .Raw(EmfWorld(1e6f, 0, 0, 1e6f, 0, 0))
                                  .SolidBrush(1, kRed)
                                  .Rectangle(-10, -10, 10, 10)
                                  .Bytes();
+    ASSERT_TRUE(CachedMetafile(bytes).IsValid());
+    ModelRuntime::init();
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
     const uint64_t before = testsupport::ResidentBytes();
     const bool resetPeak = testsupport::ResetPeakResident();
-    const QImage image = Play(bytes, {100, 100});
+    {
+        QPainter painter(&image);
+        ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, 100, 100), bytes));
+    }
     const uint64_t peak = testsupport::PeakResidentBytes();
     EXPECT_TRUE(Near(image.pixel(50, 50), kRedPixel)) << Hex(image.pixel(50, 50));
     if (resetPeak && peak > 0 && before > 0) {
-        EXPECT_LT(peak - std::min(peak, before), uint64_t(64) << 20);
+        EXPECT_LT(peak - std::min(peak, before), uint64_t(16) << 20);
     }
 }
 

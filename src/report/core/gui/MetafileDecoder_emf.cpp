@@ -115,19 +115,54 @@ Verdict CreateFont(EmfContext& c, const MetafileRecordView& r)
 
 // --- Text
 
-// EXTTEXTOUTA and EXTTEXTOUTW: the characters and their advances within the record.
+// The text of an EMRTEXT at `base` (characters of `unit` bytes, their advances) within the
+// record, and after the `least` bytes of the fields before the texts.
+bool TextIsSound(const MetafileRecordView& r, uint64_t base, uint64_t least, uint64_t unit)
+{
+    const uint64_t chars = r.U32(base + 8);
+    const uint64_t text = r.U32(base + 12);
+    const uint32_t options = r.U32(base + 16);
+    const uint64_t dx = r.U32(base + 36);
+    if (chars == 0)
+        return true;
+    if (text < least || text + chars * unit > r.Size())
+        return false;
+    return dx >= least && dx + chars * 4 * ((options & ETO_PDY) != 0 ? 2 : 1) <= r.Size();
+}
+
+uint64_t UnitOf(const MetafileRecordView& r)
+{
+    const uint32_t type = r.U32(0);
+    return type == EMR_EXTTEXTOUTW || type == EMR_POLYTEXTOUTW ? 2 : 1;
+}
+
+// EXTTEXTOUTA and EXTTEXTOUTW: one text after the record's fields.
 Verdict TextOut(EmfContext&, const MetafileRecordView& r)
 {
-    const uint64_t chars = r.U32(44);
-    const uint64_t text = r.U32(48);
-    const uint32_t options = r.U32(52);
-    const uint64_t dx = r.U32(72);
-    if (chars == 0)
-        return Verdict::Keep;
-    const uint64_t unit = r.U32(0) == EMR_EXTTEXTOUTW ? 2 : 1;
-    if (text < 76 || text + chars * unit > r.Size())
+    return KeepIf(TextIsSound(r, 36, 76, UnitOf(r)));
+}
+
+// POLYTEXTOUTA and POLYTEXTOUTW: a count of texts, their fields, then their characters.
+Verdict PolyTextOut(EmfContext&, const MetafileRecordView& r)
+{
+    const uint64_t texts = r.U32(36);
+    const uint64_t least = 40 + texts * 40;
+    if (least > r.Size())
         return Verdict::Fail;
-    return KeepIf(dx >= 76 && dx + chars * 4 * ((options & ETO_PDY) != 0 ? 2 : 1) <= r.Size());
+    for (uint64_t i = 0; i < texts; ++i)
+        if (!TextIsSound(r, 40 + 40 * i, least, UnitOf(r)))
+            return Verdict::Fail;
+    return Verdict::Keep;
+}
+
+// SMALLTEXTOUT: the characters (8-bit with ETO_SMALL_CHARS) after the clip rectangle, which
+// ETO_NO_RECT leaves out; no advances.
+Verdict SmallTextOut(EmfContext&, const MetafileRecordView& r)
+{
+    const uint64_t chars = r.U32(16);
+    const uint32_t options = r.U32(20);
+    const uint64_t text = 36 + ((options & ETO_NO_RECT) != 0 ? 0 : 16);
+    return KeepIf(text + chars * ((options & ETO_SMALL_CHARS) != 0 ? 1 : 2) <= r.Size());
 }
 
 // --- Regions
@@ -184,6 +219,18 @@ Verdict BitBlt(EmfContext& c, const MetafileRecordView& r)
 Verdict StretchBlt(EmfContext& c, const MetafileRecordView& r)
 {
     return BlitBitmap(c, r, 84, 80, 108, false);
+}
+
+// MASKBLT and PLGBLT: the source bitmap and the mask's (a mask in a form not played leaves
+// the blit out with it; none, the source is copied whole).
+Verdict MaskedBlt(EmfContext& c, const MetafileRecordView& r)
+{
+    const bool parallelogram = r.U32(0) == EMR_PLGBLT;
+    const uint64_t fixed = parallelogram ? 140 : 128;
+    const Verdict source = BlitBitmap(c, r, parallelogram ? 96 : 84, parallelogram ? 92 : 80, fixed, parallelogram);
+    if (source != Verdict::Keep)
+        return source;
+    return BlitBitmap(c, r, parallelogram ? 124 : 112, parallelogram ? 120 : 108, fixed, false);
 }
 
 // ALPHABLEND and TRANSPARENTBLT: BITBLT's fields and the source size after them.
@@ -262,6 +309,8 @@ std::array<EmfRule, EMR_LAST + 1> MakeRules()
     set({EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT}, 32, PatternBrush);
     set({EMR_EXTCREATEPEN}, 52, ExtCreatePen);
     set({EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW}, 76, TextOut);
+    set({EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW}, 40, PolyTextOut);
+    set({EMR_SMALLTEXTOUT}, 36, SmallTextOut);
     set({EMR_FILLRGN}, 32, FillRegion);
     set({EMR_FRAMERGN}, 40, FillRegion);
     set({EMR_INVERTRGN, EMR_PAINTRGN}, 28, PaintRegion);
@@ -269,6 +318,8 @@ std::array<EmfRule, EMR_LAST + 1> MakeRules()
     set({EMR_BITBLT}, 100, BitBlt);
     set({EMR_STRETCHBLT}, 108, StretchBlt);
     set({EMR_ALPHABLEND, EMR_TRANSPARENTBLT}, 108, BlendBlt);
+    set({EMR_MASKBLT}, 128, MaskedBlt);
+    set({EMR_PLGBLT}, 140, MaskedBlt);
     set({EMR_SETDIBITSTODEVICE}, 76, SetDibitsToDevice);
     set({EMR_STRETCHDIBITS}, 80, StretchDibits);
     set({EMR_GRADIENTFILL}, 36, GradientFill);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,49 @@ int Channel(uint32_t value, uint32_t mask)
     return int(((value & mask) >> shift) * 255u / max);
 }
 
+// The colour indices of run-length rows (RLE8, or RLE4 with two pixels a byte), bottom row
+// first, one byte a pixel; pixels the runs skip or leave out keep index 0. Every run stops at
+// the end of its row and the expansion at the last row or the end of the data.
+std::vector<uint8_t> ExpandRuns(std::span<const uint8_t> data, int width, int height, bool four)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height), 0);
+    int64_t x = 0;
+    int64_t y = 0;
+    const auto put = [&](int index) {
+        if (x >= 0 && x < width && y < height)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = uint8_t(index);
+        ++x;
+    };
+    const auto nibble = [four](uint8_t byte, int i) { return four ? ((i % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte; };
+    size_t at = 0;
+    while (at + 1 < data.size() && y < height) {
+        const uint8_t count = data[at];
+        const uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < width; ++i)
+                put(nibble(value, i));
+        } else if (value == 0) { // end of the row
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of the bitmap
+            break;
+        } else if (value == 2) { // a move right and up
+            if (at + 1 >= data.size())
+                break;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else { // `value` pixels as they are, their bytes padded to a word
+            const size_t bytes = four ? (size_t(value) + 1) / 2 : size_t(value);
+            for (int i = 0; i < value && at + size_t(four ? i / 2 : i) < data.size(); ++i)
+                put(nibble(data[at + size_t(four ? i / 2 : i)], i));
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+    return pixels;
+}
+
 } // namespace
 
 DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int64_t& budget, DibHeader* out)
@@ -71,9 +115,12 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
     if (pixels > kMaxMetafileBitmapPixels || pixels > budget)
         return DibVerdict::Lying;
     const bool bitfields = h.Compression == gdi::BI_BITFIELDS && (h.BitCount == 16 || h.BitCount == 32);
-    if (h.Compression != gdi::BI_RGB && !bitfields) {
-        const bool known = h.Compression == gdi::BI_RLE8 || h.Compression == gdi::BI_RLE4 ||
-                           h.Compression == gdi::BI_JPEG || h.Compression == gdi::BI_PNG;
+    // Run-length rows go bottom-up, in their own bit count; they expand within the pixels
+    // counted here, whatever their runs say.
+    const bool runs = !h.TopDown && ((h.Compression == gdi::BI_RLE8 && h.BitCount == 8) ||
+                                     (h.Compression == gdi::BI_RLE4 && h.BitCount == 4));
+    if (h.Compression != gdi::BI_RGB && !bitfields && !runs) {
+        const bool known = h.Compression == gdi::BI_JPEG || h.Compression == gdi::BI_PNG;
         return known ? DibVerdict::Unplayable : DibVerdict::Lying;
     }
     h.Colours = used != 0 ? used : (h.BitCount <= 8 ? (1u << h.BitCount) : 0);
@@ -84,7 +131,7 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
     h.ColourTable = place.Header + size + masks;
     h.RowBytes = (uint64_t(h.Width) * h.BitCount + 31) / 32 * 4;
     const int64_t rows = place.Rows < 0 ? h.Height : std::min<int64_t>(place.Rows, h.Height);
-    if (h.RowBytes * uint64_t(rows) > place.BitsSize)
+    if (!runs && h.RowBytes * uint64_t(rows) > place.BitsSize)
         return DibVerdict::Lying;
     h.Masks = Masks(record, place.Header, size, h.BitCount, h.Compression);
     budget -= pixels;
@@ -147,6 +194,17 @@ QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const 
     if (h.BitCount == 1 && mono.Use) {
         table[0] = mono.Zero;
         table[1] = mono.One;
+    }
+    if (h.Compression == gdi::BI_RLE8 || h.Compression == gdi::BI_RLE4) {
+        const std::vector<uint8_t> indices =
+            ExpandRuns(record.Span(place.Bits, place.BitsSize), h.Width, h.Height, h.Compression == gdi::BI_RLE4);
+        for (int y = want.top(); y <= want.bottom(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y - want.top()));
+            const size_t row = size_t(h.Height - 1 - y) * size_t(h.Width);
+            for (int x = want.left(); x <= want.right(); ++x)
+                line[x - want.left()] = table[indices[row + size_t(x)]] | (alpha ? 0xFF000000u : 0u);
+        }
+        return image;
     }
     for (int y = want.top(); y <= want.bottom(); ++y) {
         // Row y from the top: the bits hold rows from the bottom unless the bitmap is top-down,

@@ -39,7 +39,7 @@ struct DibHeader {
 
 enum class DibVerdict {
     Sound,      // every row is there: it can be played
-    Unplayable, // sound but in a form not played here (compressed, an old header): skipped
+    Unplayable, // sound but in a form not played here (JPEG or PNG rows, an old header): skipped
     Lying,      // its header or rows contradict the record
 };
 

@@ -159,7 +159,15 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     const double sy = frame.height() != 0 ? target.height() / frame.height() : 1;
     deviceToCanvas_ = QTransform(sx, 0, 0, sy, target.left() - frame.left() * sx, target.top() - frame.top() * sy) * base;
     target_ = base.mapRect(target);
-    universe_ = target_.toAlignedRect().adjusted(-1, -1, 1, 1);
+    // All that can be seen: the target where it lies on the device and within the painter's
+    // clip. Clips, bitmaps and shapes are cut to it, so a picture stretched far past the device
+    // costs no more than the device's pixels.
+    QRectF seen = target_;
+    if (!painter.window().isEmpty())
+        seen = seen.intersected(QRectF(painter.window()));
+    if (painter.hasClipping())
+        seen = seen.intersected(base.mapRect(painter.clipBoundingRect()));
+    universe_ = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (!picture.Enhanced) {
         // A placeable metafile is played as its header places it: its box is the window, the
         // picture's frame the viewport, until its records set their own window.

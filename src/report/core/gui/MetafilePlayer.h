@@ -226,6 +226,9 @@ public:
     // mirror) by the raster operation; with no source, the operations of brush and
     // destination alone.
     void Blit(const QRectF& dest, const BitmapSource* source, uint32_t rop);
+    // Draws `source` by the transform from its part's pixels to logical units, the mask (none:
+    // all of it) choosing between the two raster operations of `rop` pixel by pixel.
+    void MaskedBlit(const QTransform& partToLogical, const BitmapSource& source, const BitmapSource* mask, uint32_t rop);
     void AlphaBlend(const QRectF& dest, const BitmapSource& source, uint8_t constantAlpha, bool sourceAlpha);
     void TransparentBlit(const QRectF& dest, const BitmapSource& source, QRgb transparent);
     void GradientRect(QPointF from, QPointF to, const QColor& first, const QColor& second, bool vertical);
@@ -266,7 +269,7 @@ private:
     QPainter& painter_;
     const MetafilePicture& picture_;
     QRectF target_;                    // canvas pixels
-    QRect universe_;                   // the target's canvas pixels: all a clip can hold
+    QRect universe_;                   // the canvas pixels of the target that can be seen
     QTransform deviceToCanvas_;
     QTransform logicalToCanvas_;
     bool logicalValid_ = false;

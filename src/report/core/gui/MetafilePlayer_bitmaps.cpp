@@ -36,35 +36,75 @@ namespace metafileplay {
 
 namespace {
 
-// The part of a blit's bitmap that reaches the target, decoded, with where it goes on the canvas.
+// The part of a blit's bitmap that reaches the target, decoded, with where it goes on the
+// canvas and which of the bitmap's pixels it holds.
 struct Cut {
     QImage Image;
     QTransform ToCanvas;
+    QRect Pixels;
 };
 
-std::optional<Cut> CutSource(const BitmapSource& source, const QRectF& dest, const QTransform& logicalToCanvas,
-                             const QRect& universe, bool alpha)
+// The transform that puts a part of a bitmap (in its pixels) onto a logical rectangle, either
+// turned over where its width or height is negative.
+std::optional<QTransform> PartToRect(const QRectF& part, const QRectF& dest)
 {
-    const QRectF part = source.Part;
     if (part.width() == 0 || part.height() == 0 || dest.width() == 0 || dest.height() == 0)
         return std::nullopt;
     const double sx = dest.width() / part.width();
     const double sy = dest.height() / part.height();
-    const QTransform partToCanvas =
-        QTransform(sx, 0, 0, sy, dest.left() - part.left() * sx, dest.top() - part.top() * sy) * logicalToCanvas;
+    return QTransform(sx, 0, 0, sy, dest.left() - part.left() * sx, dest.top() - part.top() * sy);
+}
+
+std::optional<Cut> CutSource(const BitmapSource& source, const std::optional<QTransform>& partToLogical,
+                             const QTransform& logicalToCanvas, const QRect& universe, bool alpha)
+{
+    if (!partToLogical)
+        return std::nullopt;
+    const QTransform partToCanvas = *partToLogical * logicalToCanvas;
     if (!IsFinite(partToCanvas) || partToCanvas.determinant() == 0)
         return std::nullopt;
     const QRectF bitmap(0, 0, source.Header->Width, source.Header->Height);
-    const QRectF visible = partToCanvas.inverted().mapRect(QRectF(universe)).intersected(part.normalized()).intersected(bitmap);
-    const QRect pixels = visible.toAlignedRect().intersected(bitmap.toRect());
-    if (pixels.isEmpty())
+    const QRectF visible =
+        partToCanvas.inverted().mapRect(QRectF(universe)).intersected(source.Part.normalized()).intersected(bitmap);
+    if (!IsFinite(visible))
         return std::nullopt;
     Cut cut;
-    cut.Image = DecodeDib(*source.Record, *source.Place, *source.Header, pixels, alpha);
+    cut.Pixels = visible.toAlignedRect().intersected(bitmap.toRect());
+    if (cut.Pixels.isEmpty())
+        return std::nullopt;
+    cut.Image = DecodeDib(*source.Record, *source.Place, *source.Header, cut.Pixels, alpha);
     if (cut.Image.isNull())
         return std::nullopt;
-    cut.ToCanvas = QTransform::fromTranslate(pixels.left(), pixels.top()) * partToCanvas;
+    cut.ToCanvas = QTransform::fromTranslate(cut.Pixels.left(), cut.Pixels.top()) * partToCanvas;
     return cut;
+}
+
+// How a raster operation that reads the source meets what is drawn already: exactly where
+// the device combines bits, else in the blend that agrees with it on black and white; with
+// the source pixel that leaves the destination as it is (none: a transparent one).
+struct SourceDrawing {
+    QPainter::CompositionMode Mode = QPainter::CompositionMode_SourceOver;
+    std::optional<QRgb> Neutral;
+    bool Invert = false;
+};
+
+SourceDrawing SourceOperation(uint8_t operation, bool rasterOps, bool blendModes)
+{
+    const auto combine = [&](QPainter::CompositionMode raster, QPainter::CompositionMode blend) {
+        return rasterOps ? raster : blendModes ? blend : QPainter::CompositionMode_SourceOver;
+    };
+    switch (operation) {
+    case ROP_SRCAND:
+        return {combine(QPainter::RasterOp_SourceAndDestination, QPainter::CompositionMode_Multiply), qRgb(255, 255, 255)};
+    case ROP_SRCPAINT:
+        return {combine(QPainter::RasterOp_SourceOrDestination, QPainter::CompositionMode_Screen), qRgb(0, 0, 0)};
+    case ROP_SRCINVERT:
+        return {combine(QPainter::RasterOp_SourceXorDestination, QPainter::CompositionMode_Difference), qRgb(0, 0, 0)};
+    case ROP_NOTSRCCOPY:
+        return {QPainter::CompositionMode_SourceOver, std::nullopt, true};
+    default:
+        return {}; // SRCCOPY, and the operations not played here as if they were
+    }
 }
 
 } // namespace
@@ -88,11 +128,6 @@ void MetafilePlayer::Blit(const QRectF& dest, const BitmapSource* source, uint32
     const uint8_t operation = uint8_t(rop >> 16);
     const bool rasterOps = HasRasterOps();
     const bool blendModes = painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
-    // How the source or the brush meets what is drawn already: exactly where the device
-    // combines bits, in the blend that agrees with it on black and white elsewhere.
-    const auto combine = [&](QPainter::CompositionMode raster, QPainter::CompositionMode blend) {
-        return rasterOps ? raster : blendModes ? blend : QPainter::CompositionMode_SourceOver;
-    };
     const auto fill = [&](const QBrush& brush, QPainter::CompositionMode mode) {
         QPainterPath area;
         area.addPolygon(LogicalToCanvas().map(QPolygonF(dest.normalized())));
@@ -109,38 +144,73 @@ void MetafilePlayer::Blit(const QRectF& dest, const BitmapSource* source, uint32
         return fill(QBrush(Qt::white), QPainter::CompositionMode_SourceOver);
     case ROP_DSTINVERT:
         if (rasterOps || blendModes)
-            fill(QBrush(Qt::white), combine(QPainter::RasterOp_NotDestination, QPainter::CompositionMode_Difference));
+            fill(QBrush(Qt::white), rasterOps ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_Difference);
         return;
     case ROP_PATINVERT:
-        return fill(CanvasBrush(dc_.SelectedBrush),
-                    combine(QPainter::RasterOp_SourceXorDestination, QPainter::CompositionMode_Difference));
+        return fill(CanvasBrush(dc_.SelectedBrush), SourceOperation(ROP_SRCINVERT, rasterOps, blendModes).Mode);
     default:
         break;
     }
     if (source == nullptr || !RopUsesSource(rop))
         return fill(CanvasBrush(dc_.SelectedBrush), QPainter::CompositionMode_SourceOver); // PATCOPY and the like
-    const std::optional<Cut> cut = CutSource(*source, dest, LogicalToCanvas(), universe_, false);
+    const std::optional<Cut> cut = CutSource(*source, PartToRect(source->Part, dest), LogicalToCanvas(), universe_, false);
     if (!cut)
         return;
+    const SourceDrawing how = SourceOperation(operation, rasterOps, blendModes);
     QImage image = cut->Image;
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    switch (operation) {
-    case ROP_SRCAND:
-        mode = combine(QPainter::RasterOp_SourceAndDestination, QPainter::CompositionMode_Multiply);
-        break;
-    case ROP_SRCPAINT:
-        mode = combine(QPainter::RasterOp_SourceOrDestination, QPainter::CompositionMode_Screen);
-        break;
-    case ROP_SRCINVERT:
-        mode = combine(QPainter::RasterOp_SourceXorDestination, QPainter::CompositionMode_Difference);
-        break;
-    case ROP_NOTSRCCOPY:
+    if (how.Invert)
         image.invertPixels();
-        break;
-    default:
-        break; // SRCCOPY, and the operations not played here as if they were
+    DrawImage(cut->ToCanvas, image, how.Mode, 1);
+}
+
+void MetafilePlayer::MaskedBlit(const QTransform& partToLogical, const BitmapSource& source, const BitmapSource* mask,
+                                uint32_t rop)
+{
+    if (!PrepareToDraw())
+        return;
+    const std::optional<Cut> cut = CutSource(source, partToLogical, LogicalToCanvas(), universe_, false);
+    if (!cut)
+        return;
+    const bool rasterOps = HasRasterOps();
+    const bool blendModes = painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
+    // The mask's pixels beside the source's: 1 (white) takes the foreground operation (the
+    // third byte of the code), 0 the background one (the fourth); without a mask, all is 1.
+    QImage maskImage;
+    QPoint shift; // a pixel of the cut is this far from the same pixel of the mask's image
+    if (mask != nullptr) {
+        const QPoint offset = (mask->Part.topLeft() - source.Part.topLeft()).toPoint();
+        const QRect wanted = cut->Pixels.translated(offset);
+        DibMonoColours mono;
+        mono.Use = true;
+        mono.Zero = qRgb(0, 0, 0);
+        mono.One = qRgb(255, 255, 255);
+        maskImage = DecodeDib(*mask->Record, *mask->Place, *mask->Header, wanted, false, mono);
+        const QPoint origin = wanted.intersected(QRect(0, 0, mask->Header->Width, mask->Header->Height)).topLeft();
+        shift = cut->Pixels.topLeft() + offset - origin;
     }
-    DrawImage(cut->ToCanvas, image, mode, 1);
+    const auto maskBit = [&](int x, int y) {
+        if (mask == nullptr)
+            return true;
+        const QPoint at = QPoint(x, y) + shift;
+        return maskImage.rect().contains(at) && qGray(maskImage.pixel(at)) >= 128;
+    };
+    for (const bool foreground : {true, false}) {
+        const uint8_t operation = uint8_t(rop >> (foreground ? 16 : 24));
+        if (operation == ROP_NOP || !RopUsesSource(uint32_t(operation) << 16) || (!foreground && mask == nullptr))
+            continue;
+        const SourceDrawing how = SourceOperation(operation, rasterOps, blendModes);
+        QImage image = cut->Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (maskBit(x, y) != foreground)
+                    line[x] = how.Neutral ? *how.Neutral : 0;
+                else if (how.Invert)
+                    line[x] = line[x] ^ 0x00FFFFFFu;
+            }
+        }
+        DrawImage(cut->ToCanvas, image, how.Mode, 1);
+    }
 }
 
 void MetafilePlayer::AlphaBlend(const QRectF& dest, const BitmapSource& source, uint8_t constantAlpha, bool sourceAlpha)
@@ -148,7 +218,7 @@ void MetafilePlayer::AlphaBlend(const QRectF& dest, const BitmapSource& source, 
     if (!PrepareToDraw() || constantAlpha == 0)
         return;
     const bool alpha = sourceAlpha && source.Header->BitCount == 32;
-    const std::optional<Cut> cut = CutSource(source, dest, LogicalToCanvas(), universe_, alpha);
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, alpha);
     if (cut)
         DrawImage(cut->ToCanvas, cut->Image, QPainter::CompositionMode_SourceOver, constantAlpha / 255.0);
 }
@@ -157,7 +227,7 @@ void MetafilePlayer::TransparentBlit(const QRectF& dest, const BitmapSource& sou
 {
     if (!PrepareToDraw())
         return;
-    const std::optional<Cut> cut = CutSource(source, dest, LogicalToCanvas(), universe_, false);
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, false);
     if (!cut)
         return;
     QImage image = cut->Image.convertToFormat(QImage::Format_ARGB32);
@@ -208,7 +278,7 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
         return;
     // Shaded in small flat pieces: a device without smooth shading draws them too.
     const double longest = std::max({QLineF(a, b).length(), QLineF(b, c).length(), QLineF(c, a).length()});
-    int steps = std::clamp(int(std::ceil(longest / kTriangleStepPixels)), 1, kMostTriangleSteps);
+    int steps = int(std::clamp(std::ceil(longest / kTriangleStepPixels), 1.0, double(kMostTriangleSteps)));
     while (steps > 1 && int64_t(steps) * steps > pieces)
         --steps;
     pieces = std::max<int64_t>(0, pieces - int64_t(steps) * steps);

@@ -472,37 +472,77 @@ void PaintRegion(MetafilePlayer& p, const View& r)
 
 // --- Text
 
-void TextOut(MetafilePlayer& p, const View& r)
+// The text of an EMRTEXT at `base`: its reference point, characters (16-bit, or 8-bit in the
+// font's character set), options, rectangle and advances.
+TextRun RunAt(MetafilePlayer& p, const View& r, uint64_t base, bool wide)
 {
     TextRun run;
-    run.Reference = PointAt(r, 36);
-    const uint64_t count = r.U32(44);
-    const uint64_t text = r.U32(48);
-    run.Options = r.U32(52);
-    run.Rect = RectAt(r, 56);
+    run.Reference = PointAt(r, base);
+    const uint64_t count = r.U32(base + 8);
+    const uint64_t text = r.U32(base + 12);
+    run.Options = r.U32(base + 16);
+    run.Rect = RectAt(r, base + 20);
     if ((run.Options & ETO_NO_RECT) != 0)
         run.Options &= ~(ETO_OPAQUE | ETO_CLIPPED);
-    if (count > 0) {
-        if (r.U32(0) == EMR_EXTTEXTOUTW) {
-            for (uint64_t i = 0; i < count; ++i) {
-                const uint16_t unit = r.U16(text + 2 * i);
-                run.Text += QChar(char16_t(unit));
+    if (count == 0)
+        return run;
+    if (wide) {
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint16_t unit = r.U16(text + 2 * i);
+            run.Text += QChar(char16_t(unit));
+            if ((run.Options & ETO_GLYPH_INDEX) != 0)
                 run.Glyphs.push_back(unit);
-            }
-        } else {
-            const std::span<const uint8_t> bytes = r.Span(text, count);
-            run.Text = p.AnsiText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-            run.Options &= ~ETO_GLYPH_INDEX;
         }
-        const uint64_t dx = r.U32(72);
-        const bool vertical = (run.Options & ETO_PDY) != 0;
-        // An 8-bit text whose characters are not one a byte keeps its width only as a whole.
-        if (qsizetype(count) == run.Text.size() || (run.Options & ETO_GLYPH_INDEX) != 0) {
-            for (uint64_t i = 0; i < count; ++i) {
-                const uint64_t at = dx + 4 * i * (vertical ? 2 : 1);
-                run.Advances.emplace_back(r.I32(at), vertical ? r.I32(at + 4) : 0);
-            }
+    } else {
+        const std::span<const uint8_t> bytes = r.Span(text, count);
+        run.Text = p.AnsiText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        run.Options &= ~ETO_GLYPH_INDEX;
+    }
+    const uint64_t dx = r.U32(base + 36);
+    const bool vertical = (run.Options & ETO_PDY) != 0;
+    // An 8-bit text whose characters are not one a byte keeps its width only as a whole.
+    if (qsizetype(count) == run.Text.size() || (run.Options & ETO_GLYPH_INDEX) != 0) {
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t at = dx + 4 * i * (vertical ? 2 : 1);
+            run.Advances.emplace_back(r.I32(at), vertical ? r.I32(at + 4) : 0);
         }
+    }
+    return run;
+}
+
+void TextOut(MetafilePlayer& p, const View& r)
+{
+    p.TextOut(RunAt(p, r, 36, r.U32(0) == EMR_EXTTEXTOUTW));
+}
+
+void PolyTextOut(MetafilePlayer& p, const View& r)
+{
+    const uint64_t texts = r.U32(36);
+    for (uint64_t i = 0; i < texts; ++i)
+        p.TextOut(RunAt(p, r, 40 + 40 * i, r.U32(0) == EMR_POLYTEXTOUTW));
+}
+
+// SMALLTEXTOUT: a text without advances, 8-bit with ETO_SMALL_CHARS, its clip rectangle left
+// out with ETO_NO_RECT.
+void SmallTextOut(MetafilePlayer& p, const View& r)
+{
+    TextRun run;
+    run.Reference = PointAt(r, 8);
+    const uint64_t count = r.U32(16);
+    run.Options = r.U32(20) & ~ETO_GLYPH_INDEX;
+    uint64_t text = 36;
+    if ((run.Options & ETO_NO_RECT) == 0) {
+        run.Rect = RectAt(r, 36);
+        text += 16;
+    } else {
+        run.Options &= ~(ETO_OPAQUE | ETO_CLIPPED);
+    }
+    if ((run.Options & ETO_SMALL_CHARS) != 0) {
+        const std::span<const uint8_t> bytes = r.Span(text, count);
+        run.Text = p.AnsiText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    } else {
+        for (uint64_t i = 0; i < count; ++i)
+            run.Text += QChar(char16_t(r.U16(text + 2 * i)));
     }
     p.TextOut(run);
 }
@@ -574,6 +614,54 @@ void SetDibitsToDevice(MetafilePlayer& p, const View& r)
     const QRectF part = bitmap.FromBottom(r.I32(32), r.I32(36) - (bitmap.Header.TopDown ? 0 : startScan), width, height);
     const BitmapSource from = bitmap.Source(r, part);
     p.Blit(QRectF(r.I32(24), r.I32(28), width, height), &from, kSrcCopy);
+}
+
+// MASKBLT: BITBLT's fields, then the mask's place and bitmap; the two operations of its code
+// for the mask's 1 and 0 pixels.
+void MaskBlt(MetafilePlayer& p, const View& r)
+{
+    const RecordBitmap bitmap(r, 84, 80);
+    const QRectF dest = DestAt(r);
+    if (!bitmap.Sound) {
+        p.Blit(dest, nullptr, r.U32(40) & 0x00FFFFFF);
+        return;
+    }
+    const QTransform source = TransformAt(r, 52);
+    const QRectF part(r.I32(44), r.I32(48), dest.width(), dest.height());
+    const BitmapSource from = bitmap.Source(r, source.isInvertible() ? source.mapRect(part) : part);
+    const RecordBitmap maskBitmap(r, 112, 108);
+    const BitmapSource mask = maskBitmap.Source(r, QRectF(r.I32(100), r.I32(104), dest.width(), dest.height()));
+    const double sx = dest.width() / from.Part.width();
+    const double sy = dest.height() / from.Part.height();
+    if (!std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    const QTransform partToLogical(sx, 0, 0, sy, dest.left() - from.Part.left() * sx, dest.top() - from.Part.top() * sy);
+    p.MaskedBlit(partToLogical, from, maskBitmap.Sound ? &mask : nullptr, r.U32(40));
+}
+
+// PLGBLT: the source part onto the parallelogram of three points (its top left, top right
+// and bottom left corners), copied where the mask (if any) is 1.
+void PlgBlt(MetafilePlayer& p, const View& r)
+{
+    const RecordBitmap bitmap(r, 96, 92);
+    if (!bitmap.Sound)
+        return;
+    const QPointF corner = PointAt(r, 24);
+    const QPointF right = PointAt(r, 32);
+    const QPointF down = PointAt(r, 40);
+    const QRectF part(r.I32(48), r.I32(52), r.I32(56), r.I32(60));
+    if (part.width() == 0 || part.height() == 0)
+        return;
+    const double m11 = (right.x() - corner.x()) / part.width();
+    const double m12 = (right.y() - corner.y()) / part.width();
+    const double m21 = (down.x() - corner.x()) / part.height();
+    const double m22 = (down.y() - corner.y()) / part.height();
+    const QTransform partToLogical(m11, m12, m21, m22, corner.x() - part.left() * m11 - part.top() * m21,
+                                   corner.y() - part.left() * m12 - part.top() * m22);
+    const BitmapSource from = bitmap.Source(r, part);
+    const RecordBitmap maskBitmap(r, 124, 120);
+    const BitmapSource mask = maskBitmap.Source(r, QRectF(r.I32(112), r.I32(116), part.width(), part.height()));
+    p.MaskedBlit(partToLogical, from, maskBitmap.Sound ? &mask : nullptr, kSrcCopyThroughMask);
 }
 
 void AlphaBlend(MetafilePlayer& p, const View& r)
@@ -707,10 +795,15 @@ std::array<Handler, EMR_LAST + 1> MakeHandlers()
     h[EMR_PAINTRGN] = PaintRegion;
     h[EMR_EXTTEXTOUTA] = TextOut;
     h[EMR_EXTTEXTOUTW] = TextOut;
+    h[EMR_POLYTEXTOUTA] = PolyTextOut;
+    h[EMR_POLYTEXTOUTW] = PolyTextOut;
+    h[EMR_SMALLTEXTOUT] = SmallTextOut;
     h[EMR_BITBLT] = BitBlt;
     h[EMR_STRETCHBLT] = BitBlt;
     h[EMR_STRETCHDIBITS] = StretchDibits;
     h[EMR_SETDIBITSTODEVICE] = SetDibitsToDevice;
+    h[EMR_MASKBLT] = MaskBlt;
+    h[EMR_PLGBLT] = PlgBlt;
     h[EMR_ALPHABLEND] = AlphaBlend;
     h[EMR_TRANSPARENTBLT] = TransparentBlt;
     h[EMR_GRADIENTFILL] = GradientFill;

@@ -108,6 +108,7 @@ enum : uint32_t {
     EMR_POLYTEXTOUTA = 96,
     EMR_POLYTEXTOUTW = 97,
     EMR_SETICMMODE = 98,
+    EMR_SMALLTEXTOUT = 108,
     EMR_SETLAYOUT = 115,
     EMR_ALPHABLEND = 114,
     EMR_TRANSPARENTBLT = 116,
@@ -259,6 +260,7 @@ enum : uint32_t {
     ETO_GLYPH_INDEX = 0x0010,
     ETO_RTLREADING = 0x0080,
     ETO_NO_RECT = 0x0100,
+    ETO_SMALL_CHARS = 0x0200,
     ETO_PDY = 0x2000,
 };
 
@@ -321,6 +323,8 @@ enum : uint8_t {
     ROP_WHITENESS = 0xFF,
 };
 inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+// A masked blit's operations: the source where the mask is 1, the destination kept where it is 0.
+inline constexpr uint32_t kSrcCopyThroughMask = 0xAACC0020;
 // Whether a raster operation (its full code) reads the source bitmap at all.
 inline constexpr bool RopUsesSource(uint32_t rop)
 {
