@@ -51,16 +51,6 @@ uint32_t ReadUInt32(QByteArrayView bytes, qsizetype at)
     return qFromLittleEndian(value);
 }
 
-int32_t ReadInt32(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int32_t>(ReadUInt32(bytes, at));
-}
-
-int16_t ReadInt16(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int16_t>(ReadUInt16(bytes, at));
-}
-
 constexpr uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr uint32_t kEnhancedMetafileSignature = 0x464D4520; // " EMF"
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
