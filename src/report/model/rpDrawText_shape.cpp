@@ -264,5 +264,5 @@ void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const Shaping
 
 bool TrpDrawText::HoldsComplexScript(QStringView text)
 {
-    return ::NeedsShaping(text);
+    return NeedsShaping(text);
 }
