@@ -111,7 +111,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                 QPainter painter(&image);
                 try {
                     view.Draw(painter, s, s, margin - RoundHalfEven(drawn.left() * s), -RoundHalfEven(drawn.top() * s),
-                              TrpDrawContext{});
+                              DrawContext());
                 } catch (...) {
                     // The picture keeps what was drawn.
                 }
