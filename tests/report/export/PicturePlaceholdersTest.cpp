@@ -1,13 +1,16 @@
 // Pictures that cannot be drawn, through rptool as a user runs it: `preview --grab`,
 // `zp3-render` and `export` draw each as the placeholder with its reason written in it, wait
 // for nobody, tell the reason once (on stderr) after drawing, and draw the page's other
-// pictures and memos.
+// pictures and memos. And pictures as long as the metafile limits allow, or longer, in a
+// prepared report and in a report file: each loads, the report is never refused for them, and
+// a picture past the limits is the placeholder.
 
 #include "ExportFixtures.h"
 #include "MetafileBytes.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 
+#include "report/core/gui/MetafileDecoder.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -185,4 +189,100 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
             << output;
         ExpectPageDrawn(folder.Image("pdfpage.png"), "pdf");
     }
+}
+
+namespace {
+
+// An EMF of `records` records of 12 bytes that change nothing drawn (a background mode), then
+// the red square of the samples.
+QByteArray LongMetafile(qsizetype records)
+{
+    QByteArray body(records * 12, Qt::Uninitialized);
+    const char mode[12] = {18, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
+    for (qsizetype i = 0; i < records; ++i)
+        std::memcpy(body.data() + i * 12, mode, sizeof mode);
+    return EmfBuilder(200, 100).Raw(body, static_cast<int>(records)).SolidBrush(1, kRed).Rectangle(0, 0, 100, 100).Bytes();
+}
+
+QByteArray ReadAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a page drawn with `bytes` in the chart's place shows there: the red square when the
+// metafile is within its limits, the placeholder when it is not; the memo either way. `err`
+// is what the drawing printed.
+void ExpectLongPictureDrawn(const QImage& page, const std::string& err, const QByteArray& bytes, const QRect& place,
+                            const char* told)
+{
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << "the memo is missing";
+    const int64_t records = (bytes.size() - 108) / 12;
+    if (bytes.size() <= kMaxMetafileBytes && records <= kMaxMetafileRecords) {
+        EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, place), 8000) << err;
+        EXPECT_EQ(err.find("не будет нарисован"), std::string::npos) << err;
+    } else {
+        EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, place), 5000) << "no placeholder";
+        EXPECT_EQ(CountNear(page, qRgb(255, 0, 0), 40, place), 0);
+        EXPECT_EQ(Occurrences(err, told), 1u) << err;
+    }
+}
+
+// A prepared report of one page holding `bytes` in the chart's place beside the memo, written as
+// long.zp3 (and, with `reportFile`, the report itself as long.zi3), its page drawn by
+// zp3-render: the picture as its limits decide, the memo either way.
+void WriteAndRender(const Folder& folder, const QByteArray& bytes, const std::string& told, bool reportFile)
+{
+    {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            AddPictureView(band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), bytes);
+            AddMagentaMemo(band);
+        });
+        folder.Write("long.zp3", SaveStore(prepared.Store()));
+        if (reportFile)
+            prepared.Report().SaveToFile(QString::fromStdString(folder.Path("long.zi3")));
+    }
+    const auto render = testsupport::RunProgram(
+        {DAX_RPTOOL, "zp3-render", folder.Path("long.zp3"), "--page", "1", "--out", folder.Path("long.png")});
+    ASSERT_EQ(render.status, 0) << render.err;
+    ExpectLongPictureDrawn(folder.Image("long.png"), render.err, bytes, OnPage(kChartPlace), told.c_str());
+}
+
+} // namespace
+
+// A metafile of 36 MB in 3,000,000 records is 72 MB of hexadecimal text in a file: it loads
+// from a prepared report and from a report file, is drawn or (past the record limit) is the
+// placeholder with its reason, and a report file saved again keeps it as it came.
+TEST(RptoolPictureLimits, AMetafileOfThreeMillionRecordsLoadsFromEveryFile)
+{
+    const QByteArray bytes = LongMetafile(3000000);
+    ASSERT_GT(bytes.size(), 36000000);
+    const std::string told =
+        "Рисунок-метафайл (EMF) не будет нарисован: в нём больше " + std::to_string(kMaxMetafileRecords) + " записей.";
+    Folder folder;
+    WriteAndRender(folder, bytes, told, true);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const auto design = testsupport::RunProgram(
+        {DAX_RPTOOL, "render-design", folder.Path("long.zi3"), "--page", "1", "--out", folder.Path("design.png")});
+    ASSERT_EQ(design.status, 0) << design.err;
+    ExpectLongPictureDrawn(folder.Image("design.png"), design.err, bytes, OnPage(kChartPlace), told.c_str());
+    const auto saved =
+        testsupport::RunProgram({DAX_RPTOOL, "report-roundtrip", folder.Path("long.zi3"), folder.Path("again.zi3")});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(ReadAll(folder.Path("again.zi3")).contains(bytes.toHex().toUpper()));
+}
+
+// A metafile longer than the metafile limit in a prepared report: the report loads and shows
+// its page, the picture is the placeholder saying why.
+TEST(RptoolPictureLimits, AMetafilePastTheByteLimitIsThePlaceholder)
+{
+    const QByteArray bytes = LongMetafile(kMaxMetafileBytes / 12 + 1);
+    ASSERT_GT(bytes.size(), kMaxMetafileBytes);
+    const std::string told =
+        "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxMetafileBytes) + " байт.";
+    Folder folder;
+    WriteAndRender(folder, bytes, told, false);
 }
