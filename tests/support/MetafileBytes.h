@@ -5,7 +5,10 @@
 // make them lie, and records of the other kinds (text, bitmaps, blits, regions, gradients,
 // poly-polygons) built field by field as GDI records them.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 
@@ -728,6 +731,26 @@ inline QByteArray SampleWmf()
         .SolidBrush(kBlue).Rectangle(100, 0, 200, 50)
         .SolidBrush(kGreen).Ellipse(110, 55, 190, 95)
         .Bytes();
+}
+
+// The same figures as a PNG of 200 x 100 pixels: the raster twin of the sample metafiles.
+inline QByteArray SamplePng()
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.fillRect(QRect(0, 0, 100, 100), QColor(255, 0, 0));
+        painter.fillRect(QRect(100, 0, 100, 50), QColor(0, 0, 255));
+        painter.setBrush(QColor(0, 128, 0));
+        painter.drawEllipse(QRect(110, 55, 80, 40));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace metafiletest
