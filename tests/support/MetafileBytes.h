@@ -2,10 +2,13 @@
 
 // Small metafiles made byte by byte: an enhanced metafile (EMF) and a placeable Windows
 // metafile (WMF) of filled rectangles and ellipses, with the raw records exposed so tests can
-// make them lie, and records of the other kinds (text, bitmaps, regions, gradients) built
-// field by field.
+// make them lie, and records of the other kinds (text, bitmaps, blits, regions, gradients,
+// poly-polygons) built field by field as GDI records them.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 
@@ -481,15 +484,33 @@ inline QByteArray EmfText(int x, int y, const QString& text, const std::vector<i
     return r.Take();
 }
 
-// STRETCHDIBITS of the whole bitmap into `dest`; the bitmap's header and colour table take
-// its first `header` bytes.
+// The bytes of a bitmap's header with its colour table (a table for 8 bits a pixel or fewer, or
+// as many entries as it says it uses): where its rows start.
+inline uint32_t DibHeaderBytes(const QByteArray& dib)
+{
+    const auto u32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(dib[at + i]);
+        return v;
+    };
+    const uint32_t bits = u32(12) >> 16;
+    const uint32_t used = u32(32);
+    const uint32_t colours = used != 0 ? used : (bits <= 8 ? 1u << bits : 0);
+    return u32(0) + 4 * colours;
+}
+
+// STRETCHDIBITS of the whole bitmap into `dest`; the bitmap's header and colour table take its
+// first `header` bytes (by default as many as its header says).
 inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy,
-                                uint32_t header = 40)
+                                uint32_t header = 0)
 {
     RecordBuilder r = RecordBuilder::Emf(kEmfStretchDiBits);
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(0).I32(0).I32(width).I32(height);
-    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size() - header)).U32(0).U32(rop).I32(dest.width())
-        .I32(dest.height());
+    if (header == 0)
+        header = DibHeaderBytes(dib);
+    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(rop);
+    r.I32(dest.width()).I32(dest.height());
     return r.Bytes(dib).Take();
 }
 
@@ -501,10 +522,12 @@ inline QByteArray EmfBitBlt(QRect dest, uint32_t rop, const QByteArray& dib = {}
     RecordBuilder r = RecordBuilder::Emf(stretch ? kEmfStretchBlt : kEmfBitBlt);
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height()).U32(rop);
     r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
-    if (dib.isEmpty())
+    if (dib.isEmpty()) {
         r.U32(0).U32(0).U32(0).U32(0);
-    else
-        r.U32(fixed).U32(40).U32(fixed + 40).U32(uint32_t(dib.size() - 40));
+    } else {
+        const uint32_t header = DibHeaderBytes(dib);
+        r.U32(fixed).U32(header).U32(fixed + header).U32(uint32_t(dib.size()) - header);
+    }
     if (stretch)
         r.I32(source.width()).I32(source.height());
     return r.Bytes(dib).Take();
@@ -514,7 +537,8 @@ inline QByteArray EmfSetDibitsToDevice(QPoint dest, int width, int height, const
 {
     RecordBuilder r = RecordBuilder::Emf(kEmfSetDiBitsToDevice);
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.x()).I32(dest.y()).I32(0).I32(0).I32(width).I32(height);
-    r.U32(76).U32(40).U32(116).U32(uint32_t(dib.size() - 40)).U32(0).U32(0).U32(uint32_t(height));
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(76).U32(header).U32(76 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(0).U32(uint32_t(height));
     return r.Bytes(dib).Take();
 }
 
@@ -550,7 +574,8 @@ inline QByteArray EmfAlphaBlend(QRect dest, int width, int height, uint8_t const
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height());
     r.U32(uint32_t(constantAlpha) << 16 | (sourceAlpha ? 1u << 24 : 0u));
     r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
-    r.U32(108).U32(40).U32(148).U32(uint32_t(dib.size() - 40)).I32(width).I32(height);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(108).U32(header).U32(108 + header).U32(uint32_t(dib.size()) - header).I32(width).I32(height);
     return r.Bytes(dib).Take();
 }
 
@@ -594,6 +619,45 @@ inline QByteArray Solid(int width, int height, uint32_t argb, int bits = 24)
 inline QByteArray Quadrants(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     return Dib(2, 2, 24, [=](int x, int y) { return y == 0 ? (x == 0 ? a : b) : (x == 0 ? c : d); });
+}
+
+// A record of raw little-endian 32-bit words, for records a test writes whole (to make them lie).
+inline QByteArray Words(std::initializer_list<uint32_t> words)
+{
+    QByteArray out;
+    for (uint32_t w : words)
+        AppendLE(out, w, 4);
+    return out;
+}
+
+// A bitmap of one bit a pixel, its colour table black and white, all its pixels black: the
+// largest bitmaps in the fewest bytes.
+inline QByteArray MonoDib(int width, int height)
+{
+    QByteArray out = Words({40, uint32_t(width), uint32_t(height), 1u << 16 | 1u, 0, 0, 0, 0, 2, 0, 0x000000, 0xFFFFFF});
+    out += QByteArray(qsizetype((width + 31) / 32 * 4) * height, '\0');
+    return out;
+}
+
+// The modes of GRADIENTFILL.
+inline constexpr uint32_t kGradientRectH = 0;
+inline constexpr uint32_t kGradientRectV = 1;
+inline constexpr uint32_t kGradientTriangle = 2;
+
+// POLYPOLYGON16: each polygon a list of 16-bit points.
+inline QByteArray EmfPolyPolygon16(const std::vector<std::vector<QPoint>>& polygons)
+{
+    uint32_t total = 0;
+    for (const std::vector<QPoint>& polygon : polygons)
+        total += uint32_t(polygon.size());
+    RecordBuilder r = RecordBuilder::Emf(91);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(polygons.size())).U32(total);
+    for (const std::vector<QPoint>& polygon : polygons)
+        r.U32(uint32_t(polygon.size()));
+    for (const std::vector<QPoint>& polygon : polygons)
+        for (const QPoint& point : polygon)
+            r.I16(int16_t(point.x())).I16(int16_t(point.y()));
+    return r.Take();
 }
 
 // WMF: a font of an em of `height` units in the next slot, selected, and TEXTOUT's bytes.
@@ -669,6 +733,26 @@ inline QByteArray SampleWmf()
         .SolidBrush(kBlue).Rectangle(100, 0, 200, 50)
         .SolidBrush(kGreen).Ellipse(110, 55, 190, 95)
         .Bytes();
+}
+
+// The same figures as a PNG of 200 x 100 pixels: the raster twin of the sample metafiles.
+inline QByteArray SamplePng()
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.fillRect(QRect(0, 0, 100, 100), QColor(255, 0, 0));
+        painter.fillRect(QRect(100, 0, 100, 50), QColor(0, 0, 255));
+        painter.setBrush(QColor(0, 128, 0));
+        painter.drawEllipse(QRect(110, 55, 80, 40));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace metafiletest

@@ -189,25 +189,42 @@ QImage MaskedByColor(const QImage& image, const QColor& color)
     return masked;
 }
 
-void DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                 TColor transparentColor, bool transparent, bool smooth, QByteArrayView metafile)
+QString PictureRefusal(QStringView kind, QByteArrayView bytes)
 {
     if (IsMetafileKind(kind)) {
-        if (!DrawMetafile(painter, QRectF(rect), metafile))
-            DrawPicturePlaceholder(painter, rect, kind);
-        return;
+        const QString refusal = MetafileRefusal(bytes);
+        return refusal.isEmpty() ? ResourceText(u"rnMetafileNotConverted") : refusal;
     }
-    if (image.isNull()) {
-        DrawPicturePlaceholder(painter, rect, kind);
-        return;
+    if (bytes.size() > kMaxPictureBytes)
+        return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+    return ResourceText(u"rnPictureNotDecoded");
+}
+
+QString PictureNotDrawnMessage(QStringView kind, const QString& reason)
+{
+    return ResourceText(IsMetafileKind(kind) ? u"rnMetafileNotDrawn" : u"rnPictureNotDrawn",
+                        {Variant(kind.toString()), Variant(reason)});
+}
+
+QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
+                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes)
+{
+    if (IsMetafileKind(kind)) {
+        if (DrawMetafile(painter, QRectF(rect), bytes))
+            return QString();
+    } else if (!image.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        if (transparent)
+            painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
+        else
+            painter.drawImage(rect, image);
+        painter.restore();
+        return QString();
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    if (transparent)
-        painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
-    else
-        painter.drawImage(rect, image);
-    painter.restore();
+    const QString reason = PictureRefusal(kind, bytes);
+    DrawPicturePlaceholder(painter, rect, kind, reason);
+    return reason;
 }
 
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
@@ -218,7 +235,7 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
     painter.drawImage(QPoint(x, y), MaskedByColor(image, transparentColor));
 }
 
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind)
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -231,19 +248,39 @@ void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView ki
     painter.drawLine(rect.topLeft(), rect.bottomRight());
     painter.drawLine(rect.bottomLeft(), rect.topRight());
     const bool canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (canDrawText && !kind.isEmpty()) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(std::clamp(rect.height() / 5, 6, 48));
-        font.setBold(true);
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const QString text = kind.toString();
-        const QRect textBox = metrics.boundingRect(text).adjusted(-3, -1, 3, 1);
-        QRect label(0, 0, textBox.width(), textBox.height());
+    if (canDrawText && (!kind.isEmpty() || !reason.isEmpty())) {
+        // The kind in bold, the reason below it in smaller letters, wrapped to the box; what
+        // does not fit a small box is cut at its edges.
+        painter.setClipRect(rect, Qt::IntersectClip);
+        QFont kindFont(QStringLiteral("DejaVu Sans"));
+        kindFont.setPixelSize(std::clamp(rect.height() / 5, 6, 48));
+        kindFont.setBold(true);
+        QFont reasonFont(QStringLiteral("DejaVu Sans"));
+        reasonFont.setPixelSize(std::clamp(rect.height() / 10, 6, 24));
+        const QFontMetrics kindMetrics(kindFont);
+        const QFontMetrics reasonMetrics(reasonFont);
+        const QString kindText = kind.toString();
+        const int room = std::max(1, rect.width() - 8);
+        const QRect kindBox = kindText.isEmpty() ? QRect() : kindMetrics.boundingRect(kindText);
+        const QRect reasonBox = reason.isEmpty() ? QRect()
+                                                 : reasonMetrics.boundingRect(QRect(0, 0, room, rect.height()),
+                                                                              Qt::AlignHCenter | Qt::TextWordWrap, reason);
+        const int width = std::min(std::max(kindBox.width(), reasonBox.width()) + 6, rect.width());
+        const int height = kindBox.height() + reasonBox.height() + 2;
+        QRect label(0, 0, width, height);
         label.moveCenter(rect.center());
         painter.fillRect(label, QColor(0xE8, 0xE8, 0xE8));
         painter.setPen(QColor(0x60, 0x60, 0x60));
-        painter.drawText(label, Qt::AlignCenter, text);
+        if (!kindText.isEmpty()) {
+            painter.setFont(kindFont);
+            painter.drawText(QRect(label.left(), label.top() + 1, label.width(), kindBox.height()), Qt::AlignCenter,
+                             kindText);
+        }
+        if (!reason.isEmpty()) {
+            painter.setFont(reasonFont);
+            painter.drawText(QRect(rect.left() + 4, label.top() + 1 + kindBox.height(), room, reasonBox.height()),
+                             Qt::AlignHCenter | Qt::TextWordWrap, reason);
+        }
     }
     painter.restore();
 }

@@ -41,7 +41,11 @@ struct CacheEntry {
     MetafileImage Image;
 };
 
-constexpr size_t kCacheEntries = 8;
+// The decoded pictures stay while their metafiles' bytes fit this budget, the most recently
+// used first: a report's distinct metafiles, however many, are decoded once while they fit,
+// and a page of them is not decoded again at every paint. The one just used stays whatever
+// its size.
+constexpr qsizetype kCacheBudgetBytes = qsizetype{256} * 1024 * 1024;
 
 std::list<CacheEntry>& Cache()
 {
@@ -63,8 +67,14 @@ CacheEntry& CachedEntry(QByteArrayView bytes)
     // A picture keeps its own copy of the bytes; the key shares it.
     entry.Bytes = entry.Image.Picture != nullptr ? entry.Image.Picture->Bytes : bytes.toByteArray();
     cache.push_front(std::move(entry));
-    while (cache.size() > kCacheEntries)
-        cache.pop_back();
+    qsizetype held = 0;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        held += it->Bytes.size();
+        if (held > kCacheBudgetBytes && it != cache.begin()) {
+            cache.erase(it, cache.end());
+            break;
+        }
+    }
     return cache.front();
 }
 
