@@ -35,12 +35,12 @@ void EnsureGuiApplication()
 
 } // namespace
 
-// fontconfig keeps its configuration and font cache for the life of the process and frees them
-// only when told to (FcFini, which Qt never calls); the leak checker at exit would report those
-// as leaks of every run that drew text. Our own allocations stay checked.
+// fontconfig, FreeType and Qt's font database keep what they load until the process ends and
+// free it only when told to (FcFini, which Qt never calls); the leak checker at exit would report
+// them after every run that drew text. The decoder's and player's own leaks stay reported.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Core\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -15,12 +15,8 @@
 
 extern "C" int DaxFuzz_metafile(const uint8_t* data, size_t size);
 
-// Leaks of the libraries the program is not compiled with (fontconfig's caches, Qt's font
-// database, kept until the process ends) are theirs; the decoder's and player's own are reported.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libfreetype\n";
-}
+// The leaks of the libraries the program is not compiled with are left out by the target itself
+// (`__lsan_default_suppressions` in metafile_fuzz.cpp).
 
 using namespace fuzzreplay;
 
