@@ -310,6 +310,13 @@ void TrueTypeSeeds(const std::filesystem::path& folder)
     write("maxp-half", hostile::MaxpVersionHalf(liberation));
     write("cvt-odd", hostile::CvtOfOddLength(liberation));
     write("name-record", hostile::NameRecordPastStorage(liberation));
+    write("fpgm-push", hostile::ProgramPushPastItsEnd(liberation, "fpgm"));
+    write("prep-push", hostile::ProgramPushPastItsEnd(liberation, "prep"));
+    write("glyph-push", hostile::GlyphZeroPushPastItsInstructions(liberation));
+    write("matching-points", hostile::GlyphZeroMatchingPoints(liberation, 0, 0));
+    write("matching-parent-point", hostile::GlyphZeroMatchingPoints(liberation, 1, 0));
+    write("matching-child-point", hostile::GlyphZeroMatchingPoints(liberation, 0, 1));
+    write("no-hmtx", hostile::WithoutTable(liberation, "hmtx"));
 }
 
 // Metafiles the decoder draws: the two sample pictures, and ones with text, a bitmap, a path

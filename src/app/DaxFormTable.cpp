@@ -20,12 +20,14 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -148,11 +150,72 @@ QWidget* MakeBitEdit(const BindingDescription& d, QWidget* parent)
     return edit;
 }
 
+// A list as wide as its widest item, again whenever its items or its font change, as Qt's
+// AdjustToContents sizes one (the same measure: the items' text, their icons, the style's frame
+// and arrow), without what that policy costs: to keep such a list sized Qt builds its drop-down
+// at once (a frame with an item view of its own, some 15 KB), and the device pages hold
+// hundreds of lists, most of which never drop down.
+class FittedComboBox : public QComboBox {
+public:
+    explicit FittedComboBox(QWidget* parent) : QComboBox(parent)
+    {
+        const auto refit = [this] {
+            fitted_ = QSize();
+            updateGeometry();
+        };
+        QAbstractItemModel* items = model();
+        connect(items, &QAbstractItemModel::rowsInserted, this, refit);
+        connect(items, &QAbstractItemModel::rowsRemoved, this, refit);
+        connect(items, &QAbstractItemModel::dataChanged, this, refit);
+        connect(items, &QAbstractItemModel::modelReset, this, refit);
+        connect(items, &QAbstractItemModel::layoutChanged, this, refit);
+    }
+
+    QSize sizeHint() const override { return Fitted(); }
+    QSize minimumSizeHint() const override { return Fitted(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fitted_ = QSize();
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    QSize Fitted() const
+    {
+        if (fitted_.isValid())
+            return fitted_;
+        const QFontMetrics metrics = fontMetrics();
+        constexpr int kIconGap = 4;      // between an item's icon and its text
+        constexpr int kEmptyWidthChars = 7; // an empty list is as wide as this many "x"
+        constexpr int kLeastTextHeight = 14;
+        QSize contents(count() == 0 ? kEmptyWidthChars * metrics.horizontalAdvance(QLatin1Char('x')) : 0, 0);
+        bool icons = false;
+        for (int i = 0; i < count(); ++i) {
+            const int text = metrics.boundingRect(itemText(i)).width();
+            const bool icon = !itemIcon(i).isNull();
+            icons = icons || icon;
+            contents.setWidth(std::max(contents.width(), icon ? text + iconSize().width() + kIconGap : text));
+        }
+        contents.setHeight(std::max(static_cast<int>(std::ceil(QFontMetricsF(metrics).height())), kLeastTextHeight) + 2);
+        if (icons)
+            contents.setHeight(std::max(contents.height(), iconSize().height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        fitted_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+        return fitted_;
+    }
+
+    mutable QSize fitted_; // the size the items need, until they or the font change
+};
+
 // A list that shows a state the instrument reports (a channel's status, the operating mode):
 // it names the state and cannot be changed, neither from its list nor by keys or the wheel.
-class ShownComboBox : public QComboBox {
+class ShownComboBox : public FittedComboBox {
 public:
-    explicit ShownComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::NoFocus); }
+    explicit ShownComboBox(QWidget* parent) : FittedComboBox(parent) { setFocusPolicy(Qt::NoFocus); }
 
     void showPopup() override {}
 
@@ -507,10 +570,9 @@ QWidget* MakeBoundWidget(const BindingDescription& binding, const QString& name,
         break;
     }
     case ControlClass::TComboBox: {
-        auto* combo = IsShownOnly(binding) ? new ShownComboBox(parent) : new QComboBox(parent);
+        auto* combo = IsShownOnly(binding) ? new ShownComboBox(parent) : new FittedComboBox(parent);
         // A number typed over proposals (the pulse weights): the binding reads the text.
         combo->setEditable(binding.Kind == BindingKind::Float);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         widget = combo;
         break;
     }

@@ -30,12 +30,12 @@ public:
     {
         const QString wanted = QString::fromUtf8(name);
         if (wanted == QString::fromUtf8(DeviceReportTemplates::kArchiveReport))
-            return state_.rpReport;
+            return state_.rpReport();
         if (wanted == QString::fromUtf8(DeviceReportTemplates::kInfoReport))
-            return state_.rpInfoReport;
+            return state_.rpInfoReport();
         if (wanted == QString::fromUtf8(DeviceReportTemplates::kSetupReport01))
-            return state_.rpSetupReport_01;
-        return state_.rpSetupReport_02;
+            return state_.rpSetupReport_01();
+        return state_.rpSetupReport_02();
     }
     QString ControlText(const QString& path) override { return ::ControlText(&Control<QWidget>(path)); }
     std::optional<double> PickerDate(const QString& name) override

@@ -18,10 +18,6 @@ int StartReports()
 
 DeviceReportState::DeviceReportState() : started_(StartReports())
 {
-    DeviceReportTemplates::Load(rpReport, QString::fromUtf8(DeviceReportTemplates::kArchiveReport));
-    DeviceReportTemplates::Load(rpInfoReport, QString::fromUtf8(DeviceReportTemplates::kInfoReport));
-    DeviceReportTemplates::Load(rpSetupReport_01, QString::fromUtf8(DeviceReportTemplates::kSetupReport01));
-    DeviceReportTemplates::Load(rpSetupReport_02, QString::fromUtf8(DeviceReportTemplates::kSetupReport02));
     ApplyDeviceFrameSettings(rpPDFExport1);
     ApplyDeviceFrameSettings(rpHTMLExport1);
     ApplyDeviceFrameSettings(rpXLSExport1);
@@ -29,3 +25,33 @@ DeviceReportState::DeviceReportState() : started_(StartReports())
 }
 
 DeviceReportState::~DeviceReportState() = default;
+
+TrpReport& DeviceReportState::Template(size_t index, const char* name)
+{
+    if (templates_[index] == nullptr) {
+        auto report = std::make_unique<TrpReport>();
+        DeviceReportTemplates::Load(*report, QString::fromUtf8(name));
+        templates_[index] = std::move(report);
+    }
+    return *templates_[index];
+}
+
+TrpReport& DeviceReportState::rpReport()
+{
+    return Template(0, DeviceReportTemplates::kArchiveReport);
+}
+
+TrpReport& DeviceReportState::rpInfoReport()
+{
+    return Template(1, DeviceReportTemplates::kInfoReport);
+}
+
+TrpReport& DeviceReportState::rpSetupReport_01()
+{
+    return Template(2, DeviceReportTemplates::kSetupReport01);
+}
+
+TrpReport& DeviceReportState::rpSetupReport_02()
+{
+    return Template(3, DeviceReportTemplates::kSetupReport02);
+}

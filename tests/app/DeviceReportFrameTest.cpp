@@ -105,7 +105,7 @@ TEST(DeviceReportFrame, EveryControlTheSettingsReportPrintsIsFoundOnceAndShowsTe
 {
     FrameOverDemo demo(daxsim::Model::Dax02);
     ASSERT_NE(demo.state, nullptr);
-    const QStringList variables = FrameVariables(demo.state->rpSetupReport_02);
+    const QStringList variables = FrameVariables(demo.state->rpSetupReport_02());
     EXPECT_EQ(variables.size(), 2 + 162); // the model, the serial number and the settings
     for (const QString& variable : variables) {
         const QString path = PathOf(variable);
@@ -118,7 +118,7 @@ TEST(DeviceReportFrame, EveryControlTheSettingsReportPrintsIsFoundOnceAndShowsTe
         }
         EXPECT_FALSE(ControlText(control).isEmpty()) << path.toStdString();
     }
-    EXPECT_EQ(FrameVariables(demo.state->rpSetupReport_01), variables);
+    EXPECT_EQ(FrameVariables(demo.state->rpSetupReport_01()), variables);
 }
 
 // What "Отчет" with the settings report printed: the texts of the memos of every prepared page.
@@ -166,7 +166,7 @@ TEST(DeviceReportFrame, TheSettingsReportHoldsTheTextsTheFrameShows)
         FrameOverDemo demo(model);
         ASSERT_NE(demo.state, nullptr);
         TrpReport& report =
-            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01 : demo.state->rpSetupReport_02;
+            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01() : demo.state->rpSetupReport_02();
         const PrintedSettingsReport printed = MakeSettingsReport(demo, report);
         ASSERT_EQ(printed.Previews, 1);
         EXPECT_EQ(printed.Pages, model == daxsim::Model::Dax01 ? 1 : 2);
@@ -218,7 +218,7 @@ TEST(DeviceReportFrame, ASeasonStartThePageShowsBlankPrintsBlank)
         ASSERT_NE(summer, nullptr);
         ASSERT_TRUE(IsBlank(summer));
         TrpReport& report =
-            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01 : demo.state->rpSetupReport_02;
+            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01() : demo.state->rpSetupReport_02();
         const PrintedSettingsReport printed = MakeSettingsReport(demo, report);
         ASSERT_EQ(printed.Previews, 1);
         EXPECT_EQ(VarToStr(report.Variables().GetValue(QStringLiteral("SummerPeriodStart"))),
@@ -245,7 +245,7 @@ TEST(DeviceReportFrame, EveryListChoiceFitsItsValueMemo)
         FrameOverDemo demo(model);
         ASSERT_NE(demo.state, nullptr);
         TrpReport& report =
-            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01 : demo.state->rpSetupReport_02;
+            model == daxsim::Model::Dax01 ? demo.state->rpSetupReport_01() : demo.state->rpSetupReport_02();
         int lists = 0;
         double widest = 0;
         for (int p = 0; p < report.PagesCount(); ++p) {

@@ -30,6 +30,7 @@
 #include "Instrument.h"
 #include "PreparedPagesBuilder.h"
 #include "RtfChecks.h"
+#include "RtlFallbackChecks.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
@@ -150,11 +151,25 @@ std::string Tool(const char* script)
 // gap of 1.5 pixels and a line spacing of 2.5) or the graphics (lines, shapes, check boxes,
 // pictures, links, an outline).
 struct FixtureReport {
-    explicit FixtureReport(bool archive)
+    // The memos of rtl-fallback.zi3 (letters their fonts lack, drawn in a fallback face).
+    struct RightToLeft {};
+    explicit FixtureReport(RightToLeft)
+    {
+        Begin();
+        enginefixtures::BuildRtlFallback(report, keep);
+        EXPECT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    }
+
+    void Begin()
     {
         report.EngineOptions().NewSilentMode = simSilent;
         report.ShowProgress = false;
         report.Script().SetFormatSettings(ReportFormats());
+    }
+
+    explicit FixtureReport(bool archive)
+    {
+        Begin();
         if (archive) {
             exportfixtures::BuildArchive(report, keep);
             keep.front()->LoadFromText(exportfixtures::HoursCsv(48), QStringLiteral("Hours"));
@@ -371,6 +386,35 @@ const std::vector<WriterCase>& Cases()
              EXPECT_TRUE(archive.report.Print()) << archive.report.Errors().join(u'\n').toStdString();
          },
          [](const QString& folder) { ExpectPdfReads(In(folder, "printed.pdf"), ShownNumber()); },
+         CreationDateMasked},
+        {"PDF of memos whose letters their fonts lack, in fallback faces",
+         [](const QString& folder) {
+             FixtureReport fallback{FixtureReport::RightToLeft{}};
+             Export<TrpPDFExport>(fallback.report, In(folder, "fallback.pdf"));
+         },
+         [](const QString& folder) {
+             std::string error;
+             glyphlines::ExpectRtlFallbackLines(glyphlines::OfPdf(kTools.toStdString(), In(folder, "fallback.pdf").toStdString(), true, error));
+             EXPECT_EQ(error, "");
+         }},
+        {"the PDF-file printer's file of those memos",
+         [](const QString& folder) {
+             TrpEngineServices services;
+             services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
+             const EngineServicesScope printers(services);
+             FixtureReport fallback{FixtureReport::RightToLeft{}};
+             fallback.report.PrintOptions().ShowDialog = false;
+             fallback.report.PrintOptions().PrnOutFileName = In(folder, "fallback-printed.pdf");
+             EXPECT_TRUE(fallback.report.Print()) << fallback.report.Errors().join(u'\n').toStdString();
+         },
+         [](const QString& folder) {
+             // On paper too the letters come from the fallback faces' files, embedded (Qt's
+             // writer names its subsets without a tag).
+             const std::string fonts = Outcome({"pdffonts", In(folder, "fallback-printed.pdf").toStdString()});
+             EXPECT_EQ(fonts.rfind("0:", 0), 0u) << fonts;
+             for (const char* face : {"\nDejaVuSans ", "\nDejaVuSans-Bold ", "\nLiberationSans ", "\nLiberationSerif "})
+                 EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
+         },
          CreationDateMasked},
         {"RTF of the archive and of the graphics",
          [](const QString& folder) {

@@ -24,6 +24,7 @@
 #include "report/core/Services.h"
 #include "report/script/ScriptedUi.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -538,10 +539,10 @@ TEST(MainWindow, TheFirstReportGivesTheFrameItsReportStateWithTheTemplatesAndThe
         EXPECT_EQ(ReportSetupForm, dialogs.front());
         EXPECT_EQ(ReportSetupForm->parent(), &form);
 
-        EXPECT_NE(state->rpReport.FindObject(u"HourArchiveGroupHeader"), nullptr);
-        EXPECT_NE(state->rpInfoReport.FindObject(u"ReportData"), nullptr);
-        EXPECT_EQ(state->rpSetupReport_01.PagesCount(), 2);
-        EXPECT_EQ(state->rpSetupReport_02.PagesCount(), 3);
+        EXPECT_NE(state->rpReport().FindObject(u"HourArchiveGroupHeader"), nullptr);
+        EXPECT_NE(state->rpInfoReport().FindObject(u"ReportData"), nullptr);
+        EXPECT_EQ(state->rpSetupReport_01().PagesCount(), 2);
+        EXPECT_EQ(state->rpSetupReport_02().PagesCount(), 3);
         EXPECT_EQ(state->rpPDFExport1.Author, QStringLiteral("RedaVedera"));
         pdf = &state->rpPDFExport1;
         EXPECT_TRUE(FilterListed(pdf));
@@ -585,7 +586,7 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
     Child<QAction>(form, "ReportAction")->trigger();
     auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
     ASSERT_NE(state, nullptr);
-    delete state->rpReport.FindObject(u"HourArchiveGroupHeader");
+    delete state->rpReport().FindObject(u"HourArchiveGroupHeader");
 
     std::vector<QString> modals;
     bool onTopWhileShown = true;
@@ -878,6 +879,45 @@ TEST(MainWindow, TheFirstSizeShowsTheMeasuringChannelsWholeInWiderFonts)
             EXPECT_FALSE(pageScroll->horizontalScrollBar()->isVisible()) << "page " << page.Id;
         }
     }
+}
+
+// Every list of the device pages, with the demo instrument's values shown (its red states
+// too), is as wide and as high as Qt's own sizing to the contents makes a list of the same
+// items, font and style, and none has built its drop-down before it drops down but those Qt
+// builds for itself.
+TEST(MainWindow, ListsAreSizedToTheirItemsWithoutBuildingTheirDropDowns)
+{
+    TMainForm form;
+    Child<QAction>(form, "AutoRequestAction")->setChecked(false);
+    form.show();
+    daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax01), 1);
+    form.Frame()->LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
+    int lists = 0;
+    int coloured = 0;
+    for (const DaxPage& page : DaxPages()) {
+        OpenPage(form, page.Id);
+        for (QComboBox* list : form.Frame()->Page(page.Id)->findChildren<QComboBox*>()) {
+            if (list->sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow || list->inherits("TBitEditComboBox"))
+                continue;
+            ++lists;
+            coloured += list->styleSheet().isEmpty() ? 0 : 1;
+            // Qt itself builds it for a list typed into and for a coloured one (its style sheet).
+            if (!list->isEditable() && list->styleSheet().isEmpty()) {
+                EXPECT_EQ(list->findChild<QAbstractItemView*>(), nullptr) << list->objectName().toStdString();
+            }
+            QComboBox reference(list->parentWidget());
+            reference.setFont(list->font());
+            reference.setStyleSheet(list->styleSheet());
+            reference.setEditable(list->isEditable());
+            for (int i = 0; i < list->count(); ++i)
+                reference.addItem(list->itemIcon(i), list->itemText(i));
+            reference.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            EXPECT_EQ(list->sizeHint(), reference.sizeHint()) << list->objectName().toStdString();
+            EXPECT_EQ(list->minimumSizeHint(), reference.minimumSizeHint()) << list->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(lists, 100);
+    EXPECT_GT(coloured, 0);
 }
 
 // The program's start-up builds the page it shows and the ones its first size is taken from;

@@ -166,6 +166,14 @@ int ClickOk(QDialog& dialog)
     return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
 }
 
+// The printer `name` chosen in the print dialog's list, as a click on it chooses it.
+void ChoosePrinter(TrpPrintDialog& dialog, const QString& name)
+{
+    auto* printers = Child<QComboBox>(dialog, "PrintersCB");
+    printers->setCurrentIndex(printers->findText(name));
+    dialog.PrintersCBClick();
+}
+
 // "Отчет"'s window as the user answers it: shown, the consumer typed when one is given, OK.
 int AnswerReportSetup(TReportSetupForm& setup, const QString& consumer = QString())
 {
@@ -1550,9 +1558,7 @@ TEST(PreviewExports, EverySaveDialogOfThePreviewProposesTheReportAndAsksBeforeRe
         if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
             return ClickOk(*dialog);
         if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
-            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
-            printers->setCurrentIndex(printers->findText(PdfFilePrinterName()));
-            dialog->PrintersCBClick();
+            ChoosePrinter(*dialog, PdfFilePrinterName());
             Child<QCheckBox>(*dialog, "FileCB")->setChecked(true);
             return ClickOk(*dialog);
         }
@@ -2140,9 +2146,7 @@ void PrintThroughThePreview(ProgramWindow& program, ExportingUser& user, const Q
         if (auto* setup = dynamic_cast<TReportSetupForm*>(&window))
             return AnswerReportSetup(*setup);
         if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
-            auto* printers = Child<QComboBox>(*dialog, "PrintersCB");
-            printers->setCurrentIndex(printers->findText(queue));
-            dialog->PrintersCBClick();
+            ChoosePrinter(*dialog, queue);
             onDialog(*dialog);
             return ClickOk(*dialog);
         }
@@ -2721,9 +2725,7 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
             return int(mrNone);
         }
         if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
-            auto* names = Child<QComboBox>(*dialog, "PrintersCB");
-            names->setCurrentIndex(names->findText(queue.Name()));
-            dialog->PrintersCBClick();
+            ChoosePrinter(*dialog, queue.Name());
             if (viaProperties)
                 Child<QPushButton>(*dialog, "PropButton")->click();
             return ClickOk(*dialog);
@@ -2796,6 +2798,93 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
         const QString info = queue.JobInfo(job);
         EXPECT_TRUE(info.contains(QString::fromUtf8(expected[i].pages))) << i << ": " << info.toStdString();
     }
+}
+
+// A report saved with its pages set to "Tray 2" of a queue, printed after the queue lost its
+// trays (made a plain queue in a later run): the pages go from the queue's default tray, and the
+// print dialog says so under the printer's name before the user prints; on the queue that has
+// the tray, nothing is said. The pages went from the default tray without a word.
+TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
+{
+    OwnQueue queue(QStringLiteral("Trays"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
+    ReportDesktop::start();
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
+    const QString saved = folder.filePath(QStringLiteral("trays.zi3"));
+    {
+        TrpReport report;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* rows = enginetest::AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 40);
+        rows->SetRowCount(2);
+        rows->StartNewPage = true;
+        enginetest::AddMemo(rows, QStringLiteral("Row"), 0, 0, 400, 20, QStringLiteral("Строка [Line#]"));
+        user.OnModal = [&](QObject& window, const QString&) {
+            auto* settings = dynamic_cast<TrpPageEditorForm*>(&window);
+            if (settings == nullptr) {
+                ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+                return int(mrCancel);
+            }
+            settings->Tray1CB->setCurrentIndex(settings->Tray1CB->findText(QStringLiteral("Tray 2")));
+            settings->Tray2CB->setCurrentIndex(settings->Tray2CB->findText(QStringLiteral("Tray 2")));
+            return ClickOk(*settings);
+        };
+        TrpPrinters& printers = GetPrintersInstance();
+        printers.SetPrinterIndex(printers.IndexOf(queue.Name()));
+        auto designer = ShowDesigner(report);
+        designer->SetPage(page);
+        TriggerDesignerCommand(*designer, "PageSettingsCmd");
+        designer->CloseNow();
+        report.SaveToFile(saved);
+    }
+
+    // The report printed on the queue as it is, then on the queue without its trays.
+    QStringList notes; // the print dialog's word, "-" where it shows none
+    const auto print = [&] {
+        ResetPrintersInstance();
+        TrpReport report;
+        report.EngineOptions().NewSilentMode = simSilent;
+        report.LoadFromFile(saved);
+        user.OnModal = [&](QObject& window, const QString&) {
+            if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+                ShowBuilt(*preview);
+                preview->Button(QStringLiteral("PrintB"))->trigger();
+                return int(mrNone);
+            }
+            if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
+                ChoosePrinter(*dialog, queue.Name());
+                dialog->show();
+                QApplication::processEvents();
+                auto* note = Child<QLabel>(*dialog, "TrayNoteL");
+                notes << (note->isVisible() ? note->text() : QStringLiteral("-"));
+                return ClickOk(*dialog);
+            }
+            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+            return int(mrCancel);
+        };
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+        report.ShowPreparedReport();
+    };
+    print();
+    ASSERT_EQ(Outcome("lpadmin -p " + queue.Name().toStdString() + " -m raw 2>&1").substr(0, 2), "0:") << queue.Log();
+    print();
+
+    EXPECT_EQ(notes.join(u'\n').toStdString(),
+              "-\nУ принтера Trays нет лотка, выбранного в настройках страниц отчёта: эти страницы будут напечатаны "
+              "из лотка по умолчанию");
+    EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
+    QStringList jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 2) << jobs.join(u'\n').toStdString() << queue.Log();
+    const auto number = [](const QString& job) { return job.section(u' ', 0, 0).section(u'-', -1).toInt(); };
+    std::sort(jobs.begin(), jobs.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    const QStringList first = queue.JobArguments(jobs[0]);
+    const QStringList second = queue.JobArguments(jobs[1]);
+    ASSERT_GE(first.size(), 5);
+    ASSERT_GE(second.size(), 5);
+    EXPECT_TRUE(first[4].split(u' ').contains(QStringLiteral("InputSlot=Tray2"))) << first[4].toStdString();
+    EXPECT_FALSE(second[4].contains(QStringLiteral("InputSlot"))) << second[4].toStdString();
+    EXPECT_TRUE(queue.JobInfo(jobs[1]).contains(QStringLiteral("Pages:           2"))) << queue.JobInfo(jobs[1]).toStdString();
 }
 
 // --- help of the report windows ----------------------------------------------------------------

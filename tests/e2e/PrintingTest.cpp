@@ -283,4 +283,85 @@ TEST(RealCups, AReportPrintsOnARawQueueWithUncollatedCopies)
     EXPECT_NE(info.find("Page 1 size: 595 x 842 pts"), std::string::npos) << info;
 }
 
+// A report whose pages are set to a tray the queue does not have (the manual feed, on a queue of
+// two trays) prints from the queue's default tray: rptool print sends the job without a tray,
+// says so on stderr and exits 0; the pages left to the printer's choice print without a word.
+// Qt's own notes stay out of the output: the copies are set before the job begins (Qt said
+// "QPrinter::setCopyCount: Cannot be changed while printer is active" when they were set again).
+TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
+{
+    QTemporaryDir folder;
+    OwnCupsScheduler scheduler(folder.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const CupsServerScope server(scheduler.Socket());
+    ASSERT_EQ(Status("lpadmin -p Trays -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -P "
+                     + Quote(scheduler.TraysPpd())),
+              0)
+        << scheduler.ErrorLog();
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+    // The list report with its page set to the manual feed (bin 4) for the first and the other
+    // pages, as a report made for another printer stores it.
+    {
+        QFile list(kEngineData + QStringLiteral("reports/list.zi3"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        QByteArray text = list.readAll();
+        ASSERT_EQ(text.count("<TrpReportPage Name=\"Page1\""), 1);
+        text.replace("<TrpReportPage Name=\"Page1\"", "<TrpReportPage Name=\"Page1\" Bin=\"4\" BinOtherPages=\"4\"");
+        QFile manual(path("manual.zi3"));
+        ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+        manual.write(text);
+    }
+    for (const char* report : {"list", "manual"}) {
+        const QString zi3 = std::string(report) == "list" ? kEngineData + QStringLiteral("reports/list.zi3")
+                                                          : path("manual.zi3");
+        ASSERT_EQ(Status(kRptool + " prepare " + Quote(zi3) + " --csv Rows="
+                         + Quote(kEngineData + QStringLiteral("reports/rows-99.csv")) + " --out "
+                         + Quote(path(report) + QStringLiteral(".zp3"))),
+                  0)
+            << report;
+    }
+    const std::string word = "У принтера Trays нет лотка, выбранного в настройках страниц отчёта: эти страницы будут "
+                             "напечатаны из лотка по умолчанию\n";
+    const struct {
+        const char* report;
+        const char* options;
+        const char* sheets;
+        std::string said; // stderr
+    } cases[] = {
+        {"list", "", "sheets=3\n", ""},
+        {"list", " --copies 2 --no-collate", "sheets=6\n", ""},
+        {"list", " --copies 2 --collate", "sheets=6\n", ""},
+        // Sheets of their own size and orientation, set sheet by sheet while the job runs.
+        {"list", " --mode split --sheet 11", "sheets=9\n", ""},
+        {"list", " --mode join --sheet 8 --copies 2", "sheets=4\n", ""},
+        {"manual", "", "sheets=3\n", word},
+        {"manual", " --copies 2 --no-collate", "sheets=6\n", word},
+    };
+    int jobs = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.report) + item.options);
+        const std::string command =
+            kRptool + " print " + Quote(path(item.report) + QStringLiteral(".zp3")) + " --printer Trays" + item.options;
+        const std::string err = folder.filePath(QStringLiteral("err.txt")).toStdString();
+        std::string out;
+        EXPECT_EQ(RunCommand("{ " + command + " 2>'" + err + "'; }", out), 0) << out;
+        EXPECT_EQ(out, item.sheets);
+        QFile said(QString::fromStdString(err));
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        // What the tool said, without the environment's notes on the user's folders.
+        QStringList lines = QString::fromUtf8(said.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(u"QStandardPaths:"); });
+        EXPECT_EQ((lines.join(u'\n') + (lines.isEmpty() ? QString() : QStringLiteral("\n"))).toStdString(), item.said);
+        // One job each, which reaches the back end without a tray.
+        const QString args = scheduler.Jobs() + QStringLiteral("/job-%1.args").arg(++jobs);
+        ASSERT_TRUE(WaitForFile(args)) << scheduler.ErrorLog();
+        QFile arguments(args);
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        const QStringList job = QString::fromUtf8(arguments.readAll()).split(u'\n');
+        ASSERT_GE(job.size(), 5);
+        EXPECT_FALSE(job[4].contains(QStringLiteral("InputSlot"))) << job[4].toStdString();
+    }
+    EXPECT_EQ(jobs, 7);
+}
+
 } // namespace

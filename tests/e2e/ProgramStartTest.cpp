@@ -4,7 +4,8 @@
 // and HOME and XDG_CONFIG_HOME of its own, so that nothing of the user's is read or written.
 // The program has no command line of its own; the user is the start driver, a Qt generic plugin
 // that Qt's own start-up loads into the program (QT_QPA_GENERIC_PLUGINS): it presses "Открыть",
-// waits until the page shown is read and closes the window. The program must end with 0.
+// waits until the page shown is read (or reads everything and shows the page a test looks at)
+// and closes the window. The program must end with 0.
 
 #include "Subprocess.h"
 
@@ -58,36 +59,59 @@ bool WaitForDemo(Subprocess& simulator, std::string& seen)
     return false;
 }
 
+// The program run as a user starts it, offscreen on this platform (with its arguments after a
+// colon), its user the start driver with this plan; the driver's notes come back one a line.
+struct DrivenRun {
+    testsupport::ProgramRun run;
+    std::vector<std::string> notes;
+    std::string driver; // the notes as one text
+};
+
+DrivenRun RunDriven(const std::string& home, const std::string& plan, const std::string& platform = "offscreen")
+{
+    const std::string report = home + "/driver.txt";
+    std::filesystem::remove(report);
+    std::filesystem::create_directories(home + "/config");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    ::setenv("QT_PLUGIN_PATH", Absolute(DAX_START_DRIVER_PLUGINS).c_str(), 1);
+    ::setenv("QT_QPA_GENERIC_PLUGINS", "daxstartdriver", 1);
+    ::setenv("DAX_START_DRIVER_REPORT", report.c_str(), 1);
+    ::setenv("DAX_START_DRIVER_PLAN", plan.c_str(), 1);
+    DrivenRun driven;
+    driven.run = testsupport::RunProgram({Absolute(DAXCONFIG_PATH)});
+    for (const char* name : {"QT_QPA_GENERIC_PLUGINS", "QT_PLUGIN_PATH", "DAX_START_DRIVER_REPORT", "DAX_START_DRIVER_PLAN"})
+        ::unsetenv(name);
+    driven.driver = FileText(report);
+    driven.notes = Lines(driven.driver);
+    return driven;
+}
+
+// dax-sim --demo listening, with the program's settings written into home.
+void StartDemo(Subprocess& simulator, const std::string& home)
+{
+    ASSERT_TRUE(simulator.Started());
+    std::string seen;
+    ASSERT_TRUE(WaitForDemo(simulator, seen)) << seen;
+    ASSERT_TRUE(std::filesystem::exists(home + "/registry.json"));
+}
+
 } // namespace
 
 TEST(ProgramStart, OpensTheDemoChannelReadsThePageShownAndEndsCleanly)
 {
     const std::string home = std::getenv("DAXCONFIG_HOME");
-    const std::string report = home + "/driver.txt";
     Subprocess simulator({Absolute(DAXSIM_PATH), "--demo", "--tcp", "127.0.0.1:0", "--configurator-settings", home,
                           "--log-requests"});
-    ASSERT_TRUE(simulator.Started());
-    std::string seen;
-    ASSERT_TRUE(WaitForDemo(simulator, seen)) << seen;
-    ASSERT_TRUE(std::filesystem::exists(home + "/registry.json"));
+    StartDemo(simulator, home);
 
     // The program's environment: its own home and settings, the offscreen platform, the driver.
-    std::filesystem::create_directories(home + "/config");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("QT_PLUGIN_PATH", Absolute(DAX_START_DRIVER_PLUGINS).c_str(), 1);
-    ::setenv("QT_QPA_GENERIC_PLUGINS", "daxstartdriver", 1);
-    ::setenv("DAX_START_DRIVER_REPORT", report.c_str(), 1);
-    const testsupport::ProgramRun run = testsupport::RunProgram({Absolute(DAXCONFIG_PATH)});
-    ::unsetenv("QT_QPA_GENERIC_PLUGINS");
-    ::unsetenv("QT_PLUGIN_PATH");
-    ::unsetenv("DAX_START_DRIVER_REPORT");
-
-    const std::string driver = FileText(report);
-    EXPECT_EQ(run.status, 0) << run.out << run.err << "\n" << driver;
-    const std::vector<std::string> lines = Lines(driver);
-    ASSERT_GE(lines.size(), 5u) << driver << run.err;
+    const DrivenRun driven = RunDriven(home, "page");
+    const std::string& driver = driven.driver;
+    EXPECT_EQ(driven.run.status, 0) << driven.run.out << driven.run.err << "\n" << driver;
+    const std::vector<std::string>& lines = driven.notes;
+    ASSERT_GE(lines.size(), 5u) << driver << driven.run.err;
     EXPECT_EQ(lines[0], "loaded");
     EXPECT_EQ(lines[2], "button: Открыть") << driver;
     EXPECT_EQ(lines[3], "opened: Закрыть") << driver;
@@ -109,4 +133,36 @@ TEST(ProgramStart, OpensTheDemoChannelReadsThePageShownAndEndsCleanly)
          line = simulator.ReadLine(std::chrono::seconds(5)))
         requests += line + "\n";
     EXPECT_NE(("\n" + requests).find("\n0x03 "), std::string::npos) << requests;
+}
+
+// The first window on a screen of 1600 x 1000, everything read from the demo instrument: the
+// measuring channels, the widest page, show every control whole, the pressure channels' states
+// (red where a channel is off) the last of them, and the page does not scroll sideways.
+TEST(ProgramStart, TheMeasuringChannelsShowWholeAfterAReadOnA1600By1000Screen)
+{
+    const std::string home = std::getenv("DAXCONFIG_HOME");
+    Subprocess simulator({Absolute(DAXSIM_PATH), "--demo", "--tcp", "127.0.0.1:0", "--configurator-settings", home});
+    StartDemo(simulator, home);
+    const std::string screens = home + "/screen.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+    const DrivenRun driven = RunDriven(home, "channels", "offscreen:configfile=" + screens);
+    const std::string& driver = driven.driver;
+    EXPECT_EQ(driven.run.status, 0) << driven.run.err << "\n" << driver;
+    ASSERT_FALSE(driven.notes.empty()) << driven.run.err;
+    EXPECT_EQ(driven.notes.back(), "closing") << driver;
+    EXPECT_NE(driver.find("read everything"), std::string::npos) << driver;
+    EXPECT_NE(driver.find("scrolls sideways: no"), std::string::npos) << driver;
+    int states = 0;
+    int off = 0;
+    for (const std::string& line : driven.notes) {
+        EXPECT_FALSE(line.starts_with("cut: ")) << line;
+        EXPECT_FALSE(line.starts_with("window shown")) << line;
+        states += line.starts_with("state: P_Status") ? 1 : 0;
+        off += line.starts_with("state: P_Status") && line.find("Отключен") != std::string::npos ? 1 : 0;
+    }
+    // Six pressure channels, the demo's off ones among them, as the read showed them.
+    EXPECT_EQ(states, 6) << driver;
+    EXPECT_GT(off, 0) << driver;
 }

@@ -76,13 +76,27 @@ TEST(DaxTables, PrintsTheTwentyTwoTables)
         EXPECT_NE(output.find(text), std::string::npos) << text << "\n---\n" << output;
 }
 
-TEST(DaxTables, RefusesWhatItCannotRead)
+// A file it cannot read is named with the reason on standard error, nothing on standard output,
+// exit status 1; a wrong command line prints the synopsis and exits with 2.
+TEST(DaxTables, RefusesWhatItCannotReadNamingTheFile)
 {
     const std::string bad = TempPath("bad.daxdat");
     std::ofstream(bad) << "NOT A DATA FILE";
+    const std::string missing = TempPath("no such folder/missing.daxdat");
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {bad, "dax-tables: " + bad + ": Неправильный заголовок файла\n"},
+        {missing, "dax-tables: " + missing + ": System Error.  Code: 2.\r\nNo such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::ProgramRun run = testsupport::RunProgram({kTables, c.file});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.out, "") << c.file;
+        EXPECT_EQ(run.err, c.error);
+    }
     std::string output;
-    EXPECT_EQ(RunCommand(kTables + " " + bad, output), 1);
-    EXPECT_EQ(output, "Неправильный заголовок файла\n");
     EXPECT_EQ(RunCommand(kTables, output), 2);
     EXPECT_EQ(output, "usage: dax-tables FILE.daxdat\n");
 }

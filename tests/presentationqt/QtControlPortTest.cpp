@@ -9,6 +9,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -177,6 +178,37 @@ TEST(ControlPortQt, StatusComboTextTurnsRed)
     EXPECT_GT(redPixels(), 20);
     port->SetTextColor(kControlTextBlack);
     EXPECT_EQ(redPixels(), 0);
+}
+
+// A state or value coloured again and again (every read shows it) keeps the font of its
+// window, in every colour, and so the width its page was laid out for.
+TEST(ControlPortQt, ColouredControlsKeepTheirWindowsFont)
+{
+    QWidget window;
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans")});
+    font.setPointSize(8);
+    window.setFont(font);
+    auto* layout = new QVBoxLayout(&window);
+    auto* status = new QComboBox;
+    SetComboItems(status, {QStringLiteral("Нет ошибок"), QStringLiteral("Отключен")});
+    auto* value = new QLineEdit(QStringLiteral("12,5"));
+    layout->addWidget(status);
+    layout->addWidget(value);
+    window.show();
+    const QFont shown = status->font();
+    ASSERT_EQ(shown.pointSize(), 8);
+    const int width = status->sizeHint().width();
+    const auto statusPort = makePort(status);
+    const auto valuePort = makePort(value);
+    for (const uint32_t colour : {kControlTextRed, kControlTextRed, kControlTextBlack, kControlTextRed, kControlTextBlack}) {
+        statusPort->SetTextColor(colour);
+        valuePort->SetTextColor(colour);
+        QApplication::processEvents();
+        EXPECT_EQ(status->font(), shown) << colour;
+        EXPECT_EQ(value->font(), shown) << colour;
+        EXPECT_EQ(status->sizeHint().width(), width) << colour;
+    }
 }
 
 TEST(ControlPortQt, TimePickerValueIsMinutesOfTheDay)

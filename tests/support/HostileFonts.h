@@ -556,4 +556,112 @@ inline Bytes GlyphZeroWithNoisePastItsEnd(Bytes font)
     return FixChecksums(font);
 }
 
+// --- Hinting whose instructions do not read to their end, point-matching composites whose
+// point numbers point at nothing, and a font without one of the tables every reader needs.
+// Each builder leaves every checksum right.
+
+// The font program or the control value program ("fpgm", "prep") with these instruction bytes
+// after its own; by default NPUSHB 16 followed by two bytes, a push that runs past the end of
+// the program.
+inline Bytes ProgramPushPastItsEnd(const Bytes& font, const char* tag, const Bytes& tail = {0x40, 0x10, 0x01, 0x02})
+{
+    const TableRecord table = Table(font, tag);
+    Bytes program(font.begin() + table.offset, font.begin() + table.offset + table.length);
+    program.insert(program.end(), tail.begin(), tail.end());
+    return WithTable(font, tag, program);
+}
+
+// Glyph 0 (a simple glyph with instructions, in every subset) ends its instructions in
+// PUSHW[7], which takes sixteen bytes where none follow.
+inline Bytes GlyphZeroPushPastItsInstructions(Bytes font)
+{
+    const GlyphPlace glyph = GlyphAt(font, 0);
+    const auto contours = platform::ReadBigEndian<int16_t>(font, glyph.at);
+    if (contours <= 0)
+        throw std::runtime_error("glyph 0 is no simple glyph with contours");
+    const size_t count = glyph.at + 10 + 2 * size_t(contours);
+    const auto length = platform::ReadBigEndian<uint16_t>(font, count);
+    if (length == 0)
+        throw std::runtime_error("glyph 0 has no instructions");
+    font[count + 2 + length - 1] = 0xBF;
+    return FixChecksums(font);
+}
+
+// The points of simple glyph g (the last contour end plus one).
+inline size_t SimpleGlyphPoints(const Bytes& font, size_t g)
+{
+    const GlyphPlace glyph = GlyphAt(font, g);
+    const auto contours = platform::ReadBigEndian<int16_t>(font, glyph.at);
+    if (glyph.size == 0 || contours <= 0)
+        throw std::runtime_error("glyph " + std::to_string(g) + " is no simple glyph with contours");
+    return platform::ReadBigEndian<uint16_t>(font, glyph.at + 10 + 2 * (size_t(contours) - 1)) + 1u;
+}
+
+// The font with glyph g's outline replaced by these bytes (of an even length): glyf is made
+// again from every glyph's bytes in order, and loca points at them in the font's format.
+inline Bytes WithGlyph(const Bytes& font, size_t g, const Bytes& outline)
+{
+    const TableRecord head = Table(font, "head");
+    const TableRecord loca = Table(font, "loca");
+    const bool longFormat = platform::ReadBigEndian<int16_t>(font, head.offset + 50) == 1;
+    const size_t glyphs = loca.length / (longFormat ? 4 : 2) - 1;
+    Bytes glyf;
+    Bytes offsets;
+    const auto entry = [&](size_t offset) {
+        if (longFormat)
+            platform::AppendBigEndian<uint32_t>(offsets, static_cast<uint32_t>(offset));
+        else
+            platform::AppendBigEndian<uint16_t>(offsets, static_cast<uint16_t>(offset / 2));
+    };
+    for (size_t i = 0; i < glyphs; ++i) {
+        entry(glyf.size());
+        if (i == g) {
+            glyf.insert(glyf.end(), outline.begin(), outline.end());
+            continue;
+        }
+        const GlyphPlace place = GlyphAt(font, i);
+        glyf.insert(glyf.end(), font.begin() + static_cast<std::ptrdiff_t>(place.at),
+                    font.begin() + static_cast<std::ptrdiff_t>(place.at + place.size));
+    }
+    entry(glyf.size());
+    return WithTable(WithTable(font, "glyf", glyf), "loca", offsets);
+}
+
+// Glyph 0 (in every subset) becomes a composite of the first two simple glyphs after it with
+// outlines, A placed by an offset and B by matching points: point (points of A - 1 +
+// parentBeyond) of the glyph so far with point (points of B - 1 + childBeyond) of B. With both
+// 0 the last points of each are matched, a sound composite; 1 names the first point past.
+inline Bytes GlyphZeroMatchingPoints(const Bytes& font, int parentBeyond, int childBeyond)
+{
+    std::vector<size_t> simple;
+    for (size_t g = 1; simple.size() < 2; ++g) {
+        const GlyphPlace glyph = GlyphAt(font, g);
+        if (glyph.size >= 12 && platform::ReadBigEndian<int16_t>(font, glyph.at) > 0)
+            simple.push_back(g);
+    }
+    const size_t parent = SimpleGlyphPoints(font, simple[0]) - 1 + size_t(parentBeyond);
+    const size_t child = SimpleGlyphPoints(font, simple[1]) - 1 + size_t(childBeyond);
+    if (parent > 255 || child > 255)
+        throw std::runtime_error("the glyphs have too many points");
+    Bytes composite(10, 0); // numberOfContours -1, a bounding box of zeros
+    platform::WriteBigEndian<int16_t>(composite, 0, -1);
+    platform::AppendBigEndian<uint16_t>(composite, 0x0002 | 0x0020); // ARGS_ARE_XY_VALUES, MORE_COMPONENTS
+    platform::AppendBigEndian<uint16_t>(composite, static_cast<uint16_t>(simple[0]));
+    platform::AppendBigEndian<uint16_t>(composite, 0);      // x and y offsets 0, in bytes
+    platform::AppendBigEndian<uint16_t>(composite, 0);      // point numbers, in bytes
+    platform::AppendBigEndian<uint16_t>(composite, static_cast<uint16_t>(simple[1]));
+    composite.push_back(static_cast<uint8_t>(parent));
+    composite.push_back(static_cast<uint8_t>(child));
+    composite.resize(24, 0);
+    return WithGlyph(font, 0, composite);
+}
+
+// The font without the table of that tag.
+inline Bytes WithoutTable(const Bytes& font, const char* tag)
+{
+    std::vector<std::pair<std::string, Bytes>> tables = Tables(font);
+    std::erase_if(tables, [&](const auto& t) { return t.first == tag; });
+    return Assemble(tables);
+}
+
 } // namespace testsupport::hostilefonts

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -109,13 +111,16 @@ inline SvgReadBack ReadBackAsSvg(const QString& path)
     return result;
 }
 
+// A colour as the SVG readers write it, in lower case: "#rrggbb".
+inline QString HexColour(int red, int green, int blue)
+{
+    return QStringLiteral("#%1%2%3").arg(red, 2, 16, QChar(u'0')).arg(green, 2, 16, QChar(u'0')).arg(blue, 2, 16, QChar(u'0'));
+}
+
 // Whether the SVG paints in the colour: "#rrggbb", "rgb(r,g,b)" or libwmf's colour name.
 inline bool HasColour(const SvgReadBack& read, int red, int green, int blue)
 {
-    const QString hex = QStringLiteral("#%1%2%3")
-                            .arg(red, 2, 16, QChar(u'0'))
-                            .arg(green, 2, 16, QChar(u'0'))
-                            .arg(blue, 2, 16, QChar(u'0'));
+    const QString hex = HexColour(red, green, blue);
     if (read.svg.contains(hex) || read.svg.contains(QStringLiteral("rgb(%1,%2,%3)").arg(red).arg(green).arg(blue)))
         return true;
     const std::pair<const char*, const char*> names[] = {{"#ff0000", "red"},   {"#00ff00", "lime"},
@@ -142,6 +147,58 @@ inline QStringList Texts(const QJsonObject& records)
     for (const QJsonValue& value : records.value(QStringLiteral("texts")).toArray())
         texts.append(value.toString());
     return texts;
+}
+
+// The output options of each text record, in order (0x80: the run reads right to left).
+inline QList<int> TextOptions(const QJsonObject& records)
+{
+    QList<int> options;
+    for (const QJsonValue& value : records.value(QStringLiteral("textOptions")).toArray())
+        options.append(value.toInt());
+    return options;
+}
+
+// The straight lines an SVG strokes in the colour (the "M x,y L x,y" pieces of its unfilled
+// paths, as emf2svg-conv writes a poly-polyline), each as its direction (0 across, 1 down,
+// 2 falling to the right, 3 rising to the right) and its place modulo 8 among the lines of that
+// direction: y, x, x - y or x + y.
+inline std::set<std::pair<int, int>> StrokedLines(const SvgReadBack& read, int red, int green, int blue)
+{
+    const QString colour = HexColour(red, green, blue);
+    static const QRegularExpression path(QStringLiteral("<path d=\"([^\"]*)\"([^>]*)>"));
+    static const QRegularExpression piece(
+        QStringLiteral("m\\s*([-0-9.]+),([-0-9.]+)\\s*l\\s*([-0-9.]+),([-0-9.]+)"));
+    std::set<std::pair<int, int>> lines;
+    for (const QRegularExpressionMatch& match : path.globalMatch(read.svg)) {
+        const QString attributes = match.captured(2);
+        if (!attributes.contains(QStringLiteral("stroke=\"") + colour) || !attributes.contains(QStringLiteral("fill=\"none\"")))
+            continue;
+        const QString d = match.captured(1);
+        for (const QRegularExpressionMatch& p : piece.globalMatch(d)) {
+            const double x1 = p.captured(1).toDouble();
+            const double y1 = p.captured(2).toDouble();
+            const double dx = p.captured(3).toDouble() - x1;
+            const double dy = p.captured(4).toDouble() - y1;
+            int direction = -1;
+            double place = 0;
+            if (std::abs(dy) < 1e-3) {
+                direction = 0;
+                place = y1;
+            } else if (std::abs(dx) < 1e-3) {
+                direction = 1;
+                place = x1;
+            } else if (std::abs(dx - dy) < 1e-3) {
+                direction = 2;
+                place = x1 - y1;
+            } else if (std::abs(dx + dy) < 1e-3) {
+                direction = 3;
+                place = x1 + y1;
+            }
+            const int whole = int(std::lround(place));
+            lines.insert({direction, std::abs(place - whole) < 1e-3 ? ((whole % 8) + 8) % 8 : -1});
+        }
+    }
+    return lines;
 }
 
 // Whether the records fill the file exactly and the header counts and sizes match them.

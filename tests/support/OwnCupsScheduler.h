@@ -19,11 +19,15 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace testsupport {
 
-// Points libcups at `server` while it lives.
+// Points libcups at `server` while it lives, in the programs a test starts and in the test's
+// own process: libcups reads the server once and keeps its connection to it, so a process whose
+// earlier test had a scheduler of its own would still ask that one (gone with its test) and
+// list none of this test's queues.
 class CupsServerScope {
 public:
     explicit CupsServerScope(const QString& server)
@@ -31,6 +35,7 @@ public:
         if (const char* old = std::getenv("CUPS_SERVER"))
             previous_ = old;
         ::setenv("CUPS_SERVER", server.toLocal8Bit().constData(), 1);
+        ForgetServer();
     }
     ~CupsServerScope()
     {
@@ -38,11 +43,26 @@ public:
             ::unsetenv("CUPS_SERVER");
         else
             ::setenv("CUPS_SERVER", previous_.c_str(), 1);
+        ForgetServer();
     }
     CupsServerScope(const CupsServerScope&) = delete;
     CupsServerScope& operator=(const CupsServerScope&) = delete;
 
 private:
+    // Has libcups, when the process has loaded it, drop the server it read and the connection
+    // it keeps, so that it reads CUPS_SERVER again at its next request. (A process that has not
+    // loaded it yet reads the variable when it first asks.)
+    static void ForgetServer()
+    {
+        void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (cups == nullptr)
+            return;
+        using SetServer = void (*)(const char*);
+        if (auto set = reinterpret_cast<SetServer>(::dlsym(cups, "cupsSetServer")))
+            set(nullptr);
+        ::dlclose(cups);
+    }
+
     std::string previous_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,11 +122,13 @@ inline int RunCommand(const std::string& command, std::string& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The outcome of RunProgram: exit status (-1 when killed or not started) and what it wrote.
+// The outcome of RunProgram: exit status (-1 when killed or not started), what it wrote, and
+// its peak resident memory as the system counted it (its maximum resident set size).
 struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
+    uint64_t peakResidentBytes = 0;
 };
 
 // Runs a program to its end with the given standard input, keeping standard output and
@@ -193,8 +197,10 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
         ::kill(pid, SIGKILL); // silent that long with its outputs open: hung
     if (pid > 0) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.peakResidentBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024; // kilobytes on Linux
     }
     return run;
 }

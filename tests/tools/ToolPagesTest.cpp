@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -256,6 +258,73 @@ TEST(ToolPages, DaxSimsRelayExampleServesTheDemo)
                               "40004 = 0x000A (10)\n", "40005 = 0x0019 (25)\n"})
         EXPECT_NE(read.out.find(value), std::string::npos) << value << read.out;
 }
+
+// Runs the pages show as succeeding: each ends with 0 and says nothing on standard error, Qt's
+// notes about the environment included. They run as on a build machine, outside a login
+// session (no XDG_RUNTIME_DIR; the temporary folder the test's own) and without a display:
+// rptool chooses the offscreen platform itself, the others are started on it as their pages
+// start them. SRC stands for the source tree, OUT for a folder of the test's.
+struct DocumentedRun {
+    const char* name;
+    std::vector<std::string> argv; // the tool first
+    bool offscreen;                // QT_QPA_PLATFORM=offscreen, as the page writes it
+};
+
+void PrintTo(const DocumentedRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+const DocumentedRun kDocumentedRuns[] = {
+    {"RptoolRenderDesign", {DAX_RPTOOL, "render-design", "SRC/tests/report/model/data/reports/views.zi3", "--page", "1",
+                            "--out", "OUT/p.png"}, false},
+    {"RptoolDesign", {DAX_RPTOOL, "design", "SRC/tests/report/model/data/reports/views.zi3", "--select", "AlignMemo2",
+                      "--do", "key Ctrl+Shift+Right", "--save", "OUT/a.zi3"}, false},
+    {"RptoolPropsGrab", {DAX_RPTOOL, "props", "SRC/tests/report/model/data/reports/views.zi3", "AlignMemo2", "--set",
+                         "GapX=2,5", "--save", "OUT/p.zi3", "--grab", "OUT/i.png"}, false},
+    {"RptoolSyntaxGrab", {DAX_RPTOOL, "syntax", "--lang", "JScript", "SRC/tests/report/script/samples/report.js",
+                          "--grab", "OUT/s.png"}, false},
+    {"RptoolPrepare", {DAX_RPTOOL, "prepare", "SRC/tests/report/engine/data/reports/list.zi3", "--csv",
+                       "Rows=SRC/tests/report/engine/data/reports/rows-99.csv", "--out", "OUT/b.zp3"}, false},
+    {"Scriptrun", {DAX_SCRIPTRUN, "SRC/tests/script/cases/fib.js"}, false},
+    {"ControlsDemoGrab", {DAX_CONTROLS_DEMO, "--grab", "OUT/controls.png"}, true},
+    {"AppScreensReportSetup", {DAX_APP_SCREENS, "--report-setup", "--out", "OUT/shots"}, true},
+};
+
+class DocumentedRuns : public testing::TestWithParam<DocumentedRun> {};
+
+TEST_P(DocumentedRuns, SucceedWithNothingOnStandardError)
+{
+    const std::string out = std::string(std::getenv("DAXCONFIG_HOME")) + "/" + GetParam().name;
+    std::filesystem::create_directories(out);
+    std::vector<std::string> argv;
+    for (std::string argument : GetParam().argv) {
+        for (const auto& [mark, path] : {std::pair<std::string, std::string>{"SRC", DAX_SOURCE_ROOT}, {"OUT", out}})
+            if (const size_t at = argument.find(mark + "/"); at != std::string::npos)
+                argument.replace(at, mark.size(), path);
+        argv.push_back(argument);
+    }
+    const char* kept[] = {"XDG_RUNTIME_DIR", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::map<std::string, std::optional<std::string>> before;
+    for (const char* name : kept)
+        before[name] = std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("TMPDIR", out.c_str(), 1);
+    if (GetParam().offscreen)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else
+        ::unsetenv("QT_QPA_PLATFORM");
+    const ProgramRun run = RunProgram(argv);
+    for (const auto& [name, value] : before)
+        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AsThePagesShow, DocumentedRuns, testing::ValuesIn(kDocumentedRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each rptool command: its own help and mistakes, and one section of the page with its synopsis.
 TEST(RptoolCommands, AnswerAsTheToolDoesAndEachHasItsSectionOnThePage)

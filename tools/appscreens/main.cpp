@@ -8,6 +8,7 @@
 // file, exported to PDF and its preview pictured (ReportScreens.h). Settings come from a fresh
 // temporary folder, so the pictures show the program as it first starts. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "QtOptions.h"
+#include "QtStart.h"
 #include "app/About.h"
 #include "AppInfo.h"
 #include "app/DaxFrame.h"
@@ -259,6 +260,7 @@ int main(int argc, char* argv[])
     request.OutDir = out;
 
     daxcli::ProgramNameOnly qtArguments(argv[0]);
+    daxcli::PrepareQtStart();
     QApplication application(qtArguments.Argc(), qtArguments.Argv());
     QDir folder(out);
     if (!folder.mkpath(QStringLiteral("."))) {

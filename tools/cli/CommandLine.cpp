@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace daxcli {
 
@@ -34,7 +40,51 @@ bool IsHelp(const std::string& argument)
     return argument == "--help" || argument == "-h";
 }
 
+// The options of the table the last command line was read with. A tool is one command line
+// read once; --help checks its synopsis against them.
+std::vector<std::string>& OptionsRead()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool IsOptionCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Whether the synopsis shows the option as a word of its own ("--page" is not in "--pages").
+bool ShowsOption(std::string_view synopsis, std::string_view option)
+{
+    for (size_t at = synopsis.find(option); at != std::string_view::npos; at = synopsis.find(option, at + 1)) {
+        const size_t end = at + option.size();
+        if ((at == 0 || !IsOptionCharacter(synopsis[at - 1])) && (end == synopsis.size() || !IsOptionCharacter(synopsis[end])))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void UseRuntimeFolderOutsideASession()
+{
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set != nullptr && *set != '\0')
+        return;
+    const char* temporary = std::getenv("TMPDIR");
+    std::string folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const uid_t uid = ::geteuid();
+    const passwd* user = ::getpwuid(uid);
+    folder += "/runtime-" + (user != nullptr ? std::string(user->pw_name) : std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid ||
+        (info.st_mode & 0777) != 0700)
+        return;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
 
 void PrintLine(std::FILE* stream, std::string_view text)
 {
@@ -50,7 +100,16 @@ int AnswerHelp(const Usage& usage)
         std::fputs(usage.details.c_str(), stdout);
     }
     std::fflush(stdout);
-    return kExitDone;
+    // An option the tool reads that its synopsis leaves out is missing from its page too: the
+    // tool's own fault, which its help tells rather than hides.
+    int status = kExitDone;
+    for (const std::string& option : OptionsRead()) {
+        if (ShowsOption(usage.synopsis, option))
+            continue;
+        PrintLine(stderr, usage.program + ": the synopsis does not show the option " + option);
+        status = kExitFailure;
+    }
+    return status;
 }
 
 int AnswerMistake(const Usage& usage, std::string_view mistake)
@@ -179,6 +238,9 @@ void CommandLine::ExpectOperands(size_t least, size_t most)
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table, OperandPlace place)
 {
+    OptionsRead().clear();
+    for (const Option& option : table)
+        OptionsRead().push_back(option.name);
     CommandLine line;
     bool optionsEnded = false;
     for (size_t position = 0; position < args.size(); ++position) {

@@ -43,7 +43,10 @@ struct Usage {
     std::string details;  // what --help adds after the synopsis and an empty line; may be empty
 };
 
-// --help: the synopsis and the details on standard output; kExitDone.
+// --help: the synopsis and the details on standard output; kExitDone. Each option of the table
+// the command line was read with (ReadCommandLine) must stand in the synopsis: one that does not
+// is told on standard error ("<program>: the synopsis does not show the option --x"), and the
+// status is kExitFailure.
 int AnswerHelp(const Usage& usage);
 // A wrong command line: "<program>: <mistake>" (none for an empty mistake) and the synopsis on
 // standard error; kExitUsage.
@@ -134,6 +137,13 @@ std::optional<int> Answer(const CommandLine& line, const Usage& usage);
 // "<a> and <b> exclude each other" (or "<a>, <b> and <c> ...") when more than one of the options
 // was given; none otherwise.
 std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options);
+
+// Qt keeps its sockets and locks in the login session's runtime folder (XDG_RUNTIME_DIR).
+// Started outside a session (a build machine, a container, a job of cron), Qt falls back on
+// <temporary folder>/runtime-<user> and warns of it on every start; this makes that same folder
+// the runtime folder first (created private to the user when missing). A folder that is not
+// the user's own private one is left to Qt, which says what is wrong with it.
+void UseRuntimeFolderOutsideASession();
 
 // What a tool hands Qt's application object: its program name and nothing else. The tool reads
 // its own arguments from argv; Qt, given them, would take some for its own switches

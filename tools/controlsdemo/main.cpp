@@ -2,6 +2,7 @@
 // to look at. With --grab FILE it renders the window, with one drop-down list open, into a PNG
 // and exits (run it with QT_QPA_PLATFORM=offscreen where there is no display).
 #include "CommandLine.h"
+#include "QtStart.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 #include "controls/GoodTable.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
         return *answered;
     const QString grabFile = QString::fromLocal8Bit(grab);
     daxcli::ProgramNameOnly qtArguments(argv[0]);
+    daxcli::PrepareQtStart();
     QApplication application(qtArguments.Argc(), qtArguments.Argv());
 
     QWidget window;

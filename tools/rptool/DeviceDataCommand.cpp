@@ -135,7 +135,7 @@ int RunDeviceData(const QStringList& arguments)
     try {
         helper.LoadDataFile(options.File.toStdString());
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintLine(stderr, options.File + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
 

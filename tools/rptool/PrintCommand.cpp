@@ -148,6 +148,12 @@ int RunPrint(const QStringList& arguments)
         options.Duplex = request.duplex;
         if (!pages->Print() || ui.shown)
             return kExitRefused;
+        // Printed, from the default tray where the printer lacks the one a page asks for: said,
+        // as the print dialog says it, but no failure.
+        if (const TrpCustomPrinter* printer = GetPrintersInstance().Printer()) {
+            if (const QString note = pages->MissingTrayNote(*printer); !note.isEmpty())
+                PrintLine(stderr, note);
+        }
         PrintLine(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));

@@ -23,6 +23,7 @@
 #include "RenderCommand.h"
 #include "ReportCommand.h"
 #include "CommandArguments.h"
+#include "QtStart.h"
 
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
@@ -291,13 +292,14 @@ int main(int argc, char** argv)
         daxcli::ProgramNameOnly qtArguments(argv[0]);
         std::unique_ptr<QGuiApplication> application;
         startApplication = [&] {
-            if (command.widgets) {
+            if (command.widgets || command.drawing) {
                 ChooseOffscreenWithoutDisplay();
-                application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
-            } else if (command.drawing) {
-                ChooseOffscreenWithoutDisplay();
-                application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
+                daxcli::PrepareQtStart();
             }
+            if (command.widgets)
+                application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
+            else if (command.drawing)
+                application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
         };
         const int status = command.run(arguments);
         startApplication = nullptr;

@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "Options.h"
+#include "QtStart.h"
 
 #include "report/core/Formats.h"
 #include "report/core/InputFiles.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv)
     // Forms and drawing work without a display, and nothing ever appears on one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     daxcli::ProgramNameOnly qtArguments(argv[0]);
+    daxcli::PrepareQtStart();
     QApplication application(qtArguments.Argc(), qtArguments.Argv());
     QByteArray bytes;
     QString reason;

@@ -3,7 +3,7 @@
 // tab-separated UTF-8: a title line, a caption line, then one line per row. A row with red
 // cells ends with one more field: "red" when the whole row is red (its check word does not
 // match), "red from N" when cells N (counted from 1) to the end are. A file the loader refuses
-// prints the loader's text and exits with 1.
+// (or cannot open) prints its name and the loader's text and exits with 1.
 #include "CommandLine.h"
 
 #include "device/Daxhelper.h"
@@ -114,7 +114,9 @@ int main(int argc, char** argv)
         PrintTables(helper);
         return daxcli::kExitDone;
     } catch (const platform::Exception& e) {
-        daxcli::PrintLine(stderr, e.what());
+        // The file named, as the simulator names a data file it cannot load: the loader's
+        // text alone ("No such file or directory") does not say which.
+        daxcli::PrintLine(stderr, "dax-tables: " + line.operands.front() + ": " + e.what());
         return daxcli::kExitFailure;
     }
 }

@@ -72,18 +72,25 @@ protected:
     }
 
     // Some styles draw combo and edit texts without looking at the palette; a style sheet
-    // colours them everywhere. Black is the style's own colour.
+    // colours them everywhere. Black is the style's own colour. A style sheet replaced or
+    // taken away gives the control the application's font instead of its window's (a red
+    // state shown again came out larger than the others, wider than its column): the font the
+    // control shows is kept as its own.
     void SetStyleTextColor(const char* styleClass, uint32_t color)
     {
         if (!widget_)
             return;
-        if (color == kControlTextBlack) {
-            widget_->setStyleSheet(QString());
-            return;
+        QString sheet;
+        if (color != kControlTextBlack) {
+            const QColor rgb(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
+                             static_cast<int>(color >> 16 & 0xFF));
+            sheet = QStringLiteral("%1 { color: %2; }").arg(QLatin1String(styleClass), rgb.name());
         }
-        const QColor rgb(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
-                         static_cast<int>(color >> 16 & 0xFF));
-        widget_->setStyleSheet(QStringLiteral("%1 { color: %2; }").arg(QLatin1String(styleClass), rgb.name()));
+        if (widget_->styleSheet() == sheet)
+            return;
+        const QFont font = widget_->font();
+        widget_->setStyleSheet(sheet);
+        widget_->setFont(font);
     }
 
     QPointer<QWidget> widget_;

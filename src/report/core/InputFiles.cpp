@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QString& reason)
 {
     int fd = -1;
@@ -40,7 +42,17 @@ bool ReadInputFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QStr
     const std::unique_ptr<QFile> file = OpenInputFile(path, maxBytes, reason);
     if (file == nullptr)
         return false;
-    QByteArray content = file->read(maxBytes + 1);
+    // As much as the file holds, so that no buffer of maxBytes is set aside for a small file
+    // (a read of maxBytes does, and the bytes kept would hold on to it); then whatever it
+    // gained meanwhile, up to a byte past the bound.
+    QByteArray content = file->read(std::min(maxBytes, file->size()) + 1);
+    constexpr qint64 kChunkBytes = 65536;
+    while (content.size() <= maxBytes) {
+        const QByteArray more = file->read(std::min(kChunkBytes, maxBytes + 1 - content.size()));
+        if (more.isEmpty())
+            break;
+        content += more;
+    }
     if (content.size() > maxBytes) {
         reason = FormatText(coretexts::kFileTooLargeFormat, {Variant(int64_t{maxBytes})});
         return false;

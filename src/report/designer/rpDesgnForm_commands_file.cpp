@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QToolButton>
 
 namespace {
@@ -153,7 +154,20 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
         dialog.DefaultExt = FTemplateExt;
         dialog.Filter = QtFileFilter(ResourceText(u"dsRepFilter"));
         dialog.FilterIndex = 1;
-        dialog.InitialDir = component != nullptr ? component->SaveDir : QString();
+        // The report's own name is proposed, in the folder of its file; a report that was never
+        // a file starts where the component says, else where the report windows saved last. A file
+        // chosen that exists is replaced only when the user says so, as every save asks.
+        const QString current = QString(report->FileName()).replace(u'\\', u'/');
+        if (!current.isEmpty()) {
+            dialog.InitialDir = QFileInfo(current).absolutePath();
+            dialog.FileName = QFileInfo(current).fileName();
+        } else {
+            if (component != nullptr)
+                dialog.InitialDir = component->SaveDir;
+            if (const QString base = ReportFileBaseName(*report); !base.isEmpty())
+                dialog.FileName = base + u'.' + FTemplateExt;
+        }
+        dialog.OverwritePrompt = true;
         saved = ReportServices::ChooseSaveFile(dialog);
         if (saved) {
             // The report takes the new name only once the file is written: a name it could not

@@ -175,6 +175,7 @@ void TrpPreviewPages::Clear()
     heldBytes_ = 0;
     totalObjects_ = 0;
     lastY_ = 0;
+    cutShort_.clear();
     PagesFromFile = false;
 }
 
@@ -222,6 +223,7 @@ qint64 TrpPreviewPages::TotalObjects()
 void TrpPreviewPages::Initialize()
 {
     heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
+    cutShort_.clear();
     TrpReport* report = Report();
     if (report == nullptr)
         return;
@@ -408,7 +410,7 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
         return; // the page of the first pass is written over
     if (GetCount() >= pageLimit_) {
         CurPage = GetCount() - 1;
-        throw EEngineError(ResourceText(u"enPageLimit", {Variant(pageLimit_)}).toStdString());
+        EndRunAtLimit(ResourceText(u"enPageLimit", {Variant(pageLimit_)}));
     }
     int32_t sourceIndex = -1;
     for (size_t i = 0; i < sourcePages_.size(); ++i) {
@@ -442,18 +444,23 @@ void TrpPreviewPages::AddObject(TrpComponent* object)
         counted.first->second = CountReportObjects(*page);
     const int added = ElementsOf(*object);
     if (counted.first->second + added > kMaxReportObjects)
-        throw EEngineError(TooManyObjectsText().toStdString());
+        EndRunAtLimit(TooManyObjectsText());
     // Nor do all pages together hold more than a file of them may: the run ends the same way.
     const qint64 total = TotalObjects();
     if (total + added > objectLimit_)
-        throw EEngineError(TooManyObjectsText(objectLimit_).toStdString());
+        EndRunAtLimit(TooManyObjectsText(objectLimit_));
     AddObjectItem(page, object, IsWholePage(page->Name()));
     counted.first->second += added;
     totalObjects_ = total + added;
-    if (heldBytes_ > memoryLimit_) {
-        throw EEngineError(
-            ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}).toStdString());
-    }
+    if (heldBytes_ > memoryLimit_)
+        EndRunAtLimit(ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}));
+}
+
+void TrpPreviewPages::EndRunAtLimit(const QString& reason)
+{
+    // The pages made so far stay to be shown; the windows say that they are not the whole report.
+    cutShort_ = reason;
+    throw EEngineError(reason.toStdString());
 }
 
 int TrpPreviewPages::ElementsOf(const TrpComponent& object)

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class TrpCustomPrinter;
 class TrpPreviewPages;
 class TrpXMLDocument;
 
@@ -169,6 +170,10 @@ public:
     qint64 TotalObjects();
     // The estimated bytes of the pages that the current run keeps in memory.
     qint64 HeldBytes() const { return heldBytes_; }
+    // Why the last run ended before the report's end: the limit it met (pages, memory, objects),
+    // in the words of its error; empty when it was not cut short, or the store was emptied or
+    // filled from a file since.
+    const QString& CutShort() const { return cutShort_; }
 
     // --- reading pages (rpPreviewPages_access.cpp)
     int32_t GetCount() override;
@@ -241,6 +246,10 @@ public:
     // when they ask for it): false without a printer, when the dialog is cancelled and when the
     // printer selected is not valid.
     bool Print() override;
+    // Whether `printer` lacks a tray the pages' settings chose (a report made for another
+    // printer, a tray taken out of the queue): the note that such pages go from the printer's
+    // default tray; empty when it has them all, or takes no paper from trays (a file printer).
+    QString MissingTrayNote(const TrpCustomPrinter& printer);
     bool Export(TrpCustomExportFilter* filter) override;
 
 private:
@@ -263,6 +272,8 @@ private:
     static std::unique_ptr<TrpReportPage> NewWholePage(QStringView elementName);
     static bool IsWholePage(QStringView elementName);
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
+    // Ends the run at one of its limits with EEngineError, the pages so far kept (CutShort).
+    [[noreturn]] void EndRunAtLimit(const QString& reason);
     // The elements AddObjectItem makes for the object and its children.
     static int ElementsOf(const TrpComponent& object);
     // The objects of a page element, read back for the count when it is out of memory and let
@@ -322,5 +333,6 @@ private:
     // appending another report, or a load that left pages in its stream).
     qint64 totalObjects_ = 0;
     qint64 passStartObjects_ = 0;           // totalObjects_ when the pass began
+    QString cutShort_;                      // the limit that ended the last run early (CutShort)
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom
 };

@@ -417,6 +417,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     firstPageIndex_ = -1;
     outlineItems_ = -1;
     totalObjects_ = everyPageCounted ? total : -1; // pages left in the stream are counted when needed
+    cutShort_.clear();
     PagesFromFile = true;
     if (TrpReport* report = Report()) {
         if (settings.DotMatrix)

@@ -48,6 +48,17 @@ QString ErrorText(const platform::Exception& error)
     return QString::fromStdString(error.Message());
 }
 
+// An export that failed: its reason joins the report's errors, which the report's error
+// handling reports (a box, the error list, or raised).
+void ReportExportFailure(TrpReport* report, const QString& reason)
+{
+    if (report == nullptr)
+        return;
+    report->AddError(reason);
+    HandleReportError(*report, GetResourcesInstance().Get(u"clErrors") + QStringLiteral("\r\n")
+                                   + report->Errors().join(QStringLiteral("\r\n")));
+}
+
 } // namespace
 
 // --- drawing -----------------------------------------------------------------------------------
@@ -115,6 +126,12 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     TrpReport* report = Report();
     filter->CreationTime = ReportServices::Clock().Now();
     filter->Report = report;
+    // A report without pages (a run stopped before its first one) gives no document a reader
+    // opens: refused before its options are asked for and before any file is made.
+    if (GetCount() == 0) {
+        ReportExportFailure(report, ResourceText(u"enNothingToExport"));
+        return false;
+    }
     if (filter->ShowDialog && filter->ShowModal() != mrOk)
         return false;
     TrpCustomPreview* preview = report != nullptr ? report->Preview() : nullptr;
@@ -183,11 +200,7 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
         std::rethrow_exception(passThrough);
     if (!failed)
         return true;
-    if (report != nullptr) {
-        report->AddError(error);
-        HandleReportError(*report, GetResourcesInstance().Get(u"clErrors") + QStringLiteral("\r\n")
-                                       + report->Errors().join(QStringLiteral("\r\n")));
-    }
+    ReportExportFailure(report, error);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "rpPreviewPages.h"
 
 #include "EngineServices.h"
+#include "rpPdfFilePrinter.h"
 #include "rpPrinter.h"
 
 #include "report/core/Rounding.h"
@@ -517,6 +518,25 @@ void TrpPrintRun::Draw(int32_t pageIndex, double scaleX, double scaleY, double o
 }
 
 // --- Print -------------------------------------------------------------------------------------
+
+QString TrpPreviewPages::MissingTrayNote(const TrpCustomPrinter& printer)
+{
+    if (!printer.Initialized() || dynamic_cast<const TrpPdfFilePrinter*>(&printer) != nullptr
+        || dynamic_cast<const TrpVirtualPrinter*>(&printer) != nullptr)
+        return QString();
+    std::set<int32_t> chosen;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        if (const TrpReportPage* page = PageLayout(i)) {
+            chosen.insert(page->Bin);
+            chosen.insert(page->BinOtherPages);
+        }
+    }
+    // The printer's own choice is every printer's.
+    const bool missing = std::any_of(chosen.begin(), chosen.end(), [&printer](int32_t bin) {
+        return bin != kDefaultBin && printer.BinIndex(bin) < 0;
+    });
+    return missing ? ResourceText(u"prTrayMissing", {Variant(printer.Name())}) : QString();
+}
 
 bool TrpPreviewPages::Print()
 {

@@ -48,10 +48,14 @@ using TrpPDFEncBits = uint32_t;
 class TrpPDFFont {
 public:
     TrpPDFFont(const QString& reportName, bool bold, bool italic);
+    // The font of a fallback face, which draws what the report fonts' faces lack: named after
+    // its family and style.
+    explicit TrpPDFFont(const TrpFontFace& fallback);
 
-    QString ReportName;
+    QString ReportName;      // a fallback face's family
     bool Bold = false;
     bool Italic = false;
+    bool Fallback = false;   // made for a fallback face
     TrpFontFace Face;        // the face the layout measures with
     QString Name;            // "/F0"
     int Reference = 0;       // the Type0 object's number once reserved
@@ -65,11 +69,16 @@ public:
     // as the layout takes them; new glyphs are recorded with the text they stand for.
     const QByteArray& RemapString(const QString& text);
     // The glyphs of a shaped run (right-to-left or joined script) as hexadecimal, in its visual
-    // order; new glyphs are recorded with the characters of their clusters. `exact` tells
-    // whether the font's text map gives the run's text back glyph by glyph: false when a
-    // cluster has several glyphs, a glyph stands for other characters elsewhere, or the face
-    // lacks a character.
+    // order; new glyphs are recorded with the characters of their clusters (a glyph of a
+    // cluster of several, such as a letter and its marks, with the cluster's character the face
+    // maps to it, else its first: the writer gives such a cluster its text as a whole).
+    // `exact` tells whether the text map and the clusters' texts give the run's text back:
+    // false when a glyph stands for other characters elsewhere or the face lacks a character.
     QByteArray RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact);
+    // A stretch of a run's text as its glyphs stand on the page: a right-to-left run's
+    // characters right to left, as text extraction reads them before it turns a right-to-left
+    // stretch round into reading order.
+    static QString AsOnThePage(const TrpTextPlacement::Run& run, const QString& text);
     // The PDF name without subset tag: escaped, ",Bold" / ",Italic" / ",BoldItalic" appended
     // for the style of the face embedded.
     QByteArray GetFontName() const;
@@ -102,6 +111,9 @@ public:
     static bool IgnoresStyle(const QString& reportName);
 
 private:
+    // The face's tables the writer reads.
+    void LoadTables();
+
     QRawFont raw_;
     QByteArray hmtx_;
     QByteArray loca_;
@@ -279,9 +291,11 @@ private:
     QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
                             InkBox& ink);
     // The same for a shaped run: its glyphs in visual order where the layout places them,
-    // lifted by the text rise where a mark sits above or below the baseline.
+    // lifted by the text rise where a mark sits above or below the baseline; with
+    // `clusterTexts`, each cluster of several glyphs (a letter and its marks) in a span of its
+    // own that gives its text whole.
     QByteArray PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
-                                  double size, double k, InkBox& ink);
+                                  double size, double k, bool clusterTexts, InkBox& ink);
     // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
     // the clip's margin, a shadow's outline, underlines, turned or simulated-style text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
@@ -291,6 +305,10 @@ private:
     static constexpr double kPlacementScale = kMeasureDpi / 96;
     static constexpr double kPlacementTolerance = 0.1; // points a glyph may stray before it is displaced
     int FindFont(const TrpFont& font);
+    // The page font of a fallback face (made on first use), as FindFont's.
+    int FindFallbackFont(const TrpFontFace& face);
+    // Puts a font on the page's list; its index there.
+    int PageFontIndex(TrpPDFFont* font);
     void WriteFontObjects(TrpPDFFont& font);
     // Report pixels of the page (its margins included) to points, y upwards. Nothing is
     // added for the margins: the views stand where the preview draws them.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -231,6 +232,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         const bool bold = (font.Style() & kTextStyleBold) != 0 && !pdfFont.Bold;
         const bool italic = (font.Style() & kTextStyleItalic) != 0 && !pdfFont.Italic;
         decorated = bold || italic;
+        const TrpPDFFont* fontInForce = &pdfFont;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";
         // Device pixels of the placement to points; a rotated text is written in its own
@@ -247,8 +249,19 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             originY = 0;
         }
         for (const TrpTextPlacement::Run& run : placement.Runs) {
-            if (run.Text.trimmed().isEmpty())
+            // A blank of a shaped line is written as a glyph: between runs of opposite
+            // direction it is the only thing that gives a reader the space.
+            if (!run.Shaped && run.Text.trimmed().isEmpty())
                 continue;
+            // What the memo's face lacks comes in a fallback face, drawn as it is (the preview
+            // simulates no style for it either).
+            TrpPDFFont& runFont = run.Fallback ? *FPageFonts[static_cast<size_t>(FindFallbackFont(*run.Fallback))] : pdfFont;
+            if (&runFont != fontInForce) {
+                OutStream += runFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
+                fontInForce = &runFont;
+            }
+            const bool runBold = bold && !run.Fallback;
+            const bool runItalic = italic && !run.Fallback;
             const double x = originX + run.X * k;
             const double y = originY - run.Baseline * k;
             const QByteArray point = Fixed(x) + ' ' + Fixed(y);
@@ -258,18 +271,19 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             // A shaped run whose glyphs do not map back to its characters one by one carries
             // its text as well.
             bool exact = true;
-            const QByteArray shapedHex = run.Shaped ? pdfFont.RemapGlyphs(run, exact) : QByteArray();
-            const bool missing = run.Shaped ? !exact : HasMissingGlyph(pdfFont.RemapString(run.Text));
+            const QByteArray shapedHex = run.Shaped ? runFont.RemapGlyphs(run, exact) : QByteArray();
+            const bool missing = run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text));
             if (missing)
-                OutStream += "/Span << /ActualText " + TextString(run.Text) + " >> BDC\r\n";
+                OutStream += "/Span << /ActualText " + TextString(run.Shaped ? TrpPDFFont::AsOnThePage(run, run.Text) : run.Text) +
+                             " >> BDC\r\n";
             OutStream += "BT\r\n" + point + " Td\r\n";
-            if (italic)
+            if (runItalic)
                 Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
-            if (bold)
+            if (runBold)
                 OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
             InkBox runInk;
-            OutStream += (run.Shaped ? PlacedShapedGlyphs(pdfFont, run, shapedHex, size, k, runInk)
-                                     : PlacedGlyphs(pdfFont, run, size, k, runInk)) +
+            OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, !missing, runInk)
+                                     : PlacedGlyphs(runFont, run, size, k, runInk)) +
                          "\r\nET\r\n";
             if (missing)
                 OutStream += "EMC\r\n";
@@ -278,7 +292,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             ink.Right = std::max(ink.Right, x + runInk.Right);
             ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
             ink.Top = std::max(ink.Top, y + runInk.Top);
-            if (bold)
+            if (runBold)
                 OutStream += "0 Tr\r\n";
             double runWidth = 0;
             for (const int advance : run.Advances)
@@ -417,12 +431,69 @@ QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::
 }
 
 QByteArray TrpPDFExport::PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
-                                            double size, double k, InkBox& ink)
+                                            double size, double k, bool clusterTexts, InkBox& ink)
 {
+    const std::size_t count = std::min<std::size_t>(run.Glyphs.size(), static_cast<std::size_t>(hex.size() / 4));
+    const auto isMark = [&](std::size_t g) { return font.GlyphWidth(static_cast<uint16_t>(run.Glyphs[g])) == 0; };
+    // The glyphs in the order they are written: visual order, but in a cluster of several
+    // glyphs (a letter and its marks) given its text whole, the glyphs that advance come
+    // first and the marks after them. A text extractor takes such a span's start and
+    // baseline from its first glyph and its end from its last: the letter's own give it the
+    // letter's place, where a mark lifted or dropped off the baseline would make a word of
+    // its own.
+    struct Written {
+        std::size_t Glyph = 0;
+        int Span = 0; // 1 opens the cluster's span, 2 the marks' span, 0 neither
+        bool Closes = false;
+    };
+    std::vector<Written> order;
+    order.reserve(count);
+    for (std::size_t g = 0; g < count;) {
+        std::size_t end = g + 1;
+        while (end < count && run.GlyphClusters[end] == run.GlyphClusters[g])
+            ++end;
+        const std::size_t first = order.size();
+        if (!clusterTexts || end - g == 1) {
+            for (std::size_t i = g; i < end; ++i)
+                order.push_back(Written{i});
+        } else {
+            for (std::size_t i = g; i < end; ++i)
+                if (!isMark(i))
+                    order.push_back(Written{i});
+            const std::size_t marks = order.size();
+            for (std::size_t i = g; i < end; ++i)
+                if (isMark(i))
+                    order.push_back(Written{i});
+            order[first].Span = 1;
+            if (marks > first && marks < order.size())
+                order[marks].Span = 2;
+            order.back().Closes = true;
+        }
+        g = end;
+    }
+
     QByteArray result = "[<";
+    // Ends the array in work and begins the next after `between`; an array that holds nothing
+    // yet is left out.
+    const auto breakArray = [&result](const QByteArray& between) {
+        if (result.endsWith("[<"))
+            result.chop(2);
+        else
+            result += ">] TJ\r\n";
+        result += between + "[<";
+    };
     double pen = 0;  // points from the run's start
     double rise = 0; // the text rise in force
-    for (std::size_t g = 0; g < run.Glyphs.size() && static_cast<qsizetype>(g) * 4 + 4 <= hex.size(); ++g) {
+    for (const Written& written : order) {
+        const std::size_t g = written.Glyph;
+        if (written.Span == 1) {
+            const int cluster = run.GlyphClusters[g];
+            const QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+            breakArray("/Span << /ActualText " + TextString(TrpPDFFont::AsOnThePage(run, text)) + " >> BDC\r\n");
+        } else if (written.Span == 2) {
+            // The marks' text is their letter's.
+            breakArray("EMC\r\n/Span << /ActualText <FEFF> >> BDC\r\n");
+        }
         const double expected = run.GlyphPositions[g].x() * k;
         const double lift = -run.GlyphPositions[g].y() * k;
         if (std::abs(lift - rise) > kPlacementTolerance) {
@@ -446,8 +517,13 @@ QByteArray TrpPDFExport::PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlace
             ink.Known = false;
         }
         pen += font.GlyphWidth(glyphId) * size / 1000;
+        if (written.Closes)
+            breakArray("EMC\r\n");
     }
-    result += ">] TJ";
+    if (result.endsWith("\r\n[<"))
+        result.chop(4); // the last span ended the last array
+    else
+        result += ">] TJ";
     if (rise != 0)
         result += "\r\n0 Ts";
     return result;

@@ -74,6 +74,18 @@ TrpPDFFont::TrpPDFFont(const QString& reportName, bool bold, bool italic)
 {
     // The face the layout measures with, in the font's style (style-ignoring names too).
     Face = ResolveReportFont(reportName, bold, italic);
+    LoadTables();
+}
+
+TrpPDFFont::TrpPDFFont(const TrpFontFace& fallback)
+    : ReportName(fallback.Family), Bold(fallback.Weight >= 600), Italic(fallback.Italic), Fallback(true),
+      Face(fallback)
+{
+    LoadTables();
+}
+
+void TrpPDFFont::LoadTables()
+{
     raw_ = ReportRawFont(Face, 12);
     // The tables come from the resolver's one copy of each: a report may name hundreds of fonts
     // drawn with one face, and a copy of its outlines for each name took the size of the font
@@ -149,6 +161,14 @@ const QByteArray& TrpPDFFont::RemapString(const QString& text)
     return *runs_.insert(text, result);
 }
 
+QString TrpPDFFont::AsOnThePage(const TrpTextPlacement::Run& run, const QString& text)
+{
+    if (!run.RightToLeft || text.size() < 2)
+        return text;
+    const QList<uint> codes = text.toUcs4();
+    return QString::fromUcs4(std::u32string(codes.rbegin(), codes.rend()).data(), codes.size());
+}
+
 QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact)
 {
     exact = true;
@@ -161,21 +181,33 @@ QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact
         const auto id = static_cast<uint16_t>(run.Glyphs[g]);
         const int cluster = run.GlyphClusters[g];
         QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
-        // A ligature of right-to-left letters (lam-alef) lists them as they stand on the page,
-        // right to left: text extraction reads the glyphs of a right-to-left run as drawn and
-        // turns their characters round together with the glyphs.
-        if (run.RightToLeft && text.size() > 1) {
-            const QList<uint> codes = text.toUcs4();
-            text = QString::fromUcs4(std::u32string(codes.rbegin(), codes.rend()).data(), codes.size());
+        const bool several = glyphsOfCluster[cluster] > 1;
+        if (several) {
+            // The character the face maps to the glyph (a mark's own), else the cluster's first.
+            QString own = text.left(text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1);
+            for (const uint code : text.toUcs4()) {
+                const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                quint32 glyphs[2] = {0, 0};
+                int count = 2;
+                if (raw_.glyphIndexesForChars(character.constData(), static_cast<int>(character.size()), glyphs, &count) &&
+                    count == 1 && glyphs[0] == id) {
+                    own = character;
+                    break;
+                }
+            }
+            text = own;
+        } else {
+            // A ligature of right-to-left letters (lam-alef) lists them as they stand on the page.
+            text = AsOnThePage(run, text);
         }
-        if (id == 0 || glyphsOfCluster[cluster] != 1)
+        if (id == 0)
             exact = false;
         const auto [at, added] = used_.emplace(id, static_cast<int>(UsedAlphabet.size()));
         if (added) {
             UsedAlphabet.push_back(id);
             Widths.push_back(GlyphWidth(id));
             UsedAlphabetUnicode.push_back(text);
-        } else if (UsedAlphabetUnicode[static_cast<std::size_t>(at->second)] != text) {
+        } else if (!several && UsedAlphabetUnicode[static_cast<std::size_t>(at->second)] != text) {
             exact = false;
         }
         AppendHex4(result, id);
@@ -286,7 +318,7 @@ int TrpPDFExport::FindFont(const TrpFont& font)
     const bool ignoreStyle = TrpPDFFont::IgnoresStyle(name);
     const TrpFontFace face = ignoreStyle ? ResolveReportFont(name, bold, italic) : TrpFontFace();
     const auto matches = [&](const TrpPDFFont& f) {
-        if (f.ReportName != name)
+        if (f.Fallback || f.ReportName != name)
             return false;
         if (f.Bold == bold && f.Italic == italic)
             return true;
@@ -308,6 +340,32 @@ int TrpPDFExport::FindFont(const TrpFont& font)
         if (matches(*FPageFonts[i]))
             return static_cast<int>(i);
     FPageFonts.push_back(found);
+    return static_cast<int>(FPageFonts.size()) - 1;
+}
+
+int TrpPDFExport::FindFallbackFont(const TrpFontFace& face)
+{
+    TrpPDFFont* found = nullptr;
+    for (const auto& f : FFonts)
+        if (f->Fallback && f->Face.FileName == face.FileName && f->Face.FaceIndex == face.FaceIndex) {
+            found = f.get();
+            break;
+        }
+    if (found == nullptr) {
+        auto created = std::make_unique<TrpPDFFont>(face);
+        created->Name = QStringLiteral("/F") + QString::number(FFonts.size());
+        found = created.get();
+        FFonts.push_back(std::move(created));
+    }
+    return PageFontIndex(found);
+}
+
+int TrpPDFExport::PageFontIndex(TrpPDFFont* font)
+{
+    for (size_t i = 0; i < FPageFonts.size(); ++i)
+        if (FPageFonts[i] == font)
+            return static_cast<int>(i);
+    FPageFonts.push_back(font);
     return static_cast<int>(FPageFonts.size()) - 1;
 }
 

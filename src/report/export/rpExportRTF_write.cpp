@@ -261,6 +261,7 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
                          QStringLiteral("\\trgaph15");
     QString cells;
     bool any = false;
+    bool rightToLeft = false; // a right-to-left paragraph starts in this row
     for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x) {
         const int32_t index = FMatrix->GetCell(x, j);
         TrpIEMObject* obj = FMatrix->GetObjectById(index);
@@ -284,6 +285,7 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
                 definition += QStringLiteral("\\clvertalc");
             definition += borders + right;
             cells += obj->IsText ? TextCellContent(*obj) : PictureCellContent(*obj);
+            rightToLeft = rightToLeft || (obj->IsText && obj->RTL);
         } else {
             definition += QStringLiteral("\\clvmrg") + borders + right;
             cells += QStringLiteral("{\\fs") + QString::number(std::min<int64_t>(rowTwips / 15, 20)) +
@@ -294,6 +296,11 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
     }
     if (!any)
         return;
+    // A reader lays a whole table out right to left, its cells mirrored, when the paragraph
+    // that opens it is right to left; the row says that its cells run left to right, as the
+    // report places them.
+    if (rightToLeft)
+        definition.prepend(QStringLiteral("\\ltrrow"));
     // A row takes the definition of the row before it unless it starts one of its own: the
     // rows of a table, mostly alike, are defined once.
     const QString start = QStringLiteral("\\pard\\intbl");
@@ -338,22 +345,23 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     static const TrpIEMStyle kPlain;
     const TrpIEMStyle& style = obj.Style != nullptr ? *obj.Style : kPlain;
     const TrpFont& font = style.Font;
+    QString memo = obj.Memo.join(QStringLiteral("\r\n"));
     QString out;
     // A memo read right to left: a paragraph of that direction, in a group of its own so that
-    // the cells after it in the row flow left to right again, and its characters marked right to
-    // left with the same font, size and weight for the reader's right-to-left runs.
-    // Readers take \ql and \qr of such a paragraph as its start and end, which lie at the right
-    // and left: the two change places, so that the text stands where the report puts it.
+    // the cells after it in the row flow left to right again. \ql and \qr keep their sides in
+    // such a paragraph (readers place them on the left and on the right whatever the direction),
+    // so they say where the report puts the text.
     if (obj.RTL)
         out += QStringLiteral("{\\rtlpar");
     switch (style.HAlign) {
-    case 1: out += obj.RTL ? QStringLiteral("\\ql") : QStringLiteral("\\qr"); break;
+    case 1: out += QStringLiteral("\\qr"); break;
     case 2: out += QStringLiteral("\\qc"); break;
     case 3: out += QStringLiteral("\\qj"); break;
-    default: out += obj.RTL ? QStringLiteral("\\qr") : QStringLiteral("\\ql"); break;
+    default: out += QStringLiteral("\\ql"); break;
     }
-    out += QStringLiteral("{\\f") + QString::number(GetFontIndex(font.Name(), style.Charset)) + QStringLiteral("\\fs") +
-           QString::number(font.Size() * 2);
+    const QString fontNumber = QString::number(GetFontIndex(font.Name(), style.Charset));
+    const QString fontSize = QString::number(font.Size() * 2);
+    out += QStringLiteral("{\\f") + fontNumber + QStringLiteral("\\fs") + fontSize;
     if (font.Style() & TrpFont::kItalic)
         out += QStringLiteral("\\i");
     if (font.Style() & TrpFont::kBold)
@@ -363,16 +371,21 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     if (font.Style() & TrpFont::kStrikeOut)
         out += QStringLiteral("\\strike");
     out += QStringLiteral("\\cf") + QString::number(GetColorIndex(font.Color()));
-    if (obj.RTL) {
-        out += QStringLiteral("\\rtlch\\af") + QString::number(GetFontIndex(font.Name(), style.Charset)) +
-               QStringLiteral("\\afs") + QString::number(font.Size() * 2);
+    // Right-to-left and joined-script characters take a reader's complex-script font, size,
+    // weight and slant, said after \rtlch (\af, \afs, \ab, \ai); without them a reader shows
+    // them in its own default font and size (12 points). The runs of a memo read right to left
+    // stay right-to-left runs; any other memo's go back to left to right (\ltrch).
+    const bool complexScript = obj.RTL || (!obj.IsRichText && TrpDrawText::HoldsComplexScript(memo));
+    if (complexScript) {
+        out += QStringLiteral("\\rtlch\\af") + fontNumber + QStringLiteral("\\afs") + fontSize;
         if (font.Style() & TrpFont::kItalic)
             out += QStringLiteral("\\ai");
         if (font.Style() & TrpFont::kBold)
             out += QStringLiteral("\\ab");
+        if (!obj.RTL)
+            out += QStringLiteral("\\ltrch");
     }
 
-    QString memo = obj.Memo.join(QStringLiteral("\r\n"));
     QString text;
     if (obj.IsRichText) {
         text = memo;
@@ -390,8 +403,18 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
                 else if (!(tag.Style & bit) && (state & bit))
                     text += QLatin1String(off);
             };
-            toggle(TrpFont::kBold, "\\b ", "\\b0 ");
-            toggle(TrpFont::kItalic, "\\i ", "\\i0 ");
+            // Weight and slant go to both kinds of run, each said in its own state: a reader
+            // takes \b and \i after \rtlch for the complex-script characters alone.
+            if (!complexScript) {
+                toggle(TrpFont::kBold, "\\b ", "\\b0 ");
+                toggle(TrpFont::kItalic, "\\i ", "\\i0 ");
+            } else if (obj.RTL) {
+                toggle(TrpFont::kBold, "\\ltrch\\b\\rtlch\\ab ", "\\ltrch\\b0\\rtlch\\ab0 ");
+                toggle(TrpFont::kItalic, "\\ltrch\\i\\rtlch\\ai ", "\\ltrch\\i0\\rtlch\\ai0 ");
+            } else {
+                toggle(TrpFont::kBold, "\\rtlch\\ab\\ltrch\\b ", "\\rtlch\\ab0\\ltrch\\b0 ");
+                toggle(TrpFont::kItalic, "\\rtlch\\ai\\ltrch\\i ", "\\rtlch\\ai0\\ltrch\\i0 ");
+            }
             toggle(TrpFont::kUnderline, "\\ul ", "\\ul0 ");
             toggle(TrpFont::kStrikeOut, "\\strike ", "\\strike0 ");
             state = tag.Style;

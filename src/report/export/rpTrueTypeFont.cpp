@@ -59,6 +59,44 @@ Table* Find(const std::map<uint32_t, std::unique_ptr<TrueTypeTable>>& tables, ui
     return found == tables.end() ? nullptr : static_cast<Table*>(found->second.get());
 }
 
+// Whether a TrueType instruction stream can be read to its end: every push (NPUSHB, NPUSHW,
+// PUSHB, PUSHW) finds the values it takes inside the stream. The other instructions take their
+// arguments from the stack, so the pushes are the only ones that read the stream itself. A push
+// of no values (NPUSHB 0, NPUSHW 0), which no compiler writes, counts as unreadable too: some
+// readers refuse it.
+bool InstructionsReadToTheEnd(std::span<const uint8_t> code)
+{
+    constexpr uint8_t kNPushB = 0x40;
+    constexpr uint8_t kNPushW = 0x41;
+    constexpr uint8_t kPushB = 0xB0; // PUSHB[0] to PUSHB[7]: 1 to 8 bytes
+    constexpr uint8_t kPushW = 0xB8; // PUSHW[0] to PUSHW[7]: 1 to 8 words
+    size_t at = 0;
+    while (at < code.size()) {
+        const uint8_t op = code[at++];
+        size_t bytes = 0;
+        if (op == kNPushB || op == kNPushW) {
+            if (at == code.size() || code[at] == 0)
+                return false;
+            bytes = size_t{code[at++]} * (op == kNPushW ? 2 : 1);
+        } else if (op >= kPushB && op < kPushW) {
+            bytes = size_t{op} - kPushB + 1;
+        } else if (op >= kPushW && op <= kPushW + 7) {
+            bytes = 2 * (size_t{op} - kPushW + 1);
+        }
+        if (bytes > code.size() - at)
+            return false;
+        at += bytes;
+    }
+    return true;
+}
+
+// The tables that hint the outlines: the font program, the control value program and the
+// control values.
+bool IsHintingTable(uint32_t tag)
+{
+    return tag == TagValue("fpgm") || tag == TagValue("prep") || tag == TagValue("cvt ");
+}
+
 // A table the font cannot go without: its "... not found." text when absent.
 template <typename Table>
 Table* Require(const std::map<uint32_t, std::unique_ptr<TrueTypeTable>>& tables, uint32_t tag, const char* missing)
@@ -152,10 +190,12 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
         gsub_table->Load(font_);
     if ((preprogram_table = Find<PreProgramClass>(tables_, TagValue("prep"))))
         preprogram_table->Load(font_);
-    if ((horizontal_metrix_table = Find<HorizontalMetrixClass>(tables_, TagValue("hmtx")))) {
-        horizontal_metrix_table->NumberOfMetrics = horizontal_header->horizontal_header.numberOfHMetrics;
-        horizontal_metrix_table->Load(font_);
-    }
+    // The advance widths: every reader of the subset needs them, and the font has no text of
+    // its own for their absence.
+    if (!(horizontal_metrix_table = Find<HorizontalMetrixClass>(tables_, TagValue("hmtx"))))
+        RaiseFontFormatError();
+    horizontal_metrix_table->NumberOfMetrics = horizontal_header->horizontal_header.numberOfHMetrics;
+    horizontal_metrix_table->Load(font_);
     CheckGlyphCount();
 
     // 3. Checksums (head's counted with checkSumAdjustment zero, as its Load left it).
@@ -183,12 +223,9 @@ void TrueTypeFont::CheckGlyphCount() const
     const size_t glyphs = profile->max_profile.numGlyphs;
     if (glyphs == 0 || index_to_location->Count(*font_header) < glyphs + 1)
         RaiseFontFormatError();
-    if (horizontal_metrix_table != nullptr) {
-        const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
-        if (metrics == 0 || metrics > glyphs ||
-            horizontal_metrix_table->entry.length < 4 * metrics + 2 * (glyphs - metrics))
-            RaiseFontFormatError();
-    }
+    const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
+    if (metrics == 0 || metrics > glyphs || horizontal_metrix_table->entry.length < 4 * metrics + 2 * (glyphs - metrics))
+        RaiseFontFormatError();
 }
 
 void TrueTypeFont::AddCharacterToKeepList(uint16_t glyph)
@@ -219,31 +256,42 @@ QString TrueTypeFont::FullName() const
     return name_table->GetName(font_, NameTableClass::kFullName);
 }
 
-// state: 0 not reached, 1 on the path being followed, 2 done.
-void TrueTypeFont::KeepGlyph(uint16_t glyph, int depth, std::vector<uint8_t>& state, std::vector<uint16_t>& kept) const
+// state: 0 not reached, 1 on the path being followed, 2 done. Returns the glyph's points (a
+// composite's are those of its components, in order), which points[] keeps for glyphs done.
+uint32_t TrueTypeFont::KeepGlyph(uint16_t glyph, int depth, ClosureState& closure) const
 {
-    if (glyph >= state.size()) {
+    if (glyph >= closure.state.size()) {
         // A glyph asked for that the font does not have gets no outline; a component the
         // font does not have is damage.
         if (depth > 0)
             RaiseFontFormatError();
-        return;
+        return 0;
     }
-    if (state[glyph] == 2)
-        return;
-    if (state[glyph] == 1 || depth > kMaxCompositeDepth)
+    if (closure.state[glyph] == 2)
+        return closure.points[glyph];
+    if (closure.state[glyph] == 1 || depth > kMaxCompositeDepth)
         RaiseFontFormatError(); // a composite holding itself, or nested beyond reason
     uint32_t location = 0;
     const uint32_t size = index_to_location->GetGlyph(glyph, *font_header, location);
     if (size == 0) {
-        state[glyph] = 2;
-        return;
+        closure.state[glyph] = 2;
+        return 0;
     }
-    state[glyph] = 1;
-    for (const uint16_t component : glyph_table->CheckGlyph(font_, location, size))
-        KeepGlyph(component, depth + 1, state, kept);
-    state[glyph] = 2;
-    kept.push_back(glyph);
+    closure.state[glyph] = 1;
+    const GlyphLayout layout = glyph_table->ReadGlyph(font_, location, size);
+    uint64_t points = layout.points;
+    for (const GlyphComponent& component : layout.components) {
+        const uint32_t own = KeepGlyph(component.glyph, depth + 1, closure);
+        // A component placed by matching points names a point of the glyph so far and one of
+        // its own: a number past either has nothing to place it by.
+        if (component.pointMatching && (component.parentPoint >= points || component.childPoint >= own))
+            RaiseFontFormatError();
+        points += own;
+    }
+    closure.state[glyph] = 2;
+    closure.points[glyph] = static_cast<uint32_t>(std::min<uint64_t>(points, UINT32_MAX));
+    closure.kept.push_back(glyph);
+    return closure.points[glyph];
 }
 
 // The glyphs to copy: those asked for and glyph 0 that have outlines, with every component
@@ -254,17 +302,36 @@ std::vector<uint16_t> TrueTypeFont::GlyphClosure() const
     std::vector<uint16_t> asked = used_glyphs_;
     std::sort(asked.begin(), asked.end());
     asked.push_back(0);
-    std::vector<uint8_t> state(profile->max_profile.numGlyphs, 0);
-    std::vector<uint16_t> kept;
+    ClosureState closure;
+    closure.state.assign(profile->max_profile.numGlyphs, 0);
+    closure.points.assign(profile->max_profile.numGlyphs, 0);
     for (const uint16_t glyph : asked)
-        KeepGlyph(glyph, 0, state, kept);
-    std::sort(kept.begin(), kept.end());
-    return kept;
+        KeepGlyph(glyph, 0, closure);
+    std::sort(closure.kept.begin(), closure.kept.end());
+    return std::move(closure.kept);
+}
+
+bool TrueTypeFont::HintingReadsToTheEnd(const std::vector<uint16_t>& kept) const
+{
+    for (const uint32_t tag : {TagValue("fpgm"), TagValue("prep")})
+        if (const TrueTypeTable* program = Find<TrueTypeTable>(tables_, tag))
+            if (!InstructionsReadToTheEnd(font_.Span(program->entry.offset, program->entry.length)))
+                return false;
+    const TTFBytes glyf = font_.Sub(glyph_table->entry.offset, glyph_table->entry.length);
+    for (const uint16_t glyph : kept) {
+        uint32_t location = 0;
+        const uint32_t size = index_to_location->GetGlyph(glyph, *font_header, location);
+        const GlyphLayout layout = glyph_table->ReadGlyph(font_, location, size);
+        if (layout.instructionsAt &&
+            !InstructionsReadToTheEnd(glyf.Span(location + *layout.instructionsAt + 2, layout.instructionLength)))
+            return false;
+    }
+    return true;
 }
 
 // New glyf of the kept glyphs in ascending order, each as far as it was read, with loca
 // pointing at them; glyphs not kept get empty outlines.
-void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
+void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept, bool hinted)
 {
     const FontHeaderClass& head = *font_header;
     IndexToLocationClass& loca = *index_to_location;
@@ -276,6 +343,7 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
 
     // Sizes are known before anything is copied: the glyphs must fit the old table.
     std::vector<std::pair<uint32_t, uint32_t>> places; // location, size of each kept glyph
+    std::vector<std::vector<uint8_t>> unhinted;          // each kept glyph without its instructions
     uint64_t total = 0;
     for (const uint16_t glyph : kept) {
         uint32_t location = 0;
@@ -283,9 +351,13 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
         glyf.Check(location, size);
         // The glyph as far as it was read, with the padding that keeps the next one at a
         // multiple of 4 from it: bytes past that are nothing a reader takes.
-        uint32_t read = 0;
-        glyph_table->CheckGlyph(font_, location, size, &read);
-        const auto copied = static_cast<uint32_t>(std::min<uint64_t>(size, RoundUp4(read)));
+        const GlyphLayout layout = glyph_table->ReadGlyph(font_, location, size);
+        uint32_t copied = static_cast<uint32_t>(std::min<uint64_t>(size, RoundUp4(layout.read)));
+        if (!hinted) {
+            unhinted.push_back(GlyphTableClass::WithoutInstructions(glyf.Span(location, size), layout));
+            unhinted.back().resize(static_cast<size_t>(std::min<uint64_t>(size, RoundUp4(unhinted.back().size()))), 0);
+            copied = static_cast<uint32_t>(unhinted.back().size());
+        }
         places.emplace_back(location, copied);
         total += copied;
     }
@@ -308,6 +380,10 @@ void TrueTypeFont::RebuildGlyphs(const std::vector<uint16_t>& kept)
     };
     for (size_t i = 0; i < kept.size(); ++i) {
         setEntriesTo(kept[i], data.size());
+        if (!hinted) {
+            data.insert(data.end(), unhinted[i].begin(), unhinted[i].end());
+            continue;
+        }
         const std::span<uint8_t> bytes = glyf.Span(places[i].first, places[i].second);
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
@@ -336,6 +412,11 @@ bool TrueTypeFont::KeptInSubset(uint32_t tag)
     return std::find(std::begin(kept), std::end(kept), tag) != std::end(kept);
 }
 
+bool TrueTypeFont::Keeps(uint32_t tag) const
+{
+    return KeptInSubset(tag) && (hinted_ || !IsHintingTable(tag));
+}
+
 // The tables as long as the subset holds them: only what was read and checked, so that no
 // reader finds bytes it cannot place (a head longer than its fields, loca entries and hmtx
 // pairs past the glyph count, half a cvt value).
@@ -345,10 +426,8 @@ void TrueTypeFont::TrimTables()
     const size_t glyphs = profile->max_profile.numGlyphs;
     index_to_location->entry.length =
         static_cast<uint32_t>((glyphs + 1) * (font_header->font_header.indexToLocFormat == 0 ? 2 : 4));
-    if (horizontal_metrix_table) {
-        const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
-        horizontal_metrix_table->entry.length = static_cast<uint32_t>(4 * metrics + 2 * (glyphs - metrics));
-    }
+    const size_t metrics = horizontal_header->horizontal_header.numberOfHMetrics;
+    horizontal_metrix_table->entry.length = static_cast<uint32_t>(4 * metrics + 2 * (glyphs - metrics));
     if (TrueTypeTable* cvt = Find<TrueTypeTable>(tables_, TagValue("cvt ")))
         cvt->entry.length &= ~uint32_t{1}; // 16-bit values
     // All 32 bytes of maxp are written: the version that has them.
@@ -360,10 +439,18 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
     RequirePrepared();
     prepared_ = false; // the buffer is rewritten below
 
-    // 1. The tables the subset keeps, in the order they lie in the buffer.
+    // 1. The glyphs to keep, and whether their hinting goes with them: the font program, the
+    //    control value program and the instructions of the glyphs kept must each read to
+    //    their end. A PDF reader draws without hinting, so a font whose hinting does not read
+    //    so is not refused: its subset goes without any (those programs, the control values
+    //    and every glyph's instructions), its outlines as they are.
+    const std::vector<uint16_t> kept = GlyphClosure();
+    hinted_ = HintingReadsToTheEnd(kept);
+
+    // 2. The tables the subset keeps, in the order they lie in the buffer.
     std::vector<TrueTypeTable*> order;
     for (const auto& [tag, table] : tables_)
-        if (KeptInSubset(tag))
+        if (Keeps(tag))
             order.push_back(table.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const TrueTypeTable* a, const TrueTypeTable* b) { return a->entry.offset < b->entry.offset; });
@@ -376,9 +463,6 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
         if (order[i]->entry.offset < directory_end_ && end > selector_ptr)
             RaiseFontFormatError();
     }
-
-    // 2. The glyphs to keep.
-    const std::vector<uint16_t> kept = GlyphClosure();
 
     // The character map and the names are written afresh from what was read of them, before
     // anything in the buffer changes: they go after the tables moved in place, as they need
@@ -395,7 +479,7 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
     };
 
     // 3. glyf and loca rebuilt in their places, and the tables cut to their fields.
-    RebuildGlyphs(kept);
+    RebuildGlyphs(kept, hinted_);
     TrimTables();
     std::erase_if(order, [&](const TrueTypeTable* table) { return table == cmap_table || table == name_table; });
 
@@ -445,7 +529,7 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
     font_.SetUInt16(10, directory.rangeShift);
     size_t record = kOffsetTableSize;
     for (const auto& [tag, table] : tables_) { // a map: in tag order
-        if (!KeptInSubset(tag))
+        if (!Keeps(tag))
             continue;
         if (table.get() != cmap_table && table.get() != name_table)
             table->entry.checkSum = table->CalcChecksum(font_);

@@ -88,7 +88,9 @@ public:
     // The standalone font of the glyphs to keep (glyph 0 always, and every component of a
     // composite, however deep), of the tables KeptInSubset only, each as long as its fields
     // and checked: the character map holds only the characters of the glyphs kept and the
-    // name table only the records that lie in it, both written afresh. Works inside the
+    // name table only the records that lie in it, both written afresh. A font whose hinting
+    // programs or kept glyphs' instructions do not read to their ends gives a subset without
+    // hinting (no fpgm, prep, cvt or glyph instructions). Works inside the
     // buffer: tables only move towards its start, so the buffer no longer holds the original
     // font afterwards. PrepareFont first.
     std::vector<uint8_t> PackFont();
@@ -128,9 +130,21 @@ private:
     void Warn(const char* caption, const std::string& text);
     // The format error unless loca and hmtx bear out maxp's glyph count.
     void CheckGlyphCount() const;
+    // The glyph closure's walk: per glyph 0 not reached, 1 on the path followed, 2 done; the
+    // points of each glyph done; the glyphs with outlines reached.
+    struct ClosureState {
+        std::vector<uint8_t> state;
+        std::vector<uint32_t> points;
+        std::vector<uint16_t> kept;
+    };
     std::vector<uint16_t> GlyphClosure() const;
-    void KeepGlyph(uint16_t glyph, int depth, std::vector<uint8_t>& state, std::vector<uint16_t>& kept) const;
-    void RebuildGlyphs(const std::vector<uint16_t>& kept);
+    uint32_t KeepGlyph(uint16_t glyph, int depth, ClosureState& closure) const;
+    // Whether fpgm, prep and the instructions of the glyphs kept read to their ends.
+    bool HintingReadsToTheEnd(const std::vector<uint16_t>& kept) const;
+    // Whether this subset keeps the table of that tag: KeptInSubset, less the hinting when it
+    // does not go with the subset.
+    bool Keeps(uint32_t tag) const;
+    void RebuildGlyphs(const std::vector<uint16_t>& kept, bool hinted);
     void TrimTables();
     void RequirePrepared() const;
 
@@ -143,4 +157,5 @@ private:
     std::vector<uint16_t> used_glyphs_;                         // ListOfUsedGlyphs
     std::vector<std::string> warnings_;
     bool prepared_ = false;
+    bool hinted_ = true; // the subset keeps the font's hinting (PackFont decides)
 };

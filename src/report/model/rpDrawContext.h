@@ -7,8 +7,10 @@
 
 #include <utility>
 
-// Receives each text run a drawing paints (its text and device rectangle), in drawing order.
-// Glyph runs carry no text of their own: the preview's search and the exports read this.
+// Receives the text a drawing paints, in drawing order: of a laid-out text, each line's
+// characters as written (in their own order, whatever order shaping drew them in), cut only
+// where the style changes, each piece with the device rectangle it covers. Glyph runs carry no
+// text of their own: the preview's search and the exports read this.
 class ITrpTextSink {
 public:
     virtual ~ITrpTextSink() = default;

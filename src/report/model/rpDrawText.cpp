@@ -198,6 +198,22 @@ const TrpFontFace& TrpDrawText::FaceFor(uint32_t style) const
     return *face;
 }
 
+const TrpFontFace& TrpDrawText::FaceOf(const TextRun& run) const
+{
+    return run.Fallback ? *run.Fallback : FaceFor(run.Tag.Style);
+}
+
+std::vector<TrpDrawText::TextRun> TrpDrawText::WithFallbacks(QStringView text, const std::vector<TextRun>& runs) const
+{
+    std::vector<TextRun> result;
+    result.reserve(runs.size());
+    for (const TextRun& run : runs) {
+        for (TrpFaceRun& piece : ReportFaceRuns(FaceFor(run.Tag.Style), text.sliced(run.Start, run.Length)))
+            result.push_back(TextRun{run.Start + piece.Start, piece.Length, run.Tag, std::move(piece.Fallback)});
+    }
+    return result;
+}
+
 int TrpDrawText::MeasurePixelSize() const
 {
     return FontPixelSize(FFontSize, FDefPPI);
@@ -213,35 +229,25 @@ std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLT
     const int count = static_cast<int>(text.size());
     std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
     const int pixelSize = MeasurePixelSize();
-    if (NeedsShaping(text)) {
-        std::vector<TextRun> runs;
-        for (int start = 0; start < count;) {
-            int end = start + 1;
-            while (end < count && tags[end].Default)
-                ++end;
-            runs.push_back(TextRun{start, end - start, tags[start]});
-            start = end;
-        }
-        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize));
-        for (const TextRun& run : runs)
-            if (run.Tag.Small)
-                for (int i = run.Start; i < run.Start + run.Length; ++i)
-                    widths[static_cast<std::size_t>(i)] =
-                        static_cast<int32_t>(RoundHalfEven(widths[static_cast<std::size_t>(i)] / 1.5));
-        return widths;
-    }
+    std::vector<TextRun> runs;
     for (int start = 0; start < count;) {
         int end = start + 1;
         while (end < count && tags[end].Default)
             ++end;
-        const TrpHTMLTag& tag = tags[start];
-        const QRawFont font = ReportRawFont(FaceFor(tag.Style), pixelSize);
-        int32_t* runWidths = widths.data() + start;
-        RunCharWidths(font, text.sliced(start, end - start), runWidths);
-        if (tag.Small)
-            for (int i = 0; i < end - start; ++i)
-                runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));
+        runs.push_back(TextRun{start, end - start, tags[start], std::nullopt});
         start = end;
+    }
+    runs = WithFallbacks(text, runs);
+    const bool shaped = NeedsShaping(text);
+    if (shaped)
+        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize));
+    for (const TextRun& run : runs) {
+        int32_t* runWidths = widths.data() + run.Start;
+        if (!shaped)
+            RunCharWidths(ReportRawFont(FaceOf(run), pixelSize), text.sliced(run.Start, run.Length), runWidths);
+        if (run.Tag.Small)
+            for (int i = 0; i < run.Length; ++i)
+                runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));
     }
     return widths;
 }
@@ -252,7 +258,7 @@ std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& r
     std::vector<ShapingSpan> spans;
     spans.reserve(runs.size());
     for (const TextRun& run : runs) {
-        const TrpFontFace& face = FaceFor(run.Tag.Style);
+        const TrpFontFace& face = FaceOf(run);
         spans.push_back(ShapingSpan{run.Start, run.Length, &face, ReportFontData(face), pixelSizes[spans.size()]});
     }
     return spans;
@@ -443,7 +449,7 @@ std::vector<TrpDrawText::TextRun> TrpDrawText::LineRuns(int index) const
         int end = start + 1;
         while (end < tags.Count() && tags[end].Default)
             ++end;
-        runs.push_back(TextRun{start, end - start, tags[start]});
+        runs.push_back(TextRun{start, end - start, tags[start], std::nullopt});
         start = end;
     }
     return runs;

@@ -152,11 +152,14 @@ private:
 struct TrpTextPlacement {
     struct Run {
         int Line = 0;              // the laid-out line it belongs to
+        int Start = 0;             // where Text begins in its line (code units)
         QString Text;              // its characters
         TrpHTMLTag Tag;            // their style
         QRawFont Font;             // the device font that lays it out
         QRawFont DrawnFont;        // printing: the same face from its own file, so that a PDF
                                    // printer embeds it (else none, and Font draws)
+        std::optional<TrpFontFace> Fallback; // the face of Font where the memo's face lacks the
+                                             // run's characters (ReportFaceRuns), else none
         double X = 0;              // start along the line, from the origin
         double Top = 0;            // top of its line (a subscript's lowered by its shift)
         double Baseline = 0;       // Top + the font's rounded ascent
@@ -213,6 +216,9 @@ public:
     void SetParaBreaks(bool FirstParaBreak, bool LastParaBreak);
     // The text without the inline tags.
     static QString DeleteTags(const QString& Txt);
+    // Whether the text holds right-to-left or joined-script characters: its lines are shaped
+    // and put in bidirectional order, and readers of the exports treat them as complex script.
+    static bool HoldsComplexScript(QStringView text);
 
     // Draws the laid-out text into the box given by SetDimensions.
     void DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context = {}) const;
@@ -248,6 +254,8 @@ public:
         int Start = 0;  // first character in the line
         int Length = 0;
         TrpHTMLTag Tag; // the style of all its characters
+        std::optional<TrpFontFace> Fallback; // measuring and drawing: the face that draws it
+                                             // where the style's face lacks its characters
     };
     // A line cut where the style changes.
     std::vector<TextRun> LineRuns(int index) const;
@@ -284,6 +292,11 @@ private:
     std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
                                                     const std::vector<double>& pixelSizes) const;
     const TrpFontFace& FaceFor(uint32_t style) const;
+    // The style runs of a line cut again where a fallback face draws (ReportFaceRuns); the
+    // pieces of one style run keep its tag.
+    std::vector<TextRun> WithFallbacks(QStringView text, const std::vector<TextRun>& runs) const;
+    // The face that draws a run: its fallback, or its style's face.
+    const TrpFontFace& FaceOf(const TextRun& run) const;
     int MeasurePixelSize() const;
     int64_t CharSpacing600() const;
 

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
+#include <optional>
+#include <span>
 
 using namespace drawtext;
 
@@ -34,6 +37,38 @@ int64_t Sum(std::span<const int> values)
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == QChar(0xA0);
+}
+
+// Where a drawn run landed on the device: the characters of its line it stands for.
+struct CoveredRun {
+    int Line = 0;
+    int Start = 0;
+    QRectF Rect;
+};
+
+// Hands the sink each line's text as written, cut only where its style changes, each piece with
+// the device rectangle its runs cover. A shaped line is drawn in runs of one direction each, in
+// visual order ("ימין3" as "3", then "ימין"); the preview's search looks for what the user
+// typed, so the sink gets the characters in their own order.
+void SendLogicalRuns(const TrpDrawText& text, std::span<const CoveredRun> covered, ITrpTextSink& sink)
+{
+    std::size_t first = 0;
+    while (first < covered.size()) {
+        const int line = covered[first].Line;
+        std::size_t end = first;
+        while (end < covered.size() && covered[end].Line == line)
+            ++end;
+        const QString lineText = text.Line(line);
+        for (const TrpDrawText::TextRun& run : text.LineRuns(line)) {
+            std::optional<QRectF> united;
+            for (std::size_t k = first; k < end; ++k)
+                if (covered[k].Start >= run.Start && covered[k].Start < run.Start + run.Length)
+                    united = united ? united->united(covered[k].Rect) : covered[k].Rect;
+            if (united)
+                sink.TextRun(lineText.mid(run.Start, run.Length), *united);
+        }
+        first = end;
+    }
 }
 
 } // namespace
@@ -156,7 +191,7 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         const TextLine& line = FText[static_cast<std::size_t>(index)];
         const QStringView text(line.Text);
         const int count = static_cast<int>(text.size());
-        const std::vector<TextRun> runs = LineRuns(index);
+        const std::vector<TextRun> runs = WithFallbacks(text, LineRuns(index));
 
         // Character advances: with Wysiwyg each character starts at its measured position
         // scaled to the device and rounded; otherwise the device font's own widths.
@@ -165,14 +200,19 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         const bool shaped = NeedsShaping(text);
         std::vector<QRawFont> fonts;
         fonts.reserve(runs.size());
+        // A fallback face stands on the baseline of its style's own face, as in a browser.
+        std::vector<double> ascents;
+        ascents.reserve(runs.size());
         // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
         // text with the font embedded; the layout's own fonts place them.
         std::vector<QRawFont> drawnFonts;
         drawnFonts.reserve(printing ? runs.size() : 0);
         for (const TextRun& run : runs) {
-            const TrpFontFace& face = FaceFor(run.Tag.Style);
+            const TrpFontFace& face = FaceOf(run);
             const int pixelSize = FontPixelSize(run.Tag.Size, fontPixelsPerInch);
             fonts.push_back(ReportRawFont(face, pixelSize));
+            ascents.push_back(run.Fallback ? ReportRawFont(FaceFor(run.Tag.Style), pixelSize).ascent()
+                                           : fonts.back().ascent());
             if (printing)
                 drawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
         }
@@ -253,14 +293,16 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
                 const std::size_t r = static_cast<std::size_t>(item.Span);
                 TrpTextPlacement::Run placed;
                 placed.Line = index;
+                placed.Start = item.Start;
                 placed.Text = line.Text.mid(item.Start, item.Length);
                 placed.Tag = runs[r].Tag;
                 placed.Font = fonts[r];
                 if (printing)
                     placed.DrawnFont = drawnFonts[r];
+                placed.Fallback = runs[r].Fallback;
                 placed.X = static_cast<double>(position);
                 placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-                placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+                placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
                 placed.Advances.assign(advances.begin() + item.Start, advances.begin() + item.Start + item.Length);
                 placed.Shaped = true;
                 placed.RightToLeft = item.RightToLeft;
@@ -290,11 +332,16 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
             continue;
         }
 
-        // The runs, in reading order.
+        // The runs, in reading order; the pieces of a style run in fallback faces (one tag)
+        // keep theirs.
+        std::vector<std::size_t> order(runs.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (FRTLReading)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return runs[a].Tag.Position > runs[b].Tag.Position; });
         std::vector<int64_t> runX(runs.size(), 0);
         int64_t position = x;
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            const std::size_t r = FRTLReading ? runs.size() - 1 - k : k;
+        for (const std::size_t r : order) {
             runX[r] = position;
             position += Sum(std::span<const int>(advances).subspan(static_cast<std::size_t>(runs[r].Start),
                                                                   static_cast<std::size_t>(runs[r].Length)));
@@ -302,14 +349,16 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
         for (std::size_t r = 0; r < runs.size(); ++r) {
             TrpTextPlacement::Run placed;
             placed.Line = index;
+            placed.Start = runs[r].Start;
             placed.Text = line.Text.mid(runs[r].Start, runs[r].Length);
             placed.Tag = runs[r].Tag;
             placed.Font = fonts[r];
             if (printing)
                 placed.DrawnFont = drawnFonts[r];
+            placed.Fallback = runs[r].Fallback;
             placed.X = static_cast<double>(runX[r]);
             placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-            placed.Baseline = placed.Top + static_cast<double>(Nearest(fonts[r].ascent()));
+            placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
             placed.Advances.assign(advances.begin() + runs[r].Start, advances.begin() + runs[r].Start + runs[r].Length);
             placement.Runs.push_back(std::move(placed));
         }
@@ -333,6 +382,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
     if (placement.Rotation != 0)
         Canvas.rotate(-placement.Rotation);
     const QColor defaultColor = ToQColor(FFont.Color);
+    std::vector<CoveredRun> covered;
     for (const TrpTextPlacement::Run& run : placement.Runs) {
         const QRawFont& font = run.Font;
         const QStringView runText(run.Text);
@@ -384,8 +434,10 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         }
         if (Context.Sink != nullptr) {
             const QRectF local(run.X, run.Top, static_cast<double>(offset), font.ascent() + font.descent());
-            Context.Sink->TextRun(run.Text, Canvas.deviceTransform().mapRect(local));
+            covered.push_back({run.Line, run.Start, Canvas.deviceTransform().mapRect(local)});
         }
     }
     Canvas.restore();
+    if (Context.Sink != nullptr)
+        SendLogicalRuns(*this, covered, *Context.Sink);
 }

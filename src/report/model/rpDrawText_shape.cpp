@@ -5,6 +5,8 @@
 // Lines of Latin, Cyrillic and the other simple scripts never come here: their glyphs, widths
 // and output stay those of one glyph per character.
 
+#include "rpDrawText.h"
+
 #include "rpDrawText_internal.h"
 
 #include <QByteArray>
@@ -219,7 +221,9 @@ std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan>
         const ShapingSpan& span = spans[static_cast<std::size_t>(item.Span)];
         const ShapingFont& font = FontFor(*span.Face, span.Data);
         hb_buffer_clear_contents(buffer);
-        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        // A letter and its marks (harakat, tanween, Hebrew points) make one cluster: they are
+        // placed, measured and copied out together.
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), length,
                             static_cast<unsigned>(item.Start), item.Length);
         hb_buffer_set_direction(buffer, item.RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -318,3 +322,8 @@ void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const Shaping
 }
 
 } // namespace drawtext
+
+bool TrpDrawText::HoldsComplexScript(QStringView text)
+{
+    return drawtext::NeedsShaping(text);
+}

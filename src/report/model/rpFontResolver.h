@@ -6,13 +6,19 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+#include <vector>
+
 // The one place where a report font name becomes an installed font face. The text layout
 // measures with the face resolved here and the PDF export embeds that very file, so a text
 // measures, draws and exports the same everywhere. The names the report templates use map to
 // metric-compatible faces: "Arial" to Liberation Sans, "Times New Roman" to Liberation Serif,
 // "Courier New" to Liberation Mono; every other name (Tahoma included) to DejaVu Sans.
 // Fontconfig is asked for the files of exactly that family; its own fallback choice is never
-// taken, because a substitute face breaks every line elsewhere.
+// taken for the face, because a substitute face breaks every line elsewhere. Only where the
+// face has no glyph for a character does another face draw it (ReportFaceRuns), as the
+// browsers and the specified platform's font linking do: Arabic in "Arial", whose Liberation
+// face has none, comes out in the face fontconfig matches for Arabic.
 
 // Raised when the face a report font maps to is not installed, or its file holds another
 // family than the one asked for.
@@ -62,3 +68,27 @@ QByteArray ReportFontTable(const TrpFontFace& face, const char* tag);
 
 // Whether the face has a glyph for every letter of the Russian alphabet.
 bool FaceCoversCyrillic(const TrpFontFace& face);
+
+// A stretch of a text and the face that draws it: the report face, or a fallback face where
+// the report face lacks a character of the stretch.
+struct TrpFaceRun {
+    int Start = 0;                       // code units of the text
+    int Length = 0;
+    std::optional<TrpFontFace> Fallback; // empty: the report face draws it
+};
+
+// The face that draws `characters` (a grapheme cluster) where `face` lacks one of them: the
+// first face of fontconfig's sort for those characters in the face's family, weight and slant
+// that has every one of them, is a TrueType file's single face, and reads and loads with the
+// checks every face passes (ReportFontData). None when the face has them all, when no
+// installed face has them, or when the face given has no file. Needs a running
+// QGuiApplication. Thread-safe; the answers are cached.
+std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters);
+
+// A text cut where the face that draws it changes: each grapheme cluster whose characters the
+// report face has stays with it, each other cluster goes to its fallback face
+// (ResolveFallbackFont; the report face when there is none, which then draws its missing
+// glyph), and characters that draw nothing (controls, joiners, directional marks, variation
+// selectors) never ask for one. A text the face has whole is one run without a fallback, and
+// is then measured and drawn exactly as without this cut.
+std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text);

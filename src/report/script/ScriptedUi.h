@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class ScriptedUi : public IUiService {
@@ -51,15 +52,21 @@ public:
     // ProcessInputEvents; the user is there only when OnInputEvents plays it.
     bool WaitInputEvents() override;
 
-    // What was asked, in order.
+    // What was asked, in order. Made from the leading fields a prompt has; the others stay empty.
     struct Prompt {
+        Prompt(QString kind = {}, QString caption = {}, QString text = {}, int type = 0, uint32_t buttons = 0,
+               QString folder = {}, QString fileName = {})
+            : Kind(std::move(kind)), Caption(std::move(caption)), Text(std::move(text)), Type(type), Buttons(buttons),
+              Folder(std::move(folder)), FileName(std::move(fileName))
+        {
+        }
         QString Kind;   // "ShowMessage", "MessageDlg", "InputQuery", "OpenDialog", ...
         QString Caption;
         QString Text;
         int Type = 0;        // MessageDlg: the dialog type
         uint32_t Buttons = 0; // MessageDlg: the button mask
-        QString Folder;      // file dialogs: the folder they start in
-        QString FileName;    // file dialogs: the name proposed
+        QString Folder{};    // file dialogs: the folder they start in
+        QString FileName{};  // file dialogs: the name proposed
     };
     std::vector<Prompt> Prompts;
     // ShowMessage texts, in order.

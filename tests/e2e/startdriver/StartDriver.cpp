@@ -1,14 +1,33 @@
-// The user of ProgramStartTest inside the real daxconfig: a Qt generic plugin, which the
-// program's own QApplication loads at start-up when QT_QPA_GENERIC_PLUGINS names it, so the
-// program is started, linked and set up exactly as a user starts it. It knows the program only
-// through Qt (object names and class names), never through its code. Once the main window
-// shows it presses "Открыть", waits until the page shown has been read (its fields show the
-// instrument's values) and closes the window; what it saw goes, one line each, to the file
-// named by DAX_START_DRIVER_REPORT. Any other window that shows (a question, an error box) is
-// written down and the run ends there.
+// The user of ProgramStartTest and of the appmemory benchmark inside the real daxconfig: a Qt
+// generic plugin, which the program's own QApplication loads at start-up when
+// QT_QPA_GENERIC_PLUGINS names it, so the program is started, linked and set up exactly as a
+// user starts it. It knows the program only through Qt (object names, window texts and class
+// names), never through its code. What it saw goes, one line each, to the file named by
+// DAX_START_DRIVER_REPORT. DAX_START_DRIVER_PLAN says what it does (words separated by blanks,
+// the first naming the plan):
+//
+//   page (or nothing): once the main window shows, press "Открыть", wait until the page shown
+//     has been read (its fields show the instrument's values) and close the window. Any other
+//     window that shows (a question, an error box) is written down and the run ends there.
+//   report [NAME=VALUE]... [all-pages]: press "Открыть", read everything ("Считать параметры",
+//     OK in its dialog), then "Отчет": in the settings dialog each control named is set (a
+//     check box to 0 or 1, a list to the item of that index) before OK; once the preview holds
+//     its pages and has been painted a while (with all-pages, after every page has been shown
+//     in turn with "Следующая"), note the pages and the resident memory, close the preview and
+//     the window.
+//   channels: press "Открыть", read everything, show "Каналы измерения" and note, once it has been
+//     read again by the program's poll and laid out, each control of the page that is cut
+//     (narrower than what it holds needs, or reaching past the visible part of the page),
+//     whether the page scrolls sideways, and what its state lists show; then close the window.
+//
+// In every plan an error box ends the run; where the plan reads everything, the resident memory
+// after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
@@ -20,14 +39,42 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
+
+// A size in kilobytes of /proc/self/status ("VmRSS:", "VmHWM:"); 0 where the system does not tell.
+qint64 StatusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray name(field);
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 class StartDriver : public QObject {
 public:
     explicit StartDriver(QObject* parent) : QObject(parent)
     {
+        const QStringList words =
+            qEnvironmentVariable("DAX_START_DRIVER_PLAN").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        plan_ = words.value(0, QStringLiteral("page"));
+        for (const QString& word : words.mid(1)) {
+            if (word == QStringLiteral("all-pages"))
+                allPages_ = true;
+            else if (word.contains(QLatin1Char('=')))
+                settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
+        }
         connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
         tick_.start(50);
         clock_.start();
@@ -35,10 +82,24 @@ public:
     }
 
 private:
-    enum class Step { Window, Opening, Reading, Closing, Done };
+    enum class Step {
+        Window,
+        Opening,
+        Reading,     // the page shown (plan page)
+        ReadAll,     // the read-all dialog
+        ReadingAll,  // its progress window
+        Settle,      // after the read
+        Report,      // the report settings dialog
+        Preview,     // the preview building and painting
+        Channels,    // the measuring channels shown
+        Closing,
+        Done
+    };
 
     // Bounds only a program that stops answering (a busy machine takes seconds, not minutes).
     static constexpr qint64 kStepBoundMs = 120000;
+    static constexpr qint64 kSettleMs = 2000; // painting, and the read's last show
+    static constexpr qint64 kPollMs = 3000;   // the program's poll of the page shown
 
     static void Note(const QString& line)
     {
@@ -46,6 +107,11 @@ private:
         if (report.fileName().isEmpty() || !report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;
         report.write((line + QLatin1Char('\n')).toUtf8());
+    }
+
+    static void NoteResident(const QString& when)
+    {
+        Note(QStringLiteral("resident %1: %2 kB").arg(when).arg(StatusKilobytes("VmRSS:")));
     }
 
     void Next(Step step)
@@ -78,34 +144,155 @@ private:
         return fields;
     }
 
+    // A top-level window of this object name that shows now.
+    static QWidget* Shown(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == name)
+                return top;
+        return nullptr;
+    }
+
+    // A dialog that shows now with an OK button: each control named in settings set, then OK
+    // pressed (posted, so that the dialog's own loop runs it).
+    bool AnswerOk(const QMap<QString, int>& settings)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || qobject_cast<QDialog*>(top) == nullptr)
+                continue;
+            auto* ok = top->findChild<QPushButton*>(QStringLiteral("OkButton"));
+            if (ok == nullptr)
+                continue;
+            for (auto it = settings.begin(); it != settings.end(); ++it) {
+                if (auto* check = top->findChild<QCheckBox*>(it.key()))
+                    check->setChecked(it.value() != 0);
+                else if (auto* list = top->findChild<QComboBox*>(it.key()))
+                    list->setCurrentIndex(it.value());
+                else
+                    Note(QStringLiteral("no control %1 in %2").arg(it.key(), top->windowTitle()));
+            }
+            QMetaObject::invokeMethod(ok, &QAbstractButton::click, Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    }
+
+    void Trigger(const char* actionName)
+    {
+        if (auto* action = window_->findChild<QAction*>(QString::fromLatin1(actionName)))
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        else
+            Finish(QStringLiteral("no action %1").arg(QString::fromLatin1(actionName)));
+    }
+
     void Finish(const QString& line)
     {
+        if (plan_ != QStringLiteral("page"))
+            Note(QStringLiteral("resident at the peak: %1 kB").arg(StatusKilobytes("VmHWM:")));
         Note(line);
         Next(Step::Closing);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window_ && top->isVisible() && top->isWindow())
+                top->close();
         if (window_)
             window_->close();
         else
             QApplication::exit(3);
     }
 
-    void Tick()
+    // Windows the run did not ask for: named, and the run ends with them. The page plan asks for
+    // none; the others for their dialogs, progress windows and the preview, so that only an
+    // error box or a question ends them.
+    bool UnaskedWindow()
     {
-        if (step_ == Step::Done)
-            return;
-        // A window the run did not ask for: named, and the run ends with it.
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->inherits("TMainForm") || !top->isVisible() || !top->isWindow() || top->inherits("QMenu"))
+            if (top == window_ || top->inherits("TMainForm") || !top->isVisible() || !top->isWindow() ||
+                top->inherits("QMenu"))
                 continue;
             if (top->inherits("QToolTip") || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup)
                 continue;
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (plan_ != QStringLiteral("page") && box == nullptr)
+                continue;
             QString text = top->windowTitle();
-            if (auto* box = qobject_cast<QMessageBox*>(top))
+            if (box)
                 text += QStringLiteral(": ") + box->text();
             Note(QStringLiteral("window shown: %1 %2").arg(QString::fromLatin1(top->metaObject()->className()), text));
             top->close();
-            if (step_ != Step::Closing)
+            if (step_ != Step::Closing) {
                 Finish(QStringLiteral("ended early"));
+                return true;
+            }
         }
+        return false;
+    }
+
+    // The measuring channels' controls as the page shows them: each one cut is named.
+    void NoteChannels()
+    {
+        QWidget* pressure = window_->findChild<QWidget*>(QStringLiteral("PressureChanelGroupBox"));
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = pressure; up != nullptr && scroll == nullptr; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(up);
+        if (scroll == nullptr || scroll->widget() == nullptr)
+            return Finish(QStringLiteral("no measuring channels page"));
+        Note(QStringLiteral("window: %1 x %2").arg(window_->width()).arg(window_->height()));
+        Note(QStringLiteral("scrolls sideways: %1")
+                 .arg(scroll->horizontalScrollBar()->isVisible() ? QStringLiteral("yes") : QStringLiteral("no")));
+        const QRect visible = scroll->viewport()->rect();
+        int controls = 0;
+        for (QWidget* widget : scroll->widget()->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLabel*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                                 qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget);
+            if (!control || !widget->isVisibleTo(scroll->widget()))
+                continue;
+            ++controls;
+            const QString name = widget->objectName().isEmpty()
+                                     ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                                      Text(widget))
+                                     : widget->objectName();
+            const QRect place(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+            const int needed = NeededWidth(widget);
+            if (widget->width() < needed)
+                Note(QStringLiteral("cut: %1 is %2 wide of the %3 it needs").arg(name).arg(widget->width()).arg(needed));
+            if (place.right() > visible.right())
+                Note(QStringLiteral("cut: %1 ends at %2 past the page's %3").arg(name).arg(place.right()).arg(visible.right()));
+            if (auto* list = qobject_cast<QComboBox*>(widget); list && widget->objectName().contains(QStringLiteral("_Status")))
+                Note(QStringLiteral("state: %1 = %2%3")
+                         .arg(widget->objectName(), list->currentText(),
+                              widget->styleSheet().isEmpty() ? QString() : QStringLiteral(" (") + widget->styleSheet() + QLatin1Char(')')));
+        }
+        Note(QStringLiteral("controls: %1").arg(controls));
+        Finish(QStringLiteral("closing"));
+    }
+
+    // The width a control needs to show what it holds: a field (sized for its digits, not for
+    // its hint) its text within its frame and margins, any other control its size hint.
+    static int NeededWidth(QWidget* widget)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit == nullptr)
+            return widget->sizeHint().width();
+        constexpr int kLineEditMargin = 2; // on each side of the text, within the frame
+        const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        return edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * (frame + kLineEditMargin) + margins.left() +
+               margins.right();
+    }
+
+    static QString Text(QWidget* widget)
+    {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        return {};
+    }
+
+    void Tick()
+    {
+        if (step_ == Step::Done || UnaskedWindow())
+            return;
         if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs)
             return Finish(QStringLiteral("no progress at step %1").arg(static_cast<int>(step_)));
 
@@ -129,7 +316,12 @@ private:
             auto* open = window_ ? window_->findChild<QPushButton*>(QStringLiteral("OpenPort")) : nullptr;
             if (open != nullptr && open->text() == QStringLiteral("Закрыть")) {
                 Note(QStringLiteral("opened: %1").arg(open->text()));
-                Next(Step::Reading);
+                if (plan_ == QStringLiteral("page")) {
+                    Next(Step::Reading);
+                } else {
+                    Trigger("ReadDataAction");
+                    Next(Step::ReadAll);
+                }
             }
             break;
         }
@@ -153,12 +345,91 @@ private:
             Finish(QStringLiteral("closing"));
             break;
         }
+        case Step::ReadAll:
+            if (AnswerOk({})) {
+                readAllSeen_ = false;
+                Next(Step::ReadingAll);
+            }
+            break;
+        case Step::ReadingAll:
+            // Its progress window shows while the read runs and goes when it is done.
+            if (Shown(QStringLiteral("ReadAllInteractForm")) != nullptr)
+                readAllSeen_ = true;
+            else if (readAllSeen_)
+                Next(Step::Settle);
+            break;
+        case Step::Settle:
+            if (clock_.elapsed() < kSettleMs)
+                break;
+            Note(QStringLiteral("read everything"));
+            NoteResident(QStringLiteral("after the read"));
+            if (plan_ == QStringLiteral("report")) {
+                Trigger("ReportAction");
+                Next(Step::Report);
+            } else if (plan_ == QStringLiteral("channels")) {
+                ShowChannels();
+            } else {
+                Finish(QStringLiteral("no plan %1").arg(plan_));
+            }
+            break;
+        case Step::Report:
+            if (AnswerOk(settings_))
+                Next(Step::Preview);
+            break;
+        case Step::Preview: {
+            QWidget* preview = Shown(QStringLiteral("TrpPreviewForm"));
+            auto* pages = preview ? preview->findChild<QLabel*>(QStringLiteral("StatusPanel0")) : nullptr;
+            // "Страница 1 из N" once the run has ended; the first pass counts its pages.
+            static const QRegularExpression kPageOf(QStringLiteral("^\\D+ \\d+ \\D+ (\\d+)$"));
+            const QRegularExpressionMatch match = pages ? kPageOf.match(pages->text()) : QRegularExpressionMatch();
+            if (!match.hasMatch() || pages->text() != pagesText_) {
+                pagesText_ = pages ? pages->text() : QString();
+                clock_.restart();
+                break;
+            }
+            if (clock_.elapsed() < kSettleMs)
+                break;
+            const int count = match.captured(1).toInt();
+            auto* next = preview->findChild<QAction*>(QStringLiteral("NextB"));
+            for (int page = 1; allPages_ && next != nullptr && page < count; ++page) {
+                next->trigger();
+                QApplication::processEvents();
+            }
+            Note(QStringLiteral("pages: %1").arg(count));
+            NoteResident(QStringLiteral("with the preview"));
+            preview->close();
+            Finish(QStringLiteral("closing"));
+            break;
+        }
+        case Step::Channels:
+            // Shown, then read again by the program's 3-second poll of the page shown.
+            if (clock_.elapsed() >= kPollMs + kSettleMs)
+                NoteChannels();
+            break;
         case Step::Closing:
         case Step::Done:
             break;
         }
     }
 
+    // The page "Каналы измерения" chosen in the page tree, as a user clicks it.
+    void ShowChannels()
+    {
+        auto* tree = window_->findChild<QTreeWidget*>(QStringLiteral("SelectTree"));
+        const QList<QTreeWidgetItem*> items =
+            tree ? tree->findItems(QStringLiteral("Каналы измерения"), Qt::MatchExactly | Qt::MatchRecursive)
+                 : QList<QTreeWidgetItem*>();
+        if (items.isEmpty())
+            return Finish(QStringLiteral("no page \"Изм. Каналы\""));
+        tree->setCurrentItem(items.front());
+        Next(Step::Channels);
+    }
+
+    QString plan_;
+    QMap<QString, int> settings_; // the report settings dialog's controls to set
+    bool allPages_ = false;
+    bool readAllSeen_ = false;
+    QString pagesText_;
     QPointer<QMainWindow> window_;
     Step step_ = Step::Window;
     QMap<QString, QString> before_;

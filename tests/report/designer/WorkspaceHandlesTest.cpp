@@ -107,16 +107,22 @@ double MouseDistance(double steps)
 // only turns into the corner on the other side of that edge alone; a band sized from its top
 // keeps its objects where they were on the page; a vertical band takes along the views within
 // it and moves sideways only; an object whose band is selected too moves once, with the band;
-// sizing past the page's left edge stops at it.
-enum class Held { Memo, Band, BandAndMemo, VerticalBand };
+// sizing past the page's left edge stops at it; an inherited view sized out of its band keeps
+// its bounds; an aligned view gets its alignment back when the drag ends; a group scaled past
+// its corner does not turn over; a band dragged with Alt leaves its objects where they are.
+enum class Held { Memo, Band, BandAndMemo, VerticalBand, MemoAndOther };
 
 struct DragRuleCase {
     const char* Name;
     Held Selected;
     double AtX, AtY;     // where the press comes, as fractions of the first selected object
-    double DragX, DragY; // the drag from there in whole grid steps
-    TrpCursorType Dragged; // the handle while dragging; ct0 for a move
+    double DragX, DragY; // the drag from there in whole grid steps (free steps with Alt)
+    TrpCursorType Dragged; // the handle while dragging; ct0 for a move or a scale
     Bounds MemoEnd;      // the memo after the release, relative to its band
+    Qt::KeyboardModifiers Keys = Qt::NoModifier; // held through the press, the drag and the release
+    bool Inherited = false; // the memo comes from an ancestor report
+    TrpAlign Align = baNone; // the memo's alignment, before the drag and after it
+    bool FreeBands = false;  // the designer's free band placement: a band stays where it is dropped
 };
 
 const DragRuleCase kDragRules[] = {
@@ -139,6 +145,20 @@ const DragRuleCase kDragRules[] = {
     {"memo with its band moves once", Held::BandAndMemo, 0.5, 0.5, 0, 3, ct0, {20, 10, 30, 8}},
     // The left edge dragged past the page's left edge: the memo starts at the edge.
     {"left edge past the page's left edge", Held::Memo, 0, 0.5, -25, 0, ct6, {0, 10, 55, 8}},
+    // An inherited memo sized above its band's top keeps its bounds; within the band it sizes.
+    {"inherited memo's top edge past its band's top", Held::Memo, 0.5, 0, 0, -12, ct7, kMemo, Qt::NoModifier, true},
+    {"inherited memo grows within its band", Held::Memo, 1, 1, 5, 2, ct2, {20, 10, 35, 10}, Qt::NoModifier, true},
+    // A memo aligned to its band's bottom moves while dragged and goes back to the bottom after.
+    {"bottom-aligned memo dragged up", Held::Memo, 0.5, 0.5, 5, -10, ct0, {25, 32, 30, 8}, Qt::NoModifier, false,
+     baBottom},
+    // The scale handle of the memo and the other one dragged past the group's top-left corner:
+    // the step is not taken, so nothing turns over.
+    {"scale handle past the group's corner", Held::MemoAndOther, 1, 1, -130, -12, ct0, kMemo},
+    // The band dragged with Alt alone, where bands stay where they are dropped: the memo, left
+    // on the page where it was, sits higher in the band that came down under it (Alt frees the
+    // drag from the grid: the band comes down the whole 3.4 steps the mouse went).
+    {"band dragged with Alt leaves its memo", Held::Band, 0.5, 0.5, 0, 3, ct0, {20, 10 - 3.4, 30, 8}, Qt::AltModifier,
+     false, baNone, true},
 };
 
 // A container that records the mouse it is told of, in workspace pixels, and takes a press
@@ -294,6 +314,10 @@ TEST_F(WorkspaceHandles, DragsKeepTheirRules)
     auto* vertical = new TrpMasterData(page);
     vertical->SetName(QStringLiteral("VerticalBand"));
     vertical->Vertical = true;
+    // Right of everything else on the band: with the memo, its bottom-right corner is the
+    // group's scale handle.
+    auto* other = new TrpMemoView(band);
+    other->SetName(QStringLiteral("Other"));
     Open();
     TDesignerWorkspace* workspace = form->Workspace();
     ASSERT_NE(workspace, nullptr);
@@ -305,6 +329,11 @@ TEST_F(WorkspaceHandles, DragsKeepTheirRules)
             SCOPED_TRACE(std::string(row.Name) + " at scale " + std::to_string(scale));
             ASSERT_TRUE(workspace->GridAlign());
             vertical->SetBounds(15 * kMm, 0, 40 * kMm, 120 * kMm);
+            other->SetBounds(120 * kMm, 10 * kMm, 20 * kMm, 8 * kMm);
+            band->SetHeight(40 * kMm); // the rows that size the band from its top leave it lower
+            memo->SetAncestor(row.Inherited);
+            memo->Align = row.Align;
+            workspace->SetFreeBandsPlacement(row.FreeBands);
             PlaceAll();
             std::vector<TrpComponent*> held;
             switch (row.Selected) {
@@ -320,23 +349,30 @@ TEST_F(WorkspaceHandles, DragsKeepTheirRules)
             case Held::VerticalBand:
                 held = {vertical};
                 break;
+            case Held::MemoAndOther:
+                held = {other, memo};
+                break;
             }
             form->SelectedObjects().clear();
             for (TrpComponent* object : held)
                 form->SelectedObjects().emplace_back(object);
             form->SelectionChanged(nullptr);
             QApplication::processEvents();
+            // A paint places the aligned views: the memo starts where its alignment puts it.
+            workspace->repaint();
             TrpComponent* grip = held.front();
             const double verticalLeft = vertical->Left();
             input.Move(QPointF(5, 5));
             const QPointF at(grip->AbsLeft() + row.AtX * grip->Width(), grip->AbsTop() + row.AtY * grip->Height());
-            input.Move(at);
-            input.Press(at);
+            input.Move(at, row.Keys);
+            input.Press(at, row.Keys);
             const QPointF to = at + QPointF(MouseDistance(row.DragX), MouseDistance(row.DragY));
-            input.DragTo(to);
+            input.DragTo(to, row.Keys);
             EXPECT_EQ(workspace->CursorType(), row.Dragged) << "dragging";
-            input.Release(to);
+            input.Release(to, row.Keys);
             QApplication::processEvents();
+            workspace->repaint();
+            EXPECT_EQ(memo->Align, row.Align);
             ExpectBounds(memo, row.MemoEnd);
             if (row.Selected == Held::VerticalBand) {
                 EXPECT_NEAR(vertical->Left(), verticalLeft + row.DragX * kMm, 1e-6);

@@ -8,6 +8,7 @@
 #include "report/designer/DesignerInput.h"
 #include "report/designer/rpDesgnWorkspace1.h"
 
+#include "report/core/Cursors.h"
 #include "report/core/Rounding.h"
 #include "report/model/rpClass_views.h"
 
@@ -177,6 +178,7 @@ TEST_F(WorkspaceTools, FormatPainterGivesTheClickedMemoTheSelectedLook)
     memo->HAlign = haRight;
     memo->VAlign = vaBottom;
     memo->Frame().Typ = 15;
+    memo->BrushStyle = bsCross;
     memo->Font().SetName(QStringLiteral("Courier New"));
     auto* target = new TrpMemoView(band);
     target->SetName(QStringLiteral("Target"));
@@ -201,6 +203,7 @@ TEST_F(WorkspaceTools, FormatPainterGivesTheClickedMemoTheSelectedLook)
     EXPECT_EQ(target->HAlign, haRight);
     EXPECT_EQ(target->VAlign, vaBottom);
     EXPECT_EQ(target->Frame().Typ, 15u);
+    EXPECT_EQ(target->BrushStyle, bsCross);
     EXPECT_EQ(target->Font().Name(), QStringLiteral("Courier New"));
     EXPECT_TRUE(form->Modified());
     EXPECT_NEAR(target->Left(), 80 * kMm, 1e-9) << "the painter moves nothing";
@@ -243,7 +246,7 @@ TEST_F(WorkspaceTools, HandScrollsThePageAndHoldsAtItsEdges)
 
 TEST_F(WorkspaceTools, GuidesMoveByGridStepsAndGoPastTheEdge)
 {
-    page->SetHGuides({QStringLiteral("300")});
+    page->SetHGuides({QStringLiteral("300"), QStringLiteral("560")});
     page->SetVGuides({QStringLiteral("400")});
     Open();
     ASSERT_TRUE(form->ShowGuides());
@@ -255,20 +258,28 @@ TEST_F(WorkspaceTools, GuidesMoveByGridStepsAndGoPastTheEdge)
         const char* Name;
         QPointF From, To;
         QStringList H, V;
+        int Cursor; // resting on the guide: a horizontal one splits up and down, a vertical one sideways
     };
     // The press 2 units off the guide, then 9 units on: two whole grid steps, no more.
     const QString twoSteps = QString::number(RoundTo8Decimals(300 + 2 * kMm), 'g', 15);
     const QString twoStepsBack = QString::number(RoundTo8Decimals(400 - 2 * kMm), 'g', 15);
+    const QString lower = QStringLiteral("560");
+    // Past the workspace's right and bottom edges, in page units.
+    const double right = workspace->width() / workspace->Scale() + 10;
+    const double bottom = workspace->height() / workspace->Scale() + 10;
     const Drag drags[] = {
-        {"horizontal guide down", {600, 302}, {600, 311}, {twoSteps}, {QStringLiteral("400")}},
-        {"vertical guide left", {398, 500}, {389, 500}, {twoSteps}, {twoStepsBack}},
-        {"horizontal guide past the top", {600, 311.5}, {600, 1}, {}, {twoStepsBack}},
+        {"horizontal guide down", {600, 302}, {600, 311}, {twoSteps, lower}, {QStringLiteral("400")}, crVSplit},
+        {"vertical guide left", {398, 500}, {389, 500}, {twoSteps, lower}, {twoStepsBack}, crHSplit},
+        {"horizontal guide past the top", {600, 311.5}, {600, 1}, {lower}, {twoStepsBack}, crVSplit},
+        {"horizontal guide past the bottom", {600, 562}, {600, bottom}, {}, {twoStepsBack}, crVSplit},
+        {"vertical guide past the right", {394, 500}, {right, 500}, {}, {}, crHSplit},
     };
     for (const Drag& drag : drags) {
         SCOPED_TRACE(drag.Name);
         form->SetModified(false);
         input.Move(drag.From);
         EXPECT_EQ(workspace->Mode(), TrpDesignerWorkspace::dmMoveGuide);
+        EXPECT_EQ(workspace->CursorCode(), drag.Cursor);
         input.Press(drag.From);
         input.DragTo(drag.To);
         input.Release(drag.To);

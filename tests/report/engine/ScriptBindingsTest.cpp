@@ -418,6 +418,40 @@ TEST_F(ScriptRptool, SavingWithoutAnAllowedFolderFailsAndWritesNothing)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("script-saved.zi3"))));
 }
 
+// The preview's right-to-left page layout (RTLPreview) is a preview option that a report
+// neither stores nor publishes: a script that names it is refused with the script engine's
+// words, while the published option beside it is set (rptool prepare).
+TEST_F(ScriptRptool, ThePreviewsRightToLeftLayoutIsNoOptionAScriptReaches)
+{
+    const struct {
+        const char* statement;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"Report.PreviewOptions.OutlineVisible := True", 0, ""},
+        {"Report.PreviewOptions.RTLPreview := True", 2, "Неопределенный идентификатор: 'RTLPreview'"},
+        {"if Report.PreviewOptions.RTLPreview then Report.PreviewOptions.OutlineVisible := True", 2,
+         "Неопределенный идентификатор: 'RTLPreview'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        QFile file(folder.filePath(QStringLiteral("options.zi3")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                              "<TrpReport Version=\"4.15\" ScriptLanguage=\"RireroRidoze\" "
+                              "ScriptText.Text=\"begin&#13;&#10;  ") +
+                   c.statement +
+                   "&#13;&#10;end.\">\n  <TrpReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                   "PaperSize=\"9\"/>\n</TrpReport>\n");
+        file.close();
+        const testsupport::ProgramRun run = Run({"prepare", Temp("options.zi3"), "--out", Temp("options.zp3")});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (*c.error != 0) {
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        }
+    }
+}
+
 // Engine.StopReport ends a run the same way wherever the script calls it: rptool prepare writes
 // the pages made so far and exits 0, none when the run stopped before its first page (the
 // script's main block, the report's start event, the first of two passes). A run that did not

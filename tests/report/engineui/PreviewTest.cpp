@@ -7,8 +7,10 @@
 #include "EngineTestSupport.h"
 #include "FindChild.h"
 #include "LayoutLocale.h"
+#include "PreviewProgram.h"
 #include "ListReportRun.h"
 #include "RecordingPaintDevice.h"
+#include "RtlFallbackChecks.h"
 #include "SaveScreenshot.h"
 #include "UiScope.h"
 
@@ -19,6 +21,7 @@
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/engine/ui/rpProgress.h"
+#include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_report.h"
@@ -1003,6 +1006,132 @@ TEST(PreviewRun, ARunStopsAtTheObjectBoundOfAFileAndWhatItMadeSavesAndOpens)
     EXPECT_EQ(user.ui.AnswersLeft(), 0);
 }
 
+// A run that a limit of its pages ends shows what it made with a word in the window the user
+// looks at: the status bar says that the report is cut short, and why, as long as those pages
+// are shown; a file opened in their place, and a run to the report's end, say nothing there.
+// (A silent report, as rptool preview runs one, told it only on stderr once the window had gone;
+// the program's preview showed a box of errors, gone once answered.)
+TEST(PreviewRun, ARunALimitEndedSaysSoInTheWindowWhileItsPagesAreShown)
+{
+    ReportDesktop::start();
+    const QString cutByObjects =
+        QStringLiteral("Отчёт построен не до конца: Слишком много объектов в отчете (не более 250)");
+    const struct Case {
+        const char* name;
+        TrpSilentMode mode;
+        int32_t pages;    // the run's limits
+        int32_t objects;
+        QString status;   // the word in the status bar after the run
+        int boxes;        // message boxes met
+    } cases[] = {
+        {"the object bound, silent (rptool preview)", simSilent, kMaxPreparedPages, 250, cutByObjects, 0},
+        {"the object bound, with message boxes (the program)", simMessageBoxes, kMaxPreparedPages, 250, cutByObjects, 1},
+        {"the page bound", simSilent, 3, kMaxPreparedObjects,
+         QStringLiteral("Отчёт построен не до конца: Отчёт больше 3 страниц: построение остановлено"), 0},
+        {"no bound met", simSilent, kMaxPreparedPages, kMaxPreparedObjects, QString(), 0},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("made.zp3"));
+        QStringList answers;
+        for (int i = 0; i < item.boxes; ++i)
+            answers << QStringLiteral("mrOk");
+        answers << QStringLiteral("ok ") + made << QStringLiteral("ok ") + made;
+        UiScope user(answers);
+        ListReportRun run(300);
+        run.report.EngineOptions().DoublePass = false;
+        run.report.EngineOptions().NewSilentMode = item.mode;
+        StoreOf(run.report).SetRunLimits(item.pages, kMaxPreparedMemoryBytes, item.objects);
+        int pagesShown = 0;
+        QString afterRun;
+        QString afterOpen;
+        int pagesOpened = 0;
+        user.ui.OnModal = [&](QObject& window, const QString&) {
+            auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+            if (shown == nullptr)
+                return int(mrCancel);
+            shown->show();
+            run.report.PrepareTimerTick();
+            QApplication::processEvents();
+            const auto* status = shown->findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+            pagesShown = shown->PreviewControl()->PageCount();
+            afterRun = status->isVisible() ? status->text() : QStringLiteral("(hidden)");
+            // What it made, saved and opened again: a whole file of its own, nothing cut there.
+            shown->Button(QStringLiteral("SaveB"))->trigger();
+            shown->Button(QStringLiteral("OpenB"))->trigger();
+            QApplication::processEvents();
+            pagesOpened = shown->PreviewControl()->PageCount();
+            afterOpen = status->text();
+            return int(mrNone);
+        };
+        run.report.ShowReport();
+
+        EXPECT_EQ(afterRun.toStdString(), item.status.toStdString());
+        EXPECT_GT(pagesShown, 1);
+        if (item.pages == 3) {
+            EXPECT_EQ(pagesShown, 3);
+        }
+        EXPECT_EQ(pagesOpened, pagesShown);
+        EXPECT_EQ(afterOpen.toStdString(), "");
+        EXPECT_EQ(user.ui.AnswersLeft(), 0);
+    }
+}
+
+// A report its script stopped before its first page has no pages: the preview shows it with
+// printing, saving and exporting disabled, and an export reached all the same (the menu's items
+// are the exports' own commands) is refused in words before any options window or file dialog,
+// and writes nothing. (The PDF export wrote a file poppler refuses, "Invalid page count 0".)
+TEST(PreviewRun, AReportStoppedBeforeItsFirstPageIsNotExported)
+{
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    UiScope user(QStringList(4, QStringLiteral("mrOk")));
+    ListReportRun run(30);
+    run.report.EngineOptions().NewSilentMode = simMessageBoxes;
+    run.report.SetScriptText({QStringLiteral("procedure Started(Sender: Variant);"), QStringLiteral("begin"),
+                              QStringLiteral("  Engine.StopReport"), QStringLiteral("end;"), QStringLiteral("begin"),
+                              QStringLiteral("end.")});
+    run.report.OnStartReport = QStringLiteral("Started");
+    run.report.PrepareReport();
+    ASSERT_EQ(StoreOf(run.report).Count(), 0);
+    QStringList enabled;
+    int items = 0;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+        if (shown == nullptr) {
+            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+            return int(mrCancel);
+        }
+        shown->show();
+        QApplication::processEvents();
+        for (const char* name : {"PrintB", "SaveB", "ExportB", "PdfB", "FindB"}) {
+            if (shown->Button(QString::fromLatin1(name))->isEnabled())
+                enabled << QString::fromLatin1(name);
+        }
+        for (QAction* item : shown->findChild<QMenu*>(QStringLiteral("ExportPopup"))->actions()) {
+            ++items;
+            item->trigger();
+        }
+        return int(mrNone);
+    };
+    run.report.ShowPreparedReport();
+
+    EXPECT_EQ(enabled.join(u',').toStdString(), "");
+    ASSERT_EQ(items, 4);
+    QStringList met;
+    for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+        if (prompt.Kind != QLatin1String("ShowModal")) // the preview itself
+            met << prompt.Kind + u' ' + prompt.Text;
+    }
+    const QString refusal = QStringLiteral(
+        "MessageDlg Были обнаружены следующие ошибки:\r\nВ отчёте нет ни одной страницы: экспортировать нечего, файл не "
+        "записан");
+    // No options window, no file dialog: the refusal alone, once per export.
+    EXPECT_EQ(met.join(u'\n').toStdString(), QStringList(4, refusal).join(u'\n').toStdString());
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+}
+
 // script-form.zi3: the report's dialog is a form its script builds (an edit, a drop-down list, a
 // check box, OK and Cancel), run into the preview as the program runs it, from the report's
 // OnRunDialogs or from the script's main block, which stops the report when it is cancelled.
@@ -1228,60 +1357,6 @@ TEST(DialogForm, TheCloseBoxGivesCancel)
 
 // --- pages that cannot be drawn --------------------------------------------------------------
 
-namespace {
-
-// The program's report start-up and a modal preview window over `report`, shown by the report
-// itself; the user answers through `user`.
-struct ProgramPreview {
-    explicit ProgramPreview(QStringList answers = {}) : user(std::move(answers))
-    {
-        report.PreviewOptions().Modal = true;
-        report.PreviewOptions().Maximized = false;
-    }
-    // The window drawn as the screen shows it: every visible page painted.
-    static void Paint(TrpPreviewForm& window)
-    {
-        QApplication::processEvents();
-        window.grab();
-    }
-    bool started = (ReportDesktop::start(), true);
-    UiScope user;
-    TrpReport report;
-};
-
-// The report shown in its preview window, offscreen, worked by `work`: its prepared pages, or
-// (`run`) a run of the report, worked once the run has ended.
-int ShowInPreview(ProgramPreview& program, bool run, const std::function<void(TrpPreviewForm&)>& work)
-{
-    int shown = 0;
-    program.user.ui.OnModal = [&](QObject& window, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int(mrCancel);
-        ++shown;
-        form->resize(800, 600);
-        form->show();
-        if (run)
-            program.report.PrepareTimerTick();
-        ProgramPreview::Paint(*form);
-        work(*form);
-        return int(mrNone);
-    };
-    if (run)
-        program.report.ShowReport();
-    else
-        program.report.ShowPreparedReport();
-    return shown;
-}
-
-int ShowFile(ProgramPreview& program, const std::function<void(TrpPreviewForm&)>& work)
-{
-    return ShowInPreview(program, false, work);
-}
-
-} // namespace
-
 // A report the engine prepares up to the object limit of a page (rows 0 pixels high, all on
 // the first page): the run ends at the limit with the loaders' own words, and the window shows
 // the page it filled; nothing crosses the window's event loop.
@@ -1470,4 +1545,25 @@ TEST(PreviewRun, RightToLeftMemosAreDrawnShapedAndInVisualOrder)
     for (std::size_t i = first + 1; i + 1 < lines.size(); ++i)
         EXPECT_NEAR(lefts[i], lefts[first], 1.0) << "line " << i - first;
     EXPECT_GT(lefts.back(), lefts[first] + 10);
+}
+
+// Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each
+// memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
+// bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,
+// as the glyphs read back through the installed faces' character maps show.
+TEST(PreviewRun, WhatTheReportFontLacksIsDrawnInTheFallbackFace)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("rtl-fallback.zi3"));
+    std::vector<RecordedOperation> glyphRuns;
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        RecordingPaintDevice device(QSize(2000, 2000));
+        form.PreviewControl()->Workspace()->render(&device);
+        glyphRuns = device.GlyphRuns();
+    });
+    ASSERT_EQ(shown, 1);
+    std::string error;
+    glyphlines::ExpectRtlFallbackLines(glyphlines::OfDrawing(DAX_EXPORT_TOOLS, glyphRuns, error));
+    EXPECT_EQ(error, "");
 }

@@ -1,9 +1,10 @@
 // The picture converter: the GIF writer's bytes read back by Qt's GIF reader and by Pillow
 // (an independent decoder), PNG transparency, the extension table, and the metafiles of gpEMF
-// and gpWMF (and of any drawing on a metafile canvas) walked record by record in Python and
-// read back by libemf2svg and libwmf.
+// and gpWMF (and of any drawing on a metafile canvas) walked record by record in Python, read
+// back by libemf2svg and libwmf and drawn by libwmf's wmf2gd.
 
 #include "MetafileChecks.h"
+#include "RenderedPictures.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -258,4 +261,112 @@ TEST_P(MetafileWriter, ShapesAndTextsReachIndependentReaders)
             EXPECT_TRUE(read.svg.contains(QStringLiteral("clip-path")));
         }
     }
+}
+
+// The six hatch brushes and an opaque background, and texts right to left: the hatches reach
+// the readers as lines in their colours, where Qt paints them on screen (libemf2svg's lines,
+// libwmf's pixels: both readers, like LibreOffice, fill a hatched brush of either format solid),
+// over the background colour where the painter asked for it; Hebrew and Arabic are carried as
+// characters in their logical order with the right-to-left reading flag in the EMF, and drawn
+// as their glyphs in the order they read in the WMF (Windows-1251 has no letters for them).
+TEST_P(MetafileWriter, HatchesAndRightToLeftTextsReachIndependentReaders)
+{
+    namespace pictures = testsupport::pictures;
+    const QSize size(440, 280);
+    struct Hatch {
+        Qt::BrushStyle Style;
+        QColor Colour;
+        std::initializer_list<pictures::Direction> Runs;
+    };
+    const Hatch hatches[] = {
+        {Qt::HorPattern, QColor(255, 0, 0), {pictures::kAcross}},
+        {Qt::VerPattern, QColor(0, 0, 255), {pictures::kDown}},
+        {Qt::FDiagPattern, QColor(0, 160, 0), {pictures::kFalling}},
+        {Qt::BDiagPattern, QColor(200, 0, 200), {pictures::kRising}},
+        {Qt::CrossPattern, QColor(0, 160, 160), {pictures::kAcross, pictures::kDown}},
+        {Qt::DiagCrossPattern, QColor(230, 120, 0), {pictures::kFalling, pictures::kRising}},
+    };
+    const auto hatchRect = [](int i) { return QRectF(10 + 70 * i, 10, 60, 60); };
+    const QRectF ellipse(10, 90, 200, 70);
+    const QColor ellipseHatch(128, 0, 255);
+    const QColor background(255, 230, 0);
+    const QString hebrew = QStringLiteral("שלום עולם");
+    const QString arabic = QStringLiteral("مرحبا بالعالم");
+    const QString russian = QStringLiteral("Счётчик");
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    MetafileCanvas canvas(size);
+    {
+        QPainter painter(&canvas);
+        pictures::DrawMarkers(painter, size);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < 6; ++i) {
+            painter.setBrush(QBrush(hatches[i].Colour, hatches[i].Style));
+            painter.drawRect(hatchRect(i));
+        }
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(background);
+        painter.setBrush(QBrush(ellipseHatch, Qt::CrossPattern));
+        painter.drawEllipse(ellipse);
+        painter.setBackgroundMode(Qt::TransparentMode);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(20, 200), hebrew);
+        painter.drawText(QPointF(20, 250), arabic);
+        painter.drawText(QPointF(260, 200), russian);
+    }
+    QTemporaryDir folder;
+    const QString emfName = folder.filePath(QStringLiteral("h.emf"));
+    const QString wmfName = folder.filePath(QStringLiteral("h.wmf"));
+    for (const auto& [name, bytes] : {std::pair{emfName, WriteEnhancedMetafile(canvas.Drawing())},
+                                      std::pair{wmfName, WriteWindowsMetafile(canvas.Drawing())}}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The EMF: the texts as characters, in logical order, the right-to-left ones flagged.
+    const QJsonObject emfRecords = MetafileRecords(emfName, QStringLiteral(DAX_EXPORT_TOOLS));
+    ExpectSoundStructure(emfRecords, size);
+    EXPECT_EQ(Texts(emfRecords), QStringList({hebrew, arabic, russian}));
+    EXPECT_EQ(TextOptions(emfRecords), QList<int>({0x80, 0x80, 0}));
+    const SvgReadBack emf = ReadBackAsSvg(emfName);
+    EXPECT_EQ(emf.texts, hebrew + arabic + russian);
+    // Each hatch as the lines Qt paints on screen, in its colour, and nothing filled in it.
+    for (const Hatch& hatch : hatches) {
+        SCOPED_TRACE(hatch.Colour.name().toStdString());
+        EXPECT_EQ(StrokedLines(emf, hatch.Colour.red(), hatch.Colour.green(), hatch.Colour.blue()),
+                  pictures::HatchLinesOnScreen(hatch.Style));
+        EXPECT_FALSE(emf.svg.contains(QStringLiteral("fill=\"") + hatch.Colour.name()));
+    }
+    EXPECT_EQ(StrokedLines(emf, ellipseHatch.red(), ellipseHatch.green(), ellipseHatch.blue()),
+              pictures::HatchLinesOnScreen(Qt::CrossPattern));
+    EXPECT_TRUE(emf.svg.contains(QStringLiteral("fill=\"") + background.name())) << "the opaque background";
+
+    // The WMF: the Russian text as characters, the others as their glyphs; libwmf's pixels.
+    const QJsonObject wmfRecords = MetafileRecords(wmfName, QStringLiteral(DAX_EXPORT_TOOLS));
+    ExpectSoundStructure(wmfRecords, size);
+    EXPECT_EQ(Texts(wmfRecords), QStringList({russian}));
+    EXPECT_TRUE(ReadBackAsSvg(wmfName).texts.contains(russian)); // and leaves its font map for wmf2gd
+    const QString png = folder.filePath(QStringLiteral("h.png"));
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("/usr/bin/wmf2gd --wmf-gs-fontmap=" + Quoted(wmfName + QStringLiteral(".Fontmap")) +
+                                          " -o " + Quoted(png) + " " + Quoted(wmfName) + " 2>&1",
+                                      output),
+              0)
+        << output;
+    const QImage drawn(png);
+    ASSERT_FALSE(drawn.isNull()) << output;
+    const QRect box = pictures::DrawingBox(drawn);
+    ASSERT_GT(box.width(), size.width() / 2) << "the markers";
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(hatches[i].Colour.name().toStdString());
+        const QRect part = pictures::Mapped(hatchRect(i).adjusted(6, 6, -6, -6), size, box);
+        EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(drawn, part, hatches[i].Colour), hatches[i].Runs));
+    }
+    const QRect middle = pictures::Mapped(QRectF(ellipse.center() - QPointF(40, 15), QSizeF(80, 30)), size, box);
+    EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(drawn, middle, ellipseHatch), {pictures::kAcross, pictures::kDown}));
+    EXPECT_GT(pictures::ReadHatch(drawn, middle, background).cover, 0.4) << "the opaque background";
+    EXPECT_TRUE(pictures::ReadsInOrder(drawn, pictures::Mapped(QRectF(10, 170, 240, 40), size, box), hebrew, font));
+    EXPECT_TRUE(pictures::ReadsInOrder(drawn, pictures::Mapped(QRectF(10, 220, 240, 45), size, box), arabic, font));
 }

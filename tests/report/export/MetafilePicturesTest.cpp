@@ -362,7 +362,6 @@ TEST(RptoolMetafiles, DamagedAndHostileMetafilesAreRefusedWithTheirReason)
         ASSERT_EQ(run.status, 0) << run.err;
         const QImage page = QImage(QString::fromStdString(report.Path("m.png"))).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(page.isNull());
-        const QRect box = InkBox(page);
         if (*hostile.reason == '\0') {
             EXPECT_EQ(run.err.find("метафайл"), std::string::npos) << run.err;
             continue;
@@ -375,7 +374,8 @@ TEST(RptoolMetafiles, DamagedAndHostileMetafilesAreRefusedWithTheirReason)
         EXPECT_EQ(red, 0);
         // A reason told on stderr is the decoder's (the picture editor's test sees it shown);
         // stderr may also hold Qt's own notes about the environment.
-        if (run.err.find("метафайл") != std::string::npos)
+        if (run.err.find("метафайл") != std::string::npos) {
             EXPECT_NE(run.err.find(hostile.reason), std::string::npos) << run.err;
+        }
     }
 }

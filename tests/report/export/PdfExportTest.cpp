@@ -3,8 +3,10 @@
 // the fonts (embedded subsets whose text comes back exactly), numbers under a Russian
 // locale, the export texts, and rptool export as a user runs it.
 
+#include "EngineFixtures.h"
 #include "ExportFixtures.h"
 #include "FontTestSupport.h"
+#include "GlyphLines.h"
 #include "HostileFonts.h"
 #include "MetafileBytes.h"
 #include "PeakMemory.h"
@@ -12,6 +14,7 @@
 #include "RecordingPaintDevice.h"
 #include "RecordingSink.h"
 #include "ReportFakes.h"
+#include "RtlFallbackChecks.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
@@ -172,16 +175,17 @@ std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
 
 } // namespace
 
-TEST(PdfWriter, NoPagesGivesAnEmptyPageTree)
+// No pages make no document a reader opens (an empty page tree, which qpdf passes, poppler
+// refuses: "Invalid page count 0"): the export is refused in words and writes nothing.
+TEST(PdfWriter, NoPagesAreRefusedAndNothingIsWritten)
 {
     PreparedReport prepared = OneBandPages(0, [](TrpBand&) {});
-    const QByteArray pdf = ExportPdf(prepared);
-    EXPECT_TRUE(pdf.startsWith("%PDF-1.5\r\n"));
-    EXPECT_TRUE(pdf.contains("/Kids []\r\n/Count 0\r\n"));
-    EXPECT_TRUE(pdf.endsWith("%%EOF\r\n"));
-    ExpectXRefPointsAtObjects(pdf);
-    const Tool check = RunOnPdf("qpdf --check", pdf);
-    EXPECT_EQ(check.status, 0) << check.output;
+    bool exported = true;
+    const QByteArray pdf = ExportPdf(prepared, {}, &exported);
+    EXPECT_FALSE(exported);
+    EXPECT_TRUE(pdf.isEmpty()) << pdf.left(40).toStdString();
+    EXPECT_EQ(prepared.Report().Errors().join(u'\n').toStdString(),
+              "В отчёте нет ни одной страницы: экспортировать нечего, файл не записан");
 }
 
 TEST(PdfWriter, OnePageWithOneMemo)
@@ -606,8 +610,10 @@ TEST(PdfFonts, EverySubsetHasATagOfItsOwnAndTheSameEveryTime)
 {
     PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
         int n = 0;
-        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"})
-            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n++, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+        for (const char* font : {"Tahoma", "Verdana", "Courier New", "Arial"}) {
+            Memo(band, QStringLiteral("M%1").arg(n), 0, 30 * n, 400, 20, QStringLiteral("Итого"), QString::fromLatin1(font));
+            ++n;
+        }
     });
     const auto tags = [&] {
         const Tool fonts = RunOnPdf("pdffonts", ExportPdf(prepared));
@@ -877,12 +883,16 @@ TEST(RptoolExport, RightToLeftTextIsShapedOrderedAndReadsBackAsWritten)
         "123 \u05DD\u05D5\u05DC\u05E9 abc \u05DD\u05DC\u05D5\u05E2",     // left-to-right reading
         "42 \u062F\uFEAA\uFECC\uFEDF\u0627",                               // العدد 42
     };
-    std::vector<std::string> arguments = {pdf, fonttest::kDejaVuSans};
-    arguments.insert(arguments.end(), visual.begin(), visual.end());
-    int status = 0;
-    const std::string verdict = fonttest::RunTool("check_pdf_glyph_lines.py", arguments, status);
-    EXPECT_EQ(status, 0) << verdict;
-    EXPECT_NE(verdict.find("subset ok"), std::string::npos) << verdict;
+    std::string error;
+    QStringList shown;
+    for (const glyphlines::Line& line : glyphlines::OfPdf(DAX_EXPORT_TOOLS, pdf, true, error)) {
+        shown << glyphlines::Visual(line);
+        for (const glyphlines::Glyph& glyph : line)
+            EXPECT_EQ(glyph.Family.toStdString(), "DejaVu Sans") << glyph.Name.toStdString();
+    }
+    EXPECT_EQ(error, "");
+    for (const std::string& line : visual)
+        EXPECT_TRUE(shown.contains(QString::fromStdString(line))) << line << "\n" << shown.join(u'\n').toStdString();
 
     // Copied out, the memos read as written (poppler marks the embedded left-to-right runs with
     // directional formatting characters, left out here; it orders the runs of a mixed line by
@@ -892,6 +902,191 @@ TEST(RptoolExport, RightToLeftTextIsShapedOrderedAndReadsBackAsWritten)
     text.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
     for (const char* written : {"السلام عليكم", "שלום עולם", "العدد 42", "שלום", "עולם", "abc", "123"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(written))) << written << "\n" << output;
+}
+
+// A report its script stopped before its first page is prepared as a file of no pages (exit 0);
+// exporting it, in every format, is refused in words with exit 2, and a file of the name given
+// stays as it was. (The PDF was written and the export answered 0: poppler refuses such a file,
+// "Invalid page count 0", and the RTF had a page size of 0.)
+TEST(RptoolExport, AReportStoppedBeforeItsFirstPageIsRefusedInEveryFormat)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const QString& name) { return folder.filePath(name).toStdString(); };
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    ExportRuntime::init();
+    {
+        TrpReport report;
+        report.LoadFromFile(QString::fromStdString(data + "/archive.zi3"));
+        ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
+        report.SetScriptText({QStringLiteral("begin"), QStringLiteral("  Engine.StopReport"), QStringLiteral("end.")});
+        report.SaveToFile(QString::fromStdString(path(QStringLiteral("stop.zi3"))));
+    }
+    const auto prepare = Rptool({"prepare", path(QStringLiteral("stop.zi3")), "--csv", "Hours=" + data + "/hours.csv",
+                                 "--out", path(QStringLiteral("stop.zp3"))});
+    ASSERT_EQ(prepare.status, 0) << prepare.err;
+    const auto info = Rptool({"zp3-info", path(QStringLiteral("stop.zp3"))});
+    ASSERT_EQ(info.out.substr(0, info.out.find('\n')), "pages=0") << info.out << info.err;
+
+    for (const char* format : {"pdf", "rtf", "html", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const QString out = folder.filePath(QStringLiteral("out.") + QString::fromLatin1(format));
+        {
+            QFile earlier(out);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        const auto run = Rptool({"export", path(QStringLiteral("stop.zp3")), "--format", format, "--out", out.toStdString()});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("В отчёте нет ни одной страницы: экспортировать нечего, файл не записан"), std::string::npos)
+            << run.err;
+        QFile kept(out);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        kept.close();
+        // Nothing else was made beside it (the HTML export's pictures, a temporary file).
+        QStringList made = QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        made.removeOne(QStringLiteral("stop.zi3"));
+        made.removeOne(QStringLiteral("stop.zp3"));
+        EXPECT_EQ(made.join(u',').toStdString(), QFileInfo(out).fileName().toStdString());
+        QFile::remove(out);
+    }
+}
+
+namespace {
+
+// rtl-fallback.zi3 prepared and exported by rptool into `folder` as rtl-fallback.pdf.
+std::string ExportRtlFallback(const QTemporaryDir& folder, const std::vector<std::string>& more = {})
+{
+    const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+    const std::string zp3 = folder.filePath(QStringLiteral("rtl-fallback.zp3")).toStdString();
+    const std::string pdf = folder.filePath(QStringLiteral("rtl-fallback.pdf")).toStdString();
+    const auto prepare = Rptool({"prepare", data + "/../../engine/data/reports/rtl-fallback.zi3", "--out", zp3});
+    EXPECT_EQ(prepare.status, 0) << prepare.err;
+    std::vector<std::string> arguments = {"export", zp3, "--format", "pdf", "--out", pdf};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const auto run = Rptool(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return pdf;
+}
+
+} // namespace
+
+// Arabic in "Arial" and "Times New Roman", whose Liberation faces have none: each line shows
+// the glyphs of the face fontconfig matches for the letters (DejaVu Sans, bold for the bold
+// memo) joined and in visual order, the blanks between runs of opposite direction as glyphs,
+// digits, Latin and Hebrew in the memo's own face, every glyph the one the faces map to the
+// letter (no missing glyph), embedded with its outline as the installed face has it; pdffonts
+// lists the fallback subsets beside the report fonts; and pdftotext gives back each memo's
+// words, blanks and marks as typed (the tanween and the Hebrew points on their letters).
+TEST(RptoolExport, WhatTheReportFontLacksComesInTheFallbackFaceAndCopiesBackAsTyped)
+{
+    QTemporaryDir folder;
+    const std::string pdf = ExportRtlFallback(folder);
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("qpdf --check '" + pdf + "'", output), 0) << output;
+
+    testsupport::RunCommand("pdffonts '" + pdf + "'", output);
+    for (const char* subset : {"+DejaVu Sans ", "+DejaVu Sans,Bold "}) {
+        const std::size_t at = output.find(subset);
+        ASSERT_NE(at, std::string::npos) << subset << "\n" << output;
+        const std::string row = output.substr(at, output.find('\n', at) - at);
+        EXPECT_NE(row.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos) << row;
+    }
+
+    std::string error;
+    glyphlines::ExpectRtlFallbackLines(glyphlines::OfPdf(DAX_EXPORT_TOOLS, pdf, true, error));
+    EXPECT_EQ(error, "");
+
+    const std::vector<enginefixtures::RtlFallbackMemo>& memos = enginefixtures::RtlFallbackMemos();
+    testsupport::RunCommand("pdftotext '" + pdf + "' -", output);
+    const QStringList copied = QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(copied.size(), static_cast<qsizetype>(memos.size())) << output;
+    for (std::size_t i = 0; i < memos.size(); ++i)
+        EXPECT_EQ(glyphlines::WordsOf(copied[static_cast<qsizetype>(i)]), glyphlines::WordsOf(QString::fromUtf8(memos[i].Text)))
+            << memos[i].Name << ": " << copied[static_cast<qsizetype>(i)].toStdString();
+}
+
+// Letters no installed face has (Syriac) are drawn as the memo's face's missing glyph, and the
+// run gives its text back itself: as typed, whether it reads right to left or not, in a line of
+// its own and beside Latin.
+TEST(PdfFonts, LettersNoFaceHasCopyBackAsTyped)
+{
+    const char* texts[] = {"\u072B\u0720\u0721\u0710 \u0725\u0720\u0721\u0710", "abc \u072B\u0720\u0721\u0710"};
+    for (const bool rightToLeft : {false, true}) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            int top = 0;
+            for (const char* text : texts) {
+                Memo(band, QStringLiteral("M%1").arg(top), 10, top, 400, 20, QString::fromUtf8(text))->RTLReading =
+                    rightToLeft;
+                top += 30;
+            }
+        });
+        const Tool copied = RunOnPdf("pdftotext", ExportPdf(prepared), "-");
+        ASSERT_EQ(copied.status, 0) << copied.output;
+        const QStringList lines = QString::fromStdString(copied.output).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << copied.output;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(glyphlines::WordsOf(lines[i]), glyphlines::WordsOf(QString::fromUtf8(texts[i])))
+                << (rightToLeft ? "right to left: " : "left to right: ") << lines[i].toStdString();
+    }
+}
+
+// The fallback face is read with the checks of every face. A copy of DejaVu Sans in the user's
+// font folder whose structures lie (a character map subtable no reader knows, an OS/2 version
+// its bytes do not hold, half a cvt value; newer, so fontconfig sorts it first for Arabic) is
+// embedded as a subset fontTools reads whole, with the outlines of the sound face; a copy whose
+// missing glyph claims -2 contours is refused with the TrueType reader's words, and no file is
+// written.
+TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
+{
+    namespace hostile = testsupport::hostilefonts;
+    const auto run = [](const QTemporaryDir& folder, const fonttest::Bytes& font) {
+        const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+        EXPECT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("share/fonts"))));
+        fonttest::WriteBytes(path("share/fonts/DejaVuSans.ttf"), font);
+        const std::string data = QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString();
+        const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+        const std::vector<std::string> environment = {"env", "XDG_DATA_HOME=" + path("share"),
+                                                      "XDG_CACHE_HOME=" + path("cache"), rptool};
+        std::vector<std::string> prepare = environment;
+        prepare.insert(prepare.end(), {"prepare", data + "/../../engine/data/reports/rtl-fallback.zi3", "--out",
+                                       path("a.zp3")});
+        EXPECT_EQ(testsupport::RunProgram(prepare).status, 0);
+        std::vector<std::string> exportPdf = environment;
+        exportPdf.insert(exportPdf.end(), {"export", path("a.zp3"), "--format", "pdf", "--out", path("a.pdf"), "--set",
+                                           "Compressed=False"});
+        return testsupport::RunProgram(exportPdf);
+    };
+
+    QTemporaryDir lyingFolder;
+    fonttest::Bytes lying = hostile::CmapWithSubtableOfFormat(fonttest::ReadBytes(fonttest::kDejaVuSans), 14);
+    lying = hostile::FixChecksums(hostile::NewerRevisionUnchecked(hostile::CvtOfOddLength(hostile::OS2Version(lying, 99))));
+    const auto lied = run(lyingFolder, lying);
+    ASSERT_EQ(lied.status, 0) << lied.err;
+    QFile pdf(lyingFolder.filePath(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const std::map<QByteArray, QByteArray> fonts = EmbeddedFonts(pdf.readAll());
+    const auto fallback = std::find_if(fonts.begin(), fonts.end(), [](const auto& font) { return font.first.endsWith("+DejaVu#20Sans"); });
+    ASSERT_NE(fallback, fonts.end());
+    const std::string subset = lyingFolder.filePath(QStringLiteral("subset.ttf")).toStdString();
+    fonttest::WriteBytes(subset, fonttest::Bytes(fallback->second.begin(), fallback->second.end()));
+    // The Arabic letters the regular memos draw, as the glyphs' characters.
+    QString drawn;
+    for (const enginefixtures::RtlFallbackMemo& memo : enginefixtures::RtlFallbackMemos())
+        if ((memo.Style & kFontStyleBold) == 0)
+            for (const QChar c : QString::fromUtf8(memo.Visual))
+                if (glyphlines::IsArabic(c) && !drawn.contains(c))
+                    drawn += c;
+    const std::string verdict = fonttest::CheckSubsetFile(fonttest::kDejaVuSans, subset, drawn.toStdString());
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+
+    QTemporaryDir brokenFolder;
+    const auto refused =
+        run(brokenFolder, hostile::FixChecksums(hostile::NewerRevisionUnchecked(
+                              hostile::GlyphZeroContourCount(fonttest::ReadBytes(fonttest::kDejaVuSans), -2))));
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("TrueType font format error"), std::string::npos) << refused.err;
+    EXPECT_FALSE(QFileInfo::exists(brokenFolder.filePath(QStringLiteral("a.pdf"))));
 }
 
 TEST(RptoolExport, ErrorsAndExitCodes)
@@ -1324,7 +1519,8 @@ TEST_P(PdfGoldens, WriterOutputIsTheGolden)
         int pages;
         const char* text;
     };
-    const Golden goldens[] = {{"no-pages.pdf", 0, ""}, {"one-memo.pdf", 1, "Часовые данные 12.50"}};
+    // (No pages give no file: NoPagesAreRefusedAndNothingIsWritten.)
+    const Golden goldens[] = {{"one-memo.pdf", 1, "Часовые данные 12.50"}};
     for (const Golden& golden : goldens) {
         PreparedReport prepared = OneBandPages(golden.pages, [&](TrpBand& band) {
             TrpMemoView* memo = Memo(band, QStringLiteral("M"), 10, 10, 200, 20, QString::fromUtf8(golden.text));

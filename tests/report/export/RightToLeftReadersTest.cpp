@@ -1,9 +1,12 @@
 // Memos read right to left, exported, and read back by the programs people open the files
 // with: LibreOffice (the .xlsx of both writers, converted to flat spreadsheets, and the RTF,
-// converted to a flat text document) and Chromium (the HTML document, the direction each cell
-// computes to). The memos beside them keep reading left to right. Labelled heavy and office.
+// converted to a flat text document and to PDF, whose words poppler places) and Chromium (the
+// HTML document, the direction each cell computes to). The memos beside them keep reading left
+// to right. Labelled heavy and office.
 
 #include "ExportFixtures.h"
+#include "OfficeConvert.h"
+#include "PdfWordBoxes.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 
@@ -13,6 +16,7 @@
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawText.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace enginetest;
 
@@ -50,9 +56,8 @@ PreparedReport Memos()
 }
 
 template <class Filter>
-void Export(const QString& path, const std::function<void(Filter&)>& set = {})
+void Export(PreparedReport& prepared, const QString& path, const std::function<void(Filter&)>& set = {})
 {
-    PreparedReport prepared = Memos();
     auto filter = TrpCustomExportFilter::CreateNoRegister<Filter>();
     filter->ShowDialog = false;
     filter->ShowProgress = false;
@@ -61,6 +66,13 @@ void Export(const QString& path, const std::function<void(Filter&)>& set = {})
         set(*filter);
     ASSERT_TRUE(prepared.Report().Export(filter.get())) << prepared.Report().Errors().join(u'\n').toStdString();
     ASSERT_TRUE(prepared.Report().Errors().isEmpty()) << prepared.Report().Errors().join(u'\n').toStdString();
+}
+
+template <class Filter>
+void Export(const QString& path, const std::function<void(Filter&)>& set = {})
+{
+    PreparedReport prepared = Memos();
+    Export<Filter>(prepared, path, set);
 }
 
 QJsonObject Directions(const QString& file)
@@ -87,15 +99,15 @@ TEST(RightToLeftReaders, LibreOfficeReadsTheDirectionOfCellsAndParagraphs)
     Export<TrpXLSExport>(dir.filePath(QStringLiteral("fast.xlsx")), [](TrpXLSExport& f) { f.FastExport = true; });
     Export<TrpXLSExport>(dir.filePath(QStringLiteral("cells.xlsx")), [](TrpXLSExport& f) { f.FastExport = false; });
     Export<TrpRTFExport>(dir.filePath(QStringLiteral("text.rtf")));
-    const std::string profile = "-env:UserInstallation=file://" + dir.filePath(QStringLiteral("profile")).toStdString();
+    const std::string profile = dir.filePath(QStringLiteral("profile")).toStdString();
     const std::string out = dir.filePath(QStringLiteral("flat")).toStdString();
     // Two runs of the office program, one per target format; the second reuses the profile.
-    const auto sheets = testsupport::RunProgram({"timeout", "240", "soffice", profile, "--headless", "--convert-to", "fods",
-                                                 "--outdir", out, dir.filePath(QStringLiteral("fast.xlsx")).toStdString(),
-                                                 dir.filePath(QStringLiteral("cells.xlsx")).toStdString()});
+    const auto sheets = testsupport::ConvertWithOffice(profile, "fods", out,
+                                                       {dir.filePath(QStringLiteral("fast.xlsx")).toStdString(),
+                                                        dir.filePath(QStringLiteral("cells.xlsx")).toStdString()});
     ASSERT_EQ(sheets.status, 0) << sheets.out << sheets.err;
-    const auto text = testsupport::RunProgram({"timeout", "240", "soffice", profile, "--headless", "--convert-to", "fodt",
-                                               "--outdir", out, dir.filePath(QStringLiteral("text.rtf")).toStdString()});
+    const auto text =
+        testsupport::ConvertWithOffice(profile, "fodt", out, {dir.filePath(QStringLiteral("text.rtf")).toStdString()});
     ASSERT_EQ(text.status, 0) << text.out << text.err;
 
     for (const char* name : {"flat/fast.fods", "flat/cells.fods", "flat/text.fodt"}) {
@@ -106,15 +118,119 @@ TEST(RightToLeftReaders, LibreOfficeReadsTheDirectionOfCellsAndParagraphs)
         EXPECT_EQ(Mode(directions, kArabic), QStringLiteral("rl-tb"));
         EXPECT_NE(Mode(directions, kRussian), QStringLiteral("rl-tb"));
     }
-    // The text document keeps each paragraph where the report puts its text: a left-aligned
-    // right-to-left paragraph ends at the left, a right-aligned one starts at the right.
+    // The text document keeps each paragraph's alignment: LibreOffice names a left-aligned
+    // paragraph "start" and a right-aligned one "end" in either direction, and shows them at the
+    // left and at the right (LibreOfficePlacesTheRtfTextWhereTheReportDrawsIt reads where).
     const QJsonObject paragraphs = Directions(dir.filePath(QStringLiteral("flat/text.fodt")));
     const auto align = [&](const QString& text) {
         return paragraphs.value(text).toObject().value(QStringLiteral("text_align")).toString();
     };
-    EXPECT_EQ(align(kHebrew), QStringLiteral("end"));
-    EXPECT_EQ(align(kArabic), QStringLiteral("start"));
+    EXPECT_EQ(align(kHebrew), QStringLiteral("start"));
+    EXPECT_EQ(align(kArabic), QStringLiteral("end"));
     EXPECT_EQ(align(kRussian), QStringLiteral("start"));
+}
+
+namespace {
+
+// A memo of one word for the RTF placement test, its box in report pixels.
+struct PlacedMemo {
+    const char* text;
+    bool rightToLeft; // RTLReading
+    TrpHAlign align;
+    int size;         // points
+    double left, top, width, height;
+};
+
+// The word of a PDF that shows `text`: as written or, read right to left, in visual order.
+const testsupport::PdfWord* WordShowing(const testsupport::PdfLayout& layout, const QString& text)
+{
+    QString reversed = text;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const testsupport::PdfWord& word : layout.words)
+        if (word.text == text || word.text == reversed)
+            return &word;
+    return nullptr;
+}
+
+} // namespace
+
+// Memos in Hebrew and Arabic, read right to left and left to right, aligned left and right, at
+// 10 and 14 points, beside Latin and Cyrillic memos, with rows of narrower cells between them.
+// LibreOffice converts the RTF to PDF and poppler (pdftotext -bbox) reads where each word
+// stands: each memo's text is on the side of its cell the report draws it on (left or right,
+// whatever its direction), as high as a Latin word of its size (the complex-script size, not
+// the reader's 12 points), and every row is where the report puts it (a right-to-left first
+// cell mirrored the table: the narrower rows stood about 100 points to the right).
+TEST(RightToLeftReaders, LibreOfficePlacesTheRtfTextWhereTheReportDrawsIt)
+{
+    const PlacedMemo memos[] = {
+        {"שלום", true, haLeft, 10, 0, 0, 200, 24},
+        {"Left", false, haLeft, 10, 200, 0, 150, 24},
+        {"مرحبا", false, haRight, 10, 350, 0, 200, 24},
+        {"עולם", true, haRight, 10, 0, 30, 300, 24},
+        {"كتاب", true, haLeft, 10, 300, 30, 250, 24},
+        {"Узкая", false, haLeft, 10, 0, 60, 100, 24},
+        {"شمس", false, haLeft, 14, 100, 90, 200, 30},
+        {"ירח", false, haRight, 14, 300, 90, 200, 30},
+        {"Край", false, haRight, 10, 450, 126, 100, 24},
+        {"גדול", true, haRight, 14, 0, 156, 250, 30},
+        {"Справа", false, haRight, 14, 250, 156, 200, 30},
+        {"Внизу", false, haLeft, 10, 100, 192, 150, 24},
+    };
+    PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
+        int n = 0;
+        for (const PlacedMemo& m : memos) {
+            TrpMemoView* memo = AddMemo(&band, QStringLiteral("M%1").arg(++n), m.left, m.top, m.width, m.height,
+                                        QString::fromUtf8(m.text));
+            memo->RTLReading = m.rightToLeft;
+            memo->HAlign = m.align;
+            memo->Font().SetName(QStringLiteral("DejaVu Sans"));
+            memo->Font().SetSize(m.size);
+        }
+    });
+    prepared.Report().EngineOptions().NewSilentMode = simSilent;
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    Export<TrpRTFExport>(prepared, dir.filePath(QStringLiteral("placed.rtf")));
+    const auto converted = testsupport::ConvertWithOffice(dir.filePath(QStringLiteral("profile")).toStdString(), "pdf",
+                                                          dir.path().toStdString(),
+                                                          {dir.filePath(QStringLiteral("placed.rtf")).toStdString()});
+    ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
+    const testsupport::PdfLayout layout = testsupport::WordsOfPdf(dir.filePath(QStringLiteral("placed.pdf")).toStdString());
+    ASSERT_EQ(layout.pages.size(), 1u);
+
+    // The height poppler gives a Latin or Cyrillic word of each size: what every word of that
+    // size should have.
+    std::map<int, double> heights;
+    for (const PlacedMemo& m : memos) {
+        const QString text = QString::fromUtf8(m.text);
+        if (!TrpDrawText::HoldsComplexScript(text))
+            if (const testsupport::PdfWord* word = WordShowing(layout, text))
+                heights[m.size] = word->yMax - word->yMin;
+    }
+    ASSERT_EQ(heights.size(), 2u);
+    // Report pixels to points on the sheet: 10 mm margins, 0.75 points a pixel.
+    const double margin = 10 * 72 / 25.4;
+    constexpr double kPoints = 0.75;
+    constexpr double kSlack = 5; // the cell's padding and the text's gap, in points
+    for (const PlacedMemo& m : memos) {
+        SCOPED_TRACE(m.text);
+        const testsupport::PdfWord* word = WordShowing(layout, QString::fromUtf8(m.text));
+        ASSERT_NE(word, nullptr);
+        const double cellLeft = margin + m.left * kPoints;
+        const double cellRight = margin + (m.left + m.width) * kPoints;
+        const double rowTop = margin + m.top * kPoints;
+        if (m.align == haLeft) {
+            EXPECT_GT(word->xMin, cellLeft - 1) << "left edge of its cell " << cellLeft;
+            EXPECT_LT(word->xMin, cellLeft + kSlack) << "left edge of its cell " << cellLeft;
+        } else {
+            EXPECT_LT(word->xMax, cellRight + 1) << "right edge of its cell " << cellRight;
+            EXPECT_GT(word->xMax, cellRight - kSlack) << "right edge of its cell " << cellRight;
+        }
+        EXPECT_GT(word->yMin, rowTop - 1) << "top of its row " << rowTop;
+        EXPECT_LT(word->yMax, rowTop + m.height * kPoints + 1) << "bottom of its row " << rowTop + m.height * kPoints;
+        EXPECT_NEAR(word->yMax - word->yMin, heights[m.size], 0.5) << m.size << " points";
+    }
 }
 
 TEST(RightToLeftReaders, ChromiumComputesTheCellsDirection)

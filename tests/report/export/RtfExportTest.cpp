@@ -9,6 +9,7 @@
 #include "ReportFakes.h"
 #include "RtfChecks.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include "report/core/Colors.h"
 #include "report/export/ExportRuntime.h"
@@ -18,6 +19,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpRes.h"
@@ -533,43 +535,172 @@ TEST(RtfDocument, FontStylesAndTagsGiveTheirCharacterFormats)
     }
 }
 
-TEST(RtfDocument, MemosReadRightToLeftAreRightToLeftParagraphsAndRuns)
+namespace {
+
+// The control words of a piece of RTF as the RTF reader reads them, in order: "name" or
+// "name" followed by its parameter.
+QStringList ControlWords(const QByteArray& rtf)
+{
+    QStringList words;
+    TGmlRtf tree(rtf);
+    for (TGmlNode* node : tree.Root()->FindAll(QByteArray())) {
+        if (const auto* control = dynamic_cast<const TGmlRtfControl*>(node))
+            words << QString::fromLatin1(control->HeaderText()) +
+                         (control->HasValue() ? QString::number(control->Value()) : QString());
+    }
+    return words;
+}
+
+// The value of the first control word `name` of the list; -1 when there is none.
+int32_t ValueOf(const QStringList& words, const QString& name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^([a-z]+)(-?\\d+)$"));
+    for (const QString& word : words) {
+        const QRegularExpressionMatch m = numbered.match(word);
+        if (m.hasMatch() && m.captured(1) == name)
+            return m.captured(2).toInt();
+    }
+    return -1;
+}
+
+// The RTF escapes of a text as the export writes them (\uN\'3f for each character past ASCII).
+QByteArray Escaped(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text)
+        out += c.unicode() < 128 ? QByteArray(1, static_cast<char>(c.unicode()))
+                                 : "\\u" + QByteArray::number(c.unicode()) + "\\'3f";
+    return out;
+}
+
+struct DirectionCase {
+    const char* name;
+    const char* text;
+    bool rightToLeft;     // RTLReading
+    TrpHAlign align;
+    uint32_t style;       // TrpFont style bits
+    const char* alignment; // the paragraph's alignment word
+    bool complexScript;   // \rtlch with \af and \afs the font's own
+    const char* toggles;  // the words that switch bold on in a tagged text, "" for none
+};
+
+class RtfDirections : public testsupport::UnderLocale {};
+
+} // namespace
+
+// Memos in Hebrew, Arabic and Devanagari, read right to left and left to right, aligned left
+// and right, each in a row of its own. A memo read right to left is a right-to-left paragraph
+// in a group of its own; its row says its cells run left to right (\ltrrow: a reader lays a
+// table out mirrored when a right-to-left paragraph opens it). The alignment is the side the
+// report draws the text on, \ql left and \qr right, in either direction. Every memo that holds
+// right-to-left or joined-script text has its complex-script font, size, weight and slant
+// (\rtlch\af\afs\ab\ai), back to left-to-right runs after them unless read right to left; bold
+// switched on by a tag reaches both kinds of run. Latin and Cyrillic memos keep their words.
+TEST_P(RtfDirections, EachMemoSaysItsDirectionAlignmentAndComplexScriptFont)
+{
+    const DirectionCase cases[] = {
+        {"Hebrew read right to left, aligned left, bold", "שלום", true, haLeft, TrpFont::kBold, "ql", true, ""},
+        {"Hebrew read right to left, aligned right", "עולם", true, haRight, 0, "qr", true, ""},
+        {"Arabic read left to right, aligned right", "مرحبا", false, haRight, 0, "qr", true, ""},
+        {"Arabic read left to right, aligned left, italic", "كتاب", false, haLeft, TrpFont::kItalic, "ql", true, ""},
+        {"Devanagari", "नमस्ते", false, haLeft, 0, "ql", true, ""},
+        {"Latin read right to left", "Left", true, haRight, 0, "qr", true, ""},
+        {"Russian", "Справа", false, haRight, 0, "qr", false, ""},
+        {"Hebrew with a bold tag, read right to left", "א <b>בגד</b> הוו", true, haLeft, 0, "ql", true, "ltrch b rtlch ab"},
+        {"Arabic with a bold tag, read left to right", "ب <b>كتب</b> ثوث", false, haLeft, 0, "ql", true, "rtlch ab ltrch b"},
+        {"Russian with a bold tag", "я <b>Жук</b> ёж", false, haLeft, 0, "ql", false, "b"},
+    };
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        double top = 0;
+        for (const DirectionCase& c : cases) {
+            TrpMemoView* memo = Memo(band, QString::fromLatin1("M%1").arg(top / 20), 0, top, 300, 20, QString::fromUtf8(c.text));
+            memo->RTLReading = c.rightToLeft;
+            memo->HAlign = c.align;
+            memo->Font().SetStyle(c.style);
+            memo->Font().SetSize(11);
+            memo->AllowHTMLTags = QByteArray(c.text).contains('<');
+            top += 20;
+        }
+    });
+    const QByteArray rtf = ExportRtf(prepared);
+    ExpectSound(rtf);
+    const std::vector<Row> rows = CheckedRows(rtf);
+    for (const DirectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = TrpDrawText::DeleteTags(QString::fromUtf8(c.text));
+        const QByteArray marker = Escaped(text.split(u' ').back());
+        const Row* row = nullptr;
+        for (const Row& r : rows)
+            if (r.contents.contains(marker))
+                row = &r;
+        ASSERT_NE(row, nullptr) << rtf.toStdString();
+        QByteArray content;
+        for (const QByteArray& line : row->contents.split('\n'))
+            if (line.contains(marker))
+                content = line.trimmed();
+        const QStringList words = ControlWords(content);
+        const QStringList rowWords = ControlWords(row->definition);
+        EXPECT_EQ(rowWords.contains(QStringLiteral("ltrrow")), c.rightToLeft) << row->definition.toStdString();
+        EXPECT_EQ(words.contains(QStringLiteral("rtlpar")), c.rightToLeft) << content.toStdString();
+        if (c.rightToLeft) { // in a group of its own, closed after the cell
+            EXPECT_TRUE(content.startsWith("{\\rtlpar") && content.endsWith("\\cell}}")) << content.toStdString();
+        }
+        // The alignment: the cell's only one.
+        QStringList alignments = words.filter(QRegularExpression(QStringLiteral("^q[lrcj]$")));
+        EXPECT_EQ(alignments.join(u' ').toStdString(), c.alignment);
+        EXPECT_EQ(ValueOf(words, QStringLiteral("fs")), 22);
+        if (c.complexScript) {
+            EXPECT_EQ(ValueOf(words, QStringLiteral("af")), ValueOf(words, QStringLiteral("f"))) << content.toStdString();
+            EXPECT_EQ(ValueOf(words, QStringLiteral("afs")), 22) << content.toStdString();
+            const qsizetype rtlch = words.indexOf(QStringLiteral("rtlch"));
+            ASSERT_GE(rtlch, 0) << content.toStdString();
+            EXPECT_LT(rtlch, words.indexOf(QRegularExpression(QStringLiteral("^af\\d+$")))) << content.toStdString();
+            EXPECT_EQ(words.contains(QStringLiteral("ab")),
+                      (c.style & TrpFont::kBold) != 0 || QByteArray(c.toggles).contains("ab"))
+                << content.toStdString();
+            EXPECT_EQ(words.contains(QStringLiteral("ai")), (c.style & TrpFont::kItalic) != 0) << content.toStdString();
+            // Left-to-right runs again after the complex-script words, unless read right to left.
+            const QString afterFont = words.mid(rtlch).join(u' ');
+            EXPECT_EQ(afterFont.contains(QStringLiteral("ltrch")), !c.rightToLeft || *c.toggles != 0) << content.toStdString();
+        } else {
+            for (const char* word : {"rtlch", "ltrch", "ab", "ai"})
+                EXPECT_FALSE(words.contains(QString::fromLatin1(word))) << content.toStdString();
+            EXPECT_EQ(ValueOf(words, QStringLiteral("af")), -1) << content.toStdString();
+            EXPECT_EQ(ValueOf(words, QStringLiteral("afs")), -1) << content.toStdString();
+        }
+        if (*c.toggles != 0) {
+            // Bold switched on, then off again, each in the words the case gives.
+            const QString on = QString::fromLatin1(c.toggles);
+            QStringList offWords = on.split(u' ');
+            for (QString& word : offWords)
+                if (word == u"b" || word == u"ab")
+                    word += u'0';
+            const QString off = offWords.join(u' ');
+            EXPECT_TRUE(words.join(u' ').contains(u' ' + on + u' ')) << content.toStdString();
+            EXPECT_TRUE(words.join(u' ').contains(u' ' + off + u' ')) << content.toStdString();
+        }
+    }
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(RtfDirections);
+
+// A memo of two lines read right to left is one right-to-left paragraph with its line break,
+// the group closed after its cell.
+TEST(RtfDocument, AMemoOfTwoLinesReadRightToLeftIsOneParagraph)
 {
     PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
-        TrpMemoView* rtl = Memo(band, QStringLiteral("R"), 0, 0, 200, 20, QStringLiteral("שלום"));
-        rtl->RTLReading = true;
-        rtl->Font().SetStyle(TrpFont::kBold);
-        Memo(band, QStringLiteral("L"), 200, 0, 200, 20, QStringLiteral("Left"));
         TrpMemoView* lines = Memo(band, QStringLiteral("M"), 0, 20, 200, 40, QStringLiteral("مرحبا\r\nعالم"));
         lines->RTLReading = true;
         lines->HAlign = haRight;
     });
     const QByteArray rtf = ExportRtf(prepared);
     ExpectSound(rtf);
-    // The cell contents of the row holding a text, one line each.
-    const auto cellsOf = [&](const QByteArray& text) {
-        for (const Row& row : CheckedRows(rtf))
-            if (row.contents.contains(text))
-                return row.contents.split('\n');
-        return QList<QByteArray>();
-    };
-    const QByteArray hebrew = "\\u1513\\'3f"; // the first letter of the right-to-left memo
-    const QList<QByteArray> first = cellsOf(hebrew);
-    ASSERT_GE(first.size(), 2) << rtf.toStdString();
-    // The right-to-left cell is a right-to-left paragraph in a group of its own, with
-    // right-to-left runs in the same font, size and weight; the cell beside it is untouched.
-    // Its left alignment is the paragraph's end.
-    EXPECT_TRUE(first[0].startsWith("{\\rtlpar\\qr{\\f")) << first[0].toStdString();
-    static const QRegularExpression runs(QStringLiteral("\\\\f(\\d+)\\\\fs(\\d+)\\\\b\\\\cf\\d+\\\\rtlch\\\\af\\1\\\\afs\\2\\\\ab\\\\"));
-    EXPECT_TRUE(runs.match(QString::fromLatin1(first[0])).hasMatch()) << first[0].toStdString();
-    EXPECT_TRUE(first[0].endsWith("\\cell}}")) << first[0].toStdString();
-    EXPECT_TRUE(first[1].contains(" Left\\cell}")) << first[1].toStdString();
-    EXPECT_FALSE(first[1].contains("rtl")) << first[1].toStdString();
-    // A memo of two lines is one right-to-left paragraph with its line break.
-    const QList<QByteArray> second = cellsOf("\\u1605\\'3f");
-    ASSERT_FALSE(second.isEmpty());
-    EXPECT_TRUE(second[0].startsWith("{\\rtlpar\\ql{")) << second[0].toStdString();
-    const QByteArray whole = second.join('\n').trimmed();
+    QByteArray whole;
+    for (const Row& row : CheckedRows(rtf))
+        if (row.contents.contains("\\u1605\\'3f"))
+            whole = row.contents.trimmed();
+    ASSERT_FALSE(whole.isEmpty()) << rtf.toStdString();
+    EXPECT_TRUE(whole.startsWith("{\\rtlpar\\qr{")) << whole.toStdString();
     EXPECT_TRUE(whole.contains("\\line")) << whole.toStdString();
     const qsizetype end = whole.indexOf("\\cell}}");
     EXPECT_GT(end, whole.indexOf("\\line")) << whole.toStdString();

@@ -4,13 +4,17 @@
 // come out as the export wrote them. Heavy: needs LibreOffice, which scripts/test --heavy
 // installs.
 
+#include "OfficeConvert.h"
 #include "PdfWordBoxes.h"
+#include "RenderedPictures.h"
 #include "Subprocess.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,14 +46,9 @@ struct Converted {
 Converted Convert(const QTemporaryDir& folder, const std::string& format, const std::string& out,
                   const std::vector<std::string>& files)
 {
-    std::string command = "timeout 240 soffice '-env:UserInstallation=file://" +
-                          folder.filePath(QStringLiteral("lo")).toStdString() + "' --headless --convert-to '" + format +
-                          "' --outdir '" + out + "'";
-    for (const std::string& file : files)
-        command += " '" + file + "'";
-    Converted converted;
-    converted.status = testsupport::RunCommand(command, converted.output);
-    return converted;
+    const testsupport::ProgramRun run =
+        testsupport::ConvertWithOffice(folder.filePath(QStringLiteral("lo")).toStdString(), format, out, files);
+    return Converted{run.status, run.out + run.err};
 }
 
 // The table rows of a document: each ends with a line of its own ("\\row"), whether it
@@ -216,4 +215,98 @@ TEST(RtfOffice, APageOfNoSizeConverts)
     // 10 mm: 28.5 points (LibreOffice keeps the page within a point of it).
     EXPECT_NEAR(layout.pages.front().first, 28.5, 1);
     EXPECT_NEAR(layout.pages.front().second, 28.5, 1);
+}
+
+// The metafile writer's hatches and right-to-left text as LibreOffice draws them, by the two
+// roads a user takes: a red cross-hatched ellipse of a report, exported to RTF with its pictures
+// as EMF, and the same ellipse with a Hebrew line drawn by the report's script on a metafile
+// canvas and saved as EMF and as WMF. The ellipse is hatched, not filled; the Hebrew reads in
+// its order (held to the program's own drawing of it, and of its letters turned round).
+TEST(RtfOffice, LibreOfficeDrawsTheWrittenHatchesAndRightToLeftText)
+{
+    namespace pictures = testsupport::pictures;
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const QString hebrew = QStringLiteral("שלום עולם");
+    const QSize size(420, 200);
+    const QRectF ellipse(10, 10, 200, 100);
+    const QRectF line(10, 120, 300, 40);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24); // 18 points
+    const QString script =
+        QStringLiteral("var M: TMetafile; C: TMetafileCanvas;\n"
+                       "begin\n"
+                       "  M := TMetafile.Create; M.Width := 420; M.Height := 200;\n"
+                       "  C := TMetafileCanvas.Create(M, 0);\n"
+                       "  C.Brush.Color := clBlack; C.Pen.Color := clBlack;\n"
+                       "  C.Rectangle(0, 0, 4, 4); C.Rectangle(416, 196, 420, 200);\n"
+                       "  C.Pen.Color := clRed; C.Brush.Color := clRed; C.Brush.Style := bsCross;\n"
+                       "  C.Ellipse(10, 10, 210, 110);\n"
+                       "  C.Brush.Style := bsClear; C.Font.Name := 'DejaVu Sans'; C.Font.Size := 18;\n"
+                       "  C.Font.Color := clBlack; C.TextOut(20, 125, '%1');\n"
+                       "  C.Free;\n"
+                       "  M.SaveToFile('%2'); M.SaveToFile('%3'); M.Free;\n"
+                       "end.")
+            .arg(hebrew, QString::fromStdString(path("enhanced.emf")), QString::fromStdString(path("windows.wmf")))
+            .toHtmlEscaped()
+            .replace(QStringLiteral("\n"), QStringLiteral("&#13;&#10;"));
+    const QString report =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+            "<TrpReport Version=\"4.15\" DotMatrixReport=\"False\" ScriptLanguage=\"RireroRidoze\" ScriptText.Text=\"%1\">\n"
+            "  <TrpReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\""
+            " RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+            "    <TrpReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"140\">\n"
+            "      <TrpShapeView Name=\"Ellipse\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"100\" Shape=\"skEllipse\""
+            " BrushStyle=\"bsCross\" Frame.Color=\"255\"/>\n"
+            "    </TrpReportTitle>\n"
+            "  </TrpReportPage>\n"
+            "</TrpReport>\n")
+            .arg(script);
+    {
+        QFile file(QString::fromStdString(path("hatch.zi3")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(report.toUtf8());
+    }
+    const auto prepared = Rptool({"prepare", path("hatch.zi3"), "--allow-files", folder.path().toStdString(), "--out",
+                                  path("hatch.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto exported = Rptool({"export", path("hatch.zp3"), "--format", "rtf", "--set", "PictureType=gpEMF", "--out",
+                                  path("hatch.rtf")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+
+    // The RTF: the ellipse's middle on the page LibreOffice prints.
+    const auto pdf = Convert(folder, "pdf", path("pdf"), {path("hatch.rtf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.output;
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + path("pdf/hatch.pdf") + "' '" +
+                                          path("page") + "'",
+                                      output),
+              0)
+        << output;
+    const QImage page(QString::fromStdString(path("page.png")));
+    ASSERT_FALSE(page.isNull());
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (pictures::IsOfColour(page.pixel(x, y), Qt::red))
+                red = red.united(QRect(x, y, 1, 1));
+    ASSERT_GT(red.width(), 150) << "the ellipse on the page";
+    const QRect middle(red.center() - QPoint(red.width() / 4, red.height() / 4), red.size() / 2);
+    EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(page, middle, Qt::red), {pictures::kAcross, pictures::kDown}))
+        << "the RTF's picture";
+
+    // The script's metafiles, each drawn by LibreOffice on a page of its own.
+    const auto drawn = Convert(folder, "png", path("png"), {path("enhanced.emf"), path("windows.wmf")});
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    for (const char* name : {"enhanced", "windows"}) {
+        SCOPED_TRACE(name);
+        const QImage picture(QString::fromStdString(path("png") + "/" + name + ".png"));
+        ASSERT_FALSE(picture.isNull()) << drawn.output;
+        const QRect box = pictures::DrawingBox(picture);
+        ASSERT_GT(box.width(), size.width() / 2) << "the markers";
+        const QRect inside = pictures::Mapped(QRectF(ellipse.center() - QPointF(50, 25), QSizeF(100, 50)), size, box);
+        EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(picture, inside, Qt::red), {pictures::kAcross, pictures::kDown}));
+        EXPECT_TRUE(pictures::ReadsInOrder(picture, pictures::Mapped(line, size, box), hebrew, font));
+    }
 }

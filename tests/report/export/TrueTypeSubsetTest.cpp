@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <tuple>
 
 using namespace fonttest;
 namespace hostile = testsupport::hostilefonts;
@@ -342,6 +343,7 @@ const RefusedCase kRefusedCases[] = {
     {"NoCmap", [](const Bytes& f) { return Renamed(f, "cmap"); }, "CMAP not found."},
     {"NoName", [](const Bytes& f) { return Renamed(f, "name"); }, "Name not found."},
     {"NoGlyf", [](const Bytes& f) { return Renamed(f, "glyf"); }, "Glyphs not found."},
+    {"NoHmtx", [](const Bytes& f) { return Renamed(f, "hmtx"); }, "TrueType font format error"},
     // maxp's glyph count against loca and hmtx: a subset keeping a count the tables do not
     // hold is a font no reader takes.
     {"MaxpClaims65535Glyphs", [](const Bytes& f) { return hostile::NumGlyphs(f, 65535); }, "TrueType font format error"},
@@ -434,7 +436,8 @@ struct LyingCase {
     std::function<Bytes()> font;
     const std::string* sound; // the font it was made from
     const char* text;
-    const char* refusal; // null: a subset
+    const char* refusal;   // null: a subset
+    bool unhinted = false; // the subset goes without the font's hinting
 };
 
 const char* const kLatinCyrillic = "Ѐ Часовые данные";
@@ -514,15 +517,39 @@ const LyingCase kLyingCases[] = {
     {"CvtOfOddLength", [] { return hostile::CvtOfOddLength(Liberation()); }, &kLiberationSans, kLatinCyrillic, nullptr},
     {"NameRecordPastTheStorage", [] { return hostile::NameRecordPastStorage(Liberation()); }, &kLiberationSans,
      kLatinCyrillic, nullptr},
+    // Hinting whose pushes run past the end of their program: the subset goes without any
+    // hinting, its outlines as they are.
+    {"FpgmPushPastItsEnd", [] { return hostile::ProgramPushPastItsEnd(Liberation(), "fpgm"); }, &kLiberationSans,
+     kLatinCyrillic, nullptr, true},
+    {"PrepPushPastItsEnd", [] { return hostile::ProgramPushPastItsEnd(Liberation(), "prep"); }, &kLiberationSans,
+     kLatinCyrillic, nullptr, true},
+    {"PrepPushWordsPastItsEnd", [] { return hostile::ProgramPushPastItsEnd(Liberation(), "prep", {0xB9, 0x01, 0x02, 0x03}); },
+     &kLiberationSans, kLatinCyrillic, nullptr, true},
+    {"FpgmPushOfNoValues", [] { return hostile::ProgramPushPastItsEnd(Liberation(), "fpgm", {0x40, 0x00, 0xB0, 0x01}); },
+     &kLiberationSans, kLatinCyrillic, nullptr, true},
+    // Pushes that read what they take, at the very end: the hinting is kept.
+    {"FpgmEndingInWholePushes",
+     [] { return hostile::ProgramPushPastItsEnd(Liberation(), "fpgm", {0x41, 0x01, 0x00, 0x07, 0xB8, 0x00, 0x02}); },
+     &kLiberationSans, kLatinCyrillic, nullptr},
+    {"GlyphInstructionsPushPastTheirEnd", [] { return hostile::GlyphZeroPushPastItsInstructions(Liberation()); },
+     &kLiberationSans, kLatinCyrillic, nullptr, true},
+    // A component placed by matching points whose point is not there.
+    {"MatchedPointPastTheGlyphSoFar", [] { return hostile::GlyphZeroMatchingPoints(Liberation(), 1, 0); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    {"MatchedPointPastTheComponent", [] { return hostile::GlyphZeroMatchingPoints(Liberation(), 0, 1); },
+     &kLiberationSans, kLatinCyrillic, kFormatError},
+    // A font without the advance widths every reader needs.
+    {"NoHmtx", [] { return hostile::WithoutTable(Liberation(), "hmtx"); }, &kLiberationSans, kLatinCyrillic,
+     kFormatError},
 };
 
 // Each font made into a subset as the PDF export makes it (rptool ttf-subset takes a few of
-// them too); the subsets of one sound font and text are checked by one run of the checker,
-// which reads the sound font once.
+// them too); the subsets of one sound font, text and hinting are checked by one run of the
+// checker, which reads the sound font once.
 TEST(TrueTypeLyingStructures, RefusedOrASubsetReadWhole)
 {
     QTemporaryDir folder;
-    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>> made;
+    std::map<std::tuple<std::string, std::string, bool>, std::vector<std::pair<std::string, std::string>>> made;
     int n = 0;
     for (const LyingCase& c : kLyingCases) {
         SCOPED_TRACE(c.name);
@@ -536,11 +563,14 @@ TEST(TrueTypeLyingStructures, RefusedOrASubsetReadWhole)
         EXPECT_EQ(message, "no exception");
         const std::string out = folder.filePath(QStringLiteral("subset%1.ttf").arg(n++)).toStdString();
         WriteBytes(out, subset);
-        made[{*c.sound, c.text}].emplace_back(out, c.name);
+        made[{*c.sound, c.text, c.unhinted}].emplace_back(out, c.name);
     }
-    ASSERT_EQ(made.size(), 2u);
-    for (const auto& [fontAndText, subsets] : made) {
-        std::vector<std::string> arguments = {fontAndText.first, subsets.front().first, fontAndText.second};
+    ASSERT_EQ(made.size(), 3u);
+    for (const auto& [fontTextHinting, subsets] : made) {
+        const auto& [font, text, unhinted] = fontTextHinting;
+        std::vector<std::string> arguments = {font, subsets.front().first, text};
+        if (unhinted)
+            arguments.push_back("--unhinted");
         for (size_t i = 1; i < subsets.size(); ++i)
             arguments.insert(arguments.end(), {"--more", subsets[i].first});
         int status = 0;
@@ -549,6 +579,21 @@ TEST(TrueTypeLyingStructures, RefusedOrASubsetReadWhole)
             EXPECT_NE(verdicts.find(file + ": subset ok"), std::string::npos) << name << ":\n" << verdicts;
         EXPECT_EQ(status, 0) << verdicts;
     }
+}
+
+// A composite placed by matching points that are there is sound: kept whole, hinting and all,
+// and read whole (its points placed) by fontTools, checked against the font it was made from.
+TEST(TrueTypePointMatching, MatchedPointsThatAreThereAreKept)
+{
+    QTemporaryDir folder;
+    const std::string file = folder.filePath(QStringLiteral("matching.ttf")).toStdString();
+    const Bytes font = hostile::GlyphZeroMatchingPoints(Liberation(), 0, 0);
+    WriteBytes(file, font);
+    const QString text = QString::fromUtf8(kLatinCyrillic);
+    const Bytes subset = Subset(font, 0, text);
+    EXPECT_TRUE(hostile::FindTable(subset, "fpgm"));
+    const std::string verdict = Check(file, 0, subset, text);
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 }
 
 } // namespace

@@ -1108,10 +1108,11 @@ TEST(XlsxExport, MemosReadRightToLeftKeepTheirReadingOrder)
             EXPECT_EQ(order(QStringLiteral("слева направо")), 0);
             EXPECT_EQ(CellOf(e, QStringLiteral("שלום עולם 12")).value(QStringLiteral("value")).toString(),
                       QStringLiteral("שלום עולם 12"));
-            if (styles)
+            if (styles) {
                 EXPECT_EQ(CellOf(e, QStringLiteral("مرحبا بالعالم")).value(QStringLiteral("style")).toObject()
                               .value(QStringLiteral("halign")).toString(),
                           QStringLiteral("right"));
+            }
         }
     }
 }

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -326,6 +331,108 @@ TEST(DrawText, RightToLeftReadingPutsTheFirstRunRightmost)
     ASSERT_EQ(drawn.runs.size(), 2u);
     EXPECT_EQ(drawn.runs[1].Rect.left(), 0);
     EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[1].Rect.right());
+}
+
+// The glyphs of a line left to right, each with the family and boldness of its face.
+using FacedGlyphs = std::vector<std::tuple<QString, bool, quint32>>;
+
+FacedGlyphs QtLaidOut(const QString& text, const QString& family, bool bold, int pixelSize, bool rightToLeft)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(100000);
+    layout.endLayout();
+    std::vector<std::pair<double, std::tuple<QString, bool, quint32>>> placed;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+            placed.push_back({run.positions()[i].x(),
+                              {run.rawFont().familyName(), run.rawFont().weight() >= QFont::DemiBold, run.glyphIndexes()[i]}});
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    FacedGlyphs glyphs;
+    for (const auto& item : placed)
+        glyphs.push_back(item.second);
+    return glyphs;
+}
+
+// What Arial's face (Liberation Sans) lacks is drawn in the face fontconfig has for it: each
+// line's glyphs and faces, left to right, are those Qt's own layout gives it (Qt falls back by
+// itself), in the preview and on paper (where the glyphs come from the faces' own files), and
+// every run stands on the line's one baseline.
+TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
+{
+    struct Case {
+        const char* Text;
+        bool RightToLeft;
+        uint32_t Style;
+    };
+    const Case cases[] = {{"abc السلام عليكم", false, 0},
+                          {"السلام عليكم 42", true, 0},
+                          {"العدد 42", true, kTextStyleBold},
+                          {"\u2713 ok", false, 0}};
+    for (const Case& c : cases) {
+        for (const bool printing : {false, true}) {
+            SCOPED_TRACE(std::string(c.Text) + (printing ? ", printed" : ", on the screen"));
+            LayoutSetup setup;
+            setup.Size = 30;
+            setup.Style = c.Style;
+            setup.RTLReading = c.RightToLeft;
+            setup.Box = QRectF(0, 0, 3000, 100);
+            const auto text = LaidOut(setup, {QString::fromUtf8(c.Text)});
+            ASSERT_EQ(text->LineCount(), 1);
+            const Drawn drawn = Draw(*text, haLeft, vaTop, 96, printing);
+            std::vector<std::pair<double, std::tuple<QString, bool, quint32>>> placed;
+            std::set<double> baselines;
+            for (const RecordedOperation& run : drawn.glyphRuns)
+                for (qsizetype i = 0; i < run.Glyphs.size(); ++i) {
+                    placed.push_back({run.GlyphPositions[i].x(), {run.FontFamily, run.FontWeight >= 600, run.Glyphs[i]}});
+                    baselines.insert(run.GlyphPositions[i].y());
+                }
+            std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            FacedGlyphs glyphs;
+            for (const auto& item : placed)
+                glyphs.push_back(item.second);
+            EXPECT_EQ(glyphs, QtLaidOut(QString::fromUtf8(c.Text), QStringLiteral("Liberation Sans"),
+                                        (c.Style & kTextStyleBold) != 0, 40, c.RightToLeft));
+            EXPECT_EQ(baselines.size(), 1u);
+            bool fallback = false;
+            for (const auto& glyph : glyphs)
+                fallback = fallback || std::get<0>(glyph) == QStringLiteral("DejaVu Sans");
+            EXPECT_TRUE(fallback);
+        }
+    }
+}
+
+// Reading right to left turns the order of the style runs of a line round, not the order of
+// the pieces of one run that a fallback face draws: the bold run "\u2713b" stays "\u2713b", left
+// of the plain "a". The text sink gets each style run whole, as typed.
+TEST(DrawText, RightToLeftReadingKeepsThePiecesOfARunInOrder)
+{
+    LayoutSetup setup;
+    setup.RTLReading = true;
+    const auto text = LaidOut(setup, {QStringLiteral("a<b>\u2713b")});
+    const Drawn drawn = Draw(*text, haLeft);
+    ASSERT_EQ(drawn.runs.size(), 2u);
+    EXPECT_EQ(drawn.runs[0].Text, QStringLiteral("a"));
+    EXPECT_EQ(drawn.runs[1].Text, QStringLiteral("\u2713b"));
+    EXPECT_EQ(drawn.runs[1].Rect.left(), 0);
+    EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[1].Rect.right());
+    ASSERT_EQ(drawn.glyphRuns.size(), 3u);
+    std::vector<std::pair<double, QString>> faces;
+    for (const auto& run : drawn.glyphRuns) {
+        ASSERT_FALSE(run.GlyphPositions.isEmpty());
+        faces.emplace_back(run.GlyphPositions.front().x(), run.FontFamily);
+    }
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ(faces[0].second, QStringLiteral("DejaVu Sans"));     // the check mark, leftmost
+    EXPECT_EQ(faces[1].second, QStringLiteral("Liberation Sans")); // "b", right of it
+    EXPECT_EQ(faces[2].second, QStringLiteral("Liberation Sans")); // "a", rightmost
 }
 
 // One layout, measured and drawn again and again, gives the same picture every time.

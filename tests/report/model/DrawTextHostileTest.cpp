@@ -43,6 +43,15 @@ QString Repeated(const QString& piece, int times)
     return text;
 }
 
+// `count` different characters from `first` on.
+QString DistinctLetters(char32_t first, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QChar(static_cast<char16_t>(first + static_cast<char32_t>(i)));
+    return text;
+}
+
 std::vector<HostileCase> HostileCases()
 {
     return {
@@ -73,6 +82,10 @@ std::vector<HostileCase> HostileCases()
         {"ManyLines", QStringList(20000, QStringLiteral("строка")), {}},
         {"SurrogatePairsInANarrowBox", {Repeated(QStringLiteral("😀a"), 1000)}, With([](LayoutSetup& s) { s.Box = QRectF(0, 0, 1, 50); })},
         {"OddRotation", {"a b c d e f"}, With([](LayoutSetup& s) { s.Rotation = -1234567; })},
+        // Letters of every kind, none in an installed face: each asks for a fallback once.
+        {"TwentyThousandLettersNoFaceHas", {DistinctLetters(0x4E00, 20000)}, {}},
+        // Every other word in a fallback face (Arabic in Arial): a run of its own each.
+        {"ArabicBetweenLatinWordsInAFaceWithoutArabic", {Repeated(QStringLiteral("abc السلام "), 20000)}, {}},
     };
 }
 

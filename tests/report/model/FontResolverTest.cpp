@@ -1,9 +1,12 @@
 // Report font names resolve to installed, metric-compatible faces; the measured advances
-// agree with the fonts' own metrics.
+// agree with the fonts' own metrics; what a face lacks comes from the face fontconfig matches
+// for it.
 
 #include "DrawTextTestSupport.h"
 
 #include "report/model/rpFontResolver.h"
+
+#include "Subprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,9 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -123,6 +129,104 @@ TEST(FontAdvances, AgreeWithTheFontsOwnMetrics)
         ++checked;
     }
     EXPECT_EQ(checked, 24);
+}
+
+// --- fallback faces ------------------------------------------------------------------------
+
+// The face fontconfig's own tools and fontTools give for a text where the face lacks some of
+// it (fallback_face.py), as a file name, or "none".
+std::string ReferenceFallback(const TrpFontFace& face, const QString& text)
+{
+    const testsupport::ProgramRun run =
+        testsupport::RunProgram({"/usr/bin/python3", DAX_EXPORT_TOOLS "/fallback_face.py", face.Family.toStdString(),
+                                 std::to_string(face.Weight), face.Italic ? "1" : "0", text.toStdString()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return QString::fromStdString(run.out).trimmed().toStdString();
+}
+
+struct FallbackCase {
+    const char* ReportName;
+    bool Bold;
+    bool Italic;
+    const char* Text;
+    const char* Why;
+};
+
+const FallbackCase kFallbackCases[] = {
+    {"Arial", false, false, "السلام", "Arabic, which Liberation Sans lacks"},
+    {"Arial", true, false, "السلام", "Arabic in bold: the bold face that has it"},
+    {"Arial", false, true, "السلام", "Arabic in italic: no slanted face has it, the upright one of the weight"},
+    {"Times New Roman", false, false, "اً", "a letter with its tanween"},
+    {"Courier New", false, false, "ا", "Arabic in the monospaced face"},
+    {"Arial", false, false, "✓", "a check mark"},
+    {"Arial", true, true, "✓", "a check mark in bold italic"},
+    {"Arial", false, false, "שלום", "Hebrew, which Liberation Sans has"},
+    {"Arial", false, false, "Я", "Cyrillic"},
+    {"Arial", false, false, "ܐ", "Syriac, which no installed face has"},
+    {"Tahoma", false, false, "السلام", "Arabic in DejaVu Sans, which has it"},
+    {"Arial", false, false, "‏‍", "marks that draw nothing"},
+};
+
+TEST(FontFallback, TheFaceIsTheFirstOfFontconfigsSortThatHasTheCharacters)
+{
+    for (const FallbackCase& c : kFallbackCases) {
+        SCOPED_TRACE(std::string(c.ReportName) + ", " + c.Why);
+        const QString text = QString::fromUtf8(c.Text);
+        const TrpFontFace face = ResolveReportFont(QString::fromLatin1(c.ReportName), c.Bold, c.Italic);
+        const std::optional<TrpFontFace> fallback = ResolveFallbackFont(face, text);
+        EXPECT_EQ(fallback ? fallback->FileName.toStdString() : std::string("none"), ReferenceFallback(face, text));
+        if (!fallback)
+            continue;
+        // The same weight; the slant where a face of the weight has the characters slanted.
+        EXPECT_EQ(fallback->Weight, face.Weight);
+        EXPECT_EQ(fallback->FaceIndex, 0);
+        const QRawFont font = ReportRawFont(*fallback, 20);
+        EXPECT_EQ(font.familyName(), fallback->Family);
+        EXPECT_EQ(font.weight() >= QFont::Bold, c.Bold);
+        EXPECT_EQ(font.style() != QFont::StyleNormal, fallback->Italic);
+        for (const uint code : text.toUcs4())
+            EXPECT_TRUE(font.supportsCharacter(code)) << code;
+        // Asked again, the same answer.
+        EXPECT_EQ(ResolveFallbackFont(face, text)->FileName, fallback->FileName);
+    }
+    // A face of no file (nothing resolved) has no fallback.
+    EXPECT_FALSE(ResolveFallbackFont(TrpFontFace(), u"ا").has_value());
+}
+
+struct FaceRunsCase {
+    const char* Text;
+    std::vector<std::tuple<int, int, const char*>> Runs; // start, length, fallback family ("" the face's own)
+    const char* Why;
+};
+
+const FaceRunsCase kFaceRunsCases[] = {
+    {"Итого: 42 abc", {{0, 13, ""}}, "a text the face has whole is one run"},
+    {"abc السلام عليكم", {{0, 4, ""}, {4, 6, "DejaVu Sans"}, {10, 1, ""}, {11, 5, "DejaVu Sans"}},
+     "the blank between Arabic words is the face's own, as in a browser"},
+    {"25 رجلاً", {{0, 3, ""}, {3, 5, "DejaVu Sans"}}, "the tanween goes with its letter"},
+    {"ا‍ب", {{0, 3, "DejaVu Sans"}}, "a joiner goes with the letter before it"},
+    {"ا‏ب", {{0, 3, "DejaVu Sans"}}, "a directional mark goes with the stretch it stands in"},
+    {"‏abc", {{0, 4, ""}}, "a directional mark at the start stays with the face"},
+    {"✓ ok", {{0, 1, "DejaVu Sans"}, {1, 3, ""}}, "a symbol in a line of Latin"},
+    {"áb", {{0, 3, ""}}, "a Latin letter with an accent the face has"},
+    {"ܐܑ", {{0, 2, ""}}, "what no installed face has stays with the face, which draws its missing glyph"},
+    {"שלום", {{0, 4, ""}}, "Hebrew in Liberation Sans"},
+};
+
+TEST(FontFallback, ATextIsCutWhereTheFaceThatDrawsItChanges)
+{
+    const TrpFontFace face = ResolveReportFont(u"Arial", false, false);
+    for (const FaceRunsCase& c : kFaceRunsCases) {
+        SCOPED_TRACE(c.Why);
+        const QString text = QString::fromUtf8(c.Text);
+        std::vector<std::tuple<int, int, std::string>> runs;
+        for (const TrpFaceRun& run : ReportFaceRuns(face, text))
+            runs.emplace_back(run.Start, run.Length, run.Fallback ? run.Fallback->Family.toStdString() : std::string());
+        std::vector<std::tuple<int, int, std::string>> expected;
+        for (const auto& [start, length, family] : c.Runs)
+            expected.emplace_back(start, length, std::string(family));
+        EXPECT_EQ(runs, expected) << c.Text;
+    }
 }
 
 } // namespace

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Golden, RptoolLayout, testing::ValuesIn(kGoldenCases));
 
 // Arabic is measured in its shaped glyphs: a lam before an alef is one ligature, and the line
 // is as wide as that glyph's advance in the font (read by fontTools), not as the two letters'
-// own advances. At 72 points the measuring font is 600 pixels to the em.
+// own advances. At 72 points the measuring font is 600 pixels to the em. In "Arial" and "Times
+// New Roman", whose Liberation faces have no Arabic, the glyph and its advance are those of the
+// face fontconfig's own tools give for the letters (fallback_face.py).
 TEST(RptoolLayoutShaping, ArabicIsMeasuredInItsShapedGlyphs)
 {
     QTemporaryDir folder;
@@ -74,34 +76,47 @@ TEST(RptoolLayoutShaping, ArabicIsMeasuredInItsShapedGlyphs)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\xD9\x84\xD8\xA7\n"); // lam, alef
     file.close();
-    const ProgramRun run = RunProgram({DAX_RPTOOL, "layout", "--font", "DejaVu Sans", "--size", "72", "--width", "2000",
-                                       path.toStdString()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    double width = 0;
-    const std::string widthText = run.out.substr(0, run.out.find('\t'));
-    ASSERT_EQ(std::from_chars(widthText.data(), widthText.data() + widthText.size(), width).ec, std::errc()) << run.out;
+    const std::pair<const char*, const char*> fonts[] = {
+        {"DejaVu Sans", "DejaVu Sans"}, {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}};
+    for (const auto& [font, family] : fonts) {
+        SCOPED_TRACE(font);
+        const ProgramRun run =
+            RunProgram({DAX_RPTOOL, "layout", "--font", font, "--size", "72", "--width", "2000", path.toStdString()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        double width = 0;
+        const std::string widthText = run.out.substr(0, run.out.find('\t'));
+        ASSERT_EQ(std::from_chars(widthText.data(), widthText.data() + widthText.size(), width).ec, std::errc())
+            << run.out;
 
-    std::string advances;
-    ASSERT_EQ(testsupport::RunCommand(
-                  "/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
-                  "f = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'); c = f.getBestCmap(); "
-                  "print(f['head'].unitsPerEm, *(f['hmtx'][c[u]][0] for u in (0xFEFB, 0x0644, 0x0627)))\"",
-                  advances),
-              0)
-        << advances;
-    double numbers[4] = {0, 0, 0, 0}; // units per em, the ligature's, the lam's and the alef's advance
-    const char* at = advances.data();
-    const char* end = advances.data() + advances.size();
-    for (double& number : numbers) {
-        while (at < end && *at == ' ')
-            ++at;
-        const auto read = std::from_chars(at, end, number);
-        ASSERT_EQ(read.ec, std::errc()) << advances;
-        at = read.ptr;
+        std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (std::string(family) != "DejaVu Sans") {
+            const ProgramRun fallback = RunProgram(
+                {"/usr/bin/python3", DAX_EXPORT_TOOLS "/fallback_face.py", family, "400", "0", "\xD9\x84\xD8\xA7"});
+            ASSERT_EQ(fallback.status, 0) << fallback.err;
+            face = fallback.out.substr(0, fallback.out.find('\n'));
+            ASSERT_NE(face, "none");
+        }
+        std::string advances;
+        ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                                          "f = TTFont('" + face + "'); c = f.getBestCmap(); "
+                                          "print(f['head'].unitsPerEm, *(f['hmtx'][c[u]][0] for u in (0xFEFB, 0x0644, 0x0627)))\"",
+                                          advances),
+                  0)
+            << advances;
+        double numbers[4] = {0, 0, 0, 0}; // units per em, the ligature's, the lam's and the alef's advance
+        const char* at = advances.data();
+        const char* end = advances.data() + advances.size();
+        for (double& number : numbers) {
+            while (at < end && *at == ' ')
+                ++at;
+            const auto read = std::from_chars(at, end, number);
+            ASSERT_EQ(read.ec, std::errc()) << advances;
+            at = read.ptr;
+        }
+        const auto [upem, ligature, lam, alef] = numbers;
+        EXPECT_NEAR(width, std::nearbyint(ligature * 600 / upem) / 6.25, 0.01) << run.out;
+        EXPECT_GT(std::abs(width - (lam + alef) * 600 / upem / 6.25), 1.0) << run.out;
     }
-    const auto [upem, ligature, lam, alef] = numbers;
-    EXPECT_NEAR(width, std::nearbyint(ligature * 600 / upem) / 6.25, 0.01) << run.out;
-    EXPECT_GT(std::abs(width - (lam + alef) * 600 / upem / 6.25), 1.0) << run.out;
 }
 
 TEST(RptoolLayoutErrors, UsageAndMissingFile)

@@ -416,6 +416,49 @@ QByteArray SavedReport(const std::function<void(TrpReport&, DataSets&)>& build)
     return buffer.data();
 }
 
+const std::vector<RtlFallbackMemo>& RtlFallbackMemos()
+{
+    static const std::vector<RtlFallbackMemo> memos = {
+        {"ArabicArial", "Arial", 0, true, "السلام عليكم",
+         "\uFEE2\uFEDC\uFEF4\uFEE0\uFECB \u0645\uFEFC\uFEB4\uFEDF\u0627"},
+        {"ArabicArialLtr", "Arial", 0, false, "السلام عليكم",
+         "\uFEE2\uFEDC\uFEF4\uFEE0\uFECB \u0645\uFEFC\uFEB4\uFEDF\u0627"},
+        {"ArabicTimes", "Times New Roman", 0, true, "مرحبا بالعالم",
+         "\uFEE2\uFEDF\uFE8E\uFECC\uFEDF\uFE8E\uFE91 \uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},
+        {"ArabicBoldDigits", "Arial", kFontStyleBold, true, "العدد 42", "42 \u062F\uFEAA\uFECC\uFEDF\u0627"},
+        {"Tanween", "Arial", 0, true, "25 \u0631\u062C\u0644\u0627\u064B", "\uFEFC\u064B\uFE9F\u0631 25"},
+        {"Year", "Times New Roman", 0, true, "عام 2024", "2024 \u0645\uFE8E\uFECB"},
+        {"ArabicItalic", "Arial", kFontStyleItalic, true, "كتاب جديد",
+         "\uFEAA\uFEF3\uFEAA\uFE9F \u0628\uFE8E\uFE98\uFEDB"},
+        {"ArabicInLatin", "Arial", 0, false, "Total: 15 دينار", "Total: 15 \u0631\uFE8E\uFEE8\uFEF3\u062F"},
+        {"HebrewInLatin", "Arial", 0, false, "abc שלום def", "abc \u05DD\u05D5\u05DC\u05E9 def"},
+        {"HebrewPoints", "Times New Roman", 0, true, "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05B9\u05DC\u05B8\u05DD",
+         "\u05DD\u05DC\u05B8\uFB4B\u05E2 \u05DD\uFB4B\u05DC\uFB2A\u05B8"},
+        {"HebrewMixed", "Times New Roman", 0, true, "שלום abc 123 עולם",
+         "\u05DD\u05DC\u05D5\u05E2 abc 123 \u05DD\u05D5\u05DC\u05E9"},
+    };
+    return memos;
+}
+
+void BuildRtlFallback(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    const std::vector<RtlFallbackMemo>& memos = RtlFallbackMemos();
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 30.0 * static_cast<double>(memos.size()));
+    double top = 0;
+    for (const RtlFallbackMemo& m : memos) {
+        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, 600, 24, QString::fromUtf8(m.Text));
+        TrpFont font;
+        font.SetName(QString::fromLatin1(m.Font));
+        font.SetHeight(-16);
+        font.SetStyle(m.Style);
+        memo->SetFont(font);
+        memo->RTLReading = m.RightToLeft;
+        memo->HAlign = m.RightToLeft ? haRight : haLeft;
+        top += 30;
+    }
+}
+
 const std::vector<Fixture>& Fixtures()
 {
     static const std::vector<Fixture> fixtures = {
@@ -439,6 +482,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("vertical-headers"), BuildVerticalHeaders, {}, QStringLiteral("vertical-headers")},
         {QStringLiteral("parent-subreport-nested"), BuildParentSubreportNested, {},
          QStringLiteral("parent-subreport-nested")},
+        {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
     };
     return fixtures;
 }

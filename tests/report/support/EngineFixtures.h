@@ -97,6 +97,24 @@ void BuildVerticalHeaders(TrpReport& report, DataSets& keep);
 // each of those rows collects a page of two rows onto its own band and prints a one-row page
 // in place.
 void BuildParentSubreportNested(TrpReport& report, DataSets& keep);
+// rtl-fallback.zi3: a memo a line (RtlFallbackMemos), 600 x 24 pixels, 16 pixels high, in the
+// title band of an A4 page.
+void BuildRtlFallback(TrpReport& report, DataSets& keep);
+
+// The memos of rtl-fallback.zi3: Arabic and Hebrew in "Arial" and "Times New Roman" (whose
+// faces have no Arabic), in bold and italic, with digits, Latin, a tanween and Hebrew points,
+// reading right to left or not. `Visual` is the line as the page must show it, left to right
+// in the characters whose glyphs the faces draw (Arabic presentation forms for the joined
+// letters, a precomposed Hebrew letter where the face composes one), each mark after its letter.
+struct RtlFallbackMemo {
+    const char* Name;
+    const char* Font;
+    uint32_t Style;       // font style bits
+    bool RightToLeft;     // RTLReading
+    const char* Text;     // as typed
+    const char* Visual;
+};
+const std::vector<RtlFallbackMemo>& RtlFallbackMemos();
 
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data

@@ -132,6 +132,11 @@ public:
         RecordedOperation op;
         op.What = RecordedOperation::GlyphRun;
         op.PixelSize = textItem.fontEngine != nullptr ? textItem.fontEngine->fontDef.pixelSize : 0;
+        if (textItem.fontEngine != nullptr && !textItem.fontEngine->fontDef.families.isEmpty()) {
+            op.FontFamily = textItem.fontEngine->fontDef.families.constFirst();
+            op.FontWeight = static_cast<int>(textItem.fontEngine->fontDef.weight);
+            op.FontItalic = textItem.fontEngine->fontDef.style != QFont::StyleNormal;
+        }
         op.TextColor = pen_.color();
         const QPointF direction = transform_.map(QPointF(1, 0)) - transform_.map(QPointF(0, 0));
         op.Angle = -std::atan2(direction.y(), direction.x()) * 180 / std::numbers::pi;

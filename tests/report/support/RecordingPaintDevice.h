@@ -35,6 +35,9 @@ struct RecordedOperation {
     QList<quint32> Glyphs;
     QList<QPointF> GlyphPositions; // device positions of the glyphs' baseline origins
     double PixelSize = 0;          // of the font the glyphs were drawn in
+    QString FontFamily;            // the family of the face the glyphs were drawn in
+    int FontWeight = 0;            // and its weight (400 regular, 700 bold)
+    bool FontItalic = false;       // and whether it slants
     double Angle = 0;              // degrees, counter-clockwise, of the run's baseline
     QColor TextColor;              // the pen colour the glyphs were drawn with
     QString Text;                  // the characters, for text drawn with drawText (glyph runs have none)

@@ -1,12 +1,11 @@
+// The metafile writers: a recorded drawing (Metafile_canvas.cpp) as an enhanced metafile or as
+// a placeable Windows metafile, record by record.
+
 #include "Metafile.h"
 
 #include "platform/Cp1251.h"
 
-#include <QFontMetricsF>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QTransform>
 
 #include <algorithm>
@@ -14,8 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <numbers>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -92,6 +91,10 @@ constexpr uint32_t kBaselineAlignment = 24;
 constexpr uint32_t kAlternateFill = 1;
 constexpr uint32_t kWindingFill = 2;
 constexpr uint32_t kSourceCopy = 0x00CC0020;
+// Text output: the run reads right to left. Its characters stay in their logical order and the
+// reader lays them out from right to left (both formats' readers run the bidirectional algorithm
+// with this as the paragraph's direction, so neutral characters at the run's ends stay with it).
+constexpr uint32_t kRightToLeftReading = 0x0080;
 constexpr uint8_t kDefaultCharset = 1;
 constexpr uint8_t kCyrillicCharset = 204;
 
@@ -99,6 +102,11 @@ uint32_t ColorRef(const QColor& color)
 {
     const QColor rgb = color.toRgb();
     return uint32_t(rgb.red()) | (uint32_t(rgb.green()) << 8) | (uint32_t(rgb.blue()) << 16);
+}
+
+uint32_t TextOptions(const MetafileRecord& text)
+{
+    return text.RightToLeft ? kRightToLeftReading : 0;
 }
 
 uint32_t PenStyleCode(Qt::PenStyle style)
@@ -214,38 +222,6 @@ QByteArray DeviceIndependentBitmap(const QImage& picture)
     return out.Data();
 }
 
-QFont RecordFont(const MetafileRecord& record)
-{
-    QFont font(record.Family);
-    font.setPixelSize(std::max(1, int(std::nearbyint(record.PixelSize))));
-    font.setBold(record.Bold);
-    font.setItalic(record.Italic);
-    font.setUnderline(record.Underline);
-    font.setStrikeOut(record.StrikeOut);
-    return font;
-}
-
-// The outlines of a text record, in pixels of the drawing.
-QList<QPolygonF> TextOutlines(const MetafileRecord& record)
-{
-    QPainterPath path;
-    const QFont font = RecordFont(record);
-    double x = 0;
-    for (qsizetype i = 0; i < record.Characters.size(); ++i) {
-        const QChar c = record.Characters[i];
-        if (c.isHighSurrogate() && i + 1 < record.Characters.size()) {
-            path.addText(x, 0, font, record.Characters.mid(i, 2));
-        } else if (!c.isLowSurrogate()) {
-            path.addText(x, 0, font, QString(c));
-        }
-        x += i < record.Advances.size() ? record.Advances[i] : 0;
-    }
-    QTransform transform;
-    transform.translate(record.Origin.x(), record.Origin.y());
-    transform.rotate(-record.Angle);
-    return path.toSubpathPolygons(transform);
-}
-
 QRectF PolygonsBounds(const QList<QPolygonF>& polygons)
 {
     QRectF bounds;
@@ -265,34 +241,109 @@ QRectF TextBounds(const MetafileRecord& record)
     return transform.mapRect(QRectF(0, -record.PixelSize, width, record.PixelSize * 1.25));
 }
 
-// --- Enhanced metafile ------------------------------------------------------------------------
+// --- What both writers share ------------------------------------------------------------------
 
-// Both writers take the drawing's records in the order they were drawn, each in its own
-// format's records.
-template <class Writer>
-void WriteRecords(const MetafileDrawing& drawing, Writer& writer)
-{
-    for (const MetafileRecord& record : drawing.Records) {
-        switch (record.What) {
-        case MetafileRecord::Shape:
-            writer.Shape(record.Polygons, record);
-            break;
-        case MetafileRecord::Text:
-            writer.Text(record);
-            break;
-        case MetafileRecord::Bitmap:
-            writer.Bitmap(record);
-            break;
-        case MetafileRecord::Clip:
-            writer.Clip(record);
-            break;
+// The records around a shape and a clip are the same in both formats, in the same order: the
+// pen and the brush a shape needs are made and selected before it and deselected and deleted
+// after it (the null pen and brush stay selected between shapes), and a clip is a saved state
+// with the clip rectangle intersected, given back before the next clip. Each format gives the
+// records themselves (`Format` derives from this class).
+template <class Format>
+class SharedWriter {
+protected:
+    // Whatever Format does not override: a polygon holds as many points as it has.
+    static constexpr qsizetype kMaxPolygonPoints = std::numeric_limits<qsizetype>::max();
+
+    // The drawing's records in the order they were drawn, each in the format's records.
+    void WriteRecords(const MetafileDrawing& drawing)
+    {
+        for (const MetafileRecord& record : drawing.Records) {
+            switch (record.What) {
+            case MetafileRecord::Shape:
+                Shape(record.Polygons, record);
+                break;
+            case MetafileRecord::Text:
+                self().Text(record);
+                break;
+            case MetafileRecord::Bitmap:
+                self().Bitmap(record);
+                break;
+            case MetafileRecord::Clip:
+                Clip(record);
+                break;
+            }
+        }
+        if (clipped_)
+            self().RestoreDC();
+    }
+
+    void Shape(const QList<QPolygonF>& polygons, const MetafileRecord& style)
+    {
+        QList<QPolygonF> usable;
+        qsizetype points = 0;
+        for (const QPolygonF& polygon : polygons)
+            if (polygon.size() >= 2) {
+                usable.append(polygon.size() > Format::kMaxPolygonPoints ? QPolygonF(polygon.mid(0, Format::kMaxPolygonPoints))
+                                                                         : polygon);
+                points += usable.back().size();
+            }
+        const bool pen = style.PenStyle != Qt::NoPen && style.PenColor.alpha() > 0;
+        const bool fill = style.Closed && style.Filled && style.BrushColor.alpha() > 0;
+        if (usable.isEmpty() || (!pen && !fill))
+            return;
+        uint32_t penHandle = 0;
+        uint32_t brushHandle = 0;
+        if (pen) {
+            penHandle = self().CreatePen(style.PenStyle, style.PenColor, style.PenWidth);
+            self().SelectObject(penHandle);
+        }
+        if (fill) {
+            brushHandle = self().CreateSolidBrush(style.BrushColor);
+            self().SelectObject(brushHandle);
+            const uint32_t mode = style.WindingFill ? kWindingFill : kAlternateFill;
+            if (mode != fillMode_) {
+                self().SetPolyFillMode(mode);
+                fillMode_ = mode;
+            }
+        }
+        self().Geometry(usable, points, style.Closed);
+        if (pen) {
+            self().SelectNullPen();
+            self().DeleteObject(penHandle);
+        }
+        if (fill) {
+            self().SelectNullBrush();
+            self().DeleteObject(brushHandle);
         }
     }
-}
 
-class EnhancedWriter {
-    template <class Writer>
-    friend void WriteRecords(const MetafileDrawing& drawing, Writer& writer);
+    void Clip(const MetafileRecord& clip)
+    {
+        if (clipped_) {
+            self().RestoreDC();
+            fillMode_ = fillModeSaved_;
+        }
+        clipped_ = clip.ClipOn;
+        if (!clipped_)
+            return;
+        // The saved state holds the stock objects and the fill mode the restore brings back.
+        self().SaveDC();
+        fillModeSaved_ = fillMode_;
+        self().IntersectClipRect(clip.ClipRect);
+    }
+
+private:
+    Format& self() { return static_cast<Format&>(*this); }
+
+    uint32_t fillMode_ = kAlternateFill;
+    uint32_t fillModeSaved_ = kAlternateFill;
+    bool clipped_ = false;
+};
+
+// --- Enhanced metafile ------------------------------------------------------------------------
+
+class EnhancedWriter : public SharedWriter<EnhancedWriter> {
+    friend class SharedWriter<EnhancedWriter>;
 
 public:
     explicit EnhancedWriter(const MetafileDrawing& drawing) : drawing_(drawing) {}
@@ -311,9 +362,7 @@ public:
         Record(EMR_SETTEXTALIGN, {kBaselineAlignment});
         Record(EMR_SELECTOBJECT, {kNullPen});
         Record(EMR_SELECTOBJECT, {kNullBrush});
-        WriteRecords(drawing_, *this);
-        if (clipped_)
-            Record(EMR_RESTOREDC, {uint32_t(-1)});
+        WriteRecords(drawing_);
         Record(EMR_EOF, {0, 16, 20});
         out_.PutU32(48, uint32_t(out_.Size()));
         out_.PutU32(52, records_);
@@ -321,6 +370,12 @@ public:
     }
 
 private:
+    // The handle table's slots: 0 is reserved, then one each for the shape's pen and brush and
+    // the text's font.
+    static constexpr uint32_t kPenSlot = 1;
+    static constexpr uint32_t kBrushSlot = 2;
+    static constexpr uint32_t kFontSlot = 3;
+
     static int32_t Unit(double pixels) { return Clamp32(pixels * kEnhancedUnitsPerPixel); }
 
     void Bounds(const QRectF& r)
@@ -371,61 +426,53 @@ private:
         ++records_;
     }
 
-    void Shape(const QList<QPolygonF>& polygons, const MetafileRecord& style)
+    // The records SharedWriter places.
+    uint32_t CreatePen(Qt::PenStyle style, const QColor& color, double width)
     {
-        QList<QPolygonF> usable;
-        qsizetype points = 0;
-        for (const QPolygonF& polygon : polygons)
-            if (polygon.size() >= 2) {
-                usable.append(polygon);
-                points += polygon.size();
-            }
-        const bool pen = style.PenStyle != Qt::NoPen && style.PenColor.alpha() > 0;
-        const bool fill = style.Closed && style.Filled && style.BrushColor.alpha() > 0;
-        if (usable.isEmpty() || (!pen && !fill))
-            return;
-        if (pen) {
-            Record(EMR_CREATEPEN, {1, PenStyleCode(style.PenStyle), uint32_t(Unit(style.PenWidth)), 0,
-                                   ColorRef(style.PenColor)});
-            Record(EMR_SELECTOBJECT, {1});
-        }
-        if (fill) {
-            Record(EMR_CREATEBRUSHINDIRECT, {2, 0, ColorRef(style.BrushColor), 0});
-            Record(EMR_SELECTOBJECT, {2});
-            const uint32_t mode = style.WindingFill ? kWindingFill : kAlternateFill;
-            if (mode != fillMode_) {
-                Record(EMR_SETPOLYFILLMODE, {mode});
-                fillMode_ = mode;
-            }
-        }
-        const bool single = usable.size() == 1 && !style.Closed;
-        const uint32_t type = style.Closed ? EMR_POLYPOLYGON : (single ? EMR_POLYLINE : EMR_POLYPOLYLINE);
-        const uint32_t size = uint32_t(8 + 16 + (single ? 4 : 8 + 4 * usable.size()) + 8 * points);
+        Record(EMR_CREATEPEN, {kPenSlot, PenStyleCode(style), uint32_t(Unit(width)), 0, ColorRef(color)});
+        return kPenSlot;
+    }
+    uint32_t CreateSolidBrush(const QColor& color)
+    {
+        Record(EMR_CREATEBRUSHINDIRECT, {kBrushSlot, 0, ColorRef(color), 0});
+        return kBrushSlot;
+    }
+    void SelectObject(uint32_t handle) { Record(EMR_SELECTOBJECT, {handle}); }
+    void SelectNullPen() { Record(EMR_SELECTOBJECT, {kNullPen}); }
+    void SelectNullBrush() { Record(EMR_SELECTOBJECT, {kNullBrush}); }
+    void DeleteObject(uint32_t handle) { Record(EMR_DELETEOBJECT, {handle}); }
+    void SetPolyFillMode(uint32_t mode) { Record(EMR_SETPOLYFILLMODE, {mode}); }
+    void SaveDC() { Record(EMR_SAVEDC, {}); }
+    void RestoreDC() { Record(EMR_RESTOREDC, {uint32_t(-1)}); }
+    void IntersectClipRect(const QRectF& r)
+    {
+        Record(EMR_INTERSECTCLIPRECT,
+               {uint32_t(Unit(r.left())), uint32_t(Unit(r.top())), uint32_t(Unit(r.right())), uint32_t(Unit(r.bottom()))});
+    }
+
+    // Closed polygons as one poly-polygon; open ones as one polyline, or a poly-polyline.
+    void Geometry(const QList<QPolygonF>& polygons, qsizetype points, bool closed)
+    {
+        const bool single = polygons.size() == 1 && !closed;
+        const uint32_t type = closed ? EMR_POLYPOLYGON : (single ? EMR_POLYLINE : EMR_POLYPOLYLINE);
+        const uint32_t size = uint32_t(8 + 16 + (single ? 4 : 8 + 4 * polygons.size()) + 8 * points);
         out_.U32(type);
         out_.U32(size);
-        Bounds(PolygonsBounds(usable));
+        Bounds(PolygonsBounds(polygons));
         if (!single) {
-            out_.U32(uint32_t(usable.size()));
+            out_.U32(uint32_t(polygons.size()));
             out_.U32(uint32_t(points));
-            for (const QPolygonF& polygon : usable)
+            for (const QPolygonF& polygon : polygons)
                 out_.U32(uint32_t(polygon.size()));
         } else {
             out_.U32(uint32_t(points));
         }
-        for (const QPolygonF& polygon : usable)
+        for (const QPolygonF& polygon : polygons)
             for (const QPointF& p : polygon) {
                 out_.I32(Unit(p.x()));
                 out_.I32(Unit(p.y()));
             }
         ++records_;
-        if (pen) {
-            Record(EMR_SELECTOBJECT, {kNullPen});
-            Record(EMR_DELETEOBJECT, {1});
-        }
-        if (fill) {
-            Record(EMR_SELECTOBJECT, {kNullBrush});
-            Record(EMR_DELETEOBJECT, {2});
-        }
     }
 
     void Text(const MetafileRecord& text)
@@ -436,7 +483,7 @@ private:
         const qsizetype fontStart = out_.Size();
         out_.U32(EMR_EXTCREATEFONTINDIRECTW);
         out_.U32(332);
-        out_.U32(3);
+        out_.U32(kFontSlot);
         out_.I32(-std::max(1, Unit(text.PixelSize)));
         out_.I32(0);
         const int32_t escapement = Clamp32(text.Angle * 10);
@@ -454,7 +501,7 @@ private:
         out_.Zeros(2 * (32 - face.size()));
         out_.Zeros(332 - (out_.Size() - fontStart));
         ++records_;
-        Record(EMR_SELECTOBJECT, {3});
+        Record(EMR_SELECTOBJECT, {kFontSlot});
         Record(EMR_SETTEXTCOLOR, {ColorRef(text.TextColor)});
 
         const qsizetype count = text.Characters.size();
@@ -471,7 +518,7 @@ private:
         out_.I32(Unit(text.Origin.y()));
         out_.U32(uint32_t(count));
         out_.U32(offString);
-        out_.U32(0);
+        out_.U32(TextOptions(text));
         out_.I32(0);
         out_.I32(0);
         out_.I32(-1);
@@ -488,7 +535,7 @@ private:
         }
         ++records_;
         Record(EMR_SELECTOBJECT, {kDeviceDefaultFont});
-        Record(EMR_DELETEOBJECT, {3});
+        Record(EMR_DELETEOBJECT, {kFontSlot});
     }
 
     void Bitmap(const MetafileRecord& bitmap)
@@ -519,36 +566,15 @@ private:
         ++records_;
     }
 
-    void Clip(const MetafileRecord& clip)
-    {
-        if (clipped_) {
-            Record(EMR_RESTOREDC, {uint32_t(-1)});
-            fillMode_ = fillModeSaved_;
-        }
-        clipped_ = clip.ClipOn;
-        if (!clipped_)
-            return;
-        // The saved state holds the stock objects and the fill mode the restore brings back.
-        Record(EMR_SAVEDC, {});
-        fillModeSaved_ = fillMode_;
-        Record(EMR_INTERSECTCLIPRECT,
-               {uint32_t(Unit(clip.ClipRect.left())), uint32_t(Unit(clip.ClipRect.top())),
-                uint32_t(Unit(clip.ClipRect.right())), uint32_t(Unit(clip.ClipRect.bottom()))});
-    }
-
     const MetafileDrawing& drawing_;
     Bytes out_;
     uint32_t records_ = 0;
-    uint32_t fillMode_ = kAlternateFill;
-    uint32_t fillModeSaved_ = kAlternateFill;
-    bool clipped_ = false;
 };
 
 // --- Windows metafile -------------------------------------------------------------------------
 
-class WindowsWriter {
-    template <class Writer>
-    friend void WriteRecords(const MetafileDrawing& drawing, Writer& writer);
+class WindowsWriter : public SharedWriter<WindowsWriter> {
+    friend class SharedWriter<WindowsWriter>;
 
 public:
     explicit WindowsWriter(const MetafileDrawing& drawing) : drawing_(drawing)
@@ -572,9 +598,7 @@ public:
         nullBrush_ = CreateBrush(false, QColor(Qt::white));
         Record(META_SELECTOBJECT, {uint16_t(nullPen_)});
         Record(META_SELECTOBJECT, {uint16_t(nullBrush_)});
-        WriteRecords(drawing_, *this);
-        if (clipped_)
-            Record(META_RESTOREDC, {uint16_t(-1)});
+        WriteRecords(drawing_);
         Record(META_EOF, {});
 
         Bytes file;
@@ -605,6 +629,10 @@ public:
     }
 
 private:
+    // One poly-polygon record holds at most 32767 words of points: a polygon keeps its first
+    // 16000 points, and the polygons of a shape are spread over records of as many.
+    static constexpr qsizetype kMaxPolygonPoints = 16000;
+
     int Unit(double pixels) const { return Clamp16(pixels * units_); }
 
     void Begin(uint16_t function, uint32_t words)
@@ -632,23 +660,6 @@ private:
         return int(slots_.size() - 1);
     }
 
-    void Delete(int slot)
-    {
-        Record(META_DELETEOBJECT, {uint16_t(slot)});
-        slots_[size_t(slot)] = false;
-    }
-
-    int CreatePen(Qt::PenStyle style, const QColor& color, double width)
-    {
-        const int slot = Allocate();
-        Begin(META_CREATEPENINDIRECT, 8);
-        body_.U16(uint16_t(PenStyleCode(style)));
-        body_.I16(int16_t(Unit(width)));
-        body_.I16(0);
-        body_.U32(ColorRef(color));
-        return slot;
-    }
-
     int CreateBrush(bool solid, const QColor& color)
     {
         const int slot = Allocate();
@@ -659,62 +670,41 @@ private:
         return slot;
     }
 
-    void Shape(const QList<QPolygonF>& polygons, const MetafileRecord& style)
+    // The records SharedWriter places.
+    uint32_t CreatePen(Qt::PenStyle style, const QColor& color, double width)
     {
-        QList<QPolygonF> usable;
-        qsizetype points = 0;
-        for (const QPolygonF& polygon : polygons)
-            if (polygon.size() >= 2) {
-                usable.append(polygon.size() > 16000 ? QPolygonF(polygon.mid(0, 16000)) : polygon);
-                points += usable.back().size();
-            }
-        const bool pen = style.PenStyle != Qt::NoPen && style.PenColor.alpha() > 0;
-        const bool fill = style.Closed && style.Filled && style.BrushColor.alpha() > 0;
-        if (usable.isEmpty() || (!pen && !fill))
-            return;
-        int penSlot = -1;
-        int brushSlot = -1;
-        if (pen) {
-            penSlot = CreatePen(style.PenStyle, style.PenColor, style.PenWidth);
-            Record(META_SELECTOBJECT, {uint16_t(penSlot)});
-        }
-        if (fill) {
-            brushSlot = CreateBrush(true, style.BrushColor);
-            Record(META_SELECTOBJECT, {uint16_t(brushSlot)});
-            const uint16_t mode = uint16_t(style.WindingFill ? kWindingFill : kAlternateFill);
-            if (mode != fillMode_) {
-                Record(META_SETPOLYFILLMODE, {mode, 0});
-                fillMode_ = mode;
-            }
-        }
-        if (style.Closed) {
-            // One record holds at most 32767 words of points.
-            QList<QPolygonF> batch;
-            qsizetype batchPoints = 0;
-            const auto flush = [&] {
-                if (batch.isEmpty())
-                    return;
-                Begin(META_POLYPOLYGON, uint32_t(3 + 1 + batch.size() + 2 * batchPoints));
-                body_.U16(uint16_t(batch.size()));
-                for (const QPolygonF& polygon : batch)
-                    body_.U16(uint16_t(polygon.size()));
-                for (const QPolygonF& polygon : batch)
-                    for (const QPointF& p : polygon) {
-                        body_.I16(int16_t(Unit(p.x())));
-                        body_.I16(int16_t(Unit(p.y())));
-                    }
-                batch.clear();
-                batchPoints = 0;
-            };
-            for (const QPolygonF& polygon : usable) {
-                if (batchPoints + polygon.size() > 16000)
-                    flush();
-                batch.append(polygon);
-                batchPoints += polygon.size();
-            }
-            flush();
-        } else {
-            for (const QPolygonF& polygon : usable) {
+        const int slot = Allocate();
+        Begin(META_CREATEPENINDIRECT, 8);
+        body_.U16(uint16_t(PenStyleCode(style)));
+        body_.I16(int16_t(Unit(width)));
+        body_.I16(0);
+        body_.U32(ColorRef(color));
+        return uint32_t(slot);
+    }
+    uint32_t CreateSolidBrush(const QColor& color) { return uint32_t(CreateBrush(true, color)); }
+    void SelectObject(uint32_t handle) { Record(META_SELECTOBJECT, {uint16_t(handle)}); }
+    void SelectNullPen() { SelectObject(uint32_t(nullPen_)); }
+    void SelectNullBrush() { SelectObject(uint32_t(nullBrush_)); }
+    void DeleteObject(uint32_t handle)
+    {
+        Record(META_DELETEOBJECT, {uint16_t(handle)});
+        slots_[size_t(handle)] = false;
+    }
+    void SetPolyFillMode(uint32_t mode) { Record(META_SETPOLYFILLMODE, {uint16_t(mode), 0}); }
+    void SaveDC() { Record(META_SAVEDC, {}); }
+    void RestoreDC() { Record(META_RESTOREDC, {uint16_t(-1)}); }
+    void IntersectClipRect(const QRectF& r)
+    {
+        Record(META_INTERSECTCLIPRECT,
+               {uint16_t(Unit(r.bottom())), uint16_t(Unit(r.right())), uint16_t(Unit(r.top())), uint16_t(Unit(r.left()))});
+    }
+
+    // Closed polygons as poly-polygons of at most kMaxPolygonPoints points each; open ones as
+    // one polyline each.
+    void Geometry(const QList<QPolygonF>& polygons, qsizetype, bool closed)
+    {
+        if (!closed) {
+            for (const QPolygonF& polygon : polygons) {
                 Begin(META_POLYLINE, uint32_t(3 + 1 + 2 * polygon.size()));
                 body_.U16(uint16_t(polygon.size()));
                 for (const QPointF& p : polygon) {
@@ -722,15 +712,32 @@ private:
                     body_.I16(int16_t(Unit(p.y())));
                 }
             }
+            return;
         }
-        if (pen) {
-            Record(META_SELECTOBJECT, {uint16_t(nullPen_)});
-            Delete(penSlot);
+        QList<QPolygonF> batch;
+        qsizetype batchPoints = 0;
+        const auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            Begin(META_POLYPOLYGON, uint32_t(3 + 1 + batch.size() + 2 * batchPoints));
+            body_.U16(uint16_t(batch.size()));
+            for (const QPolygonF& polygon : batch)
+                body_.U16(uint16_t(polygon.size()));
+            for (const QPolygonF& polygon : batch)
+                for (const QPointF& p : polygon) {
+                    body_.I16(int16_t(Unit(p.x())));
+                    body_.I16(int16_t(Unit(p.y())));
+                }
+            batch.clear();
+            batchPoints = 0;
+        };
+        for (const QPolygonF& polygon : polygons) {
+            if (batchPoints + polygon.size() > kMaxPolygonPoints)
+                flush();
+            batch.append(polygon);
+            batchPoints += polygon.size();
         }
-        if (fill) {
-            Record(META_SELECTOBJECT, {uint16_t(nullBrush_)});
-            Delete(brushSlot);
-        }
+        flush();
     }
 
     void Text(const MetafileRecord& text)
@@ -738,15 +745,14 @@ private:
         if (text.Characters.isEmpty())
             return;
         const std::optional<std::string> bytes = platform::TryUtf8ToCp1251(text.Characters.toStdString());
-        if (!bytes || bytes->size() > 8000) {
-            // No 8-bit form: the text's outlines in its colour.
+        if (!bytes || qsizetype(bytes->size()) > kMaxWindowsMetafileTextBytes) {
+            // No 8-bit form: the run's glyphs, filled in its colour.
             MetafileRecord outline;
-            outline.Polygons = TextOutlines(text);
             outline.Closed = true;
             outline.Filled = true;
             outline.WindingFill = true;
             outline.BrushColor = text.TextColor;
-            Shape(outline.Polygons, outline);
+            Shape(text.Outlines, outline);
             return;
         }
         const int font = Allocate();
@@ -767,7 +773,7 @@ private:
         body_.Raw(face);
         Record(META_SELECTOBJECT, {uint16_t(font)});
         if (font_ >= 0)
-            Delete(font_);
+            DeleteObject(uint32_t(font_));
         font_ = font;
         const QColor color = text.TextColor.toRgb();
         Record(META_SETTEXTCOLOR, {uint16_t(ColorRef(color) & 0xFFFF), uint16_t(ColorRef(color) >> 16)});
@@ -777,7 +783,7 @@ private:
         body_.I16(int16_t(Unit(text.Origin.y())));
         body_.I16(int16_t(Unit(text.Origin.x())));
         body_.I16(int16_t(count));
-        body_.U16(0);
+        body_.U16(uint16_t(TextOptions(text)));
         body_.Raw(QByteArray(bytes->data(), count));
         body_.PadTo(2);
         // One advance per character; a character of two UTF-16 units has become one byte.
@@ -815,22 +821,6 @@ private:
         body_.Raw(dib);
     }
 
-    void Clip(const MetafileRecord& clip)
-    {
-        if (clipped_) {
-            Record(META_RESTOREDC, {uint16_t(-1)});
-            fillMode_ = fillModeSaved_;
-        }
-        clipped_ = clip.ClipOn;
-        if (!clipped_)
-            return;
-        Record(META_SAVEDC, {});
-        fillModeSaved_ = fillMode_;
-        Record(META_INTERSECTCLIPRECT,
-               {uint16_t(Unit(clip.ClipRect.bottom())), uint16_t(Unit(clip.ClipRect.right())),
-                uint16_t(Unit(clip.ClipRect.top())), uint16_t(Unit(clip.ClipRect.left()))});
-    }
-
     const MetafileDrawing& drawing_;
     int units_ = 1;
     Bytes body_;
@@ -839,353 +829,9 @@ private:
     int nullPen_ = 0;
     int nullBrush_ = 1;
     int font_ = -1;
-    uint16_t fillMode_ = kAlternateFill;
-    uint16_t fillModeSaved_ = kAlternateFill;
-    bool clipped_ = false;
 };
 
 } // namespace
-
-// --- The recording paint engine ---------------------------------------------------------------
-
-class MetafilePaintEngine : public QPaintEngine {
-public:
-    MetafilePaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-
-    bool begin(QPaintDevice*) override
-    {
-        transform_ = QTransform();
-        pen_ = QPen();
-        brush_ = QBrush();
-        return true;
-    }
-    bool end() override
-    {
-        if (clipOn_) {
-            // The next painter starts unclipped.
-            MetafileRecord record;
-            record.What = MetafileRecord::Clip;
-            drawing.Records.push_back(record);
-            clipOn_ = false;
-        }
-        return true;
-    }
-    Type type() const override { return QPaintEngine::User; }
-
-    void updateState(const QPaintEngineState& state) override
-    {
-        const QPaintEngine::DirtyFlags dirty = state.state();
-        if (dirty & DirtyTransform)
-            transform_ = state.transform();
-        if (dirty & DirtyPen)
-            pen_ = state.pen();
-        if (dirty & DirtyBrush)
-            brush_ = state.brush();
-        if (dirty & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) {
-            bool on = state.isClipEnabled() && state.clipOperation() != Qt::NoClip;
-            QRectF rect = clipRect_;
-            if (dirty & DirtyClipPath)
-                rect = state.transform().map(state.clipPath()).boundingRect();
-            else if (dirty & DirtyClipRegion)
-                rect = state.transform().map(state.clipRegion()).boundingRect();
-            if ((dirty & (DirtyClipPath | DirtyClipRegion)) && state.clipOperation() == Qt::IntersectClip && clipOn_)
-                rect = rect.intersected(clipRect_);
-            if (on != clipOn_ || rect != clipRect_) {
-                MetafileRecord record;
-                record.What = MetafileRecord::Clip;
-                record.ClipOn = on;
-                record.ClipRect = rect;
-                drawing.Records.push_back(record);
-            }
-            clipOn_ = on;
-            clipRect_ = rect;
-        }
-    }
-
-    void drawRects(const QRectF* rects, int rectCount) override
-    {
-        for (int i = 0; i < rectCount; ++i)
-            Closed({transform_.map(QPolygonF(rects[i]))}, false);
-    }
-
-    void drawLines(const QLineF* lines, int lineCount) override
-    {
-        QList<QPolygonF> polylines;
-        for (int i = 0; i < lineCount; ++i)
-            polylines.append(QPolygonF{transform_.map(lines[i].p1()), transform_.map(lines[i].p2())});
-        Open(polylines);
-    }
-
-    void drawEllipse(const QRectF& rect) override
-    {
-        QPainterPath path;
-        path.addEllipse(rect);
-        Closed(path.toSubpathPolygons(transform_), false);
-    }
-
-    void drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) override
-    {
-        QPolygonF polygon;
-        for (int i = 0; i < pointCount; ++i)
-            polygon << transform_.map(points[i]);
-        if (mode == PolylineMode)
-            Open({polygon});
-        else
-            Closed({polygon}, mode == WindingMode);
-    }
-
-    void drawPoints(const QPointF* points, int pointCount) override
-    {
-        const double half = std::max(0.5, PenWidth() / 2);
-        for (int i = 0; i < pointCount; ++i) {
-            const QPointF p = transform_.map(points[i]);
-            MetafileRecord record;
-            record.Polygons = {QPolygonF(QRectF(p.x() - half, p.y() - half, 2 * half, 2 * half))};
-            record.Filled = true;
-            record.BrushColor = pen_.color();
-            drawing.Records.push_back(record);
-        }
-    }
-
-    void drawPath(const QPainterPath& path) override
-    {
-        const QList<QPolygonF> polygons = path.toSubpathPolygons(transform_);
-        if (brush_.style() != Qt::NoBrush) {
-            MetafileRecord fill;
-            fill.Polygons = polygons;
-            fill.Filled = true;
-            fill.BrushColor = brush_.color();
-            fill.WindingFill = path.fillRule() == Qt::WindingFill;
-            drawing.Records.push_back(fill);
-        }
-        if (HasPen())
-            Open(polygons);
-    }
-
-    void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override
-    {
-        drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
-    }
-
-    void drawImage(const QRectF& target, const QImage& image, const QRectF& source, Qt::ImageConversionFlags) override
-    {
-        MetafileRecord record;
-        record.What = MetafileRecord::Bitmap;
-        const QRect whole = image.rect();
-        const QRect part = source.toAlignedRect().intersected(whole);
-        record.Picture = part == whole ? image : image.copy(part);
-        record.Target = transform_.mapRect(target);
-        drawing.Records.push_back(record);
-    }
-
-    void drawTextItem(const QPointF& origin, const QTextItem& item) override
-    {
-        const QString characters = item.text();
-        if (characters.isEmpty()) {
-            // A glyph run carries no characters: its outlines are drawn instead.
-            QPaintEngine::drawTextItem(origin, item);
-            return;
-        }
-        QFont font = item.font();
-        const double scale = std::sqrt(std::abs(transform_.determinant()));
-        double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
-        if (!(pixels > 0))
-            pixels = 13;
-        font.setPixelSize(std::max(1, int(std::nearbyint(pixels))));
-        const QFontMetricsF metrics(font);
-        MetafileRecord record;
-        record.What = MetafileRecord::Text;
-        record.Characters = characters;
-        record.Origin = transform_.map(origin);
-        for (qsizetype i = 0; i < characters.size(); ++i) {
-            double advance = 0;
-            if (characters[i].isHighSurrogate() && i + 1 < characters.size())
-                advance = metrics.horizontalAdvance(characters.mid(i, 2));
-            else if (!characters[i].isLowSurrogate())
-                advance = metrics.horizontalAdvance(characters[i]);
-            record.Advances.append(advance * pixels / font.pixelSize() * scale);
-        }
-        record.Family = font.family();
-        record.PixelSize = pixels * scale;
-        record.Bold = font.bold();
-        record.Italic = font.italic();
-        record.Underline = font.underline();
-        record.StrikeOut = font.strikeOut();
-        const QPointF direction = transform_.map(QPointF(1, 0)) - transform_.map(QPointF(0, 0));
-        record.Angle = -std::atan2(direction.y(), direction.x()) * 180 / std::numbers::pi;
-        if (std::abs(record.Angle) < 1e-9)
-            record.Angle = 0;
-        record.TextColor = pen_.color();
-        drawing.Records.push_back(record);
-    }
-
-    MetafileDrawing drawing;
-
-private:
-    bool HasPen() const { return pen_.style() != Qt::NoPen && pen_.brush().style() != Qt::NoBrush; }
-
-    double PenWidth() const
-    {
-        if (pen_.isCosmetic() || pen_.widthF() <= 0)
-            return std::max(0.0, pen_.widthF());
-        return pen_.widthF() * std::sqrt(std::abs(transform_.determinant()));
-    }
-
-    void Stroke(MetafileRecord& record) const
-    {
-        if (!HasPen())
-            return;
-        record.PenStyle = pen_.style();
-        record.PenColor = pen_.color();
-        record.PenWidth = PenWidth();
-    }
-
-    void Closed(const QList<QPolygonF>& polygons, bool winding)
-    {
-        MetafileRecord record;
-        record.Polygons = polygons;
-        record.Closed = true;
-        record.Filled = brush_.style() != Qt::NoBrush;
-        record.BrushColor = brush_.color();
-        record.WindingFill = winding;
-        Stroke(record);
-        drawing.Records.push_back(record);
-    }
-
-    void Open(const QList<QPolygonF>& polylines)
-    {
-        if (!HasPen())
-            return;
-        MetafileRecord record;
-        record.Polygons = polylines;
-        record.Closed = false;
-        Stroke(record);
-        drawing.Records.push_back(record);
-    }
-
-    QTransform transform_;
-    QPen pen_;
-    QBrush brush_;
-    bool clipOn_ = false;
-    QRectF clipRect_;
-};
-
-MetafileCanvas::MetafileCanvas(QSize size) : engine_(std::make_unique<MetafilePaintEngine>())
-{
-    engine_->drawing.Size = QSize(std::max(0, size.width()), std::max(0, size.height()));
-}
-
-MetafileCanvas::~MetafileCanvas() = default;
-
-QPaintEngine* MetafileCanvas::paintEngine() const
-{
-    return engine_.get();
-}
-
-const MetafileDrawing& MetafileCanvas::Drawing() const
-{
-    return engine_->drawing;
-}
-
-MetafileDrawing MetafileCanvas::TakeDrawing()
-{
-    MetafileDrawing drawing = std::move(engine_->drawing);
-    engine_->drawing = MetafileDrawing{drawing.Size, {}};
-    return drawing;
-}
-
-int MetafileCanvas::metric(PaintDeviceMetric metric) const
-{
-    const QSize size = engine_->drawing.Size;
-    switch (metric) {
-    case PdmWidth:
-        return std::max(1, size.width());
-    case PdmHeight:
-        return std::max(1, size.height());
-    case PdmWidthMM:
-        return std::max(1, int(std::nearbyint(size.width() * 25.4 / 96)));
-    case PdmHeightMM:
-        return std::max(1, int(std::nearbyint(size.height() * 25.4 / 96)));
-    case PdmNumColors:
-        return std::numeric_limits<int>::max();
-    case PdmDepth:
-        return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-        return 96;
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(QPaintDevice::devicePixelRatioFScale());
-    default:
-        return 0;
-    }
-}
-
-// --- Playing and writing ----------------------------------------------------------------------
-
-void MetafileDrawing::Play(QPainter& painter, const QRectF& target) const
-{
-    if (IsEmpty())
-        return;
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / Size.width(), target.height() / Size.height());
-    const QTransform base = painter.transform();
-    for (const MetafileRecord& record : Records) {
-        switch (record.What) {
-        case MetafileRecord::Shape: {
-            QPainterPath path;
-            path.setFillRule(record.WindingFill ? Qt::WindingFill : Qt::OddEvenFill);
-            for (const QPolygonF& polygon : record.Polygons) {
-                path.addPolygon(polygon);
-                if (record.Closed)
-                    path.closeSubpath();
-            }
-            if (record.Closed && record.Filled)
-                painter.fillPath(path, record.BrushColor);
-            if (record.PenStyle != Qt::NoPen) {
-                QPen pen(record.PenColor, record.PenWidth, record.PenStyle);
-                painter.strokePath(path, pen);
-            }
-            break;
-        }
-        case MetafileRecord::Text: {
-            painter.save();
-            painter.translate(record.Origin);
-            painter.rotate(-record.Angle);
-            painter.setFont(RecordFont(record));
-            painter.setPen(record.TextColor);
-            painter.drawText(QPointF(0, 0), record.Characters);
-            painter.restore();
-            break;
-        }
-        case MetafileRecord::Bitmap:
-            painter.drawImage(record.Target, record.Picture);
-            break;
-        case MetafileRecord::Clip:
-            painter.setClipRect(record.ClipRect, record.ClipOn ? Qt::ReplaceClip : Qt::NoClip);
-            break;
-        }
-    }
-    painter.setTransform(base);
-    painter.restore();
-}
-
-QImage MetafileDrawing::ToImage() const
-{
-    if (IsEmpty())
-        return QImage();
-    QImage image(Size, QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    Play(painter, QRectF(QPointF(0, 0), QSizeF(Size)));
-    return image;
-}
 
 QByteArray WriteEnhancedMetafile(const MetafileDrawing& drawing)
 {

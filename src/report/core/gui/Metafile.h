@@ -4,7 +4,8 @@
 // QPainter draws on it (shapes, texts, pictures, clipping) in its own pixels at 96 per inch,
 // and the writers that turn such a drawing into an enhanced metafile (EMF) or a placeable
 // Windows metafile (WMF). Any drawing code of the report libraries produces a metafile by
-// painting on a MetafileCanvas; nothing here reads metafiles.
+// painting on a MetafileCanvas; nothing here reads metafiles. The recording is in
+// Metafile_canvas.cpp, the writers in Metafile.cpp.
 
 #include <QByteArray>
 #include <QColor>
@@ -38,10 +39,17 @@ struct MetafileRecord {
     double PenWidth = 0; // 0: the thinnest line the reader draws
 
     // Text: a run of characters from its baseline origin, turned by Angle degrees
-    // counter-clockwise, with the advance of each character (UTF-16 units).
+    // counter-clockwise, with the advance of each character (UTF-16 units). The characters are
+    // in their logical order, as the readers of both formats lay out a run themselves; a run of
+    // right-to-left reading (an odd bidirectional level) starts at its left end like any other.
     QPointF Origin;
     QString Characters;
     QList<double> Advances;
+    bool RightToLeft = false;
+    // The run's glyphs as they were drawn, shaped and in visual order, for a writer that cannot
+    // carry the characters (a WMF text outside Windows-1251, or longer than its text record
+    // holds); empty otherwise.
+    QList<QPolygonF> Outlines;
     QString Family;
     double PixelSize = 0;
     bool Bold = false;
@@ -75,7 +83,11 @@ struct MetafileDrawing {
 class MetafilePaintEngine;
 
 // The surface a view or a script canvas draws on to make a metafile. Texts drawn as
-// characters stay characters; glyph runs without characters become their outlines.
+// characters stay characters; glyph runs without characters become their outlines. A shape
+// filled with one of the six hatch brushes becomes its hatch lines, eight pixels apart as on
+// screen (over the background colour the painter fills it with first in opaque mode): the
+// readers people open these files with (LibreOffice, libemf2svg, libwmf) fill a hatched brush of
+// either format solid, while every one of them draws lines.
 class MetafileCanvas : public QPaintDevice {
 public:
     explicit MetafileCanvas(QSize size);
@@ -96,9 +108,14 @@ private:
 };
 
 // An enhanced metafile (EMF) of the drawing: header with bounds and frame at 96 per inch,
-// the records, the end-of-file record. Texts are written in UTF-16.
+// the records, the end-of-file record. Texts are written in UTF-16, a right-to-left run with
+// the right-to-left reading flag.
 QByteArray WriteEnhancedMetafile(const MetafileDrawing& drawing);
+// The most bytes of text one record of a Windows metafile carries here; a longer text is
+// written as its outlines.
+inline constexpr qsizetype kMaxWindowsMetafileTextBytes = 8000;
+
 // A Windows metafile (WMF) of the drawing with the placeable header (key 0x9AC6CDD7, 96 per
 // inch). Texts are written in Windows-1251 under the Cyrillic character set; a text that
-// has no such form is written as its outlines.
+// has no such form is written as the outlines of its glyphs as they were drawn.
 QByteArray WriteWindowsMetafile(const MetafileDrawing& drawing);

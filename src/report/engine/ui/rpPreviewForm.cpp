@@ -4,6 +4,7 @@
 
 #include "report/core/Rounding.h"
 #include "report/core/Conversions.h"
+#include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpClass_ini.h"
@@ -503,8 +504,14 @@ void TrpPreviewForm::UpdateButtons()
     expandMI_->setVisible(drill);
     n1_->setVisible(drill);
     Button(QStringLiteral("CancelB"))->setText(Res(idle ? u"clClose" : u"clCancel"));
-    if (idle)
-        panels_[1]->clear();
+    if (idle) {
+        // Pages of a run that a limit ended are not the whole report: the window says so while
+        // they are shown (a silent report tells its errors nowhere else before the window goes).
+        const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
+        const QString cutShort = store != nullptr ? store->CutShort() : QString();
+        panels_[1]->setText(cutShort.isEmpty() ? QString() : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)}));
+        panels_[1]->setToolTip(panels_[1]->text());
+    }
 }
 
 void TrpPreviewForm::ExportWith(TrpCustomExportFilter* filter)

@@ -166,6 +166,12 @@ void TrpPrintDialog::FormCreate()
     printerLayout->addWidget(WhereL, 1, 0);
     printerLayout->addWidget(WhereL1, 1, 1);
     printerLayout->addWidget(FileCB, 1, 2);
+    TrayNoteL = new QLabel(Label12);
+    TrayNoteL->setObjectName(QStringLiteral("TrayNoteL"));
+    TrayNoteL->setWordWrap(true);
+    TrayNoteL->setStyleSheet(QStringLiteral("color: #800000"));
+    TrayNoteL->hide();
+    printerLayout->addWidget(TrayNoteL, 2, 0, 1, 3);
     printerLayout->setColumnStretch(1, 1);
     layout->addWidget(Label12);
 
@@ -325,6 +331,11 @@ void TrpPrintDialog::PrintersCBClick()
     }
     if (remembered < 0 || !SelectSheet(remembered))
         PagPageSizeCB->setCurrentIndex(0);
+    // The pages print anyway, from the printer's default tray: the user is told before choosing.
+    auto* store = AReport != nullptr ? dynamic_cast<TrpPreviewPages*>(AReport->PreviewPages()) : nullptr;
+    const QString note = store != nullptr && printer != nullptr ? store->MissingTrayNote(*printer) : QString();
+    TrayNoteL->setText(note);
+    TrayNoteL->setVisible(!note.isEmpty());
 }
 
 void TrpPrintDialog::FormShow()

@@ -64,6 +64,7 @@ private:
     QLabel* WhereL;
     QLabel* WhereL1;
     QCheckBox* FileCB;
+    QLabel* TrayNoteL; // shown when the printer lacks a tray the pages' settings chose
     QGroupBox* Label1;
     QRadioButton* AllRB;
     QRadioButton* CurPageRB;

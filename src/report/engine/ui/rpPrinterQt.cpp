@@ -399,9 +399,13 @@ void TrpPrinter::SetPrintParams(int32_t paperSize, double paperWidth, double pap
     pending_ = LayoutFor(paperSize, paperWidth, paperHeight, orientation);
     if (!printing_)
         ApplyLayout(pending_);
-    printer_->setCopyCount(std::max(1, copies));
-    // Uncollated copies: collated ones are printed as passes.
-    printer_->setCollateCopies(false);
+    // The copies are the job's: set before its first sheet begins (once it has, Qt keeps them
+    // and warns on stderr), and the same for every sheet of one print.
+    if (!canvas_->isActive()) {
+        printer_->setCopyCount(std::max(1, copies));
+        // Uncollated copies: collated ones are printed as passes.
+        printer_->setCollateCopies(false);
+    }
     printer_->setPaperSource(PaperSourceOfBinCode(source));
     QPrinter::DuplexMode mode = QPrinter::DuplexAuto;
     switch (duplex) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Walks an EMF or a placeable WMF file record by record and prints what a test checks as JSON:
-the header fields, the record types in order and whether the records fill the file exactly.
+the header fields, the record types in order, whether the records fill the file exactly, and
+the texts with their output options.
 
 usage: metafile_records.py FILE
 """
@@ -25,20 +26,23 @@ def emf(data):
         records.append(t)
         at += s
     texts = []
+    options = []
     at = 0
     while at + 8 <= len(data):
         t, s = struct.unpack_from("<II", data, at)
         if s < 8 or at + s > len(data):
             break
         if t == 84:  # EXTTEXTOUTW
-            count, off = struct.unpack_from("<II", data, at + 44)
+            count, off, opts = struct.unpack_from("<III", data, at + 44)
             texts.append(data[at + off:at + off + 2 * count].decode("utf-16-le"))
+            options.append(opts)
         at += s
     return {
         "kind": "emf", "type": rtype, "headerSize": size, "bounds": bounds, "frame": frame,
         "signature": signature, "version": version, "bytes": nbytes, "fileSize": len(data),
         "records": nrecords, "handles": nhandles, "device": device, "millimetres": millimetres,
         "walked": len(records), "filled": at == len(data), "types": records, "texts": texts,
+        "textOptions": options,
     }
 
 
@@ -52,6 +56,7 @@ def wmf(data):
     records = []
     largest = 0
     texts = []
+    options = []
     at = 22 + 18
     while at + 6 <= len(data):
         s, f = struct.unpack_from("<IH", data, at)
@@ -60,8 +65,9 @@ def wmf(data):
         records.append(f)
         largest = max(largest, s)
         if f == 0x0A32:  # EXTTEXTOUT
-            count = struct.unpack_from("<h", data, at + 10)[0]
+            count, opts = struct.unpack_from("<hH", data, at + 10)
             texts.append(data[at + 14:at + 14 + count].decode("cp1251"))
+            options.append(opts)
         at += 2 * s
         if f == 0:
             break
@@ -71,6 +77,7 @@ def wmf(data):
         "version": version, "sizeWords": size, "fileWords": (len(data) - 22) // 2,
         "objects": objects, "maxRecord": maxrecord, "largest": largest,
         "walked": len(records), "filled": at == len(data), "types": records, "texts": texts,
+        "textOptions": options,
     }
 
 

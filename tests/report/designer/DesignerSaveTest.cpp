@@ -1,0 +1,215 @@
+// The designer's "Сохранить как..." and the first "Сохранить" of a new report, after the program's
+// own start-up, as every other save of the report windows does it: the save dialog proposes the
+// report's own file in its folder, and a file chosen that exists is replaced only when the user
+// answers "Да" to "Файл «…» уже существует. Заменить его?"; "Нет" leaves it byte for byte and shows
+// the dialog again. (The designer replaced such a file without a word, and started in the home
+// folder with no name.)
+#include "DesignerWindowFixture.h"
+
+#include "report/desktop/ReportDesktop.h"
+#include "report/designer/rpDesgnForm.h"
+
+#include "report/core/Services.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+#include "report/script/ScriptedUi.h"
+
+#include "Subprocess.h"
+#include "UnderLocale.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString SavedReportFixture(const char* name)
+{
+    return QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/") + QString::fromLatin1(name);
+}
+
+// The file's MD5 as md5sum gives it; empty when it cannot be read.
+std::string Md5(const QString& path)
+{
+    std::string output;
+    if (testsupport::RunCommand("md5sum '" + path.toStdString() + "'", output) != 0)
+        return std::string();
+    return output.substr(0, output.find(' '));
+}
+
+// The page names of a report file as the model reads it back.
+QStringList PagesOf(const QString& path)
+{
+    TrpReport saved;
+    saved.LoadFromFile(path);
+    QStringList names;
+    for (int i = 0; i < saved.PagesCount(); ++i)
+        names << saved.Pages(i)->Name();
+    return names;
+}
+
+class DesignerSave : public testsupport::UnderLocale {
+protected:
+    // The program's own start-up, as every program with report windows makes it.
+    static void SetUpTestSuite() { ReportDesktop::start(); }
+
+    void SetUp() override
+    {
+        testsupport::UnderLocale::SetUp();
+        ASSERT_TRUE(own.isValid() && elsewhere.isValid());
+        ReportServices::ForgetSaveFolder();
+        previousUi = &ReportServices::Ui();
+        report.IniFile = own.filePath(QStringLiteral("designer.ini"));
+        opened = own.filePath(QStringLiteral("Отчёт.zi3"));
+        ASSERT_TRUE(QFile::copy(SavedReportFixture("views.zi3"), opened));
+        other = elsewhere.filePath(QStringLiteral("Другой.zi3"));
+        ASSERT_TRUE(QFile::copy(SavedReportFixture("views.zi3"), other));
+        report.LoadFromFile(opened);
+        ASSERT_TRUE(report.Errors().isEmpty());
+    }
+
+    void TearDown() override
+    {
+        if (form != nullptr)
+            form->CloseNow();
+        form.reset();
+        user.reset();
+        ReportServices::SetUi(previousUi);
+        testsupport::UnderLocale::TearDown();
+    }
+
+    // The user's answers from here on, one per dialog and question; a window is not expected.
+    ScriptedUi& Answers(const QStringList& answers)
+    {
+        user = std::make_unique<ScriptedUi>(answers);
+        user->OnModal = [](QObject& window, const QString&) {
+            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+            return static_cast<int>(mrCancel);
+        };
+        ReportServices::SetUi(user.get());
+        return *user;
+    }
+
+    // The save dialogs and questions met, in order: "SaveDialog FOLDER | NAME" and
+    // "MessageDlg TEXT | Да/Нет".
+    QStringList Met() const
+    {
+        QStringList met;
+        for (const ScriptedUi::Prompt& prompt : user->Prompts) {
+            if (prompt.Kind == QLatin1String("SaveDialog"))
+                met << QStringLiteral("SaveDialog %1 | %2").arg(prompt.Folder, prompt.FileName);
+            else if (prompt.Kind == QLatin1String("MessageDlg"))
+                met << QStringLiteral("MessageDlg %1 | %2")
+                           .arg(prompt.Text, prompt.Buttons == UiButtons({mbYes, mbNo}) ? QStringLiteral("Да/Нет")
+                                                                                         : QStringLiteral("other buttons"));
+            else
+                met << prompt.Kind;
+        }
+        return met;
+    }
+
+    static QString Question(const QString& path)
+    {
+        return QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(path);
+    }
+
+    QTemporaryDir own;       // the folder of the report's file
+    QTemporaryDir elsewhere; // a folder with another report file
+    QString opened;
+    QString other;
+    IUiService* previousUi = nullptr;
+    std::unique_ptr<ScriptedUi> user;
+    TrpReport report;
+    std::unique_ptr<TrpDesignerForm> form;
+};
+
+TEST_P(DesignerSave, SaveAsProposesTheReportInItsFolderAndAsksBeforeReplacing)
+{
+    form = ShowDesigner(report);
+    TriggerDesignerCommand(*form, "NewPageCmd");
+    const QStringList pagesNow = [&] {
+        QStringList names;
+        for (int i = 0; i < report.PagesCount(); ++i)
+            names << report.Pages(i)->Name();
+        return names;
+    }();
+    const std::string otherBefore = Md5(other);
+    const std::string openedBefore = Md5(opened);
+    ASSERT_FALSE(otherBefore.empty());
+
+    // "Нет": the file stays, the dialog comes again on the name chosen; then cancelled.
+    Answers({QStringLiteral("ok ") + other, QStringLiteral("mrNo"), QStringLiteral("cancel")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(),
+              QStringList({QStringLiteral("SaveDialog %1 | Отчёт.zi3").arg(own.path()),
+                           QStringLiteral("MessageDlg %1 | Да/Нет").arg(Question(other)),
+                           QStringLiteral("SaveDialog %1 | %2").arg(elsewhere.path(), other)})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(user->AnswersLeft(), 0);
+    EXPECT_EQ(Md5(other), otherBefore) << "Нет replaced the file";
+    EXPECT_EQ(Md5(opened), openedBefore);
+    EXPECT_EQ(report.FileName().toStdString(), opened.toStdString());
+    EXPECT_TRUE(form->Modified());
+
+    // "Да": the report goes into that file and takes its name.
+    Answers({QStringLiteral("ok ") + other, QStringLiteral("mrYes")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(),
+              QStringList({QStringLiteral("SaveDialog %1 | Отчёт.zi3").arg(own.path()),
+                           QStringLiteral("MessageDlg %1 | Да/Нет").arg(Question(other))})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_NE(Md5(other), otherBefore);
+    EXPECT_EQ(PagesOf(other), pagesNow);
+    EXPECT_EQ(Md5(opened), openedBefore);
+    EXPECT_EQ(report.FileName().toStdString(), other.toStdString());
+    EXPECT_FALSE(form->Modified());
+}
+
+// A new report has no file yet: its first "Сохранить" is a save dialog, which starts where the
+// last report file went and asks before it replaces a file there.
+TEST_P(DesignerSave, TheFirstSaveOfANewReportAsksBeforeReplacing)
+{
+    form = ShowDesigner(report);
+    // Where the user saved last in this run.
+    Answers({QStringLiteral("ok ") + other, QStringLiteral("mrYes")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    ASSERT_EQ(report.FileName().toStdString(), other.toStdString());
+    const std::string kept = Md5(other);
+
+    Answers({});
+    TriggerDesignerCommand(*form, "NewReportCmd");
+    ASSERT_TRUE(report.FileName().isEmpty());
+    TriggerDesignerCommand(*form, "NewPageCmd");
+    Answers({QStringLiteral("ok ") + other, QStringLiteral("mrNo"), QStringLiteral("cancel")});
+    TriggerDesignerCommand(*form, "SaveCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(),
+              QStringList({QStringLiteral("SaveDialog %1 | ").arg(elsewhere.path()),
+                           QStringLiteral("MessageDlg %1 | Да/Нет").arg(Question(other)),
+                           QStringLiteral("SaveDialog %1 | %2").arg(elsewhere.path(), other)})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(Md5(other), kept) << "Нет replaced the file";
+    EXPECT_TRUE(report.FileName().isEmpty());
+    EXPECT_TRUE(form->Modified());
+
+    // A name that is free is taken without a question.
+    const QString fresh = elsewhere.filePath(QStringLiteral("Новый.zi3"));
+    Answers({QStringLiteral("ok ") + fresh});
+    TriggerDesignerCommand(*form, "SaveCmd");
+    EXPECT_EQ(Met().size(), 1) << Met().join(u'\n').toStdString();
+    EXPECT_EQ(report.FileName().toStdString(), fresh.toStdString());
+    EXPECT_EQ(PagesOf(fresh), (QStringList{QStringLiteral("Data"), QStringLiteral("Page1"), QStringLiteral("Page2")}));
+    EXPECT_EQ(Md5(other), kept);
+    EXPECT_FALSE(form->Modified());
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(DesignerSave);
+
+} // namespace

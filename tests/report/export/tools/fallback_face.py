@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""The face that draws a text where a family's own face lacks some of its characters, as a
+browser falls back: found with fontconfig's command-line tools and fontTools, independently
+of the program.
+
+    fallback_face.py FAMILY WEIGHT ITALIC TEXT
+
+WEIGHT is the OpenType weight (400, 700), ITALIC 0 or 1. The characters that draw nothing
+(controls, format characters, line and paragraph separators, variation selectors, the combining
+grapheme joiner) are left out. When the family's own face (fc-match FAMILY in the style) has
+every other character, prints "none". Otherwise fc-match -s sorts the installed fonts for those
+characters in the family and style, and the first that is a TrueType file's single static face
+whose character map (read by fontTools) has them all is printed as its file; "none" when there
+is no such face.
+"""
+import subprocess
+import sys
+import unicodedata
+
+from fontTools.ttLib import TTFont
+
+
+def draws_something(c):
+    code = ord(c)
+    if unicodedata.category(c) in ("Cc", "Cf", "Zl", "Zp"):
+        return False
+    return not (code == 0x34F or 0xFE00 <= code <= 0xFE0F or 0xE0100 <= code <= 0xE01EF)
+
+
+def covers(path, codes):
+    cmap = TTFont(path, fontNumber=0, lazy=True).getBestCmap()
+    return all(code in cmap for code in codes)
+
+
+def main(argv):
+    family, weight, italic, text = argv[1], int(argv[2]), argv[3] == "1", argv[4]
+    codes = sorted({ord(c) for c in text if draws_something(c)})
+    style = ":weight=%d:slant=%d" % (200 if weight >= 600 else 80, 100 if italic else 0)
+    own = subprocess.run(["fc-match", "--format", "%{file}", family + style], capture_output=True, text=True).stdout
+    if covers(own, codes):
+        print("none")
+        return 0
+    pattern = family + style + ":charset=" + " ".join("%x" % code for code in codes)
+    listed = subprocess.run(["fc-match", "-s", "--format", "%{file}\t%{index}\t%{fontformat}\t%{variable}\n", pattern],
+                            capture_output=True, text=True).stdout
+    for line in listed.splitlines():
+        path, index, fontformat, variable = (line.split("\t") + ["", "", "", ""])[:4]
+        if index == "0" and fontformat == "TrueType" and variable != "True" and covers(path, codes):
+            print(path)
+            return 0
+    print("none")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
