@@ -5,6 +5,7 @@
 
 #include "FuzzTarget.h"
 #include "HostileFonts.h"
+#include "MetafileBytes.h"
 
 #include "platform/Files.h"
 #include "report/model/rpXML.h"
@@ -298,6 +299,13 @@ const CrashedBefore kCrashedBefore[] = {
     // Removing the \\pard words one by one moved the rest of the list each time: minutes
     // under the sanitizers.
     {"rtf", "200000 paragraph words took minutes to remove", [] { return Text("{\\rtf1" + Repeated("\\pard\\f1 ", 200000) + "}"); }},
+    {"metafile", "a gradient triangle two billion pixels long was shaded in a count of steps past an int",
+     [] {
+         using namespace metafiletest;
+         const QByteArray bytes =
+             EmfBuilder(100, 60).Raw(EmfGradient(2, {{0, 0, kRed}, {2000000000, 0, kGreen}, {0, 100, kBlue}}, {0, 1, 2})).Bytes();
+         return Bytes(bytes.begin(), bytes.end());
+     }},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)

@@ -51,22 +51,9 @@ uint32_t ReadUInt32(QByteArrayView bytes, qsizetype at)
     return qFromLittleEndian(value);
 }
 
-int32_t ReadInt32(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int32_t>(ReadUInt32(bytes, at));
-}
-
-int16_t ReadInt16(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int16_t>(ReadUInt16(bytes, at));
-}
-
 constexpr uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr uint32_t kEnhancedMetafileSignature = 0x464D4520; // " EMF"
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-// Metafile sizes beyond this many pixels are taken as a broken header.
-constexpr double kMaxMetafilePixels = 100000;
 
 // Qt's names of the formats behind the picture kinds.
 const char* QtFormatOf(QStringView kind)
@@ -185,27 +172,13 @@ QString DetectPictureFileKind(QByteArrayView bytes)
 
 QSize MetafileSize(QStringView kind, QByteArrayView bytes)
 {
-    double width = 0;
-    double height = 0;
-    if (kind == u"WMF" && bytes.size() >= 22) {
-        // Key, handle, box (left, top, right, bottom as 16-bit signed), units per inch.
-        const int unitsPerInch = ReadUInt16(bytes, 14);
-        if (unitsPerInch == 0)
-            return QSize();
-        width = (ReadInt16(bytes, 10) - ReadInt16(bytes, 6)) * 96.0 / unitsPerInch;
-        height = (ReadInt16(bytes, 12) - ReadInt16(bytes, 8)) * 96.0 / unitsPerInch;
-    } else if (kind == u"EMF" && bytes.size() >= 40) {
-        // Type, size, bounds (device units), frame (hundredths of a millimetre).
-        width = (static_cast<double>(ReadInt32(bytes, 32)) - ReadInt32(bytes, 24)) * 96.0 / 2540.0;
-        height = (static_cast<double>(ReadInt32(bytes, 36)) - ReadInt32(bytes, 28)) * 96.0 / 2540.0;
-    } else {
+    // The size by the decoder's one rule for the frame, when the bytes are of the kind named.
+    if (!IsMetafileKind(kind) || SniffPictureKind(bytes) != kind)
         return QSize();
-    }
-    width = std::fabs(width);
-    height = std::fabs(height);
-    if (!(width >= 1 && height >= 1 && width <= kMaxMetafilePixels && height <= kMaxMetafilePixels))
+    const std::optional<QSizeF> size = MetafileFrameSize(bytes);
+    if (!size)
         return QSize();
-    return QSize(RoundToDevice(width), RoundToDevice(height));
+    return QSize(RoundToDevice(size->width()), RoundToDevice(size->height()));
 }
 
 QImage MaskedByColor(const QImage& image, const QColor& color)

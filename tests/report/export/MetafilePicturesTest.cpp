@@ -8,6 +8,8 @@
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 
+#include "platform/Cp1251.h"
+
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_views.h"
 
@@ -377,5 +379,104 @@ TEST(RptoolMetafiles, DamagedAndHostileMetafilesAreRefusedWithTheirReason)
         if (run.err.find("метафайл") != std::string::npos) {
             EXPECT_NE(run.err.find(hostile.reason), std::string::npos) << run.err;
         }
+    }
+}
+
+namespace {
+
+// A picture whose rules only a player of the GDI model gets right: a black frame around it,
+// a red box cut by a clip to the picture's left half (saved and restored around it), and a
+// Cyrillic text on the right, in Windows-1251 for the WMF (as LibreOffice writes it, under
+// RUSSIAN_CHARSET) and in UTF-16 for the EMF.
+QByteArray ClippedWithCyrillicWmf()
+{
+    const QByteArray text = QByteArray::fromStdString(platform::Utf8ToCp1251("Счётчик"));
+    WmfBuilder wmf(200, 100);
+    wmf.Objects(4)
+        .Record(kWmfSetBkMode, {kTransparent})
+        .Record(0x02FA, {0, 0, 0, 0, 0}) // slot 0: a solid black pen of one pixel
+        .Record(kWmfSelectObject, {0})
+        .Record(kWmfCreateBrush, {1, 0, 0, 0}) // slot 1: a hollow brush
+        .Record(kWmfSelectObject, {1})
+        .Rectangle(0, 0, 200, 100)
+        .Record(0x001E, {}) // SAVEDC
+        .Record(kWmfIntersectClipRect, {100, 100, 0, 0})
+        .Record(kWmfCreateBrush, {0, 0x00FF, 0x0000, 0}) // slot 2: red
+        .Record(kWmfSelectObject, {2})
+        .Rectangle(10, 10, 190, 60)
+        .Record(0x0127, {uint16_t(-1)}) // RESTOREDC
+        .Record(kWmfSetTextAlign, {24});
+    WmfFont(wmf, 3, 20, "Arial", 204).Raw(WmfTextOut(110, 90, text));
+    return wmf.Bytes();
+}
+
+QByteArray ClippedWithCyrillicEmf()
+{
+    return EmfBuilder(200, 100)
+        .Record(kEmfSetBkMode, {kTransparent})
+        .Record(kEmfCreatePen, {1, 0, 0, 0, 0})
+        .Record(kEmfSelectObject, {1})
+        .Record(kEmfSelectObject, {0x80000005}) // NULL_BRUSH
+        .Rectangle(0, 0, 200, 100)
+        .Record(kEmfSaveDc, {})
+        .Record(kEmfIntersectClipRect, {0, 0, 100, 100})
+        .Record(kEmfCreateBrush, {2, 0, kRed, 0})
+        .Record(kEmfSelectObject, {2})
+        .Rectangle(10, 10, 190, 60)
+        .Record(kEmfRestoreDc, {uint32_t(-1)})
+        .Record(kEmfSetTextAlign, {24})
+        .Raw(EmfFont(3, 20, QStringLiteral("Arial")))
+        .Raw(EmfText(110, 90, QStringLiteral("Счётчик"), {11, 10, 10, 10, 10, 11, 10}))
+        .Bytes();
+}
+
+const Sample kRuleSamples[] = {{"WMF", ClippedWithCyrillicWmf}, {"EMF", ClippedWithCyrillicEmf}};
+
+// The red box (180 x 50 pixels from (10, 10) of the picture) is cut at the picture's middle
+// (90 pixels of it left), the text is drawn below its right half, and nothing of the
+// placeholder is there. The image may hold more than the page (the preview's window).
+void ExpectClippedWithText(const QImage& image, const std::string& what)
+{
+    QRect red;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Near(image.pixelColor(x, y), 255, 0, 0, 30))
+                red = red.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(red.isEmpty()) << what << ": the red box is missing";
+    EXPECT_NEAR(red.width(), 90, 3) << what << ": the red box is not cut by its clip";
+    EXPECT_NEAR(red.height(), 50, 3) << what;
+    // The picture's place: 10 pixels left of and above the red box, 200 x 100.
+    const QRect picture(red.left() - 10, red.top() - 10, kPictureWidth, kPictureHeight);
+    int textInk = 0;
+    int placeholder = 0;
+    for (int y = std::max(0, picture.top()); y <= std::min(image.height() - 1, picture.bottom()); ++y) {
+        for (int x = std::max(0, picture.left()); x <= std::min(image.width() - 1, picture.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            textInk += y > picture.top() + 65 && y < picture.bottom() - 2 && x > picture.left() + 105 &&
+                       x < picture.right() - 2 && c.lightness() < 100;
+            placeholder += Near(c, 0xE8, 0xE8, 0xE8, 4);
+        }
+    }
+    EXPECT_GT(textInk, 150) << what << ": the text is missing";
+    // Antialiased text has a few pixels of its grey; the placeholder fills the whole box with it.
+    EXPECT_LT(placeholder, kPictureWidth * kPictureHeight / 10) << what << ": the placeholder is drawn";
+}
+
+} // namespace
+
+TEST(RptoolMetafiles, Zp3RenderAndThePreviewClipAndDrawTheText)
+{
+    for (const Sample& sample : kRuleSamples) {
+        SCOPED_TRACE(sample.kind);
+        MetafileReport report(QString::fromLatin1(sample.kind), sample.bytes());
+        const auto render = RunRptool({"zp3-render", report.Path("m.zp3"), "--page", "1", "--out", report.Path("m.png")});
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_EQ(render.err.find("метафайл"), std::string::npos) << render.err;
+        ExpectClippedWithText(QImage(QString::fromStdString(report.Path("m.png"))).convertToFormat(QImage::Format_RGB32),
+                              "zp3-render");
+        const auto grab = RunRptool({"preview", report.Path("m.zp3"), "--zoom", "1", "--grab", report.Path("grab.png")});
+        ASSERT_EQ(grab.status, 0) << grab.err;
+        ExpectClippedWithText(QImage(QString::fromStdString(report.Path("grab.png"))).convertToFormat(QImage::Format_RGB32),
+                              "preview");
     }
 }
