@@ -411,22 +411,28 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
 
 // Reading right to left turns the order of the style runs of a line round, not the order of
 // the pieces of one run that a fallback face draws: the bold run "\u2713b" stays "\u2713b", left
-// of the plain "a".
+// of the plain "a". The text sink gets each style run whole, as typed.
 TEST(DrawText, RightToLeftReadingKeepsThePiecesOfARunInOrder)
 {
     LayoutSetup setup;
     setup.RTLReading = true;
     const auto text = LaidOut(setup, {QStringLiteral("a<b>\u2713b")});
     const Drawn drawn = Draw(*text, haLeft);
-    ASSERT_EQ(drawn.runs.size(), 3u);
+    ASSERT_EQ(drawn.runs.size(), 2u);
     EXPECT_EQ(drawn.runs[0].Text, QStringLiteral("a"));
-    EXPECT_EQ(drawn.runs[1].Text, QStringLiteral("\u2713"));
-    EXPECT_EQ(drawn.runs[2].Text, QStringLiteral("b"));
+    EXPECT_EQ(drawn.runs[1].Text, QStringLiteral("\u2713b"));
     EXPECT_EQ(drawn.runs[1].Rect.left(), 0);
-    EXPECT_EQ(drawn.runs[2].Rect.left(), drawn.runs[1].Rect.right());
-    EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[2].Rect.right());
-    EXPECT_EQ(drawn.glyphRuns[1].FontFamily, QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(drawn.glyphRuns[2].FontFamily, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[1].Rect.right());
+    ASSERT_EQ(drawn.glyphRuns.size(), 3u);
+    std::vector<std::pair<double, QString>> faces;
+    for (const auto& run : drawn.glyphRuns) {
+        ASSERT_FALSE(run.GlyphPositions.isEmpty());
+        faces.emplace_back(run.GlyphPositions.front().x(), run.FontFamily);
+    }
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ(faces[0].second, QStringLiteral("DejaVu Sans"));     // the check mark, leftmost
+    EXPECT_EQ(faces[1].second, QStringLiteral("Liberation Sans")); // "b", right of it
+    EXPECT_EQ(faces[2].second, QStringLiteral("Liberation Sans")); // "a", rightmost
 }
 
 // One layout, measured and drawn again and again, gives the same picture every time.
