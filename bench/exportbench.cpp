@@ -1,4 +1,4 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only]: the PDF export timed
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only]: the PDF export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
 // prepared once (not timed); the PDF lines take the archive (20 pages) and stress runs of about
@@ -17,10 +17,14 @@
 // into one file per page: pages per second and the bytes written; the RTF export of both
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
-// nothing else. A timed run, never a test.
+// nothing else. Last, 200 views of one picture on 50 pages, a chart as EMF and the same chart
+// as PNG, ours against Qt's writer drawing the same pictures (--pictures-only runs only
+// these). A timed run, never a test.
 
 #include "ExportFixtures.h"
 
+#include "report/core/gui/Metafile.h"
+#include "report/core/gui/MetafileDecoder.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPreviewPages.h"
@@ -39,6 +43,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpFontResolver.h"
+#include "report/model/rpGraphicUtils.h"
 
 #include <functional>
 #include <map>
@@ -54,6 +59,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -133,8 +139,13 @@ public:
             painter_.fillRect(box, ToQColor(view->Color));
         if (auto* memo = dynamic_cast<TrpCustomMemoView*>(view); memo != nullptr && memo->Memo().Count() != 0)
             DrawText(*memo, box);
-        if (auto* picture = dynamic_cast<TrpPictureView*>(view); picture != nullptr)
-            painter_.drawImage(box, Image(picture->Picture().Data()));
+        if (auto* picture = dynamic_cast<TrpPictureView*>(view); picture != nullptr) {
+            // A metafile as a program shows one: its vectors drawn on the writer.
+            if (IsMetafileKind(picture->Picture().Kind()))
+                DrawMetafile(painter_, box, picture->Picture().Data());
+            else
+                painter_.drawImage(box, Image(picture->Picture().Data()));
+        }
         const TrpFrame& frame = view->Frame();
         if (frame.Typ != 0) {
             painter_.setPen(QPen(ToQColor(frame.Color()), frame.Width()));
@@ -320,6 +331,101 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
                     static_cast<double>(printedBytes) / static_cast<double>(last.bytes));
     }
     return true;
+}
+
+// A chart as a metafile, the kind of picture a report holds: a frame with a grid and axis
+// labels, twelve bars with their values and a line of 400 measurements, about 100 KB as EMF;
+// and the same chart drawn into a 600 x 300 PNG.
+MetafileDrawing ChartDrawing()
+{
+    MetafileCanvas canvas(QSize(600, 300));
+    {
+        QPainter painter(&canvas);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(40, 10, 550, 260);
+        for (int i = 0; i <= 10; ++i) {
+            const int y = 270 - i * 26;
+            painter.setPen(QPen(QColor(200, 200, 200), 1));
+            painter.drawLine(40, y, 590, y);
+            painter.setPen(Qt::black);
+            painter.drawText(4, y + 4, QString::number(i * 10));
+        }
+        for (int i = 0; i < 12; ++i) {
+            const int height = 40 + (i * 37) % 200;
+            painter.fillRect(QRect(50 + i * 45, 270 - height, 30, height), QColor::fromHsv(i * 30, 200, 220));
+            painter.drawText(50 + i * 45, 265 - height, QStringLiteral("%1,%2").arg(height / 2).arg(i));
+            painter.drawText(50 + i * 45, 284, QStringLiteral("Мес %1").arg(i + 1));
+        }
+        painter.setPen(QPen(QColor(160, 0, 0), 2));
+        QPolygonF line;
+        for (int i = 0; i < 400; ++i)
+            line << QPointF(40 + i * 550.0 / 400, 140 + 80 * std::sin(i / 20.0) + (i * 7919 % 23) - 11);
+        painter.drawPolyline(line);
+        for (int i = 0; i < 400; i += 4)
+            painter.drawEllipse(line[i], 2, 2);
+    }
+    return canvas.TakeDrawing();
+}
+
+QByteArray ChartPng(const MetafileDrawing& drawing)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    drawing.ToImage().save(&buffer, "PNG");
+    return bytes;
+}
+
+// 200 views of one picture, four to a page on 50 pages: ours (which stores the picture once
+// and draws it once for its size) against Qt's writer drawing the same pictures (a PNG stored
+// once, as Qt stores a repeated image; a metafile's vectors drawn for every view).
+bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes, int runs)
+{
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(50, [&](TrpBand& band) {
+        band.SetHeight(1000);
+        TrpPicture picture;
+        picture.SetData(kind, bytes);
+        for (int k = 0; k < 4; ++k) {
+            auto* view = new TrpPictureView(&band);
+            view->SetName(QStringLiteral("Chart%1").arg(k + 1));
+            view->SetBounds(20, 10 + k * 240, 400, 200);
+            view->SetPicture(picture);
+        }
+    });
+    TrpReport& report = prepared.Report();
+    report.EngineOptions().NewSilentMode = simSilent;
+    const int pages = report.PreviewPages()->Count();
+    std::vector<double> ours;
+    std::vector<double> qt;
+    Result last;
+    qint64 qtBytes = 0;
+    for (int r = 0; r < runs; ++r) {
+        last = Ours(report, {});
+        ours.push_back(last.seconds);
+        const Result drawn = Qt(report);
+        qt.push_back(drawn.seconds);
+        qtBytes = drawn.bytes;
+    }
+    const double oursSpeed = pages / Median(ours);
+    const double qtSpeed = pages / Median(qt);
+    std::printf("pdf-speed %s views=200 pages=%d picture=%lld bytes ours=%.1f pages/s qt=%.1f pages/s ratio=%.2f "
+                "(goal >= 1)\n",
+                name, pages, static_cast<long long>(bytes.size()), oursSpeed, qtSpeed, oursSpeed / qtSpeed);
+    std::printf("pdf-size %s views=200 pages=%d ours=%lld bytes qt=%lld bytes ratio=%.2f (goal <= 1)\n", name, pages,
+                static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
+                static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
+    Composition(name, last.file);
+    return true;
+}
+
+bool PictureRuns(int runs)
+{
+    const MetafileDrawing chart = ChartDrawing();
+    return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
+           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs);
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.
@@ -558,6 +664,7 @@ int main(int argc, char** argv)
     int stressPages = 1000;
     bool matrixOnly = false;
     bool pdfOnly = false;
+    bool picturesOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -567,8 +674,11 @@ int main(int argc, char** argv)
             matrixOnly = true;
         } else if (std::strcmp(argv[i], "--pdf-only") == 0) {
             pdfOnly = true;
+        } else if (std::strcmp(argv[i], "--pictures-only") == 0) {
+            picturesOnly = true;
         } else {
-            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only]\n", stderr);
+            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only]\n",
+                       stderr);
             return 1;
         }
     }
@@ -596,6 +706,8 @@ int main(int argc, char** argv)
     };
     if (pdfOnly)
         return pdfLengths() ? 0 : 2;
+    if (picturesOnly)
+        return PictureRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (matrixOnly)
@@ -617,6 +729,8 @@ int main(int argc, char** argv)
     if (!Run("archive-pictures", 744, runs, {}, true))
         return 2;
     if (!Run("archive-pictures-protected", 744, runs, protect, true))
+        return 2;
+    if (!PictureRuns(runs))
         return 2;
     return 0;
 }

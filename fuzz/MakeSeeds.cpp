@@ -364,6 +364,59 @@ void MetafileSeeds(const std::filesystem::path& folder)
                              .Record(0x0521, {2, 0x414B, 10, 10})
                              .Record(0x0A32, {20, 10, 2, 0, 0x414B, 6, 6})
                              .Bytes());
+    // EMF: the blits with their bitmaps and without, an alpha blend, gradients, regions and the
+    // clip, mapping modes, a world transform, the device context saved and restored, a hatch.
+    const QByteArray quadrants = Quadrants(0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00);
+    write("blits.emf", EmfBuilder(100, 60)
+                           .SolidBrush(1, kRed)
+                           .Raw(EmfBitBlt(QRect(0, 0, 20, 20), kSrcCopy, Solid(4, 4, 0x0000FF)))
+                           .Raw(EmfBitBlt(QRect(20, 0, 20, 20), kSrcAnd, quadrants, QSize(2, 2)))
+                           .Raw(EmfBitBlt(QRect(40, 0, 20, 20), kPatCopy))
+                           .Raw(EmfSetDibitsToDevice(QPoint(60, 0), 2, 2, quadrants))
+                           .Raw(EmfAlphaBlend(QRect(0, 20, 40, 20), 2, 1, 200, true,
+                                              Dib(2, 1, 32, [](int x, int) { return x == 0 ? 0xFF0000FFu : 0x80800000u; })))
+                           .Raw(EmfStretchDib(QRect(40, 20, 40, 40), 2, 2, quadrants, kSrcInvert))
+                           .Bytes());
+    write("regions.emf", EmfBuilder(100, 60)
+                             .Record(kEmfSetMapMode, {8})
+                             .Record(kEmfSetWindowExt, {200, 120})
+                             .Record(kEmfSetViewportExt, {100, 60})
+                             .Record(kEmfSaveDc, {})
+                             .Raw(EmfClipRegion(5, {QRect(0, 0, 50, 50), QRect(60, 10, 20, 20)}))
+                             .Record(kEmfCreateBrush, {1, 0, kBlue, 0})
+                             .Raw(EmfRegionRecord(kEmfFillRgn, {QRect(10, 10, 40, 40)}, 1))
+                             .Raw(EmfRegionRecord(kEmfFrameRgn, {QRect(50, 10, 40, 40)}, 1, QSize(3, 3)))
+                             .Raw(EmfRegionRecord(kEmfInvertRgn, {QRect(0, 0, 30, 30)}))
+                             .Record(kEmfRestoreDc, {uint32_t(-1)})
+                             .Record(kEmfBeginPath, {})
+                             .Ellipse(0, 0, 100, 60)
+                             .Record(kEmfEndPath, {})
+                             .Record(kEmfSelectClipPath, {1})
+                             .Raw(EmfHatchBrush(2, kGreen, 5))
+                             .Raw(EmfRegionRecord(kEmfPaintRgn, {QRect(0, 0, 100, 60)}))
+                             .Bytes());
+    write("gradients.emf", EmfBuilder(100, 60)
+                               .Raw(EmfWorld(1, 0.2f, -0.2f, 1, 5, 5))
+                               .Raw(EmfGradient(0, {{0, 0, kRed}, {50, 30, kBlue}}, {0, 1}))
+                               .Raw(EmfGradient(2, {{50, 0, kRed}, {100, 0, kGreen}, {50, 60, kBlue}}, {0, 1, 2}))
+                               .Record(kEmfSetMapMode, {2})
+                               .Raw(EmfFont(3, 20, QStringLiteral("Arial"), 204))
+                               .Record(kEmfSetTextAlign, {6})
+                               .Raw(EmfText(10, -50, QStringLiteral("Ab"), {9, 9}, 0x6, QRect(0, -60, 40, -40)))
+                               .Bytes());
+    // WMF: regions, the blits with and without a bitmap, Cyrillic text in Windows-1251.
+    WmfBuilder more(100, 60);
+    more.Objects(5).SolidBrush(kRed);
+    more.Raw(WmfRegion({QRect(0, 0, 50, 30), QRect(10, 30, 20, 20)}))
+        .Record(kWmfSelectClipRegion, {2})
+        .Record(kWmfFillRegion, {2, 0})
+        .Record(kWmfInvertRegion, {2})
+        .Raw(WmfStretchDib(QRect(0, 0, 40, 40), 2, 2, quadrants))
+        .Raw(WmfDibBitBlt(QRect(40, 0, 4, 4), Solid(4, 4, 0x00FF00)))
+        .Raw(WmfDibStretchBlt(QRect(50, 0, 40, 40), 2, 2, quadrants))
+        .Record(kWmfPatBlt, {uint16_t(kPatCopy & 0xFFFF), uint16_t(kPatCopy >> 16), 10, 10, 50, 50});
+    WmfFont(more, 3, 16, "Arial", 204).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7\xB8\xF2")));
+    write("records2.wmf", more.Bytes());
 }
 
 int main(int argc, char** argv)

@@ -2,12 +2,21 @@
 
 // Small metafiles made byte by byte: an enhanced metafile (EMF) and a placeable Windows
 // metafile (WMF) of filled rectangles and ellipses, with the raw records exposed so tests can
-// make them lie.
+// make them lie, and records of the other kinds (text, bitmaps, blits, regions, gradients,
+// poly-polygons) built field by field as GDI records them.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace metafiletest {
 
@@ -28,6 +37,131 @@ inline void AppendLE(QByteArray& out, uint64_t value, int bytes)
 inline constexpr uint32_t kRed = 0x0000FF;
 inline constexpr uint32_t kGreen = 0x008000;
 inline constexpr uint32_t kBlue = 0xFF0000;
+
+// One record built field by field; its size (in bytes for EMF, in words for WMF) is filled in
+// when it is taken.
+class RecordBuilder {
+public:
+    static RecordBuilder Emf(uint32_t type)
+    {
+        RecordBuilder r(true);
+        r.U32(type).U32(0);
+        return r;
+    }
+    static RecordBuilder Wmf(uint16_t function)
+    {
+        RecordBuilder r(false);
+        r.U32(0).U16(function);
+        return r;
+    }
+    RecordBuilder& U8(uint8_t v) { return Put(v, 1); }
+    RecordBuilder& U16(uint16_t v) { return Put(v, 2); }
+    RecordBuilder& I16(int16_t v) { return Put(uint16_t(v), 2); }
+    RecordBuilder& U32(uint32_t v) { return Put(v, 4); }
+    RecordBuilder& I32(int32_t v) { return Put(uint32_t(v), 4); }
+    RecordBuilder& F32(float v)
+    {
+        uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof bits);
+        return U32(bits);
+    }
+    RecordBuilder& Bytes(const QByteArray& bytes)
+    {
+        data_ += bytes;
+        return *this;
+    }
+    RecordBuilder& Pad(int multiple)
+    {
+        while (data_.size() % multiple != 0)
+            data_ += char(0);
+        return *this;
+    }
+    qsizetype Size() const { return data_.size(); }
+    QByteArray Take()
+    {
+        Pad(enhanced_ ? 4 : 2);
+        PutLE(data_, enhanced_ ? 4 : 0, uint64_t(enhanced_ ? data_.size() : data_.size() / 2), 4);
+        return data_;
+    }
+
+private:
+    explicit RecordBuilder(bool enhanced) : enhanced_(enhanced) {}
+    RecordBuilder& Put(uint64_t v, int bytes)
+    {
+        AppendLE(data_, v, bytes);
+        return *this;
+    }
+    bool enhanced_;
+    QByteArray data_;
+};
+
+// A device-independent bitmap: the 40-byte header and the rows, bottom row first (or top row
+// first with `topDown`), of 24 or 32 bits a pixel; `pixel` gives each pixel's 0xAARRGGBB from
+// the top left.
+inline QByteArray Dib(int width, int height, int bits, const std::function<uint32_t(int x, int y)>& pixel,
+                      bool topDown = false)
+{
+    QByteArray out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(topDown ? -height : height)})
+        AppendLE(out, v, 4);
+    AppendLE(out, 1, 2);
+    AppendLE(out, uint64_t(bits), 2);
+    for (int i = 0; i < 6; ++i)
+        AppendLE(out, 0, 4);
+    const int stride = (width * bits / 8 + 3) / 4 * 4;
+    for (int row = 0; row < height; ++row) {
+        const int y = topDown ? row : height - 1 - row;
+        QByteArray line;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixel(x, y);
+            AppendLE(line, p & 0xFF, 1);
+            AppendLE(line, (p >> 8) & 0xFF, 1);
+            AppendLE(line, (p >> 16) & 0xFF, 1);
+            if (bits == 32)
+                AppendLE(line, p >> 24, 1);
+        }
+        line.append(stride - line.size(), '\0');
+        out += line;
+    }
+    return out;
+}
+
+// A device-independent bitmap of one bit a pixel, 0 black and 1 white, bottom row first;
+// `bit` gives each pixel from the top left.
+inline QByteArray MonoDib(int width, int height, const std::function<bool(int x, int y)>& bit)
+{
+    QByteArray out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)})
+        AppendLE(out, v, 4);
+    AppendLE(out, 1, 2);
+    AppendLE(out, 1, 2);
+    for (uint32_t v : {0u, 0u, 0u, 0u, 2u, 0u, 0x000000u, 0xFFFFFFu})
+        AppendLE(out, v, 4);
+    const int stride = (width + 31) / 32 * 4;
+    for (int row = 0; row < height; ++row) {
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < width; ++x)
+            if (bit(x, height - 1 - row))
+                line[x / 8] = char(uchar(line[x / 8]) | (0x80 >> (x % 8)));
+        out += line;
+    }
+    return out;
+}
+
+// Region data (RGNDATA) of rectangles given by their left, top, right and bottom.
+inline QByteArray RegionData(const std::vector<QRect>& rects)
+{
+    QByteArray out;
+    for (uint32_t v : {32u, 1u, uint32_t(rects.size()), uint32_t(rects.size() * 16)})
+        AppendLE(out, v, 4);
+    for (int i = 0; i < 4; ++i)
+        AppendLE(out, 0, 4);
+    for (const QRect& r : rects)
+        for (int v : {r.left(), r.top(), r.right() + 1, r.bottom() + 1})
+            AppendLE(out, uint32_t(v), 4);
+    return out;
+}
 
 class EmfBuilder {
 public:
@@ -215,6 +349,372 @@ private:
     bool eof_ = true;
 };
 
+// --- Records of each kind, field by field, as the formats number and lay them out
+
+// Record types of the enhanced metafile, as the format numbers them.
+enum : uint32_t {
+    kEmfSetWindowExt = 9,
+    kEmfSetWindowOrg = 10,
+    kEmfSetViewportExt = 11,
+    kEmfSetViewportOrg = 12,
+    kEmfSetMapMode = 17,
+    kEmfSetBkMode = 18,
+    kEmfSetRop2 = 20,
+    kEmfSetTextAlign = 22,
+    kEmfSetTextColor = 24,
+    kEmfSetBkColor = 25,
+    kEmfExcludeClipRect = 29,
+    kEmfIntersectClipRect = 30,
+    kEmfSaveDc = 33,
+    kEmfRestoreDc = 34,
+    kEmfSetWorldTransform = 35,
+    kEmfSelectObject = 37,
+    kEmfCreatePen = 38,
+    kEmfCreateBrush = 39,
+    kEmfEllipse = 42,
+    kEmfPie = 47,
+    kEmfLineTo = 54,
+    kEmfMoveTo = 27,
+    kEmfBeginPath = 59,
+    kEmfEndPath = 60,
+    kEmfFillPath = 62,
+    kEmfSelectClipPath = 67,
+    kEmfFillRgn = 71,
+    kEmfFrameRgn = 72,
+    kEmfInvertRgn = 73,
+    kEmfPaintRgn = 74,
+    kEmfExtSelectClipRgn = 75,
+    kEmfBitBlt = 76,
+    kEmfStretchBlt = 77,
+    kEmfSetDiBitsToDevice = 80,
+    kEmfStretchDiBits = 81,
+    kEmfCreateFont = 82,
+    kEmfTextOutW = 84,
+    kEmfAlphaBlend = 114,
+    kEmfMaskBlt = 78,
+    kEmfPlgBlt = 79,
+    kEmfPolyTextOutW = 97,
+    kEmfSmallTextOut = 108,
+    kEmfGradientFill = 118,
+};
+
+// Functions of the Windows metafile.
+enum : uint16_t {
+    kWmfSetBkMode = 0x0102,
+    kWmfSetRop2 = 0x0104,
+    kWmfSetTextAlign = 0x012E,
+    kWmfSelectObject = 0x012D,
+    kWmfSelectClipRegion = 0x012C,
+    kWmfDeleteObject = 0x01F0,
+    kWmfInvertRegion = 0x012A,
+    kWmfPaintRegion = 0x012B,
+    kWmfSetWindowOrg = 0x020B,
+    kWmfSetWindowExt = 0x020C,
+    kWmfFillRegion = 0x0228,
+    kWmfCreateFont = 0x02FB,
+    kWmfCreateBrush = 0x02FC,
+    kWmfIntersectClipRect = 0x0416,
+    kWmfTextOut = 0x0521,
+    kWmfPatBlt = 0x061D,
+    kWmfCreateRegion = 0x06FF,
+    kWmfDibBitBlt = 0x0940,
+    kWmfDibStretchBlt = 0x0B41,
+    kWmfStretchDib = 0x0F43,
+};
+
+// Raster operations and other constants of the formats.
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+inline constexpr uint32_t kSrcAnd = 0x008800C6;
+inline constexpr uint32_t kSrcPaint = 0x00EE0086;
+inline constexpr uint32_t kSrcInvert = 0x00660046;
+inline constexpr uint32_t kPatCopy = 0x00F00021;
+inline constexpr uint32_t kBlackness = 0x00000042;
+inline constexpr uint32_t kWhiteness = 0x00FF0062;
+inline constexpr uint32_t kDstInvert = 0x00550009;
+inline constexpr uint32_t kNullPen = 0x80000008;
+inline constexpr uint32_t kTransparent = 1;
+inline constexpr uint32_t kOpaque = 2;
+inline constexpr uint32_t kYellow = 0x00FFFF;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kBlack = 0x000000;
+
+inline QByteArray EmfWorld(float m11, float m12, float m21, float m22, float dx, float dy)
+{
+    return RecordBuilder::Emf(kEmfSetWorldTransform).F32(m11).F32(m12).F32(m21).F32(m22).F32(dx).F32(dy).Take();
+}
+
+inline QByteArray EmfHatchBrush(uint32_t slot, uint32_t colour, uint32_t hatch)
+{
+    return RecordBuilder::Emf(kEmfCreateBrush).U32(slot).U32(2).U32(colour).U32(hatch).Take() +
+           RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take() +
+           RecordBuilder::Emf(kEmfSelectObject).U32(kNullPen).Take();
+}
+
+inline QByteArray EmfClipRegion(uint32_t mode, const std::vector<QRect>& rects)
+{
+    const QByteArray data = RegionData(rects);
+    return RecordBuilder::Emf(kEmfExtSelectClipRgn).U32(uint32_t(data.size())).U32(mode).Bytes(data).Take();
+}
+
+// A font of an em of `height` pixels (a negative LOGFONT height) in slot `slot`, selected.
+inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_t charset = 1)
+{
+    RecordBuilder font = RecordBuilder::Emf(kEmfCreateFont);
+    font.U32(slot).I32(-height).I32(0).I32(0).I32(0).I32(400).U8(0).U8(0).U8(0).U8(charset).U32(0);
+    for (int i = 0; i < 32; ++i)
+        font.U16(i < face.size() ? face[i].unicode() : 0);
+    return font.Take() + RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take();
+}
+
+// EXTTEXTOUTW at (x, y) with each character's advance, the options and their rectangle.
+inline QByteArray EmfText(int x, int y, const QString& text, const std::vector<int>& advances, uint32_t options = 0,
+                   QRect rect = QRect())
+{
+    const uint32_t offString = 76;
+    const uint32_t offDx = offString + uint32_t((2 * text.size() + 3) / 4 * 4);
+    RecordBuilder r = RecordBuilder::Emf(kEmfTextOutW);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0);
+    r.I32(x).I32(y).U32(uint32_t(text.size())).U32(offString).U32(options);
+    r.I32(rect.left()).I32(rect.top()).I32(rect.right() + 1).I32(rect.bottom() + 1).U32(offDx);
+    for (QChar c : text)
+        r.U16(c.unicode());
+    r.Pad(4);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        r.I32(advances[size_t(i) % advances.size()]);
+    return r.Take();
+}
+
+// The bytes of a bitmap's header with its colour table (a table for 8 bits a pixel or fewer, or
+// as many entries as it says it uses): where its rows start.
+inline uint32_t DibHeaderBytes(const QByteArray& dib)
+{
+    const auto u32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(dib[at + i]);
+        return v;
+    };
+    const uint32_t bits = u32(12) >> 16;
+    const uint32_t used = u32(32);
+    const uint32_t colours = used != 0 ? used : (bits <= 8 ? 1u << bits : 0);
+    return u32(0) + 4 * colours;
+}
+
+// STRETCHDIBITS of the whole bitmap into `dest`; the bitmap's header and colour table take its
+// first `header` bytes (by default as many as its header says).
+inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy,
+                                uint32_t header = 0)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfStretchDiBits);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(0).I32(0).I32(width).I32(height);
+    if (header == 0)
+        header = DibHeaderBytes(dib);
+    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(rop);
+    r.I32(dest.width()).I32(dest.height());
+    return r.Bytes(dib).Take();
+}
+
+// BITBLT (or STRETCHBLT with a source size) of a bitmap's top left, or without one.
+inline QByteArray EmfBitBlt(QRect dest, uint32_t rop, const QByteArray& dib = {}, QSize source = QSize())
+{
+    const bool stretch = source.isValid();
+    const uint32_t fixed = stretch ? 108 : 100;
+    RecordBuilder r = RecordBuilder::Emf(stretch ? kEmfStretchBlt : kEmfBitBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height()).U32(rop);
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    if (dib.isEmpty()) {
+        r.U32(0).U32(0).U32(0).U32(0);
+    } else {
+        const uint32_t header = DibHeaderBytes(dib);
+        r.U32(fixed).U32(header).U32(fixed + header).U32(uint32_t(dib.size()) - header);
+    }
+    if (stretch)
+        r.I32(source.width()).I32(source.height());
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray EmfSetDibitsToDevice(QPoint dest, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfSetDiBitsToDevice);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.x()).I32(dest.y()).I32(0).I32(0).I32(width).I32(height);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(76).U32(header).U32(76 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(0).U32(uint32_t(height));
+    return r.Bytes(dib).Take();
+}
+
+// MASKBLT of a bitmap one pixel a pixel, through a mask (none: without one), by the two
+// operations of `rop` (the mask's 1 pixels the third byte, its 0 pixels the fourth).
+inline QByteArray EmfMaskBlt(QRect dest, uint32_t rop, const QByteArray& dib, const QByteArray& mask)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfMaskBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height()).U32(rop);
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    r.U32(128).U32(40).U32(168).U32(uint32_t(dib.size() - 40));
+    const uint32_t maskAt = uint32_t(128 + dib.size());
+    const uint32_t maskHeader = mask.isEmpty() ? 0 : 48; // the header and its two colours
+    r.I32(0).I32(0).U32(0).U32(mask.isEmpty() ? 0 : maskAt).U32(maskHeader).U32(mask.isEmpty() ? 0 : maskAt + 48)
+        .U32(mask.isEmpty() ? 0 : uint32_t(mask.size() - 48));
+    return r.Bytes(dib).Bytes(mask).Take();
+}
+
+// PLGBLT of a whole bitmap onto the parallelogram of its top left, top right and bottom left.
+inline QByteArray EmfPlgBlt(QPoint corner, QPoint right, QPoint down, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfPlgBlt);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(corner.x()).I32(corner.y()).I32(right.x()).I32(right.y()).I32(down.x())
+        .I32(down.y());
+    r.I32(0).I32(0).I32(width).I32(height).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    r.U32(140).U32(40).U32(180).U32(uint32_t(dib.size() - 40)).I32(0).I32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray EmfAlphaBlend(QRect dest, int width, int height, uint8_t constantAlpha, bool sourceAlpha, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Emf(kEmfAlphaBlend);
+    r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(dest.width()).I32(dest.height());
+    r.U32(uint32_t(constantAlpha) << 16 | (sourceAlpha ? 1u << 24 : 0u));
+    r.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+    const uint32_t header = DibHeaderBytes(dib);
+    r.U32(108).U32(header).U32(108 + header).U32(uint32_t(dib.size()) - header).I32(width).I32(height);
+    return r.Bytes(dib).Take();
+}
+
+struct Vertex {
+    int x;
+    int y;
+    uint32_t colour; // 0x00BBGGRR
+};
+
+inline QByteArray EmfGradient(uint32_t mode, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& mesh)
+{
+    const uint32_t corners = mode == 2 ? 3 : 2;
+    RecordBuilder r = RecordBuilder::Emf(kEmfGradientFill);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(vertices.size())).U32(uint32_t(mesh.size() / corners)).U32(mode);
+    for (const Vertex& v : vertices)
+        r.I32(v.x).I32(v.y).U16(uint16_t((v.colour & 0xFF) << 8)).U16(uint16_t(((v.colour >> 8) & 0xFF) << 8))
+            .U16(uint16_t(((v.colour >> 16) & 0xFF) << 8)).U16(0);
+    for (uint32_t index : mesh)
+        r.U32(index);
+    return r.Take();
+}
+
+inline QByteArray EmfRegionRecord(uint32_t type, const std::vector<QRect>& rects, uint32_t brush = 0, QSize stroke = QSize())
+{
+    const QByteArray data = RegionData(rects);
+    RecordBuilder r = RecordBuilder::Emf(type);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(data.size()));
+    if (type == kEmfFillRgn || type == kEmfFrameRgn)
+        r.U32(brush);
+    if (type == kEmfFrameRgn)
+        r.I32(stroke.width()).I32(stroke.height());
+    return r.Bytes(data).Take();
+}
+
+// A bitmap of one colour, or of four quadrants from the top left: a, b / c, d.
+inline QByteArray Solid(int width, int height, uint32_t argb, int bits = 24)
+{
+    return Dib(width, height, bits, [argb](int, int) { return argb; });
+}
+
+inline QByteArray Quadrants(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return Dib(2, 2, 24, [=](int x, int y) { return y == 0 ? (x == 0 ? a : b) : (x == 0 ? c : d); });
+}
+
+// A record of raw little-endian 32-bit words, for records a test writes whole (to make them lie).
+inline QByteArray Words(std::initializer_list<uint32_t> words)
+{
+    QByteArray out;
+    for (uint32_t w : words)
+        AppendLE(out, w, 4);
+    return out;
+}
+
+// A bitmap of one bit a pixel, its colour table black and white, all its pixels black: the
+// largest bitmaps in the fewest bytes.
+inline QByteArray MonoDib(int width, int height)
+{
+    QByteArray out = Words({40, uint32_t(width), uint32_t(height), 1u << 16 | 1u, 0, 0, 0, 0, 2, 0, 0x000000, 0xFFFFFF});
+    out += QByteArray(qsizetype((width + 31) / 32 * 4) * height, '\0');
+    return out;
+}
+
+// The modes of GRADIENTFILL.
+inline constexpr uint32_t kGradientRectH = 0;
+inline constexpr uint32_t kGradientRectV = 1;
+inline constexpr uint32_t kGradientTriangle = 2;
+
+// POLYPOLYGON16: each polygon a list of 16-bit points.
+inline QByteArray EmfPolyPolygon16(const std::vector<std::vector<QPoint>>& polygons)
+{
+    uint32_t total = 0;
+    for (const std::vector<QPoint>& polygon : polygons)
+        total += uint32_t(polygon.size());
+    RecordBuilder r = RecordBuilder::Emf(91);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(polygons.size())).U32(total);
+    for (const std::vector<QPoint>& polygon : polygons)
+        r.U32(uint32_t(polygon.size()));
+    for (const std::vector<QPoint>& polygon : polygons)
+        for (const QPoint& point : polygon)
+            r.I16(int16_t(point.x())).I16(int16_t(point.y()));
+    return r.Take();
+}
+
+// WMF: a font of an em of `height` units in the next slot, selected, and TEXTOUT's bytes.
+inline WmfBuilder& WmfFont(WmfBuilder& wmf, uint16_t slot, int16_t height, const QByteArray& face, uint8_t charset)
+{
+    QByteArray params;
+    for (int16_t v : {int16_t(-height), int16_t(0), int16_t(0), int16_t(0), int16_t(400)})
+        AppendLE(params, uint16_t(v), 2);
+    for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(0), charset, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)})
+        AppendLE(params, b, 1);
+    params += face.leftJustified(32, '\0', true);
+    wmf.Raw(RecordBuilder::Wmf(kWmfCreateFont).Bytes(params).Take());
+    return wmf.Record(kWmfSelectObject, {slot});
+}
+
+inline QByteArray WmfTextOut(int16_t x, int16_t y, const QByteArray& bytes)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfTextOut);
+    r.U16(uint16_t(bytes.size())).Bytes(bytes).Pad(2).I16(y).I16(x);
+    return r.Take();
+}
+
+inline QByteArray WmfRegion(const std::vector<QRect>& rects)
+{
+    // One scan per rectangle, each with its left and right.
+    RecordBuilder r = RecordBuilder::Wmf(kWmfCreateRegion);
+    r.U16(0).U16(6).U32(0).U16(0).U16(uint16_t(rects.size())).U16(0).I16(0).I16(0).I16(0).I16(0);
+    for (const QRect& rect : rects)
+        r.U16(2).I16(int16_t(rect.top())).I16(int16_t(rect.bottom() + 1)).I16(int16_t(rect.left()))
+            .I16(int16_t(rect.right() + 1)).U16(2);
+    return r.Take();
+}
+
+inline QByteArray WmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfStretchDib);
+    r.U32(rop).U16(0).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
+    r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray WmfDibBitBlt(QRect dest, const QByteArray& dib, uint32_t rop = kSrcCopy)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfDibBitBlt);
+    r.U32(rop).I16(0).I16(0).I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top()))
+        .I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
+
+inline QByteArray WmfDibStretchBlt(QRect dest, int width, int height, const QByteArray& dib)
+{
+    RecordBuilder r = RecordBuilder::Wmf(kWmfDibStretchBlt);
+    r.U32(kSrcCopy).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
+    r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
+    return r.Bytes(dib).Take();
+}
+
 // The two pictures the tests draw: 200 x 100 pixels, a red square on the left, a blue box in
 // the top right, a green ellipse below it.
 inline QByteArray SampleEmf()
@@ -233,6 +733,26 @@ inline QByteArray SampleWmf()
         .SolidBrush(kBlue).Rectangle(100, 0, 200, 50)
         .SolidBrush(kGreen).Ellipse(110, 55, 190, 95)
         .Bytes();
+}
+
+// The same figures as a PNG of 200 x 100 pixels: the raster twin of the sample metafiles.
+inline QByteArray SamplePng()
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.fillRect(QRect(0, 0, 100, 100), QColor(255, 0, 0));
+        painter.fillRect(QRect(100, 0, 100, 50), QColor(0, 0, 255));
+        painter.setBrush(QColor(0, 128, 0));
+        painter.drawEllipse(QRect(110, 55, 80, 40));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace metafiletest

@@ -40,7 +40,8 @@ QString AttributeValue(const QString& text)
 }
 
 // The HTML export writes its files itself, each whole or not at all; its errors are printed.
-int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
+// Runs the export. A picture it drew as the placeholder is no error: the reason is printed.
+bool RunFilter(TrpReport& report, TrpCustomExportFilter& filter)
 {
     bool exported = false;
     try {
@@ -48,6 +49,14 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
     } catch (const platform::Exception& failure) {
         report.AddError(QString::fromStdString(failure.Message()));
     }
+    for (const QString& message : filter.PictureFaults.Told())
+        PrintLine(stderr, message);
+    return exported;
+}
+
+int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
+{
+    const bool exported = RunFilter(report, filter);
     if (!exported || !report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
@@ -185,12 +194,7 @@ int RunExport(const QStringList& arguments)
         // The workbook replaces OUT itself, and only when it was written whole; a report error
         // (also one that leaves a written workbook, such as page breaks it cannot keep) ends
         // with status 2.
-        bool exported = false;
-        try {
-            exported = report->Export(filter.get());
-        } catch (const platform::Exception& failure) {
-            report->AddError(QString::fromStdString(failure.Message()));
-        }
+        const bool exported = RunFilter(*report, *filter);
         for (const QString& error : report->Errors())
             PrintLine(stderr, error);
         if (!exported && report->Errors().isEmpty())
@@ -205,12 +209,7 @@ int RunExport(const QStringList& arguments)
         return kExitFailure;
     }
     filter->Stream = &file;
-    bool exported = false;
-    try {
-        exported = report->Export(filter.get());
-    } catch (const platform::Exception& failure) {
-        report->AddError(QString::fromStdString(failure.Message()));
-    }
+    const bool exported = RunFilter(*report, *filter);
     if (!exported || !report->Errors().isEmpty()) {
         file.cancelWriting();
         for (const QString& error : report->Errors())

@@ -1,6 +1,5 @@
 #include "PreparedCommand.h"
 #include "CommandArguments.h"
-#include "StderrUi.h"
 
 #include "report/core/NumberText.h"
 #include "report/engine/EngineRuntime.h"
@@ -9,6 +8,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawContext.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpStreams.h"
 
@@ -248,15 +248,15 @@ int RunZp3Render(const QStringList& arguments)
     Prepared prepared;
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
-    // What the pages tell the user while they draw (a picture that cannot be drawn) goes to
-    // stderr.
-    StderrUiService ui;
     TrpPreviewPages& pages = *prepared.Pages;
     if (number > pages.GetCount()) {
         PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
         return kExitFailure;
     }
     QImage image;
+    // A picture that cannot be drawn is the placeholder with its reason; the reason goes to
+    // stderr once the page is drawn.
+    TrpPictureFaults faults;
     if (const int failed = Step([&] {
             const TrpReportPage* page = pages.GetPage(number - 1);
             const double pixelsPerMillimetre = kPixelsPerMillimetre * scale;
@@ -268,9 +268,13 @@ int RunZp3Render(const QStringList& arguments)
             image.setDotsPerMeterY(RoundToDevice(96 * scale / 0.0254));
             image.fill(Qt::white);
             QPainter painter(&image);
-            pages.DrawPage(number - 1, painter, scale, scale, 0, 0, TrpDrawContext());
+            TrpDrawContext context;
+            context.PictureFaults = &faults;
+            pages.DrawPage(number - 1, painter, scale, scale, 0, 0, context);
         }))
         return failed;
+    for (const QString& message : faults.TakeNew())
+        PrintLine(stderr, message);
     if (!image.save(out, "PNG")) {
         PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
         return kExitFailure;

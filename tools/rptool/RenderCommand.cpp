@@ -5,6 +5,7 @@
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawContext.h"
 #include "report/model/rpGraphicUtils.h"
 
 #include <QImage>
@@ -107,7 +108,11 @@ int RunRenderDesign(const QStringList& arguments)
     image.fill(Qt::white);
     const double offsetX = page.LeftMargin * pixelsPerMillimetre;
     const double offsetY = page.TopMargin * pixelsPerMillimetre;
-    const TrpDrawContext context;
+    // A picture that cannot be drawn is the placeholder with its reason; the reason goes to
+    // stderr once the page is drawn.
+    TrpPictureFaults faults;
+    TrpDrawContext context;
+    context.PictureFaults = &faults;
     try {
         QPainter painter(&image);
         page.Draw(painter, scale, scale, 0, 0, context);
@@ -117,6 +122,8 @@ int RunRenderDesign(const QStringList& arguments)
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
+    for (const QString& message : faults.TakeNew())
+        PrintLine(stderr, message);
     if (!image.save(out, "PNG")) {
         PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
         return kExitFailure;

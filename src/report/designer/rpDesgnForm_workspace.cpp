@@ -11,6 +11,7 @@
 
 #include <QMenu>
 #include <QScrollArea>
+#include <QStatusBar>
 
 
 void TrpDesignerForm::CreateWorkspace()
@@ -26,7 +27,14 @@ void TrpDesignerForm::CreateWorkspace()
     FWorkspace->SetOrigin(QPoint(10, 10));
     FWorkspace->OnModify = [this](TrpDesignerWorkspace* sender) { Guard([&] { ObjectModified(sender); }); };
     FWorkspace->OnSelectionChanged = [this](TrpDesignerWorkspace* sender) {
+        // A note on the status line gives the panels back once the user picks something.
+        statusBar()->clearMessage();
         Guard([&] { SelectionChanged(sender); });
+    };
+    // A picture drawn as the placeholder: the reason stands on the status line, over its
+    // panels, where it asks for nothing and cannot stop the paint.
+    FWorkspace->OnPictureFaults = [this](TrpDesignerWorkspace*, const QStringList& messages) {
+        statusBar()->showMessage(messages.join(u' '));
     };
     FWorkspace->OnEdit = [this](TrpDesignerWorkspace*) { Guard([this] { EditSelectedObject(); }); };
     FWorkspace->OnNotifyPosition = [this](TrpDesignerWorkspace* sender, const TrpPositionReport& report) {

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -641,6 +642,16 @@ void TrpDesignerWorkspace::paintEvent(QPaintEvent* event)
     }
     QPainter window(this);
     window.drawImage(clip.topLeft(), image);
+    if (FPictureFaults.HasNew() && !FPictureFaultsPending) {
+        FPictureFaultsPending = true;
+        // After the paint: told from inside it, a message would stand in the middle of it.
+        QTimer::singleShot(0, this, [this] {
+            FPictureFaultsPending = false;
+            const QStringList messages = FPictureFaults.TakeNew();
+            if (!messages.isEmpty() && OnPictureFaults)
+                OnPictureFaults(this, messages);
+        });
+    }
 }
 
 void TrpDesignerWorkspace::PaintTo(QPainter& painter)
@@ -650,6 +661,7 @@ void TrpDesignerWorkspace::PaintTo(QPainter& painter)
     if (!FDisableUpdate) {
         if (auto* page = dynamic_cast<TrpReportPage*>(FPage)) {
             TrpDrawContext context;
+            context.PictureFaults = &FPictureFaults;
             page->Draw(painter, FScale, FScale, -FMargins.left() * FScale, -FMargins.top() * FScale, context);
         }
         PaintObjects();
@@ -729,6 +741,7 @@ void TrpDesignerWorkspace::PaintObject(TrpReportComponent* c)
     c->SetDesigning(true);
     canvas.save();
     TrpDrawContext context;
+    context.PictureFaults = &FPictureFaults;
     c->Draw(canvas, s, s, FOffsetX, FOffsetY, context);
     canvas.restore();
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -18,6 +18,7 @@
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
+#include "report/model/rpDrawContext.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -206,6 +207,9 @@ public:
     std::function<void(TrpDesignerWorkspace*)> OnTopLeftChanged;
     // The context menu of a right-button press; none: no menu.
     std::function<void(TrpDesignerWorkspace*, const QPoint& globalPosition)> OnPopupMenu;
+    // Pictures the page could not draw (each drawn as the placeholder with its reason), told
+    // after the paint that met them, each message once.
+    std::function<void(TrpDesignerWorkspace*, const QStringList& messages)> OnPictureFaults;
 
     // --- model
     // The sheet size and margins in pixels at scale 1; re-applies the scale and lays the
@@ -351,6 +355,8 @@ protected:
 
     double FBandHeader = rp01cm * 5; // height of the caption strip above each band (left of a vertical one)
     QPainter* FCanvas = nullptr;     // the off-screen painter while PaintTo runs, else null
+    TrpPictureFaults FPictureFaults; // why pictures were drawn as the placeholder, until told
+    bool FPictureFaultsPending = false; // telling them is queued after the paint
     TColor FColor = 0xFFFFFF;
     TrpCursorType FCT = ct0;         // the handle of the single selected object under the mouse
     bool FDblClicked = false;        // the press that follows a double click is swallowed

@@ -47,13 +47,14 @@ bool IsMetafile(const TrpPicture& picture)
     return picture.Kind() == QStringLiteral("WMF") || picture.Kind() == QStringLiteral("EMF");
 }
 
-// A metafile drawn at the size it is shown at (a refused one as the placeholder).
-QPixmap MetafilePixmap(const TrpPicture& picture, QSize size)
+// The picture drawn at the size it is shown at: a metafile as vectors, one that cannot be
+// drawn as the placeholder with its reason, which `refusal` receives.
+QPixmap DrawnPixmap(const TrpPicture& picture, QSize size, QString& refusal)
 {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
-    DrawGraphic(painter, pixmap.rect(), picture.Kind(), QImage(), clWhite, false, true, picture.Data());
+    refusal = DrawGraphic(painter, pixmap.rect(), picture.Kind(), QImage(), clWhite, false, true, picture.Data());
     return pixmap;
 }
 
@@ -86,7 +87,12 @@ TrpPictureEditorForm::TrpPictureEditorForm(QWidget* owner, TrpCustomDesigner* de
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     FStatusPanel = new QLabel(StatusBar);
-    StatusBar->addWidget(FStatusPanel, 1);
+    StatusBar->addWidget(FStatusPanel);
+    FRefusalPanel = new QLabel(StatusBar);
+    FRefusalPanel->setObjectName(QStringLiteral("RefusalPanel"));
+    // A long reason is cut at the window's edge rather than widening it; the tip shows it whole.
+    FRefusalPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar->addWidget(FRefusalPanel, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -121,8 +127,15 @@ QString TrpPictureEditorForm::StatusText() const
     return FStatusPanel->text();
 }
 
+QString TrpPictureEditorForm::RefusalText() const
+{
+    return FRefusalPanel->text();
+}
+
 void TrpPictureEditorForm::UpdateStatus()
 {
+    FRefusalPanel->clear();
+    FRefusalPanel->setToolTip(QString());
     if (FPicture->IsEmpty()) {
         FStatusPanel->setText(GetResourcesInstance().Get(u"piEmpty"));
         Image->clear();
@@ -135,11 +148,17 @@ void TrpPictureEditorForm::UpdateStatus()
     const QSize room = Image->contentsRect().size();
     FStretched = width > room.width() || height > room.height();
     QPixmap pixmap;
+    QString refusal;
     if (IsMetafile(*FPicture)) {
         // Vectors: drawn at the size shown rather than scaled as a bitmap.
-        pixmap = MetafilePixmap(*FPicture, FStretched ? room : QSize(width, height));
-    } else {
-        pixmap.loadFromData(FPicture->Data());
+        pixmap = DrawnPixmap(*FPicture, FStretched ? room : QSize(width, height), refusal);
+    } else if (!pixmap.loadFromData(FPicture->Data())) {
+        pixmap = DrawnPixmap(*FPicture, width > 0 && height > 0 && !FStretched ? QSize(width, height) : room, refusal);
+    }
+    if (!refusal.isEmpty()) {
+        const QString message = PictureNotDrawnMessage(FPicture->Kind(), refusal);
+        FRefusalPanel->setText(message);
+        FRefusalPanel->setToolTip(message);
     }
     if (FStretched && !pixmap.isNull() && pixmap.size() != room)
         pixmap = pixmap.scaled(room, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -26,6 +26,8 @@ public:
     bool Stretched() const { return FStretched; }
     // The status panel's text.
     QString StatusText() const;
+    // Why the picture shown is drawn as the placeholder; empty when it is drawn.
+    QString RefusalText() const;
 
     void LoadBClick();
     void CopyBClick();
@@ -55,5 +57,6 @@ private:
 
     std::unique_ptr<TrpPicture> FPicture;
     QLabel* FStatusPanel = nullptr;
+    QLabel* FRefusalPanel = nullptr; // beside the size: why the picture is the placeholder
     bool FStretched = false;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <vector>
+
 struct TrpPictureCache::Segment {
     QByteArray Bytes;                    // memory mode
     std::unique_ptr<QTemporaryFile> File; // file mode: removed when the segment goes
@@ -169,15 +171,19 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
 {
     if (item == nullptr)
         return;
-    // Every text is checked before the cache changes, so a bad digit leaves it as it was.
+    // Every text is decoded before the cache changes, so a bad digit leaves it as it was; each
+    // is read once (a large picture's text is long).
+    std::vector<QByteArray> pictures;
+    pictures.reserve(static_cast<size_t>(item->Count()));
     for (int i = 0; i < item->Count(); ++i) {
         const QString text = item->Items(i)->Prop(u"stream");
         if (!IsHexText(text))
             HexTextToBytes(text); // raises "Invalid hexadecimal text"
+        pictures.push_back(HexTextToBytes(text));
     }
     Clear();
-    for (int i = 0; i < item->Count(); ++i)
-        Append(HexTextToBytes(item->Items(i)->Prop(u"stream")));
+    for (const QByteArray& picture : pictures)
+        Append(picture);
 }
 
 QStringList TrpPictureCache::TempFiles() const

@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -248,6 +249,9 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream)
             break;
         if (bytes.size() + block.size() > kMaxXMLDocumentSize)
             TrpXMLReader::RaiseException();
+        // Doubling: a file of a large picture is not copied again at every block.
+        if (bytes.size() + block.size() > bytes.capacity())
+            bytes.reserve(std::max(2 * bytes.capacity(), bytes.size() + block.size()));
         bytes += block;
     }
     auto buffer = std::make_unique<QBuffer>();

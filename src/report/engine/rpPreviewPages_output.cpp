@@ -192,6 +192,10 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
             }
         }
     }
+    // Pictures drawn as the placeholder: told once the file is written, on the preview's
+    // status line, as a note and not as an error (the file holds each picture's place).
+    if (const QStringList told = filter->PictureFaults.TakeNew(); !told.isEmpty() && report != nullptr)
+        report->SetProgressMessage(told.join(u' '), false);
     if (passThrough)
         std::rethrow_exception(passThrough);
     if (!failed)

@@ -121,6 +121,7 @@ bool TrpHTMLExport::Start()
     FPicturesCount = 0;
     cancelled_ = false;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache, Report != nullptr ? Report->EngineOptions().TempDir : QString());
+    FMatrix->PictureFaults = &PictureFaults;
     ApplyHTMLMatrixOptions(*FMatrix, Report, Multipage ? false : ShowProgress, Background, ExportNotPrintable,
                            EmptyLines);
     if (Stream != nullptr) {
@@ -205,7 +206,7 @@ void TrpHTMLExport::ExportObject(TrpComponent* object)
         if (!FBackImage.isNull()) {
             FBackImage.fill(Qt::white);
             QPainter painter(&FBackImage);
-            view->Draw(painter, 1, 1, -view->AbsLeft(), -view->AbsTop(), TrpDrawContext{});
+            view->Draw(painter, 1, 1, -view->AbsLeft(), -view->AbsTop(), DrawContext());
         }
     }
     if (dynamic_cast<TrpCustomMemoView*>(view) != nullptr || dynamic_cast<TrpCustomLineView*>(view) != nullptr

@@ -424,11 +424,12 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
         return;
     }
     image.fill(Qt::white);
+    TrpDrawContext context;
+    context.PictureFaults = PictureFaults;
     {
         QPainter painter(&image);
         try {
-            view.Draw(painter, scale, scale, -RoundHalfEven(originX * scale), -RoundHalfEven(originY * scale),
-                      TrpDrawContext{});
+            view.Draw(painter, scale, scale, -RoundHalfEven(originX * scale), -RoundHalfEven(originY * scale), context);
         } catch (...) {
             // The picture keeps what was drawn.
         }
@@ -446,7 +447,7 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
         {
             QPainter painter(&canvas);
             try {
-                view.Draw(painter, 1, 1, -RoundHalfEven(originX), -RoundHalfEven(originY), TrpDrawContext{});
+                view.Draw(painter, 1, 1, -RoundHalfEven(originX), -RoundHalfEven(originY), context);
             } catch (...) {
                 // The metafile keeps what was drawn.
             }

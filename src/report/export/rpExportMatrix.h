@@ -206,6 +206,7 @@ public:
     bool BackgroundImage = false;     // the page background may become a picture
     bool Background = false;          // the page background object is added at all
     TrpReport* Report = nullptr;      // resolves anchors; owns the progress window
+    TrpPictureFaults* PictureFaults = nullptr; // the filter's: why pictures became the placeholder
     bool Printable = true;
     bool Images = true;               // objects that would become pictures; off drops them
     bool WrapText = false;            // memo text as its wrapped lines

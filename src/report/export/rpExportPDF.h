@@ -275,6 +275,9 @@ private:
     void ExportLink(TrpView& view);
     void WriteAnnots();
     void ExportPicture(TrpView& view);
+    // The image object of this picture: one already written with the same JPEG bytes, or a new
+    // one; answers its index in FXObjects.
+    size_t WriteImageObject(const QImage& image, int quality);
     QByteArray Point(double x, double y) const;
     // Where glyphs put ink, in points from a run's start and baseline; Known is false when a
     // glyph's outline box cannot be told.
@@ -347,14 +350,19 @@ private:
     std::vector<WrittenPage> FWritten;
     std::unordered_map<int32_t, size_t> writtenIndex_;
     std::vector<TrpPDFOutlineNode> FOutline;
-    // The pictures of the current page by the digest of their JPEG bytes, and the indexes of
-    // those the page's content uses.
+    // The image objects written, by the digest of their JPEG bytes: one picture placed on many
+    // pages is written once and every page refers to it. The indexes of those the current
+    // page's content uses.
     struct XObject {
         int Number = 0;
         std::array<uint8_t, 16> Hash{};
     };
     std::vector<XObject> FXObjects;
     std::vector<size_t> FUsedXObjects;
+    // The image objects of picture views by what decides their drawing (the picture's bytes,
+    // its look, the pixels it takes): a picture met again at the same size is placed without
+    // being drawn and encoded again.
+    QHash<QByteArray, size_t> FPictureViews;
     int64_t FPicTotalSize = 0;
     QByteArray FPageAnnots;
     std::vector<TrpPDFAnnot> FAnnots;

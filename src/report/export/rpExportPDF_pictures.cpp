@@ -1,5 +1,5 @@
 // The picture path: a view the writer's operators cannot express is drawn into a bitmap,
-// encoded as JPEG and placed as an image object, written once per page.
+// encoded as JPEG and placed as an image object, written once for the whole document.
 
 #include "rpExportPDF.h"
 
@@ -23,7 +23,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -33,6 +36,42 @@ double DrawnOffset(double drawn, double size, double position, double realStart,
     if (drawn == size || position == realStart)
         return 0;
     return realEnd != position + size ? (drawn - size) / 2 : drawn - size;
+}
+
+// What decides a picture view's pixels in its bitmap, wherever it stands: its picture, how the
+// picture is fitted and looks, and the bitmap and rectangle it is drawn into. Views of one key
+// draw the same pixels, so one image object serves them all.
+QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale, double offsetX, double offsetY)
+{
+    const TrpPicture& picture = view.Picture();
+    std::array<uint8_t, 16> digest{};
+    TCryptoHash::Hash("MD5", digest,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(picture.Data().constData()),
+                                               static_cast<size_t>(picture.Data().size())));
+    QByteArray key = picture.Kind().toLatin1();
+    key.append(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size()));
+    const auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(pixels.width());
+    put(pixels.height());
+    put(scale);
+    // The view's rectangle in the bitmap, rounded as drawing rounds it.
+    put(RoundToDevice(offsetX + scale * view.AbsLeft()));
+    put(RoundToDevice(offsetY + scale * view.AbsTop()));
+    put(RoundToDevice(offsetX + scale * (view.AbsLeft() + view.Width())));
+    put(RoundToDevice(offsetY + scale * (view.AbsTop() + view.Height())));
+    put(view.Color);
+    put(view.BrushStyle);
+    put(view.Frame().Color()); // the hatch of a hatched brush
+    put(view.Frame().DropShadow);
+    put(view.Frame().ShadowWidth);
+    put(view.Frame().ShadowColor);
+    put(view.Stretched);
+    put(view.KeepAspectRatio);
+    put(view.Center);
+    put(view.HightQuality);
+    put(view.Transparent());
+    put(view.TransparentColor);
+    return key;
 }
 
 } // namespace
@@ -68,6 +107,9 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const auto* pictureView = dynamic_cast<const TrpPictureView*>(&view);
     const bool metafile = pictureView != nullptr && IsMetafileKind(pictureView->Picture().Kind());
     bool notDrawn = false;
+    // A picture view met before with the same picture, look and pixels: its image object.
+    std::optional<size_t> known;
+    QByteArray pictureKey;
     {
         // The frame is drawn as lines of its own, with its width back, however drawing ends.
         const ScopeGuard frameBack([&frame, frameWidth] {
@@ -102,18 +144,27 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             }
             const double width = std::max(1.0, RoundHalfEven(s + s * drawn.width()));
             const double height = std::max(1.0, RoundHalfEven(s + s * drawn.height()));
-            image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-            // Not even a picture within the budget could be had: said below, never silently
-            // left out.
-            notDrawn = image.isNull();
-            if (!notDrawn) {
-                image.fill(Qt::white);
-                QPainter painter(&image);
-                try {
-                    view.Draw(painter, s, s, margin - RoundHalfEven(drawn.left() * s), -RoundHalfEven(drawn.top() * s),
-                              TrpDrawContext{});
-                } catch (...) {
-                    // The picture keeps what was drawn.
+            const double offsetX = margin - RoundHalfEven(drawn.left() * s);
+            const double offsetY = -RoundHalfEven(drawn.top() * s);
+            if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class()) {
+                pictureKey = PictureViewKey(*pictureView, QSize(static_cast<int>(width), static_cast<int>(height)), s,
+                                            offsetX, offsetY);
+                if (const auto found = FPictureViews.constFind(pictureKey); found != FPictureViews.constEnd())
+                    known = *found;
+            }
+            if (!known) {
+                image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+                // Not even a picture within the budget could be had: said below, never silently
+                // left out.
+                notDrawn = image.isNull();
+                if (!notDrawn) {
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    try {
+                        view.Draw(painter, s, s, offsetX, offsetY, DrawContext());
+                    } catch (...) {
+                        // The picture keeps what was drawn.
+                    }
                 }
             }
         }
@@ -123,43 +174,51 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         ExportFrameLines(view);
         return;
     }
-    if (image.isNull()) {
+    if (!known && image.isNull()) {
         // Nothing of the view lies on the page.
         ExportFrameLines(view);
         return;
     }
 
-    const QByteArray jpeg = EncodeJpeg(image, barCode || vector || metafile ? 95 : 90);
-    std::array<uint8_t, 16> hash{};
-    TCryptoHash::Hash("MD5", hash, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                                            static_cast<size_t>(jpeg.size())));
-    size_t index = 0;
-    while (index < FXObjects.size() && FXObjects[index].Hash != hash)
-        ++index;
-    if (index == FXObjects.size()) {
-        const int o = UpdateXRef();
-        FXObjects.push_back(XObject{o, hash});
-        Line(Header(o));
-        Line("<<");
-        Line("/Type /XObject");
-        Line("/Subtype /Image");
-        Line("/ColorSpace /DeviceRGB");
-        Line("/BitsPerComponent 8");
-        Line("/Filter /DCTDecode");
-        Line("/Width " + QByteArray::number(image.width()));
-        Line("/Height " + QByteArray::number(image.height()));
-        Line("/Length " + QByteArray::number(jpeg.size()));
-        Line(">>");
-        Write("stream\r\n");
-        Write(Crypted(jpeg, o));
-        Write("\r\nendstream\r\n");
-        Line("endobj");
-        FPicTotalSize += jpeg.size();
-    }
+    const size_t index = known ? *known : WriteImageObject(image, barCode || vector || metafile ? 95 : 90);
+    if (!pictureKey.isEmpty())
+        FPictureViews.insert(pictureKey, index);
     if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
         FUsedXObjects.push_back(index);
     OutStream += "q\r\n" + Fixed(drawn.width() * 0.75) + " 0 0 " + Fixed(drawn.height() * 0.75) + ' ' +
                  Fixed(X(drawn.left())) + ' ' + Fixed(Y(drawn.bottom())) + " cm\r\n";
     OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
     ExportFrameLines(view);
+}
+
+size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality)
+{
+    const QByteArray jpeg = EncodeJpeg(image, quality);
+    std::array<uint8_t, 16> hash{};
+    TCryptoHash::Hash("MD5", hash, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                                                            static_cast<size_t>(jpeg.size())));
+    size_t index = 0;
+    while (index < FXObjects.size() && FXObjects[index].Hash != hash)
+        ++index;
+    if (index < FXObjects.size())
+        return index;
+    const int o = UpdateXRef();
+    FXObjects.push_back(XObject{o, hash});
+    Line(Header(o));
+    Line("<<");
+    Line("/Type /XObject");
+    Line("/Subtype /Image");
+    Line("/ColorSpace /DeviceRGB");
+    Line("/BitsPerComponent 8");
+    Line("/Filter /DCTDecode");
+    Line("/Width " + QByteArray::number(image.width()));
+    Line("/Height " + QByteArray::number(image.height()));
+    Line("/Length " + QByteArray::number(jpeg.size()));
+    Line(">>");
+    Write("stream\r\n");
+    Write(Crypted(jpeg, o));
+    Write("\r\nendstream\r\n");
+    Line("endobj");
+    FPicTotalSize += jpeg.size();
+    return index;
 }

@@ -86,6 +86,7 @@ void TrpPDFExport::Clear()
     FAnnots.clear();
     FXObjects.clear();
     FUsedXObjects.clear();
+    FPictureViews.clear();
     FPicTotalSize = 0;
     pagesWritten_ = 0;
 }
@@ -177,8 +178,7 @@ bool TrpPDFExport::Start()
 void TrpPDFExport::StartPage(TrpReportPage* page, int32_t index)
 {
     pageIndex_ = index;
-    // Pictures are shared within a page only.
-    FXObjects.clear();
+    // The pictures written stay for the pages to come; a page lists those it uses.
     FUsedXObjects.clear();
     FWidth = page->Width() * 0.75;
     FHeight = page->Height() * 0.75;

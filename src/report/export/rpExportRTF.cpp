@@ -76,6 +76,7 @@ bool TrpRTFExport::Start()
     FCurrentPage = 0;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache, Report != nullptr ? Report->EngineOptions().TempDir : QString());
     FMatrix->Report = Report;
+    FMatrix->PictureFaults = &PictureFaults;
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 10;
     FMatrix->RotatedAsImage = true;

@@ -129,6 +129,7 @@ bool TrpXLSExport::Start()
                                             Report != nullptr ? Report->EngineOptions().TempDir : QString());
     TrpIEMatrix& m = *FMatrix;
     m.Report = Report;
+    m.PictureFaults = &PictureFaults;
     m.DotMatrix = Report != nullptr && Report->DotMatrixReport;
     m.ShowProgress = ShowProgress;
     m.MaxCellHeight = kMaxCellHeight;

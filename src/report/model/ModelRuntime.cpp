@@ -7,11 +7,15 @@
 #include "rpClass_report.h"
 #include "rpDrawText.h"
 #include "rpDsgnIntf.h"
+#include "rpFontResolver.h"
 #include "rpRes.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/core/gui/MetafileDecoder.h"
 #include "report/script/sc_iconsts.h"
 #include "report/script/sc_itools.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,23 @@ void RegisterModelClasses(PropertyRegistry& registry)
     });
 }
 
+// A metafile's text in the face the report's own text of that font name is drawn in.
+QFont MetafileFontOfReport(const QString& face, int weight, bool italic)
+{
+    QFont font;
+    try {
+        const TrpFontFace resolved = ResolveReportFont(face, weight >= QFont::DemiBold, italic);
+        font.setFamily(resolved.Family);
+        font.setWeight(QFont::Weight(resolved.Weight));
+        font.setItalic(resolved.Italic);
+    } catch (const EFontNotInstalled&) {
+        font.setFamily(face);
+        font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+        font.setItalic(italic);
+    }
+    return font;
+}
+
 } // namespace
 
 namespace ModelRuntime {
@@ -46,6 +67,7 @@ void init()
     // that a program's start does not read the text tables.
     SetScMessageSource([] { GetResourcesInstance().UpdateSCResources(); });
     SharedDrawText();
+    SetMetafileFontHook(MetafileFontOfReport);
     // The check box in the object registry: no button of its own, image 24 of the object images.
     GetObjectRegistry().RegisterObject1(&TrpCheckBoxView::Class(), QImage(), QString(), QString(), 0,
                                         kCheckBoxObjectImage, 0);

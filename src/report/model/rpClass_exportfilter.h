@@ -6,6 +6,7 @@
 // destroyed; one made with CreateNoRegister stays out of it.
 
 #include "report/core/ObjectHandles.h"
+#include "rpDrawContext.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,17 @@ public:
 
     // Whether the filter stayed out of the registry.
     bool NoRegister() const { return noRegister_; }
+    // Why pictures of the export were drawn as the placeholder, each message once: the export
+    // road tells them once the export has ended.
+    TrpPictureFaults PictureFaults;
+    // The context of a view drawn into the file: a picture drawn as the placeholder says why
+    // in PictureFaults.
+    TrpDrawContext DrawContext()
+    {
+        TrpDrawContext context;
+        context.PictureFaults = &PictureFaults;
+        return context;
+    }
     // The file names written, for filters that write several; none until a filter makes it.
     QStringList* Files() const { return files_.get(); }
     void SetFiles(std::unique_ptr<QStringList> files) { files_ = std::move(files); }

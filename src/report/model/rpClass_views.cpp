@@ -7,13 +7,11 @@
 #include "rpTaggedValues.h"
 
 #include "report/core/PropertyRegistry.h"
-#include "report/core/Services.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include <array>
-#include <atomic>
 
 // --- TrpFrameLine
 
@@ -261,39 +259,14 @@ bool TrpPicture::IsKnownKind(QStringView kind)
     return false;
 }
 
-namespace {
-
-std::atomic<bool> gMetafileWarned{false};
-
-} // namespace
-
-void ResetMetafileWarning()
-{
-    gMetafileWarned = false;
-}
-
-void WarnMetafileNotDrawn(const QString& kind, const QString& reason)
-{
-    // Once per program run: a report full of broken metafiles should not ask the user again
-    // and again. Never an error of the report, which would stop it from running.
-    if (gMetafileWarned.exchange(true))
-        return;
-    ReportServices::Ui().MessageDlg(GetResourcesInstance().Get(u"mbInfo"),
-                                    ResourceText(u"rnMetafileNotDrawn", {Variant(kind), Variant(reason)}),
-                                    UiMessageType::Warning, UiButtons({mbOK}));
-}
-
 void TrpPicture::SetData(const QString& kind, const QByteArray& data)
 {
     if (!IsKnownKind(kind))
         RaiseInvalidPropertyValue(u"Picture", kind);
+    // A picture that cannot be drawn (a damaged metafile, one past the limits) is kept as it
+    // is: whoever draws it draws the placeholder and says why once its painting is over.
     kind_ = kind;
     data_ = data;
-    if (IsMetafileKind(kind)) {
-        const QString refusal = MetafileRefusal(data);
-        if (!refusal.isEmpty())
-            WarnMetafileNotDrawn(kind, refusal);
-    }
     Changed();
 }
 

@@ -209,12 +209,6 @@ private:
     mutable int32_t height_ = 0;
 };
 
-// Tells the user, once per program run, that a metafile picture is refused by the decoder and
-// why (the placeholder stands in its place).
-void WarnMetafileNotDrawn(const QString& kind, const QString& reason);
-// The next metafile warns again (as in a new program run).
-void ResetMetafileWarning();
-
 // Properties of the view base that the subclasses publish, each as the subclass lists it.
 enum class TrpViewProperty { BrushStyle, Color, Cursor, DataField, DataSet, DataSetName, Frame, TagStr, URL };
 

@@ -290,7 +290,9 @@ uint32_t TrpPictureView::LoadPictureFromStream(QIODevice& stream, bool resetStre
     const qint64 remaining = size - stream.pos();
     QString kind;
     QByteArray bytes;
-    if (remaining > 0 && remaining <= kMaxPictureBytes) {
+    // A picture longer than is drawn is still kept (a prepared report's or a blob's): it stands
+    // as the placeholder with its reason and is saved again as it came.
+    if (remaining > 0 && remaining <= kMaxHeldPictureBytes) {
         bytes = stream.read(remaining);
         kind = SniffPictureKind(bytes);
     }

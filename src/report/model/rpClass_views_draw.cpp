@@ -307,7 +307,7 @@ void TrpCustomLineView::Draw(QPainter& painter, double scaleX, double scaleY, do
 // --- TrpPictureView
 
 void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
-                          const TrpDrawContext&)
+                          const TrpDrawContext& context)
 {
     SetDrawParams(scaleX, scaleY, offsetX, offsetY);
     DrawBackground(painter);
@@ -349,9 +349,11 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             right = left + scaledWidth;
             bottom = top + scaledHeight;
         }
-        DrawGraphic(painter, QRect(left, top, right - left, bottom - top), kind, image, TransparentColor,
-                    transparent_, HightQuality, QByteArrayView(picture_.Data()));
+        const QString refusal = DrawGraphic(painter, QRect(left, top, right - left, bottom - top), kind, image,
+                                            TransparentColor, transparent_, HightQuality, QByteArrayView(picture_.Data()));
         painter.restore();
+        if (!refusal.isEmpty() && context.PictureFaults != nullptr)
+            context.PictureFaults->Add(PictureNotDrawnMessage(kind, refusal));
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }

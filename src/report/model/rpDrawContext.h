@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QRectF>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // Receives the text a drawing paints, in drawing order: of a laid-out text, each line's
 // characters as written (in their own order, whatever order shaping drew them in), cut only
@@ -13,10 +17,41 @@ public:
     virtual void TextRun(const QString& text, const QRectF& deviceRect) = 0;
 };
 
+// Why pictures could not be drawn. Such a picture is drawn as the placeholder with its reason
+// written in it, and the message waits here for the window that painted it: the window tells
+// the user once its painting is over, where it reports errors. A message box from inside
+// painting would wait for a user in the middle of a paint event (a headless run never ends,
+// and a person sees it over a blank page). Each message is handed out once.
+class TrpPictureFaults {
+public:
+    void Add(const QString& message)
+    {
+        if (!known_.contains(message)) {
+            known_.insert(message);
+            new_ << message;
+        }
+    }
+    bool HasNew() const { return !new_.isEmpty(); }
+    // The messages added since the last call, none of them handed out before.
+    QStringList TakeNew()
+    {
+        told_ += new_;
+        return std::exchange(new_, {});
+    }
+    // Every message handed out so far, in order.
+    const QStringList& Told() const { return told_; }
+
+private:
+    QStringList new_;
+    QStringList told_;
+    QSet<QString> known_; // new and told
+};
+
 // What a drawing needs beside painter, scales and offsets. Whether output goes to a printer
 // comes from the caller, never from the paint device (a QPdfWriter reports none).
 struct TrpDrawContext {
     bool Printing = false;
     double PrintScale = 1;
     ITrpTextSink* Sink = nullptr;
+    TrpPictureFaults* PictureFaults = nullptr; // where a picture drawn as the placeholder says why
 };

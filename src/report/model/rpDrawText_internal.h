@@ -5,6 +5,8 @@
 
 #include "rpFontResolver.h"
 
+#include "report/core/TextScripts.h"
+
 #include <QByteArray>
 #include <QRawFont>
 #include <QStringView>
@@ -38,10 +40,6 @@ int FontPixelSize(double points, double pixelsPerInch);
 
 // The rotation as 0..359 degrees.
 int NormalizedRotation(int rotation);
-
-// Whether a line holds right-to-left or joined-script characters: only such lines are shaped
-// and put in bidirectional order; every other line keeps one glyph per character.
-bool NeedsShaping(QStringView text);
 
 // A run of a line in one face at one size (a style run).
 struct ShapingSpan {

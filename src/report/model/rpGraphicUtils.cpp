@@ -51,22 +51,9 @@ uint32_t ReadUInt32(QByteArrayView bytes, qsizetype at)
     return qFromLittleEndian(value);
 }
 
-int32_t ReadInt32(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int32_t>(ReadUInt32(bytes, at));
-}
-
-int16_t ReadInt16(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<int16_t>(ReadUInt16(bytes, at));
-}
-
 constexpr uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr uint32_t kEnhancedMetafileSignature = 0x464D4520; // " EMF"
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-// Metafile sizes beyond this many pixels are taken as a broken header.
-constexpr double kMaxMetafilePixels = 100000;
 
 // Qt's names of the formats behind the picture kinds.
 const char* QtFormatOf(QStringView kind)
@@ -185,27 +172,13 @@ QString DetectPictureFileKind(QByteArrayView bytes)
 
 QSize MetafileSize(QStringView kind, QByteArrayView bytes)
 {
-    double width = 0;
-    double height = 0;
-    if (kind == u"WMF" && bytes.size() >= 22) {
-        // Key, handle, box (left, top, right, bottom as 16-bit signed), units per inch.
-        const int unitsPerInch = ReadUInt16(bytes, 14);
-        if (unitsPerInch == 0)
-            return QSize();
-        width = (ReadInt16(bytes, 10) - ReadInt16(bytes, 6)) * 96.0 / unitsPerInch;
-        height = (ReadInt16(bytes, 12) - ReadInt16(bytes, 8)) * 96.0 / unitsPerInch;
-    } else if (kind == u"EMF" && bytes.size() >= 40) {
-        // Type, size, bounds (device units), frame (hundredths of a millimetre).
-        width = (static_cast<double>(ReadInt32(bytes, 32)) - ReadInt32(bytes, 24)) * 96.0 / 2540.0;
-        height = (static_cast<double>(ReadInt32(bytes, 36)) - ReadInt32(bytes, 28)) * 96.0 / 2540.0;
-    } else {
+    // The size by the decoder's one rule for the frame, when the bytes are of the kind named.
+    if (!IsMetafileKind(kind) || SniffPictureKind(bytes) != kind)
         return QSize();
-    }
-    width = std::fabs(width);
-    height = std::fabs(height);
-    if (!(width >= 1 && height >= 1 && width <= kMaxMetafilePixels && height <= kMaxMetafilePixels))
+    const std::optional<QSizeF> size = MetafileFrameSize(bytes);
+    if (!size)
         return QSize();
-    return QSize(RoundToDevice(width), RoundToDevice(height));
+    return QSize(RoundToDevice(size->width()), RoundToDevice(size->height()));
 }
 
 QImage MaskedByColor(const QImage& image, const QColor& color)
@@ -216,25 +189,42 @@ QImage MaskedByColor(const QImage& image, const QColor& color)
     return masked;
 }
 
-void DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                 TColor transparentColor, bool transparent, bool smooth, QByteArrayView metafile)
+QString PictureRefusal(QStringView kind, QByteArrayView bytes)
 {
     if (IsMetafileKind(kind)) {
-        if (!DrawMetafile(painter, QRectF(rect), metafile))
-            DrawPicturePlaceholder(painter, rect, kind);
-        return;
+        const QString refusal = MetafileRefusal(bytes);
+        return refusal.isEmpty() ? ResourceText(u"rnMetafileNotConverted") : refusal;
     }
-    if (image.isNull()) {
-        DrawPicturePlaceholder(painter, rect, kind);
-        return;
+    if (bytes.size() > kMaxPictureBytes)
+        return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+    return ResourceText(u"rnPictureNotDecoded");
+}
+
+QString PictureNotDrawnMessage(QStringView kind, const QString& reason)
+{
+    return ResourceText(IsMetafileKind(kind) ? u"rnMetafileNotDrawn" : u"rnPictureNotDrawn",
+                        {Variant(kind.toString()), Variant(reason)});
+}
+
+QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
+                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes)
+{
+    if (IsMetafileKind(kind)) {
+        if (DrawMetafile(painter, QRectF(rect), bytes))
+            return QString();
+    } else if (!image.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        if (transparent)
+            painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
+        else
+            painter.drawImage(rect, image);
+        painter.restore();
+        return QString();
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    if (transparent)
-        painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
-    else
-        painter.drawImage(rect, image);
-    painter.restore();
+    const QString reason = PictureRefusal(kind, bytes);
+    DrawPicturePlaceholder(painter, rect, kind, reason);
+    return reason;
 }
 
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
@@ -245,7 +235,7 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
     painter.drawImage(QPoint(x, y), MaskedByColor(image, transparentColor));
 }
 
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind)
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -258,19 +248,39 @@ void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView ki
     painter.drawLine(rect.topLeft(), rect.bottomRight());
     painter.drawLine(rect.bottomLeft(), rect.topRight());
     const bool canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (canDrawText && !kind.isEmpty()) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(std::clamp(rect.height() / 5, 6, 48));
-        font.setBold(true);
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const QString text = kind.toString();
-        const QRect textBox = metrics.boundingRect(text).adjusted(-3, -1, 3, 1);
-        QRect label(0, 0, textBox.width(), textBox.height());
+    if (canDrawText && (!kind.isEmpty() || !reason.isEmpty())) {
+        // The kind in bold, the reason below it in smaller letters, wrapped to the box; what
+        // does not fit a small box is cut at its edges.
+        painter.setClipRect(rect, Qt::IntersectClip);
+        QFont kindFont(QStringLiteral("DejaVu Sans"));
+        kindFont.setPixelSize(std::clamp(rect.height() / 5, 6, 48));
+        kindFont.setBold(true);
+        QFont reasonFont(QStringLiteral("DejaVu Sans"));
+        reasonFont.setPixelSize(std::clamp(rect.height() / 10, 6, 24));
+        const QFontMetrics kindMetrics(kindFont);
+        const QFontMetrics reasonMetrics(reasonFont);
+        const QString kindText = kind.toString();
+        const int room = std::max(1, rect.width() - 8);
+        const QRect kindBox = kindText.isEmpty() ? QRect() : kindMetrics.boundingRect(kindText);
+        const QRect reasonBox = reason.isEmpty() ? QRect()
+                                                 : reasonMetrics.boundingRect(QRect(0, 0, room, rect.height()),
+                                                                              Qt::AlignHCenter | Qt::TextWordWrap, reason);
+        const int width = std::min(std::max(kindBox.width(), reasonBox.width()) + 6, rect.width());
+        const int height = kindBox.height() + reasonBox.height() + 2;
+        QRect label(0, 0, width, height);
         label.moveCenter(rect.center());
         painter.fillRect(label, QColor(0xE8, 0xE8, 0xE8));
         painter.setPen(QColor(0x60, 0x60, 0x60));
-        painter.drawText(label, Qt::AlignCenter, text);
+        if (!kindText.isEmpty()) {
+            painter.setFont(kindFont);
+            painter.drawText(QRect(label.left(), label.top() + 1, label.width(), kindBox.height()), Qt::AlignCenter,
+                             kindText);
+        }
+        if (!reason.isEmpty()) {
+            painter.setFont(reasonFont);
+            painter.drawText(QRect(rect.left() + 4, label.top() + 1 + kindBox.height(), room, reasonBox.height()),
+                             Qt::AlignHCenter | Qt::TextWordWrap, reason);
+        }
     }
     painter.restore();
 }

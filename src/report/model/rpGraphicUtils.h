@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rpFont.h"
+#include "rpPictureLimits.h" // kMaxPictureBytes, kMaxHeldPictureBytes
 
 #include "report/core/Colors.h"
 #include "report/core/gui/QtConversions.h" // ToQColor, ToQFont
@@ -54,9 +55,6 @@ bool IsMetafileKind(QStringView kind);
 // Why the decoder refuses these metafile bytes, in the user's words; empty when it draws them.
 QString MetafileRefusal(QByteArrayView bytes);
 
-// Picture files and blobs larger than this are not read.
-inline constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
-
 // Decodes the bytes of a raster picture of a known kind ("BMP", "JPEG", "PNG", "GIF",
 // "ICO"); a null image when they do not decode or the image would pass Qt's image
 // allocation limit.
@@ -70,21 +68,29 @@ QString DetectPictureFileKind(QByteArrayView bytes);
 QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 
 // Draws a picture scaled into `rect`. With `transparent` the pixels of `transparentColor`
-// leave the destination unchanged; `smooth` scales with filtering. A metafile (its bytes in
-// `metafile`) is drawn as vectors stretched into the rectangle, without the transparent
-// colour, which concerns bitmaps only. A picture that does not decode, or a metafile the
-// decoder refuses, is drawn as the placeholder.
-void DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                 TColor transparentColor, bool transparent, bool smooth, QByteArrayView metafile = {});
+// leave the destination unchanged; `smooth` scales with filtering. A metafile is drawn from
+// its bytes as vectors stretched into the rectangle, without the transparent colour, which
+// concerns bitmaps only. A picture that cannot be drawn (a raster `image` that did not decode
+// from `bytes`, a metafile the decoder refuses) is drawn as the placeholder with the reason
+// written in it, and the reason is answered, so that the caller can tell the user once its
+// painting is over; an empty text when the picture was drawn.
+QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
+                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes = {});
+// Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
+// picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
+QString PictureRefusal(QStringView kind, QByteArrayView bytes);
+// What the user is told of a picture drawn as the placeholder: its kind, the reason, and that
+// the picture stays in the report as it is.
+QString PictureNotDrawnMessage(QStringView kind, const QString& reason);
 // Draws the image at (x, y) unscaled, leaving out the pixels of its transparent colour (the
 // colour of its bottom-left pixel).
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image);
 // The image with the pixels of `color` made fully transparent.
 QImage MaskedByColor(const QImage& image, const QColor& color);
 
-// What stands for a picture that cannot be drawn: a light grey box with both diagonals and
-// the kind name in the middle.
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind);
+// What stands for a picture that cannot be drawn: a light grey box with both diagonals, the
+// kind name in the middle and, below it, the reason it was not drawn, as far as there is room.
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason = {});
 
 // --- Plain text outside the text layout (object names in the designer)
 

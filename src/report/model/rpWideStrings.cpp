@@ -5,6 +5,7 @@
 #include "rpTaggedValues.h"
 
 #include "report/core/Charsets.h"
+#include "report/core/CodePageText.h"
 #include "report/script/sc_iconsts.h"
 
 #include <QFile>
@@ -238,23 +239,7 @@ QString AnsiToWideByCharset(QByteArrayView text, uint8_t charset, int codePage)
 {
     if (text.isEmpty())
         return {};
-    const int page = ResolveCodePage(codePage == 0 ? CharsetToCodePage(charset) : codePage);
-    if (page == CP_SYMBOL) {
-        // Control codes stay, every other byte goes to the private-use symbol block.
-        QString out(text.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const uint8_t byte = static_cast<uint8_t>(text[i]);
-            out[i] = QChar(static_cast<char16_t>(byte < 0x20 ? byte : 0xF000 + byte));
-        }
-        return out;
-    }
-    const char* codec = CodePageCodecName(page);
-    if (!codec)
-        return {};
-    QStringDecoder decoder(codec);
-    if (!decoder.isValid())
-        return {};
-    return QString(decoder.decode(text));
+    return DecodeCodePageText(text, ResolveCodePage(codePage == 0 ? CharsetToCodePage(charset) : codePage));
 }
 
 QByteArray WideToAnsiByCharset(QStringView text, uint8_t charset, int codePage)

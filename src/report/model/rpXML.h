@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "report/core/FormatSettings.h"
+#include "rpPictureLimits.h" // kMaxHeldPictureBytes
 
 #include <QByteArray>
 #include <QHash>
@@ -29,7 +30,11 @@ class Variant;
 // format" instead of exhausting the stack or the memory. The writer keeps to them as well, so
 // that whatever is saved loads again.
 inline constexpr int kMaxXMLDepth = 256;                        // nesting levels, the root is 1
-inline constexpr qsizetype kMaxXMLTagLength = 64 * 1024 * 1024; // bytes between '<' and '>'
+// Bytes between '<' and '>'. A tag holds at most one picture as hexadecimal text, two digits a
+// byte (a report object's PropData, an item of a prepared report's picture cache), beside the
+// element's name and its other attributes: whatever picture a file may carry loads, and a
+// picture past the drawing limits is the placeholder, not a refused file.
+inline constexpr qsizetype kMaxXMLTagLength = 2 * kMaxHeldPictureBytes + 1024 * 1024;
 // What one load may keep in memory: the bytes of every tag kept plus kXMLElementCost for
 // each element (its share of the tree). Children dropped by partial loading do not count.
 inline constexpr qint64 kMaxXMLDocumentSize = qint64{512} * 1024 * 1024;

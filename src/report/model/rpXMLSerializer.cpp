@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
+// An object's PropData is written as hexadecimal text into its element's tag, beside its other
+// attributes: the largest the reader takes fits the tag the XML reader takes.
+static_assert(2 * kMaxPropDataBytes + 64 * 1024 <= kMaxXMLTagLength);
+
 namespace {
 
 // Attribute values in error messages are cut here, so a hostile value cannot make the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/PropertyCodec.h"
+#include "rpPictureLimits.h" // kMaxHeldPictureBytes
 
 #include <QByteArray>
 #include <QPointer>
@@ -147,7 +148,9 @@ private:
 
 // Limits of what one read may do, so a hostile text cannot exhaust the machine.
 inline constexpr int kMaxSerializerNesting = 32;        // dotted name parts
-inline constexpr qsizetype kMaxPropDataBytes = 64 * 1024 * 1024;
+// The defined properties of one object: at most one picture (kMaxHeldPictureBytes) with its
+// name, kind and value tags, or a few lists of short texts.
+inline constexpr qsizetype kMaxPropDataBytes = kMaxHeldPictureBytes + 64 * 1024;
 inline constexpr int kMaxSerializerErrors = 1000;       // further messages are dropped
 // The objects of a report, or of one prepared page: every element below the report or page
 // counts, the report or page itself does not. A report holds far fewer, and each object costs

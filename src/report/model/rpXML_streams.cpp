@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -147,6 +148,10 @@ bool TrpXMLReader::ReadTag()
                 const qsizetype run = stop - p;
                 if (tag_.size() + run > kMaxXMLTagLength)
                     RaiseException();
+                // A long tag (a picture as hexadecimal text) grows by doubling: appended a
+                // buffer at a time without it, each append could copy the whole tag again.
+                if (tag_.size() + run > tag_.capacity())
+                    tag_.reserve(std::max(2 * tag_.capacity(), tag_.size() + run));
                 tag_.append(p, run);
                 p = stop;
                 if (close) {

@@ -4,6 +4,7 @@
 
 #include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
+#include "MetafileBytes.h"
 
 #include "report/designer/rpAbout.h"
 #include "report/designer/rpDataTree.h"
@@ -17,6 +18,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -415,6 +418,60 @@ TEST_F(AuthorLooks, PictureEditorToolBarShowsPicturesOnly)
     editor.show();
     QApplication::processEvents();
     SaveScreenshot(editor, QStringLiteral("picture-editor"));
+}
+
+// A picture the designer cannot draw (a metafile cut short): the placeholder on the page, and
+// its reason on the status line once the page is painted, never a box; told once.
+TEST_F(AuthorLooks, APictureThatCannotBeDrawnIsToldOnTheStatusLineAfterThePaint)
+{
+    auto* picture = new TrpPictureView(band);
+    picture->SetName(QStringLiteral("Broken"));
+    picture->SetBounds(200, 10, 200, 80);
+    TrpPicture broken;
+    broken.SetData(QStringLiteral("EMF"), metafiletest::SampleEmf().left(200));
+    picture->SetPicture(broken);
+    Open();
+    QWidget* workspace = form->Workspace();
+    const QImage drawn = workspace->grab().toImage();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    int grey = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            grey += drawn.pixel(x, y) == qRgb(0xE8, 0xE8, 0xE8);
+    EXPECT_GT(grey, 3000);
+    const QString told = form->statusBar()->currentMessage();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи ")))
+        << told.toStdString();
+    EXPECT_TRUE(modal.ui.Errors.isEmpty()) << modal.ui.Errors.join(u'|').toStdString();
+    // Once: painting the page again tells nothing more.
+    form->statusBar()->clearMessage();
+    workspace->grab();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
+// The picture editor on a picture it cannot draw: the placeholder in its place and the reason
+// beside the picture's size, without a box.
+TEST_F(AuthorLooks, PictureEditorShowsWhyAPictureIsThePlaceholder)
+{
+    Open();
+    TrpPictureEditorForm editor(form.get(), form.get());
+    TrpPicture broken;
+    broken.SetData(QStringLiteral("EMF"), metafiletest::SampleEmf().left(200));
+    editor.SetPicture(broken);
+    editor.resize(400, 300);
+    editor.show();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.StatusText(), QStringLiteral("200 x 100"));
+    EXPECT_TRUE(editor.RefusalText().startsWith(
+        QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи ")))
+        << editor.RefusalText().toStdString();
+    const QImage shown = editor.Image->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(shown.width() / 4, shown.height() / 8), qRgb(0xE8, 0xE8, 0xE8));
+    EXPECT_TRUE(modal.ui.Errors.isEmpty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "FontTestSupport.h"
 #include "GlyphLines.h"
 #include "HostileFonts.h"
+#include "MetafileBytes.h"
 #include "PeakMemory.h"
 #include "PreparedPagesBuilder.h"
 #include "RecordingPaintDevice.h"
@@ -2079,6 +2080,19 @@ TEST(PdfContent, ArrowBaseCentres)
 
 namespace {
 
+// The objects of qpdf's JSON reading of a PDF, by their references ("5 0 R").
+QJsonObject QpdfObjects(const QJsonObject& doc)
+{
+    QJsonObject objects;
+    for (const QJsonValue& v : doc.value(u"qpdf").toArray()) {
+        const QJsonObject part = v.toObject();
+        for (auto it = part.constBegin(); it != part.constEnd(); ++it)
+            if (it.key().startsWith(u"obj:"))
+                objects.insert(it.key().mid(4), it.value());
+    }
+    return objects;
+}
+
 // Annotations as qpdf reads them: "page:URI" or "page:->target page" per link, page from 1.
 std::string LinksText(const QByteArray& pdf, const std::string& options = {})
 {
@@ -2089,13 +2103,7 @@ std::string LinksText(const QByteArray& pdf, const std::string& options = {})
     const QJsonArray pages = doc.value(u"pages").toArray();
     for (int i = 0; i < pages.size(); ++i)
         pageOf.insert(pages[i].toObject().value(u"object").toString(), i + 1);
-    QJsonObject objects;
-    for (const QJsonValue& v : doc.value(u"qpdf").toArray()) {
-        const QJsonObject part = v.toObject();
-        for (auto it = part.constBegin(); it != part.constEnd(); ++it)
-            if (it.key().startsWith(u"obj:"))
-                objects.insert(it.key().mid(4), it.value());
-    }
+    const QJsonObject objects = QpdfObjects(doc);
     std::string text;
     for (int i = 0; i < pages.size(); ++i) {
         const QJsonObject page = objects.value(pages[i].toObject().value(u"object").toString()).toObject();
@@ -2289,7 +2297,9 @@ std::vector<ImageRow> Images(const QByteArray& pdf)
 
 } // namespace
 
-TEST(PdfPictures, JpegOncePerPage)
+// A picture is one image object for the whole document: the pages that show it all refer to
+// the object written with the first.
+TEST(PdfPictures, JpegOnceForTheDocument)
 {
     PreparedReport prepared = OneBandPages(2, [](TrpBand& band) {
         AddPicture(band, QStringLiteral("P1"), 0, 0);
@@ -2311,8 +2321,8 @@ TEST(PdfPictures, JpegOncePerPage)
     EXPECT_EQ(rows[0].object, rows[1].object);
     EXPECT_EQ(rows[2].page, 2);
     EXPECT_EQ(rows[2].object, rows[3].object);
-    EXPECT_NE(rows[0].object, rows[2].object);
-    EXPECT_TRUE(pdf.contains("/XObject << /Im0 "));
+    EXPECT_EQ(rows[0].object, rows[2].object);
+    EXPECT_EQ(pdf.count("/XObject << /Im0 "), 2);
     EXPECT_TRUE(pdf.contains(" cm\r\n/Im0 Do\r\nQ\r\n"));
     // The picture holds the drawing: the bitmap's colour in its middle.
     {
@@ -2336,6 +2346,149 @@ TEST(PdfPictures, JpegOncePerPage)
     const QByteArray locked = ExportPdf(prepared, [](TrpPDFExport& f) { f.UserPassword = QStringLiteral("u1"); });
     const Tool lockedCheck = RunOnPdf("qpdf --check --password=u1", locked);
     EXPECT_EQ(lockedCheck.status, 0) << lockedCheck.output;
+}
+
+namespace {
+
+// The image objects of a PDF as qpdf reads them (each with its /Width and /Height), and for
+// each page the image objects its resources name.
+struct ImageObjects {
+    std::map<QString, QSize> Images;
+    std::vector<std::set<QString>> PageImages;
+};
+
+ImageObjects ReadImageObjects(const QByteArray& pdf)
+{
+    const Tool json = RunOnPdf("qpdf --json=2", pdf);
+    EXPECT_EQ(json.status, 0) << json.output.substr(0, 2000);
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.output)).object();
+    const QJsonObject objects = QpdfObjects(doc);
+    ImageObjects found;
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        const QJsonObject dict = it.value().toObject().value(u"stream").toObject().value(u"dict").toObject();
+        if (dict.value(u"/Subtype").toString() == u"/Image")
+            found.Images[it.key()] = QSize(dict.value(u"/Width").toInt(), dict.value(u"/Height").toInt());
+    }
+    for (const QJsonValue& page : doc.value(u"pages").toArray()) {
+        const QJsonObject value = objects.value(page.toObject().value(u"object").toString()).toObject().value(u"value").toObject();
+        std::set<QString> named;
+        const QJsonObject xobjects = value.value(u"/Resources").toObject().value(u"/XObject").toObject();
+        for (auto it = xobjects.constBegin(); it != xobjects.constEnd(); ++it)
+            named.insert(it.value().toString());
+        found.PageImages.push_back(named);
+    }
+    return found;
+}
+
+// The three figures of the sample pictures (a red square on the left, a blue box at the top
+// right, a green ellipse below it), sampled inside `box` of a page poppler drew.
+void ExpectFiguresIn(const QImage& page, const QRectF& box, const std::string& where)
+{
+    const auto at = [&](double fx, double fy) {
+        return page.pixelColor(QPointF(box.left() + fx * box.width(), box.top() + fy * box.height()).toPoint());
+    };
+    const auto near = [](const QColor& c, int r, int g, int b) {
+        return std::abs(c.red() - r) <= 60 && std::abs(c.green() - g) <= 60 && std::abs(c.blue() - b) <= 60;
+    };
+    EXPECT_TRUE(near(at(0.25, 0.5), 255, 0, 0)) << where << ": no red square, " << at(0.25, 0.5).name().toStdString();
+    EXPECT_TRUE(near(at(0.75, 0.25), 0, 0, 255)) << where << ": no blue box, " << at(0.75, 0.25).name().toStdString();
+    EXPECT_TRUE(near(at(0.75, 0.75), 0, 128, 0)) << where << ": no green ellipse, " << at(0.75, 0.75).name().toStdString();
+}
+
+struct PictureSample {
+    const char* kind;
+    QByteArray (*bytes)();
+    int scale; // the pixels per report pixel of its image: metafiles are drawn at 288 per inch
+};
+
+const PictureSample kPictureSamples[] = {{"EMF", metafiletest::SampleEmf, 3}, {"PNG", metafiletest::SamplePng, 1}};
+
+TrpPictureView* AddSamplePicture(TrpBand& band, const PictureSample& sample, const QString& name, const QRectF& bounds)
+{
+    auto* view = new TrpPictureView(&band);
+    view->SetName(name);
+    view->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    view->KeepAspectRatio = false;
+    TrpPicture picture;
+    picture.SetData(QString::fromLatin1(sample.kind), sample.bytes());
+    view->SetPicture(picture);
+    return view;
+}
+
+// Where the page's printable area starts, in report pixels: the 10 mm margins.
+constexpr double kPageMargin = 10 * 3.77953;
+
+} // namespace
+
+// 200 views of one picture on 50 pages: one image object, drawn and encoded once, which every
+// page names and poppler draws at every place.
+TEST(PdfPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
+{
+    for (const PictureSample& sample : kPictureSamples) {
+        SCOPED_TRACE(sample.kind);
+        // Tops with fractions of a pixel: where a view stands does not make another image.
+        const auto top = [](int k) { return 10 + k * 240.4; };
+        PreparedReport prepared = OneBandPages(50, [&](TrpBand& band) {
+            band.SetHeight(1000);
+            for (int k = 0; k < 4; ++k)
+                AddSamplePicture(band, sample, QStringLiteral("P%1").arg(k), QRectF(20, top(k), 200, 100));
+        });
+        const QByteArray pdf = ExportPdf(prepared);
+        const ImageObjects objects = ReadImageObjects(pdf);
+        ASSERT_EQ(objects.Images.size(), 1u);
+        const QString image = objects.Images.begin()->first;
+        EXPECT_EQ(objects.Images.begin()->second, QSize(sample.scale * 201, sample.scale * 101));
+        ASSERT_EQ(objects.PageImages.size(), 50u);
+        for (const std::set<QString>& named : objects.PageImages)
+            EXPECT_EQ(named, std::set<QString>{image});
+        const std::vector<ImageRow> rows = Images(pdf);
+        ASSERT_EQ(rows.size(), 200u);
+        for (const ImageRow& row : rows)
+            EXPECT_EQ(row.object, rows[0].object);
+
+        // Every occurrence as poppler draws the pages, at 24 per inch (a quarter of a report pixel).
+        QTemporaryDir folder;
+        const std::string root = folder.filePath(QStringLiteral("p")).toStdString();
+        const Tool render = RunOnPdf("pdftoppm -r 24 -png", pdf, "'" + root + "'");
+        ASSERT_EQ(render.status, 0) << render.output;
+        for (int p = 1; p <= 50; ++p) {
+            const QImage page(folder.filePath(QStringLiteral("p-%1.png").arg(p, 2, 10, QLatin1Char('0'))));
+            ASSERT_FALSE(page.isNull()) << p;
+            for (int k = 0; k < 4; ++k)
+                ExpectFiguresIn(page, QRectF((kPageMargin + 20) / 4, (kPageMargin + top(k)) / 4, 50, 25),
+                                    "page " + std::to_string(p) + " view " + std::to_string(k));
+        }
+    }
+}
+
+// One picture at two sizes: two image objects, each drawn at its own size (its pixels those of
+// its place), each placed where the picture stands; the same size again reuses its object.
+TEST(PdfPictures, TwoSizesOfOnePictureAreTwoImagesEachDrawnAtItsSize)
+{
+    for (const PictureSample& sample : kPictureSamples) {
+        SCOPED_TRACE(sample.kind);
+        const QRectF places[] = {{20, 10, 200, 100}, {20, 150.3, 400, 100}, {300, 300.6, 200, 100}};
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(500);
+            for (int k = 0; k < 3; ++k)
+                AddSamplePicture(band, sample, QStringLiteral("P%1").arg(k), places[k]);
+        });
+        const QByteArray pdf = ExportPdf(prepared);
+        const ImageObjects objects = ReadImageObjects(pdf);
+        std::set<std::pair<int, int>> sizes;
+        for (const auto& [object, size] : objects.Images)
+            sizes.insert({size.width(), size.height()});
+        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{sample.scale * 201, sample.scale * 101},
+                                                        {sample.scale * 401, sample.scale * 101}}));
+        const std::vector<ImageRow> rows = Images(pdf);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].object, rows[2].object);
+        EXPECT_NE(rows[0].object, rows[1].object);
+        const QImage page = RenderedPage(pdf, 96);
+        ASSERT_FALSE(page.isNull());
+        for (int k = 0; k < 3; ++k)
+            ExpectFiguresIn(page, places[k].translated(kPageMargin, kPageMargin), "view " + std::to_string(k));
+    }
 }
 
 TEST(PdfPictures, HatchedAndTaggedMemosArePictures)

@@ -232,10 +232,12 @@ TEST(PictureFormats, GraphicIsScaledIntoItsRectangle)
 TEST(PictureFormats, MetafilesAreDrawnAsThePlaceholder)
 {
     RecordingPaintDevice device;
+    QString reason;
     {
         QPainter painter(&device);
-        DrawGraphic(painter, QRect(10, 20, 100, 50), u"EMF", QImage(), clWhite, false, false);
+        reason = DrawGraphic(painter, QRect(10, 20, 100, 50), u"EMF", QImage(), clWhite, false, false);
     }
+    EXPECT_EQ(reason, QStringLiteral("это не метафайл"));
     EXPECT_TRUE(device.Operations(RecordedOperation::Image).empty());
     const auto rects = device.Operations(RecordedOperation::Rectangle);
     ASSERT_FALSE(rects.empty());
@@ -245,10 +247,18 @@ TEST(PictureFormats, MetafilesAreDrawnAsThePlaceholder)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].DevicePoints, QPolygonF({QPointF(10, 20), QPointF(109, 69)}));
     EXPECT_EQ(lines[1].DevicePoints, QPolygonF({QPointF(10, 69), QPointF(109, 20)}));
-    // The kind name in the middle.
+    // The kind name in the middle, the reason below it in smaller letters.
     const auto glyphs = device.GlyphRuns();
-    ASSERT_EQ(glyphs.size(), 1u);
+    ASSERT_GE(glyphs.size(), 2u);
     EXPECT_EQ(glyphs[0].Glyphs.size(), 3);
+    qsizetype reasonGlyphs = 0;
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+        EXPECT_LT(glyphs[i].PixelSize, glyphs[0].PixelSize);
+        EXPECT_GT(glyphs[i].GlyphPositions.value(0).y(), glyphs[0].GlyphPositions.value(0).y());
+        reasonGlyphs += glyphs[i].Glyphs.size();
+    }
+    // "это не метафайл": its letters, the blanks drawn or not.
+    EXPECT_GE(reasonGlyphs, 13);
 }
 
 TEST(PictureFormats, PictureSymbolFromTheObjectImagesOrDrawn)

@@ -13,6 +13,7 @@
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawContext.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -377,25 +378,37 @@ TEST_F(ViewsData, SplitMemoHandsItsParagraphStateToTheNextPart)
     EXPECT_FALSE(memo->LastParaBreak);
 }
 
-TEST_F(ViewsData, MetafileWarnsOnceAndIsNoReportError)
+// A metafile the decoder refuses is kept as it came and tells nobody when it is loaded (a page
+// rebuilt while the preview paints loads its pictures): only its drawing says why, to the
+// context of the drawing, once; it is no error of the report.
+TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
 {
     reporttest::RecordingReportUi ui;
-    ReportServices::SetUi(&ui);
-    ResetMetafileWarning();
     QByteArray emf(120, '\0');
     emf.replace(40, 4, " EMF");
+    TrpPictureFaults faults;
+    TrpDrawContext context;
+    context.PictureFaults = &faults;
+    QImage image(200, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
     for (int i = 0; i < 2; ++i) {
         auto* picture = new TrpPictureView(report_.get());
+        picture->SetBounds(0, 0, 100, 100);
         QByteArray bytes = emf;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
         EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u);
         EXPECT_EQ(picture->Picture().Kind(), "EMF");
         EXPECT_EQ(picture->Picture().Data(), emf);
+        EXPECT_TRUE(ui.Messages.isEmpty());
+        picture->Draw(painter, 1, 1, 0, 0, context);
     }
-    ReportServices::SetUi(nullptr);
-    ASSERT_EQ(ui.Messages.size(), 1);
-    EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("EMF")));
+    // Both drew the placeholder; the reason is told once.
+    const QStringList told = faults.TakeNew();
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: "))) << told[0].toStdString();
+    EXPECT_TRUE(faults.TakeNew().isEmpty());
+    EXPECT_TRUE(ui.Messages.isEmpty());
     EXPECT_TRUE(report_->Errors().isEmpty());
 }
 

@@ -3,7 +3,10 @@
 
 #include "Metafile.h"
 
+#include "MetafileRecords.h"
+
 #include "platform/Cp1251.h"
+#include "report/core/Charsets.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -28,75 +31,26 @@ constexpr double kWindowsCoordinateLimit = 32000;
 constexpr int32_t kReferencePixels = 1920;
 constexpr int32_t kReferenceMillimetres = 508;
 
-// Record types of the enhanced metafile.
-enum : uint32_t {
-    EMR_HEADER = 1,
-    EMR_POLYLINE = 4,
-    EMR_POLYPOLYLINE = 7,
-    EMR_POLYPOLYGON = 8,
-    EMR_SETWINDOWEXTEX = 9,
-    EMR_SETWINDOWORGEX = 10,
-    EMR_SETVIEWPORTEXTEX = 11,
-    EMR_SETVIEWPORTORGEX = 12,
-    EMR_EOF = 14,
-    EMR_SETMAPMODE = 17,
-    EMR_SETBKMODE = 18,
-    EMR_SETPOLYFILLMODE = 19,
-    EMR_SETTEXTALIGN = 22,
-    EMR_SETTEXTCOLOR = 24,
-    EMR_INTERSECTCLIPRECT = 30,
-    EMR_SAVEDC = 33,
-    EMR_RESTOREDC = 34,
-    EMR_SELECTOBJECT = 37,
-    EMR_CREATEPEN = 38,
-    EMR_CREATEBRUSHINDIRECT = 39,
-    EMR_DELETEOBJECT = 40,
-    EMR_STRETCHDIBITS = 81,
-    EMR_EXTCREATEFONTINDIRECTW = 82,
-    EMR_EXTTEXTOUTW = 84,
-};
+// The record numbers and constants of both formats are GDI's (MetafileRecords.h).
+using namespace gdi;
 
 // Stock objects of the enhanced metafile.
-constexpr uint32_t kNullBrush = 0x80000005;
-constexpr uint32_t kNullPen = 0x80000008;
-constexpr uint32_t kDeviceDefaultFont = 0x8000000E;
+constexpr uint32_t kNullBrush = kStockObject | NULL_BRUSH;
+constexpr uint32_t kNullPen = kStockObject | NULL_PEN;
+constexpr uint32_t kDeviceDefaultFont = kStockObject | DEVICE_DEFAULT_FONT;
 
-// Functions of the Windows metafile.
-enum : uint16_t {
-    META_EOF = 0x0000,
-    META_SAVEDC = 0x001E,
-    META_SETBKMODE = 0x0102,
-    META_SETMAPMODE = 0x0103,
-    META_SETPOLYFILLMODE = 0x0106,
-    META_RESTOREDC = 0x0127,
-    META_SELECTOBJECT = 0x012D,
-    META_SETTEXTALIGN = 0x012E,
-    META_DELETEOBJECT = 0x01F0,
-    META_SETTEXTCOLOR = 0x0209,
-    META_SETWINDOWORG = 0x020B,
-    META_SETWINDOWEXT = 0x020C,
-    META_CREATEPENINDIRECT = 0x02FA,
-    META_CREATEFONTINDIRECT = 0x02FB,
-    META_CREATEBRUSHINDIRECT = 0x02FC,
-    META_POLYLINE = 0x0325,
-    META_INTERSECTCLIPRECT = 0x0416,
-    META_POLYPOLYGON = 0x0538,
-    META_EXTTEXTOUT = 0x0A32,
-    META_STRETCHDIB = 0x0F43,
-};
-
-constexpr uint32_t kMapModeAnisotropic = 8;
-constexpr uint32_t kTransparentBackground = 1;
-constexpr uint32_t kBaselineAlignment = 24;
-constexpr uint32_t kAlternateFill = 1;
-constexpr uint32_t kWindingFill = 2;
-constexpr uint32_t kSourceCopy = 0x00CC0020;
+constexpr uint32_t kMapModeAnisotropic = MM_ANISOTROPIC;
+constexpr uint32_t kTransparentBackground = TRANSPARENT;
+constexpr uint32_t kBaselineAlignment = TA_BASELINE;
+constexpr uint32_t kAlternateFill = ALTERNATE;
+constexpr uint32_t kWindingFill = WINDING;
+constexpr uint32_t kSourceCopy = gdi::kSrcCopy;
 // Text output: the run reads right to left. Its characters stay in their logical order and the
 // reader lays them out from right to left (both formats' readers run the bidirectional algorithm
 // with this as the paragraph's direction, so neutral characters at the run's ends stay with it).
-constexpr uint32_t kRightToLeftReading = 0x0080;
-constexpr uint8_t kDefaultCharset = 1;
-constexpr uint8_t kCyrillicCharset = 204;
+constexpr uint32_t kRightToLeftReading = ETO_RTLREADING;
+constexpr uint8_t kDefaultCharset = DEFAULT_CHARSET;
+constexpr uint8_t kCyrillicCharset = RUSSIAN_CHARSET;
 
 uint32_t ColorRef(const QColor& color)
 {

@@ -2,21 +2,25 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class QPainter;
+struct MetafilePicture;
 
 // Metafile pictures: enhanced metafiles (EMF) and placeable Windows metafiles (WMF). A
-// metafile is user data from anywhere, so its records are checked here, one by one, before
-// any of them reaches the converters (libemf2svg, libwmf), which trust what they read. What
-// passes is a cleaned copy: records the converters cannot be trusted with (regions, palettes,
-// escapes, comments with embedded pictures or EMF+ records, device-dependent bitmaps) are
-// left out or replaced by a harmless object of the same slot, every bitmap is checked
-// against its record. The copy becomes SVG, which Qt SVG draws on any painter: the screen,
-// paper, a PDF writer, a bitmap.
+// metafile is user data from anywhere, so the decoder checks every record before anything is
+// drawn: sizes, counts, offsets, the bitmaps against their records, object slots, regions,
+// the frame, and the pixels all its bitmaps may ask for. What passes is a list of checked
+// records, which the player plays on any painter the way GDI plays them: the screen, paper,
+// a PDF writer, a bitmap. EMF+ records in comments are skipped, as GDI itself skips them when
+// it plays an EMF, and so are pictures embedded in comments and escapes.
 
 enum class MetafileFault {
     None,
@@ -27,7 +31,7 @@ enum class MetafileFault {
     TooManyRecords, // more than kMaxMetafileRecords
     TooLarge,       // more than kMaxMetafileBytes, or the drawing would be too large
     BadFrame,       // the picture's frame is empty or beyond kMaxMetafileSide
-    NotConverted,   // the converter gave up
+    NotConverted,   // the picture could not be played
 };
 
 // Bounds for what a metafile may ask for.
@@ -35,29 +39,43 @@ inline constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
 inline constexpr int64_t kMaxMetafileRecords = 1000000;
 // The picture's frame, in pixels at 96 per inch.
 inline constexpr double kMaxMetafileSide = 100000;
-// Pixels of one bitmap inside a metafile.
+// Pixels of one bitmap inside a metafile, and of all its bitmaps together.
 inline constexpr int64_t kMaxMetafileBitmapPixels = 16 * 1024 * 1024;
-// The SVG the converters may write.
-inline constexpr qsizetype kMaxMetafileSvgBytes = 256 * 1024 * 1024;
+inline constexpr int64_t kMaxMetafileBitmapBudget = 4 * kMaxMetafileBitmapPixels;
+// Rectangles of one region.
+inline constexpr int64_t kMaxMetafileRegionRects = 65536;
 
 struct MetafileImage {
-    QByteArray Svg;                           // empty when refused
-    QSizeF Size;                              // the frame in pixels at 96 per inch
+    std::shared_ptr<const MetafilePicture> Picture; // the checked records; null when refused
+    QSizeF Size;                                    // the frame in pixels at 96 per inch
     MetafileFault Fault = MetafileFault::None;
-    int64_t Record = -1;                      // the record at fault (0 is the header), -1 for none
-    bool IsValid() const { return Fault == MetafileFault::None && !Svg.isEmpty(); }
+    int64_t Record = -1; // the record at fault (0 is the header), -1 for none
+    bool IsValid() const { return Fault == MetafileFault::None && Picture != nullptr; }
+    // What the decoded picture holds in memory (its bytes and its record list).
+    qsizetype Bytes() const;
 };
 
 // Whether the bytes start like an enhanced metafile or a placeable Windows metafile.
 bool IsMetafileBytes(QByteArrayView bytes);
 
-// Checks and converts. Never throws; a refusal says why in Fault.
+// The picture's size in pixels at 96 per inch as its header gives it (an EMF's frame in
+// hundredths of a millimetre, a WMF's box at its units per inch); none when the bytes are
+// not a metafile or the size is empty or past kMaxMetafileSide.
+std::optional<QSizeF> MetafileFrameSize(QByteArrayView bytes);
+
+// Checks every record. Never throws; a refusal says why in Fault.
 MetafileImage DecodeMetafile(QByteArrayView bytes);
 
 // The decoded picture of these bytes: decoded once and kept while it is among the last few
-// used, so repainting a page does not convert it again.
+// used, so repainting a page does not check it again.
 const MetafileImage& CachedMetafile(QByteArrayView bytes);
 
-// Draws the metafile scaled into `target` (vector drawing: paths and text on the painter's
-// device). Answers false, drawing nothing, when the bytes were refused.
+// Plays the metafile scaled into `target`, within it (vector drawing: paths, text and
+// bitmaps on the painter's device). Answers false, drawing nothing, when the bytes were refused.
 bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes);
+
+// How a metafile's font (face name, weight 100 to 900, italic) becomes a Qt font. The report
+// model sets it once at start-up to its font resolver, so a metafile's text is drawn in the
+// faces the report's own text uses; until then the face name is taken as it is.
+using MetafileFontHook = QFont (*)(const QString& face, int weight, bool italic);
+void SetMetafileFontHook(MetafileFontHook hook);

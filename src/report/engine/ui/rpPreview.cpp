@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -246,7 +247,8 @@ void TrpPreviewWorkspace::DrawPageOrItsError(QPainter& painter, int index, const
         // Nothing met while drawing a page crosses the event loop: a page of a hostile file,
         // or one that cannot be rebuilt, must not take the program down with whatever the
         // user has not saved.
-        const TrpDrawContext context;
+        TrpDrawContext context;
+        context.PictureFaults = &preview_->PictureFaults();
         ReportServices::Guarded(
             [&] { PreviewPages->DrawPage(index, painter, Zoom, Zoom, bounds.left(), bounds.top(), context); },
             [&](const QString&, const QString& message) { pageErrors_[index] = message; });
@@ -374,6 +376,8 @@ void TrpPreviewWorkspace::paintEvent(QPaintEvent*)
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
+    if (preview_->PictureFaults().HasNew())
+        preview_->ReportPictureFaultsLater();
 }
 
 void TrpPreviewWorkspace::ObjectOverAt(const QPoint& point, bool click, bool doubleClick, int button, int shift)
@@ -805,6 +809,25 @@ void TrpPreview::ForgetReport()
     running_ = false;
 }
 
+void TrpPreview::ReportPictureFaultsLater()
+{
+    if (pictureFaultsPending_)
+        return;
+    pictureFaultsPending_ = true;
+    // After the paint: told from inside it, the message would be shown (a box waited for) in
+    // the middle of painting.
+    QTimer::singleShot(0, this, [this] {
+        pictureFaultsPending_ = false;
+        // While a run builds the pages its progress holds the status line (and the window
+        // clears it when the run ends): the pictures are told once the run is over.
+        if (running_)
+            return;
+        const QStringList messages = pictureFaults_.TakeNew();
+        if (!messages.isEmpty() && Report() != nullptr)
+            Report()->SetProgressMessage(messages.join(u' '), false);
+    });
+}
+
 void TrpPreview::RebuildPageList()
 {
     if (locked_ || PageCount() == 0) {
@@ -1019,6 +1042,8 @@ void TrpPreview::InternalOnProgressStop(TrpReport&, TrpProgressType, int32_t)
     cancelButton_->setText(Res(u"clClose"));
     if (OnRunningChanged)
         OnRunningChanged();
+    if (pictureFaults_.HasNew())
+        ReportPictureFaultsLater();
 }
 
 // --- commands --------------------------------------------------------------------------------

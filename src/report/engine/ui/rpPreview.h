@@ -10,6 +10,7 @@
 #include "report/core/Services.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpDrawContext.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -219,6 +220,10 @@ public:
     void RebuildOutline();
     // The outline tree has entries to show.
     bool HasOutline() const;
+    // Why pictures of the shown pages could not be drawn (each is drawn as the placeholder with
+    // its reason): the page areas collect the reasons while they paint, and the preview tells
+    // each one once, on the status line, after the painting.
+    TrpPictureFaults& PictureFaults() { return pictureFaults_; }
 
     TrpPreviewWorkspace* Workspace() const { return workspace_; }
     TrpPreviewWorkspace* Thumbnail() const { return thumbnail_; }
@@ -248,6 +253,8 @@ private:
     void PageChanged();
     bool HasButton(TrpPreviewButton button) const;
     void ForgetReport();
+    // Tells, after the paint that met them, the pictures the page areas could not draw.
+    void ReportPictureFaultsLater();
 
     TrpPreviewWorkspace* workspace_;
     TrpPreviewWorkspace* thumbnail_;
@@ -269,4 +276,6 @@ private:
     TrpZoomMode zoomMode_ = zmDefault;
     QElapsedTimer tick_;
     int interval_ = 20;
+    TrpPictureFaults pictureFaults_;
+    bool pictureFaultsPending_ = false; // a report of them is queued after the paint
 };

@@ -285,6 +285,9 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
         status->addWidget(panels_[i], i == 0 ? 0 : 1);
     }
     panels_[0]->setMinimumWidth(200);
+    // A long message (a picture that cannot be drawn, with its reason) is cut at the window's
+    // edge rather than widening the window.
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Esc and F11 reach the window wherever the focus is (the zoom and page boxes included).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -565,8 +568,11 @@ void TrpPreviewForm::PageChanged(int pageNo)
 
 void TrpPreviewForm::SetMessageText(const QString& value, bool isHint)
 {
-    if (!isHint)
+    if (!isHint) {
         panels_[1]->setText(value);
+        // The whole text where the panel cuts it (a picture's reason is long).
+        panels_[1]->setToolTip(value);
+    }
     else if (!(value.isEmpty() && panels_[2]->text().isEmpty()))
         panels_[2]->setText(value);
     ReportServices::Ui().ProcessEvents();

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the two formats' record checks share (MetafileDecoder_emf.cpp, MetafileDecoder_wmf.cpp):
+// the verdicts, the region check and the refusal.
+
+#include "MetafileDecoder.h"
+#include "MetafilePicture.h"
+
+#include "platform/Exceptions.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+enum class Verdict {
+    Keep, // sound: the player plays it
+    Drop, // sound but nothing to play (EMF+ and other comments, escapes, palettes, unknown types)
+    Fail, // contradicts itself or its file: the metafile is refused
+};
+
+// A region's data (RGNDATA: a 32-byte header, then its rectangles) of `size` bytes at `at`:
+// a rectangle list that the header counts and the size holds, kMaxMetafileRegionRects at most.
+bool RegionDataIsSound(const MetafileRecordView& record, uint64_t at, uint64_t size);
+
+MetafileImage RefusedMetafile(MetafileFault fault, int64_t record = -1);
+
+// What a format's walk reads at the start of a record: its type and its size in bytes, or the
+// fault of a record that cannot be there, or the end of the metafile.
+struct RecordHead {
+    uint32_t Type = 0;
+    uint64_t Size = 0;
+    MetafileFault Fault = MetafileFault::None;
+    bool End = false;
+};
+
+// Walks the records from `at` (the first is number 1): `head` reads each record's head from the
+// file's view, `check` judges the record (a field it reads past the record fails it), and the
+// records kept join the picture, which is the answer when the walk reaches the end.
+template <class Head, class Check>
+MetafileImage WalkRecords(std::span<const uint8_t> all, uint64_t at, std::shared_ptr<MetafilePicture> picture,
+                          Head head, Check check)
+{
+    const MetafileRecordView file(all);
+    for (int64_t index = 1;; ++index) {
+        if (index > kMaxMetafileRecords)
+            return RefusedMetafile(MetafileFault::TooManyRecords, index);
+        const RecordHead record = head(file, at);
+        if (record.Fault != MetafileFault::None)
+            return RefusedMetafile(record.Fault, index);
+        if (record.End)
+            break;
+        Verdict verdict = Verdict::Fail;
+        try {
+            verdict = check(MetafileRecordView(all.subspan(size_t(at), size_t(record.Size))), record.Type);
+        } catch (const platform::Exception&) {
+            verdict = Verdict::Fail;
+        }
+        if (verdict == Verdict::Fail)
+            return RefusedMetafile(MetafileFault::BadRecord, index);
+        if (verdict == Verdict::Keep)
+            picture->Records.push_back(MetafileRecordRef{record.Type, uint32_t(at), uint32_t(record.Size)});
+        at += record.Size;
+    }
+    picture->Records.shrink_to_fit();
+    MetafileImage image;
+    image.Size = picture->Size;
+    image.Picture = std::move(picture);
+    return image;
+}
+
+// The checks of each format: the picture, or the refusal with the record at fault.
+MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes);
+MetafileImage DecodeWindowsMetafile(QByteArrayView bytes);

@@ -1,0 +1,67 @@
+#pragma once
+
+// Device-independent bitmaps inside metafile records: the decoder checks one against its
+// record, the player turns the part of it a blit needs into a QImage. The header, colour table
+// and rows are read from the record only where the check has placed them.
+
+#include "MetafilePicture.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Where a bitmap lies in its record: the header with its colour table, and the rows.
+struct DibPlace {
+    uint64_t Header = 0;
+    uint64_t HeaderSize = 0; // the header, masks and colour table together
+    uint64_t Bits = 0;
+    uint64_t BitsSize = 0;
+    uint32_t Usage = 0;      // DIB_RGB_COLORS, or DIB_PAL_COLORS (16-bit palette indices)
+    int64_t Rows = -1;       // the rows the bits hold when fewer than the bitmap's (a band), -1 all
+};
+
+// What a sound header says.
+struct DibHeader {
+    int32_t Width = 0;
+    int32_t Height = 0;        // rows, always positive
+    bool TopDown = false;      // the first row in the bits is the top one
+    uint16_t BitCount = 0;
+    uint32_t Compression = 0;
+    uint32_t Colours = 0;      // entries of the colour table
+    uint64_t ColourTable = 0;  // where it starts, from the record's start
+    uint64_t RowBytes = 0;
+    std::array<uint32_t, 4> Masks{}; // red, green, blue, alpha of 16- and 32-bit rows
+};
+
+enum class DibVerdict {
+    Sound,      // every row is there: it can be played
+    Unplayable, // sound but in a form not played here (JPEG or PNG rows, an old header): skipped
+    Lying,      // its header or rows contradict the record
+};
+
+// Checks the bitmap at `place` against its record, and charges its pixels to `budget` (the
+// pixels all bitmaps of the metafile may still have). A bitmap past kMaxMetafileBitmapPixels
+// or the budget lies.
+DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int64_t& budget, DibHeader* header = nullptr);
+
+// A bitmap packed in a record from `at` to its end (WMF): the header, the colour table and
+// then the rows. Sets `place` and checks it as CheckDib does.
+DibVerdict CheckPackedDib(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
+                          DibHeader* header = nullptr);
+
+// The colours a monochrome pattern or bitmap takes where its colour table does not count: 0
+// bits in the first, 1 bits in the second.
+struct DibMonoColours {
+    bool Use = false;
+    QRgb Zero = 0;
+    QRgb One = 0;
+};
+
+// The part `want` (in rows from the top) of a sound bitmap as an image: RGB32, or premultiplied
+// ARGB32 when `alpha` (32-bit rows with their fourth byte as alpha). Empty when `want` misses it.
+QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const DibHeader& header, QRect want,
+                 bool alpha = false, DibMonoColours mono = {});

@@ -1,0 +1,995 @@
+#include "MetafilePlayer.h"
+
+#include "MetafileDecoder.h"
+
+#include "platform/Exceptions.h"
+
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace gdi;
+
+namespace {
+
+MetafileFontHook gFontHook = nullptr;
+
+// Dash patterns of GDI's pens, in multiples of the pen's width: a cosmetic pen's in device
+// pixels, a wide pen's in its widths.
+const std::vector<double>& CosmeticDashes(uint32_t style)
+{
+    static const std::vector<double> dash = {18, 6};
+    static const std::vector<double> dot = {3, 3};
+    static const std::vector<double> dashDot = {9, 6, 3, 6};
+    static const std::vector<double> dashDotDot = {9, 3, 3, 3, 3, 3};
+    static const std::vector<double> alternate = {1, 1};
+    switch (style) {
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return alternate;
+    }
+}
+
+const std::vector<double>& GeometricDashes(uint32_t style)
+{
+    static const std::vector<double> dash = {3, 1};
+    static const std::vector<double> dot = {1, 1};
+    static const std::vector<double> dashDot = {3, 1, 1, 1};
+    static const std::vector<double> dashDotDot = {3, 1, 1, 1, 1, 1};
+    switch (style) {
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    default:
+        return dashDotDot;
+    }
+}
+
+// A dash pattern Qt takes: positive lengths, an even count (an odd one repeats, as GDI's does).
+QList<qreal> QtDashes(const std::vector<double>& lengths, double unit)
+{
+    QList<qreal> dashes;
+    for (int round = 0; round < (lengths.size() % 2 != 0 ? 2 : 1); ++round)
+        for (double length : lengths)
+            dashes.append(std::clamp(length / unit, 0.01, 1e6));
+    return dashes;
+}
+
+Qt::PenCapStyle CapOf(uint32_t cap)
+{
+    switch (cap) {
+    case PS_ENDCAP_SQUARE:
+        return Qt::SquareCap;
+    case PS_ENDCAP_FLAT:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
+    }
+}
+
+Qt::PenJoinStyle JoinOf(uint32_t join)
+{
+    switch (join) {
+    case PS_JOIN_BEVEL:
+        return Qt::BevelJoin;
+    case PS_JOIN_MITER:
+        return Qt::MiterJoin;
+    default:
+        return Qt::RoundJoin;
+    }
+}
+
+Qt::BrushStyle HatchOf(uint32_t hatch)
+{
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        return Qt::HorPattern;
+    case HS_VERTICAL:
+        return Qt::VerPattern;
+    case HS_FDIAGONAL:
+        return Qt::FDiagPattern;
+    case HS_BDIAGONAL:
+        return Qt::BDiagPattern;
+    case HS_CROSS:
+        return Qt::CrossPattern;
+    default:
+        return Qt::DiagCrossPattern;
+    }
+}
+
+// Metric mapping modes: logical units per millimetre.
+double UnitsPerMm(uint32_t mode)
+{
+    switch (mode) {
+    case MM_LOMETRIC:
+        return 10;
+    case MM_HIMETRIC:
+        return 100;
+    case MM_LOENGLISH:
+        return 100 / 25.4;
+    case MM_HIENGLISH:
+        return 1000 / 25.4;
+    default:
+        return 1440 / 25.4; // MM_TWIPS
+    }
+}
+
+} // namespace
+
+void SetMetafileFontHook(MetafileFontHook hook)
+{
+    gFontHook = hook;
+}
+
+QFont MetafileFont(const QString& face, int weight, bool italic)
+{
+    if (gFontHook != nullptr)
+        return gFontHook(face, weight, italic);
+    QFont font(face);
+    font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    font.setItalic(italic);
+    return font;
+}
+
+void PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture)
+{
+    metafileplay::MetafilePlayer player(painter, target, picture);
+    player.Play();
+}
+
+namespace metafileplay {
+
+MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture)
+    : painter_(painter), picture_(picture), objects_(size_t(std::max(0, picture.Objects)))
+{
+    const QTransform base = painter.worldTransform();
+    const QRectF frame = picture.Enhanced ? picture.DeviceFrame : QRectF(QPointF(0, 0), picture.Size);
+    const double sx = frame.width() != 0 ? target.width() / frame.width() : 1;
+    const double sy = frame.height() != 0 ? target.height() / frame.height() : 1;
+    deviceToCanvas_ = QTransform(sx, 0, 0, sy, target.left() - frame.left() * sx, target.top() - frame.top() * sy) * base;
+    target_ = base.mapRect(target);
+    // All that can be seen: the target where it lies on the device and within the painter's
+    // clip. Clips, bitmaps and shapes are cut to it, so a picture stretched far past the device
+    // costs no more than the device's pixels.
+    QRectF seen = target_;
+    if (!painter.window().isEmpty())
+        seen = seen.intersected(QRectF(painter.window()));
+    if (painter.hasClipping())
+        seen = seen.intersected(base.mapRect(painter.clipBoundingRect()));
+    universe_ = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!picture.Enhanced) {
+        // A placeable metafile is played as its header places it: its box is the window, the
+        // picture's frame the viewport, until its records set their own window.
+        dc_.MapMode = MM_ANISOTROPIC;
+        dc_.WindowOrg = picture.PlaceableBox.topLeft();
+        dc_.WindowExt = picture.PlaceableBox.size();
+        dc_.ViewportExt = picture.Size;
+    }
+    painter_.save();
+    painter_.setClipRect(target, Qt::IntersectClip);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.save();
+}
+
+MetafilePlayer::~MetafilePlayer()
+{
+    painter_.restore();
+    painter_.restore();
+}
+
+void MetafilePlayer::Play()
+{
+    for (const MetafileRecordRef& ref : picture_.Records) {
+        const MetafileRecordView record(picture_, ref);
+        try {
+            if (picture_.Enhanced)
+                PlayEnhancedRecord(*this, record);
+            else
+                PlayWindowsRecord(*this, record);
+        } catch (const platform::Exception&) {
+            // A field the record does not hold: the record is not played, the rest are.
+        }
+    }
+}
+
+// --- Mapping
+
+QTransform MetafilePlayer::PageTransform() const
+{
+    const double sx = dc_.ViewportExt.width() / dc_.WindowExt.width();
+    const double sy = dc_.ViewportExt.height() / dc_.WindowExt.height();
+    return QTransform(sx, 0, 0, sy, dc_.ViewportOrg.x() - dc_.WindowOrg.x() * sx,
+                      dc_.ViewportOrg.y() - dc_.WindowOrg.y() * sy);
+}
+
+const QTransform& MetafilePlayer::LogicalToCanvas()
+{
+    if (!logicalValid_) {
+        logicalToCanvas_ = dc_.World * PageTransform() * deviceToCanvas_;
+        logicalValid_ = true;
+    }
+    return logicalToCanvas_;
+}
+
+double MetafilePlayer::CanvasPixelsPerDevicePixel() const
+{
+    return std::sqrt(std::abs(deviceToCanvas_.determinant()));
+}
+
+void MetafilePlayer::SetMapMode(uint32_t mode)
+{
+    if (mode < MM_TEXT || mode > MM_ANISOTROPIC || mode == dc_.MapMode)
+        return;
+    dc_.MapMode = mode;
+    if (mode == MM_TEXT) {
+        dc_.WindowExt = QSizeF(1, 1);
+        dc_.ViewportExt = QSizeF(1, 1);
+    } else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) {
+        // Fixed scales from the device's resolution, the y axis upwards.
+        const double perMm = UnitsPerMm(mode);
+        dc_.WindowExt = QSizeF(perMm, perMm);
+        dc_.ViewportExt = QSizeF(picture_.PixelsPerMmX, -picture_.PixelsPerMmY);
+    }
+    FixIsotropic();
+    MappingChanged();
+}
+
+void MetafilePlayer::SetWindowOrg(QPointF origin)
+{
+    dc_.WindowOrg = origin;
+    MappingChanged();
+}
+
+void MetafilePlayer::SetViewportOrg(QPointF origin)
+{
+    dc_.ViewportOrg = origin;
+    MappingChanged();
+}
+
+void MetafilePlayer::SetWindowExt(QSizeF extent)
+{
+    if ((dc_.MapMode != MM_ISOTROPIC && dc_.MapMode != MM_ANISOTROPIC) || extent.width() == 0 || extent.height() == 0)
+        return;
+    dc_.WindowExt = extent;
+    FixIsotropic();
+    MappingChanged();
+}
+
+void MetafilePlayer::SetViewportExt(QSizeF extent)
+{
+    if ((dc_.MapMode != MM_ISOTROPIC && dc_.MapMode != MM_ANISOTROPIC) || extent.width() == 0 || extent.height() == 0)
+        return;
+    dc_.ViewportExt = extent;
+    FixIsotropic();
+    MappingChanged();
+}
+
+void MetafilePlayer::ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return;
+    SetWindowExt(QSizeF(dc_.WindowExt.width() * xNum / xDenom, dc_.WindowExt.height() * yNum / yDenom));
+}
+
+void MetafilePlayer::ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return;
+    SetViewportExt(QSizeF(dc_.ViewportExt.width() * xNum / xDenom, dc_.ViewportExt.height() * yNum / yDenom));
+}
+
+// In MM_ISOTROPIC a logical unit is as long on both axes: the viewport's larger scale gives way.
+void MetafilePlayer::FixIsotropic()
+{
+    if (dc_.MapMode != MM_ISOTROPIC)
+        return;
+    const double xs = std::abs(dc_.ViewportExt.width() / dc_.WindowExt.width());
+    const double ys = std::abs(dc_.ViewportExt.height() / dc_.WindowExt.height());
+    if (xs < ys)
+        dc_.ViewportExt.setHeight(std::copysign(std::abs(dc_.WindowExt.height()) * xs, dc_.ViewportExt.height()));
+    else if (ys < xs)
+        dc_.ViewportExt.setWidth(std::copysign(std::abs(dc_.WindowExt.width()) * ys, dc_.ViewportExt.width()));
+}
+
+void MetafilePlayer::SetWorldTransform(const QTransform& transform)
+{
+    if (!IsFinite(transform) || transform.determinant() == 0)
+        return;
+    dc_.World = transform;
+    MappingChanged();
+}
+
+void MetafilePlayer::ModifyWorldTransform(const QTransform& transform, uint32_t mode)
+{
+    switch (mode) {
+    case MWT_IDENTITY:
+        dc_.World = QTransform();
+        break;
+    case MWT_LEFTMULTIPLY:
+        SetWorldTransform(transform * dc_.World);
+        break;
+    case MWT_RIGHTMULTIPLY:
+        SetWorldTransform(dc_.World * transform);
+        break;
+    case MWT_SET:
+        SetWorldTransform(transform);
+        break;
+    default:
+        break;
+    }
+    MappingChanged();
+}
+
+// --- State and objects
+
+void MetafilePlayer::SetBkMode(uint32_t mode)
+{
+    if (mode == TRANSPARENT || mode == OPAQUE)
+        dc_.BkMode = mode;
+}
+
+void MetafilePlayer::SetRop2(uint32_t mode)
+{
+    if (mode >= R2_BLACK && mode <= R2_WHITE)
+        dc_.Rop2 = mode;
+}
+
+void MetafilePlayer::SetPolyFillMode(uint32_t mode)
+{
+    if (mode == ALTERNATE || mode == WINDING)
+        dc_.PolyFillMode = mode;
+}
+
+void MetafilePlayer::SaveDc()
+{
+    // Bounded by the records: each save is a record of its own.
+    saved_.push_back(dc_);
+}
+
+void MetafilePlayer::RestoreDc(int which)
+{
+    // A negative number counts back from the last save, a positive one names a save from the first.
+    const int64_t count = int64_t(saved_.size());
+    const int64_t index = which < 0 ? count + which : int64_t(which) - 1;
+    if (which == 0 || index < 0 || index >= count)
+        return;
+    dc_ = saved_[size_t(index)];
+    saved_.resize(size_t(index));
+    MappingChanged();
+    MarkClipChanged();
+}
+
+void MetafilePlayer::CreateObject(uint32_t slot, Object object)
+{
+    if (slot < objects_.size())
+        objects_[slot] = std::move(object);
+}
+
+void MetafilePlayer::CreateObjectInFreeSlot(Object object)
+{
+    for (Object& entry : objects_) {
+        if (std::holds_alternative<std::monostate>(entry)) {
+            entry = std::move(object);
+            return;
+        }
+    }
+}
+
+const Object* MetafilePlayer::ObjectAt(uint32_t slot) const
+{
+    return slot < objects_.size() ? &objects_[slot] : nullptr;
+}
+
+void MetafilePlayer::SelectObject(uint32_t slot)
+{
+    if (picture_.Enhanced && (slot & kStockObject) != 0) {
+        SelectStockObject(slot & ~kStockObject);
+        return;
+    }
+    const Object* object = ObjectAt(slot);
+    if (object == nullptr)
+        return;
+    if (const Pen* pen = std::get_if<Pen>(object))
+        dc_.SelectedPen = *pen;
+    else if (const Brush* brush = std::get_if<Brush>(object))
+        dc_.SelectedBrush = *brush;
+    else if (const Font* font = std::get_if<Font>(object))
+        dc_.SelectedFont = *font;
+    else if (const Region* region = std::get_if<Region>(object))
+        SelectLogicalClipRegion(&region->Area);
+}
+
+std::optional<Brush> StockBrush(uint32_t stock)
+{
+    const auto solid = [](int grey) {
+        Brush brush;
+        brush.Color = QColor(grey, grey, grey);
+        return brush;
+    };
+    switch (stock) {
+    case WHITE_BRUSH:
+    case DC_BRUSH:
+        return solid(255);
+    case LTGRAY_BRUSH:
+        return solid(0xC0);
+    case GRAY_BRUSH:
+        return solid(0x80);
+    case DKGRAY_BRUSH:
+        return solid(0x40);
+    case BLACK_BRUSH:
+        return solid(0);
+    case NULL_BRUSH:
+        return HollowBrush();
+    default:
+        return std::nullopt;
+    }
+}
+
+void MetafilePlayer::SelectStockObject(uint32_t stock)
+{
+    if (const std::optional<Brush> brush = StockBrush(stock)) {
+        dc_.SelectedBrush = *brush;
+        return;
+    }
+    switch (stock) {
+    case WHITE_PEN:
+        dc_.SelectedPen = Pen{};
+        dc_.SelectedPen.Color = Qt::white;
+        break;
+    case BLACK_PEN:
+    case DC_PEN:
+        dc_.SelectedPen = Pen{};
+        break;
+    case NULL_PEN:
+        dc_.SelectedPen = NullPen();
+        break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT:
+        dc_.SelectedFont = Font{};
+        dc_.SelectedFont.Face = QStringLiteral("Courier New");
+        break;
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
+    case DEFAULT_GUI_FONT:
+        dc_.SelectedFont = Font{};
+        break;
+    default:
+        break;
+    }
+}
+
+void MetafilePlayer::DeleteObject(uint32_t slot)
+{
+    if (slot < objects_.size())
+        objects_[slot] = std::monostate{};
+}
+
+// --- Pens and brushes on the canvas
+
+QPen MetafilePlayer::CanvasPen(const Pen& pen)
+{
+    if (pen.Style == PS_NULL)
+        return QPen(Qt::NoPen);
+    const QTransform& l = LogicalToCanvas();
+    const double scale = std::hypot(l.m11(), l.m12());
+    // No wider than the target: a wider line covers all of it anyway.
+    const double limit = 4.0 * std::max(universe_.width(), universe_.height()) + 16;
+    const double width = pen.Cosmetic || pen.Width <= 0 ? 0 : std::min(pen.Width * scale, limit);
+    QPen q(pen.Color, width);
+    q.setCapStyle(width == 0 ? Qt::FlatCap : CapOf(pen.EndCap));
+    q.setJoinStyle(JoinOf(pen.Join));
+    q.setMiterLimit(dc_.MiterLimit);
+    const uint32_t style = pen.Style;
+    const bool dashed = style >= PS_DASH && style <= PS_DASHDOTDOT;
+    // A pen that CREATEPEN made wider than one unit draws solid, whatever its style.
+    if ((dashed && (pen.Extended || pen.Width <= 1)) || style == PS_ALTERNATE) {
+        q.setDashPattern(QtDashes(width == 0 ? CosmeticDashes(style) : GeometricDashes(style), 1));
+    } else if (style == PS_USERSTYLE && !pen.Dashes.empty()) {
+        // The lengths are logical units; Qt counts them in pen widths.
+        const double unit = width > 0 ? width / scale : 1 / scale;
+        q.setDashPattern(QtDashes(pen.Dashes, unit));
+    }
+    return q;
+}
+
+QBrush MetafilePlayer::CanvasBrush(const Brush& brush) const
+{
+    // Hatches and patterns lie on the picture's device pixels, from the brush origin.
+    const QTransform tile = QTransform::fromTranslate(dc_.BrushOrigin.x(), dc_.BrushOrigin.y()) * deviceToCanvas_;
+    switch (brush.Style) {
+    case BS_NULL:
+        return QBrush(Qt::NoBrush);
+    case BS_HATCHED: {
+        if (brush.Hatch > HS_DIAGCROSS)
+            return QBrush(brush.Color);
+        QBrush hatched(brush.Color, HatchOf(brush.Hatch));
+        hatched.setTransform(QTransform(tile.m11(), tile.m12(), tile.m21(), tile.m22(), 0, 0));
+        return hatched;
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT: {
+        if (brush.Pattern.isNull())
+            return QBrush(Qt::NoBrush);
+        QImage pattern = brush.Pattern;
+        if (brush.Monochrome) {
+            // 0 bits in the text colour, 1 bits in the background colour.
+            pattern = pattern.convertToFormat(QImage::Format_RGB32);
+            const QRgb text = dc_.TextColor.rgb();
+            const QRgb back = dc_.BkColor.rgb();
+            for (int y = 0; y < pattern.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+                for (int x = 0; x < pattern.width(); ++x)
+                    line[x] = qGray(line[x]) < 128 ? text : back;
+            }
+        }
+        QBrush tiled(pattern);
+        tiled.setTransform(tile);
+        return tiled;
+    }
+    default:
+        return QBrush(brush.Color);
+    }
+}
+
+// --- Drawing on the canvas
+
+bool MetafilePlayer::PrepareToDraw()
+{
+    if (clipDirty_) {
+        painter_.restore();
+        painter_.save();
+        painter_.setWorldTransform(QTransform());
+        std::optional<QRegion> clip = dc_.Clip;
+        if (dc_.MetaClip)
+            clip = clip ? clip->intersected(*dc_.MetaClip) : *dc_.MetaClip;
+        clipEmpty_ = clip && clip->isEmpty();
+        if (clip && !clipEmpty_)
+            painter_.setClipRegion(*clip, Qt::IntersectClip);
+        clipDirty_ = false;
+    }
+    painter_.setWorldTransform(QTransform());
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setOpacity(1);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setBackgroundMode(dc_.BkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter_.setBackground(QBrush(dc_.BkColor));
+    return !clipEmpty_ && IsFinite(LogicalToCanvas());
+}
+
+void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
+{
+    if (!PrepareToDraw())
+        return;
+    QPen pen = stroke ? CanvasPen(dc_.SelectedPen) : QPen(Qt::NoPen);
+    QBrush brush = fill ? CanvasBrush(dc_.SelectedBrush) : QBrush(Qt::NoBrush);
+    if ((pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) || !MixPen(pen, brush))
+        return;
+    const QRectF bounds = canvas.controlPointRect();
+    if (!IsFinite(bounds))
+        return;
+    const double margin = pen.widthF() + 16;
+    const QRectF box = QRectF(universe_).adjusted(-margin, -margin, margin, margin);
+    if (!box.contains(bounds))
+        canvas = BoundedPath(canvas, box, fill);
+    canvas.setFillRule(dc_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    if (brush.style() != Qt::NoBrush)
+        painter_.fillPath(canvas, brush);
+    if (pen.style() != Qt::NoPen) {
+        // GDI draws a line through the middle of the pixels its coordinates name, while a
+        // filled area covers the pixels whose corners they are: lines lie half a pixel on.
+        const QPointF half = deviceToCanvas_.map(QPointF(0.5, 0.5)) - deviceToCanvas_.map(QPointF(0, 0));
+        painter_.strokePath(canvas.translated(half), pen);
+    }
+}
+
+namespace {
+
+// The device operation of each mix mode, R2_BLACK first.
+constexpr QPainter::CompositionMode kMixOperations[] = {
+    QPainter::RasterOp_ClearDestination,         QPainter::RasterOp_NotSourceAndNotDestination,
+    QPainter::RasterOp_NotSourceAndDestination,  QPainter::RasterOp_NotSource,
+    QPainter::RasterOp_SourceAndNotDestination,  QPainter::RasterOp_NotDestination,
+    QPainter::RasterOp_SourceXorDestination,     QPainter::RasterOp_NotSourceOrNotDestination,
+    QPainter::RasterOp_SourceAndDestination,     QPainter::RasterOp_NotSourceXorDestination,
+    QPainter::CompositionMode_DestinationOver,   QPainter::RasterOp_NotSourceOrDestination,
+    QPainter::CompositionMode_SourceOver,        QPainter::RasterOp_SourceOrNotDestination,
+    QPainter::RasterOp_SourceOrDestination,      QPainter::RasterOp_SetDestination,
+};
+
+QColor Inverted(const QColor& colour)
+{
+    return QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue(), colour.alpha());
+}
+
+} // namespace
+
+bool MetafilePlayer::MixPen(QPen& pen, QBrush& brush)
+{
+    const uint32_t mix = dc_.Rop2;
+    if (mix == R2_COPYPEN)
+        return true;
+    if (mix == R2_NOP)
+        return false;
+    if (HasRasterOps()) {
+        // Bits meet bits: the edges are not blended, as a device's are not.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setCompositionMode(kMixOperations[mix - R2_BLACK]);
+        return true;
+    }
+    // A device that only blends (a PDF, a printer) gets the modes that come out the same on it.
+    const auto recolour = [&](const QColor& colour) {
+        pen.setColor(colour);
+        if (brush.style() != Qt::NoBrush)
+            brush = QBrush(colour);
+    };
+    const bool blendModes = painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
+    switch (mix) {
+    case R2_BLACK:
+        recolour(Qt::black);
+        break;
+    case R2_WHITE:
+        recolour(Qt::white);
+        break;
+    case R2_NOTCOPYPEN:
+        pen.setColor(Inverted(pen.color()));
+        if (brush.style() != Qt::NoBrush)
+            brush.setColor(Inverted(brush.color()));
+        break;
+    case R2_NOT:
+        recolour(Qt::white);
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Difference : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_XORPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Difference : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_MASKPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Multiply : QPainter::CompositionMode_SourceOver);
+        break;
+    case R2_MERGEPEN:
+        painter_.setCompositionMode(blendModes ? QPainter::CompositionMode_Screen : QPainter::CompositionMode_SourceOver);
+        break;
+    default:
+        break; // the rarer ones as R2_COPYPEN
+    }
+    return true;
+}
+
+void MetafilePlayer::FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setCompositionMode(mode);
+    painter_.fillPath(canvas, brush);
+}
+
+void MetafilePlayer::DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke)
+{
+    QPainterPath canvas = LogicalToCanvas().map(path);
+    if (inPath_) {
+        path_.addPath(canvas);
+        figureOpen_ = false;
+        return;
+    }
+    OutputPath(canvas, fill, stroke);
+}
+
+// --- Lines, curves and shapes
+
+void MetafilePlayer::StartFigure()
+{
+    if (!figureOpen_) {
+        path_.moveTo(LogicalToCanvas().map(dc_.Position));
+        figureOpen_ = true;
+    }
+}
+
+void MetafilePlayer::MoveTo(QPointF point)
+{
+    dc_.Position = point;
+    figureOpen_ = false;
+}
+
+void MetafilePlayer::LineTo(QPointF point)
+{
+    PolylineTo(QPolygonF{point});
+}
+
+void MetafilePlayer::PolylineTo(const QPolygonF& points)
+{
+    if (points.isEmpty())
+        return;
+    if (inPath_) {
+        StartFigure();
+        for (const QPointF& p : points)
+            path_.lineTo(LogicalToCanvas().map(p));
+    } else {
+        QPainterPath line(dc_.Position);
+        for (const QPointF& p : points)
+            line.lineTo(p);
+        DrawLogicalPath(line, false, true);
+    }
+    dc_.Position = points.last();
+}
+
+void MetafilePlayer::PolyBezierTo(const QPolygonF& points)
+{
+    const qsizetype usable = points.size() / 3 * 3;
+    if (usable == 0)
+        return;
+    if (inPath_) {
+        StartFigure();
+        const QTransform& l = LogicalToCanvas();
+        for (qsizetype i = 0; i < usable; i += 3)
+            path_.cubicTo(l.map(points[i]), l.map(points[i + 1]), l.map(points[i + 2]));
+    } else {
+        QPainterPath curve(dc_.Position);
+        for (qsizetype i = 0; i < usable; i += 3)
+            curve.cubicTo(points[i], points[i + 1], points[i + 2]);
+        DrawLogicalPath(curve, false, true);
+    }
+    dc_.Position = points[usable - 1];
+}
+
+void MetafilePlayer::Polyline(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainterPath line(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        line.lineTo(points[i]);
+    DrawLogicalPath(line, false, true);
+}
+
+void MetafilePlayer::PolyBezier(const QPolygonF& points)
+{
+    if (points.size() < 4)
+        return;
+    QPainterPath curve(points.first());
+    for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+        curve.cubicTo(points[i], points[i + 1], points[i + 2]);
+    DrawLogicalPath(curve, false, true);
+}
+
+void MetafilePlayer::PolyDraw(const QPolygonF& points, const std::vector<uint8_t>& types)
+{
+    // Moves, lines and curves from the current position, each point typed; the position ends
+    // at the last point.
+    QPainterPath drawn(dc_.Position);
+    QPointF figureStart = dc_.Position;
+    for (qsizetype i = 0; i < points.size() && size_t(i) < types.size(); ++i) {
+        const uint8_t type = types[size_t(i)] & ~PT_CLOSEFIGURE;
+        if (type == PT_MOVETO) {
+            drawn.moveTo(points[i]);
+            figureStart = points[i];
+        } else if (type == PT_LINETO) {
+            drawn.lineTo(points[i]);
+        } else if (type == PT_BEZIERTO && i + 2 < points.size()) {
+            drawn.cubicTo(points[i], points[i + 1], points[i + 2]);
+            i += 2;
+        }
+        if ((types[size_t(std::min<qsizetype>(i, qsizetype(types.size()) - 1))] & PT_CLOSEFIGURE) != 0)
+            drawn.lineTo(figureStart);
+    }
+    if (!points.isEmpty())
+        dc_.Position = points.last();
+    DrawLogicalPath(drawn, false, true);
+}
+
+void MetafilePlayer::PolyPolygon(const std::vector<QPolygonF>& polygons)
+{
+    QPainterPath shape;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() < 2)
+            continue;
+        shape.addPolygon(polygon);
+        shape.closeSubpath();
+    }
+    DrawLogicalPath(shape, true, true);
+}
+
+void MetafilePlayer::PolyPolyline(const std::vector<QPolygonF>& polylines)
+{
+    QPainterPath lines;
+    for (const QPolygonF& polyline : polylines)
+        if (polyline.size() >= 2)
+            lines.addPolygon(polyline);
+    DrawLogicalPath(lines, false, true);
+}
+
+void MetafilePlayer::Rectangle(const QRectF& box)
+{
+    QPainterPath shape;
+    shape.addRect(box.normalized());
+    DrawLogicalPath(shape, true, true);
+}
+
+void MetafilePlayer::RoundRect(const QRectF& box, QSizeF corner)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+    DrawLogicalPath(shape, true, true);
+}
+
+void MetafilePlayer::Ellipse(const QRectF& box)
+{
+    QPainterPath shape;
+    shape.addEllipse(box.normalized());
+    DrawLogicalPath(shape, true, true);
+}
+
+void MetafilePlayer::Arc(const QRectF& rawBox, QPointF start, QPointF end, ArcKind kind)
+{
+    const QRectF box = rawBox.normalized();
+    const QPointF centre = box.center();
+    const double rx = box.width() / 2;
+    const double ry = box.height() / 2;
+    if (rx <= 0 || ry <= 0)
+        return;
+    // The arc runs from the ray through `start` to the ray through `end`, counter-clockwise as
+    // the device shows it unless the direction says otherwise; on the ellipse, Qt's angles.
+    const auto angle = [&](QPointF p) {
+        return std::atan2(-(p.y() - centre.y()) / ry, (p.x() - centre.x()) / rx) * 180 / M_PI;
+    };
+    const double from = angle(start);
+    double sweep = angle(end) - from;
+    const bool flipped = (dc_.World * PageTransform()).determinant() < 0;
+    const bool counterClockwise = (dc_.ArcDirection != AD_CLOCKWISE) != flipped;
+    if (counterClockwise) {
+        while (sweep <= 0)
+            sweep += 360;
+    } else {
+        while (sweep >= 0)
+            sweep -= 360;
+    }
+    QPainterPath shape;
+    if (kind == ArcKind::Pie) {
+        shape.moveTo(centre);
+        shape.arcTo(box, from, sweep);
+        shape.closeSubpath();
+    } else {
+        shape.arcMoveTo(box, from);
+        shape.arcTo(box, from, sweep);
+        if (kind == ArcKind::Chord)
+            shape.closeSubpath();
+    }
+    if (kind == ArcKind::ArcTo) {
+        // A line from the current position to the arc's start, the arc, and the position at its end.
+        QPainterPath joined(dc_.Position);
+        joined.connectPath(shape);
+        if (inPath_) {
+            StartFigure();
+            path_.connectPath(LogicalToCanvas().map(shape));
+        } else {
+            DrawLogicalPath(joined, false, true);
+        }
+        dc_.Position = shape.currentPosition();
+        return;
+    }
+    DrawLogicalPath(shape, kind != ArcKind::Arc, true);
+}
+
+void MetafilePlayer::AngleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees)
+{
+    if (!(radius > 0) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees))
+        return;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arc;
+    arc.arcMoveTo(box, startDegrees);
+    arc.arcTo(box, startDegrees, std::clamp(sweepDegrees, -3600.0, 3600.0));
+    if (inPath_) {
+        StartFigure();
+        path_.connectPath(LogicalToCanvas().map(arc));
+    } else {
+        QPainterPath joined(dc_.Position);
+        joined.connectPath(arc);
+        DrawLogicalPath(joined, false, true);
+    }
+    dc_.Position = arc.currentPosition();
+}
+
+void MetafilePlayer::SetPixel(QPointF point, const QColor& colour)
+{
+    if (!PrepareToDraw())
+        return;
+    const QPointF at = LogicalToCanvas().map(point);
+    const double side = std::max(1.0, CanvasPixelsPerDevicePixel());
+    if (!QRectF(universe_).contains(at))
+        return;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.fillRect(QRectF(at, QSizeF(side, side)), colour);
+}
+
+// --- Paths
+
+void MetafilePlayer::BeginPath()
+{
+    path_ = QPainterPath();
+    inPath_ = true;
+    figureOpen_ = false;
+}
+
+void MetafilePlayer::EndPath()
+{
+    inPath_ = false;
+    figureOpen_ = false;
+}
+
+void MetafilePlayer::CloseFigure()
+{
+    if (inPath_) {
+        path_.closeSubpath();
+        figureOpen_ = false;
+    }
+}
+
+void MetafilePlayer::FinishPath(bool fill, bool stroke)
+{
+    inPath_ = false;
+    figureOpen_ = false;
+    QPainterPath path = path_;
+    path_ = QPainterPath();
+    if (fill) {
+        // Filling closes the open figures, and STROKEANDFILLPATH strokes them closed.
+        QPainterPath closed;
+        for (const QPolygonF& figure : path.toSubpathPolygons()) {
+            closed.addPolygon(figure);
+            closed.closeSubpath();
+        }
+        path = closed;
+    }
+    OutputPath(path, fill, stroke);
+}
+
+void MetafilePlayer::FillPath()
+{
+    FinishPath(true, false);
+}
+
+void MetafilePlayer::StrokePath()
+{
+    FinishPath(false, true);
+}
+
+void MetafilePlayer::StrokeAndFillPath()
+{
+    FinishPath(true, true);
+}
+
+void MetafilePlayer::WidenPath()
+{
+    const QPen pen = CanvasPen(dc_.SelectedPen);
+    if (pen.style() == Qt::NoPen || path_.isEmpty())
+        return;
+    QPainterPathStroker stroker(pen);
+    stroker.setWidth(std::max(1.0, pen.widthF()));
+    const QRectF bounds = path_.controlPointRect();
+    if (!IsFinite(bounds))
+        return;
+    path_ = stroker.createStroke(BoundedPath(path_, QRectF(universe_).adjusted(-64, -64, 64, 64), false));
+    path_.setFillRule(Qt::WindingFill);
+}
+
+void MetafilePlayer::AbortPath()
+{
+    path_ = QPainterPath();
+    inPath_ = false;
+    figureOpen_ = false;
+}
+
+} // namespace metafileplay

@@ -1,0 +1,328 @@
+#pragma once
+
+// The player of checked metafile records: a device context as GDI keeps one (mapping mode,
+// window and viewport, world transform, selected pen, brush and font, colours and modes, the
+// current position, the path being built, the clip) that every record changes or draws with,
+// on any QPainter. Everything is drawn in the painter's own coordinates before its world
+// transform ("canvas" pixels), through one transform from the metafile's logical units:
+// world, then page (window to viewport), then the picture's device onto the target.
+//
+// The records of the two formats are read by MetafilePlayer_emf.cpp and
+// MetafilePlayer_wmf.cpp and played through the operations below; shapes and paths are in
+// MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
+// MetafilePlayer_text.cpp, bitmaps and gradients in MetafilePlayer_bitmaps.cpp.
+
+#include "MetafilePicture.h"
+#include "MetafileRecords.h"
+
+#include <QByteArrayView>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRegion>
+#include <QString>
+#include <QTransform>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <variant>
+#include <vector>
+
+struct DibHeader;
+struct DibPlace;
+
+// Plays the picture scaled from its frame into `target`, within `target`.
+void PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture);
+
+// A metafile's font as the hook set at start-up makes it (see SetMetafileFontHook).
+QFont MetafileFont(const QString& face, int weight, bool italic);
+
+namespace metafileplay {
+
+struct Pen {
+    uint32_t Style = gdi::PS_SOLID; // PS_SOLID ... PS_ALTERNATE
+    uint32_t EndCap = gdi::PS_ENDCAP_ROUND;
+    uint32_t Join = gdi::PS_JOIN_ROUND;
+    double Width = 0;               // logical units; 0 is one device pixel
+    bool Cosmetic = true;           // one device pixel wide whatever the transform
+    bool Extended = false;          // made by EXTCREATEPEN: a wide pen keeps its dashes
+    QColor Color = Qt::black;
+    std::vector<double> Dashes;     // PS_USERSTYLE: lengths of dashes and gaps, logical units
+};
+
+struct Brush {
+    uint32_t Style = gdi::BS_SOLID;
+    QColor Color = Qt::white;
+    uint32_t Hatch = gdi::HS_HORIZONTAL;
+    QImage Pattern;                 // BS_PATTERN, BS_DIBPATTERN: one tile in device pixels
+    bool Monochrome = false;        // a 1-bit pattern coloured by the text and background colours
+};
+
+inline Pen NullPen()
+{
+    Pen pen;
+    pen.Style = gdi::PS_NULL;
+    return pen;
+}
+
+inline Brush HollowBrush()
+{
+    Brush brush;
+    brush.Style = gdi::BS_NULL;
+    return brush;
+}
+
+struct Font {
+    QString Face;
+    double Height = 0;              // logical units: < 0 the em, > 0 the cell, 0 the default
+    double Width = 0;               // logical units of the average character; 0 the face's own
+    int Escapement = 0;             // tenths of a degree, counter-clockwise
+    int Weight = 400;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    uint8_t Charset = 1;            // DEFAULT_CHARSET
+};
+
+struct Region {
+    QRegion Area; // logical units
+};
+
+struct Palette {};
+
+using Object = std::variant<std::monostate, Pen, Brush, Font, Region, Palette>;
+
+struct DeviceContext {
+    uint32_t MapMode = gdi::MM_TEXT;
+    QPointF WindowOrg;
+    QSizeF WindowExt{1, 1};
+    QPointF ViewportOrg;
+    QSizeF ViewportExt{1, 1};
+    QTransform World;
+    Pen SelectedPen;
+    Brush SelectedBrush;
+    Font SelectedFont;
+    QColor TextColor = Qt::black;
+    QColor BkColor = Qt::white;
+    uint32_t BkMode = gdi::OPAQUE;
+    uint32_t TextAlign = 0;
+    uint32_t PolyFillMode = gdi::ALTERNATE;
+    uint32_t Rop2 = gdi::R2_COPYPEN;
+    uint32_t StretchMode = gdi::BLACKONWHITE;
+    uint32_t ArcDirection = gdi::AD_COUNTERCLOCKWISE;
+    double MiterLimit = 10;
+    double CharExtra = 0;           // logical units added to each character's advance
+    QPointF Position;               // the current position, logical units
+    QPointF BrushOrigin;            // device pixels
+    std::optional<QRegion> Clip;    // canvas pixels; none: not clipped
+    std::optional<QRegion> MetaClip;
+};
+
+enum class ArcKind { Arc, ArcTo, Chord, Pie };
+
+// One text run: where, what (characters, or glyph indices with ETO_GLYPH_INDEX), the advance
+// after each character in logical units (a vertical one too with ETO_PDY), the options and
+// their rectangle.
+struct TextRun {
+    QPointF Reference;
+    QString Text;
+    std::vector<uint16_t> Glyphs;
+    std::vector<QPointF> Advances;  // empty: the font's own
+    uint32_t Options = 0;
+    QRectF Rect;                    // logical units, for ETO_OPAQUE and ETO_CLIPPED
+};
+
+// A bitmap in its record and the part of it a blit takes, in pixels from its top left.
+struct BitmapSource {
+    const MetafileRecordView* Record = nullptr;
+    const DibPlace* Place = nullptr;
+    const DibHeader* Header = nullptr;
+    QRectF Part;
+};
+
+class MetafilePlayer {
+public:
+    MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture);
+    ~MetafilePlayer();
+    MetafilePlayer(const MetafilePlayer&) = delete;
+    MetafilePlayer& operator=(const MetafilePlayer&) = delete;
+
+    void Play();
+
+    const MetafilePicture& Picture() const { return picture_; }
+    DeviceContext& Dc() { return dc_; }
+    // The flat pieces the gradient triangles of the whole picture may still be shaded in.
+    int64_t& ShadingPieces() { return shadingPieces_; }
+
+    // --- Mapping (MetafilePlayer.cpp)
+    void SetMapMode(uint32_t mode);
+    void SetWindowOrg(QPointF origin);
+    void SetWindowExt(QSizeF extent);
+    void SetViewportOrg(QPointF origin);
+    void SetViewportExt(QSizeF extent);
+    void ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
+    void ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
+    void SetWorldTransform(const QTransform& transform);
+    void ModifyWorldTransform(const QTransform& transform, uint32_t mode);
+
+    // --- State and objects (MetafilePlayer.cpp)
+    void SetBkMode(uint32_t mode);
+    void SetRop2(uint32_t mode);
+    void SetPolyFillMode(uint32_t mode);
+    void SaveDc();
+    void RestoreDc(int which);
+    void CreateObject(uint32_t slot, Object object);
+    void CreateObjectInFreeSlot(Object object);
+    void SelectObject(uint32_t slot);
+    void SelectStockObject(uint32_t stock);
+    void DeleteObject(uint32_t slot);
+    const Object* ObjectAt(uint32_t slot) const;
+
+    // --- Shapes and paths (MetafilePlayer.cpp)
+    void MoveTo(QPointF point);
+    void LineTo(QPointF point);
+    void Polyline(const QPolygonF& points);
+    void PolylineTo(const QPolygonF& points);
+    void PolyBezier(const QPolygonF& points);
+    void PolyBezierTo(const QPolygonF& points);
+    void PolyDraw(const QPolygonF& points, const std::vector<uint8_t>& types);
+    void PolyPolygon(const std::vector<QPolygonF>& polygons);
+    void PolyPolyline(const std::vector<QPolygonF>& polylines);
+    void Rectangle(const QRectF& box);
+    void RoundRect(const QRectF& box, QSizeF corner);
+    void Ellipse(const QRectF& box);
+    void Arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+    void AngleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
+    void SetPixel(QPointF point, const QColor& colour);
+    void BeginPath();
+    void EndPath();
+    void CloseFigure();
+    void FillPath();
+    void StrokePath();
+    void StrokeAndFillPath();
+    void WidenPath();
+    void AbortPath();
+
+    // --- Clipping and regions (MetafilePlayer_regions.cpp)
+    void IntersectClipRect(const QRectF& rect);
+    void ExcludeClipRect(const QRectF& rect);
+    void OffsetClip(QPointF offset);
+    // A region in device pixels (EMF), or in logical units (WMF); none resets the clip.
+    void SelectDeviceClipRegion(const QRegion* region, uint32_t mode);
+    void SelectLogicalClipRegion(const QRegion* region);
+    void SelectClipPath(uint32_t mode);
+    void SetMetaRegion();
+    void FillRegion(const QRegion& region, const Brush& brush);
+    void FrameRegion(const QRegion& region, const Brush& brush, QSizeF stroke);
+    void InvertRegion(const QRegion& region);
+
+    // --- Text (MetafilePlayer_text.cpp)
+    void TextOut(const TextRun& run);
+    // Characters of an 8-bit text in the selected font's character set.
+    QString AnsiText(QByteArrayView bytes) const;
+
+    // --- Bitmaps and gradients (MetafilePlayer_bitmaps.cpp)
+    // Draws `source` into the logical rectangle `dest` (its width or height negative to
+    // mirror) by the raster operation; with no source, the operations of brush and
+    // destination alone.
+    void Blit(const QRectF& dest, const BitmapSource* source, uint32_t rop);
+    // Draws `source` by the transform from its part's pixels to logical units, the mask (none:
+    // all of it) choosing between the two raster operations of `rop` pixel by pixel.
+    void MaskedBlit(const QTransform& partToLogical, const BitmapSource& source, const BitmapSource* mask, uint32_t rop);
+    void AlphaBlend(const QRectF& dest, const BitmapSource& source, uint8_t constantAlpha, bool sourceAlpha);
+    void TransparentBlit(const QRectF& dest, const BitmapSource& source, QRgb transparent);
+    void GradientRect(QPointF from, QPointF to, const QColor& first, const QColor& second, bool vertical);
+    void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
+                          int64_t& pieces);
+    Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, bool monochrome) const;
+
+private:
+    // Transforms: logical units to canvas pixels, and the picture's device pixels to canvas.
+    QTransform PageTransform() const;
+    const QTransform& LogicalToCanvas();
+    void MappingChanged() { logicalValid_ = false; }
+    void FixIsotropic();
+    double CanvasPixelsPerDevicePixel() const;
+
+    // Drawing in canvas pixels, within the clip.
+    bool PrepareToDraw();
+    void MarkClipChanged() { clipDirty_ = true; }
+    void DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke);
+    void OutputPath(QPainterPath canvas, bool fill, bool stroke);
+    void FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode);
+    QPen CanvasPen(const Pen& pen);
+    QBrush CanvasBrush(const Brush& brush) const;
+    void StartFigure();
+    void FinishPath(bool fill, bool stroke);
+
+    // Regions as canvas pixels.
+    QRect CanvasUniverse() const { return universe_; }
+    QRegion CanvasRegionOfLogicalRect(const QRectF& rect);
+    QRegion CanvasRegionOfLogical(const QRegion& region);
+    QRegion CanvasRegionOfPath(const QPainterPath& canvas) const;
+    void CombineClip(const QRegion& region, uint32_t mode);
+
+    void DrawImage(const QTransform& imageToCanvas, const QImage& image, QPainter::CompositionMode mode,
+                   double opacity);
+    bool HasRasterOps() const;
+    // Sets the painter for the mix mode of pens and brushes; false when nothing is drawn.
+    bool MixPen(QPen& pen, QBrush& brush);
+
+    QPainter& painter_;
+    const MetafilePicture& picture_;
+    QRectF target_;                    // canvas pixels
+    QRect universe_;                   // the canvas pixels of the target that can be seen
+    int64_t shadingPieces_ = int64_t(1) << 16;
+    QTransform deviceToCanvas_;
+    QTransform logicalToCanvas_;
+    bool logicalValid_ = false;
+    DeviceContext dc_;
+    std::vector<DeviceContext> saved_;
+    std::vector<Object> objects_;
+    bool inPath_ = false;              // between BEGINPATH and ENDPATH
+    bool figureOpen_ = false;          // the path's last figure takes more lines
+    QPainterPath path_;                // the path being built or kept, canvas pixels
+    bool clipDirty_ = true;
+    bool clipEmpty_ = false;
+};
+
+// The stock brush of a stock object's number; none for the other stock objects.
+std::optional<Brush> StockBrush(uint32_t stock);
+
+// The record readers of the two formats.
+void PlayEnhancedRecord(MetafilePlayer& player, const MetafileRecordView& record);
+void PlayWindowsRecord(MetafilePlayer& player, const MetafileRecordView& record);
+
+// Whether every number of a transform, rectangle or point is finite: a mapping or a figure
+// that overflows draws nothing.
+inline bool IsFinite(const QTransform& t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) && std::isfinite(t.m22()) &&
+           std::isfinite(t.dx()) && std::isfinite(t.dy()) && std::isfinite(t.determinant());
+}
+
+inline bool IsFinite(const QRectF& r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) && std::isfinite(r.bottom());
+}
+
+inline bool IsFinite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Geometry kept within a box of canvas pixels, so that a path whose points lie far outside
+// the target (a huge world transform or extent) never reaches the painter as such: curves
+// flattened and polygons cut at the box, which leaves what lies inside it as it was.
+QPainterPath BoundedPath(const QPainterPath& path, const QRectF& box, bool closed);
+
+// Regions as records hold them, in their units: region data (RGNDATA) at `at`, and a WMF
+// CREATEREGION record's region.
+QRegion RegionFromData(const MetafileRecordView& record, uint64_t at);
+QRegion RegionFromWindowsObject(const MetafileRecordView& record);
+
+} // namespace metafileplay

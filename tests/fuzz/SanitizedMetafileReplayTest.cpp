@@ -1,0 +1,65 @@
+// The metafile decoder and player compiled apart under AddressSanitizer and
+// UndefinedBehaviorSanitizer inside the ordinary build (nothing else of the program is), and
+// the metafile fuzz target run on its seeds, on the fixed mutations that fuzz_replay_tests runs,
+// and on the hostile metafiles of the decoder's table. A memory error or undefined behaviour
+// stops the program with the sanitizer's report, which fails the test.
+
+#include "FuzzReplay.h"
+#include "HostileMetafiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int DaxFuzz_metafile(const uint8_t* data, size_t size);
+
+// Leaks of the libraries the program is not compiled with (fontconfig's caches, Qt's font
+// database, kept until the process ends) are theirs; the decoder's and player's own are reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libfreetype\n";
+}
+
+using namespace fuzzreplay;
+
+namespace {
+
+const char* const kTarget = "metafile";
+
+} // namespace
+
+TEST(SanitizedMetafileReplay, SeedsKeepTheContract)
+{
+    const std::vector<Bytes> seeds = Seeds(kTarget);
+    ASSERT_FALSE(seeds.empty()) << "no seed corpus for " << kTarget;
+    for (const Bytes& seed : seeds)
+        EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, seed));
+    EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, {}));
+}
+
+TEST(SanitizedMetafileReplay, MutationsKeepTheContract)
+{
+    const std::vector<Bytes> seeds = Seeds(kTarget);
+    ASSERT_FALSE(seeds.empty());
+    std::mt19937 random(20240517u); // the seed of fuzz_replay_tests: the same inputs
+    const size_t count = MutationCount(kTarget);
+    size_t failures = 0;
+    for (size_t i = 0; i < count && failures < 5; ++i) {
+        const auto result = Survives(DaxFuzz_metafile, kTarget, Mutate(seeds[i % seeds.size()], random));
+        if (!result) {
+            ++failures;
+            ADD_FAILURE() << result.message();
+        }
+    }
+}
+
+TEST(SanitizedMetafileReplay, HostileMetafilesKeepTheContract)
+{
+    for (const metafiletest::HostileMetafile& m : metafiletest::HostileMetafiles()) {
+        SCOPED_TRACE(m.name);
+        const QByteArray bytes = m.bytes();
+        EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, Bytes(bytes.begin(), bytes.end())));
+    }
+}

@@ -1,0 +1,288 @@
+// Pictures that cannot be drawn, through rptool as a user runs it: `preview --grab`,
+// `zp3-render` and `export` draw each as the placeholder with its reason written in it, wait
+// for nobody, tell the reason once (on stderr) after drawing, and draw the page's other
+// pictures and memos. And pictures as long as the metafile limits allow, or longer, in a
+// prepared report and in a report file: each loads, the report is never refused for them, and
+// a picture past the limits is the placeholder.
+
+#include "ExportFixtures.h"
+#include "MetafileBytes.h"
+#include "PreparedPagesBuilder.h"
+#include "Subprocess.h"
+
+#include "report/core/gui/MetafileDecoder.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace enginetest;
+using exportfixtures::OneBandPages;
+using namespace metafiletest;
+
+namespace {
+
+constexpr TColor kMagentaText = 0xFF00FF;
+
+struct RefusedPicture {
+    const char* name;
+    const char* kind;
+    std::function<QByteArray()> bytes;
+    const char* told; // the start of what the user is told
+};
+
+const RefusedPicture kRefusedPictures[] = {
+    {"EMF cut short", "EMF", [] { return SampleEmf().left(200); },
+     "Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи "},
+    {"WMF polygon of more points than it holds", "WMF", [] { return WmfBuilder(200, 100).Record(0x0324, {30000, 1, 1}).Bytes(); },
+     "Рисунок-метафайл (WMF) не будет нарисован: запись 3 повреждена."},
+    {"PNG cut short", "PNG", [] { return SamplePng().left(60); },
+     "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать."},
+};
+
+// Where the three things stand on the band: the refused picture, the sample metafile, the
+// memo (report pixels, from the band's corner).
+const QRect kRefusedPlace(20, 10, 200, 100);
+const QRect kChartPlace(20, 130, 200, 100);
+const QRect kMemoPlace(20, 250, 300, 40);
+
+TrpPictureView* AddPictureView(TrpBand& band, const QString& name, const QRect& place, const QString& kind, const QByteArray& bytes)
+{
+    auto* view = new TrpPictureView(&band);
+    view->SetName(name);
+    view->SetBounds(place.left(), place.top(), place.width(), place.height());
+    view->KeepAspectRatio = false;
+    TrpPicture data;
+    data.SetData(kind, bytes);
+    view->SetPicture(data);
+    return view;
+}
+
+TrpMemoView* AddMagentaMemo(TrpComponent& parent)
+{
+    TrpMemoView* memo = AddMemo(&parent, QStringLiteral("Total"), kMemoPlace.left(), kMemoPlace.top(), kMemoPlace.width(),
+                                kMemoPlace.height(), QStringLiteral("Итого 12345"));
+    memo->Font().SetName(QStringLiteral("Arial"));
+    memo->Font().SetSize(20);
+    memo->Font().SetColor(kMagentaText);
+    return memo;
+}
+
+class Folder {
+public:
+    std::string Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)).toStdString(); }
+    void Write(const char* name, const QByteArray& bytes) const
+    {
+        QFile file(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QImage Image(const char* name) const
+    {
+        return QImage(QString::fromStdString(Path(name))).convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The pixels of `image` within `box` (the whole image when empty) within `tolerance` of the colour.
+int CountNear(const QImage& image, QRgb colour, int tolerance, QRect box = QRect())
+{
+    box = box.isEmpty() ? image.rect() : box.intersected(image.rect());
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                     std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    }
+    return count;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// A page drawn at 96 per inch (zp3-render, pdftoppm): where the band's places land.
+QRect OnPage(const QRect& place)
+{
+    const int margin = 38; // 10 mm
+    return place.translated(margin, margin);
+}
+
+// The placeholder's grey in the refused picture's place, the sample's red square in its own,
+// the memo's magenta letters in theirs.
+void ExpectPageDrawn(const QImage& page, const std::string& what)
+{
+    ASSERT_FALSE(page.isNull()) << what;
+    EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(kRefusedPlace)), 5000) << what << ": no placeholder";
+    // The reason in small dark grey letters below the kind, in the lower half of the box.
+    const QRect lower = OnPage(kRefusedPlace).adjusted(0, 55, 0, 0);
+    EXPECT_GT(CountNear(page, qRgb(0x60, 0x60, 0x60), 50, lower), 20) << what << ": no reason in the placeholder";
+    EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, OnPage(kChartPlace)), 8000) << what << ": the other picture is missing";
+    EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << what << ": the memo is missing";
+}
+
+} // namespace
+
+TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
+{
+    for (const RefusedPicture& refused : kRefusedPictures) {
+        SCOPED_TRACE(refused.name);
+        Folder folder;
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            AddPictureView(band, QStringLiteral("Broken"), kRefusedPlace, QString::fromLatin1(refused.kind), refused.bytes());
+            AddPictureView(band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), SampleEmf());
+            AddMagentaMemo(band);
+        });
+        folder.Write("m.zp3", SaveStore(prepared.Store()));
+
+        // The page as zp3-render draws it.
+        const auto render = testsupport::RunProgram({DAX_RPTOOL, "zp3-render", folder.Path("m.zp3"), "--page", "1", "--out",
+                                                     folder.Path("m.png")});
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_EQ(Occurrences(render.err, refused.told), 1u) << render.err;
+        EXPECT_EQ(Occurrences(render.err, "не будет нарисован"), 1u) << render.err;
+        ExpectPageDrawn(folder.Image("m.png"), "zp3-render");
+
+        // The preview window: it returns by itself, with the page drawn.
+        const auto preview = testsupport::RunProgram({DAX_RPTOOL, "preview", folder.Path("m.zp3"), "--zoom", "1", "--grab",
+                                                      folder.Path("grab.png")});
+        ASSERT_EQ(preview.status, 0) << preview.err;
+        const QImage grab = folder.Image("grab.png");
+        ASSERT_FALSE(grab.isNull());
+        EXPECT_GT(CountNear(grab, qRgb(0xE8, 0xE8, 0xE8), 2), 5000);
+        EXPECT_GT(CountNear(grab, qRgb(255, 0, 0), 10), 9000);
+        EXPECT_GT(CountNear(grab, qRgb(255, 0, 255), 80), 40);
+
+        // Every export: written, the reason told once.
+        for (const char* format : {"pdf", "html", "rtf", "xlsx"}) {
+            const auto run = testsupport::RunProgram(
+                {DAX_RPTOOL, "export", folder.Path("m.zp3"), "--format", format, "--out", folder.Path("m.") + format});
+            ASSERT_EQ(run.status, 0) << format << ": " << run.err;
+            EXPECT_EQ(Occurrences(run.err, refused.told), 1u) << format << ": " << run.err;
+        }
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("m.pdf") + "' '" +
+                                              folder.Path("pdfpage") + "'",
+                                          output),
+                  0)
+            << output;
+        ExpectPageDrawn(folder.Image("pdfpage.png"), "pdf");
+    }
+}
+
+namespace {
+
+// An EMF of `records` records of 12 bytes that change nothing drawn (a background mode), then
+// the red square of the samples.
+QByteArray LongMetafile(qsizetype records)
+{
+    QByteArray body(records * 12, Qt::Uninitialized);
+    const char mode[12] = {18, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
+    for (qsizetype i = 0; i < records; ++i)
+        std::memcpy(body.data() + i * 12, mode, sizeof mode);
+    return EmfBuilder(200, 100).Raw(body, static_cast<int>(records)).SolidBrush(1, kRed).Rectangle(0, 0, 100, 100).Bytes();
+}
+
+QByteArray ReadAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a page drawn with `bytes` in the chart's place shows there: the red square when the
+// metafile is within its limits, the placeholder when it is not; the memo either way. `err`
+// is what the drawing printed.
+void ExpectLongPictureDrawn(const QImage& page, const std::string& err, const QByteArray& bytes, const QRect& place,
+                            const char* told)
+{
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << "the memo is missing";
+    const int64_t records = (bytes.size() - 108) / 12;
+    if (bytes.size() <= kMaxMetafileBytes && records <= kMaxMetafileRecords) {
+        EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, place), 8000) << err;
+        EXPECT_EQ(err.find("не будет нарисован"), std::string::npos) << err;
+    } else {
+        EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, place), 5000) << "no placeholder";
+        EXPECT_EQ(CountNear(page, qRgb(255, 0, 0), 40, place), 0);
+        EXPECT_EQ(Occurrences(err, told), 1u) << err;
+    }
+}
+
+// A prepared report of one page holding `bytes` in the chart's place beside the memo, written as
+// long.zp3 (and, with `reportFile`, the report itself as long.zi3), its page drawn by
+// zp3-render: the picture as its limits decide, the memo either way.
+void WriteAndRender(const Folder& folder, const QByteArray& bytes, const std::string& told, bool reportFile)
+{
+    {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            AddPictureView(band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), bytes);
+            AddMagentaMemo(band);
+        });
+        folder.Write("long.zp3", SaveStore(prepared.Store()));
+        if (reportFile)
+            prepared.Report().SaveToFile(QString::fromStdString(folder.Path("long.zi3")));
+    }
+    const auto render = testsupport::RunProgram(
+        {DAX_RPTOOL, "zp3-render", folder.Path("long.zp3"), "--page", "1", "--out", folder.Path("long.png")});
+    ASSERT_EQ(render.status, 0) << render.err;
+    ExpectLongPictureDrawn(folder.Image("long.png"), render.err, bytes, OnPage(kChartPlace), told.c_str());
+}
+
+} // namespace
+
+// A metafile of 36 MB in 3,000,000 records is 72 MB of hexadecimal text in a file: it loads
+// from a prepared report and from a report file, is drawn or (past the record limit) is the
+// placeholder with its reason, and a report file saved again keeps it as it came.
+TEST(RptoolPictureLimits, AMetafileOfThreeMillionRecordsLoadsFromEveryFile)
+{
+    const QByteArray bytes = LongMetafile(3000000);
+    ASSERT_GT(bytes.size(), 36000000);
+    const std::string told =
+        "Рисунок-метафайл (EMF) не будет нарисован: в нём больше " + std::to_string(kMaxMetafileRecords) + " записей.";
+    Folder folder;
+    WriteAndRender(folder, bytes, told, true);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const auto design = testsupport::RunProgram(
+        {DAX_RPTOOL, "render-design", folder.Path("long.zi3"), "--page", "1", "--out", folder.Path("design.png")});
+    ASSERT_EQ(design.status, 0) << design.err;
+    ExpectLongPictureDrawn(folder.Image("design.png"), design.err, bytes, OnPage(kChartPlace), told.c_str());
+    const auto saved =
+        testsupport::RunProgram({DAX_RPTOOL, "report-roundtrip", folder.Path("long.zi3"), folder.Path("again.zi3")});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(ReadAll(folder.Path("again.zi3")).contains(bytes.toHex().toUpper()));
+}
+
+// A metafile longer than the metafile limit in a prepared report: the report loads and shows
+// its page, the picture is the placeholder saying why.
+TEST(RptoolPictureLimits, AMetafilePastTheByteLimitIsThePlaceholder)
+{
+    const QByteArray bytes = LongMetafile(kMaxMetafileBytes / 12 + 1);
+    ASSERT_GT(bytes.size(), kMaxMetafileBytes);
+    const std::string told =
+        "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxMetafileBytes) + " байт.";
+    Folder folder;
+    WriteAndRender(folder, bytes, told, false);
+}
