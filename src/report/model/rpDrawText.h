@@ -300,6 +300,29 @@ private:
     int MeasurePixelSize() const;
     int64_t CharSpacing600() const;
 
+    // Place's steps, see rpDrawText_draw.cpp.
+    struct DeviceLine; // one laid-out line on the output device: its runs, fonts and advances
+    // The device step from one line's top to the next's without Wysiwyg, and the last line's
+    // height.
+    int64_t PlainLineStep(double fontPixelsPerInch) const;
+    // Each line's top on the device, from the first line's.
+    std::vector<int64_t> DeviceLineTops(int64_t plainStep, bool printing, double dpiY) const;
+    // The line's runs (cut again where a fallback face draws) with their device fonts.
+    DeviceLine DeviceRuns(int index, int64_t top, bool printing, double fontPixelsPerInch) const;
+    // Each character's advance on the device: its measured position scaled with Wysiwyg, else
+    // the device font's own width (shaped where the line needs it).
+    std::vector<int> WysiwygAdvances(const DeviceLine& line, bool printing, double dpiX) const;
+    std::vector<int> DeviceFontAdvances(const DeviceLine& line) const;
+    // Where the line starts along its width by the alignment and paragraph gap; a justified
+    // line's free space goes to its blanks' advances.
+    int64_t AlignLine(DeviceLine& line, TrpHAlign HAlign, double lineWidth, int rotation) const;
+    // The line's runs placed from x: shaped lines item by item in visual order, the others run
+    // by run in reading order.
+    void PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const;
+    void PlaceLineRuns(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const;
+    // The line's run r as placed at x, for its characters start .. start + length - 1.
+    TrpTextPlacement::Run PlacedRun(const DeviceLine& line, std::size_t r, int start, int length, int64_t x) const;
+
     QImage FBMP;                     // the measuring canvas, 600 dots per inch
     int FDefPPI = 600;
     int FScrPPI = 96;

@@ -98,6 +98,176 @@ void TrpDrawText::SpreadIncrements(std::span<int> values, int first, int last, i
     SpreadIncrements(values, first + half, last, unit, count - firstShare);
 }
 
+struct TrpDrawText::DeviceLine {
+    int Index = 0;                    // the laid-out line
+    int64_t Top = 0;                  // its top on the device, from the first line's
+    QString Text;
+    int32_t Flags = 0;                // kFirstLineOfParagraph, kLastLineOfParagraph
+    bool Shaped = false;              // right-to-left or joined script: shaped, runs in visual order
+    std::vector<TextRun> Runs;        // its style runs, cut again where a fallback face draws
+    std::vector<QRawFont> Fonts;      // the device font of each run
+    // A fallback face stands on the baseline of its style's own face, as in a browser.
+    std::vector<double> Ascents;
+    // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
+    // text with the font embedded; the layout's own fonts place them. Empty on screen.
+    std::vector<QRawFont> DrawnFonts;
+    std::vector<int> Advances;        // each character's device advance
+};
+
+namespace {
+
+// Where the lines start on the device, how wide a line may be and the height available for
+// vertical alignment, for a text turned by `rotation` degrees in the box.
+struct TextFrame {
+    double X0 = 0;
+    double Y0 = 0;
+    double LineWidth = 0;
+    double Available = 0;
+};
+
+TextFrame FrameFor(const QRectF& box, int rotation, double blockHeight)
+{
+    const double radians = rotation * std::numbers::pi / 180;
+    const double absSin = std::abs(std::sin(radians));
+    const double absCos = std::abs(std::cos(radians));
+    const double left = box.left();
+    const double top = box.top();
+    const double right = box.right();
+    const double bottom = box.bottom();
+    const double H = blockHeight;
+    TextFrame frame{left, top, right - left, bottom - top};
+    switch (rotation) {
+    case 0:
+        break;
+    case 90:
+        frame.Y0 = bottom;
+        frame.LineWidth = bottom - top;
+        frame.Available = right - left;
+        break;
+    case 180:
+        frame.X0 = right;
+        frame.Y0 = bottom;
+        break;
+    case 270:
+        frame.X0 = right;
+        frame.LineWidth = bottom - top;
+        frame.Available = right - left;
+        break;
+    default: {
+        frame.LineWidth = static_cast<double>(Nearest((right - left - absSin * H) / absCos));
+        const double W = frame.LineWidth;
+        if (rotation < 90) {
+            frame.Y0 = top + Nearest(absSin * W);
+            frame.Available = H + bottom - frame.Y0 - Nearest(absCos * H);
+        } else if (rotation < 180) {
+            frame.X0 = left + Nearest(absCos * W);
+            frame.Y0 = bottom;
+            frame.Available = H + bottom - top - Nearest(absCos * H + absSin * W);
+        } else if (rotation < 270) {
+            frame.X0 = right;
+            frame.Y0 = bottom - Nearest(absSin * W);
+            frame.Available = H + frame.Y0 - top - Nearest(absCos * H);
+        } else {
+            frame.X0 = left + Nearest(absSin * H);
+            frame.Available = H + bottom - top - Nearest(absSin * W + absCos * H);
+        }
+        break;
+    }
+    }
+    return frame;
+}
+
+// The origin moved down the turned box (along the lines' normal) by the vertical alignment.
+QPointF AlignVertically(const TextFrame& frame, TrpVAlign VAlign, int rotation, double blockHeight)
+{
+    double x0 = frame.X0;
+    double y0 = frame.Y0;
+    if (VAlign == vaBottom || VAlign == vaCenter) {
+        const double radians = rotation * std::numbers::pi / 180;
+        const double available = frame.Available;
+        const double H = blockHeight;
+        const double shift = VAlign == vaBottom ? available - H : (available - H) / 2;
+        x0 += Nearest(shift * std::sin(radians));
+        y0 += Nearest(shift * std::cos(radians));
+    }
+    return {x0, y0};
+}
+
+std::vector<double> PixelSizes(std::span<const QRawFont> fonts)
+{
+    std::vector<double> sizes;
+    for (const QRawFont& font : fonts)
+        sizes.push_back(font.pixelSize());
+    return sizes;
+}
+
+// A justified line's free space spread over its blanks, one pixel more to each of the first
+// ones until the remainder is used up.
+void SpreadOverBlanks(std::span<int> advances, QStringView text, int64_t freeSpace)
+{
+    int blanks = 0;
+    for (QChar c : text)
+        blanks += IsBlank(c) ? 1 : 0;
+    if (blanks == 0)
+        return;
+    const int64_t each = freeSpace / blanks;
+    int64_t remainder = freeSpace % blanks;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        if (!IsBlank(text[i]))
+            continue;
+        advances[static_cast<std::size_t>(i)] = ClampToInt(advances[static_cast<std::size_t>(i)] + each + (remainder > 0 ? 1 : 0));
+        if (remainder > 0)
+            --remainder;
+    }
+}
+
+// The glyphs of a shaped item placed in its run: each cluster takes the advances of its
+// characters, its glyphs placed within it as shaped at the device's size.
+void PlaceClusters(const ShapedItem& item, std::span<const int> advances, TrpTextPlacement::Run& placed)
+{
+    const std::vector<int> ends = ClusterEnds(item);
+    int64_t clusterX = 0; // from the run's start
+    int64_t clusterWidth = 0;
+    double inner = 0;
+    int previous = -1;
+    for (std::size_t g = 0; g < item.Glyphs.size(); ++g) {
+        const ShapedGlyph& glyph = item.Glyphs[g];
+        if (glyph.Cluster != previous) {
+            clusterX += clusterWidth;
+            clusterWidth = Sum(advances.subspan(static_cast<std::size_t>(glyph.Cluster),
+                                                static_cast<std::size_t>(ends[g] - glyph.Cluster)));
+            inner = 0;
+            previous = glyph.Cluster;
+        }
+        placed.Glyphs.push_back(glyph.Id);
+        placed.GlyphPositions.emplace_back(static_cast<double>(clusterX) + inner + glyph.XOffset, -glyph.YOffset);
+        placed.GlyphClusters.push_back(glyph.Cluster - item.Start);
+        placed.GlyphClusterEnds.push_back(ends[g] - item.Start);
+        inner += glyph.Advance;
+    }
+}
+
+// Where each run starts along the line from x, the runs taken in reading order; the pieces of
+// a style run in fallback faces (one tag) keep theirs.
+std::vector<int64_t> RunStartsInReadingOrder(std::span<const TrpDrawText::TextRun> runs, std::span<const int> advances,
+                                             int64_t x, bool rightToLeft)
+{
+    std::vector<std::size_t> order(runs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (rightToLeft)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return runs[a].Tag.Position > runs[b].Tag.Position; });
+    std::vector<int64_t> runX(runs.size(), 0);
+    int64_t position = x;
+    for (const std::size_t r : order) {
+        runX[r] = position;
+        position += Sum(advances.subspan(static_cast<std::size_t>(runs[r].Start), static_cast<std::size_t>(runs[r].Length)));
+    }
+    return runX;
+}
+
+} // namespace
+
 TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool printing, double dpiX, double dpiY) const
 {
     TrpTextPlacement placement;
@@ -107,263 +277,180 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
     // Pixels per inch of the output font: the printer's resolution at the print scale, or
     // the screen's at the drawing scale.
     const double fontPixelsPerInch = printing ? dpiY * FPrintScale : FScaleY * FScrPPI;
-    const int fontHeight = FontPixelSize(FFontSize, fontPixelsPerInch);
-
-    // Line tops. With Wysiwyg every line lands where the measurement puts it: its top is the
-    // measured position scaled to the device and rounded, so a text drawn at any zoom stays
-    // within half a pixel of the same place.
-    const int64_t plainStep = std::clamp<int64_t>(Nearest(FLineSpacing * FScaleY) + fontHeight, -kMaxDeviceStep, kMaxDeviceStep);
-    const double lineHeightOnDevice =
-        printing ? LineHeight() * kMeasureFactor * FPrintScale * dpiY / FDefPPI : LineHeight() * FScaleY;
-    std::vector<int64_t> lineTops(static_cast<std::size_t>(lineCount), 0);
-    for (int index = 1; index < lineCount; ++index)
-        lineTops[static_cast<std::size_t>(index)] =
-            FWysiwyg ? Nearest(lineHeightOnDevice * index) : lineTops[static_cast<std::size_t>(index) - 1] + plainStep;
+    const int64_t plainStep = PlainLineStep(fontPixelsPerInch);
+    const std::vector<int64_t> lineTops = DeviceLineTops(plainStep, printing, dpiY);
     const double blockHeight = static_cast<double>(lineTops.back() + plainStep);
 
-    // Origin, line width and the height available for vertical alignment, by rotation.
-    const int theta = NormalizedRotation(FRotation);
-    const double radians = theta * std::numbers::pi / 180;
-    const double sinTheta = std::sin(radians);
-    const double cosTheta = std::cos(radians);
-    const double absSin = std::abs(sinTheta);
-    const double absCos = std::abs(cosTheta);
-    const double left = FScaledRect.left();
-    const double top = FScaledRect.top();
-    const double right = FScaledRect.right();
-    const double bottom = FScaledRect.bottom();
-    const double H = blockHeight;
-    double x0 = left;
-    double y0 = top;
-    double lineWidth = right - left;
-    double available = bottom - top;
-    switch (theta) {
-    case 0:
-        break;
-    case 90:
-        y0 = bottom;
-        lineWidth = bottom - top;
-        available = right - left;
-        break;
-    case 180:
-        x0 = right;
-        y0 = bottom;
-        break;
-    case 270:
-        x0 = right;
-        lineWidth = bottom - top;
-        available = right - left;
-        break;
-    default: {
-        lineWidth = static_cast<double>(Nearest((right - left - absSin * H) / absCos));
-        const double W = lineWidth;
-        if (theta < 90) {
-            y0 = top + Nearest(absSin * W);
-            available = H + bottom - y0 - Nearest(absCos * H);
-        } else if (theta < 180) {
-            x0 = left + Nearest(absCos * W);
-            y0 = bottom;
-            available = H + bottom - top - Nearest(absCos * H + absSin * W);
-        } else if (theta < 270) {
-            x0 = right;
-            y0 = bottom - Nearest(absSin * W);
-            available = H + y0 - top - Nearest(absCos * H);
-        } else {
-            x0 = left + Nearest(absSin * H);
-            available = H + bottom - top - Nearest(absSin * W + absCos * H);
-        }
-        break;
-    }
-    }
-    if (VAlign == vaBottom || VAlign == vaCenter) {
-        const double shift = VAlign == vaBottom ? available - H : (available - H) / 2;
-        x0 += Nearest(shift * sinTheta);
-        y0 += Nearest(shift * cosTheta);
-    }
-    placement.OriginX = x0;
-    placement.OriginY = y0;
-    placement.Rotation = theta;
+    const int rotation = NormalizedRotation(FRotation);
+    const TextFrame frame = FrameFor(FScaledRect, rotation, blockHeight);
+    const QPointF origin = AlignVertically(frame, VAlign, rotation, blockHeight);
+    placement.OriginX = origin.x();
+    placement.OriginY = origin.y();
+    placement.Rotation = rotation;
 
-    const int64_t deviceSpacing = Nearest(FCharSpacing * FScaleX);
-    const int64_t spacing600 = CharSpacing600();
     for (int index = 0; index < lineCount; ++index) {
-        const int64_t lineTop = lineTops[static_cast<std::size_t>(index)];
-        const TextLine& line = FText[static_cast<std::size_t>(index)];
-        const QStringView text(line.Text);
-        const int count = static_cast<int>(text.size());
-        const std::vector<TextRun> runs = WithFallbacks(text, LineRuns(index));
-
-        // Character advances: with Wysiwyg each character starts at its measured position
-        // scaled to the device and rounded; otherwise the device font's own widths.
-        std::vector<int> advances(static_cast<std::size_t>(count), 0);
-        // Right-to-left and joined scripts are shaped, and their runs put in visual order.
-        const bool shaped = NeedsShaping(text);
-        std::vector<QRawFont> fonts;
-        fonts.reserve(runs.size());
-        // A fallback face stands on the baseline of its style's own face, as in a browser.
-        std::vector<double> ascents;
-        ascents.reserve(runs.size());
-        // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
-        // text with the font embedded; the layout's own fonts place them.
-        std::vector<QRawFont> drawnFonts;
-        drawnFonts.reserve(printing ? runs.size() : 0);
-        for (const TextRun& run : runs) {
-            const TrpFontFace& face = FaceOf(run);
-            const int pixelSize = FontPixelSize(run.Tag.Size, fontPixelsPerInch);
-            fonts.push_back(ReportRawFont(face, pixelSize));
-            ascents.push_back(run.Fallback ? ReportRawFont(FaceFor(run.Tag.Style), pixelSize).ascent()
-                                           : fonts.back().ascent());
-            if (printing)
-                drawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
-        }
-        if (FWysiwyg) {
-            const std::vector<int32_t> measured = MeasureWidths(text, FHTMLTags[index]);
-            const double factor = printing ? FPrintScale * dpiX / FDefPPI : FScaleX / kMeasureFactor;
-            int64_t measuredEnd = 0;
-            int64_t deviceStart = 0;
-            for (int i = 0; i < count; ++i) {
-                measuredEnd += measured[static_cast<std::size_t>(i)] + spacing600;
-                const int64_t deviceEnd = Nearest(static_cast<double>(measuredEnd) * factor);
-                advances[static_cast<std::size_t>(i)] = ClampToInt(deviceEnd - deviceStart);
-                deviceStart = deviceEnd;
-            }
-        } else if (shaped) {
-            std::vector<double> sizes;
-            for (const QRawFont& font : fonts)
-                sizes.push_back(font.pixelSize());
-            const std::vector<int32_t> widths = ShapedWidths(text, runs, sizes);
-            for (int i = 0; i < count; ++i)
-                advances[static_cast<std::size_t>(i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
-        } else {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                const TextRun& run = runs[r];
-                std::vector<int32_t> widths(static_cast<std::size_t>(run.Length));
-                RunCharWidths(fonts[r], text.sliced(run.Start, run.Length), widths.data());
-                for (int i = 0; i < run.Length; ++i)
-                    advances[static_cast<std::size_t>(run.Start + i)] =
-                        ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
-            }
-        }
-        const int64_t textWidth = Sum(advances);
-
-        // Horizontal place.
-        int64_t indent = 0;
-        int64_t width = static_cast<int64_t>(std::llround(lineWidth));
-        if ((line.Flags & kFirstLineOfParagraph) && (HAlign == haLeft || HAlign == haBlock)) {
-            indent = Nearest(FParagraphGap * FScaleX);
-            width -= indent;
-        }
-        TrpHAlign align = HAlign;
-        if (align == haBlock && (line.Flags & kLastLineOfParagraph))
-            align = FRTLReading ? haRight : haLeft;
-        const int64_t freeSpace = width - textWidth;
-        int64_t x = indent;
-        if (align == haRight) {
-            const bool slanted = !runs.empty() && (runs.front().Tag.Style & (kTextStyleBold | kTextStyleItalic)) != 0;
-            x = indent + freeSpace - (slanted && theta == 0 ? 1 : 0);
-        } else if (align == haCenter) {
-            x = indent + Nearest(freeSpace / 2.0);
-        } else if (align == haBlock && freeSpace > 0) {
-            int blanks = 0;
-            for (QChar c : text)
-                blanks += IsBlank(c) ? 1 : 0;
-            if (blanks > 0) {
-                const int64_t each = freeSpace / blanks;
-                int64_t remainder = freeSpace % blanks;
-                for (int i = 0; i < count; ++i) {
-                    if (!IsBlank(text[i]))
-                        continue;
-                    advances[static_cast<std::size_t>(i)] = ClampToInt(advances[static_cast<std::size_t>(i)] + each + (remainder > 0 ? 1 : 0));
-                    if (remainder > 0)
-                        --remainder;
-                }
-            }
-        }
-
-        if (shaped) {
-            // The shaped items left to right; each cluster takes the advances of its
-            // characters, its glyphs placed within it as shaped at the device's size.
-            std::vector<double> sizes;
-            for (const QRawFont& font : fonts)
-                sizes.push_back(font.pixelSize());
-            const std::vector<ShapingSpan> spans = ShapingSpans(runs, sizes);
-            const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading);
-            int64_t position = x;
-            for (const ShapedItem& item : items) {
-                const std::size_t r = static_cast<std::size_t>(item.Span);
-                TrpTextPlacement::Run placed;
-                placed.Line = index;
-                placed.Start = item.Start;
-                placed.Text = line.Text.mid(item.Start, item.Length);
-                placed.Tag = runs[r].Tag;
-                placed.Font = fonts[r];
-                if (printing)
-                    placed.DrawnFont = drawnFonts[r];
-                placed.Fallback = runs[r].Fallback;
-                placed.X = static_cast<double>(position);
-                placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-                placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
-                placed.Advances.assign(advances.begin() + item.Start, advances.begin() + item.Start + item.Length);
-                placed.Shaped = true;
-                placed.RightToLeft = item.RightToLeft;
-                const std::vector<int> ends = ClusterEnds(item);
-                int64_t clusterX = 0; // from the run's start
-                int64_t clusterWidth = 0;
-                double inner = 0;
-                int previous = -1;
-                for (std::size_t g = 0; g < item.Glyphs.size(); ++g) {
-                    const ShapedGlyph& glyph = item.Glyphs[g];
-                    if (glyph.Cluster != previous) {
-                        clusterX += clusterWidth;
-                        clusterWidth = Sum(std::span<const int>(advances).subspan(
-                            static_cast<std::size_t>(glyph.Cluster), static_cast<std::size_t>(ends[g] - glyph.Cluster)));
-                        inner = 0;
-                        previous = glyph.Cluster;
-                    }
-                    placed.Glyphs.push_back(glyph.Id);
-                    placed.GlyphPositions.emplace_back(static_cast<double>(clusterX) + inner + glyph.XOffset, -glyph.YOffset);
-                    placed.GlyphClusters.push_back(glyph.Cluster - item.Start);
-                    placed.GlyphClusterEnds.push_back(ends[g] - item.Start);
-                    inner += glyph.Advance;
-                }
-                position += Sum(placed.Advances);
-                placement.Runs.push_back(std::move(placed));
-            }
-            continue;
-        }
-
-        // The runs, in reading order; the pieces of a style run in fallback faces (one tag)
-        // keep theirs.
-        std::vector<std::size_t> order(runs.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        if (FRTLReading)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return runs[a].Tag.Position > runs[b].Tag.Position; });
-        std::vector<int64_t> runX(runs.size(), 0);
-        int64_t position = x;
-        for (const std::size_t r : order) {
-            runX[r] = position;
-            position += Sum(std::span<const int>(advances).subspan(static_cast<std::size_t>(runs[r].Start),
-                                                                  static_cast<std::size_t>(runs[r].Length)));
-        }
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            TrpTextPlacement::Run placed;
-            placed.Line = index;
-            placed.Start = runs[r].Start;
-            placed.Text = line.Text.mid(runs[r].Start, runs[r].Length);
-            placed.Tag = runs[r].Tag;
-            placed.Font = fonts[r];
-            if (printing)
-                placed.DrawnFont = drawnFonts[r];
-            placed.Fallback = runs[r].Fallback;
-            placed.X = static_cast<double>(runX[r]);
-            placed.Top = static_cast<double>(lineTop) + static_cast<double>(Nearest(runs[r].Tag.AddY * runs[r].Tag.Size * FScaleY));
-            placed.Baseline = placed.Top + static_cast<double>(Nearest(ascents[r]));
-            placed.Advances.assign(advances.begin() + runs[r].Start, advances.begin() + runs[r].Start + runs[r].Length);
-            placement.Runs.push_back(std::move(placed));
-        }
+        DeviceLine line = DeviceRuns(index, lineTops[static_cast<std::size_t>(index)], printing, fontPixelsPerInch);
+        line.Advances = FWysiwyg ? WysiwygAdvances(line, printing, dpiX) : DeviceFontAdvances(line);
+        const int64_t x = AlignLine(line, HAlign, frame.LineWidth, rotation);
+        if (line.Shaped)
+            PlaceShapedLine(line, x, placement.Runs);
+        else
+            PlaceLineRuns(line, x, placement.Runs);
     }
     return placement;
+}
+
+int64_t TrpDrawText::PlainLineStep(double fontPixelsPerInch) const
+{
+    const int fontHeight = FontPixelSize(FFontSize, fontPixelsPerInch);
+    return std::clamp<int64_t>(Nearest(FLineSpacing * FScaleY) + fontHeight, -kMaxDeviceStep, kMaxDeviceStep);
+}
+
+std::vector<int64_t> TrpDrawText::DeviceLineTops(int64_t plainStep, bool printing, double dpiY) const
+{
+    // With Wysiwyg every line lands where the measurement puts it: its top is the measured
+    // position scaled to the device and rounded, so a text drawn at any zoom stays within
+    // half a pixel of the same place.
+    const double lineHeightOnDevice =
+        printing ? LineHeight() * kMeasureFactor * FPrintScale * dpiY / FDefPPI : LineHeight() * FScaleY;
+    std::vector<int64_t> lineTops(static_cast<std::size_t>(LineCount()), 0);
+    for (int index = 1; index < LineCount(); ++index)
+        lineTops[static_cast<std::size_t>(index)] =
+            FWysiwyg ? Nearest(lineHeightOnDevice * index) : lineTops[static_cast<std::size_t>(index) - 1] + plainStep;
+    return lineTops;
+}
+
+TrpDrawText::DeviceLine TrpDrawText::DeviceRuns(int index, int64_t top, bool printing, double fontPixelsPerInch) const
+{
+    DeviceLine line;
+    line.Index = index;
+    line.Top = top;
+    line.Text = FText[static_cast<std::size_t>(index)].Text;
+    line.Flags = FText[static_cast<std::size_t>(index)].Flags;
+    line.Shaped = NeedsShaping(line.Text);
+    line.Runs = WithFallbacks(line.Text, LineRuns(index));
+    line.Fonts.reserve(line.Runs.size());
+    line.Ascents.reserve(line.Runs.size());
+    line.DrawnFonts.reserve(printing ? line.Runs.size() : 0);
+    for (const TextRun& run : line.Runs) {
+        const TrpFontFace& face = FaceOf(run);
+        const int pixelSize = FontPixelSize(run.Tag.Size, fontPixelsPerInch);
+        line.Fonts.push_back(ReportRawFont(face, pixelSize));
+        line.Ascents.push_back(run.Fallback ? ReportRawFont(FaceFor(run.Tag.Style), pixelSize).ascent()
+                                            : line.Fonts.back().ascent());
+        if (printing)
+            line.DrawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
+    }
+    return line;
+}
+
+std::vector<int> TrpDrawText::WysiwygAdvances(const DeviceLine& line, bool printing, double dpiX) const
+{
+    // Each character starts at its measured position scaled to the device and rounded.
+    const QStringView text(line.Text);
+    const int count = static_cast<int>(text.size());
+    std::vector<int> advances(static_cast<std::size_t>(count), 0);
+    const std::vector<int32_t> measured = MeasureWidths(text, FHTMLTags[line.Index]);
+    const double factor = printing ? FPrintScale * dpiX / FDefPPI : FScaleX / kMeasureFactor;
+    const int64_t spacing600 = CharSpacing600();
+    int64_t measuredEnd = 0;
+    int64_t deviceStart = 0;
+    for (int i = 0; i < count; ++i) {
+        measuredEnd += measured[static_cast<std::size_t>(i)] + spacing600;
+        const int64_t deviceEnd = Nearest(static_cast<double>(measuredEnd) * factor);
+        advances[static_cast<std::size_t>(i)] = ClampToInt(deviceEnd - deviceStart);
+        deviceStart = deviceEnd;
+    }
+    return advances;
+}
+
+std::vector<int> TrpDrawText::DeviceFontAdvances(const DeviceLine& line) const
+{
+    const QStringView text(line.Text);
+    const int count = static_cast<int>(text.size());
+    std::vector<int> advances(static_cast<std::size_t>(count), 0);
+    const int64_t deviceSpacing = Nearest(FCharSpacing * FScaleX);
+    if (line.Shaped) {
+        const std::vector<int32_t> widths = ShapedWidths(text, line.Runs, PixelSizes(line.Fonts));
+        for (int i = 0; i < count; ++i)
+            advances[static_cast<std::size_t>(i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
+        return advances;
+    }
+    for (std::size_t r = 0; r < line.Runs.size(); ++r) {
+        const TextRun& run = line.Runs[r];
+        std::vector<int32_t> widths(static_cast<std::size_t>(run.Length));
+        RunCharWidths(line.Fonts[r], text.sliced(run.Start, run.Length), widths.data());
+        for (int i = 0; i < run.Length; ++i)
+            advances[static_cast<std::size_t>(run.Start + i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
+    }
+    return advances;
+}
+
+int64_t TrpDrawText::AlignLine(DeviceLine& line, TrpHAlign HAlign, double lineWidth, int rotation) const
+{
+    const int64_t textWidth = Sum(line.Advances);
+    int64_t indent = 0;
+    int64_t width = static_cast<int64_t>(std::llround(lineWidth));
+    if ((line.Flags & kFirstLineOfParagraph) && (HAlign == haLeft || HAlign == haBlock)) {
+        indent = Nearest(FParagraphGap * FScaleX);
+        width -= indent;
+    }
+    TrpHAlign align = HAlign;
+    if (align == haBlock && (line.Flags & kLastLineOfParagraph))
+        align = FRTLReading ? haRight : haLeft;
+    const int64_t freeSpace = width - textWidth;
+    if (align == haRight) {
+        const bool slanted =
+            !line.Runs.empty() && (line.Runs.front().Tag.Style & (kTextStyleBold | kTextStyleItalic)) != 0;
+        return indent + freeSpace - (slanted && rotation == 0 ? 1 : 0);
+    }
+    if (align == haCenter)
+        return indent + Nearest(freeSpace / 2.0);
+    if (align == haBlock && freeSpace > 0)
+        SpreadOverBlanks(line.Advances, line.Text, freeSpace);
+    return indent;
+}
+
+void TrpDrawText::PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const
+{
+    // The shaped items left to right.
+    const std::vector<ShapingSpan> spans = ShapingSpans(line.Runs, PixelSizes(line.Fonts));
+    const std::vector<ShapedItem> items = ShapeLine(line.Text, spans, FRTLReading);
+    int64_t position = x;
+    for (const ShapedItem& item : items) {
+        TrpTextPlacement::Run run = PlacedRun(line, static_cast<std::size_t>(item.Span), item.Start, item.Length, position);
+        run.Shaped = true;
+        run.RightToLeft = item.RightToLeft;
+        PlaceClusters(item, line.Advances, run);
+        position += Sum(run.Advances);
+        placed.push_back(std::move(run));
+    }
+}
+
+void TrpDrawText::PlaceLineRuns(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const
+{
+    const std::vector<int64_t> runX = RunStartsInReadingOrder(line.Runs, line.Advances, x, FRTLReading);
+    for (std::size_t r = 0; r < line.Runs.size(); ++r)
+        placed.push_back(PlacedRun(line, r, line.Runs[r].Start, line.Runs[r].Length, runX[r]));
+}
+
+TrpTextPlacement::Run TrpDrawText::PlacedRun(const DeviceLine& line, std::size_t r, int start, int length, int64_t x) const
+{
+    const TextRun& run = line.Runs[r];
+    TrpTextPlacement::Run placed;
+    placed.Line = line.Index;
+    placed.Start = start;
+    placed.Text = line.Text.mid(start, length);
+    placed.Tag = run.Tag;
+    placed.Font = line.Fonts[r];
+    if (!line.DrawnFonts.empty())
+        placed.DrawnFont = line.DrawnFonts[r];
+    placed.Fallback = run.Fallback;
+    placed.X = static_cast<double>(x);
+    placed.Top = static_cast<double>(line.Top) + static_cast<double>(Nearest(run.Tag.AddY * run.Tag.Size * FScaleY));
+    placed.Baseline = placed.Top + static_cast<double>(Nearest(line.Ascents[r]));
+    placed.Advances.assign(line.Advances.begin() + start, line.Advances.begin() + start + length);
+    return placed;
 }
 
 void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign, const TrpDrawContext& Context) const
