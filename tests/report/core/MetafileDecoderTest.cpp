@@ -256,11 +256,15 @@ std::vector<DecoderCase> SoundCases()
         {"sound: the metafile writer's WMF", [] { return WriteWindowsMetafile(WriterDrawing()); }, MetafileFault::None,
          -1},
     };
+    // The inputs the fuzzer found (a hang, a crash) decode, and must be drawn, but are made of
+    // whatever bytes broke the player: nothing says they show anything.
+    const QStringList foundByFuzzer = {QStringLiteral("gradient-far-triangles.emf"),
+                                       QStringLiteral("turned-default-font-text.emf")};
     const QDir seeds(QStringLiteral(DAX_FUZZ_CORPUS_DIR "/metafile"));
     for (const QString& name : seeds.entryList(QDir::Files, QDir::Name)) {
         const QString path = seeds.filePath(name);
         cases.push_back({"sound: the fuzz seed " + name.toStdString(), [path] { return ReadFile(path); },
-                         MetafileFault::None, -1, true});
+                         MetafileFault::None, -1, !foundByFuzzer.contains(name)});
     }
     const QDir made(QStringLiteral(DAX_METAFILE_DATA "/libreoffice"));
     for (const QString& name : made.entryList(QDir::Files, QDir::Name)) {
