@@ -9,6 +9,7 @@
 // (rsvg renders clip paths, which Qt SVG does not).
 
 #include "MetafileBytes.h"
+#include "MetafileDrawings.h"
 #include "PeakMemory.h"
 #include "Subprocess.h"
 
@@ -899,21 +900,13 @@ namespace playertest {
 QImage ReferenceRendering(const QByteArray& emf, QSize size)
 {
     QTemporaryDir folder;
-    const std::string in = folder.filePath(QStringLiteral("in.emf")).toStdString();
-    const std::string svg = folder.filePath(QStringLiteral("in.svg")).toStdString();
-    const std::string png = folder.filePath(QStringLiteral("in.png")).toStdString();
-    QFile file(QString::fromStdString(in));
+    const QString in = folder.filePath(QStringLiteral("in.emf"));
+    QFile file(in);
     if (!file.open(QIODevice::WriteOnly))
         return QImage();
     file.write(emf);
     file.close();
-    std::string output;
-    const std::string convert = "emf2svg-conv -i '" + in + "' -o '" + svg + "' 2>&1";
-    const std::string render = "rsvg-convert -w " + std::to_string(size.width()) + " -h " +
-                               std::to_string(size.height()) + " -b white -o '" + png + "' '" + svg + "' 2>&1";
-    EXPECT_EQ(testsupport::RunCommand(convert, output), 0) << output;
-    EXPECT_EQ(testsupport::RunCommand(render, output), 0) << output;
-    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    return testsupport::metafiles::DrawnByEmf2Svg(in, size);
 }
 
 TEST(MetafileReference, DrawnAsEmf2svgDrawsTheRecordsItDrawsRight)
