@@ -2421,8 +2421,10 @@ constexpr double kPageMargin = 10 * 3.77953;
 } // namespace
 
 // 200 views of one picture on 50 pages: one image object, drawn and encoded once, which every
-// page names and poppler draws at every place.
-TEST(PdfPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
+// page names and poppler draws at every place, whatever the locale writes numbers with.
+class PdfSharedPictures : public testsupport::UnderLocale {};
+
+TEST_P(PdfSharedPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
 {
     for (const PictureSample& sample : kPictureSamples) {
         SCOPED_TRACE(sample.kind);
@@ -2460,6 +2462,8 @@ TEST(PdfPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
         }
     }
 }
+
+DAX_INSTANTIATE_UNDER_LOCALES(PdfSharedPictures);
 
 // One picture at two sizes: two image objects, each drawn at its own size (its pixels those of
 // its place), each placed where the picture stands; the same size again reuses its object.
