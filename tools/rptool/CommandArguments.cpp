@@ -3,6 +3,7 @@
 #include "CsvDataSet.h"
 
 #include "platform/Exceptions.h"
+#include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
 
@@ -100,6 +101,23 @@ std::optional<int> LoadCsvDataSets(const std::vector<std::pair<QString, QString>
         dataSets.push_back(std::move(dataSet));
     }
     return std::nullopt;
+}
+
+void BindCsvDataSets(TrpReport& report, const std::vector<std::unique_ptr<TrpCsvDataSet>>& dataSets)
+{
+    TrpReportDataSets& list = report.DataSets();
+    for (const auto& dataSet : dataSets) {
+        bool bound = false;
+        for (int i = 0; i < list.Count(); ++i) {
+            TrpDataSetItem* item = list.Items(i);
+            if (item->DataSetName().compare(dataSet->UserName(), Qt::CaseInsensitive) == 0) {
+                item->SetDataSet(dataSet.get());
+                bound = true;
+            }
+        }
+        if (!bound)
+            list.Add(dataSet.get());
+    }
 }
 
 daxcli::Option ScaleOption(double& scale)

@@ -65,6 +65,9 @@ class TrpCsvDataSet;
 // that is no CSV table.
 std::optional<int> LoadCsvDataSets(const std::vector<std::pair<QString, QString>>& files,
                                    std::vector<std::unique_ptr<TrpCsvDataSet>>& dataSets);
+// Gives each data set to the report's data set items of its name (any letter case), or adds it
+// to the report's data sets when none has its name. The data sets must outlive the report.
+void BindCsvDataSets(TrpReport& report, const std::vector<std::unique_ptr<TrpCsvDataSet>>& dataSets);
 
 // --scale S of the commands that draw a page into a picture: 96 dots per inch times 0.1 to 8.
 // Smaller pictures would be too small to see, larger ones too large to allocate.

@@ -118,19 +118,7 @@ int RunPrepare(const QStringList& arguments)
         if (!report.Script().FileAccess().AllowFolder(folder))
             return WrongArguments("prepare", (QStringLiteral("--allow-files needs a folder: ") + folder).toStdString());
     }
-    for (const auto& dataSet : dataSets) {
-        TrpReportDataSets& list = report.DataSets();
-        bool bound = false;
-        for (int i = 0; i < list.Count(); ++i) {
-            TrpDataSetItem* item = list.Items(i);
-            if (item->DataSetName().compare(dataSet->UserName(), Qt::CaseInsensitive) == 0) {
-                item->SetDataSet(dataSet.get());
-                bound = true;
-            }
-        }
-        if (!bound)
-            list.Add(dataSet.get());
-    }
+    BindCsvDataSets(report, dataSets);
     for (const auto& [name, value] : variables)
         report.Variables().SetValue(name, Variant(report.QuotedText(value)));
 

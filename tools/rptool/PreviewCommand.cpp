@@ -169,19 +169,7 @@ int RunPreview(const QStringList& arguments)
             PrintLine(stderr, error);
         return kExitRefused;
     }
-    for (const auto& dataSet : dataSets) {
-        TrpReportDataSets& list = report.DataSets();
-        bool bound = false;
-        for (int i = 0; i < list.Count(); ++i) {
-            TrpDataSetItem* item = list.Items(i);
-            if (item->DataSetName().compare(dataSet->UserName(), Qt::CaseInsensitive) == 0) {
-                item->SetDataSet(dataSet.get());
-                bound = true;
-            }
-        }
-        if (!bound)
-            list.Add(dataSet.get());
-    }
+    BindCsvDataSets(report, dataSets);
 
     TrpPreviewOptions& preview = report.PreviewOptions();
     preview.Modal = true;

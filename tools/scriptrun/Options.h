@@ -1,8 +1,6 @@
 #pragma once
 
-// The command line of scriptrun:
-//   scriptrun [--lang L] [--parse-only] [--locale C|ru_RU] [--answers FILE] [--timeout S]
-//             [--memory-limit SIZE] [--allow-files DIR]... FILE|-
+// The command line of scriptrun, its options as kScriptRunSynopsis shows them.
 
 #include <QString>
 #include <QStringList>
