@@ -3,6 +3,7 @@
 // the cursor it shows, and the bounds a drag from it leaves, including drags past the opposite
 // edge that turn the object over.
 #include "DesignerWindowFixture.h"
+#include "PageUnits.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/DesignerInput.h"
@@ -42,8 +43,6 @@ struct HandleCase {
     int DraggedCursor;
     Bounds End;          // after the release, relative to the band
 };
-
-constexpr double kMm = 3.77953; // page units per millimetre, the grid step
 
 constexpr Bounds kMemo{20, 10, 30, 8};
 constexpr Bounds kDiagonal{60, 5, 25, 20};

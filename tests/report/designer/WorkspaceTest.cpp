@@ -1,3 +1,4 @@
+#include "PageUnits.h"
 #include "RecordingPaintDevice.h"
 #include "StandInDesigner.h"
 
@@ -34,8 +35,6 @@
 #include <memory>
 
 namespace {
-
-constexpr double kMm = 3.77953;
 
 class Host : public ITrpWorkspaceHost {
 public:

@@ -3,6 +3,7 @@
 // tool's rectangle and click steps, the text tool, the format painter, the hand and a guide
 // dragged along the page; and what the status bar shows while a group is scaled.
 #include "DesignerWindowFixture.h"
+#include "PageUnits.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/DesignerInput.h"
@@ -23,8 +24,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kMm = 3.77953; // page units per millimetre, the grid step
 
 class WorkspaceTools : public DesignerWindowFixture {
 protected:
