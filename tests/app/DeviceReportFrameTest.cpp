@@ -18,6 +18,7 @@
 
 #include "DataFile.h"
 #include "DemoState.h"
+#include "UiScope.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,10 +134,9 @@ PrintedSettingsReport MakeSettingsReport(FrameOverDemo& demo, TrpReport& report)
 {
     TReportSetupForm setupForm;
     ReportSetupForm = &setupForm;
-    ScriptedUi ui;
-    ReportServices::SetUi(&ui);
     PrintedSettingsReport printed;
-    ui.OnModal = [&](QObject& window, const QString&) {
+    UiScope user;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
         if (auto* dialog = dynamic_cast<TReportSetupForm*>(&window)) {
             dialog->Settings.ReportType = 3;
             return int(mrOk);
@@ -153,7 +153,6 @@ PrintedSettingsReport MakeSettingsReport(FrameOverDemo& demo, TrpReport& report)
         return int(mrCancel);
     };
     demo.feature.BuildAndShowReport(demo.frame);
-    ReportServices::SetUi(nullptr);
     ReportSetupForm = nullptr;
     return printed;
 }

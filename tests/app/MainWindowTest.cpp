@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "FakePrompts.h"
 #include "LambdaAlgorithm.h"
+#include "UiScope.h"
 #include "app/About.h"
 #include "app/DaxFrame.h"
 #include "app/DaxReadAllFrame.h"
@@ -520,18 +521,19 @@ TEST(MainWindow, TheFirstReportGivesTheFrameItsReportStateWithTheTemplatesAndThe
         EXPECT_EQ(form.Frame()->ReportState(), nullptr);
         EXPECT_EQ(ReportSetupForm, nullptr);
 
-        ScriptedUi ui;
-        ReportServices::SetUi(&ui);
         std::vector<QObject*> dialogs;
-        ui.OnModal = [&](QObject& window, const QString&) {
-            dialogs.push_back(&window);
-            return int(mrCancel);
-        };
-        Child<QAction>(form, "ReportAction")->trigger();
-        auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
-        ASSERT_NE(state, nullptr);
-        Child<QAction>(form, "ReportAction")->trigger();
-        ReportServices::SetUi(nullptr);
+        DeviceReportState* state = nullptr;
+        {
+            UiScope user;
+            user.ui.OnModal = [&](QObject& window, const QString&) {
+                dialogs.push_back(&window);
+                return int(mrCancel);
+            };
+            Child<QAction>(form, "ReportAction")->trigger();
+            state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
+            ASSERT_NE(state, nullptr);
+            Child<QAction>(form, "ReportAction")->trigger();
+        }
         EXPECT_EQ(form.Frame()->ReportState(), state);
         ASSERT_EQ(dialogs.size(), 2u);
         EXPECT_NE(dynamic_cast<TReportSetupForm*>(dialogs.front()), nullptr);
@@ -580,8 +582,8 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
     daxsim::Instrument instrument(daxsim::DemoState(daxsim::Model::Dax02), 1);
     form.Frame()->LoadDataFile(daxsim::DataFileBytesOfInstrument(instrument));
 
-    ScriptedUi ui;
-    ReportServices::SetUi(&ui);
+    UiScope user;
+    ScriptedUi& ui = user.ui;
     ui.OnModal = [](QObject&, const QString&) { return int(mrCancel); };
     Child<QAction>(form, "ReportAction")->trigger();
     auto* state = dynamic_cast<DeviceReportState*>(form.Frame()->ReportState());
@@ -604,7 +606,6 @@ TEST(MainWindow, AReportBuilderFailureIsShownInTheErrorBoxAndStayOnTopComesBack)
     Child<QAction>(form, "OnTopAction")->trigger();
     ASSERT_TRUE(OnTop(form));
     Child<QAction>(form, "ReportAction")->trigger();
-    ReportServices::SetUi(nullptr);
 
     ASSERT_EQ(modals.size(), 1u) << "the settings dialog only, no preview";
     EXPECT_FALSE(onTopWhileShown);

@@ -103,8 +103,7 @@ const QString kConsumer = QStringLiteral("Consumer-7731");
 // replaced, message boxes kept.
 class ExportingUser : public ScriptedUi {
 public:
-    explicit ExportingUser(QString folder) : folder_(std::move(folder)) { ReportServices::SetUi(this); }
-    ~ExportingUser() override { ReportServices::SetUi(nullptr); }
+    explicit ExportingUser(QString folder) : folder_(std::move(folder)) {}
 
     bool SaveFileDialog(UiFileDialog& dialog) override
     {
@@ -151,6 +150,7 @@ public:
 
 private:
     QString folder_;
+    UiInstalled installed_{*this};
 };
 
 // An options window as the user answers it: shown, OK clicked.

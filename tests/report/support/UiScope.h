@@ -1,8 +1,8 @@
 #pragma once
 
-// The user of a window test: a scripted user-interface service (answers in order, windows
-// through `ui.OnModal`), installed for the report libraries while the scope lives and removed
-// at its end, so that no test leaves its user behind for the next.
+// The user of a window test: a user-interface service installed for the report libraries while
+// the scope lives and removed at its end, so that no test leaves its user behind for the next
+// (an assertion that ends the test early included).
 
 #include "report/core/Services.h"
 #include "report/script/ScriptedUi.h"
@@ -11,11 +11,19 @@
 
 #include <utility>
 
+// Installs a service of the test's own (a ScriptedUi with overrides) for its lifetime.
+class UiInstalled {
+public:
+    explicit UiInstalled(IUiService& ui) { ReportServices::SetUi(&ui); }
+    ~UiInstalled() { ReportServices::SetUi(nullptr); }
+    UiInstalled(const UiInstalled&) = delete;
+    UiInstalled& operator=(const UiInstalled&) = delete;
+};
+
+// A scripted user (answers in order, windows through `ui.OnModal`) installed for the scope.
 struct UiScope {
-    explicit UiScope(QStringList answers = {}) : ui(std::move(answers)) { ReportServices::SetUi(&ui); }
-    ~UiScope() { ReportServices::SetUi(nullptr); }
-    UiScope(const UiScope&) = delete;
-    UiScope& operator=(const UiScope&) = delete;
+    explicit UiScope(QStringList answers = {}) : ui(std::move(answers)) {}
 
     ScriptedUi ui;
+    UiInstalled installed{ui};
 };
