@@ -5,6 +5,7 @@
 
 #include "MetafileRecords.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Cp1251.h"
 #include "report/core/Charsets.h"
 
@@ -14,9 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -39,18 +40,6 @@ constexpr uint32_t kNullBrush = kStockObject | NULL_BRUSH;
 constexpr uint32_t kNullPen = kStockObject | NULL_PEN;
 constexpr uint32_t kDeviceDefaultFont = kStockObject | DEVICE_DEFAULT_FONT;
 
-constexpr uint32_t kMapModeAnisotropic = MM_ANISOTROPIC;
-constexpr uint32_t kTransparentBackground = TRANSPARENT;
-constexpr uint32_t kBaselineAlignment = TA_BASELINE;
-constexpr uint32_t kAlternateFill = ALTERNATE;
-constexpr uint32_t kWindingFill = WINDING;
-constexpr uint32_t kSourceCopy = gdi::kSrcCopy;
-// Text output: the run reads right to left. Its characters stay in their logical order and the
-// reader lays them out from right to left (both formats' readers run the bidirectional algorithm
-// with this as the paragraph's direction, so neutral characters at the run's ends stay with it).
-constexpr uint32_t kRightToLeftReading = ETO_RTLREADING;
-constexpr uint8_t kDefaultCharset = DEFAULT_CHARSET;
-constexpr uint8_t kCyrillicCharset = RUSSIAN_CHARSET;
 
 uint32_t ColorRef(const QColor& color)
 {
@@ -58,9 +47,13 @@ uint32_t ColorRef(const QColor& color)
     return uint32_t(rgb.red()) | (uint32_t(rgb.green()) << 8) | (uint32_t(rgb.blue()) << 16);
 }
 
+// Text output: a run that reads right to left keeps its characters in their logical order and
+// the reader lays them out from right to left (both formats' readers run the bidirectional
+// algorithm with this as the paragraph's direction, so neutral characters at the run's ends
+// stay with it).
 uint32_t TextOptions(const MetafileRecord& text)
 {
-    return text.RightToLeft ? kRightToLeftReading : 0;
+    return text.RightToLeft ? uint32_t(ETO_RTLREADING) : 0;
 }
 
 uint32_t PenStyleCode(Qt::PenStyle style)
@@ -82,29 +75,15 @@ uint32_t PenStyleCode(Qt::PenStyle style)
     }
 }
 
-// Little-endian bytes of a record being built.
+// Little-endian bytes of a record being built, each number written by the byte-order helpers.
 class Bytes {
 public:
-    void U8(uint8_t v) { data_.append(char(v)); }
-    void U16(uint16_t v)
-    {
-        U8(uint8_t(v));
-        U8(uint8_t(v >> 8));
-    }
-    void U32(uint32_t v)
-    {
-        U16(uint16_t(v));
-        U16(uint16_t(v >> 16));
-    }
-    void I16(int16_t v) { U16(uint16_t(v)); }
-    void I32(int32_t v) { U32(uint32_t(v)); }
-    void F32(float v)
-    {
-        uint32_t bits = 0;
-        static_assert(sizeof bits == sizeof v);
-        std::memcpy(&bits, &v, sizeof bits);
-        U32(bits);
-    }
+    void U8(uint8_t v) { Append(v); }
+    void U16(uint16_t v) { Append(v); }
+    void U32(uint32_t v) { Append(v); }
+    void I16(int16_t v) { Append(v); }
+    void I32(int32_t v) { Append(v); }
+    void F32(float v) { Append(v); }
     void Raw(const QByteArray& bytes) { data_.append(bytes); }
     void Zeros(qsizetype count) { data_.append(count, '\0'); }
     void PadTo(qsizetype multiple)
@@ -114,13 +93,23 @@ public:
     }
     qsizetype Size() const { return data_.size(); }
     const QByteArray& Data() const { return data_; }
-    void PutU32(qsizetype at, uint32_t v)
+    void PutU32(qsizetype at, uint32_t v) { platform::WriteLittleEndian(Span(), size_t(at), v); }
+    uint16_t U16At(qsizetype at) const
     {
-        for (int i = 0; i < 4; ++i)
-            data_[at + i] = char((v >> (8 * i)) & 0xFF);
+        return platform::ReadLittleEndian<uint16_t>(
+            std::span(reinterpret_cast<const uint8_t*>(data_.constData()), size_t(data_.size())), size_t(at));
     }
 
 private:
+    template <typename T>
+    void Append(T v)
+    {
+        const qsizetype at = data_.size();
+        data_.resize(at + qsizetype(sizeof v));
+        platform::WriteLittleEndian(Span(), size_t(at), v);
+    }
+    std::span<uint8_t> Span() { return {reinterpret_cast<uint8_t*>(data_.data()), size_t(data_.size())}; }
+
     QByteArray data_;
 };
 
@@ -254,7 +243,7 @@ protected:
         if (fill) {
             brushHandle = self().CreateSolidBrush(style.BrushColor);
             self().SelectObject(brushHandle);
-            const uint32_t mode = style.WindingFill ? kWindingFill : kAlternateFill;
+            const uint32_t mode = style.WindingFill ? WINDING : ALTERNATE;
             if (mode != fillMode_) {
                 self().SetPolyFillMode(mode);
                 fillMode_ = mode;
@@ -289,8 +278,8 @@ protected:
 private:
     Format& self() { return static_cast<Format&>(*this); }
 
-    uint32_t fillMode_ = kAlternateFill;
-    uint32_t fillModeSaved_ = kAlternateFill;
+    uint32_t fillMode_ = ALTERNATE;
+    uint32_t fillModeSaved_ = ALTERNATE;
     bool clipped_ = false;
 };
 
@@ -307,13 +296,13 @@ public:
         const int w = std::max(1, drawing_.Size.width());
         const int h = std::max(1, drawing_.Size.height());
         Header(w, h);
-        Record(EMR_SETMAPMODE, {kMapModeAnisotropic});
+        Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
         Record(EMR_SETWINDOWORGEX, {0, 0});
         Record(EMR_SETWINDOWEXTEX, {uint32_t(w * kEnhancedUnitsPerPixel), uint32_t(h * kEnhancedUnitsPerPixel)});
         Record(EMR_SETVIEWPORTORGEX, {0, 0});
         Record(EMR_SETVIEWPORTEXTEX, {uint32_t(w), uint32_t(h)});
-        Record(EMR_SETBKMODE, {kTransparentBackground});
-        Record(EMR_SETTEXTALIGN, {kBaselineAlignment});
+        Record(EMR_SETBKMODE, {TRANSPARENT});
+        Record(EMR_SETTEXTALIGN, {TA_BASELINE});
         Record(EMR_SELECTOBJECT, {kNullPen});
         Record(EMR_SELECTOBJECT, {kNullBrush});
         WriteRecords(drawing_);
@@ -447,7 +436,7 @@ private:
         out_.U8(text.Italic ? 1 : 0);
         out_.U8(text.Underline ? 1 : 0);
         out_.U8(text.StrikeOut ? 1 : 0);
-        out_.U8(kDefaultCharset);
+        out_.U8(DEFAULT_CHARSET);
         out_.Zeros(4);
         const QString face = text.Family.left(31);
         for (QChar c : face)
@@ -513,7 +502,7 @@ private:
         out_.U32(offBits);
         out_.U32(uint32_t(dib.size() - 40));
         out_.U32(0); // colours as RGB
-        out_.U32(kSourceCopy);
+        out_.U32(kSrcCopy);
         out_.I32(Unit(bitmap.Target.right()) - Unit(bitmap.Target.left()));
         out_.I32(Unit(bitmap.Target.bottom()) - Unit(bitmap.Target.top()));
         out_.Raw(dib);
@@ -541,11 +530,11 @@ public:
     {
         const int w = std::max(1, drawing_.Size.width());
         const int h = std::max(1, drawing_.Size.height());
-        Record(META_SETMAPMODE, {uint16_t(kMapModeAnisotropic)});
+        Record(META_SETMAPMODE, {uint16_t(MM_ANISOTROPIC)});
         Record(META_SETWINDOWORG, {0, 0});
         Record(META_SETWINDOWEXT, {uint16_t(Unit(h)), uint16_t(Unit(w))});
-        Record(META_SETBKMODE, {uint16_t(kTransparentBackground), 0});
-        Record(META_SETTEXTALIGN, {uint16_t(kBaselineAlignment), 0});
+        Record(META_SETBKMODE, {uint16_t(TRANSPARENT), 0});
+        Record(META_SETTEXTALIGN, {uint16_t(TA_BASELINE), 0});
         // A null pen and a null brush stay in the first two slots: they are what is selected
         // between the shapes, so that the pens and brushes of a shape can be deleted.
         nullPen_ = CreatePen(Qt::NoPen, QColor(Qt::black), 0);
@@ -568,7 +557,7 @@ public:
         placeable.U32(0);
         uint16_t checksum = 0;
         for (int i = 0; i < 10; ++i)
-            checksum ^= uint16_t(uchar(placeable.Data()[2 * i]) | (uchar(placeable.Data()[2 * i + 1]) << 8));
+            checksum ^= placeable.U16At(2 * i);
         placeable.U16(checksum);
         file.Raw(placeable.Data());
         file.U16(1);
@@ -720,7 +709,7 @@ private:
         body_.U8(text.Italic ? 1 : 0);
         body_.U8(text.Underline ? 1 : 0);
         body_.U8(text.StrikeOut ? 1 : 0);
-        body_.U8(kCyrillicCharset);
+        body_.U8(RUSSIAN_CHARSET);
         body_.Zeros(4);
         QByteArray face = QByteArray::fromStdString(platform::Utf8ToCp1251(text.Family.toStdString())).left(31);
         face.append(32 - face.size(), '\0');
@@ -762,7 +751,7 @@ private:
             return;
         const QByteArray dib = DeviceIndependentBitmap(bitmap.Picture);
         Begin(META_STRETCHDIB, uint32_t(3 + 2 + 1 + 8 + dib.size() / 2));
-        body_.U32(kSourceCopy);
+        body_.U32(kSrcCopy);
         body_.U16(0);
         body_.I16(int16_t(std::min(bitmap.Picture.height(), 32767)));
         body_.I16(int16_t(std::min(bitmap.Picture.width(), 32767)));
