@@ -66,8 +66,10 @@ std::optional<QSizeF> MetafileFrameSize(QByteArrayView bytes);
 // Checks every record. Never throws; a refusal says why in Fault.
 MetafileImage DecodeMetafile(QByteArrayView bytes);
 
-// The decoded picture of these bytes: decoded once and kept while it is among the last few
-// used, so repainting a page does not check it again.
+// The decoded picture of these bytes: decoded once and kept, the most recently used first,
+// while it and the pictures used after it hold no more than the cache's budget of bytes (the
+// one just used always stays), so repainting a page does not check it again. The reference
+// lasts until the next call: keep the picture's shared pointer to hold it longer.
 const MetafileImage& CachedMetafile(QByteArrayView bytes);
 
 // Plays the metafile scaled into `target`, within it (vector drawing: paths, text and
