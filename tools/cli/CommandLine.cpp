@@ -120,7 +120,7 @@ int AnswerMistake(const Usage& usage, std::string_view mistake)
         PrintLine(stderr, usage.program + ": " + std::string(mistake));
     std::fputs(usage.synopsis.c_str(), stderr);
     std::fflush(stderr);
-    return kExitUsage;
+    return kExitRefused;
 }
 
 std::optional<int64_t> ParseNumber(std::string_view text, int64_t low, int64_t high, Radix radix)

@@ -20,8 +20,10 @@ namespace daxcli {
 // The exit statuses the tools share.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read or written, an exchange failed
-inline constexpr int kExitUsage = 2;   // a wrong command line: the mistake and the usage on standard error
-inline constexpr int kExitRefused = 2; // the report tools: input read and refused (its content, its script)
+// What was given is refused, nothing done: a wrong command line (the mistake and the usage on
+// standard error), or input read and refused (its content, its script: the report tools). One
+// status for both, as the tools' pages tell it.
+inline constexpr int kExitRefused = 2;
 
 // One line of text and a line break, as it is (UTF-8).
 void PrintLine(std::FILE* stream, std::string_view text);
@@ -49,7 +51,7 @@ struct Usage {
 // status is kExitFailure.
 int AnswerHelp(const Usage& usage);
 // A wrong command line: "<program>: <mistake>" (none for an empty mistake) and the synopsis on
-// standard error; kExitUsage.
+// standard error; kExitRefused.
 int AnswerMistake(const Usage& usage, std::string_view mistake);
 
 enum class Radix { Decimal, DecimalOrHex }; // DecimalOrHex: "0x" or "0X" starts a hexadecimal number

@@ -3,7 +3,7 @@
 // How every rptool command reads its arguments: through the tools' one option table
 // (tools/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
 // command's synopsis and summary; a wrong command line prints "rptool COMMAND: <mistake>" and
-// the synopsis on standard error and ends with the usage exit status.
+// the synopsis on standard error and ends with kExitRefused.
 
 #include "QtOptions.h"
 
@@ -49,7 +49,7 @@ std::optional<int> ReadOperands(const char* name, const QStringList& arguments, 
 void StartCommandApplication();
 
 // A mistake found once the arguments are read (an option missing, two that exclude each other),
-// told as a wrong option is; an empty mistake shows the synopsis alone. The usage exit status.
+// told as a wrong option is; an empty mistake shows the synopsis alone. kExitRefused.
 int WrongArguments(const char* name, std::string_view mistake = {});
 
 // NAME=VALUE, repeatable, each kept whole; a value without a name before its '=' is the mistake
