@@ -24,8 +24,7 @@ namespace {
 
 // Logical units per pixel in the files: finer than a pixel so that outlines and advances keep
 // their fractions. A Windows metafile's 16-bit coordinates take fewer when the drawing is big.
-constexpr int kEnhancedUnitsPerPixel = 16;
-constexpr int kWindowsMaxUnitsPerPixel = 16;
+constexpr int kUnitsPerPixel = 16;
 constexpr double kWindowsCoordinateLimit = 32000;
 
 // The reference device of the enhanced metafile: 96 pixels per inch (480 pixels are 127 mm).
@@ -34,12 +33,6 @@ constexpr int32_t kReferenceMillimetres = 508;
 
 // The record numbers and constants of both formats are GDI's (MetafileRecords.h).
 using namespace gdi;
-
-// Stock objects of the enhanced metafile.
-constexpr uint32_t kNullBrush = kStockObject | NULL_BRUSH;
-constexpr uint32_t kNullPen = kStockObject | NULL_PEN;
-constexpr uint32_t kDeviceDefaultFont = kStockObject | DEVICE_DEFAULT_FONT;
-
 
 uint32_t ColorRef(const QColor& color)
 {
@@ -298,13 +291,13 @@ public:
         Header(w, h);
         Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
         Record(EMR_SETWINDOWORGEX, {0, 0});
-        Record(EMR_SETWINDOWEXTEX, {uint32_t(w * kEnhancedUnitsPerPixel), uint32_t(h * kEnhancedUnitsPerPixel)});
+        Record(EMR_SETWINDOWEXTEX, {uint32_t(w * kUnitsPerPixel), uint32_t(h * kUnitsPerPixel)});
         Record(EMR_SETVIEWPORTORGEX, {0, 0});
         Record(EMR_SETVIEWPORTEXTEX, {uint32_t(w), uint32_t(h)});
         Record(EMR_SETBKMODE, {TRANSPARENT});
         Record(EMR_SETTEXTALIGN, {TA_BASELINE});
-        Record(EMR_SELECTOBJECT, {kNullPen});
-        Record(EMR_SELECTOBJECT, {kNullBrush});
+        Record(EMR_SELECTOBJECT, {StockObjectIndex(NULL_PEN)});
+        Record(EMR_SELECTOBJECT, {StockObjectIndex(NULL_BRUSH)});
         WriteRecords(drawing_);
         Record(EMR_EOF, {0, 16, 20});
         out_.PutU32(48, uint32_t(out_.Size()));
@@ -319,7 +312,7 @@ private:
     static constexpr uint32_t kBrushSlot = 2;
     static constexpr uint32_t kFontSlot = 3;
 
-    static int32_t Unit(double pixels) { return Clamp32(pixels * kEnhancedUnitsPerPixel); }
+    static int32_t Unit(double pixels) { return Clamp32(pixels * kUnitsPerPixel); }
 
     void Bounds(const QRectF& r)
     {
@@ -339,7 +332,7 @@ private:
         out_.I32(0);
         out_.I32(Clamp32(w * 2540.0 / 96));
         out_.I32(Clamp32(h * 2540.0 / 96));
-        out_.U32(0x464D4520);
+        out_.U32(kEnhancedSignature);
         out_.U32(0x10000);
         out_.U32(0); // bytes, filled in at the end
         out_.U32(0); // records, likewise
@@ -381,8 +374,8 @@ private:
         return kBrushSlot;
     }
     void SelectObject(uint32_t handle) { Record(EMR_SELECTOBJECT, {handle}); }
-    void SelectNullPen() { Record(EMR_SELECTOBJECT, {kNullPen}); }
-    void SelectNullBrush() { Record(EMR_SELECTOBJECT, {kNullBrush}); }
+    void SelectNullPen() { Record(EMR_SELECTOBJECT, {StockObjectIndex(NULL_PEN)}); }
+    void SelectNullBrush() { Record(EMR_SELECTOBJECT, {StockObjectIndex(NULL_BRUSH)}); }
     void DeleteObject(uint32_t handle) { Record(EMR_DELETEOBJECT, {handle}); }
     void SetPolyFillMode(uint32_t mode) { Record(EMR_SETPOLYFILLMODE, {mode}); }
     void SaveDC() { Record(EMR_SAVEDC, {}); }
@@ -477,7 +470,7 @@ private:
             position = next;
         }
         ++records_;
-        Record(EMR_SELECTOBJECT, {kDeviceDefaultFont});
+        Record(EMR_SELECTOBJECT, {StockObjectIndex(DEVICE_DEFAULT_FONT)});
         Record(EMR_DELETEOBJECT, {kFontSlot});
     }
 
@@ -523,7 +516,7 @@ public:
     explicit WindowsWriter(const MetafileDrawing& drawing) : drawing_(drawing)
     {
         const int largest = std::max({1, drawing.Size.width(), drawing.Size.height()});
-        units_ = std::clamp(int(kWindowsCoordinateLimit / largest), 1, kWindowsMaxUnitsPerPixel);
+        units_ = std::clamp(int(kWindowsCoordinateLimit / largest), 1, kUnitsPerPixel);
     }
 
     QByteArray Write()
@@ -547,7 +540,7 @@ public:
         Bytes file;
         // The placeable header: the picture's box in logical units and the units per inch.
         Bytes placeable;
-        placeable.U32(0x9AC6CDD7);
+        placeable.U32(kPlaceableKey);
         placeable.U16(0);
         placeable.I16(0);
         placeable.I16(0);

@@ -218,6 +218,11 @@ enum : uint32_t {
     DC_PEN = 19,
     STOCK_LAST = 19,
 };
+// The enhanced metafile's index of a stock object (the high bit on its number).
+inline constexpr uint32_t StockObjectIndex(uint32_t object)
+{
+    return kStockObject | object;
+}
 
 // Mapping modes.
 enum : uint32_t {
