@@ -120,6 +120,30 @@ int16_t Clamp16(double v)
     return int16_t(std::clamp(std::nearbyint(v), -32767.0, 32767.0));
 }
 
+// A logical font's fields from its height to its charset, then its precisions, quality and pitch
+// as zeros (the reader's defaults): 32-bit numbers in the enhanced metafile, 16-bit ones in the
+// Windows metafile. Its face follows.
+template <typename Int>
+void LogFontFields(Bytes& out, int32_t height, const MetafileRecord& text, uint8_t charset)
+{
+    const auto number = [&](double value) {
+        if constexpr (sizeof(Int) == 4)
+            out.I32(Clamp32(value));
+        else
+            out.I16(Clamp16(value));
+    };
+    number(height);
+    number(0); // width: the face's own
+    number(text.Angle * 10); // escapement and orientation alike
+    number(text.Angle * 10);
+    number(text.Bold ? 700 : 400);
+    out.U8(text.Italic ? 1 : 0);
+    out.U8(text.Underline ? 1 : 0);
+    out.U8(text.StrikeOut ? 1 : 0);
+    out.U8(charset);
+    out.Zeros(4);
+}
+
 // A 24-bit bottom-up device-independent bitmap: the information header and the pixels, the
 // picture laid on white where it is transparent.
 QByteArray DeviceIndependentBitmap(const QImage& picture)
@@ -420,17 +444,7 @@ private:
         out_.U32(EMR_EXTCREATEFONTINDIRECTW);
         out_.U32(332);
         out_.U32(kFontSlot);
-        out_.I32(-std::max(1, Unit(text.PixelSize)));
-        out_.I32(0);
-        const int32_t escapement = Clamp32(text.Angle * 10);
-        out_.I32(escapement);
-        out_.I32(escapement);
-        out_.I32(text.Bold ? 700 : 400);
-        out_.U8(text.Italic ? 1 : 0);
-        out_.U8(text.Underline ? 1 : 0);
-        out_.U8(text.StrikeOut ? 1 : 0);
-        out_.U8(DEFAULT_CHARSET);
-        out_.Zeros(4);
+        LogFontFields<int32_t>(out_, -std::max(1, Unit(text.PixelSize)), text, DEFAULT_CHARSET);
         const QString face = text.Family.left(31);
         for (QChar c : face)
             out_.U16(c.unicode());
@@ -693,17 +707,7 @@ private:
         }
         const int font = Allocate();
         Begin(META_CREATEFONTINDIRECT, 3 + 25);
-        body_.I16(int16_t(-std::max(1, Unit(text.PixelSize))));
-        body_.I16(0);
-        const int16_t escapement = Clamp16(text.Angle * 10);
-        body_.I16(escapement);
-        body_.I16(escapement);
-        body_.I16(text.Bold ? 700 : 400);
-        body_.U8(text.Italic ? 1 : 0);
-        body_.U8(text.Underline ? 1 : 0);
-        body_.U8(text.StrikeOut ? 1 : 0);
-        body_.U8(RUSSIAN_CHARSET);
-        body_.Zeros(4);
+        LogFontFields<int16_t>(body_, -std::max(1, Unit(text.PixelSize)), text, RUSSIAN_CHARSET);
         QByteArray face = QByteArray::fromStdString(platform::Utf8ToCp1251(text.Family.toStdString())).left(31);
         face.append(32 - face.size(), '\0');
         body_.Raw(face);
