@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 class TrpCustomDesigner;
 
@@ -23,3 +25,10 @@ struct DesignDialogOptions {
 // (an unknown class or control, a selection the dialog cannot edit, a grab not written).
 int RunDesignDialog(const DesignDialogOptions& options, TrpCustomDesigner& designer, QWidget* owner,
                     const QString& grabFile);
+
+// Runs `open` with the tool's user-interface service in place (DialogScriptUi: `actions` in the
+// first modal window, then the grab when `grabFile` is named, then OK or Cancel; messages on
+// stderr) and the previous service back afterwards: 0 when it ran, 2 with the error on stderr
+// (what `open` raised, or the script's own error).
+int RunWithDialogScript(const QStringList& actions, const QString& grabFile, bool answerOk,
+                        const std::function<void()>& open);

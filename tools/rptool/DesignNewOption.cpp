@@ -1,6 +1,7 @@
 #include "DesignNewOption.h"
 
 #include "CommandArguments.h"
+#include "DesignDialogOption.h"
 
 #include "CsvDBDataSet.h"
 
@@ -54,23 +55,8 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
         PrintLine(stderr, QStringLiteral("No wizard %1").arg(options.Wizard));
         return kExitRefused;
     }
-    DialogScriptUi ui(options.Actions, QString(), options.AnswerOk);
-    ui.OnMessage = [](const QString& text) { PrintLine(stderr, text); };
-    IUiService& previous = ReportServices::Ui();
-    ReportServices::SetUi(&ui);
-    QString error;
-    try {
+    return RunWithDialogScript(options.Actions, QString(), options.AnswerOk, [&] {
         if (wizard->Execute())
             designer.SetModified(true);
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
-    ReportServices::SetUi(&previous);
-    if (error.isEmpty())
-        error = ui.Error;
-    if (!error.isEmpty()) {
-        PrintLine(stderr, error);
-        return kExitRefused;
-    }
-    return kExitDone;
+    });
 }
