@@ -4,10 +4,14 @@
 
 #include "platform/Exceptions.h"
 #include "report/model/rpClass_datasets.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpDrawContext.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
 
 #include <QFile>
+#include <QImage>
 
 std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
                                  QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
@@ -118,6 +122,30 @@ void BindCsvDataSets(TrpReport& report, const std::vector<std::unique_ptr<TrpCsv
         if (!bound)
             list.Add(dataSet.get());
     }
+}
+
+QImage PaperImage(const TrpReportPage& page, double scale)
+{
+    const double pixelsPerMillimetre = kPixelsPerMillimetre * scale;
+    QImage image(RoundToDevice(page.PaperWidth() * pixelsPerMillimetre),
+                 RoundToDevice(page.PaperHeight() * pixelsPerMillimetre), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(RoundToDevice(96 * scale / 0.0254));
+    image.setDotsPerMeterY(RoundToDevice(96 * scale / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+
+int SaveDrawnPage(TrpPictureFaults& faults, const QImage& image, const QString& out)
+{
+    for (const QString& message : faults.TakeNew())
+        PrintLine(stderr, message);
+    if (!image.save(out, "PNG")) {
+        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
+        return kExitFailure;
+    }
+    return kExitDone;
 }
 
 daxcli::Option ScaleOption(double& scale)

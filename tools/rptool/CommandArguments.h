@@ -72,3 +72,13 @@ void BindCsvDataSets(TrpReport& report, const std::vector<std::unique_ptr<TrpCsv
 // --scale S of the commands that draw a page into a picture: 96 dots per inch times 0.1 to 8.
 // Smaller pictures would be too small to see, larger ones too large to allocate.
 daxcli::Option ScaleOption(double& scale);
+
+class QImage;
+class TrpPictureFaults;
+class TrpReportPage;
+// A white picture of the page's paper at 96 dots per inch times `scale`, its resolution set; a
+// null image when the page is too large to allocate.
+QImage PaperImage(const TrpReportPage& page, double scale);
+// The end of a command that drew a page: the reasons of the pictures drawn as placeholders on
+// stderr, then the picture saved as PNG. kExitDone, or kExitFailure when OUT cannot be written.
+int SaveDrawnPage(TrpPictureFaults& faults, const QImage& image, const QString& out);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -108,27 +109,35 @@ int PageNumberOf(const QString& text, int32_t count)
     return ok && number >= 1 && number <= count ? number : 0;
 }
 
+// Reads the command's `count` operands, the prepared report first, and loads it: none when the
+// command goes on, otherwise the exit status it ends with.
+std::optional<int> OpenPrepared(const char* name, const QStringList& arguments, size_t count, QStringList& files,
+                                Prepared& prepared)
+{
+    if (const auto ended = ReadOperands(name, arguments, files, count))
+        return ended;
+    if (const int failed = LoadPrepared(prepared, files[0]))
+        return failed;
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunZp3RoundTrip(const QStringList& arguments)
 {
     QStringList files;
-    if (const auto ended = ReadOperands("zp3-roundtrip", arguments, files, 2))
-        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, files[0]))
-        return failed;
+    if (const auto ended = OpenPrepared("zp3-roundtrip", arguments, 2, files, prepared))
+        return *ended;
     return Step([&] { prepared.Pages->SaveToFile(files[1]); });
 }
 
 int RunZp3Info(const QStringList& arguments)
 {
     QStringList files;
-    if (const auto ended = ReadOperands("zp3-info", arguments, files, 1))
-        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, files[0]))
-        return failed;
+    if (const auto ended = OpenPrepared("zp3-info", arguments, 1, files, prepared))
+        return *ended;
     TrpPreviewPages& pages = *prepared.Pages;
     return Step([&] {
         const int32_t count = pages.GetCount();
@@ -196,11 +205,9 @@ int RunZp3Text(const QStringList& arguments)
 int RunZp3Dump(const QStringList& arguments)
 {
     QStringList files;
-    if (const auto ended = ReadOperands("zp3-dump", arguments, files, 1))
-        return *ended;
     Prepared prepared;
-    if (const int failed = LoadPrepared(prepared, files[0]))
-        return failed;
+    if (const auto ended = OpenPrepared("zp3-dump", arguments, 1, files, prepared))
+        return *ended;
     TrpPreviewPages& pages = *prepared.Pages;
     return Step([&] {
         const int32_t count = pages.GetCount();
@@ -258,26 +265,14 @@ int RunZp3Render(const QStringList& arguments)
     // stderr once the page is drawn.
     TrpPictureFaults faults;
     if (const int failed = Step([&] {
-            const TrpReportPage* page = pages.GetPage(number - 1);
-            const double pixelsPerMillimetre = kPixelsPerMillimetre * scale;
-            image = QImage(RoundToDevice(page->PaperWidth() * pixelsPerMillimetre),
-                           RoundToDevice(page->PaperHeight() * pixelsPerMillimetre), QImage::Format_RGB32);
+            image = PaperImage(*pages.GetPage(number - 1), scale);
             if (image.isNull())
                 throw platform::Exception("The page is too large to draw.");
-            image.setDotsPerMeterX(RoundToDevice(96 * scale / 0.0254));
-            image.setDotsPerMeterY(RoundToDevice(96 * scale / 0.0254));
-            image.fill(Qt::white);
             QPainter painter(&image);
             TrpDrawContext context;
             context.PictureFaults = &faults;
             pages.DrawPage(number - 1, painter, scale, scale, 0, 0, context);
         }))
         return failed;
-    for (const QString& message : faults.TakeNew())
-        PrintLine(stderr, message);
-    if (!image.save(out, "PNG")) {
-        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
-        return kExitFailure;
-    }
-    return kExitDone;
+    return SaveDrawnPage(faults, image, out);
 }

@@ -97,15 +97,11 @@ int RunRenderDesign(const QStringList& arguments)
     TrpReportPage& page = *pages[static_cast<std::size_t>(pageNumber - 1)];
 
     const double pixelsPerMillimetre = kPixelsPerMillimetre * scale;
-    QImage image(RoundToDevice(page.PaperWidth() * pixelsPerMillimetre),
-                 RoundToDevice(page.PaperHeight() * pixelsPerMillimetre), QImage::Format_RGB32);
+    QImage image = PaperImage(page, scale);
     if (image.isNull()) {
         PrintLine(stderr, QStringLiteral("The page is too large to draw."));
         return kExitRefused;
     }
-    image.setDotsPerMeterX(RoundToDevice(96 * scale / 0.0254));
-    image.setDotsPerMeterY(RoundToDevice(96 * scale / 0.0254));
-    image.fill(Qt::white);
     const double offsetX = page.LeftMargin * pixelsPerMillimetre;
     const double offsetY = page.TopMargin * pixelsPerMillimetre;
     // A picture that cannot be drawn is the placeholder with its reason; the reason goes to
@@ -122,11 +118,5 @@ int RunRenderDesign(const QStringList& arguments)
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
-    for (const QString& message : faults.TakeNew())
-        PrintLine(stderr, message);
-    if (!image.save(out, "PNG")) {
-        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
-        return kExitFailure;
-    }
-    return kExitDone;
+    return SaveDrawnPage(faults, image, out);
 }
