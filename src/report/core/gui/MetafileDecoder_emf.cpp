@@ -5,6 +5,7 @@
 #include "MetafileDecoder_checks.h"
 #include "MetafileDib.h"
 #include "MetafileRecords.h"
+#include "MetafileTables.h"
 
 #include <array>
 #include <cmath>
@@ -269,6 +270,9 @@ Verdict GradientFill(EmfContext&, const MetafileRecordView& r)
 }
 
 // --- The table
+// A record has a rule when the player plays it (MetafileTables.h holds the two to each other);
+// one without is sound but not played (EMF+ and other comments, palettes, colour management,
+// the font mapper's flags, a path flattened, which draws as the curve it flattens) and dropped.
 
 std::array<EmfRule, EMR_LAST + 1> MakeRules()
 {
@@ -287,12 +291,11 @@ std::array<EmfRule, EMR_LAST + 1> MakeRules()
          EMR_OFFSETCLIPRGN, EMR_MOVETOEX, EMR_LINETO},
         16);
     set({EMR_SETPIXELV}, 20);
-    set({EMR_SETMAPPERFLAGS, EMR_SETMAPMODE, EMR_SETBKMODE, EMR_SETPOLYFILLMODE, EMR_SETROP2, EMR_SETSTRETCHBLTMODE,
+    set({EMR_SETMAPMODE, EMR_SETBKMODE, EMR_SETPOLYFILLMODE, EMR_SETROP2, EMR_SETSTRETCHBLTMODE,
          EMR_SETTEXTALIGN, EMR_SETTEXTCOLOR, EMR_SETBKCOLOR, EMR_RESTOREDC, EMR_SETARCDIRECTION, EMR_SETMITERLIMIT,
          EMR_SELECTCLIPPATH},
         12);
-    set({EMR_SETMETARGN, EMR_SAVEDC, EMR_BEGINPATH, EMR_ENDPATH, EMR_CLOSEFIGURE, EMR_FLATTENPATH, EMR_WIDENPATH,
-         EMR_ABORTPATH},
+    set({EMR_SETMETARGN, EMR_SAVEDC, EMR_BEGINPATH, EMR_ENDPATH, EMR_CLOSEFIGURE, EMR_WIDENPATH, EMR_ABORTPATH},
         8);
     set({EMR_EXCLUDECLIPRECT, EMR_INTERSECTCLIPRECT, EMR_SCALEVIEWPORTEXTEX, EMR_SCALEWINDOWEXTEX, EMR_ELLIPSE,
          EMR_RECTANGLE, EMR_FILLPATH, EMR_STROKEANDFILLPATH, EMR_STROKEPATH},
@@ -419,4 +422,13 @@ MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes)
     };
     return WalkRecords(all, file.U32(4), std::move(picture), head,
                        [&](const MetafileRecordView& record, uint32_t type) { return CheckRecord(context, record, type); });
+}
+
+std::set<uint32_t> metafiletables::EnhancedRecordsChecked()
+{
+    std::set<uint32_t> types;
+    for (uint32_t type = 0; type <= EMR_LAST; ++type)
+        if (Rules()[type].MinSize != 0)
+            types.insert(type);
+    return types;
 }

@@ -8,6 +8,7 @@
 #include "MetafileDecoder_checks.h"
 #include "MetafileDib.h"
 #include "MetafileRecords.h"
+#include "MetafileTables.h"
 
 #include <algorithm>
 #include <array>
@@ -219,13 +220,13 @@ const std::vector<WmfRule>& Rules()
                 list.push_back(WmfRule{function, words, check});
         };
         set({META_SAVEDC}, 0);
-        set({META_SETBKMODE, META_SETMAPMODE, META_SETROP2, META_SETRELABS, META_SETPOLYFILLMODE,
+        set({META_SETBKMODE, META_SETMAPMODE, META_SETROP2, META_SETPOLYFILLMODE,
              META_SETSTRETCHBLTMODE, META_SETTEXTCHAREXTRA, META_SETTEXTALIGN, META_RESTOREDC, META_INVERTREGION,
              META_PAINTREGION, META_SELECTCLIPREGION},
             1);
-        set({META_SETBKCOLOR, META_SETTEXTCOLOR, META_SETTEXTJUSTIFICATION, META_SETWINDOWORG, META_SETWINDOWEXT,
+        set({META_SETBKCOLOR, META_SETTEXTCOLOR, META_SETWINDOWORG, META_SETWINDOWEXT,
              META_SETVIEWPORTORG, META_SETVIEWPORTEXT, META_OFFSETWINDOWORG, META_OFFSETVIEWPORTORG, META_LINETO,
-             META_MOVETO, META_OFFSETCLIPRGN, META_FILLREGION, META_SETMAPPERFLAGS},
+             META_MOVETO, META_OFFSETCLIPRGN, META_FILLREGION},
             2);
         set({META_SCALEWINDOWEXT, META_SCALEVIEWPORTEXT, META_EXCLUDECLIPRECT, META_INTERSECTCLIPRECT, META_ELLIPSE,
              META_RECTANGLE, META_SETPIXEL, META_FRAMEREGION},
@@ -254,7 +255,9 @@ const std::vector<WmfRule>& Rules()
     return rules;
 }
 
-// Functions without a rule (escapes, palettes, flood fills, the rest) are not played.
+// Functions without a rule are not played: escapes, palettes, flood fills, the font mapper's
+// flags, the relative mode GDI itself ignores, a justification's extra space (runs are drawn
+// without it), the rest. A function has a rule when the player plays it (MetafileTables.h).
 Verdict CheckRecord(WmfContext& c, const MetafileRecordView& r, uint16_t function, uint64_t words)
 {
     const std::vector<WmfRule>& rules = Rules();
@@ -320,4 +323,12 @@ MetafileImage DecodeWindowsMetafile(QByteArrayView bytes)
                        [&](const MetafileRecordView& record, uint32_t function) {
                            return CheckRecord(context, record, uint16_t(function), record.Size() / 2 - 3);
                        });
+}
+
+std::set<uint16_t> metafiletables::WindowsRecordsChecked()
+{
+    std::set<uint16_t> functions;
+    for (const WmfRule& rule : Rules())
+        functions.insert(rule.Function);
+    return functions;
 }

@@ -4,6 +4,7 @@
 
 #include "MetafileDib.h"
 #include "MetafilePlayer.h"
+#include "MetafileTables.h"
 
 #include <QByteArrayView>
 
@@ -815,14 +816,29 @@ std::array<Handler, EMR_LAST + 1> MakeHandlers()
     return h;
 }
 
+const std::array<Handler, EMR_LAST + 1>& Handlers()
+{
+    static const std::array<Handler, EMR_LAST + 1> handlers = MakeHandlers();
+    return handlers;
+}
+
 } // namespace
 
 void PlayEnhancedRecord(MetafilePlayer& player, const MetafileRecordView& record)
 {
-    static const std::array<Handler, EMR_LAST + 1> handlers = MakeHandlers();
+    const std::array<Handler, EMR_LAST + 1>& handlers = Handlers();
     const uint32_t type = record.U32(0);
     if (type <= EMR_LAST && handlers[type] != nullptr)
         handlers[type](player, record);
 }
 
 } // namespace metafileplay
+
+std::set<uint32_t> metafiletables::EnhancedRecordsPlayed()
+{
+    std::set<uint32_t> types;
+    for (uint32_t type = 0; type <= EMR_LAST; ++type)
+        if (metafileplay::Handlers()[type] != nullptr)
+            types.insert(type);
+    return types;
+}

@@ -5,6 +5,7 @@
 
 #include "MetafileDib.h"
 #include "MetafilePlayer.h"
+#include "MetafileTables.h"
 
 #include "report/core/Charsets.h"
 #include "report/core/CodePageText.h"
@@ -582,3 +583,11 @@ void PlayWindowsRecord(MetafilePlayer& player, const MetafileRecordView& record)
 }
 
 } // namespace metafileplay
+
+std::set<uint16_t> metafiletables::WindowsRecordsPlayed()
+{
+    std::set<uint16_t> functions;
+    for (const metafileplay::Entry& entry : metafileplay::kHandlers)
+        functions.insert(entry.Function);
+    return functions;
+}
