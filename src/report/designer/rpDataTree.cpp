@@ -10,6 +10,7 @@
 #include "report/script/sc_xml.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QCheckBox>
 #include <QDrag>
 #include <QHeaderView>
@@ -576,4 +577,28 @@ bool TrpDataTreeForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FilterFieldDrop(QEvent* event, const std::function<bool(const QDropEvent&)>& accepts,
+                     const std::function<bool(const QDropEvent&)>& drops)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (accepts(*drag))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drops(*drop))
+            drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
 }

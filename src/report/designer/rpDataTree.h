@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QDrag;
+class QDropEvent;
+class QEvent;
 class QLabel;
 class QTabBar;
 class QTreeWidget;
@@ -97,3 +99,9 @@ private:
     QTabBar* FTabs = nullptr;
     QWidget* FPanels[4] = {};
 };
+
+// The drags and drops of a box the data tree's fields are dropped on, for its event filter: a
+// drag over it is taken when `accepts` says so, a drop when `drops` took it (inserting the
+// field). True for those events, which the filter then stops; false for every other.
+bool FilterFieldDrop(QEvent* event, const std::function<bool(const QDropEvent&)>& accepts,
+                     const std::function<bool(const QDropEvent&)>& drops);

@@ -78,30 +78,17 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (Accepts(drag))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (!Accepts(drop))
+        return FilterFieldDrop(
+            event, [this](const QDropEvent& e) { return Accepts(&e); },
+            [this](const QDropEvent& e) {
+                if (!Accepts(&e))
+                    return false;
+                const QString text = dataTree_->GetFieldName();
+                ReportServices::Guarded([&] { editor_->SetSelText(text); },
+                                        [](const QString&, const QString& message) { ErrorMessageBox(message); });
+                editor_->setFocus();
                 return true;
-            drop->acceptProposedAction();
-            const QString text = dataTree_->GetFieldName();
-            ReportServices::Guarded([&] { editor_->SetSelText(text); },
-                                    [](const QString&, const QString& message) { ErrorMessageBox(message); });
-            editor_->setFocus();
-            return true;
-        }
-        default:
-            return false;
-        }
+            });
     }
 
 private:

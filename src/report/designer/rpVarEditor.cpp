@@ -479,26 +479,10 @@ bool TrpVarEditorForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (ExprMemo != nullptr && watched == ExprMemo->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (DragOverFrom(drag->source()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (DropFrom(drop->source()))
-                drop->acceptProposedAction();
-            return true;
-        }
-        default:
-            break;
-        }
-    }
+    if (ExprMemo != nullptr && watched == ExprMemo->viewport() &&
+        FilterFieldDrop(
+            event, [this](const QDropEvent& e) { return DragOverFrom(e.source()); },
+            [this](const QDropEvent& e) { return DropFrom(e.source()); }))
+        return true;
     return TrpDesignerDialog::eventFilter(watched, event);
 }
