@@ -8,11 +8,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TrpReport;
 
 class TrpConnectionItemEdit : public TrpDesignerDialog {

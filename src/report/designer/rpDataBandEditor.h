@@ -5,10 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QSpinBox;
 class TrpDataBand;
 
 class TrpDataBandEditorForm : public TrpDesignerDialog {

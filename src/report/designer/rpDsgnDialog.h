@@ -13,8 +13,25 @@
 #include <initializer_list>
 #include <memory>
 
+// The widgets the designer's dialogs hold, declared once for all of them.
 class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TrpCustomDesigner;
 class TrpIniFile;

@@ -5,10 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class TscScript;
 
 class TrpEvaluateForm : public TrpDesignerDialog {

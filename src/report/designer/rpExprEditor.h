@@ -6,10 +6,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
 class TrpDataTreeForm;
 class TrpReport;
 

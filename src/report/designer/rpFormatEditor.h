@@ -8,11 +8,6 @@
 
 #include <memory>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class TrpFormat;
 
 class TrpFormatEditorForm : public TrpDesignerDialog {

@@ -11,12 +11,6 @@
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-
 class TrpFrame;
 class TrpFrameLine;
 

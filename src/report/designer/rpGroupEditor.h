@@ -5,11 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 class TrpComboEdit;
 class TrpGroupHeader;
 class TrpReport;

@@ -8,11 +8,6 @@
 
 #include "report/core/Colors.h"
 
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 class TrpComboEdit;
 class TrpCustomMemoView;
 

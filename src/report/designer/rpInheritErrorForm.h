@@ -5,10 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QLabel;
-class QPushButton;
-class QRadioButton;
-
 class TrpInheritErrorForm : public TrpDesignerDialog {
 public:
     explicit TrpInheritErrorForm(QWidget* owner = nullptr);

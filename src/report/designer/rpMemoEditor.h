@@ -6,11 +6,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
 class TrpCustomMemoView;
 class TrpFormat;
 class TrpFormatEditorForm;

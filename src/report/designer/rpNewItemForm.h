@@ -8,11 +8,7 @@
 
 #include <QStringList>
 
-class QCheckBox;
-class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QTabWidget;
 class TrpDesignerForm;
 
 class TrpNewItemForm : public TrpDesignerDialog {

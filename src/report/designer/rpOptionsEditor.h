@@ -10,13 +10,6 @@
 
 #include "report/core/Colors.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TrpDesignerForm;
 
 class TrpOptionsEditor : public TrpDesignerDialog {

@@ -13,16 +13,6 @@
 #include <map>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
 class TrpReportPage;
 
 class TrpPageEditorForm : public TrpDesignerDialog {

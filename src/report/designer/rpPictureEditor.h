@@ -9,10 +9,7 @@
 #include <memory>
 
 class QFrame;
-class QLabel;
 class QStatusBar;
-class QToolBar;
-class QToolButton;
 class TrpPicture;
 
 class TrpPictureEditorForm : public TrpDesignerDialog {

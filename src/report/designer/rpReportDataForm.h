@@ -5,8 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QListWidget;
-class QPushButton;
 class TrpReport;
 
 class TrpReportDataForm : public TrpDesignerDialog {

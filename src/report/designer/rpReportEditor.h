@@ -12,15 +12,6 @@
 
 #include <memory>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class TrpPicture;
 
 class TrpReportEditorForm : public TrpDesignerDialog {

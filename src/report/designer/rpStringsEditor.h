@@ -5,10 +5,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QPlainTextEdit;
-class QToolBar;
-class QToolButton;
-
 class TrpStringsEditorForm : public TrpDesignerDialog {
 public:
     TrpStringsEditorForm(QWidget* owner, TrpCustomDesigner* designer);

@@ -11,13 +11,6 @@
 
 #include <memory>
 
-class QCheckBox;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-
 class TrpReport;
 class TrpStyleItem;
 class TrpStyles;

@@ -6,13 +6,6 @@
 
 #include "rpDsgnDialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TrpComboEdit;
 class TrpReport;
 

@@ -9,9 +9,6 @@
 
 #include <vector>
 
-class QLabel;
-class QListWidget;
-class QPushButton;
 class TrpComponent;
 
 class TrpTabOrderEditorForm : public TrpDesignerDialog {

@@ -9,12 +9,6 @@
 
 #include <memory>
 
-class QPlainTextEdit;
-class QSplitter;
-class QToolBar;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TrpDataTreeForm;
 class TrpReport;
 class TrpVariables;
