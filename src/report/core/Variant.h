@@ -315,6 +315,21 @@ enum class VariantOp : uint8_t {
     Xor,
 };
 
+// a + b, a - b or a * b as Op says, the operations that need no check of their operands (the
+// caller widens them first where the result may not fit); nothing for the others.
+template <VariantOp Op, typename T>
+constexpr T UncheckedArithmetic(T a, T b)
+{
+    if constexpr (Op == VariantOp::Add)
+        return a + b;
+    else if constexpr (Op == VariantOp::Subtract)
+        return a - b;
+    else if constexpr (Op == VariantOp::Multiply)
+        return a * b;
+    else
+        return T{};
+}
+
 Variant VariantBinary(VariantOp op, const Variant& left, const Variant& right,
                       const FormatSettings& settings = FormatSettings::C());
 Variant VariantNot(const Variant& value, const FormatSettings& settings = FormatSettings::C());
@@ -411,12 +426,8 @@ inline Variant VariantArithmetic(const Variant& left, const Variant& right,
         // Products and quotients of two 32-bit values always fit in 64 bits.
         const int64_t a = left.AsInt32();
         const int64_t b = right.AsInt32();
-        if constexpr (Op == VariantOp::Add)
-            return IntegerValue(a + b);
-        if constexpr (Op == VariantOp::Subtract)
-            return IntegerValue(a - b);
-        if constexpr (Op == VariantOp::Multiply)
-            return IntegerValue(a * b);
+        if constexpr (Op == VariantOp::Add || Op == VariantOp::Subtract || Op == VariantOp::Multiply)
+            return IntegerValue(UncheckedArithmetic<Op>(a, b));
         // Quotients and remainders in 32 bits (a shorter division); only MinInt div -1 leaves them.
         if constexpr (Op == VariantOp::IntDivide) {
             if (b == -1)
@@ -438,13 +449,7 @@ inline Variant VariantArithmetic(const Variant& left, const Variant& right,
         if (IsPlainNumber(lk) && IsPlainNumber(rk)) {
             const double a = PlainNumber(left);
             const double b = PlainNumber(right);
-            double r = 0;
-            if constexpr (Op == VariantOp::Add)
-                r = a + b;
-            if constexpr (Op == VariantOp::Subtract)
-                r = a - b;
-            if constexpr (Op == VariantOp::Multiply)
-                r = a * b;
+            double r = UncheckedArithmetic<Op>(a, b);
             if constexpr (Op == VariantOp::Divide)
                 r = b != 0 ? a / b : std::numeric_limits<double>::quiet_NaN();
             if (std::isfinite(r))

@@ -61,13 +61,7 @@ inline TscNumber ScNumberArithmetic(const TscNumber& a, const TscNumber& b)
     if (a.K == TscNumber::Integer && b.K == TscNumber::Integer) {
         const int64_t x = a.I;
         const int64_t y = b.I;
-        int64_t r = 0;
-        if constexpr (Op == VariantOp::Add)
-            r = x + y;
-        if constexpr (Op == VariantOp::Subtract)
-            r = x - y;
-        if constexpr (Op == VariantOp::Multiply)
-            r = x * y;
+        const int64_t r = UncheckedArithmetic<Op>(x, y);
         if constexpr (Op == VariantOp::Divide) {
             if (y == 0)
                 return TscNumber();
@@ -92,13 +86,7 @@ inline TscNumber ScNumberArithmetic(const TscNumber& a, const TscNumber& b)
     } else {
         const double x = a.AsReal();
         const double y = b.AsReal();
-        double r = 0;
-        if constexpr (Op == VariantOp::Add)
-            r = x + y;
-        if constexpr (Op == VariantOp::Subtract)
-            r = x - y;
-        if constexpr (Op == VariantOp::Multiply)
-            r = x * y;
+        double r = UncheckedArithmetic<Op>(x, y);
         if constexpr (Op == VariantOp::Divide) {
             if (y == 0)
                 return TscNumber();
