@@ -1,4 +1,5 @@
 #include "rpDesgn.h"
+#include "rpDsgnUnits.h"
 
 #include <QGuiApplication>
 
@@ -16,9 +17,6 @@ QPointer<TrpDesigner>& CurrentComponent()
     return component;
 }
 
-constexpr double kPixelsPerMm = 3.77953;
-constexpr double kCharWidth = 9.6;
-constexpr double kCharHeight = 17;
 
 } // namespace
 
@@ -73,7 +71,7 @@ double mmToUnits(double mm, TrpDesignerUnits units, bool horizontal)
     case duPixels:
         return mm * 96 / 25.4;
     case duChars:
-        return RoundHalfEven(mm * kPixelsPerMm / (horizontal ? kCharWidth : kCharHeight));
+        return RoundHalfEven(mm * rp01cm / (horizontal ? rp1CharX : rp1CharY));
     }
     return mm;
 }
@@ -88,7 +86,7 @@ double UnitsTomm(double value, TrpDesignerUnits units, bool horizontal)
     case duPixels:
         return value / 96 * 25.4;
     case duChars:
-        return RoundHalfEven(value) * (horizontal ? kCharWidth : kCharHeight) / kPixelsPerMm;
+        return RoundHalfEven(value) * (horizontal ? rp1CharX : rp1CharY) / rp01cm;
     }
     return value;
 }

@@ -1,4 +1,5 @@
 #include "rpDesgnCtrls.h"
+#include "rpDsgnUnits.h"
 
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
@@ -26,10 +27,6 @@ QColor PaperColor(TColor color)
 constexpr TColor clWindow = static_cast<TColor>(0xFF000005u);
 constexpr TColor clBtnShadow = static_cast<TColor>(0xFF000010u);
 
-constexpr double kPixelsPer01Cm = 3.77953;
-constexpr double kPixelsPer01In = 9.6;
-constexpr double kCharX = 9.6;
-constexpr double kCharY = 17;
 
 void Guard(const std::function<void()>& body)
 {
@@ -127,13 +124,13 @@ void TrpRuler::Paint(QPainter& painter) const
     int large = 10;
     switch (units_) {
     case ruCM:
-        u = kPixelsPer01Cm * scale_;
+        u = rp01cm * scale_;
         break;
     case ruInches:
-        u = kPixelsPer01In * scale_;
+        u = rp01in * scale_;
         break;
     case ruChars:
-        u = (left_ ? kCharY : kCharX) * scale_ / 10;
+        u = (left_ ? rp1CharY : rp1CharX) * scale_ / 10;
         break;
     case ruPixels:
         u = scale_;
@@ -146,7 +143,7 @@ void TrpRuler::Paint(QPainter& painter) const
     const double length = size_ != 0 ? size_ : (left_ ? h : w) + start_;
     int origin = offset_ - start_;
     if (units_ == ruChars)
-        origin += RoundPixel((left_ ? kCharY : kCharX) * scale_ / 2);
+        origin += RoundPixel((left_ ? rp1CharY : rp1CharX) * scale_ / 2);
     const int last = RoundPixel(length / u) + start_;
     const int widest = metrics.horizontalAdvance(QString::number(units_ == ruPixels ? last : last / 10));
     const double group = 10 * u;

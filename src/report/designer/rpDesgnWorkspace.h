@@ -12,6 +12,7 @@
 // pixels rounds half to even. Everything the mouse draws while it moves (rubber band,
 // insertion rectangle, line cross, guide preview) is painted from state in paintEvent.
 
+#include "rpDsgnUnits.h"
 #include "rpUnicodeCtrls.h"
 
 #include "report/core/Colors.h"
@@ -32,14 +33,6 @@ class QPainter;
 class TrpDesignerWorkspace;
 class TrpPage;
 struct ScriptClassInfo;
-
-// Page units per millimetre, centimetre, tenth of an inch, inch and character cell.
-inline constexpr double rp01cm = 3.77953;
-inline constexpr double rp1cm = 37.7953;
-inline constexpr double rp01in = 9.6;
-inline constexpr int rp1in = 96;
-inline constexpr double rp1CharX = 9.6;
-inline constexpr int rp1CharY = 17;
 
 // The pencil shown while a line is drawn: the designer's own cursor, numbered apart from the
 // report cursor codes (Cursors.h), which name the hand, zoom and format tools' cursors.

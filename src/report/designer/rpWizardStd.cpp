@@ -1,6 +1,7 @@
 #include "report/designer/rpWizardStd.h"
 
 #include "report/designer/rpDesgn.h"
+#include "report/designer/rpDsgnUnits.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_datasets.h"
@@ -43,11 +44,6 @@
 
 namespace {
 
-// Lengths in report pixels (96 per inch).
-constexpr double kMm5 = 18.89765;
-constexpr double kMm6 = 22.67718;
-constexpr double kMm7 = 26.45671;
-constexpr double kCm2 = 75.5906;
 constexpr double kBandStep = 30;
 
 QString Res(const char* name)
@@ -929,9 +925,9 @@ void TrpStdWizardForm::CalcColumnWidths(Build& build)
 
 void TrpStdWizardForm::CreateReportTitle(Build& build)
 {
-    auto* band = NewBand<TrpReportTitle>(build.Page, 0, kMm7);
+    auto* band = NewBand<TrpReportTitle>(build.Page, 0, 7 * rp01cm);
     TrpCustomMemoView* memo = NewMemo(band, FDotMatrix);
-    memo->SetBounds(0, 0, build.W, kMm6);
+    memo->SetBounds(0, 0, build.W, 6 * rp01cm);
     memo->Align = baWidth;
     memo->HAlign = haCenter;
     memo->VAlign = vaCenter;
@@ -944,24 +940,24 @@ void TrpStdWizardForm::CreatePageHeader(Build& build)
 {
     if (ColumnarRB->isChecked())
         return;
-    auto* band = NewBand<TrpPageHeader>(build.Page, build.Y, kMm7);
+    auto* band = NewBand<TrpPageHeader>(build.Page, build.Y, 7 * rp01cm);
     TrpCustomMemoView* line = NewMemo(band, FDotMatrix);
-    line->SetBounds(0, 0, build.W, kMm6);
+    line->SetBounds(0, 0, build.W, 6 * rp01cm);
     line->SetStyle(QStringLiteral("Header line"));
     double x = 0, y = 0;
     for (int i = 0; i < build.Columns.size(); ++i) {
         const double width = build.C[static_cast<size_t>(i)];
         if (x + width > build.W + 1) {
             x = 0;
-            y += kMm6;
+            y += 6 * rp01cm;
         }
         TrpCustomMemoView* memo = NewMemo(band, FDotMatrix);
-        memo->SetBounds(x, y, width, kMm6);
+        memo->SetBounds(x, y, width, 6 * rp01cm);
         memo->SetText(build.Columns[i]);
         memo->SetStyle(QStringLiteral("Header"));
         x += width;
     }
-    band->SetHeight(y + kMm6);
+    band->SetHeight(y + 6 * rp01cm);
     line->SetHeight(band->Height());
     if (FDotMatrix)
         delete line;
@@ -972,11 +968,11 @@ void TrpStdWizardForm::CreateGroupHeaders(Build& build)
 {
     const QString alias = build.DataSet != nullptr ? build.DataSet->UserName() : QString();
     for (const QString& group : build.Groups) {
-        auto* band = NewBand<TrpGroupHeader>(build.Page, build.Y, kMm7);
+        auto* band = NewBand<TrpGroupHeader>(build.Page, build.Y, 7 * rp01cm);
         band->Condition = alias + QStringLiteral(".\"") + group + u'"';
         build.Y += kBandStep;
         TrpCustomMemoView* memo = NewMemo(band, FDotMatrix);
-        memo->SetBounds(0, 0, build.W, kMm6);
+        memo->SetBounds(0, 0, build.W, 6 * rp01cm);
         memo->Align = baWidth;
         memo->VAlign = vaCenter;
         memo->SetDataSet(build.DataSet);
@@ -987,7 +983,7 @@ void TrpStdWizardForm::CreateGroupHeaders(Build& build)
 
 void TrpStdWizardForm::CreateMasterData(Build& build)
 {
-    auto* band = NewBand<TrpMasterData>(build.Page, build.Y, kMm5);
+    auto* band = NewBand<TrpMasterData>(build.Page, build.Y, 5 * rp01cm);
     band->SetDataSet(build.DataSet);
     build.Y += kBandStep;
     double x = 0, y = 0;
@@ -996,29 +992,29 @@ void TrpStdWizardForm::CreateMasterData(Build& build)
         const QString& field = build.Columns[i];
         if (ColumnarRB->isChecked()) {
             TrpCustomMemoView* caption = NewMemo(band, FDotMatrix);
-            caption->SetBounds(0, y, build.M, kMm5);
+            caption->SetBounds(0, y, build.M, 5 * rp01cm);
             caption->SetText(field);
             caption->SetStyle(QStringLiteral("Header"));
             TrpCustomMemoView* memo = NewMemo(band, FDotMatrix);
-            memo->SetBounds(build.M + kMm5, y, build.V[k], kMm5);
+            memo->SetBounds(build.M + 5 * rp01cm, y, build.V[k], 5 * rp01cm);
             memo->SetDataSet(build.DataSet);
             memo->DataField = field;
             memo->SetStyle(QStringLiteral("Data"));
-            y += kMm5;
+            y += 5 * rp01cm;
             continue;
         }
         if (x + build.C[k] > build.W + 1) {
             x = 0;
-            y += kMm5;
+            y += 5 * rp01cm;
         }
         TrpCustomMemoView* memo = NewMemo(band, FDotMatrix);
-        memo->SetBounds(x, y, build.C[k], kMm5);
+        memo->SetBounds(x, y, build.C[k], 5 * rp01cm);
         memo->SetDataSet(build.DataSet);
         memo->DataField = field;
         memo->SetStyle(QStringLiteral("Data"));
         x += build.C[k];
     }
-    band->SetHeight(y + kMm5);
+    band->SetHeight(y + 5 * rp01cm);
     build.Y += band->Height();
 }
 
@@ -1033,18 +1029,18 @@ void TrpStdWizardForm::CreateGroupFooters(Build& build)
 
 void TrpStdWizardForm::CreatePageFooter(Build& build)
 {
-    auto* band = NewBand<TrpPageFooter>(build.Page, 1000, kMm7);
+    auto* band = NewBand<TrpPageFooter>(build.Page, 1000, 7 * rp01cm);
     TrpCustomMemoView* rule = NewMemo(band, FDotMatrix);
-    rule->SetBounds(0, 0, build.W, kMm6);
+    rule->SetBounds(0, 0, build.W, 6 * rp01cm);
     rule->Align = baWidth;
     rule->Frame().Typ = 1u << ftTop;
     rule->Frame().SetWidth(2);
     TrpCustomMemoView* date = NewMemo(band, FDotMatrix);
-    date->SetBounds(0, 1, kCm2, kMm6);
+    date->SetBounds(0, 1, 2 * rp1cm, 6 * rp01cm);
     date->AutoWidth = true;
     date->SetText(QStringLiteral("[Date] [Time]"));
     TrpCustomMemoView* page = NewMemo(band, FDotMatrix);
-    page->SetBounds(100, 1, kCm2, kMm6);
+    page->SetBounds(100, 1, 2 * rp1cm, 6 * rp01cm);
     page->Align = baRight;
     page->HAlign = haRight;
     page->SetText(QStringLiteral("Page [Page#]"));
