@@ -21,8 +21,6 @@
 #include <sstream>
 #include <string>
 
-using testsupport::metafiles::MetafileRecords;
-
 namespace {
 
 template <typename Number>
@@ -121,7 +119,7 @@ std::set<uint32_t> WrittenRecords(const QByteArray& bytes, const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
-    const QJsonObject walked = MetafileRecords(path, QStringLiteral(DAX_EXPORT_TOOLS));
+    const QJsonObject walked = testsupport::metafiles::MetafileRecords(path, QStringLiteral(DAX_EXPORT_TOOLS));
     EXPECT_TRUE(walked.value(QStringLiteral("filled")).toBool()) << path.toStdString();
     std::set<uint32_t> numbers;
     for (const QJsonValue type : walked.value(QStringLiteral("types")).toArray())
