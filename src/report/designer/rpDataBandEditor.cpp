@@ -17,12 +17,6 @@
 
 #include <limits>
 
-namespace {
-
-constexpr int kDataSetRole = Qt::UserRole + 1;
-
-} // namespace
-
 TrpDataBandEditorForm::TrpDataBandEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpDataBandEditorForm"))
 {
@@ -77,7 +71,7 @@ void TrpDataBandEditorForm::Showing()
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
         for (int i : order) {
             auto* item = new QListWidgetItem(icon, names[i], DatasetsLB);
-            item->setData(kDataSetRole, QVariant::fromValue(static_cast<QObject*>(dataSets[static_cast<size_t>(i)])));
+            item->setData(DesignerDialogs::kDataSetRole, QVariant::fromValue(static_cast<QObject*>(dataSets[static_cast<size_t>(i)])));
             if (FDataBand != nullptr && FDataBand->DataSet() == dataSets[static_cast<size_t>(i)])
                 selected = DatasetsLB->count() - 1;
         }
@@ -92,7 +86,7 @@ void TrpDataBandEditorForm::Hiding(int result)
     if (result != mrOk || FDataBand == nullptr)
         return;
     QListWidgetItem* item = DatasetsLB->currentItem();
-    auto* dataSet = item != nullptr ? dynamic_cast<TrpDataSet*>(item->data(kDataSetRole).value<QObject*>()) : nullptr;
+    auto* dataSet = item != nullptr ? dynamic_cast<TrpDataSet*>(item->data(DesignerDialogs::kDataSetRole).value<QObject*>()) : nullptr;
     FDataBand->SetDataSet(DatasetsLB->currentRow() > 0 ? dataSet : nullptr);
     FDataBand->SetRowCount(RecordsE->value());
 }

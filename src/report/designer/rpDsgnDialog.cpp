@@ -1,6 +1,7 @@
 #include "rpDsgnDialog.h"
 
 #include "rpDesgn.h"
+#include "rpDsgnImages.h"
 #include "DesignerRuntime.h"
 
 #include "report/core/Services.h"
@@ -11,6 +12,10 @@
 #include "report/model/rpUtils.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
+#include <QIcon>
+#include <QToolButton>
+#include <QToolBar>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,9 +51,27 @@ void SetCaptionText(QWidget* widget, const QString& text)
 
 } // namespace
 
-QString Text(const QString& name)
+QString Text(QStringView name)
 {
     return GetResourcesInstance().Get(name);
+}
+
+QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, const QString& fallback)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    const auto& images = MainButtonImages();
+    if (image >= 0 && image < static_cast<int>(images.size())) {
+        button->setIcon(QIcon(QPixmap::fromImage(images[image])));
+    } else {
+        // No picture of its own: the button shows its hint as text.
+        button->setText(fallback);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    button->setToolTip(fallback);
+    Hint(button, hint);
+    bar->addWidget(button);
+    return button;
 }
 
 void Caption(QWidget* widget, int id)

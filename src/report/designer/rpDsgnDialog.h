@@ -39,7 +39,7 @@ class TrpIniFile;
 namespace DesignerDialogs {
 
 // The resource text of a name (the name itself when the table has none).
-QString Text(const QString& name);
+QString Text(QStringView name);
 // Sets the caption (window title, button, label, group box text) of `widget` from the text of
 // the number.
 void Caption(QWidget* widget, int id);
@@ -53,6 +53,12 @@ QString QtFilter(const QString& descriptionsAndMasks);
 // designer's decimal separator; ParseNumber accepts "." and "," and raises on bad text.
 QString NumberText(double value);
 double ParseNumber(const QString& text);
+// A button of a dialog's tool bar, added to it: the picture `image` of the designer's button
+// images (or the fallback text where there is none), the fallback as its tool tip and the
+// hint of the number `hint`.
+QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, const QString& fallback);
+// The item data role where a dialog's list of data sets keeps each one's object.
+inline constexpr int kDataSetRole = Qt::UserRole + 1;
 // A row of buttons standing at its right end, in the order given (OK, Cancel, Help...).
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
 

@@ -13,11 +13,18 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class ScriptObject;
 class TrpBand;
 
 // Where a designer without a window of its own keeps the units its lengths are shown in
 // (the designer window has its own).
+// The window the editors' dialogs open over: the designer's own (none for a stand-in).
+inline QWidget* Owner(TrpCustomDesigner* designer)
+{
+    return dynamic_cast<QWidget*>(designer);
+}
+
 class ITrpDesignUnits {
 public:
     virtual ~ITrpDesignUnits() = default;

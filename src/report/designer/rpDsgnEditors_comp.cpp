@@ -23,11 +23,6 @@
 
 namespace {
 
-QWidget* Owner(TrpCustomDesigner* designer)
-{
-    return dynamic_cast<QWidget*>(designer);
-}
-
 bool Restricted(const TrpComponent* object)
 {
     return object == nullptr || (object->Restrictions() & (1u << rfDontModify)) != 0;

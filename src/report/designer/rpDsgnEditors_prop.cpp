@@ -35,11 +35,6 @@
 
 namespace {
 
-QWidget* Owner(TrpCustomDesigner* designer)
-{
-    return dynamic_cast<QWidget*>(designer);
-}
-
 QString Text(const char* name)
 {
     return GetResourcesInstance().Get(QString::fromLatin1(name));

@@ -37,11 +37,6 @@
 
 namespace {
 
-QString Res(const char16_t* name)
-{
-    return GetResourcesInstance().Get(name);
-}
-
 // A name for a field of a group: the group's title and the field's label ("Поля, слева").
 QString GroupFieldName(const QGroupBox* group, const QLabel* label)
 {
@@ -203,7 +198,7 @@ TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer
     DuplexL = label("DuplexL", QString());
     DuplexCB = combo("DuplexCB");
     for (const char16_t* name : {u"dupDefault", u"dupVert", u"dupHorz", u"dupSimpl"})
-        DuplexCB->addItem(Res(name));
+        DuplexCB->addItem(DesignerDialogs::Text(name));
     auto* otherLayout = new QGridLayout(OtherGB);
     int row = 0;
     for (QCheckBox* flag : {PrintOnPrevCB, MirrorMarginsCB, LargeHeightCB, EndlessWidthCB, EndlessHeightCB})
@@ -329,7 +324,7 @@ void TrpPageEditorForm::FormShow()
 
     static const char16_t* const kUnitNames[] = {u"uCm", u"uInch", u"uPix", u"uChar"};
     for (QLabel* unit : UnitL)
-        unit->setText(Res(kUnitNames[FUnits]));
+        unit->setText(DesignerDialogs::Text(kUnitNames[FUnits]));
 
     // The current printer's papers and trays; without a printer the paper table and the
     // printer's own choice of tray.
@@ -340,26 +335,26 @@ void TrpPageEditorForm::FormShow()
     const auto paperName = [](const TrpPrinterItem& paper) {
         if (!paper.Name.isEmpty())
             return paper.Name;
-        return paper.Code == kPaperCustom ? Res(u"prCustom") : PaperSizeName(paper.Code);
+        return paper.Code == kPaperCustom ? DesignerDialogs::Text(u"prCustom") : PaperSizeName(paper.Code);
     };
     if (printer != nullptr && !printer->Papers().empty()) {
         for (const TrpPrinterItem& paper : printer->Papers())
             SizeCB->addItem(paperName(paper), paper.Code);
     } else {
-        SizeCB->addItem(Res(u"prCustom"), kPaperCustom);
+        SizeCB->addItem(DesignerDialogs::Text(u"prCustom"), kPaperCustom);
         for (const TrpPaperSize& paper : PaperSizes())
             SizeCB->addItem(PaperSizeName(paper.Code), paper.Code);
     }
     if (SizeCB->findData(kPaperCustom) < 0)
-        SizeCB->addItem(Res(u"prCustom"), kPaperCustom);
+        SizeCB->addItem(DesignerDialogs::Text(u"prCustom"), kPaperCustom);
     if (printer != nullptr && !printer->Bins().empty()) {
         for (const TrpPrinterItem& bin : printer->Bins()) {
             Tray1CB->addItem(bin.Name, bin.Code);
             Tray2CB->addItem(bin.Name, bin.Code);
         }
     } else {
-        Tray1CB->addItem(Res(u"prDefault"), kDefaultBin);
-        Tray2CB->addItem(Res(u"prDefault"), kDefaultBin);
+        Tray1CB->addItem(DesignerDialogs::Text(u"prDefault"), kDefaultBin);
+        Tray2CB->addItem(DesignerDialogs::Text(u"prDefault"), kDefaultBin);
     }
     if (FPage == nullptr)
         return;

@@ -24,24 +24,6 @@
 
 namespace {
 
-QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, const QString& fallback)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    const auto& images = MainButtonImages();
-    if (image >= 0 && image < static_cast<int>(images.size())) {
-        button->setIcon(QIcon(QPixmap::fromImage(images[image])));
-    } else {
-        // No picture of its own: the button shows its hint as text.
-        button->setText(fallback);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    }
-    button->setToolTip(fallback);
-    DesignerDialogs::Hint(button, hint);
-    bar->addWidget(button);
-    return button;
-}
-
 bool IsMetafile(const TrpPicture& picture)
 {
     return picture.Kind() == QStringLiteral("WMF") || picture.Kind() == QStringLiteral("EMF");
@@ -69,13 +51,13 @@ TrpPictureEditorForm::TrpPictureEditorForm(QWidget* owner, TrpCustomDesigner* de
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     // Every button a picture, as the designer's own tool bars show them: open, copy, paste, delete.
-    LoadB = ToolButton(ToolBar, "LoadB", 1, 4001, QString());
-    CopyB = ToolButton(ToolBar, "CopyB", 10, 4002, QString());
-    PasteB = ToolButton(ToolBar, "PasteB", 11, 4003, QString());
-    ClearB = ToolButton(ToolBar, "ClearB", 98, 4004, QString());
+    LoadB = DesignerDialogs::ToolButton(ToolBar, "LoadB", 1, 4001, QString());
+    CopyB = DesignerDialogs::ToolButton(ToolBar, "CopyB", 10, 4002, QString());
+    PasteB = DesignerDialogs::ToolButton(ToolBar, "PasteB", 11, 4003, QString());
+    ClearB = DesignerDialogs::ToolButton(ToolBar, "ClearB", 98, 4004, QString());
     ToolBar->addSeparator();
-    CancelB = ToolButton(ToolBar, "CancelB", 55, 2, QString());
-    OkB = ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
+    CancelB = DesignerDialogs::ToolButton(ToolBar, "CancelB", 55, 2, QString());
+    OkB = DesignerDialogs::ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
     Box = new QFrame(this);
     Box->setObjectName(QStringLiteral("Box"));
     Box->setFrameShape(QFrame::Box);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kDataSetRole = Qt::UserRole + 1;
 const char kConnectionsKey[] = "\\Software\\Zuvo Dideziz\\Connections";
 
 // The size the dialog had when it closed last, for the next opening.
@@ -92,7 +91,7 @@ void TrpReportDataForm::Showing()
         });
         for (TrpDataSet* dataSet : candidates) {
             QListWidgetItem* item = addEntry(dataSet->UserName(), FReport->DataSets().Find(dataSet) != nullptr);
-            item->setData(kDataSetRole, QVariant::fromValue(static_cast<QObject*>(dataSet)));
+            item->setData(DesignerDialogs::kDataSetRole, QVariant::fromValue(static_cast<QObject*>(dataSet)));
         }
     }
     FFilling = false;
@@ -125,7 +124,7 @@ void TrpReportDataForm::Hiding(int result)
     FReport->DataSets().Clear();
     for (int i = 0; i < DatasetsLB->count(); ++i) {
         QListWidgetItem* item = DatasetsLB->item(i);
-        auto* dataSet = dynamic_cast<TrpDataSet*>(item->data(kDataSetRole).value<QObject*>());
+        auto* dataSet = dynamic_cast<TrpDataSet*>(item->data(DesignerDialogs::kDataSetRole).value<QObject*>());
         if (item->checkState() == Qt::Checked && dataSet != nullptr)
             FReport->DataSets().Add(dataSet);
     }

@@ -38,11 +38,6 @@
 
 namespace {
 
-QString Res(const char16_t* name)
-{
-    return GetResourcesInstance().Get(name);
-}
-
 // The template files of a folder for a designer that is no designer window: every file with
 // the designer component's template extension, with full paths.
 QStringList TemplateFiles(const QString& folder)
@@ -302,8 +297,8 @@ void TrpReportEditorForm::FormShow()
     // Printers: the default choice first, then every printer with its port.
     PrintersLB->clear();
     const QIcon icon = PreviewButtonIcon(2);
-    auto* first = new QListWidgetItem(icon, Res(u"prDefault"), PrintersLB);
-    first->setData(Qt::UserRole, Res(u"prDefault"));
+    auto* first = new QListWidgetItem(icon, DesignerDialogs::Text(u"prDefault"), PrintersLB);
+    first->setData(Qt::UserRole, DesignerDialogs::Text(u"prDefault"));
     TrpPrinters& printers = GetPrintersInstance();
     const QStringList& names = printers.Printers();
     for (int i = 0; i < names.size(); ++i) {
@@ -339,10 +334,10 @@ void TrpReportEditorForm::FormShow()
     }
 
     if (!report->ParentReport().trimmed().isEmpty()) {
-        InheritStateL->setText(FormatText(Res(u"riInherited"), {Variant(report->ParentReport())}));
+        InheritStateL->setText(FormatText(DesignerDialogs::Text(u"riInherited"), {Variant(report->ParentReport())}));
         DetachRB->setEnabled(true);
     } else {
-        InheritStateL->setText(Res(u"riNotInherited"));
+        InheritStateL->setText(DesignerDialogs::Text(u"riNotInherited"));
         DetachRB->setEnabled(false);
     }
     DontChangeRB->setChecked(true);
@@ -448,7 +443,7 @@ void TrpReportEditorForm::FormHide(bool ok)
     const int32_t copies = ReadCopies();
     TrpPrintOptions& print = report->PrintOptions();
     const QListWidgetItem* printer = PrintersLB->currentItem();
-    print.Printer = printer != nullptr ? printer->data(Qt::UserRole).toString() : Res(u"prDefault");
+    print.Printer = printer != nullptr ? printer->data(Qt::UserRole).toString() : DesignerDialogs::Text(u"prDefault");
     report->SelectPrinter();
     print.Collate = CollateCB->isChecked();
     print.Copies = copies;

@@ -27,19 +27,6 @@
 
 namespace {
 
-QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, const QString& fallback)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    const auto& images = MainButtonImages();
-    if (image < static_cast<int>(images.size()))
-        button->setIcon(QIcon(QPixmap::fromImage(images[image])));
-    button->setToolTip(fallback);
-    DesignerDialogs::Hint(button, hint);
-    bar->addWidget(button);
-    return button;
-}
-
 QString StyleFilter()
 {
     return DesignerDialogs::QtFilter(DesignerDialogs::Text(QStringLiteral("dsStyleFile")) +
@@ -55,15 +42,15 @@ TrpStyleEditorForm::TrpStyleEditorForm(QWidget* owner, TrpCustomDesigner* design
     FReport = designer != nullptr ? designer->Report() : nullptr;
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    AddB = ToolButton(ToolBar, "AddB", 89, 5104, QString());
-    DeleteB = ToolButton(ToolBar, "DeleteB", 88, 5105, QString());
-    EditB = ToolButton(ToolBar, "EditB", 68, 5106, QString());
+    AddB = DesignerDialogs::ToolButton(ToolBar, "AddB", 89, 5104, QString());
+    DeleteB = DesignerDialogs::ToolButton(ToolBar, "DeleteB", 88, 5105, QString());
+    EditB = DesignerDialogs::ToolButton(ToolBar, "EditB", 68, 5106, QString());
     ToolBar->addSeparator();
-    LoadB = ToolButton(ToolBar, "LoadB", 1, 5107, QString());
-    SaveB = ToolButton(ToolBar, "SaveB", 2, 5108, QString());
+    LoadB = DesignerDialogs::ToolButton(ToolBar, "LoadB", 1, 5107, QString());
+    SaveB = DesignerDialogs::ToolButton(ToolBar, "SaveB", 2, 5108, QString());
     ToolBar->addSeparator();
-    CancelB = ToolButton(ToolBar, "CancelB", 55, 2, QString());
-    OkB = ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
+    CancelB = DesignerDialogs::ToolButton(ToolBar, "CancelB", 55, 2, QString());
+    OkB = DesignerDialogs::ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
 
     StylesTV = new QTreeWidget(this);
     StylesTV->setObjectName(QStringLiteral("StylesTV"));

@@ -35,19 +35,6 @@ constexpr int kMaxName = 255;
 QPoint gLastPosition;
 bool gHasLastPosition = false;
 
-QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, const QString& fallback)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    const auto& images = MainButtonImages();
-    if (image < static_cast<int>(images.size()))
-        button->setIcon(QIcon(QPixmap::fromImage(images[image])));
-    button->setToolTip(fallback);
-    DesignerDialogs::Hint(button, hint);
-    bar->addWidget(button);
-    return button;
-}
-
 QIcon Image(int index)
 {
     const auto& images = MainButtonImages();
@@ -88,17 +75,17 @@ TrpVarEditorForm::TrpVarEditorForm(QWidget* owner, TrpCustomDesigner* designer)
 
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    NewCategoryB = ToolButton(ToolBar, "NewCategoryB", 65, 2901, QString());
-    NewVarB = ToolButton(ToolBar, "NewVarB", 67, 2902, QString());
-    EditB = ToolButton(ToolBar, "EditB", 68, 2903, QString());
-    DeleteB = ToolButton(ToolBar, "DeleteB", 81, 2904, QString());
-    EditListB = ToolButton(ToolBar, "EditListB", 69, 2905, QString());
+    NewCategoryB = DesignerDialogs::ToolButton(ToolBar, "NewCategoryB", 65, 2901, QString());
+    NewVarB = DesignerDialogs::ToolButton(ToolBar, "NewVarB", 67, 2902, QString());
+    EditB = DesignerDialogs::ToolButton(ToolBar, "EditB", 68, 2903, QString());
+    DeleteB = DesignerDialogs::ToolButton(ToolBar, "DeleteB", 81, 2904, QString());
+    EditListB = DesignerDialogs::ToolButton(ToolBar, "EditListB", 69, 2905, QString());
     ToolBar->addSeparator();
-    LoadB = ToolButton(ToolBar, "LoadB", 1, 2906, QString());
-    SaveB = ToolButton(ToolBar, "SaveB", 2, 2907, QString());
+    LoadB = DesignerDialogs::ToolButton(ToolBar, "LoadB", 1, 2906, QString());
+    SaveB = DesignerDialogs::ToolButton(ToolBar, "SaveB", 2, 2907, QString());
     ToolBar->addSeparator();
-    CancelB = ToolButton(ToolBar, "CancelB", 55, 2, QString());
-    OkB = ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
+    CancelB = DesignerDialogs::ToolButton(ToolBar, "CancelB", 55, 2, QString());
+    OkB = DesignerDialogs::ToolButton(ToolBar, "OkB", 56, 1, QStringLiteral("OK"));
 
     Splitter2 = new QSplitter(Qt::Horizontal, this);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
