@@ -77,7 +77,7 @@ function(dax_batch_library target size)
   set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
   list(FILTER batched INCLUDE REGEX "_batches/batch[0-9]+\\.cpp$")
   target_sources(${target} PRIVATE ${batched})
-  # The members are included, so the compiler takes each one's unnamed namespace for a header's
-  # and would warn about every class declared in one.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # The members are included, so GCC takes each one's unnamed namespace for a header's and
+  # would warn about every class declared in one (clang has no such warning).
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
