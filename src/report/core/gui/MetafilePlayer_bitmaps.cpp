@@ -261,8 +261,7 @@ void MetafilePlayer::GradientRect(QPointF from, QPointF to, const QColor& first,
     painter_.fillRect(visible, gradient);
 }
 
-void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
-                                      int64_t& pieces)
+void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours)
 {
     if (!PrepareToDraw())
         return;
@@ -279,9 +278,9 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
     // Shaded in small flat pieces: a device without smooth shading draws them too.
     const double longest = std::max({QLineF(a, b).length(), QLineF(b, c).length(), QLineF(c, a).length()});
     int steps = int(std::clamp(std::ceil(longest / kTriangleStepPixels), 1.0, double(kMostTriangleSteps)));
-    while (steps > 1 && int64_t(steps) * steps > pieces)
+    while (steps > 1 && int64_t(steps) * steps > shadingPieces_)
         --steps;
-    pieces = std::max<int64_t>(0, pieces - int64_t(steps) * steps);
+    shadingPieces_ = std::max<int64_t>(0, shadingPieces_ - int64_t(steps) * steps);
     const auto at = [&](int i, int j) { return a + (b - a) * (double(i) / steps) + (c - a) * (double(j) / steps); };
     const auto colourAt = [&](double i, double j) {
         return Mix(colours, 1 - (i + j) / steps, i / steps, j / steps);
