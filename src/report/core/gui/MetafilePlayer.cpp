@@ -142,6 +142,7 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     const double sx = frame.width() != 0 ? target.width() / frame.width() : 1;
     const double sy = frame.height() != 0 ? target.height() / frame.height() : 1;
     deviceToCanvas_ = QTransform(sx, 0, 0, sy, target.left() - frame.left() * sx, target.top() - frame.top() * sy) * base;
+    frame_ = frame;
     target_ = base.mapRect(target);
     // All that can be seen: the target where it lies on the device and within the painter's
     // clip. Clips, bitmaps and shapes are cut to it, so a picture stretched far past the device
@@ -220,7 +221,7 @@ QPen MetafilePlayer::CanvasPen(const Pen& pen)
 QBrush MetafilePlayer::CanvasBrush(const Brush& brush) const
 {
     // Hatches and patterns lie on the picture's device pixels, from the brush origin.
-    const QTransform tile = QTransform::fromTranslate(dc_.BrushOrigin.x(), dc_.BrushOrigin.y()) * deviceToCanvas_;
+    const QTransform tile = QTransform::fromTranslate(dc_.BrushOrigin.x(), dc_.BrushOrigin.y()) * DeviceToCanvas();
     switch (brush.Style) {
     case BS_NULL:
         return QBrush(Qt::NoBrush);
@@ -303,7 +304,8 @@ void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
     if (pen.style() != Qt::NoPen) {
         // GDI draws a line through the middle of the pixels its coordinates name, while a
         // filled area covers the pixels whose corners they are: lines lie half a pixel on.
-        const QPointF half = deviceToCanvas_.map(QPointF(0.5, 0.5)) - deviceToCanvas_.map(QPointF(0, 0));
+        const QTransform device = DeviceToCanvas();
+        const QPointF half = device.map(QPointF(0.5, 0.5)) - device.map(QPointF(0, 0));
         painter_.strokePath(canvas.translated(half), pen);
     }
 }

@@ -28,10 +28,12 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+struct DibColours;
 struct DibHeader;
 struct DibPlace;
 
@@ -92,7 +94,11 @@ struct Region {
     QRegion Area; // logical units
 };
 
-struct Palette {};
+// A logical palette's colours, shared with the device context that selects it, so that a
+// change of its entries shows in what is drawn after.
+struct Palette {
+    std::shared_ptr<std::vector<QRgb>> Entries = std::make_shared<std::vector<QRgb>>();
+};
 
 using Object = std::variant<std::monostate, Pen, Brush, Font, Region, Palette>;
 
@@ -120,6 +126,8 @@ struct DeviceContext {
     QPointF BrushOrigin;            // device pixels
     std::optional<QRegion> Clip;    // canvas pixels; none: not clipped
     std::optional<QRegion> MetaClip;
+    std::shared_ptr<std::vector<QRgb>> Palette; // the selected logical palette; none: the default
+    uint32_t Layout = 0;            // LAYOUT_RTL mirrors the device left to right
 };
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
@@ -181,6 +189,7 @@ public:
     void SetBkColor(const QColor& colour);
     void SetCharExtra(double extra);
     void SetBrushOrigin(QPointF origin); // device pixels
+    void SetLayout(uint32_t layout);
     void SaveDc();
     void RestoreDc(int which);
     void CreateObject(uint32_t slot, Object object);
@@ -189,6 +198,13 @@ public:
     void SelectStockObject(uint32_t stock);
     void DeleteObject(uint32_t slot);
     const Object* ObjectAt(uint32_t slot) const;
+    // Palettes: the selected one gives the colours of DIB_PAL_COLORS bitmaps (the default
+    // palette's until one is selected); its entries change where it is selected, as the WMF
+    // records change them (none: the selected palette, as the WMF records name it).
+    void SelectPalette(uint32_t slot);
+    void SelectDefaultPalette();
+    void SetPaletteEntries(std::optional<uint32_t> slot, uint32_t start, const std::vector<QRgb>& colours);
+    void ResizePalette(std::optional<uint32_t> slot, uint32_t count);
 
     // --- Shapes and paths (MetafilePlayer.cpp)
     void MoveTo(QPointF point);
@@ -247,10 +263,15 @@ public:
     // Shaded in flat pieces, the picture's triangles sharing one allowance of pieces.
     void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours);
     Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, bool monochrome) const;
+    // A bitmap's colours beyond its own table: the selected palette's, and a device bitmap's
+    // two colours of a monochrome one (the text and background colours).
+    DibColours ColoursFor(const DibPlace& place) const;
 
 private:
-    // Transforms: logical units to canvas pixels, and the picture's device pixels to canvas.
+    // Transforms: logical units to canvas pixels, and the picture's device pixels to canvas
+    // (mirrored within the picture's frame by a right-to-left layout).
     QTransform PageTransform() const;
+    QTransform DeviceToCanvas() const;
     const QTransform& LogicalToCanvas();
     void MappingChanged() { logicalValid_ = false; }
     void FixIsotropic();
@@ -285,7 +306,8 @@ private:
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
     int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
-    QTransform deviceToCanvas_;
+    QTransform deviceToCanvas_;        // without the layout's mirror
+    QRectF frame_;                     // the picture's frame, device pixels
     QTransform logicalToCanvas_;
     bool logicalValid_ = false;
     DeviceContext dc_;
@@ -331,6 +353,10 @@ QPainterPath BoundedPath(const QPainterPath& path, const QRectF& box, bool close
 // Regions as records hold them, in their units: region data (RGNDATA) at `at`, and a WMF
 // CREATEREGION record's region.
 QRegion RegionFromData(const MetafileRecordView& record, uint64_t at);
+
+// `count` palette entries from `at` (red, green, blue and flags a byte each), as both formats
+// hold them; no more than kMaxPaletteEntries.
+std::vector<QRgb> PaletteEntriesAt(const MetafileRecordView& record, uint64_t at, uint64_t count);
 QRegion RegionFromWindowsObject(const MetafileRecordView& record);
 
 } // namespace metafileplay

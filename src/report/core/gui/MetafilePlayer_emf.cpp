@@ -287,6 +287,39 @@ void SelectObject(MetafilePlayer& p, const View& r)
     p.SelectObject(r.U32(8));
 }
 
+// --- Palettes and the layout
+
+void CreatePalette(MetafilePlayer& p, const View& r)
+{
+    Palette palette;
+    *palette.Entries = PaletteEntriesAt(r, 16, r.U16(14));
+    p.CreateObject(r.U32(8), std::move(palette));
+}
+
+void SelectPalette(MetafilePlayer& p, const View& r)
+{
+    p.SelectPalette(r.U32(8));
+}
+
+void SetPaletteEntries(MetafilePlayer& p, const View& r)
+{
+    p.SetPaletteEntries(r.U32(8), r.U32(12), PaletteEntriesAt(r, 20, r.U32(16)));
+}
+
+void ResizePalette(MetafilePlayer& p, const View& r)
+{
+    p.ResizePalette(r.U32(8), r.U32(12));
+}
+
+// Realising maps the palette onto a palette device's colours; a true-colour device draws the
+// selected palette's colours as they are, so nothing changes.
+void RealizePalette(MetafilePlayer&, const View&) {}
+
+void SetLayout(MetafilePlayer& p, const View& r)
+{
+    p.SetLayout(r.U32(8));
+}
+
 void DeleteObject(MetafilePlayer& p, const View& r)
 {
     p.DeleteObject(r.U32(8));
@@ -772,6 +805,12 @@ std::array<Handler, EMR_LAST + 1> MakeHandlers()
     h[EMR_SETMITERLIMIT] = SetMiterLimit;
     h[EMR_SELECTOBJECT] = SelectObject;
     h[EMR_DELETEOBJECT] = DeleteObject;
+    h[EMR_CREATEPALETTE] = CreatePalette;
+    h[EMR_SELECTPALETTE] = SelectPalette;
+    h[EMR_SETPALETTEENTRIES] = SetPaletteEntries;
+    h[EMR_RESIZEPALETTE] = ResizePalette;
+    h[EMR_REALIZEPALETTE] = RealizePalette;
+    h[EMR_SETLAYOUT] = SetLayout;
     h[EMR_CREATEPEN] = CreatePen;
     h[EMR_EXTCREATEPEN] = ExtCreatePen;
     h[EMR_CREATEBRUSHINDIRECT] = CreateBrush;

@@ -38,10 +38,17 @@ QTransform MetafilePlayer::PageTransform() const
                       dc_.ViewportOrg.y() - dc_.WindowOrg.y() * sy);
 }
 
+QTransform MetafilePlayer::DeviceToCanvas() const
+{
+    if ((dc_.Layout & LAYOUT_RTL) == 0)
+        return deviceToCanvas_;
+    return QTransform(-1, 0, 0, 1, frame_.left() + frame_.right(), 0) * deviceToCanvas_;
+}
+
 const QTransform& MetafilePlayer::LogicalToCanvas()
 {
     if (!logicalValid_) {
-        logicalToCanvas_ = dc_.World * PageTransform() * deviceToCanvas_;
+        logicalToCanvas_ = dc_.World * PageTransform() * DeviceToCanvas();
         logicalValid_ = true;
     }
     return logicalToCanvas_;
@@ -221,6 +228,12 @@ void MetafilePlayer::SetBrushOrigin(QPointF origin)
         dc_.BrushOrigin = origin;
 }
 
+void MetafilePlayer::SetLayout(uint32_t layout)
+{
+    dc_.Layout = layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+    MappingChanged();
+}
+
 void MetafilePlayer::SaveDc()
 {
     // Bounded by the records: each save is a record of its own.
@@ -341,10 +354,60 @@ void MetafilePlayer::SelectStockObject(uint32_t stock)
     }
 }
 
+void MetafilePlayer::SelectPalette(uint32_t slot)
+{
+    if (picture_.Enhanced && slot == (kStockObject | DEFAULT_PALETTE)) {
+        SelectDefaultPalette();
+        return;
+    }
+    const Object* object = ObjectAt(slot);
+    if (const Palette* palette = object != nullptr ? std::get_if<Palette>(object) : nullptr)
+        dc_.Palette = palette->Entries;
+}
+
+void MetafilePlayer::SelectDefaultPalette()
+{
+    dc_.Palette = nullptr;
+}
+
+namespace {
+
+std::vector<QRgb>* PaletteEntries(std::vector<Object>& objects, std::optional<uint32_t> slot, DeviceContext& dc)
+{
+    if (!slot)
+        return dc.Palette.get();
+    Palette* palette = *slot < objects.size() ? std::get_if<Palette>(&objects[*slot]) : nullptr;
+    return palette != nullptr ? palette->Entries.get() : nullptr;
+}
+
+} // namespace
+
+void MetafilePlayer::SetPaletteEntries(std::optional<uint32_t> slot, uint32_t start, const std::vector<QRgb>& colours)
+{
+    std::vector<QRgb>* entries = PaletteEntries(objects_, slot, dc_);
+    for (size_t i = 0; entries != nullptr && i < colours.size() && start + i < entries->size(); ++i)
+        (*entries)[start + i] = colours[i];
+}
+
+void MetafilePlayer::ResizePalette(std::optional<uint32_t> slot, uint32_t count)
+{
+    // A palette holds at most 1,024 entries, as GDI's do.
+    if (std::vector<QRgb>* entries = PaletteEntries(objects_, slot, dc_))
+        entries->resize(std::min<uint32_t>(count, kMaxPaletteEntries), qRgb(0, 0, 0));
+}
+
 void MetafilePlayer::DeleteObject(uint32_t slot)
 {
     if (slot < objects_.size())
         objects_[slot] = std::monostate{};
+}
+
+std::vector<QRgb> PaletteEntriesAt(const MetafileRecordView& record, uint64_t at, uint64_t count)
+{
+    std::vector<QRgb> entries;
+    for (uint64_t i = 0; i < std::min<uint64_t>(count, kMaxPaletteEntries); ++i)
+        entries.push_back(qRgb(record.U8(at + 4 * i), record.U8(at + 4 * i + 1), record.U8(at + 4 * i + 2)));
+    return entries;
 }
 
 } // namespace metafileplay
