@@ -417,6 +417,33 @@ void MetafileSeeds(const std::filesystem::path& folder)
         .Record(kWmfPatBlt, {uint16_t(kPatCopy & 0xFFFF), uint16_t(kPatCopy >> 16), 10, 10, 50, 50});
     WmfFont(more, 3, 16, "Arial", 204).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7\xB8\xF2")));
     write("records2.wmf", more.Bytes());
+    // The bitmap kinds beside the plain ones: PNG and JPEG rows, palette indices through a
+    // palette of the picture's own, the device bitmaps of old WMFs, a mirrored layout, and
+    // underlined and struck-out text.
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(qRgb(200, 40, 40));
+    const QByteArray indices = PaletteIndexDib(4, 4, {0, 1}, [](int x, int) { return x < 2 ? 0 : 1; });
+    write("bitmap-kinds.emf",
+          EmfBuilder(100, 60)
+              .Raw(EmfStretchDib(QRect(0, 0, 20, 20), 8, 8, StreamDib(tiny, "PNG", 0), kSrcCopy, 40))
+              .Raw(EmfStretchDib(QRect(20, 0, 20, 20), 8, 8, StreamDib(tiny, "JPEG", 24), kSrcCopy, 40))
+              .Raw(EmfPalette(2, {0xFF0000, 0x00FF00}))
+              .Raw(EmfStretchDib(QRect(40, 0, 20, 20), 4, 4, indices, kSrcCopy, 44, 1))
+              .Record(kEmfSetLayout, {9})
+              .Raw(EmfStretchDib(QRect(60, 0, 20, 20), 2, 2, quadrants))
+              .Raw(EmfFont(3, 14, QStringLiteral("Arial"), 1, FontLook{true, true, 300}))
+              .Raw(EmfText(10, 40, QStringLiteral("Ab"), {8}))
+              .Bytes());
+    WmfBuilder kinds(100, 60);
+    kinds.Objects(2)
+        .Raw(WmfPalette(0, {0x0000FF, 0xFFFF00}))
+        .Raw(WmfStretchDib(QRect(0, 0, 20, 20), 4, 4, indices, kSrcCopy, 1))
+        .Raw(WmfDeviceBlit(QRect(20, 0, 8, 2), DeviceBitmap(8, 2, 1, [](int y) { return QByteArray(1, char(y == 0 ? 0xF0 : 0x0F)); })))
+        .Raw(WmfDeviceBlit(QRect(30, 0, 20, 20), DeviceBitmap(2, 2, 24, [](int) { return QByteArray("\xFF\0\0\0\xFF\0", 6); }),
+                           QSize(2, 2)))
+        .Record(0x0149, {1, 0});
+    WmfFont(kinds, 1, 14, "Arial", 204, FontLook{true, true, 0}).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7")));
+    write("bitmap-kinds.wmf", kinds.Bytes());
 }
 
 int main(int argc, char** argv)

@@ -57,6 +57,7 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
     static const std::vector<HostileMetafile> cases = {
         // --- Enhanced metafiles: the header and the walk
         {"truncated EMF", "EMF", [] { return SampleEmf().left(200); }, F::Truncated, 5},
+        {"EMF cut to 50 bytes, inside its header", "EMF", [] { return SampleEmf().left(50); }, F::Truncated, 0},
         {"EMF without its end", "EMF",
          [] { return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 9, 9).WithoutEof().Bytes(); },
          F::Truncated, 5},

@@ -396,6 +396,13 @@ enum : uint32_t {
     kEmfPolyTextOutW = 97,
     kEmfSmallTextOut = 108,
     kEmfGradientFill = 118,
+    kEmfSetPolyFillMode = 19,
+    kEmfSetArcDirection = 57,
+    kEmfSelectPalette = 48,
+    kEmfCreatePalette = 49,
+    kEmfSetPaletteEntries = 50,
+    kEmfRealizePalette = 52,
+    kEmfSetLayout = 115,
 };
 
 // Functions of the Windows metafile.
@@ -420,6 +427,13 @@ enum : uint16_t {
     kWmfDibBitBlt = 0x0940,
     kWmfDibStretchBlt = 0x0B41,
     kWmfStretchDib = 0x0F43,
+    kWmfSetBkColor = 0x0201,
+    kWmfSetTextColor = 0x0209,
+    kWmfRealizePalette = 0x0035,
+    kWmfCreatePalette = 0x00F7,
+    kWmfSelectPalette = 0x0234,
+    kWmfBitBlt = 0x0922,
+    kWmfStretchBlt = 0x0B23,
 };
 
 // Raster operations and other constants of the formats.
@@ -456,11 +470,19 @@ inline QByteArray EmfClipRegion(uint32_t mode, const std::vector<QRect>& rects)
     return RecordBuilder::Emf(kEmfExtSelectClipRgn).U32(uint32_t(data.size())).U32(mode).Bytes(data).Take();
 }
 
+// How a LOGFONT is decorated and turned: underline, strike-out, escapement in tenths of a degree.
+struct FontLook {
+    bool underline = false;
+    bool strikeOut = false;
+    int escapement = 0;
+};
+
 // A font of an em of `height` pixels (a negative LOGFONT height) in slot `slot`, selected.
-inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_t charset = 1)
+inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_t charset = 1, FontLook look = {})
 {
     RecordBuilder font = RecordBuilder::Emf(kEmfCreateFont);
-    font.U32(slot).I32(-height).I32(0).I32(0).I32(0).I32(400).U8(0).U8(0).U8(0).U8(charset).U32(0);
+    font.U32(slot).I32(-height).I32(0).I32(look.escapement).I32(look.escapement).I32(400);
+    font.U8(0).U8(look.underline ? 1 : 0).U8(look.strikeOut ? 1 : 0).U8(charset).U32(0);
     for (int i = 0; i < 32; ++i)
         font.U16(i < face.size() ? face[i].unicode() : 0);
     return font.Take() + RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take();
@@ -503,13 +525,13 @@ inline uint32_t DibHeaderBytes(const QByteArray& dib)
 // STRETCHDIBITS of the whole bitmap into `dest`; the bitmap's header and colour table take its
 // first `header` bytes (by default as many as its header says).
 inline QByteArray EmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy,
-                                uint32_t header = 0)
+                                uint32_t header = 0, uint32_t usage = 0)
 {
     RecordBuilder r = RecordBuilder::Emf(kEmfStretchDiBits);
     r.I32(0).I32(0).I32(-1).I32(-1).I32(dest.left()).I32(dest.top()).I32(0).I32(0).I32(width).I32(height);
     if (header == 0)
         header = DibHeaderBytes(dib);
-    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(0).U32(rop);
+    r.U32(80).U32(header).U32(80 + header).U32(uint32_t(dib.size()) - header).U32(usage).U32(rop);
     r.I32(dest.width()).I32(dest.height());
     return r.Bytes(dib).Take();
 }
@@ -661,12 +683,15 @@ inline QByteArray EmfPolyPolygon16(const std::vector<std::vector<QPoint>>& polyg
 }
 
 // WMF: a font of an em of `height` units in the next slot, selected, and TEXTOUT's bytes.
-inline WmfBuilder& WmfFont(WmfBuilder& wmf, uint16_t slot, int16_t height, const QByteArray& face, uint8_t charset)
+inline WmfBuilder& WmfFont(WmfBuilder& wmf, uint16_t slot, int16_t height, const QByteArray& face, uint8_t charset,
+                           FontLook look = {})
 {
     QByteArray params;
-    for (int16_t v : {int16_t(-height), int16_t(0), int16_t(0), int16_t(0), int16_t(400)})
+    const auto turn = int16_t(look.escapement);
+    for (int16_t v : {int16_t(-height), int16_t(0), turn, turn, int16_t(400)})
         AppendLE(params, uint16_t(v), 2);
-    for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(0), charset, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)})
+    for (uint8_t b : {uint8_t(0), uint8_t(look.underline ? 1 : 0), uint8_t(look.strikeOut ? 1 : 0), charset, uint8_t(0),
+                      uint8_t(0), uint8_t(0), uint8_t(0)})
         AppendLE(params, b, 1);
     params += face.leftJustified(32, '\0', true);
     wmf.Raw(RecordBuilder::Wmf(kWmfCreateFont).Bytes(params).Take());
@@ -691,10 +716,11 @@ inline QByteArray WmfRegion(const std::vector<QRect>& rects)
     return r.Take();
 }
 
-inline QByteArray WmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy)
+inline QByteArray WmfStretchDib(QRect dest, int width, int height, const QByteArray& dib, uint32_t rop = kSrcCopy,
+                                uint16_t usage = 0)
 {
     RecordBuilder r = RecordBuilder::Wmf(kWmfStretchDib);
-    r.U32(rop).U16(0).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
+    r.U32(rop).U16(usage).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
     r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
     return r.Bytes(dib).Take();
 }
@@ -713,6 +739,98 @@ inline QByteArray WmfDibStretchBlt(QRect dest, int width, int height, const QByt
     r.U32(kSrcCopy).I16(int16_t(height)).I16(int16_t(width)).I16(0).I16(0);
     r.I16(int16_t(dest.height())).I16(int16_t(dest.width())).I16(int16_t(dest.top())).I16(int16_t(dest.left()));
     return r.Bytes(dib).Take();
+}
+
+// A bitmap of 8 bits a pixel whose colour table holds 16-bit indices into the selected logical
+// palette (DIB_PAL_COLORS); `index` gives each pixel's entry of the table from the top left.
+// Its header and table take 40 + 2 x entries bytes.
+inline QByteArray PaletteIndexDib(int width, int height, const std::vector<uint16_t>& table,
+                                  const std::function<int(int x, int y)>& index)
+{
+    QByteArray out = Words({40, uint32_t(width), uint32_t(height), 8u << 16 | 1u, 0, 0, 0, 0, uint32_t(table.size()), 0});
+    for (uint16_t entry : table)
+        AppendLE(out, entry, 2);
+    const int stride = (width + 3) / 4 * 4;
+    for (int row = 0; row < height; ++row) {
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < width; ++x)
+            line[x] = char(index(x, height - 1 - row));
+        out += line;
+    }
+    return out;
+}
+
+// PALETTEENTRY values: red, green, blue and flags a byte each, from 0xRRGGBB.
+inline void AppendPaletteEntries(RecordBuilder& r, const std::vector<uint32_t>& rgb)
+{
+    for (uint32_t colour : rgb)
+        r.U8(uint8_t(colour >> 16)).U8(uint8_t(colour >> 8)).U8(uint8_t(colour)).U8(0);
+}
+
+// CREATEPALETTE of colours given as 0xRRGGBB in slot `slot`, and SELECTPALETTE and
+// REALIZEPALETTE of it.
+inline QByteArray EmfPalette(uint32_t slot, const std::vector<uint32_t>& rgb)
+{
+    RecordBuilder create = RecordBuilder::Emf(kEmfCreatePalette);
+    create.U32(slot).U16(0x0300).U16(uint16_t(rgb.size()));
+    AppendPaletteEntries(create, rgb);
+    return create.Take() + RecordBuilder::Emf(kEmfSelectPalette).U32(slot).Take() +
+           RecordBuilder::Emf(kEmfRealizePalette).Take();
+}
+
+// The same in a WMF, its palette in object slot `slot`.
+inline QByteArray WmfPalette(uint16_t slot, const std::vector<uint32_t>& rgb)
+{
+    RecordBuilder create = RecordBuilder::Wmf(kWmfCreatePalette);
+    create.U16(0x0300).U16(uint16_t(rgb.size()));
+    AppendPaletteEntries(create, rgb);
+    return create.Take() + RecordBuilder::Wmf(kWmfSelectPalette).U16(slot).Take() +
+           RecordBuilder::Wmf(kWmfRealizePalette).Take();
+}
+
+// A device-dependent bitmap as old WMFs carry it (a 16-bit BITMAP: type, width, height, bytes a
+// row, planes, bits a pixel, then the rows from the top, each a whole number of words);
+// `row` gives each row's bytes.
+inline QByteArray DeviceBitmap(int width, int height, int bits, const std::function<QByteArray(int y)>& row)
+{
+    const int widthBytes = (width * bits + 15) / 16 * 2;
+    QByteArray out;
+    for (int v : {0, width, height, widthBytes})
+        AppendLE(out, uint16_t(v), 2);
+    AppendLE(out, 1, 1);
+    AppendLE(out, uint64_t(bits), 1);
+    for (int y = 0; y < height; ++y)
+        out += row(y).leftJustified(widthBytes, '\0', true);
+    return out;
+}
+
+// BITBLT of a device-dependent bitmap's top left onto `dest`, one unit a pixel, or STRETCHBLT
+// of the whole bitmap of `source` pixels onto it.
+inline QByteArray WmfDeviceBlit(QRect dest, const QByteArray& bitmap, QSize source = QSize())
+{
+    const bool stretch = source.isValid();
+    RecordBuilder r = RecordBuilder::Wmf(stretch ? kWmfStretchBlt : kWmfBitBlt);
+    r.U32(kSrcCopy);
+    if (stretch)
+        r.I16(int16_t(source.height())).I16(int16_t(source.width()));
+    r.I16(0).I16(0).I16(int16_t(dest.height())).I16(int16_t(dest.width()));
+    r.I16(int16_t(dest.top())).I16(int16_t(dest.left()));
+    return r.Bytes(bitmap).Take();
+}
+
+// An image written by Qt's writer ("PNG", "JPEG") as the rows of a bitmap record: the 40-byte
+// header says its size, the compression (BI_JPEG 4, BI_PNG 5), the bit count given and the
+// stream's length, and the stream follows.
+inline QByteArray StreamDib(const QImage& image, const char* format, uint16_t bitCount)
+{
+    QByteArray stream;
+    QBuffer buffer(&stream);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100);
+    const uint32_t compression = QByteArray(format) == "PNG" ? 5 : 4;
+    QByteArray out = Words({40, uint32_t(image.width()), uint32_t(image.height()), uint32_t(bitCount) << 16 | 1u,
+                            compression, uint32_t(stream.size()), 0, 0, 0, 0});
+    return out + stream;
 }
 
 // The two pictures the tests draw: 200 x 100 pixels, a red square on the left, a blue box in

@@ -83,9 +83,11 @@ QString SniffPictureKind(QByteArrayView bytes)
         return QStringLiteral("JPEG");
     if (size >= 8 && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0)
         return QStringLiteral("PNG");
-    if (size >= 22 && ReadUInt32(bytes, 0) == kPlaceableMetafileKey)
+    // A metafile is known by its key or signature alone, so that a damaged one (cut short) is
+    // named as what it is and refused by the metafile decoder with its reason.
+    if (size >= 4 && ReadUInt32(bytes, 0) == kPlaceableMetafileKey)
         return QStringLiteral("WMF");
-    if (size >= 100 && ReadUInt32(bytes, 40) == kEnhancedMetafileSignature)
+    if (size >= 44 && ReadUInt32(bytes, 40) == kEnhancedMetafileSignature)
         return QStringLiteral("EMF");
     if (size >= 6 && ReadUInt16(bytes, 2) <= 1)
         return QStringLiteral("ICO");

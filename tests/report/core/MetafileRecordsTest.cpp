@@ -1,6 +1,8 @@
 // The records of an enhanced metafile that carry bitmaps, regions, clip regions, gradients and
-// alpha blending, each in a small EMF made byte by byte and drawn by the program at one pixel a
-// unit. A record that emf2svg-conv draws as GDI plays it is checked against that reader's
+// alpha blending, and the rules of the device context a picture relies on (restore, fill mode,
+// arc direction, the null pen, the current position, the text background, palettes, the
+// layout, JPEG and PNG rows, the device bitmaps of old WMFs), each in a small EMF (or WMF)
+// made byte by byte and drawn by the program at one pixel a unit. A record that emf2svg-conv draws as GDI plays it is checked against that reader's
 // picture (its SVG drawn by rsvg-convert); the others against the pixels GDI's published rules
 // give: the raster operations' bit arithmetic, a region's inside, FrameRgn's border inside the
 // region's edge, the clip modes' set arithmetic, gradients interpolated linearly per channel,
@@ -122,6 +124,107 @@ std::vector<Sample> InsideTwoRects(uint32_t inside, uint32_t outside)
 {
     return {{20, 20, inside},  {45, 25, inside},  {60, 45, inside}, {85, 55, inside},
             {70, 15, outside}, {15, 50, outside}, {50, 80, outside}};
+}
+
+// A bitmap of 40 x 40 pixels, its left half the palette's entry `left`, its right half `right`.
+QByteArray PaletteHalves(uint16_t left, uint16_t right)
+{
+    return PaletteIndexDib(40, 40, {left, right}, [](int x, int) { return x < 20 ? 0 : 1; });
+}
+
+// That bitmap stretched over (10, 10) to (90, 90) through the palette's entries: left and right.
+QByteArray PaletteBlit(const QByteArray& records, uint16_t left, uint16_t right)
+{
+    EmfBuilder emf(kSide, kSide);
+    if (!records.isEmpty())
+        emf.Raw(records);
+    return emf.Raw(EmfStretchDib(QRect(10, 10, 80, 80), 40, 40, PaletteHalves(left, right), kSrcCopy, 44, 1)).Bytes();
+}
+
+std::vector<Sample> Halves(uint32_t left, uint32_t right)
+{
+    return {{30, 50, left}, {70, 50, right}, {5, 5, kWhitePixel}, {95, 95, kWhitePixel}};
+}
+
+// Quadrants40 written by Qt as a PNG or JPEG stream, as STRETCHDIBITS rows at (10, 10).
+QByteArray StreamBlit(const char* format, uint16_t bitCount)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, 0xFF000000u | (y < 20 ? (x < 20 ? kRedPixel : kGreenPixel) : (x < 20 ? kBluePixel : kYellowPixel)));
+    return EmfBuilder(kSide, kSide)
+        .Raw(EmfStretchDib(QRect(10, 10, 40, 40), 40, 40, StreamDib(image, format, bitCount), kSrcCopy, 40))
+        .Bytes();
+}
+
+// A pen of `width` units in slot `slot`, selected.
+QByteArray EmfPen(uint32_t slot, uint32_t width, uint32_t rgb)
+{
+    return Words({38, 28, slot, 0, width, 0, ColorRef(rgb)}) + Words({37, 12, slot});
+}
+
+// A horizontal line through the middle, (10, 50) to (90, 50).
+QByteArray MiddleLine()
+{
+    return Words({27, 16, 10, 50}) + Words({54, 16, 90, 50});
+}
+
+// Spaces in Arial of 20 pixels (no ink of their own: only the cells' background shows), each
+// 8 units wide, at `at`, the background mode and colour given.
+QByteArray Spaces(QPoint at, int count)
+{
+    return EmfText(at.x(), at.y(), QString(count, QLatin1Char(' ')), {8});
+}
+
+EmfBuilder TextGround(uint32_t mode, uint32_t rgb)
+{
+    EmfBuilder emf(kSide, kSide);
+    emf.Record(kEmfSetBkMode, {mode}).Record(kEmfSetBkColor, {ColorRef(rgb)}).Raw(EmfFont(2, 20, QStringLiteral("Arial")));
+    return emf;
+}
+
+// A WMF of 100 x 100 units at 96 per inch: one pixel a unit.
+QByteArray WmfOf(std::initializer_list<QByteArray> records, uint16_t objects = 1)
+{
+    WmfBuilder wmf(kSide, kSide);
+    wmf.Objects(objects);
+    for (const QByteArray& record : records)
+        wmf.Raw(record);
+    return wmf.Bytes();
+}
+
+QByteArray WmfColour(uint16_t function, uint32_t rgb)
+{
+    const uint32_t ref = ColorRef(rgb);
+    return RecordBuilder::Wmf(function).U16(uint16_t(ref)).U16(uint16_t(ref >> 16)).Take();
+}
+
+// Rows of a device bitmap of 40 x 40 pixels, `bits` a pixel, its left half `left` and right
+// half `right` (colour indices, or for 24 bits 0xRRGGBB).
+QByteArray DeviceHalves(int bits, uint32_t left, uint32_t right)
+{
+    return DeviceBitmap(40, 40, bits, [=](int) {
+        QByteArray row;
+        for (int x = 0; x < 40; ++x) {
+            const uint32_t value = x < 20 ? left : right;
+            if (bits == 24) {
+                row += char(value & 0xFF);
+                row += char(value >> 8 & 0xFF);
+                row += char(value >> 16 & 0xFF);
+            } else if (bits == 8) {
+                row += char(value);
+            } else if (bits == 4 && x % 2 == 1) {
+                row += char((x - 1 < 20 ? left : right) << 4 | value);
+            } else if (bits == 1 && x % 8 == 7) {
+                uint8_t byte = 0;
+                for (int i = 0; i < 8; ++i)
+                    byte |= uint8_t((x - 7 + i < 20 ? left : right) << (7 - i));
+                row += char(byte);
+            }
+        }
+        return row;
+    });
 }
 
 // Filled red through the clip: where the clip lets it through.
@@ -299,6 +402,176 @@ const std::vector<RecordCase>& Cases()
          },
          Reference::Published,
          {{50, 25, 0xBF0040, 8}, {20, 75, 0x4000BF, 8}, {5, 50, kWhitePixel}, {95, 50, kWhitePixel}}},
+        // --- The device context's rules
+        {"RESTOREDC brings back the pen saved",
+         [] {
+             return EmfBuilder(kSide, kSide)
+                 .Raw(EmfPen(1, 9, kBlackPixel))
+                 .Record(kEmfSaveDc, {})
+                 .Raw(EmfPen(2, 9, kRedPixel))
+                 .Record(kEmfRestoreDc, {uint32_t(-1)})
+                 .Raw(MiddleLine())
+                 .Bytes();
+         },
+         Reference::Published,
+         {{50, 50, kBlackPixel, 8}, {50, 40, kWhitePixel}}},
+        {"WINDING fills where two figures wind the same way",
+         [] {
+             EmfBuilder emf(kSide, kSide);
+             return WithBrush(emf.Record(kEmfSetPolyFillMode, {2}), kRedPixel)
+                 .Raw(EmfPolyPolygon16({{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, {{30, 30}, {70, 30}, {70, 70}, {30, 70}}}))
+                 .Bytes();
+         },
+         Reference::Published,
+         {{50, 50, kRedPixel}, {20, 20, kRedPixel}, {95, 95, kWhitePixel}}},
+        {"ALTERNATE leaves the inner figure a hole",
+         [] {
+             EmfBuilder emf(kSide, kSide);
+             return WithBrush(emf.Record(kEmfSetPolyFillMode, {1}), kRedPixel)
+                 .Raw(EmfPolyPolygon16({{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, {{30, 30}, {70, 30}, {70, 70}, {30, 70}}}))
+                 .Bytes();
+         },
+         Reference::Published,
+         {{50, 50, kWhitePixel}, {20, 20, kRedPixel}}},
+        {"a clockwise pie from three o'clock to noon",
+         [] {
+             EmfBuilder emf(kSide, kSide);
+             return WithBrush(emf.Record(kEmfSetArcDirection, {2}), kRedPixel)
+                 .Record(kEmfPie, {10, 10, 90, 90, 90, 50, 50, 10})
+                 .Bytes();
+         },
+         Reference::Published,
+         {{70, 30, kWhitePixel}, {30, 30, kRedPixel}, {30, 70, kRedPixel}, {70, 70, kRedPixel}}},
+        {"the stock null pen leaves the edges to the brush",
+         [] {
+             EmfBuilder emf(kSide, kSide);
+             return WithBrush(emf, kRedPixel).Rectangle(10, 10, 90, 90).Bytes();
+         },
+         Reference::Published,
+         {{10, 50, kRedPixel}, {88, 50, kRedPixel}, {50, 10, kRedPixel}, {50, 88, kRedPixel}, {91, 50, kWhitePixel}}},
+        {"TA_UPDATECP writes from the current position and moves it",
+         [] {
+             return TextGround(kOpaque, kBluePixel)
+                 .Record(kEmfSetTextAlign, {1})
+                 .Record(kEmfMoveTo, {40, 50})
+                 .Raw(Spaces(QPoint(0, 0), 3))
+                 .Raw(Spaces(QPoint(0, 0), 3))
+                 .Bytes();
+         },
+         Reference::Published,
+         {{44, 60, kBluePixel}, {84, 60, kBluePixel}, {5, 5, kWhitePixel}, {94, 60, kWhitePixel}, {44, 45, kWhitePixel}}},
+        {"an opaque background fills the text's cells",
+         [] { return TextGround(kOpaque, kYellowPixel).Raw(Spaces(QPoint(10, 10), 5)).Bytes(); },
+         Reference::Published,
+         {{30, 20, kYellowPixel}, {5, 20, kWhitePixel}, {60, 20, kWhitePixel}, {30, 50, kWhitePixel}}},
+        {"a transparent background leaves them",
+         [] { return TextGround(kTransparent, kYellowPixel).Raw(Spaces(QPoint(10, 10), 5)).Bytes(); },
+         Reference::Published,
+         {{30, 20, kWhitePixel}}},
+
+        // --- Palettes: DIB_PAL_COLORS bitmaps in the selected palette's colours, else the default
+        // palette's (its entries 13 and 14 are red and green)
+        {"DIB_PAL_COLORS through the selected palette",
+         [] { return PaletteBlit(EmfPalette(2, {kRedPixel, kGreenPixel}), 0, 1); },
+         Reference::Published,
+         Halves(kRedPixel, kGreenPixel)},
+        {"DIB_PAL_COLORS through the default palette",
+         [] { return PaletteBlit({}, 13, 14); },
+         Reference::Published,
+         Halves(kRedPixel, kGreenPixel)},
+        {"SETPALETTEENTRIES changes the palette selected",
+         [] {
+             RecordBuilder set = RecordBuilder::Emf(kEmfSetPaletteEntries);
+             set.U32(2).U32(0).U32(2);
+             AppendPaletteEntries(set, {kBluePixel, kYellowPixel});
+             return PaletteBlit(EmfPalette(2, {kRedPixel, kGreenPixel}) + set.Take(), 0, 1);
+         },
+         Reference::Published,
+         Halves(kBluePixel, kYellowPixel)},
+        {"WMF DIB_PAL_COLORS through the selected palette",
+         [] {
+             return WmfOf({WmfPalette(0, {kGreenPixel, kRedPixel}),
+                           WmfStretchDib(QRect(10, 10, 80, 80), 40, 40, PaletteHalves(0, 1), kSrcCopy, 1)});
+         },
+         Reference::Published,
+         Halves(kGreenPixel, kRedPixel)},
+
+        // --- JPEG and PNG rows: the bit count 0 the format gives them, or another
+        {"STRETCHDIBITS of PNG rows, bit count 0",
+         [] { return StreamBlit("PNG", 0); },
+         Reference::Published,
+         kQuadrantsAt10},
+        {"STRETCHDIBITS of PNG rows, bit count 24",
+         [] { return StreamBlit("PNG", 24); },
+         Reference::Published,
+         kQuadrantsAt10},
+        {"STRETCHDIBITS of JPEG rows, bit count 0",
+         [] { return StreamBlit("JPEG", 0); },
+         Reference::Published,
+         {{20, 20, kRedPixel, 12}, {40, 20, kGreenPixel, 12}, {20, 40, kBluePixel, 12}, {40, 40, kYellowPixel, 12},
+          {5, 5, kWhitePixel}, {70, 70, kWhitePixel}}},
+        {"rows that are no PNG leave out their record only",
+         [] {
+             QByteArray dib = Words({40, 40, 40, 1u, 5, 64, 0, 0, 0, 0}) + QByteArray(64, 'x');
+             return Ground(kGreenPixel).Raw(EmfStretchDib(QRect(10, 10, 40, 40), 40, 40, dib, kSrcCopy, 40)).Bytes();
+         },
+         Reference::Published,
+         {{30, 30, kGreenPixel}, {80, 80, kGreenPixel}}},
+
+        // --- The layout: right to left mirrors the picture, and its bitmaps unless they keep
+        // their orientation
+        {"SETLAYOUT right to left mirrors a figure",
+         [] {
+             EmfBuilder emf(kSide, kSide);
+             return WithBrush(emf.Record(kEmfSetLayout, {1}), kRedPixel).Rectangle(0, 0, 30, 100).Bytes();
+         },
+         Reference::Published,
+         {{85, 50, kRedPixel}, {15, 50, kWhitePixel}}},
+        {"SETLAYOUT right to left mirrors a bitmap",
+         [] {
+             return EmfBuilder(kSide, kSide)
+                 .Record(kEmfSetLayout, {1})
+                 .Raw(EmfStretchDib(QRect(10, 10, 40, 40), 40, 40, Quadrants40()))
+                 .Bytes();
+         },
+         Reference::Published,
+         {{80, 20, kRedPixel}, {60, 20, kGreenPixel}, {80, 40, kBluePixel}, {60, 40, kYellowPixel}, {20, 20, kWhitePixel}}},
+        {"LAYOUT_BITMAPORIENTATIONPRESERVED keeps the bitmap as it is",
+         [] {
+             return EmfBuilder(kSide, kSide)
+                 .Record(kEmfSetLayout, {9})
+                 .Raw(EmfStretchDib(QRect(10, 10, 40, 40), 40, 40, Quadrants40()))
+                 .Bytes();
+         },
+         Reference::Published,
+         {{60, 20, kRedPixel}, {80, 20, kGreenPixel}, {60, 40, kBluePixel}, {80, 40, kYellowPixel}, {20, 20, kWhitePixel}}},
+
+        // --- The device-dependent bitmaps of old WMFs: a monochrome one in the text (0) and
+        // background (1) colours, 16 colours as a 16-colour device shows them (9 red, 12 blue),
+        // 256 in the default palette at the palette's two ends (249 red, 250 green), 24 bits
+        // as they are
+        {"WMF BITBLT of a monochrome device bitmap",
+         [] {
+             return WmfOf({WmfColour(kWmfSetTextColor, kBluePixel), WmfColour(kWmfSetBkColor, kYellowPixel),
+                           WmfDeviceBlit(QRect(10, 10, 40, 40), DeviceHalves(1, 0, 1))});
+         },
+         Reference::Published,
+         {{20, 30, kBluePixel}, {40, 30, kYellowPixel}, {70, 70, kWhitePixel}}},
+        {"WMF BITBLT of a 16-colour device bitmap",
+         [] { return WmfOf({WmfDeviceBlit(QRect(10, 10, 40, 40), DeviceHalves(4, 9, 12))}); },
+         Reference::Published,
+         {{20, 30, kRedPixel}, {40, 30, kBluePixel}, {70, 70, kWhitePixel}}},
+        {"WMF BITBLT of a 256-colour device bitmap",
+         [] { return WmfOf({WmfDeviceBlit(QRect(10, 10, 40, 40), DeviceHalves(8, 249, 250))}); },
+         Reference::Published,
+         {{20, 30, kRedPixel}, {40, 30, kGreenPixel}, {70, 70, kWhitePixel}}},
+        {"WMF STRETCHBLT of a 24-bit device bitmap",
+         [] {
+             return WmfOf({WmfDeviceBlit(QRect(10, 10, 80, 80), DeviceHalves(24, kBluePixel, kYellowPixel), QSize(40, 40))});
+         },
+         Reference::Published,
+         Halves(kBluePixel, kYellowPixel)},
+
         {"GRADIENTFILL of a triangle",
          [] {
              return EmfBuilder(kSide, kSide)

@@ -102,6 +102,30 @@ inline std::map<std::string, std::string> Facts(const std::string& output)
     return facts;
 }
 
+// A face's bands as its tables give them (fontTools' reading): the top of each above the
+// baseline and its thickness, in font units, and the face's units per em.
+struct FaceBands {
+    double unitsPerEm = 0;
+    double underlineTop = 0;
+    double underlineSize = 0;
+    double strikeOutTop = 0;
+    double strikeOutSize = 0;
+};
+
+inline FaceBands BandsOf(const std::string& fontFile)
+{
+    int status = 0;
+    const auto facts = Facts(RunTool("font_facts.py", {fontFile}, status));
+    EXPECT_EQ(status, 0);
+    const auto number = [&](const char* key) {
+        const auto found = facts.find(key);
+        EXPECT_NE(found, facts.end()) << key;
+        return found != facts.end() ? std::stod(found->second) : 0.0;
+    };
+    return {number("head.unitsPerEm"), number("post.underlinePosition"), number("post.underlineThickness"),
+            number("OS/2.yStrikeoutPosition"), number("OS/2.yStrikeoutSize")};
+}
+
 // The glyphs a text maps to through the face's character map, as the PDF export's layout
 // hands them over.
 inline std::vector<int> GlyphsOf(const TrueTypeFont& face, const QString& text)

@@ -1,6 +1,7 @@
 // Metafiles made by LibreOffice Draw at test time, drawn by the program as LibreOffice draws them.
 // Draw converts the drawings of data/metafiles (shapes with a filled circle, Cyrillic and Latin
-// text, a stretched bitmap, a group the drawing's edge cuts off) to EMF and to WMF; each metafile
+// text, a serif and a mono line, an underlined and a struck-out line, a stretched bitmap, a
+// group the drawing's edge cuts off) to EMF and to WMF; each metafile
 // is put on a report page beside two memos and drawn on the program's three roads: rptool
 // zp3-render, the preview window (rptool preview --grab) and the PDF export as poppler draws it
 // (pdftoppm). The reference is LibreOffice's own drawing of the same metafile: a drawing whose
@@ -39,7 +40,7 @@ using namespace metafilepages;
 namespace {
 
 // The drawings, each 3 x 1.5 inches (288 x 144 pixels at 96 per inch).
-const char* const kDrawings[] = {"shapes", "text", "bitmap", "clipped"};
+const char* const kDrawings[] = {"shapes", "text", "bitmap", "clipped", "faces", "decorated"};
 constexpr double kInchesWide = 3;
 constexpr double kInchesHigh = 1.5;
 

@@ -3,6 +3,7 @@
 // compared with the reference converters' own (emf2svg-conv, wmf2svg); damaged and hostile
 // metafiles refused with their reason and a placeholder, never a crash or a hang.
 
+#include "FontTestSupport.h"
 #include "HostileMetafiles.h"
 #include "MetafileBytes.h"
 #include "MetafileDrawings.h"
@@ -405,4 +406,77 @@ TEST(RptoolMetafiles, Zp3RenderAndThePreviewClipAndDrawTheText)
         ExpectClippedWithText(QImage(QString::fromStdString(report.Path("grab.png"))).convertToFormat(QImage::Format_RGB32),
                               "preview");
     }
+}
+
+namespace {
+
+// An underlined run of four spaces (only its band shows) in an EMF of 200 x 100 pixels: Arial
+// of 24 pixels on the baseline at (10, 60), an advance of 24 a space.
+QByteArray UnderlinedSpaces()
+{
+    return EmfBuilder(200, 100)
+        .Record(kEmfSetBkMode, {kTransparent})
+        .Record(kEmfSetTextAlign, {24})
+        .Raw(EmfFont(1, 24, QStringLiteral("Arial"), 1, FontLook{true, false, 0}))
+        .Raw(EmfText(10, 60, QStringLiteral("    "), {24}))
+        .Bytes();
+}
+
+// Where that underline lies on a page drawn at `scale` times 96 dots per inch: Liberation
+// Sans's band (the face "Arial" is drawn in) as fontTools reads its post table.
+QRectF UnderlineOnPage(double scale)
+{
+    const fonttest::FaceBands face = fonttest::BandsOf(fonttest::kLiberationSans);
+    const double em = 24;
+    const QPointF start(mp::kMargin + kPictureLeft + 10, mp::kMargin + kPictureTop + 60 - face.underlineTop * em / face.unitsPerEm);
+    const double thick = face.underlineSize * em / face.unitsPerEm;
+    return QRectF(start * scale, QSizeF(4 * em * scale, std::max(thick * scale, 1.0)));
+}
+
+// The page shows the band where it lies and nothing else in the picture's place.
+void ExpectUnderline(const QImage& page, QPoint corner, double scale, const std::string& road)
+{
+    ASSERT_FALSE(page.isNull()) << road;
+    const QRectF band = UnderlineOnPage(scale).translated(corner);
+    const QRectF picture(QPointF(mp::kMargin + kPictureLeft, mp::kMargin + kPictureTop) * scale + QPointF(corner),
+                         QSizeF(kPictureWidth, kPictureHeight) * scale);
+    const QRect ink = mp::InkBox(page, picture.toAlignedRect());
+    ASSERT_FALSE(ink.isEmpty()) << road << ": no underline";
+    const QRectF drawn(ink.x(), ink.y(), ink.width(), ink.height());
+    EXPECT_TRUE(band.adjusted(-2, -2, 2, 2).contains(drawn))
+        << road << ": ink at " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+        << ", the underline at " << band.x() << "," << band.y() << " " << band.width() << "x" << band.height();
+    EXPECT_LE(drawn.left(), band.left() + 2) << road;
+    EXPECT_GE(drawn.right(), band.right() - 2) << road;
+}
+
+} // namespace
+
+// The underline of a metafile's text in one place on every road: zp3-render and the preview
+// at 100 % and 300 %, and the PDF export as poppler draws it, with no line anywhere else.
+TEST(RptoolMetafiles, AnUnderlineLiesWhereTheFaceTablesPutItOnEveryRoad)
+{
+    MetafileReport report(QStringLiteral("EMF"), UnderlinedSpaces());
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        const std::string render = report.Path(QStringLiteral("render%1.png").arg(scale));
+        const auto run = mp::Rptool({"zp3-render", report.Path("m.zp3"), "--page", "1", "--scale", std::to_string(scale),
+                                     "--out", render});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectUnderline(mp::ReadPicture(render), QPoint(0, 0), scale, "zp3-render");
+        const std::string grab = report.Path(QStringLiteral("grab%1.png").arg(scale));
+        const auto preview = mp::Rptool({"preview", report.Path("m.zp3"), "--zoom", std::to_string(scale), "--grab", grab});
+        ASSERT_EQ(preview.status, 0) << preview.err;
+        const QImage window = mp::ReadPicture(grab);
+        const QPoint corner = mp::PageCorner(window);
+        ASSERT_GE(corner.x(), 0) << "no page in the preview's window";
+        ExpectUnderline(window, corner, scale, "the preview");
+    }
+    const std::string pdf = report.Path("m.pdf");
+    const auto run = mp::Rptool({"export", report.Path("m.zp3"), "--format", "pdf", "--out", pdf});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 288 -png -singlefile '" + pdf + "' '" + report.Path("pdf") + "'", output), 0)
+        << output;
+    ExpectUnderline(mp::ReadPicture(report.Path("pdf.png")), QPoint(0, 0), 3, "the PDF export");
 }

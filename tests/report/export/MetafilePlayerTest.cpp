@@ -1,8 +1,7 @@
 // The metafile player on metafiles built byte by byte, one rule of the GDI model a row: where
 // the mapping puts a figure, what the device context's save and restore bring back, what a
-// clip (rectangle, region, path) keeps out, hatched brushes, text options and alignment, text
-// in its character set, each blit with its raster operation, alpha blends, gradients and
-// regions. Each row plays its picture through DrawMetafile onto a white bitmap and reads
+// clip (rectangle, region, path) keeps out, hatched brushes, each blit with its raster
+// operation, alpha blends, gradients and regions (text in MetafileTextTest.cpp). Each row plays its picture through DrawMetafile onto a white bitmap and reads
 // pixels where GDI puts them; the record numbers and fields are written here from the
 // published formats, not taken from the code under test. Where emf2svg-conv draws the
 // records right, the drawing is also compared with its SVG as rsvg-convert renders it
@@ -10,6 +9,7 @@
 
 #include "MetafileBytes.h"
 #include "MetafileDrawings.h"
+#include "MetafilePlaying.h"
 #include "PeakMemory.h"
 #include "Subprocess.h"
 
@@ -33,56 +33,6 @@
 using namespace metafiletest;
 
 namespace playertest {
-
-// --- Playing and reading pixels
-
-// The picture played into `target` (the whole bitmap when empty) on a bitmap of `size`.
-QImage Play(const QByteArray& bytes, QSize size, QColor ground = Qt::white, QRect target = QRect())
-{
-    // The model's start-up hands the player the report's font resolver.
-    ModelRuntime::init();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(ground);
-    QPainter painter(&image);
-    EXPECT_TRUE(DrawMetafile(painter, target.isEmpty() ? QRectF(QPointF(0, 0), QSizeF(size)) : QRectF(target), bytes));
-    return image;
-}
-
-struct Probe {
-    int x;
-    int y;
-    QRgb colour;
-};
-
-bool Near(QRgb a, QRgb b, int tolerance = 40)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-std::string Hex(QRgb c)
-{
-    return QColor(c).name().toStdString();
-}
-
-// The box of the pixels far from the ground colour.
-QRect InkBox(const QImage& image, QRgb ground = qRgb(255, 255, 255))
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!Near(image.pixel(x, y), ground, 60))
-                box = box.united(QRect(x, y, 1, 1));
-    return box;
-}
-
-constexpr QRgb kRedPixel = qRgb(255, 0, 0);
-constexpr QRgb kBluePixel = qRgb(0, 0, 255);
-constexpr QRgb kGreenPixel = qRgb(0, 128, 0);
-constexpr QRgb kWhitePixel = qRgb(255, 255, 255);
-constexpr QRgb kBlackPixel = qRgb(0, 0, 0);
-constexpr QRgb kCyanPixel = qRgb(0, 255, 255);
-constexpr QRgb kYellowPixel = qRgb(255, 255, 0);
 
 struct PlayCase {
     const char* name;
@@ -686,177 +636,6 @@ TEST(MetafileHatches, AWindowsMetafileHatchToo)
 }
 
 // --- Text: alignment, options, character sets
-
-// A font of 20 pixels and "HHH" at (100, 50), 12 pixels a letter, with the alignment given.
-QImage AlignedText(uint32_t align, uint32_t options = 0, QRect rect = QRect())
-{
-    return Play(EmfBuilder(200, 100)
-                    .Record(kEmfSetBkMode, {kTransparent})
-                    .Record(kEmfSetTextAlign, {align})
-                    .Raw(EmfFont(1, 20, QStringLiteral("Arial")))
-                    .Raw(EmfText(100, 50, QStringLiteral("HHH"), {12}, options, rect))
-                    .Bytes(),
-                {200, 100});
-}
-
-TEST(MetafileText, AlignmentPlacesTheRunAroundItsReference)
-{
-    // TA_LEFT | TA_TOP: right of and below the reference.
-    const QRect topLeft = InkBox(AlignedText(0));
-    EXPECT_GE(topLeft.left(), 99);
-    EXPECT_GE(topLeft.top(), 50);
-    EXPECT_NEAR(topLeft.width(), 34, 4);
-    // TA_RIGHT: the run ends at the reference.
-    const QRect right = InkBox(AlignedText(2));
-    EXPECT_LE(right.right(), 101);
-    EXPECT_GE(right.left(), 60);
-    // TA_CENTER: the run's middle at the reference.
-    const QRect centre = InkBox(AlignedText(6));
-    EXPECT_NEAR(centre.center().x(), 100, 3);
-    // TA_BASELINE: the capitals stand on the reference; TA_BOTTOM: the descent lies above it.
-    const QRect baseline = InkBox(AlignedText(24));
-    EXPECT_NEAR(baseline.bottom(), 49, 1);
-    EXPECT_NEAR(baseline.height(), 14, 2);
-    const QRect bottom = InkBox(AlignedText(8));
-    EXPECT_LE(bottom.bottom(), 47);
-    EXPECT_GE(bottom.bottom(), 42);
-}
-
-TEST(MetafileText, SmallAndPolyTextOut)
-{
-    // SMALLTEXTOUT of 8-bit "HH" without a rectangle, and POLYTEXTOUTW of "H" twice.
-    RecordBuilder small = RecordBuilder::Emf(kEmfSmallTextOut);
-    small.I32(20).I32(50).U32(2).U32(0x100 | 0x200).U32(1).F32(0).F32(0).Bytes("HH");
-    RecordBuilder poly = RecordBuilder::Emf(kEmfPolyTextOutW);
-    poly.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0).U32(2);
-    for (const int x : {120, 160})
-        poly.I32(x).I32(50).U32(1).U32(x == 120 ? 120 : 124).U32(0).I32(0).I32(0).I32(0).I32(0).U32(x == 120 ? 128 : 132);
-    poly.U16('H').U16(0).U16('H').U16(0).I32(12).I32(12);
-    const QImage image = Play(EmfBuilder(200, 100)
-                                  .Record(kEmfSetBkMode, {kTransparent})
-                                  .Record(kEmfSetTextAlign, {24})
-                                  .Raw(EmfFont(1, 20, QStringLiteral("Arial")))
-                                  .Raw(small.Take())
-                                  .Raw(poly.Take())
-                                  .Bytes(),
-                              {200, 100});
-    const QRect left = InkBox(image.copy(0, 0, 100, 100));
-    const QRect right = InkBox(image.copy(100, 0, 100, 100));
-    EXPECT_NEAR(left.left(), 21, 2);
-    EXPECT_NEAR(left.width(), 26, 3);
-    EXPECT_NEAR(left.bottom(), 49, 1);
-    EXPECT_NEAR(right.left(), 21, 2);
-    EXPECT_NEAR(right.right(), 73, 3);
-    EXPECT_NEAR(right.bottom(), 49, 1);
-}
-
-TEST(MetafileText, ClippedRunStaysInItsRectangle)
-{
-    const QRect clip(90, 45, 20, 12);
-    const QRect ink = InkBox(AlignedText(0, 0x4, clip));
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(clip.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
-                                                           << ink.height();
-    // Without ETO_CLIPPED the same run reaches past it.
-    EXPECT_FALSE(clip.adjusted(-1, -1, 1, 1).contains(InkBox(AlignedText(0, 0, clip))));
-}
-
-// The text drawn by Qt from its characters, in the face the report resolves "Arial" to, on
-// the baseline at (x, y): the reference for a run of the same characters.
-QImage ReferenceText(const QString& text, QSize size, int x, int y, int pixels)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setKerning(false);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(x, y), text);
-    return image;
-}
-
-double MeanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
-// A run matches its reference: the same ink box, and nearly the same pixels, while the run's
-// bytes read in another code page would not be.
-void ExpectText(const QImage& played, const QString& text, const QString& misread, int x, int y, int pixels)
-{
-    const QImage reference = ReferenceText(text, played.size(), x, y, pixels);
-    const QRect got = InkBox(played);
-    const QRect want = InkBox(reference);
-    EXPECT_NEAR(got.left(), want.left(), 2);
-    EXPECT_NEAR(got.right(), want.right(), 3);
-    EXPECT_NEAR(got.top(), want.top(), 2);
-    EXPECT_NEAR(got.bottom(), want.bottom(), 2);
-    const double same = MeanDifference(played, reference);
-    const double other = MeanDifference(played, ReferenceText(misread, played.size(), x, y, pixels));
-    EXPECT_LT(same, 4.0);
-    EXPECT_GT(other, 2 * same + 2);
-}
-
-const QString kCounter = QStringLiteral("Счётчик");
-
-TEST(MetafileText, WindowsMetafileCyrillicInWindows1251)
-{
-    const QByteArray bytes = QByteArray::fromStdString(platform::Utf8ToCp1251(kCounter.toStdString()));
-    // RUSSIAN_CHARSET, as LibreOffice writes it, and DEFAULT_CHARSET, the system's code page.
-    for (uint8_t charset : {uint8_t(204), uint8_t(1)}) {
-        SCOPED_TRACE(int(charset));
-        WmfBuilder wmf(300, 60);
-        wmf.Objects(1).Record(kWmfSetBkMode, {kTransparent}).Record(kWmfSetTextAlign, {24});
-        WmfFont(wmf, 0, 24, "Arial", charset).Raw(WmfTextOut(10, 40, bytes));
-        ExpectText(Play(wmf.Bytes(), {300, 60}), kCounter, QString::fromLatin1(bytes), 10, 40, 24);
-    }
-}
-
-TEST(MetafileText, WindowsMetafileAnsiCharsetIsWindows1252)
-{
-    // "Façade" in Windows-1252: the ç is 0xE7, which Windows-1251 reads as "з".
-    const QByteArray bytes("Fa\xE7" "ade");
-    WmfBuilder wmf(300, 60);
-    wmf.Objects(1).Record(kWmfSetBkMode, {kTransparent}).Record(kWmfSetTextAlign, {24});
-    WmfFont(wmf, 0, 24, "Arial", 0).Raw(WmfTextOut(10, 40, bytes));
-    ExpectText(Play(wmf.Bytes(), {300, 60}), QStringLiteral("Façade"), QStringLiteral("Faзade"), 10, 40, 24);
-}
-
-TEST(MetafileText, EnhancedMetafileCyrillic)
-{
-    // The advances Liberation Sans gives each letter at 24 pixels, so the run is the reference's.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(24);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    std::vector<int> advances;
-    double position = 0;
-    for (QChar c : kCounter) {
-        const double next = position + metrics.horizontalAdvance(c);
-        advances.push_back(int(std::lround(next) - std::lround(position)));
-        position = next;
-    }
-    RecordBuilder text = RecordBuilder::Emf(kEmfTextOutW);
-    const QByteArray bytes = EmfBuilder(300, 60)
-                                 .Record(kEmfSetBkMode, {kTransparent})
-                                 .Record(kEmfSetTextAlign, {24})
-                                 .Raw(EmfFont(1, 24, QStringLiteral("Arial")))
-                                 .Raw(EmfText(10, 40, kCounter, advances))
-                                 .Bytes();
-    ExpectText(Play(bytes, {300, 60}), kCounter, QStringLiteral("Cxetynr"), 10, 40, 24);
-}
 
 // --- Bounds
 

@@ -95,6 +95,8 @@ TEST(PictureFormats, SniffingInItsOrder)
         {"PNG", Encoded(Sample(), "PNG"), "PNG"},
         {"placeable metafile", PlaceableMetafile(), "WMF"},
         {"enhanced metafile", EnhancedMetafile(), "EMF"},
+        {"an enhanced metafile cut to 50 bytes is still one", EnhancedMetafile().left(50), "EMF"},
+        {"a placeable metafile cut to 10 bytes is still one", PlaceableMetafile().left(10), "WMF"},
         {"icon", Encoded(Sample(16, 16), "ICO"), "ICO"},
         {"five bytes that are no JPEG", QByteArray("\xFF\x00\x12\x34\x56", 5), ""},
         {"GIF is no stored kind", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), ""},

@@ -29,6 +29,15 @@ bool IsEnhanced(QByteArrayView bytes)
            platform::ReadLittleEndian<uint32_t>(b, 40) == gdi::kEnhancedSignature;
 }
 
+// An enhanced metafile cut short inside its header: its type and signature are there, not the rest.
+bool IsEnhancedCutInHeader(QByteArrayView bytes)
+{
+    const auto b = BytesOf(bytes);
+    return bytes.size() >= 44 && bytes.size() < kEnhancedHeaderLeast &&
+           platform::ReadLittleEndian<uint32_t>(b, 0) == gdi::EMR_HEADER &&
+           platform::ReadLittleEndian<uint32_t>(b, 40) == gdi::kEnhancedSignature;
+}
+
 bool IsPlaceable(QByteArrayView bytes)
 {
     return bytes.size() >= kPlaceableLeast && platform::ReadLittleEndian<uint32_t>(BytesOf(bytes), 0) == gdi::kPlaceableKey;
@@ -144,6 +153,8 @@ MetafileImage DecodeMetafile(QByteArrayView bytes)
             return DecodeEnhancedMetafile(bytes);
         if (IsPlaceable(bytes))
             return DecodeWindowsMetafile(bytes);
+        if (IsEnhancedCutInHeader(bytes))
+            return RefusedMetafile(MetafileFault::Truncated, 0);
     } catch (const platform::Exception&) {
         // A header field outside the bytes: the records' own faults are told by their walk.
         return RefusedMetafile(MetafileFault::BadHeader, 0);

@@ -67,9 +67,9 @@ std::optional<QSizeF> MetafileFrameSize(QByteArrayView bytes);
 MetafileImage DecodeMetafile(QByteArrayView bytes);
 
 // The decoded picture of these bytes: decoded once and kept, the most recently used first,
-// while it and the pictures used after it hold no more than the cache's budget of bytes (the
-// one just used always stays), so repainting a page does not check it again. The reference
-// lasts until the next call: keep the picture's shared pointer to hold it longer.
+// while the bytes of the pictures kept fit the cache's budget (the one just used stays
+// whatever its size), so repainting a page does not check it again. The reference holds until
+// the next call, which may drop the entry: keep the picture's shared pointer to hold it longer.
 const MetafileImage& CachedMetafile(QByteArrayView bytes);
 
 // Plays the metafile scaled into `target`, within it (vector drawing: paths, text and

@@ -23,7 +23,7 @@ struct EmfContext {
 using EmfCheck = Verdict (*)(EmfContext&, const MetafileRecordView&);
 
 struct EmfRule {
-    uint32_t MinSize = 0;       // 0: a type not played (comments, palettes, unknown types)
+    uint32_t MinSize = 0;       // 0: a type not played (comments, flood fills, unknown types)
     EmfCheck Check = nullptr;   // none: the size is all there is to check
 };
 
@@ -98,6 +98,17 @@ Verdict PatternBrush(EmfContext& c, const MetafileRecordView& r)
     if (place.Header < 32 || place.Bits < 32)
         return Verdict::Fail;
     return CheckDib(r, place, c.Budget) == DibVerdict::Lying ? Verdict::Fail : Verdict::Keep;
+}
+
+// CREATEPALETTE and SETPALETTEENTRIES: their entries within the record (a count of 16 bits at
+// `countAt` for the one, of 32 for the other, the entries from `entriesAt`).
+template <uint64_t CountAt, uint64_t EntriesAt, bool Wide>
+Verdict PaletteEntries(EmfContext& c, const MetafileRecordView& r)
+{
+    if (!ValidHandle(c, r.U32(8), false))
+        return Verdict::Drop;
+    const uint64_t count = Wide ? r.U32(CountAt) : r.U16(CountAt);
+    return KeepIf(EntriesAt + count * 4 <= r.Size());
 }
 
 // EXTCREATEPEN: its style entries within the record and the limit (its bitmap is not played).
@@ -311,6 +322,12 @@ std::array<EmfRule, EMR_LAST + 1> MakeRules()
     set({EMR_EXTCREATEFONTINDIRECTW}, 104, CreateFont);
     set({EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT}, 32, PatternBrush);
     set({EMR_EXTCREATEPEN}, 52, ExtCreatePen);
+    set({EMR_CREATEPALETTE}, 16, PaletteEntries<14, 16, false>);
+    set({EMR_SETPALETTEENTRIES}, 20, PaletteEntries<16, 20, true>);
+    set({EMR_SELECTPALETTE}, 12, SelectObject);
+    set({EMR_RESIZEPALETTE}, 16, DeleteOrCreateObject);
+    set({EMR_REALIZEPALETTE}, 8);
+    set({EMR_SETLAYOUT}, 12);
     set({EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW}, 76, TextOut);
     set({EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW}, 40, PolyTextOut);
     set({EMR_SMALLTEXTOUT}, 36, SmallTextOut);

@@ -122,6 +122,22 @@ Verdict DibPatternBrush(WmfContext& c, const MetafileRecordView& r, uint64_t)
     return KeepIf(CheckPackedDib(r, Param(2), c.Budget, place) != DibVerdict::Lying);
 }
 
+// CREATEPALETTE and SETPALENTRIES: the first entry, the count, then the entries of two words each.
+Verdict PaletteEntries(const MetafileRecordView& r, uint64_t words)
+{
+    return KeepIf(words >= 2 + 2 * uint64_t{r.U16(Param(1))});
+}
+
+Verdict CreatePalette(WmfContext& c, const MetafileRecordView& r, uint64_t words)
+{
+    return c.Create() && words >= 2 ? PaletteEntries(r, words) : Verdict::Fail;
+}
+
+Verdict SetPaletteEntries(WmfContext&, const MetafileRecordView& r, uint64_t words)
+{
+    return PaletteEntries(r, words);
+}
+
 // CREATEREGION: the region's header, then its scans, each a count of x coordinates (left and
 // right of each of its rectangles), its top and bottom, the coordinates and the count again.
 Verdict CreateRegion(WmfContext& c, const MetafileRecordView& r, uint64_t)
@@ -201,12 +217,25 @@ Verdict SetDibToDev(WmfContext& c, const MetafileRecordView& r, uint64_t words)
     return words <= 9 ? Verdict::Fail : BlitAt(c, r, words, 9, r.U16(Param(0)), int64_t{r.U16(Param(1))});
 }
 
-// BITBLT and STRETCHBLT with a device-dependent bitmap are not played; without one they fill
-// with the brush.
-Verdict DeviceBlit(WmfContext&, const MetafileRecordView& r, uint64_t words)
+// BITBLT and STRETCHBLT: their fixed words and a device-dependent bitmap, or one word more and
+// none (they then fill with the brush).
+Verdict DeviceBlit(WmfContext& c, const MetafileRecordView& r, uint64_t words)
 {
-    const uint64_t withoutBitmap = r.U16(4) == META_BITBLT ? 9 : 11;
-    return words == withoutBitmap ? Verdict::Keep : Verdict::Drop;
+    const uint64_t fixed = r.U16(4) == META_BITBLT ? 8 : 10;
+    if (words == fixed + 1)
+        return Verdict::Keep;
+    if (words <= fixed)
+        return Verdict::Drop;
+    DibPlace place;
+    switch (CheckDeviceBitmap(r, Param(fixed), c.Budget, place)) {
+    case DibVerdict::Sound:
+        return Verdict::Keep;
+    case DibVerdict::Unplayable:
+        return Verdict::Drop;
+    case DibVerdict::Lying:
+        break;
+    }
+    return Verdict::Fail;
 }
 
 // --- The table, by function
@@ -240,7 +269,13 @@ const std::vector<WmfRule>& Rules()
         set({META_CREATEPENINDIRECT}, 5, CreateObject);
         set({META_CREATEBRUSHINDIRECT}, 4, CreateObject);
         set({META_CREATEFONTINDIRECT}, 9, CreateObject);
-        set({META_CREATEPALETTE, META_CREATEPATTERNBRUSH}, 0, CreateObject);
+        set({META_CREATEPATTERNBRUSH}, 0, CreateObject);
+        set({META_CREATEPALETTE}, 2, CreatePalette);
+        set({META_SETPALENTRIES}, 2, SetPaletteEntries);
+        set({META_SELECTPALETTE}, 1, SelectOrDeleteObject);
+        set({META_RESIZEPALETTE}, 1);
+        set({META_REALIZEPALETTE}, 0);
+        set({META_SETLAYOUT}, 2);
         set({META_DIBCREATEPATTERNBRUSH}, 2, DibPatternBrush);
         set({META_CREATEREGION}, 11, CreateRegion);
         set({META_SELECTOBJECT, META_DELETEOBJECT}, 1, SelectOrDeleteObject);
@@ -255,9 +290,9 @@ const std::vector<WmfRule>& Rules()
     return rules;
 }
 
-// Functions without a rule are not played: escapes, palettes, flood fills, the font mapper's
-// flags, the relative mode GDI itself ignores, a justification's extra space (runs are drawn
-// without it), the rest. A function has a rule when the player plays it (MetafileTables.h).
+// Functions without a rule are not played: escapes, flood fills, the font mapper's flags, the
+// relative mode GDI itself ignores, a justification's extra space (runs are drawn without it),
+// the rest. A function has a rule when the player plays it (MetafileTables.h).
 Verdict CheckRecord(WmfContext& c, const MetafileRecordView& r, uint16_t function, uint64_t words)
 {
     const std::vector<WmfRule>& rules = Rules();

@@ -3,6 +3,9 @@
 #include "MetafileDecoder.h"
 #include "MetafileRecords.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -12,6 +15,53 @@ namespace {
 
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxColourEntries = 256;
+constexpr uint64_t kDeviceBitmapHeader = 10;
+
+constexpr std::array<QRgb, 20> kDefaultPalette = {
+    qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),   qRgb(0, 0, 128),
+    qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(192, 220, 192), qRgb(166, 202, 240),
+    qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),
+    qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
+};
+
+bool IsStream(uint32_t compression)
+{
+    return compression == gdi::BI_JPEG || compression == gdi::BI_PNG;
+}
+
+// A JPEG or PNG stream's reader: Qt's, told the format, so that bytes of another kind are not
+// taken for one.
+struct StreamReader {
+    QByteArray Bytes;
+    QBuffer Buffer;
+    QImageReader Reader;
+
+    StreamReader(const MetafileRecordView& record, const DibPlace& place, uint32_t compression)
+        : Bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(record.Span(place.Bits, place.BitsSize).data()),
+                                        qsizetype(place.BitsSize))),
+          Buffer(&Bytes)
+    {
+        Buffer.open(QIODevice::ReadOnly);
+        Reader.setDevice(&Buffer);
+        Reader.setFormat(compression == gdi::BI_JPEG ? "jpeg" : "png");
+        Reader.setDecideFormatFromContent(false);
+        Reader.setAutoTransform(false);
+    }
+};
+
+// The colour a device-dependent bitmap's index stands for: 16 colours as a 16-colour device
+// shows them, 256 as a palette device does (the default palette's 20 at its two ends, the
+// selected palette's colours between them).
+QRgb DeviceColour(uint32_t index, uint16_t bits, std::span<const QRgb> palette)
+{
+    if (bits == 4)
+        return kDefaultPalette[index < 8 ? index : index + 4];
+    if (index < 10)
+        return kDefaultPalette[index];
+    if (index >= 246)
+        return kDefaultPalette[index - 236];
+    return index - 10 < palette.size() ? palette[index - 10] : qRgb(0, 0, 0);
+}
 
 bool KnownBitCount(uint16_t bits)
 {
@@ -105,7 +155,9 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
     h.BitCount = record.U16(place.Header + 14);
     h.Compression = record.U32(place.Header + 16);
     const uint32_t used = record.U32(place.Header + 32);
-    if (planes != 1 || !KnownBitCount(h.BitCount) || used > kMaxColourEntries)
+    // JPEG and PNG rows carry their own depth: the bit count says nothing (0 as a rule).
+    const bool stream = IsStream(h.Compression);
+    if (planes != 1 || (!stream && !KnownBitCount(h.BitCount)) || used > kMaxColourEntries)
         return DibVerdict::Lying;
     if (h.Width <= 0 || height == 0 || height == INT32_MIN)
         return DibVerdict::Lying;
@@ -114,15 +166,27 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
     const int64_t pixels = int64_t{h.Width} * h.Height;
     if (pixels > kMaxMetafileBitmapPixels || pixels > budget)
         return DibVerdict::Lying;
+    if (stream) {
+        // Decoded by Qt's reader, only when its header gives the size counted above: a stream
+        // that is not one, or of another size, is not drawn, and the picture's other records are.
+        StreamReader reader(record, place, h.Compression);
+        if (place.Usage != gdi::DIB_RGB_COLORS || reader.Reader.size() != QSize(h.Width, h.Height))
+            return DibVerdict::Unplayable;
+        h.TopDown = true;
+        h.BitCount = 0;
+        h.Colours = 0;
+        budget -= pixels;
+        if (out != nullptr)
+            *out = h;
+        return DibVerdict::Sound;
+    }
     const bool bitfields = h.Compression == gdi::BI_BITFIELDS && (h.BitCount == 16 || h.BitCount == 32);
     // Run-length rows go bottom-up, in their own bit count; they expand within the pixels
     // counted here, whatever their runs say.
     const bool runs = !h.TopDown && ((h.Compression == gdi::BI_RLE8 && h.BitCount == 8) ||
                                      (h.Compression == gdi::BI_RLE4 && h.BitCount == 4));
-    if (h.Compression != gdi::BI_RGB && !bitfields && !runs) {
-        const bool known = h.Compression == gdi::BI_JPEG || h.Compression == gdi::BI_PNG;
-        return known ? DibVerdict::Unplayable : DibVerdict::Lying;
-    }
+    if (h.Compression != gdi::BI_RGB && !bitfields && !runs)
+        return DibVerdict::Lying;
     h.Colours = used != 0 ? used : (h.BitCount <= 8 ? (1u << h.BitCount) : 0);
     const uint64_t entry = place.Usage == gdi::DIB_PAL_COLORS ? 2 : 4;
     const uint64_t masks = bitfields && size == kInfoHeaderSize ? 12 : 0;
@@ -167,33 +231,95 @@ DibVerdict CheckPackedDib(const MetafileRecordView& record, uint64_t at, int64_t
     return CheckDib(record, place, budget, out);
 }
 
+DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
+                             DibHeader* out)
+{
+    if (!record.Has(at, kDeviceBitmapHeader))
+        return DibVerdict::Lying;
+    DibHeader h;
+    h.Width = record.I16(at + 2);
+    h.Height = record.I16(at + 4);
+    const int widthBytes = record.I16(at + 6);
+    const uint8_t planes = record.U8(at + 8);
+    h.BitCount = record.U8(at + 9);
+    if (h.Width <= 0 || h.Height <= 0 || !KnownBitCount(h.BitCount) || widthBytes <= 0)
+        return DibVerdict::Lying;
+    // Planar bitmaps (a plane a colour bit) are not drawn.
+    if (planes != 1)
+        return DibVerdict::Unplayable;
+    h.TopDown = true;
+    h.RowBytes = uint64_t(widthBytes);
+    const int64_t pixels = int64_t{h.Width} * h.Height;
+    const uint64_t rows = h.RowBytes * uint64_t(h.Height);
+    if (h.RowBytes < (uint64_t(h.Width) * h.BitCount + 7) / 8 || pixels > kMaxMetafileBitmapPixels || pixels > budget)
+        return DibVerdict::Lying;
+    // The rows follow the 10 bytes of the structure, or its 14 where the writer kept the
+    // 4 bytes of the bits' address.
+    const uint64_t length = record.Size() - at;
+    uint64_t header = kDeviceBitmapHeader;
+    if (length < header + rows)
+        return DibVerdict::Lying;
+    if (length >= header + 4 + rows && length - (header + 4 + rows) < 2)
+        header += 4;
+    h.Masks = Masks(record, at, 0, h.BitCount, gdi::BI_RGB);
+    place.Header = at;
+    place.HeaderSize = header;
+    place.Bits = at + header;
+    place.BitsSize = rows;
+    place.Device = true;
+    budget -= pixels;
+    if (out != nullptr)
+        *out = h;
+    return DibVerdict::Sound;
+}
+
+std::span<const QRgb> DefaultPalette()
+{
+    return kDefaultPalette;
+}
+
 QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const DibHeader& h, QRect want,
-                 bool alpha, DibMonoColours mono)
+                 bool alpha, DibColours colours)
 {
     const int64_t rowsHeld = place.Rows < 0 ? h.Height : std::min<int64_t>(place.Rows, h.Height);
     want = want.intersected(QRect(0, 0, h.Width, h.Height));
     if (want.isEmpty())
         return QImage();
+    if (IsStream(h.Compression)) {
+        StreamReader stream(record, place, h.Compression);
+        if (stream.Reader.size() != QSize(h.Width, h.Height))
+            return QImage();
+        const QImage whole = stream.Reader.read();
+        if (whole.size() != QSize(h.Width, h.Height))
+            return QImage();
+        return whole.copy(want).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
     QImage image(want.size(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(alpha ? Qt::transparent : Qt::white);
 
-    // The colour table: RGBQUADs, or palette indices read as shades of grey (no palette is
-    // realised when a metafile is played on a true-colour device).
+    // The colour table: RGBQUADs, or indices into the selected logical palette (an index past
+    // its end takes its first colour); a device bitmap's colours are the device's.
+    const std::span<const QRgb> palette = colours.Palette.empty() ? DefaultPalette() : colours.Palette;
     std::array<QRgb, kMaxColourEntries> table{};
-    for (uint32_t i = 0; i < h.Colours && i < kMaxColourEntries; ++i) {
+    if (place.Device) {
+        for (uint32_t i = 0; h.BitCount <= 8 && i < (1u << h.BitCount); ++i)
+            table[i] = h.BitCount == 1 ? (i == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                                       : DeviceColour(i, h.BitCount, colours.Palette);
+    }
+    for (uint32_t i = 0; !place.Device && i < h.Colours && i < kMaxColourEntries; ++i) {
         if (place.Usage == gdi::DIB_PAL_COLORS) {
-            const int grey = int(record.U16(h.ColourTable + 2 * i) & 0xFF);
-            table[i] = qRgb(grey, grey, grey);
+            const uint16_t index = record.U16(h.ColourTable + 2 * i);
+            table[i] = index < palette.size() ? palette[index] : palette[0];
         } else {
             const uint32_t quad = record.U32(h.ColourTable + 4 * i);
             table[i] = qRgb(int((quad >> 16) & 0xFF), int((quad >> 8) & 0xFF), int(quad & 0xFF));
         }
     }
-    if (h.BitCount == 1 && mono.Use) {
-        table[0] = mono.Zero;
-        table[1] = mono.One;
+    if (h.BitCount == 1 && colours.Mono) {
+        table[0] = colours.Zero;
+        table[1] = colours.One;
     }
     if (h.Compression == gdi::BI_RLE8 || h.Compression == gdi::BI_RLE4) {
         const std::vector<uint8_t> indices =

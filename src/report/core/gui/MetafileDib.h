@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Where a bitmap lies in its record: the header with its colour table, and the rows.
 struct DibPlace {
@@ -22,6 +23,7 @@ struct DibPlace {
     uint64_t BitsSize = 0;
     uint32_t Usage = 0;      // DIB_RGB_COLORS, or DIB_PAL_COLORS (16-bit palette indices)
     int64_t Rows = -1;       // the rows the bits hold when fewer than the bitmap's (a band), -1 all
+    bool Device = false;     // a device-dependent bitmap of an old WMF: rows from the top, no colour table
 };
 
 // What a sound header says.
@@ -39,7 +41,7 @@ struct DibHeader {
 
 enum class DibVerdict {
     Sound,      // every row is there: it can be played
-    Unplayable, // sound but in a form not played here (JPEG or PNG rows, an old header): skipped
+    Unplayable, // sound but in a form not played here (an old header, a stream Qt cannot read): skipped
     Lying,      // its header or rows contradict the record
 };
 
@@ -53,15 +55,28 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
 DibVerdict CheckPackedDib(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
                           DibHeader* header = nullptr);
 
-// The colours a monochrome pattern or bitmap takes where its colour table does not count: 0
-// bits in the first, 1 bits in the second.
-struct DibMonoColours {
-    bool Use = false;
+// A device-dependent bitmap (a 16-bit BITMAP: type, width, height, bytes a row, planes, bits a
+// pixel, then the rows from the top) at `at` to the record's end, as old WMFs' BITBLT and
+// STRETCHBLT carry it. Sets `place` and `header` as CheckDib does; the colours are the device's
+// (see DibColours).
+DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
+                             DibHeader* header = nullptr);
+
+// The 20 colours of GDI's default logical palette, in its order.
+std::span<const QRgb> DefaultPalette();
+
+// Where a bitmap's colours come from beyond its own table: a monochrome pattern's or device
+// bitmap's two colours (0 bits the first, 1 bits the second), and the logical palette that the
+// indices of a DIB_PAL_COLORS table name (empty: the default palette).
+struct DibColours {
+    bool Mono = false;
     QRgb Zero = 0;
     QRgb One = 0;
+    std::span<const QRgb> Palette;
 };
 
 // The part `want` (in rows from the top) of a sound bitmap as an image: RGB32, or premultiplied
-// ARGB32 when `alpha` (32-bit rows with their fourth byte as alpha). Empty when `want` misses it.
+// ARGB32 when `alpha` (32-bit rows with their fourth byte as alpha, or a PNG's alpha). Empty
+// when `want` misses it or a JPEG or PNG stream does not decode.
 QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const DibHeader& header, QRect want,
-                 bool alpha = false, DibMonoColours mono = {});
+                 bool alpha = false, DibColours colours = {});

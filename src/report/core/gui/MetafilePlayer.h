@@ -8,8 +8,8 @@
 // world, then page (window to viewport), then the picture's device onto the target.
 //
 // The records of the two formats are read by MetafilePlayer_emf.cpp and
-// MetafilePlayer_wmf.cpp and played through the operations below; shapes and paths are in
-// MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
+// MetafilePlayer_wmf.cpp and played through the operations below; the mapping, the state and
+// the objects are in MetafilePlayer_state.cpp, shapes and paths in MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
 // MetafilePlayer_text.cpp, bitmaps and gradients in MetafilePlayer_bitmaps.cpp.
 
 #include "MetafilePicture.h"
@@ -28,10 +28,12 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+struct DibColours;
 struct DibHeader;
 struct DibPlace;
 
@@ -92,7 +94,11 @@ struct Region {
     QRegion Area; // logical units
 };
 
-struct Palette {};
+// A logical palette's colours, shared with the device context that selects it, so that a
+// change of its entries shows in what is drawn after.
+struct Palette {
+    std::shared_ptr<std::vector<QRgb>> Entries = std::make_shared<std::vector<QRgb>>();
+};
 
 using Object = std::variant<std::monostate, Pen, Brush, Font, Region, Palette>;
 
@@ -120,6 +126,8 @@ struct DeviceContext {
     QPointF BrushOrigin;            // device pixels
     std::optional<QRegion> Clip;    // canvas pixels; none: not clipped
     std::optional<QRegion> MetaClip;
+    std::shared_ptr<std::vector<QRgb>> Palette; // the selected logical palette; none: the default
+    uint32_t Layout = 0;            // LAYOUT_RTL mirrors the device left to right
 };
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
@@ -154,11 +162,11 @@ public:
     void Play();
 
     const MetafilePicture& Picture() const { return picture_; }
-    DeviceContext& Dc() { return dc_; }
-    // The flat pieces the gradient triangles of the whole picture may still be shaded in.
-    int64_t& ShadingPieces() { return shadingPieces_; }
+    // The state as the records left it. The record readers read it here and change it only
+    // through the operations below, which hold each value to what GDI accepts.
+    const DeviceContext& Dc() const { return dc_; }
 
-    // --- Mapping (MetafilePlayer.cpp)
+    // --- Mapping (MetafilePlayer_state.cpp)
     void SetMapMode(uint32_t mode);
     void SetWindowOrg(QPointF origin);
     void SetWindowExt(QSizeF extent);
@@ -169,10 +177,19 @@ public:
     void SetWorldTransform(const QTransform& transform);
     void ModifyWorldTransform(const QTransform& transform, uint32_t mode);
 
-    // --- State and objects (MetafilePlayer.cpp)
+    // --- State and objects (MetafilePlayer_state.cpp)
     void SetBkMode(uint32_t mode);
     void SetRop2(uint32_t mode);
     void SetPolyFillMode(uint32_t mode);
+    void SetStretchMode(uint32_t mode);
+    void SetArcDirection(uint32_t direction);
+    void SetMiterLimit(double limit);
+    void SetTextAlign(uint32_t align);
+    void SetTextColor(const QColor& colour);
+    void SetBkColor(const QColor& colour);
+    void SetCharExtra(double extra);
+    void SetBrushOrigin(QPointF origin); // device pixels
+    void SetLayout(uint32_t layout);
     void SaveDc();
     void RestoreDc(int which);
     void CreateObject(uint32_t slot, Object object);
@@ -181,6 +198,13 @@ public:
     void SelectStockObject(uint32_t stock);
     void DeleteObject(uint32_t slot);
     const Object* ObjectAt(uint32_t slot) const;
+    // Palettes: the selected one gives the colours of DIB_PAL_COLORS bitmaps (the default
+    // palette's until one is selected); its entries change where it is selected, as the WMF
+    // records change them (none: the selected palette, as the WMF records name it).
+    void SelectPalette(uint32_t slot);
+    void SelectDefaultPalette();
+    void SetPaletteEntries(std::optional<uint32_t> slot, uint32_t start, const std::vector<QRgb>& colours);
+    void ResizePalette(std::optional<uint32_t> slot, uint32_t count);
 
     // --- Shapes and paths (MetafilePlayer.cpp)
     void MoveTo(QPointF point);
@@ -236,13 +260,18 @@ public:
     void AlphaBlend(const QRectF& dest, const BitmapSource& source, uint8_t constantAlpha, bool sourceAlpha);
     void TransparentBlit(const QRectF& dest, const BitmapSource& source, QRgb transparent);
     void GradientRect(QPointF from, QPointF to, const QColor& first, const QColor& second, bool vertical);
-    void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
-                          int64_t& pieces);
+    // Shaded in flat pieces, the picture's triangles sharing one allowance of pieces.
+    void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours);
     Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, bool monochrome) const;
+    // A bitmap's colours beyond its own table: the selected palette's, and a device bitmap's
+    // two colours of a monochrome one (the text and background colours).
+    DibColours ColoursFor(const DibPlace& place) const;
 
 private:
-    // Transforms: logical units to canvas pixels, and the picture's device pixels to canvas.
+    // Transforms: logical units to canvas pixels, and the picture's device pixels to canvas
+    // (mirrored within the picture's frame by a right-to-left layout).
     QTransform PageTransform() const;
+    QTransform DeviceToCanvas() const;
     const QTransform& LogicalToCanvas();
     void MappingChanged() { logicalValid_ = false; }
     void FixIsotropic();
@@ -276,8 +305,9 @@ private:
     const MetafilePicture& picture_;
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
-    int64_t shadingPieces_ = int64_t(1) << 16;
-    QTransform deviceToCanvas_;
+    int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
+    QTransform deviceToCanvas_;        // without the layout's mirror
+    QRectF frame_;                     // the picture's frame, device pixels
     QTransform logicalToCanvas_;
     bool logicalValid_ = false;
     DeviceContext dc_;
@@ -323,6 +353,10 @@ QPainterPath BoundedPath(const QPainterPath& path, const QRectF& box, bool close
 // Regions as records hold them, in their units: region data (RGNDATA) at `at`, and a WMF
 // CREATEREGION record's region.
 QRegion RegionFromData(const MetafileRecordView& record, uint64_t at);
+
+// `count` palette entries from `at` (red, green, blue and flags a byte each), as both formats
+// hold them; no more than kMaxPaletteEntries.
+std::vector<QRgb> PaletteEntriesAt(const MetafileRecordView& record, uint64_t at, uint64_t count);
 QRegion RegionFromWindowsObject(const MetafileRecordView& record);
 
 } // namespace metafileplay

@@ -55,12 +55,28 @@ std::optional<QTransform> PartToRect(const QRectF& part, const QRectF& dest)
     return QTransform(sx, 0, 0, sy, dest.left() - part.left() * sx, dest.top() - part.top() * sy);
 }
 
+// How a blit's bitmap is read and placed beyond its own fields: with alpha, in the colours the
+// device context gives it, and turned back where a mirrored layout keeps bitmaps as they are.
+struct CutOptions {
+    bool Alpha = false;
+    DibColours Colours;
+    bool KeepOrientation = false;
+};
+
+CutOptions OptionsOf(const DibColours& colours, const DeviceContext& dc, bool alpha)
+{
+    const uint32_t mirrorKept = LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED;
+    return CutOptions{alpha, colours, (dc.Layout & mirrorKept) == mirrorKept};
+}
+
 std::optional<Cut> CutSource(const BitmapSource& source, const std::optional<QTransform>& partToLogical,
-                             const QTransform& logicalToCanvas, const QRect& universe, bool alpha)
+                             const QTransform& logicalToCanvas, const QRect& universe, const CutOptions& options)
 {
     if (!partToLogical)
         return std::nullopt;
-    const QTransform partToCanvas = *partToLogical * logicalToCanvas;
+    const QRectF& part = source.Part;
+    const QTransform unmirror = options.KeepOrientation ? QTransform(-1, 0, 0, 1, part.left() + part.right(), 0) : QTransform();
+    const QTransform partToCanvas = unmirror * *partToLogical * logicalToCanvas;
     if (!IsFinite(partToCanvas) || partToCanvas.determinant() == 0)
         return std::nullopt;
     const QRectF bitmap(0, 0, source.Header->Width, source.Header->Height);
@@ -72,7 +88,7 @@ std::optional<Cut> CutSource(const BitmapSource& source, const std::optional<QTr
     cut.Pixels = visible.toAlignedRect().intersected(bitmap.toRect());
     if (cut.Pixels.isEmpty())
         return std::nullopt;
-    cut.Image = DecodeDib(*source.Record, *source.Place, *source.Header, cut.Pixels, alpha);
+    cut.Image = DecodeDib(*source.Record, *source.Place, *source.Header, cut.Pixels, options.Alpha, options.Colours);
     if (cut.Image.isNull())
         return std::nullopt;
     cut.ToCanvas = QTransform::fromTranslate(cut.Pixels.left(), cut.Pixels.top()) * partToCanvas;
@@ -108,6 +124,17 @@ SourceDrawing SourceOperation(uint8_t operation, bool rasterOps, bool blendModes
 }
 
 } // namespace
+
+DibColours MetafilePlayer::ColoursFor(const DibPlace& place) const
+{
+    DibColours colours;
+    if (dc_.Palette != nullptr)
+        colours.Palette = *dc_.Palette;
+    colours.Mono = place.Device;
+    colours.Zero = dc_.TextColor.rgb();
+    colours.One = dc_.BkColor.rgb();
+    return colours;
+}
 
 void MetafilePlayer::DrawImage(const QTransform& imageToCanvas, const QImage& image, QPainter::CompositionMode mode,
                                double opacity)
@@ -153,7 +180,7 @@ void MetafilePlayer::Blit(const QRectF& dest, const BitmapSource* source, uint32
     }
     if (source == nullptr || !RopUsesSource(rop))
         return fill(CanvasBrush(dc_.SelectedBrush), QPainter::CompositionMode_SourceOver); // PATCOPY and the like
-    const std::optional<Cut> cut = CutSource(*source, PartToRect(source->Part, dest), LogicalToCanvas(), universe_, false);
+    const std::optional<Cut> cut = CutSource(*source, PartToRect(source->Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source->Place), dc_, false));
     if (!cut)
         return;
     const SourceDrawing how = SourceOperation(operation, rasterOps, blendModes);
@@ -168,7 +195,7 @@ void MetafilePlayer::MaskedBlit(const QTransform& partToLogical, const BitmapSou
 {
     if (!PrepareToDraw())
         return;
-    const std::optional<Cut> cut = CutSource(source, partToLogical, LogicalToCanvas(), universe_, false);
+    const std::optional<Cut> cut = CutSource(source, partToLogical, LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, false));
     if (!cut)
         return;
     const bool rasterOps = HasRasterOps();
@@ -180,8 +207,8 @@ void MetafilePlayer::MaskedBlit(const QTransform& partToLogical, const BitmapSou
     if (mask != nullptr) {
         const QPoint offset = (mask->Part.topLeft() - source.Part.topLeft()).toPoint();
         const QRect wanted = cut->Pixels.translated(offset);
-        DibMonoColours mono;
-        mono.Use = true;
+        DibColours mono;
+        mono.Mono = true;
         mono.Zero = qRgb(0, 0, 0);
         mono.One = qRgb(255, 255, 255);
         maskImage = DecodeDib(*mask->Record, *mask->Place, *mask->Header, wanted, false, mono);
@@ -218,7 +245,7 @@ void MetafilePlayer::AlphaBlend(const QRectF& dest, const BitmapSource& source, 
     if (!PrepareToDraw() || constantAlpha == 0)
         return;
     const bool alpha = sourceAlpha && source.Header->BitCount == 32;
-    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, alpha);
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, alpha));
     if (cut)
         DrawImage(cut->ToCanvas, cut->Image, QPainter::CompositionMode_SourceOver, constantAlpha / 255.0);
 }
@@ -227,7 +254,7 @@ void MetafilePlayer::TransparentBlit(const QRectF& dest, const BitmapSource& sou
 {
     if (!PrepareToDraw())
         return;
-    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, false);
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, false));
     if (!cut)
         return;
     QImage image = cut->Image.convertToFormat(QImage::Format_ARGB32);
@@ -261,8 +288,7 @@ void MetafilePlayer::GradientRect(QPointF from, QPointF to, const QColor& first,
     painter_.fillRect(visible, gradient);
 }
 
-void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
-                                      int64_t& pieces)
+void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours)
 {
     if (!PrepareToDraw())
         return;
@@ -279,9 +305,9 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
     // Shaded in small flat pieces: a device without smooth shading draws them too.
     const double longest = std::max({QLineF(a, b).length(), QLineF(b, c).length(), QLineF(c, a).length()});
     int steps = int(std::clamp(std::ceil(longest / kTriangleStepPixels), 1.0, double(kMostTriangleSteps)));
-    while (steps > 1 && int64_t(steps) * steps > pieces)
+    while (steps > 1 && int64_t(steps) * steps > shadingPieces_)
         --steps;
-    pieces = std::max<int64_t>(0, pieces - int64_t(steps) * steps);
+    shadingPieces_ = std::max<int64_t>(0, shadingPieces_ - int64_t(steps) * steps);
     const auto at = [&](int i, int j) { return a + (b - a) * (double(i) / steps) + (c - a) * (double(j) / steps); };
     const auto colourAt = [&](double i, double j) {
         return Mix(colours, 1 - (i + j) / steps, i / steps, j / steps);
@@ -315,12 +341,12 @@ Brush MetafilePlayer::PatternBrush(const MetafileRecordView& record, const DibPl
     if (CheckDib(record, place, budget, &header) != DibVerdict::Sound)
         return brush; // a form not played: nothing is painted with it
     const QRect tile(0, 0, std::min(header.Width, kLargestPatternSide), std::min(header.Height, kLargestPatternSide));
-    DibMonoColours mono;
-    mono.Use = monochrome;
-    mono.Zero = qRgb(0, 0, 0);
-    mono.One = qRgb(255, 255, 255);
+    DibColours colours = ColoursFor(place);
+    colours.Mono = monochrome;
+    colours.Zero = qRgb(0, 0, 0);
+    colours.One = qRgb(255, 255, 255);
     brush.Style = BS_DIBPATTERNPT;
-    brush.Pattern = DecodeDib(record, place, header, tile, false, mono);
+    brush.Pattern = DecodeDib(record, place, header, tile, false, colours);
     brush.Monochrome = monochrome && header.BitCount == 1;
     if (brush.Pattern.isNull())
         brush.Style = BS_NULL;

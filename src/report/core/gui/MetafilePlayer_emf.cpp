@@ -231,7 +231,7 @@ void RestoreDc(MetafilePlayer& p, const View& r)
 
 void SetBrushOrg(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BrushOrigin = PointAt(r, 8);
+    p.SetBrushOrigin(PointAt(r, 8));
 }
 
 void SetBkMode(MetafilePlayer& p, const View& r)
@@ -251,36 +251,34 @@ void SetPolyFillMode(MetafilePlayer& p, const View& r)
 
 void SetStretchBltMode(MetafilePlayer& p, const View& r)
 {
-    p.Dc().StretchMode = r.U32(8);
+    p.SetStretchMode(r.U32(8));
 }
 
 void SetTextAlign(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextAlign = r.U32(8);
+    p.SetTextAlign(r.U32(8));
 }
 
 void SetTextColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextColor = ColourAt(r, 8);
+    p.SetTextColor(ColourAt(r, 8));
 }
 
 void SetBkColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BkColor = ColourAt(r, 8);
+    p.SetBkColor(ColourAt(r, 8));
 }
 
 void SetArcDirection(MetafilePlayer& p, const View& r)
 {
-    p.Dc().ArcDirection = r.U32(8);
+    p.SetArcDirection(r.U32(8));
 }
 
 void SetMiterLimit(MetafilePlayer& p, const View& r)
 {
     // Written as a whole number by some and as a float by others.
     const uint32_t bits = r.U32(8);
-    const double limit = bits < 0x10000 ? double(bits) : double(r.F32(8));
-    if (std::isfinite(limit))
-        p.Dc().MiterLimit = std::clamp(limit, 1.0, 100.0);
+    p.SetMiterLimit(bits < 0x10000 ? double(bits) : double(r.F32(8)));
 }
 
 // --- Objects
@@ -288,6 +286,39 @@ void SetMiterLimit(MetafilePlayer& p, const View& r)
 void SelectObject(MetafilePlayer& p, const View& r)
 {
     p.SelectObject(r.U32(8));
+}
+
+// --- Palettes and the layout
+
+void CreatePalette(MetafilePlayer& p, const View& r)
+{
+    Palette palette;
+    *palette.Entries = PaletteEntriesAt(r, 16, r.U16(14));
+    p.CreateObject(r.U32(8), std::move(palette));
+}
+
+void SelectPalette(MetafilePlayer& p, const View& r)
+{
+    p.SelectPalette(r.U32(8));
+}
+
+void SetPaletteEntries(MetafilePlayer& p, const View& r)
+{
+    p.SetPaletteEntries(r.U32(8), r.U32(12), PaletteEntriesAt(r, 20, r.U32(16)));
+}
+
+void ResizePalette(MetafilePlayer& p, const View& r)
+{
+    p.ResizePalette(r.U32(8), r.U32(12));
+}
+
+// Realising maps the palette onto a palette device's colours; a true-colour device draws the
+// selected palette's colours as they are, so nothing changes.
+void RealizePalette(MetafilePlayer&, const View&) {}
+
+void SetLayout(MetafilePlayer& p, const View& r)
+{
+    p.SetLayout(r.U32(8));
 }
 
 void DeleteObject(MetafilePlayer& p, const View& r)
@@ -710,7 +741,7 @@ void GradientFill(MetafilePlayer& p, const View& r)
                 corners[j] = PointAt(r, v);
                 colours[j] = VertexColour(r, v);
             }
-            p.GradientTriangle(corners, colours, p.ShadingPieces());
+            p.GradientTriangle(corners, colours);
         } else {
             const uint64_t first = vertex(r.U32(mesh + 8 * i));
             const uint64_t second = vertex(r.U32(mesh + 8 * i + 4));
@@ -775,6 +806,12 @@ std::array<Handler, EMR_LAST + 1> MakeHandlers()
     h[EMR_SETMITERLIMIT] = SetMiterLimit;
     h[EMR_SELECTOBJECT] = SelectObject;
     h[EMR_DELETEOBJECT] = DeleteObject;
+    h[EMR_CREATEPALETTE] = CreatePalette;
+    h[EMR_SELECTPALETTE] = SelectPalette;
+    h[EMR_SETPALETTEENTRIES] = SetPaletteEntries;
+    h[EMR_RESIZEPALETTE] = ResizePalette;
+    h[EMR_REALIZEPALETTE] = RealizePalette;
+    h[EMR_SETLAYOUT] = SetLayout;
     h[EMR_CREATEPEN] = CreatePen;
     h[EMR_EXTCREATEPEN] = ExtCreatePen;
     h[EMR_CREATEBRUSHINDIRECT] = CreateBrush;

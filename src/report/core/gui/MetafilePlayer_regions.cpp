@@ -312,7 +312,7 @@ void MetafilePlayer::SelectDeviceClipRegion(const QRegion* region, uint32_t mode
         }
         return;
     }
-    CombineClip(RegionThrough(deviceToCanvas_, *region, QRectF(universe_).adjusted(-1, -1, 1, 1)), mode);
+    CombineClip(RegionThrough(DeviceToCanvas(), *region, QRectF(universe_).adjusted(-1, -1, 1, 1)), mode);
 }
 
 void MetafilePlayer::SelectLogicalClipRegion(const QRegion* region)

@@ -1,7 +1,8 @@
 // Text runs as GDI draws them: the selected font at the height the mapping gives it, turned by
 // its escapement, placed by the text alignment from the reference point (or the current
 // position), each character at the advance the record gives (or the font's own), with the
-// opaque rectangle, the clipping rectangle and the background the options and modes ask for.
+// opaque rectangle, the clipping rectangle and the background the options and modes ask for,
+// and the underline and strike-out where the face's own tables put them.
 
 #include "MetafilePlayer.h"
 
@@ -96,8 +97,6 @@ std::optional<SizedFont> SizedFontOf(const Font& f, double downScale, double def
 {
     SizedFont sized{MetafileFont(f.Face, f.Weight, f.Italic)};
     QFont& font = sized.Qt;
-    font.setUnderline(f.Underline);
-    font.setStrikeOut(f.StrikeOut);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     double em = defaultEm;
@@ -178,6 +177,41 @@ QPointF AlignmentOffset(uint32_t align, double width, const QFontMetricsF& metri
     return offset;
 }
 
+// The underline and strike-out of a face as GDI takes them from its tables: where each band's
+// top lies above the baseline and how thick it is, in the font's pixels (the post table's
+// underline, the OS/2 table's strike-out, in font units), Qt's own figures where a table is
+// missing or says nothing.
+struct Decorations {
+    double UnderlineTop = 0;
+    double UnderlineSize = 0;
+    double StrikeOutTop = 0;
+    double StrikeOutSize = 0;
+};
+
+int16_t TableInt16(const QByteArray& table, qsizetype at)
+{
+    return int16_t(uint16_t(uint8_t(table[at]) << 8 | uint8_t(table[at + 1])));
+}
+
+Decorations DecorationsOf(const QRawFont& raw, const QFontMetricsF& metrics)
+{
+    Decorations d{-metrics.underlinePos(), metrics.lineWidth(), metrics.strikeOutPos(), metrics.lineWidth()};
+    if (!raw.isValid() || !(raw.unitsPerEm() > 0))
+        return d;
+    const double scale = raw.pixelSize() / raw.unitsPerEm();
+    const QByteArray post = raw.fontTable("post");
+    if (post.size() >= 12 && TableInt16(post, 10) > 0) {
+        d.UnderlineTop = TableInt16(post, 8) * scale;
+        d.UnderlineSize = TableInt16(post, 10) * scale;
+    }
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 30 && TableInt16(os2, 26) > 0) {
+        d.StrikeOutSize = TableInt16(os2, 26) * scale;
+        d.StrikeOutTop = TableInt16(os2, 28) * scale;
+    }
+    return d;
+}
+
 } // namespace
 
 namespace {
@@ -222,14 +256,19 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const QRawFont raw = QRawFont::fromFont(font->Qt);
     const QFontMetricsF metrics(font->Qt);
     LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, axes->AlongScale, dc_.CharExtra);
-    const QPointF start = AlignmentOffset(dc_.TextAlign, laid.Width, metrics);
+    // A mirrored layout mirrors where the run stands, not its glyphs: its left end goes right.
+    uint32_t align = dc_.TextAlign;
+    if ((dc_.Layout & LAYOUT_RTL) != 0 && (align & TA_HORIZONTAL) != TA_CENTER)
+        align ^= TA_RIGHT;
+    const QPointF start = AlignmentOffset(align, laid.Width, metrics);
 
     // The font's pixels to the canvas: along and down the text from the reference point.
     const QPointF u = Unit(axes->Along) * (font->GlyphUnit * laid.Stretch);
     const QPointF v = Unit(axes->Down) * font->GlyphUnit;
     const QTransform glyphToCanvas(u.x(), u.y(), v.x(), v.y(), origin.x(), origin.y());
     if (updateCp) {
-        const QPointF moved = l.inverted().map(l.map(QPointF(0, 0)) + (glyphToCanvas.map(QPointF(laid.Width, 0)) - origin));
+        // The position moves on by the run's width, along its baseline.
+        const QPointF moved = l.inverted().map(glyphToCanvas.map(QPointF(laid.Width, 0)));
         if (IsFinite(moved))
             dc_.Position = moved;
     }
@@ -272,8 +311,6 @@ void MetafilePlayer::TextOut(const TextRun& run)
         glyphRun.setRawFont(raw);
         glyphRun.setGlyphIndexes(laid.Glyphs.mid(0, laid.Positions.size()));
         glyphRun.setPositions(laid.Positions.mid(0, laid.Glyphs.size()));
-        glyphRun.setUnderline(dc_.SelectedFont.Underline);
-        glyphRun.setStrikeOut(dc_.SelectedFont.StrikeOut);
         if (CachedGlyphsFit(glyphToCanvas)) {
             painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
         } else {
@@ -282,6 +319,20 @@ void MetafilePlayer::TextOut(const TextRun& run)
                 outline.addPath(raw.pathForGlyph(glyphRun.glyphIndexes()[i]).translated(glyphRun.positions()[i]));
             painter_.fillPath(outline, dc_.TextColor);
         }
+    }
+    if (dc_.SelectedFont.Underline || dc_.SelectedFont.StrikeOut) {
+        // Bands along the whole run from its start, turned with it, at least a pixel of the
+        // device thick as GDI draws them.
+        const Decorations d = DecorationsOf(raw, metrics);
+        const double least = 1 / font->GlyphUnit;
+        painter_.setWorldTransform(glyphToCanvas);
+        const auto band = [&](double top, double size) {
+            painter_.fillRect(QRectF(start.x(), start.y() - top, laid.Width, std::max(size, least)), dc_.TextColor);
+        };
+        if (dc_.SelectedFont.Underline)
+            band(d.UnderlineTop, d.UnderlineSize);
+        if (dc_.SelectedFont.StrikeOut)
+            band(d.StrikeOutTop, d.StrikeOutSize);
     }
     painter_.restore();
 }

@@ -144,27 +144,27 @@ void SetPolyFillMode(MetafilePlayer& p, const View& r)
 
 void SetStretchBltMode(MetafilePlayer& p, const View& r)
 {
-    p.Dc().StretchMode = r.U16(Param(0));
+    p.SetStretchMode(r.U16(Param(0)));
 }
 
 void SetTextAlign(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextAlign = r.U16(Param(0));
+    p.SetTextAlign(r.U16(Param(0)));
 }
 
 void SetTextCharExtra(MetafilePlayer& p, const View& r)
 {
-    p.Dc().CharExtra = P(r, 0);
+    p.SetCharExtra(P(r, 0));
 }
 
 void SetTextColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextColor = ColourAt(r, 0);
+    p.SetTextColor(ColourAt(r, 0));
 }
 
 void SetBkColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BkColor = ColourAt(r, 0);
+    p.SetBkColor(ColourAt(r, 0));
 }
 
 // --- Lines and shapes
@@ -289,9 +289,37 @@ void CreateFont(MetafilePlayer& p, const View& r)
     p.CreateObjectInFreeSlot(font);
 }
 
-void CreatePalette(MetafilePlayer& p, const View&)
+// --- Palettes and the layout: SETPALENTRIES and RESIZEPALETTE change the selected palette.
+
+void CreatePalette(MetafilePlayer& p, const View& r)
 {
-    p.CreateObjectInFreeSlot(Palette{});
+    Palette palette;
+    *palette.Entries = PaletteEntriesAt(r, Param(2), r.U16(Param(1)));
+    p.CreateObjectInFreeSlot(std::move(palette));
+}
+
+void SelectPalette(MetafilePlayer& p, const View& r)
+{
+    p.SelectPalette(r.U16(Param(0)));
+}
+
+void SetPaletteEntries(MetafilePlayer& p, const View& r)
+{
+    p.SetPaletteEntries(std::nullopt, r.U16(Param(0)), PaletteEntriesAt(r, Param(2), r.U16(Param(1))));
+}
+
+void ResizePalette(MetafilePlayer& p, const View& r)
+{
+    p.ResizePalette(std::nullopt, r.U16(Param(0)));
+}
+
+// Realising maps the palette onto a palette device's colours; a true-colour device draws the
+// selected palette's colours as they are, so nothing changes.
+void RealizePalette(MetafilePlayer&, const View&) {}
+
+void SetLayout(MetafilePlayer& p, const View& r)
+{
+    p.SetLayout(r.U16(Param(0)));
 }
 
 // A pattern of a device-dependent bitmap: its slot holds a brush that paints nothing.
@@ -432,7 +460,12 @@ struct PackedBitmap {
         Place.Usage = usage;
         Place.Rows = rows;
         int64_t budget = INT64_MAX;
-        Sound = CheckPackedDib(r, Param(fixed), budget, Place, &Header) == DibVerdict::Sound;
+        // BITBLT and STRETCHBLT carry the device-dependent bitmap of the oldest metafiles.
+        const uint16_t function = r.U16(4);
+        if (function == META_BITBLT || function == META_STRETCHBLT)
+            Sound = CheckDeviceBitmap(r, Param(fixed), budget, Place, &Header) == DibVerdict::Sound;
+        else
+            Sound = CheckPackedDib(r, Param(fixed), budget, Place, &Header) == DibVerdict::Sound;
     }
     QRectF FromBottom(double x, double y, double width, double height) const
     {
@@ -445,7 +478,7 @@ uint32_t RopAt(const View& r)
     return r.U32(Param(0));
 }
 
-// DIBBITBLT, and BITBLT without a bitmap.
+// DIBBITBLT, and BITBLT with a device bitmap or without a bitmap.
 void DibBitBlt(MetafilePlayer& p, const View& r)
 {
     if (Words(r) == 9) {
@@ -460,7 +493,7 @@ void DibBitBlt(MetafilePlayer& p, const View& r)
     p.Blit(dest, &from, RopAt(r));
 }
 
-// DIBSTRETCHBLT, and STRETCHBLT without a bitmap.
+// DIBSTRETCHBLT, and STRETCHBLT with a device bitmap or without a bitmap.
 void DibStretchBlt(MetafilePlayer& p, const View& r)
 {
     if (Words(r) == 11) {
@@ -529,6 +562,11 @@ const Entry kHandlers[] = {
     {META_DELETEOBJECT, DeleteObject},
     {META_CREATEPATTERNBRUSH, CreateDevicePatternBrush},
     {META_CREATEPALETTE, CreatePalette},
+    {META_SELECTPALETTE, SelectPalette},
+    {META_SETPALENTRIES, SetPaletteEntries},
+    {META_RESIZEPALETTE, ResizePalette},
+    {META_REALIZEPALETTE, RealizePalette},
+    {META_SETLAYOUT, SetLayout},
     {META_SETBKCOLOR, SetBkColour},
     {META_SETTEXTCOLOR, SetTextColour},
     {META_SETWINDOWORG, SetWindowOrg},

@@ -315,6 +315,12 @@ enum : uint32_t {
 // The style entries of a user-styled pen, at most.
 inline constexpr uint32_t kMaxPenStyleEntries = 16;
 
+// Layouts (SETLAYOUT): right to left, and bitmaps kept as they are under it.
+enum : uint32_t { LAYOUT_RTL = 0x00000001, LAYOUT_BITMAPORIENTATIONPRESERVED = 0x00000008 };
+
+// A logical palette's entries, at most: a record that asks for more is held to these.
+inline constexpr uint32_t kMaxPaletteEntries = 1024;
+
 // Brushes and their hatches.
 enum : uint32_t {
     BS_SOLID = 0,
