@@ -68,8 +68,10 @@ std::optional<QSizeF> MetafileFrameSize(QByteArrayView bytes);
 // Checks every record. Never throws; a refusal says why in Fault.
 MetafileImage DecodeMetafile(QByteArrayView bytes);
 
-// The decoded picture of these bytes: decoded once and kept while it is among the last few
-// used, so repainting a page does not check it again.
+// The decoded picture of these bytes: decoded once and kept, the most recently used first,
+// while the bytes of the pictures kept fit the cache's budget (the one just used stays
+// whatever its size), so repainting a page does not check it again. The reference holds until
+// the next call, which may drop the entry: keep the picture's shared pointer to hold it longer.
 const MetafileImage& CachedMetafile(QByteArrayView bytes);
 
 // Plays the metafile scaled into `target`, within it (vector drawing: paths, text and

@@ -8,8 +8,8 @@
 // world, then page (window to viewport), then the picture's device onto the target.
 //
 // The records of the two formats are read by MetafilePlayer_emf.cpp and
-// MetafilePlayer_wmf.cpp and played through the operations below; shapes and paths are in
-// MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
+// MetafilePlayer_wmf.cpp and played through the operations below; the mapping, the state and
+// the objects are in MetafilePlayer_state.cpp, shapes and paths in MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
 // MetafilePlayer_text.cpp, bitmaps and gradients in MetafilePlayer_bitmaps.cpp.
 
 #include "MetafilePicture.h"
@@ -164,11 +164,11 @@ public:
     const MetafileWorkBudget& Budget() const { return budget_; }
 
     const MetafilePicture& Picture() const { return picture_; }
-    DeviceContext& Dc() { return dc_; }
-    // The flat pieces the gradient triangles of the whole picture may still be shaded in.
-    int64_t& ShadingPieces() { return shadingPieces_; }
+    // The state as the records left it. The record readers read it here and change it only
+    // through the operations below, which hold each value to what GDI accepts.
+    const DeviceContext& Dc() const { return dc_; }
 
-    // --- Mapping (MetafilePlayer.cpp)
+    // --- Mapping (MetafilePlayer_state.cpp)
     void SetMapMode(uint32_t mode);
     void SetWindowOrg(QPointF origin);
     void SetWindowExt(QSizeF extent);
@@ -179,10 +179,18 @@ public:
     void SetWorldTransform(const QTransform& transform);
     void ModifyWorldTransform(const QTransform& transform, uint32_t mode);
 
-    // --- State and objects (MetafilePlayer.cpp)
+    // --- State and objects (MetafilePlayer_state.cpp)
     void SetBkMode(uint32_t mode);
     void SetRop2(uint32_t mode);
     void SetPolyFillMode(uint32_t mode);
+    void SetStretchMode(uint32_t mode);
+    void SetArcDirection(uint32_t direction);
+    void SetMiterLimit(double limit);
+    void SetTextAlign(uint32_t align);
+    void SetTextColor(const QColor& colour);
+    void SetBkColor(const QColor& colour);
+    void SetCharExtra(double extra);
+    void SetBrushOrigin(QPointF origin); // device pixels
     void SaveDc();
     void RestoreDc(int which);
     void CreateObject(uint32_t slot, Object object);
@@ -246,8 +254,8 @@ public:
     void AlphaBlend(const QRectF& dest, const BitmapSource& source, uint8_t constantAlpha, bool sourceAlpha);
     void TransparentBlit(const QRectF& dest, const BitmapSource& source, QRgb transparent);
     void GradientRect(QPointF from, QPointF to, const QColor& first, const QColor& second, bool vertical);
-    void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
-                          int64_t& pieces);
+    // Shaded in flat pieces, the picture's triangles sharing one allowance of pieces.
+    void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours);
     Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, bool monochrome) const;
 
 private:
@@ -291,7 +299,7 @@ private:
     const MetafilePicture& picture_;
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
-    int64_t shadingPieces_ = int64_t(1) << 16;
+    int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
     MetafileWorkBudget budget_;
     double pixelWeight_ = 1;           // work of a canvas pixel: less on a device that rasterises elsewhere
     QTransform deviceToCanvas_;

@@ -265,8 +265,7 @@ void MetafilePlayer::GradientRect(QPointF from, QPointF to, const QColor& first,
     painter_.fillRect(visible, gradient);
 }
 
-void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours,
-                                      int64_t& pieces)
+void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours)
 {
     if (!PrepareToDraw())
         return;
@@ -283,9 +282,9 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
     // Shaded in small flat pieces: a device without smooth shading draws them too.
     const double longest = std::max({QLineF(a, b).length(), QLineF(b, c).length(), QLineF(c, a).length()});
     int steps = int(std::clamp(std::ceil(longest / kTriangleStepPixels), 1.0, double(kMostTriangleSteps)));
-    while (steps > 1 && int64_t(steps) * steps > pieces)
+    while (steps > 1 && int64_t(steps) * steps > shadingPieces_)
         --steps;
-    pieces = std::max<int64_t>(0, pieces - int64_t(steps) * steps);
+    shadingPieces_ = std::max<int64_t>(0, shadingPieces_ - int64_t(steps) * steps);
     // However few its pieces, a triangle fills the pixels it covers.
     if (!Work(MetafileWork::Triangles, double(steps) * steps) || !Work(MetafileWork::Pixels, CoveredPixels(bounds)))
         return;

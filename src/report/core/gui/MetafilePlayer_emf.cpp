@@ -230,7 +230,7 @@ void RestoreDc(MetafilePlayer& p, const View& r)
 
 void SetBrushOrg(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BrushOrigin = PointAt(r, 8);
+    p.SetBrushOrigin(PointAt(r, 8));
 }
 
 void SetBkMode(MetafilePlayer& p, const View& r)
@@ -250,36 +250,34 @@ void SetPolyFillMode(MetafilePlayer& p, const View& r)
 
 void SetStretchBltMode(MetafilePlayer& p, const View& r)
 {
-    p.Dc().StretchMode = r.U32(8);
+    p.SetStretchMode(r.U32(8));
 }
 
 void SetTextAlign(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextAlign = r.U32(8);
+    p.SetTextAlign(r.U32(8));
 }
 
 void SetTextColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextColor = ColourAt(r, 8);
+    p.SetTextColor(ColourAt(r, 8));
 }
 
 void SetBkColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BkColor = ColourAt(r, 8);
+    p.SetBkColor(ColourAt(r, 8));
 }
 
 void SetArcDirection(MetafilePlayer& p, const View& r)
 {
-    p.Dc().ArcDirection = r.U32(8);
+    p.SetArcDirection(r.U32(8));
 }
 
 void SetMiterLimit(MetafilePlayer& p, const View& r)
 {
     // Written as a whole number by some and as a float by others.
     const uint32_t bits = r.U32(8);
-    const double limit = bits < 0x10000 ? double(bits) : double(r.F32(8));
-    if (std::isfinite(limit))
-        p.Dc().MiterLimit = std::clamp(limit, 1.0, 100.0);
+    p.SetMiterLimit(bits < 0x10000 ? double(bits) : double(r.F32(8)));
 }
 
 // --- Objects
@@ -717,7 +715,7 @@ void GradientFill(MetafilePlayer& p, const View& r)
                 corners[j] = PointAt(r, v);
                 colours[j] = VertexColour(r, v);
             }
-            p.GradientTriangle(corners, colours, p.ShadingPieces());
+            p.GradientTriangle(corners, colours);
         } else {
             const uint64_t first = vertex(r.U32(mesh + 8 * i));
             const uint64_t second = vertex(r.U32(mesh + 8 * i + 4));

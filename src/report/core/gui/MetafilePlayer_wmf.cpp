@@ -143,27 +143,27 @@ void SetPolyFillMode(MetafilePlayer& p, const View& r)
 
 void SetStretchBltMode(MetafilePlayer& p, const View& r)
 {
-    p.Dc().StretchMode = r.U16(Param(0));
+    p.SetStretchMode(r.U16(Param(0)));
 }
 
 void SetTextAlign(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextAlign = r.U16(Param(0));
+    p.SetTextAlign(r.U16(Param(0)));
 }
 
 void SetTextCharExtra(MetafilePlayer& p, const View& r)
 {
-    p.Dc().CharExtra = P(r, 0);
+    p.SetCharExtra(P(r, 0));
 }
 
 void SetTextColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().TextColor = ColourAt(r, 0);
+    p.SetTextColor(ColourAt(r, 0));
 }
 
 void SetBkColour(MetafilePlayer& p, const View& r)
 {
-    p.Dc().BkColor = ColourAt(r, 0);
+    p.SetBkColor(ColourAt(r, 0));
 }
 
 // --- Lines and shapes
