@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString folder = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(folder);
-    const auto at = [&](const QString& name) { return (folder + u'/' + name).toStdString(); };
+    const auto at = [&](const QString& name) { return (folder + QLatin1Char('/') + name).toStdString(); };
     for (const HeavyMetafile& heavy : metafiletest::HeavyMetafiles()) {
         if (!only.empty() && std::find(only.begin(), only.end(), heavy.name) == only.end())
             continue;
@@ -144,19 +144,19 @@ int main(int argc, char** argv)
         {
             enginetest::PreparedReport prepared =
                 exportfixtures::OneBandPages(1, [&](TrpBand& band) { PutPicture(band, heavy, bytes); });
-            QFile file(QString::fromStdString(at(name + u".zp3")));
+            QFile file(QString::fromStdString(at(name + QStringLiteral(".zp3"))));
             if (!file.open(QIODevice::WriteOnly) || file.write(enginetest::SaveStore(prepared.Store())) < 0)
                 return 1;
         }
-        WriteReport(heavy, bytes, QString::fromStdString(at(name + u".zi3")));
+        WriteReport(heavy, bytes, QString::fromStdString(at(name + QStringLiteral(".zi3"))));
         std::printf("%s (%s, %.1f MB):\n", heavy.name, heavy.kind, bytes.size() / 1048576.0);
-        const std::string zp3 = at(name + u".zp3");
-        const std::string err = at(name + u".err");
-        Print("prepare", Run({"prepare", at(name + u".zi3"), "--out", at(name + u"-prepared.zp3")}, err));
-        Print("zp3-render", Run({"zp3-render", zp3, "--page", "1", "--out", at(name + u".png")}, err));
-        Print("preview", Run({"preview", zp3, "--zoom", "1", "--grab", at(name + u"-grab.png")}, err));
-        Print("export pdf", Run({"export", zp3, "--format", "pdf", "--out", at(name + u".pdf")}, err));
-        Print("print pdf", Run({"print", zp3, "--pdf", at(name + u"-paper.pdf")}, err));
+        const std::string zp3 = at(name + QStringLiteral(".zp3"));
+        const std::string err = at(name + QStringLiteral(".err"));
+        Print("prepare", Run({"prepare", at(name + QStringLiteral(".zi3")), "--out", at(name + QStringLiteral("-prepared.zp3"))}, err));
+        Print("zp3-render", Run({"zp3-render", zp3, "--page", "1", "--out", at(name + QStringLiteral(".png"))}, err));
+        Print("preview", Run({"preview", zp3, "--zoom", "1", "--grab", at(name + QStringLiteral("-grab.png"))}, err));
+        Print("export pdf", Run({"export", zp3, "--format", "pdf", "--out", at(name + QStringLiteral(".pdf"))}, err));
+        Print("print pdf", Run({"print", zp3, "--pdf", at(name + QStringLiteral("-paper.pdf"))}, err));
     }
     return 0;
 }
