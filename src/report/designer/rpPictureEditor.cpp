@@ -31,12 +31,12 @@ bool IsMetafile(const TrpPicture& picture)
 
 // The picture drawn at the size it is shown at: a metafile as vectors, one that cannot be
 // drawn as the placeholder with its reason, which `refusal` receives.
-QPixmap DrawnPixmap(const TrpPicture& picture, QSize size, QString& refusal)
+QPixmap DrawnPixmap(const TrpPicture& picture, QSize size, QString& refusal, bool& inPart)
 {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
-    refusal = DrawGraphic(painter, pixmap.rect(), picture.Kind(), QImage(), clWhite, false, true, picture.Data());
+    refusal = DrawGraphic(painter, pixmap.rect(), picture.Kind(), QImage(), clWhite, false, true, picture.Data(), &inPart);
     return pixmap;
 }
 
@@ -131,14 +131,15 @@ void TrpPictureEditorForm::UpdateStatus()
     FStretched = width > room.width() || height > room.height();
     QPixmap pixmap;
     QString refusal;
+    bool inPart = false;
     if (IsMetafile(*FPicture)) {
         // Vectors: drawn at the size shown rather than scaled as a bitmap.
-        pixmap = DrawnPixmap(*FPicture, FStretched ? room : QSize(width, height), refusal);
+        pixmap = DrawnPixmap(*FPicture, FStretched ? room : QSize(width, height), refusal, inPart);
     } else if (!pixmap.loadFromData(FPicture->Data())) {
-        pixmap = DrawnPixmap(*FPicture, width > 0 && height > 0 && !FStretched ? QSize(width, height) : room, refusal);
+        pixmap = DrawnPixmap(*FPicture, width > 0 && height > 0 && !FStretched ? QSize(width, height) : room, refusal, inPart);
     }
     if (!refusal.isEmpty()) {
-        const QString message = PictureNotDrawnMessage(FPicture->Kind(), refusal);
+        const QString message = PictureNotDrawnMessage(FPicture->Kind(), refusal, inPart);
         FRefusalPanel->setText(message);
         FRefusalPanel->setToolTip(message);
     }

@@ -349,11 +349,13 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             right = left + scaledWidth;
             bottom = top + scaledHeight;
         }
+        bool inPart = false;
         const QString refusal = DrawGraphic(painter, QRect(left, top, right - left, bottom - top), kind, image,
-                                            TransparentColor, transparent_, HightQuality, QByteArrayView(picture_.Data()));
+                                            TransparentColor, transparent_, HightQuality, QByteArrayView(picture_.Data()),
+                                            &inPart);
         painter.restore();
         if (!refusal.isEmpty() && context.PictureFaults != nullptr)
-            context.PictureFaults->Add(PictureNotDrawnMessage(kind, refusal));
+            context.PictureFaults->Add(PictureNotDrawnMessage(kind, refusal, inPart));
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }

@@ -202,18 +202,38 @@ QString PictureRefusal(QStringView kind, QByteArrayView bytes)
     return ResourceText(u"rnPictureNotDecoded");
 }
 
-QString PictureNotDrawnMessage(QStringView kind, const QString& reason)
+QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart)
 {
-    return ResourceText(IsMetafileKind(kind) ? u"rnMetafileNotDrawn" : u"rnPictureNotDrawn",
-                        {Variant(kind.toString()), Variant(reason)});
+    const QStringView name = inPart ? u"rnMetafileDrawnInPart"
+                                    : (IsMetafileKind(kind) ? u"rnMetafileNotDrawn" : u"rnPictureNotDrawn");
+    return ResourceText(name, {Variant(kind.toString()), Variant(reason)});
+}
+
+QString MetafileInPartReason(const MetafilePlayed& played)
+{
+    static const char16_t* const kWork[kMetafileWorkKinds] = {
+        u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
+        u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
+        u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
+    };
+    return ResourceText(u"rnMetafileWorkSpent", {Variant(ResourceText(kWork[int(played.Exhausted)])),
+                                                 Variant(played.RecordsPlayed), Variant(played.Records)});
 }
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes)
+                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes, bool* inPart)
 {
+    if (inPart != nullptr)
+        *inPart = false;
     if (IsMetafileKind(kind)) {
-        if (DrawMetafile(painter, QRectF(rect), bytes))
-            return QString();
+        MetafilePlayed played;
+        if (DrawMetafile(painter, QRectF(rect), bytes, &played)) {
+            if (played.Whole)
+                return QString();
+            if (inPart != nullptr)
+                *inPart = true;
+            return MetafileInPartReason(played);
+        }
     } else if (!image.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);

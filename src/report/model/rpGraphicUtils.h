@@ -73,15 +73,20 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // concerns bitmaps only. A picture that cannot be drawn (a raster `image` that did not decode
 // from `bytes`, a metafile the decoder refuses) is drawn as the placeholder with the reason
 // written in it, and the reason is answered, so that the caller can tell the user once its
-// painting is over; an empty text when the picture was drawn.
+// painting is over; an empty text when the picture was drawn. A metafile whose drawing passes
+// its work budget is drawn as far as the budget goes, without the placeholder: the reason is
+// answered too and `inPart` (when given) is set.
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes = {});
+                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes = {},
+                    bool* inPart = nullptr);
 // Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
 // picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
 QString PictureRefusal(QStringView kind, QByteArrayView bytes);
-// What the user is told of a picture drawn as the placeholder: its kind, the reason, and that
-// the picture stays in the report as it is.
-QString PictureNotDrawnMessage(QStringView kind, const QString& reason);
+// What the user is told of a picture drawn as the placeholder (or, `inPart`, a metafile drawn
+// only in part): its kind, the reason, and that the picture stays in the report as it is.
+QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart = false);
+// Why a metafile was drawn only in part, in the user's words.
+QString MetafileInPartReason(const MetafilePlayed& played);
 // Draws the image at (x, y) unscaled, leaving out the pixels of its transparent colour (the
 // colour of its bottom-left pixel).
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image);

@@ -167,7 +167,7 @@ const MetafileImage& CachedMetafile(QByteArrayView bytes)
     return CachedEntry(bytes).Image;
 }
 
-bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes)
+bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes, MetafilePlayed* played)
 {
     // The entry may leave the cache while the picture plays (a font hook drawing another
     // picture): the player holds the picture itself.
@@ -176,6 +176,8 @@ bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes)
         return false;
     if (!(target.width() > 0 && target.height() > 0))
         return true;
-    PlayMetafile(painter, target, *picture);
+    const MetafilePlayed result = PlayMetafile(painter, target, *picture);
+    if (played != nullptr)
+        *played = result;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MetafileWork.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFont>
@@ -73,8 +75,10 @@ MetafileImage DecodeMetafile(QByteArrayView bytes);
 const MetafileImage& CachedMetafile(QByteArrayView bytes);
 
 // Plays the metafile scaled into `target`, within it (vector drawing: paths, text and
-// bitmaps on the painter's device). Answers false, drawing nothing, when the bytes were refused.
-bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes);
+// bitmaps on the painter's device), as far as the picture's work budget goes: `played`, when
+// given, tells whether it was drawn whole (see MetafileWork.h). Answers false, drawing
+// nothing, when the bytes were refused.
+bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes, MetafilePlayed* played = nullptr);
 
 // How a metafile's font (face name, weight 100 to 900, italic) becomes a Qt font. The report
 // model sets it once at start-up to its font resolver, so a metafile's text is drawn in the

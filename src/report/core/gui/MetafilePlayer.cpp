@@ -126,16 +126,16 @@ QFont MetafileFont(const QString& face, int weight, bool italic)
     return font;
 }
 
-void PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture)
+MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture, int64_t budget)
 {
-    metafileplay::MetafilePlayer player(painter, target, picture);
-    player.Play();
+    metafileplay::MetafilePlayer player(painter, target, picture, budget);
+    return player.Play();
 }
 
 namespace metafileplay {
 
-MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture)
-    : painter_(painter), picture_(picture), objects_(size_t(std::max(0, picture.Objects)))
+MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture, int64_t budget)
+    : painter_(painter), picture_(picture), budget_(budget), objects_(size_t(std::max(0, picture.Objects)))
 {
     const QTransform base = painter.worldTransform();
     const QRectF frame = picture.Enhanced ? picture.DeviceFrame : QRectF(QPointF(0, 0), picture.Size);
@@ -153,6 +153,15 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     if (painter.hasClipping())
         seen = seen.intersected(base.mapRect(painter.clipBoundingRect()));
     universe_ = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
+    // A device that is not a bitmap of ours (a printer, a PDF writer) has its pixels filled
+    // elsewhere: they count as if drawn at no more than a printer's 288 per inch.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = painter.device();
+    if (engine != nullptr && device != nullptr && engine->type() != QPaintEngine::Raster) {
+        constexpr double kPrinterDpi = 288;
+        pixelWeight_ = std::min(1.0, kPrinterDpi / std::max(1, device->logicalDpiX())) *
+                       std::min(1.0, kPrinterDpi / std::max(1, device->logicalDpiY()));
+    }
     if (!picture.Enhanced) {
         // A placeable metafile is played as its header places it: its box is the window, the
         // picture's frame the viewport, until its records set their own window.
@@ -175,9 +184,13 @@ MetafilePlayer::~MetafilePlayer()
     painter_.restore();
 }
 
-void MetafilePlayer::Play()
+MetafilePlayed MetafilePlayer::Play()
 {
+    MetafilePlayed played;
+    played.Records = int64_t(picture_.Records.size());
     for (const MetafileRecordRef& ref : picture_.Records) {
+        if (!Work(MetafileWork::Records, 1))
+            break;
         const MetafileRecordView record(picture_, ref);
         try {
             if (picture_.Enhanced)
@@ -187,7 +200,48 @@ void MetafilePlayer::Play()
         } catch (const platform::Exception&) {
             // A field the record does not hold: the record is not played, the rest are.
         }
+        if (budget_.Spent())
+            break; // the record's own work passed the budget: it was left out
+        ++played.RecordsPlayed;
     }
+    played.Whole = !budget_.Spent();
+    played.Exhausted = budget_.Exhausted();
+    return played;
+}
+
+double MetafilePlayer::CoveredPixels(const QRectF& canvas) const
+{
+    const QRectF covered = canvas.normalized().intersected(QRectF(universe_));
+    if (!(covered.width() > 0 && covered.height() > 0))
+        return 0;
+    return covered.width() * covered.height() * pixelWeight_;
+}
+
+bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
+{
+    const int elements = canvas.elementCount();
+    const QRectF bounds = canvas.controlPointRect();
+    if (pen == nullptr)
+        return Work(MetafileWork::PathPoints, elements) && Work(MetafileWork::Pixels, CoveredPixels(bounds));
+    // A line covers its length times its width at most, and a dashed one is stroked dash by dash.
+    double length = 0;
+    for (int i = 1; i < elements; ++i) {
+        const QPainterPath::Element& e = canvas.elementAt(i);
+        if (!e.isMoveTo())
+            length += QLineF(canvas.elementAt(i - 1), e).length();
+    }
+    const double width = std::max(1.0, pen->widthF());
+    double dashes = 0;
+    if (pen->style() != Qt::SolidLine && pen->style() != Qt::NoPen) {
+        double period = 0;
+        for (qreal dash : pen->dashPattern())
+            period += dash;
+        period *= width;
+        dashes = period > 0 ? length / period * std::max<qsizetype>(1, pen->dashPattern().size() / 2) : 0;
+    }
+    const double half = width / 2 + 1;
+    const double pixels = std::min(CoveredPixels(bounds.adjusted(-half, -half, half, half)), length * (width + 1));
+    return Work(MetafileWork::Strokes, elements + dashes) && Work(MetafileWork::Pixels, pixels);
 }
 
 // --- Pens and brushes on the canvas
@@ -270,8 +324,12 @@ bool MetafilePlayer::PrepareToDraw()
         if (dc_.MetaClip)
             clip = clip ? clip->intersected(*dc_.MetaClip) : *dc_.MetaClip;
         clipEmpty_ = clip && clip->isEmpty();
-        if (clip && !clipEmpty_)
+        if (clip && !clipEmpty_) {
+            // Every restored level sets its clip again: a large region costs at each one.
+            if (!Work(MetafileWork::ClipRects, clip->rectCount()))
+                return false;
             painter_.setClipRegion(*clip, Qt::IntersectClip);
+        }
         clipDirty_ = false;
     }
     painter_.setWorldTransform(QTransform());
@@ -299,6 +357,10 @@ void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
     if (!box.contains(bounds))
         canvas = BoundedPath(canvas, box, fill);
     canvas.setFillRule(dc_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    if (brush.style() != Qt::NoBrush && !PathWork(canvas, nullptr))
+        return;
+    if (pen.style() != Qt::NoPen && !PathWork(canvas, &pen))
+        return;
     if (brush.style() != Qt::NoBrush)
         painter_.fillPath(canvas, brush);
     if (pen.style() != Qt::NoPen) {
@@ -384,6 +446,8 @@ bool MetafilePlayer::MixPen(QPen& pen, QBrush& brush)
 
 void MetafilePlayer::FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode)
 {
+    if (!PathWork(canvas, nullptr))
+        return;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(mode);
     painter_.fillPath(canvas, brush);

@@ -14,6 +14,7 @@
 
 #include "MetafilePicture.h"
 #include "MetafileRecords.h"
+#include "MetafileWork.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -37,8 +38,10 @@ struct DibColours;
 struct DibHeader;
 struct DibPlace;
 
-// Plays the picture scaled from its frame into `target`, within `target`.
-void PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture);
+// Plays the picture scaled from its frame into `target`, within `target`, as far as the work
+// budget goes (see MetafileWork.h); answers whether it was played whole.
+MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture,
+                            int64_t budget = kMetafileWorkBudget);
 
 // A metafile's font as the hook set at start-up makes it (see SetMetafileFontHook).
 QFont MetafileFont(const QString& face, int weight, bool italic);
@@ -154,12 +157,19 @@ struct BitmapSource {
 
 class MetafilePlayer {
 public:
-    MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture);
+    MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture,
+                   int64_t budget = kMetafileWorkBudget);
     ~MetafilePlayer();
     MetafilePlayer(const MetafilePlayer&) = delete;
     MetafilePlayer& operator=(const MetafilePlayer&) = delete;
 
-    void Play();
+    // Plays the records in order until the last, or until the work budget is spent.
+    MetafilePlayed Play();
+
+    // Takes the work of `count` items of `kind` from the picture's budget before doing it;
+    // false when the budget cannot hold it: the work is not done and the picture ends.
+    bool Work(MetafileWork kind, double count) { return budget_.Take(kind, count); }
+    const MetafileWorkBudget& Budget() const { return budget_; }
 
     const MetafilePicture& Picture() const { return picture_; }
     // The state as the records left it. The record readers read it here and change it only
@@ -277,6 +287,11 @@ private:
     void FixIsotropic();
     double CanvasPixelsPerDevicePixel() const;
 
+    // The pixels of the target that a canvas rectangle covers, as the work counts them.
+    double CoveredPixels(const QRectF& canvas) const;
+    // Takes the work of filling or stroking a canvas path with `pen` (none: filling).
+    bool PathWork(const QPainterPath& canvas, const QPen* pen);
+
     // Drawing in canvas pixels, within the clip.
     bool PrepareToDraw();
     void MarkClipChanged() { clipDirty_ = true; }
@@ -306,6 +321,8 @@ private:
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
     int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
+    MetafileWorkBudget budget_;
+    double pixelWeight_ = 1;           // work of a canvas pixel: less on a device that rasterises elsewhere
     QTransform deviceToCanvas_;        // without the layout's mirror
     QRectF frame_;                     // the picture's frame, device pixels
     QTransform logicalToCanvas_;

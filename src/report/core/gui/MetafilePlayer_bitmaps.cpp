@@ -139,6 +139,10 @@ DibColours MetafilePlayer::ColoursFor(const DibPlace& place) const
 void MetafilePlayer::DrawImage(const QTransform& imageToCanvas, const QImage& image, QPainter::CompositionMode mode,
                                double opacity)
 {
+    // The bitmap's own pixels are gone over once, the target's as many as it covers.
+    if (!Work(MetafileWork::Pixels, double(image.width()) * image.height() * pixelWeight_ +
+                                        CoveredPixels(imageToCanvas.mapRect(QRectF(image.rect())))))
+        return;
     painter_.setWorldTransform(imageToCanvas);
     painter_.setCompositionMode(mode);
     painter_.setOpacity(opacity);
@@ -277,7 +281,7 @@ void MetafilePlayer::GradientRect(QPointF from, QPointF to, const QColor& first,
         return;
     // The rectangle where it reaches the target; the colours run over the whole of it.
     const QRectF visible = QRectF(from, to).normalized().intersected(l.inverted().mapRect(QRectF(universe_)));
-    if (visible.isEmpty())
+    if (visible.isEmpty() || !Work(MetafileWork::Pixels, CoveredPixels(l.mapRect(visible))))
         return;
     QLinearGradient gradient(vertical ? QPointF(0, from.y()) : QPointF(from.x(), 0),
                              vertical ? QPointF(0, to.y()) : QPointF(to.x(), 0));
@@ -308,6 +312,9 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
     while (steps > 1 && int64_t(steps) * steps > shadingPieces_)
         --steps;
     shadingPieces_ = std::max<int64_t>(0, shadingPieces_ - int64_t(steps) * steps);
+    // However few its pieces, a triangle fills the pixels it covers.
+    if (!Work(MetafileWork::Triangles, double(steps) * steps) || !Work(MetafileWork::Pixels, CoveredPixels(bounds)))
+        return;
     const auto at = [&](int i, int j) { return a + (b - a) * (double(i) / steps) + (c - a) * (double(j) / steps); };
     const auto colourAt = [&](double i, double j) {
         return Mix(colours, 1 - (i + j) / steps, i / steps, j / steps);

@@ -475,36 +475,44 @@ void SetMetaRegion(MetafilePlayer& p, const View&)
     p.SetMetaRegion();
 }
 
+// A region's data at `at`, built when the budget holds its rectangles (their union is the
+// work), else none.
+QRegion RegionOf(MetafilePlayer& p, const View& r, uint64_t at)
+{
+    return p.Work(MetafileWork::RegionRects, r.U32(at + 8)) ? RegionFromData(r, at) : QRegion();
+}
+
 void ExtSelectClipRegion(MetafilePlayer& p, const View& r)
 {
     if (r.U32(8) == 0) {
         p.SelectDeviceClipRegion(nullptr, r.U32(12));
         return;
     }
-    const QRegion region = RegionFromData(r, 16);
-    p.SelectDeviceClipRegion(&region, r.U32(12));
+    const QRegion region = RegionOf(p, r, 16);
+    if (!p.Budget().Spent())
+        p.SelectDeviceClipRegion(&region, r.U32(12));
 }
 
 void FillRegion(MetafilePlayer& p, const View& r)
 {
     if (const std::optional<Brush> brush = BrushOf(p, r.U32(28)))
-        p.FillRegion(RegionFromData(r, 32), *brush);
+        p.FillRegion(RegionOf(p, r, 32), *brush);
 }
 
 void FrameRegion(MetafilePlayer& p, const View& r)
 {
     if (const std::optional<Brush> brush = BrushOf(p, r.U32(28)))
-        p.FrameRegion(RegionFromData(r, 40), *brush, QSizeF(r.I32(32), r.I32(36)));
+        p.FrameRegion(RegionOf(p, r, 40), *brush, QSizeF(r.I32(32), r.I32(36)));
 }
 
 void InvertRegion(MetafilePlayer& p, const View& r)
 {
-    p.InvertRegion(RegionFromData(r, 28));
+    p.InvertRegion(RegionOf(p, r, 28));
 }
 
 void PaintRegion(MetafilePlayer& p, const View& r)
 {
-    p.FillRegion(RegionFromData(r, 28), p.Dc().SelectedBrush);
+    p.FillRegion(RegionOf(p, r, 28), p.Dc().SelectedBrush);
 }
 
 // --- Text

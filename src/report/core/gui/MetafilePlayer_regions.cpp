@@ -238,7 +238,7 @@ QRegion MetafilePlayer::CanvasRegionOfLogicalRect(const QRectF& rect)
 
 QRegion MetafilePlayer::CanvasRegionOfLogical(const QRegion& region)
 {
-    if (!IsFinite(LogicalToCanvas()))
+    if (!IsFinite(LogicalToCanvas()) || !Work(MetafileWork::RegionRects, region.rectCount()))
         return QRegion();
     return RegionThrough(LogicalToCanvas(), region, QRectF(universe_).adjusted(-1, -1, 1, 1));
 }
@@ -257,6 +257,8 @@ void MetafilePlayer::CombineClip(const QRegion& region, uint32_t mode)
 {
     // No clip is the whole target: what a clip can take away is only ever of it.
     const QRegion current = dc_.Clip.value_or(QRegion(universe_));
+    if (!Work(MetafileWork::RegionRects, double(current.rectCount()) + region.rectCount()))
+        return;
     switch (mode) {
     case RGN_AND:
         dc_.Clip = current.intersected(region);
@@ -312,6 +314,8 @@ void MetafilePlayer::SelectDeviceClipRegion(const QRegion* region, uint32_t mode
         }
         return;
     }
+    if (!Work(MetafileWork::RegionRects, region->rectCount()))
+        return;
     CombineClip(RegionThrough(DeviceToCanvas(), *region, QRectF(universe_).adjusted(-1, -1, 1, 1)), mode);
 }
 
@@ -329,6 +333,8 @@ void MetafilePlayer::SelectClipPath(uint32_t mode)
     QPainterPath path = path_;
     path.setFillRule(dc_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     AbortPath();
+    if (!Work(MetafileWork::PathPoints, path.elementCount()))
+        return;
     CombineClip(CanvasRegionOfPath(path), mode);
 }
 
@@ -358,6 +364,9 @@ void MetafilePlayer::FrameRegion(const QRegion& region, const Brush& brush, QSiz
     // The frame is what the region loses when each of its edges moves in by the stroke.
     const int w = Clamped(std::llround(std::clamp(std::abs(stroke.width()), 0.0, 1e9)));
     const int h = Clamped(std::llround(std::clamp(std::abs(stroke.height()), 0.0, 1e9)));
+    // Four moved copies met and one taken away.
+    if (!Work(MetafileWork::RegionRects, 6.0 * region.rectCount()))
+        return;
     const QRegion inner = region.intersected(region.translated(w, 0))
                               .intersected(region.translated(-w, 0))
                               .intersected(region.translated(0, h))

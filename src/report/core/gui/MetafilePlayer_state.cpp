@@ -236,8 +236,8 @@ void MetafilePlayer::SetLayout(uint32_t layout)
 
 void MetafilePlayer::SaveDc()
 {
-    // Bounded by the records: each save is a record of its own.
-    saved_.push_back(dc_);
+    if (Work(MetafileWork::SaveLevels, 1))
+        saved_.push_back(dc_);
 }
 
 void MetafilePlayer::RestoreDc(int which)

@@ -238,14 +238,21 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const bool updateCp = (dc_.TextAlign & TA_UPDATECP) != 0;
     const QPointF origin = l.map(updateCp ? dc_.Position : run.Reference);
     if ((run.Options & ETO_OPAQUE) != 0 && !run.Rect.isEmpty()) {
+        const QPolygonF box = l.map(QPolygonF(run.Rect.normalized()));
+        if (!Work(MetafileWork::Pixels, CoveredPixels(box.boundingRect())))
+            return;
         painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.setBrush(dc_.BkColor);
         painter_.setPen(Qt::NoPen);
-        painter_.drawPolygon(l.map(QPolygonF(run.Rect.normalized())));
+        painter_.drawPolygon(box);
         painter_.setRenderHint(QPainter::Antialiasing, true);
     }
     const bool empty = (run.Options & ETO_GLYPH_INDEX) != 0 ? run.Glyphs.empty() : run.Text.isEmpty();
     if (empty || !IsFinite(origin) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    // Shaping and drawing go character by character.
+    const double characters = double((run.Options & ETO_GLYPH_INDEX) != 0 ? run.Glyphs.size() : size_t(run.Text.size()));
+    if (!Work(MetafileWork::Characters, characters))
         return;
     const std::optional<TextAxes> axes = AxesOf(dc_, PageTransform() * deviceToCanvas_);
     const std::optional<SizedFont> font =
@@ -266,6 +273,9 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const QPointF u = Unit(axes->Along) * (font->GlyphUnit * laid.Stretch);
     const QPointF v = Unit(axes->Down) * font->GlyphUnit;
     const QTransform glyphToCanvas(u.x(), u.y(), v.x(), v.y(), origin.x(), origin.y());
+    const QRectF cells(start.x(), start.y() - metrics.ascent(), laid.Width, metrics.ascent() + metrics.descent());
+    if (!Work(MetafileWork::Pixels, CoveredPixels(glyphToCanvas.mapRect(cells))))
+        return;
     if (updateCp) {
         // The position moves on by the run's width, along its baseline.
         const QPointF moved = l.inverted().map(glyphToCanvas.map(QPointF(laid.Width, 0)));

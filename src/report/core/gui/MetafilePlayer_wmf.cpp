@@ -342,7 +342,9 @@ void CreateDibPatternBrush(MetafilePlayer& p, const View& r)
 
 void CreateRegion(MetafilePlayer& p, const View& r)
 {
-    p.CreateObjectInFreeSlot(Region{RegionFromWindowsObject(r)});
+    // A rectangle takes two coordinates of two bytes at least.
+    if (p.Work(MetafileWork::RegionRects, double(r.Size()) / 4))
+        p.CreateObjectInFreeSlot(Region{RegionFromWindowsObject(r)});
 }
 
 const Region* RegionAt(MetafilePlayer& p, const View& r, uint64_t index)

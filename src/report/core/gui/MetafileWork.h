@@ -1,0 +1,89 @@
+#pragma once
+
+// The drawing work one metafile picture may take. The decoder's limits (bytes, records,
+// bitmap pixels, rectangles of one region) bound what a picture holds, not what drawing it
+// costs: a record of a few bytes can fill the whole target, a clip region of 65,536
+// rectangles is set again after every restored save level, a path of a million points goes
+// through the stroker. So the player counts the work of every record before it draws it, in
+// one budget per picture, and a picture whose work passes the budget is drawn as far as it
+// goes: the rest is left out and the reason is told, as for a picture that is not drawn.
+//
+// Each kind of work has its cost in units (about a nanosecond of drawing on this kind of
+// machine each); the budget holds about a second of drawing. The costs are what the player
+// counts, whatever the device: the same picture is cut at the same work on the screen, on
+// paper and in an export, except for the pixels, which are counted at the size drawn.
+
+#include <array>
+#include <cstdint>
+
+enum class MetafileWork {
+    Records,    // records played
+    PathPoints, // points of the figures filled, regions as paths included
+    Strokes,    // points and dashes of the lines stroked
+    Triangles,  // the flat pieces gradient triangles are shaded with
+    RegionRects, // rectangles of the regions built, filled, framed or combined
+    SaveLevels, // device contexts saved
+    ClipRects,  // rectangles of the clips set on the painter
+    Characters, // characters of the texts drawn
+    Pixels,     // pixels of the target that fills, lines, texts and bitmaps cover
+};
+inline constexpr int kMetafileWorkKinds = 9;
+
+// The units one item of each kind costs, in the order of MetafileWork.
+inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
+    200,  // a record
+    100,  // a point of a filled figure
+    600,  // a point or dash of a stroked line
+    3000, // a piece of a gradient triangle
+    150,  // a rectangle of a region
+    2000, // a saved device context
+    100,  // a rectangle of a clip set on the painter
+    3000, // a character
+    2,    // a pixel covered
+};
+
+// What one picture may take: about a second of drawing.
+inline constexpr int64_t kMetafileWorkBudget = int64_t{1000} * 1000 * 1000;
+
+class MetafileWorkBudget {
+public:
+    explicit MetafileWorkBudget(int64_t units = kMetafileWorkBudget) : left_(units) {}
+
+    // Takes the work of `count` items of `kind`. When it is more than is left, nothing is
+    // taken, the budget is spent for good and the answer is false: the work is not to be done.
+    bool Take(MetafileWork kind, double count)
+    {
+        if (spent_)
+            return false;
+        const double units = count * double(kMetafileWorkCosts[size_t(kind)]);
+        if (!(units <= double(left_))) {
+            spent_ = true;
+            exhausted_ = kind;
+            return false;
+        }
+        const auto taken = int64_t(units);
+        left_ -= taken;
+        taken_[size_t(kind)] += taken;
+        return true;
+    }
+    bool Spent() const { return spent_; }
+    // The kind whose work found the budget spent.
+    MetafileWork Exhausted() const { return exhausted_; }
+    int64_t Left() const { return left_; }
+    // The units taken by each kind so far.
+    int64_t Taken(MetafileWork kind) const { return taken_[size_t(kind)]; }
+
+private:
+    int64_t left_;
+    bool spent_ = false;
+    MetafileWork exhausted_ = MetafileWork::Records;
+    std::array<int64_t, kMetafileWorkKinds> taken_{};
+};
+
+// How a picture was played: whole, or as far as its budget went.
+struct MetafilePlayed {
+    bool Whole = true;
+    MetafileWork Exhausted = MetafileWork::Records; // when not whole: the work that passed the budget
+    int64_t RecordsPlayed = 0;                     // records played before it stopped
+    int64_t Records = 0;                           // records the picture holds
+};

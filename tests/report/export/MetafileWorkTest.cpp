@@ -1,0 +1,256 @@
+// The drawing work of one metafile picture, counted where it reaches the painter: each heavy
+// picture (sound, within the decoder's limits, and costly to draw) is drawn on a device that
+// counts what it is asked to draw (calls, points of figures, glyphs, pixels covered, clip
+// rectangles) and must stay within about a second of drawing, drawn in part and saying so;
+// a large picture of ordinary figures is drawn whole; the reason reaches the user through
+// rptool. Counted, never timed: the times are bench/metafilework's.
+
+#include "HeavyMetafiles.h"
+#include "MetafileBytes.h"
+#include "MetafilePages.h"
+
+#include "report/core/gui/MetafileDecoder.h"
+#include "report/model/ModelRuntime.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace metafiletest;
+
+namespace {
+
+// What a painter was asked to draw.
+struct DrawnWork {
+    double Calls = 0;      // drawing calls
+    double Points = 0;     // points of the figures, lines and polygons
+    double Glyphs = 0;     // glyphs of the texts
+    double Pixels = 0;     // device pixels under each call's figure (with its pen), summed
+    double ClipRects = 0;  // rectangles of the clip regions set
+};
+
+// Such a painter's work: about a second of Qt's raster engine on this kind of machine, which
+// fills a few hundred million pixels a second, strokes a few million points and shapes a few
+// hundred thousand glyphs. A picture may take it all, and no more.
+constexpr double kSecondOfCalls = 2e6;
+constexpr double kSecondOfPoints = 1.2e7;
+constexpr double kSecondOfGlyphs = 4e5;
+constexpr double kSecondOfPixels = 6e8;
+constexpr double kSecondOfClipRects = 1.2e7;
+
+class CountingEngine : public QPaintEngine {
+public:
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & DirtyTransform)
+            transform_ = state.transform();
+        if (state.state() & DirtyPen)
+            pen_ = state.pen();
+        if (state.state() & DirtyClipRegion)
+            work.ClipRects += state.clipRegion().rectCount();
+        if (state.state() & DirtyClipPath)
+            work.ClipRects += state.clipPath().elementCount();
+    }
+    void drawPath(const QPainterPath& path) override
+    {
+        Figure(path.elementCount(), path.controlPointRect());
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
+    {
+        Figure(count, QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            Figure(4, rects[i]);
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            Figure(2, QRectF(lines[i].p1(), lines[i].p2()).normalized());
+    }
+    void drawPoints(const QPointF* points, int count) override { Figure(count, QRectF(points[0], QSizeF(1, 1))); }
+    void drawImage(const QRectF& target, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        Figure(4, target);
+        work.Pixels += double(image.width()) * image.height();
+    }
+    void drawPixmap(const QRectF& target, const QPixmap&, const QRectF&) override { Figure(4, target); }
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override
+    {
+        work.Glyphs += item.text().size();
+        const double height = item.ascent() + item.descent();
+        Figure(0, QRectF(origin.x(), origin.y() - item.ascent(), item.width(), height));
+    }
+
+    DrawnWork work;
+    QRectF device;
+
+private:
+    void Figure(double points, const QRectF& rect)
+    {
+        work.Calls += 1;
+        work.Points += points;
+        const double half = pen_.style() == Qt::NoPen ? 0 : std::max(1.0, pen_.widthF()) / 2;
+        const QRectF covered = transform_.mapRect(rect).adjusted(-half, -half, half, half).intersected(device);
+        if (covered.width() > 0 && covered.height() > 0)
+            work.Pixels += covered.width() * covered.height();
+    }
+
+    QTransform transform_;
+    QPen pen_;
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(QSize size) : size_(size) { engine_.device = QRectF(QPointF(0, 0), QSizeF(size)); }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const DrawnWork& Work() const { return engine_.work; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    QSize size_;
+    mutable CountingEngine engine_;
+};
+
+struct Drawn {
+    DrawnWork work;
+    MetafilePlayed played;
+};
+
+// The picture drawn at `scale` times its frame on a counting device of that size.
+Drawn DrawCounting(const QByteArray& bytes, double scale)
+{
+    ModelRuntime::init();
+    const QSize size(int(kHeavyWidth * scale), int(kHeavyHeight * scale));
+    CountingDevice device(size);
+    Drawn drawn;
+    {
+        QPainter painter(&device);
+        EXPECT_TRUE(DrawMetafile(painter, QRectF(QPointF(0, 0), QSizeF(size)), bytes, &drawn.played));
+    }
+    drawn.work = device.Work();
+    return drawn;
+}
+
+void ExpectWithinASecond(const DrawnWork& w)
+{
+    EXPECT_LE(w.Calls, kSecondOfCalls);
+    EXPECT_LE(w.Points, kSecondOfPoints);
+    EXPECT_LE(w.Glyphs, kSecondOfGlyphs);
+    EXPECT_LE(w.Pixels, kSecondOfPixels);
+    EXPECT_LE(w.ClipRects, kSecondOfClipRects);
+}
+
+class HeavyPictures : public testing::TestWithParam<HeavyMetafile> {};
+
+} // namespace
+
+// On the screen's scale and at the three times a PDF export draws a metafile at.
+TEST_P(HeavyPictures, AreDrawnInPartWithinASecondOfDrawing)
+{
+    const QByteArray bytes = GetParam().bytes(1);
+    ASSERT_TRUE(CachedMetafile(bytes).IsValid()) << "the decoder refuses it: it is no case for the player";
+    for (const double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        const Drawn drawn = DrawCounting(bytes, scale);
+        ExpectWithinASecond(drawn.work);
+        EXPECT_FALSE(drawn.played.Whole);
+        EXPECT_GT(drawn.played.RecordsPlayed, 0) << "the picture is drawn as far as its work goes";
+        EXPECT_LT(drawn.played.RecordsPlayed, drawn.played.Records);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafiles, HeavyPictures, testing::ValuesIn(HeavyMetafiles()),
+                         [](const testing::TestParamInfo<HeavyMetafile>& info) { return std::string(info.param.name); });
+
+// One record of 10,000 triangles over the whole frame: the triangles each fill the frame,
+// however few pieces they are shaded with.
+TEST(MetafileWork, OneGradientRecordOfTenThousandTrianglesIsBounded)
+{
+    const Drawn drawn = DrawCounting(FullFrameTriangles(1, 10000), 1);
+    ExpectWithinASecond(drawn.work);
+    EXPECT_FALSE(drawn.played.Whole);
+    EXPECT_EQ(drawn.played.Exhausted, MetafileWork::Pixels);
+    // What was drawn of it was drawn: the triangles before the budget ran out.
+    EXPECT_GT(drawn.work.Pixels, kSecondOfPixels / 10);
+}
+
+// The budget leaves ordinary pictures whole, however many figures they hold: the record limit's
+// worth of small filled rectangles and a hundred lines of text.
+TEST(MetafileWork, ALargePictureOfOrdinaryFiguresIsDrawnWhole)
+{
+    EmfBuilder emf(kHeavyWidth, kHeavyHeight);
+    emf.SolidBrush(1, kRed);
+    QByteArray records;
+    constexpr int kFigures = 999000;
+    for (int i = 0; i < kFigures; ++i) {
+        const int x = 7 * (i % 100);
+        const int y = 10 * (i / 100 % 100);
+        records += Words({43, 24, uint32_t(x), uint32_t(y), uint32_t(x + 5), uint32_t(y + 5)});
+    }
+    emf.Raw(records, kFigures);
+    const Drawn figures = DrawCounting(emf.Bytes(), 1);
+    EXPECT_TRUE(figures.played.Whole) << "cut at record " << figures.played.RecordsPlayed;
+    EXPECT_EQ(figures.played.RecordsPlayed, figures.played.Records);
+
+    WmfBuilder wmf(kHeavyWidth, kHeavyHeight);
+    WmfFont(wmf, 0, 12, "Arial", 204);
+    wmf.Objects(1);
+    for (int line = 0; line < 100; ++line)
+        wmf.Raw(WmfTextOut(0, int16_t(10 * line), QByteArray(100, 'A')));
+    const Drawn text = DrawCounting(wmf.Bytes(), 3);
+    EXPECT_TRUE(text.played.Whole);
+    EXPECT_EQ(text.work.Glyphs, 100 * 100);
+}
+
+// The user's road: zp3-render draws what the budget allows and says on stderr that the picture
+// was drawn in part, and why; the exit status stays 0.
+TEST(MetafileWork, Zp3RenderTellsThePictureWasDrawnInPart)
+{
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("g.zp3"),
+                 metafilepages::PreparedPage({{QStringLiteral("EMF"), FullFrameTriangles(1, 10000), QRectF(0, 0, 350, 500)}},
+                                             {}, 520));
+    const auto run = metafilepages::Rptool(
+        {"zp3-render", folder.Path("g.zp3"), "--page", "1", "--out", folder.Path("g.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("нарисован не полностью"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("закрашиваемые точки"), std::string::npos) << run.err;
+    const QImage page = metafilepages::ReadPicture(folder.Path("g.png"));
+    ASSERT_FALSE(page.isNull());
+    // The shading that was drawn is there: the page is not left white where the picture stands.
+    EXPECT_GT(metafilepages::InkBox(page).width(), 100);
+}
