@@ -134,6 +134,14 @@ inline Bytes NumberOfHMetrics(Bytes font, uint16_t count)
     return font;
 }
 
+// hmtx's directory length two bytes short of what hhea and maxp count.
+inline Bytes HmtxCutShort(Bytes font)
+{
+    const TableRecord hmtx = Table(font, "hmtx");
+    platform::WriteBigEndian<uint32_t>(font, hmtx.record + 12, hmtx.length - 2);
+    return font;
+}
+
 // The font behind a collection header of this version.
 inline Bytes CollectionOfVersion(const Bytes& font, uint32_t version)
 {
@@ -307,6 +315,23 @@ inline Bytes CmapFormat12Groups(Bytes font, uint32_t groups)
 {
     for (const size_t at : CmapSubtables(font, 12))
         platform::WriteBigEndian<uint32_t>(font, at + 12, groups);
+    return FixChecksums(font);
+}
+
+// A character map that lies about the glyphs: in every format 4 subtable each segment but the
+// last maps its characters to glyphs past maxp's count (its delta raised by that count), every
+// checksum right.
+inline Bytes CmapGlyphsPastCount(Bytes font)
+{
+    const uint16_t glyphs = platform::ReadBigEndian<uint16_t>(font, Table(font, "maxp").offset + 4);
+    for (const size_t at : CmapSubtables(font, 4)) {
+        const size_t segments = platform::ReadBigEndian<uint16_t>(font, at + 6) / 2;
+        const size_t deltas = at + 16 + 4 * segments;
+        for (size_t i = 0; i + 1 < segments; ++i) {
+            const auto delta = platform::ReadBigEndian<uint16_t>(font, deltas + 2 * i);
+            platform::WriteBigEndian<uint16_t>(font, deltas + 2 * i, static_cast<uint16_t>(delta + glyphs));
+        }
+    }
     return FixChecksums(font);
 }
 

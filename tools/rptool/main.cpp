@@ -25,6 +25,7 @@
 #include "CommandArguments.h"
 #include "QtStart.h"
 
+#include "report/export/ExportRuntime.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -300,6 +301,10 @@ int main(int argc, char** argv)
                 application = std::make_unique<QApplication>(qtArguments.Argc(), qtArguments.Argv());
             else if (command.drawing)
                 application = std::make_unique<QGuiApplication>(qtArguments.Argc(), qtArguments.Argv());
+            // Text is measured and drawn only in faces the PDF export can embed (the export
+            // library's check of every face), whatever the command.
+            if (command.widgets || command.drawing)
+                ExportRuntime::init();
         };
         const int status = command.run(arguments);
         startApplication = nullptr;

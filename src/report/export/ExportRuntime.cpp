@@ -4,9 +4,11 @@
 #include "rpExportPDF.h"
 #include "rpExportRTF.h"
 #include "rpExportXLS.h"
+#include "rpTrueTypeCollection.h"
 
 #include "report/core/PropertyRegistry.h"
 #include "report/engine/EngineRuntime.h"
+#include "report/model/rpFontResolver.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
@@ -45,6 +47,11 @@ void init()
     TrpRTFExport::RegisterClass(PropertyRegistry::Global());
     TrpHTMLExport::RegisterClass(PropertyRegistry::Global());
     TrpXLSExport::RegisterClass(PropertyRegistry::Global());
+    // No face is measured or drawn that the PDF export could not embed.
+    SetReportFontCheck([](const QByteArray& data, int faceIndex) {
+        TrueTypeCollection::CheckFace(
+            std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())), faceIndex);
+    });
     gInitialized = true;
 }
 

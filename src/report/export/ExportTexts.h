@@ -35,6 +35,8 @@ inline constexpr const char* kFontChecksumErrorCaption = "Font table checksum er
 // Added where the subsetter now reports what it used to show in a window or not check.
 inline constexpr const char* kDuplicateTableFormat = "Table ID \"%s\" is listed twice; the second entry is ignored";
 inline constexpr const char* kFaceIndexOutOfRangeFormat = "The font file has no face %d (it holds %d)";
+// A font's refusal or warning with the file it concerns: "<text> (the font file "<file>")".
+inline constexpr const char* kOfFontFileFormat = "%s (the font file \"%s\")";
 
 // The RTF reader of rich-text cells.
 inline constexpr const char* kGmlIndexOutOfBoundsFormat = "The specified index %d is out of bounds [%d, %d]";

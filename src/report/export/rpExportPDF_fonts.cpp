@@ -3,10 +3,13 @@
 
 #include "rpExportPDF.h"
 
+#include "ExportTexts.h"
+
 #include "rpTrueTypeCollection.h"
 #include "rpmd5.h"
 
 #include "platform/Cp1251.h"
+#include "platform/Format.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass.h"
@@ -294,11 +297,19 @@ TrpPDFFont::Metrics TrpPDFFont::FontMetrics() const
 QByteArray TrpPDFFont::GetFontFile(std::vector<std::string>& warnings) const
 {
     const QByteArray data = ReportFontData(Face);
+    const std::string file = Face.FileName.toStdString();
     TrueTypeCollection collection;
-    collection.Initialize(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())));
-    std::vector<int> glyphs(UsedAlphabet.begin(), UsedAlphabet.end());
-    const std::vector<uint8_t> subset = collection.PackFont(Face.FaceIndex, glyphs);
-    warnings.insert(warnings.end(), collection.Warnings().begin(), collection.Warnings().end());
+    std::vector<uint8_t> subset;
+    try {
+        collection.Initialize(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())));
+        std::vector<int> glyphs(UsedAlphabet.begin(), UsedAlphabet.end());
+        subset = collection.PackFont(Face.FaceIndex, glyphs);
+    } catch (const ETrueTypeFont& e) {
+        // The reader's own words, and the file they concern.
+        throw ETrueTypeFont(platform::Format(exporttexts::kOfFontFileFormat, e.what(), file.c_str()));
+    }
+    for (const std::string& warning : collection.Warnings())
+        warnings.push_back(platform::Format(exporttexts::kOfFontFileFormat, warning.c_str(), file.c_str()));
     if (subset.empty())
         return data;
     return QByteArray(reinterpret_cast<const char*>(subset.data()), static_cast<qsizetype>(subset.size()));

@@ -136,3 +136,24 @@ std::vector<uint8_t> TrueTypeCollection::PackFont(int faceIndex, std::span<const
     CollectWarnings(face);
     return Pack(face, usedGlyphs);
 }
+
+void TrueTypeCollection::CheckFace(std::span<const uint8_t> bytes, int faceIndex)
+{
+    TrueTypeCollection collection;
+    collection.Initialize(bytes);
+    if (faceIndex < 0 || static_cast<size_t>(faceIndex) >= collection.fonts_collection.size())
+        throw ETrueTypeFont(platform::Format(exporttexts::kFaceIndexOutOfRangeFormat, faceIndex,
+                                             static_cast<int>(collection.fonts_collection.size())));
+    TrueTypeFont& face = *collection.fonts_collection[static_cast<size_t>(faceIndex)];
+    face.PrepareFont(SkippedTables());
+    const uint16_t glyphs = face.profile->max_profile.numGlyphs;
+    // A character drawn as a glyph the face does not hold: FreeType loads nothing for it, and the
+    // letter is lost without a word.
+    for (const CmapTableClass::Mapping& mapping : face.cmap_table->CharactersOf(std::vector<bool>(0x10000, true)))
+        if (mapping.second >= glyphs)
+            RaiseFontFormatError();
+    std::vector<int> every(glyphs);
+    for (uint16_t g = 0; g < glyphs; ++g)
+        every[g] = g;
+    collection.Pack(face, every);
+}

@@ -38,6 +38,11 @@ public:
     // file has no face; an error for an index past the faces.
     std::vector<uint8_t> PackFont(int faceIndex, std::span<const int> usedGlyphs);
 
+    // Raises as PackFont would for a subset of any glyphs of the face: the face is read as a
+    // subset of every glyph reads it, and its character map names no glyph past maxp's count.
+    // The font resolver passes over a face that fails, so nothing measures or draws with it.
+    static void CheckFace(std::span<const uint8_t> bytes, int faceIndex);
+
     std::vector<std::unique_ptr<TrueTypeFont>>& GetFontCollection() { return fonts_collection; }
     // The warnings of the faces prepared by the last PackFont.
     const std::vector<std::string>& Warnings() const { return warnings_; }

@@ -14,9 +14,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,26 +25,20 @@
 
 namespace {
 
-struct FamilyMapping {
-    const char* ReportName;
+// The Debian packages of the families a refusal may need, where no face at all is installed.
+struct FamilyPackage {
     const char* Family;
-    const char* Package; // the Debian package that installs the family
+    const char* Package;
 };
 
-const FamilyMapping kFamilyMappings[] = {
-    {"Arial", "Liberation Sans", "fonts-liberation2"},
-    {"Times New Roman", "Liberation Serif", "fonts-liberation2"},
-    {"Courier New", "Liberation Mono", "fonts-liberation2"},
+const FamilyPackage kFamilyPackages[] = {
+    {"Liberation Sans", "fonts-liberation2"}, {"Liberation Serif", "fonts-liberation2"},
+    {"Liberation Mono", "fonts-liberation2"}, {"Carlito", "fonts-crosextra-carlito"},
+    {"Caladea", "fonts-crosextra-caladea"},   {"DejaVu Serif", "fonts-dejavu-core"},
+    {"DejaVu Sans Mono", "fonts-dejavu-core"},
 };
-const FamilyMapping kOtherNames = {"", "DejaVu Sans", "fonts-dejavu-core"};
-
-const FamilyMapping& MappingOf(QStringView reportFontName)
-{
-    for (const FamilyMapping& mapping : kFamilyMappings)
-        if (reportFontName.compare(QLatin1String(mapping.ReportName), Qt::CaseInsensitive) == 0)
-            return mapping;
-    return kOtherNames;
-}
+// The default sans face, what fontconfig gives a name it knows nothing of.
+const FamilyPackage kDefaultFamily = {"DejaVu Sans", "fonts-dejavu-core"};
 
 // Fontconfig's weights: regular faces lie below this, bold ones at or above it.
 constexpr int kFcBoldThreshold = (FC_WEIGHT_MEDIUM + FC_WEIGHT_DEMIBOLD) / 2;
@@ -54,71 +49,6 @@ constexpr std::size_t kMaxCachedRawFonts = 128;
 
 // Font files larger than this are not read (the largest installed faces are a few megabytes).
 constexpr qint64 kMaxFontFileBytes = qint64{256} * 1024 * 1024;
-
-struct Candidate {
-    QString File;
-    int Index = 0;
-    int Weight = FC_WEIGHT_REGULAR;
-    int Slant = FC_SLANT_ROMAN;
-    int Version = 0;
-};
-
-// Every scalable face fontconfig knows whose family list holds `family`, of normal width.
-std::vector<Candidate> ListFaces(const QString& family)
-{
-    std::vector<Candidate> faces;
-    const QByteArray familyUtf8 = family.toUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FONTVERSION, static_cast<char*>(nullptr));
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    if (set != nullptr) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            int width = FC_WIDTH_NORMAL;
-            FcPatternGetInteger(font, FC_WIDTH, 0, &width);
-            if (width != FC_WIDTH_NORMAL)
-                continue; // "DejaVu Sans Condensed" lists "DejaVu Sans" as a family too
-            Candidate candidate;
-            candidate.File = QString::fromUtf8(reinterpret_cast<const char*>(file));
-            FcPatternGetInteger(font, FC_INDEX, 0, &candidate.Index);
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &candidate.Weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &candidate.Slant);
-            FcPatternGetInteger(font, FC_FONTVERSION, 0, &candidate.Version);
-            faces.push_back(std::move(candidate));
-        }
-        FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    return faces;
-}
-
-// The best face for the style: the right slant and weight class, the weight nearest the
-// style's own, then the newest revision, then the file name (so the choice never depends on
-// the order fontconfig lists files in).
-const Candidate* ChooseFace(const std::vector<Candidate>& faces, bool bold, bool italic)
-{
-    const int wantedWeight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-    const Candidate* best = nullptr;
-    auto rank = [&](const Candidate& c) {
-        return std::make_tuple(-std::abs(c.Weight - wantedWeight), c.Version, c.File);
-    };
-    for (const Candidate& face : faces) {
-        if ((face.Slant != FC_SLANT_ROMAN) != italic)
-            continue;
-        if ((face.Weight >= kFcBoldThreshold) != bold)
-            continue;
-        if (best == nullptr || rank(face) > rank(*best))
-            best = &face;
-    }
-    return best;
-}
 
 const char* StyleText(bool bold, bool italic)
 {
@@ -149,12 +79,15 @@ struct LoadedFile {
     QString Family; // the family its face names
 };
 
-// A face of fontconfig's sort for a family and style that may draw what another lacks: a
-// TrueType file's one static face (the layout loads a file's first face, and the PDF export
-// embeds TrueType outlines only), with the families fontconfig lists for it and its characters.
+// A face of fontconfig's sort for a family and style: a TrueType file's one static face (the
+// layout loads a file's first face, and the PDF export embeds TrueType outlines only), with
+// the families fontconfig lists for it, its style as fontconfig gives it, and its characters.
 struct SortedFace {
     TrpFontFace Face;
     QStringList Families;
+    int FcWeight = FC_WEIGHT_REGULAR;
+    int FcSlant = FC_SLANT_ROMAN;
+    int FcWidth = FC_WIDTH_NORMAL;
     FcCharSet* Charset = nullptr; // fontconfig's, kept for the life of the program
 };
 
@@ -165,9 +98,19 @@ using FallbackKey = std::tuple<QString, int, int, bool, std::u32string>;
 // different characters).
 constexpr std::size_t kMaxCachedFallbacks = 4096;
 
+// Report font answers kept; past this the cache starts over (a hostile report may name any
+// number of fonts).
+constexpr std::size_t kMaxCachedFaces = 4096;
+
+// A report font's answer: its face, or why none can draw it.
+struct Resolved {
+    std::optional<TrpFontFace> Face;
+    std::string Refusal;
+};
+
 struct State {
     std::mutex Lock;
-    std::map<std::tuple<QString, bool, bool>, TrpFontFace> Faces;
+    std::map<std::tuple<QString, bool, bool>, Resolved> Faces; // by name (case folded) and style
     std::map<QString, LoadedFile> FileData;                 // font files read, by name
     std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
     std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
@@ -176,13 +119,23 @@ struct State {
     std::map<FallbackKey, std::optional<TrpFontFace>> Fallbacks;
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
-    std::set<QString> RefusedFallbackFiles;                 // fallback candidates that failed the checks
+    std::map<QString, QString> Checked;                     // files checked: why each fails, empty when it passes
+    TrpFontFaceCheck Check;                                 // the export library's check, when set
+    TrpFontWarningSink Sink;
+    QStringList Warnings;                                   // told so far
+    QStringList Untold;                                     // to tell once the lock is released
+    std::atomic<bool> HasUntold{false};
 };
 
 State& GlobalState()
 {
     static State* state = new State; // outlives every static object that might still draw
     return *state;
+}
+
+bool HasGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 // A font file's data, read and loaded once: raises when it cannot be read or holds no usable font.
@@ -210,39 +163,249 @@ const QByteArray& FileDataOf(State& state, const TrpFontFace& face)
     return file.Data;
 }
 
-} // namespace
-
-QString ReportFontFamily(QStringView reportFontName)
+// The face of a font of fontconfig's sort, when it may draw a report's text; its characters
+// only when asked for (a copy kept for the life of the program).
+std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
 {
-    return QString::fromLatin1(MappingOf(reportFontName).Family);
+    FcChar8* file = nullptr;
+    FcChar8* format = nullptr;
+    FcCharSet* charset = nullptr;
+    int index = 0;
+    FcBool variable = FcFalse;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 ||
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+        return std::nullopt;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
+    if (index != 0 || variable)
+        return std::nullopt;
+    SortedFace sorted;
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &sorted.FcWeight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &sorted.FcSlant);
+    FcPatternGetInteger(font, FC_WIDTH, 0, &sorted.FcWidth);
+    sorted.Face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(sorted.FcWeight) + 0.5);
+    sorted.Face.Italic = sorted.FcSlant != FC_SLANT_ROMAN;
+    sorted.Face.FileName = QString::fromUtf8(reinterpret_cast<const char*>(file));
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        sorted.Families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+    if (sorted.Families.isEmpty())
+        return std::nullopt;
+    sorted.Face.Family = sorted.Families.front();
+    if (withCharset)
+        sorted.Charset = FcCharSetCopy(charset);
+    return sorted;
 }
+
+// Fontconfig's sort of the faces for a family name, weight and slant, its configuration's
+// substitutions applied as fc-match applies them: the family of that name first where it is
+// installed, else its aliases, else the default faces.
+std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSlant, bool withCharsets)
+{
+    std::vector<SortedFace> faces;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray familyUtf8 = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight);
+    FcPatternAddInteger(pattern, FC_SLANT, fcSlant);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    if (set != nullptr) {
+        for (int i = 0; i < set->nfont; ++i)
+            if (std::optional<SortedFace> sorted = SortedFaceOf(set->fonts[i], withCharsets))
+                faces.push_back(std::move(*sorted));
+        FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pattern);
+    return faces;
+}
+
+// A warning to tell once the state's lock is released, once per text.
+void Warn(State& state, const QString& text)
+{
+    if (!state.Warnings.contains(text) && !state.Untold.contains(text)) {
+        state.Untold << text;
+        state.HasUntold = true;
+    }
+}
+
+// Tells the warnings gathered under the lock, when it goes out of scope (declared before the
+// lock's guard, it runs after the guard has released it: a window showing the text may draw).
+class WarningTeller {
+public:
+    WarningTeller() = default;
+    WarningTeller(const WarningTeller&) = delete;
+    WarningTeller& operator=(const WarningTeller&) = delete;
+    ~WarningTeller()
+    {
+        State& state = GlobalState();
+        if (!state.HasUntold)
+            return;
+        QStringList texts;
+        TrpFontWarningSink sink;
+        {
+            std::lock_guard guard(state.Lock);
+            texts.swap(state.Untold);
+            state.HasUntold = false;
+            state.Warnings << texts;
+            sink = state.Sink;
+        }
+        for (const QString& text : texts) {
+            try {
+                if (sink)
+                    sink(text);
+                else
+                    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            } catch (...) {
+                // A warning never stops the text it concerns.
+            }
+        }
+    }
+};
+
+// Why a face fails the checks of every face, empty when it passes, with the state locked:
+// checked once per file. The file must read and load, hold a family fontconfig lists for it,
+// and pass the export library's check. `family` receives the family its own face names.
+QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
+{
+    const QString& fileName = sorted.Face.FileName;
+    auto checked = state.Checked.find(fileName);
+    if (checked == state.Checked.end()) {
+        QString failure;
+        try {
+            QByteArray data;
+            QString reason;
+            if (HasGuiApplication()) {
+                const LoadedFile& file = LoadFile(state, fileName);
+                if (!sorted.Families.contains(file.Family))
+                    throw EFontNotInstalled(Text(u"fnFamilyMismatch", fileName, file.Family, sorted.Families.front()));
+                data = file.Data;
+            } else if (!ReadInputFile(fileName, kMaxFontFileBytes, data, reason)) {
+                throw EFontNotInstalled(Text(u"fnFileUnreadable", fileName, reason));
+            }
+            if (state.Check)
+                state.Check(data, sorted.Face.FaceIndex);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+            if (failure.isEmpty())
+                failure = QString::fromStdString(Text(u"fnFileUnusable", fileName));
+            Warn(state, ResourceText(u"fnFacePassedOver", {Variant(fileName), Variant(failure)}));
+        }
+        checked = state.Checked.emplace(fileName, failure).first;
+    }
+    if (checked->second.isEmpty()) {
+        const auto loaded = state.FileData.find(fileName);
+        family = loaded != state.FileData.end() ? loaded->second.Family : sorted.Face.Family;
+    }
+    return checked->second;
+}
+
+bool SameFamilyAndStyle(const SortedFace& a, const SortedFace& b)
+{
+    return a.Families.contains(b.Face.Family) && a.FcWeight == b.FcWeight && a.FcSlant == b.FcSlant &&
+           a.FcWidth == b.FcWidth;
+}
+
+// The face of a report font, with the state locked: of the faces fontconfig sorts for the
+// name and style, those of the first one's family and style, in the order sorted; the first
+// that passes the checks. Raises when there is none.
+TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, bool italic)
+{
+    const QString style = QString::fromLatin1(StyleText(bold, italic));
+    const std::vector<SortedFace> sorted = SortFaces(reportFontName.toString(), bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                                     italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false);
+    if (sorted.empty())
+        throw EFontNotInstalled(Text(u"fnNotInstalled", QString::fromLatin1(kDefaultFamily.Family), style,
+                                     reportFontName.toString(), QString::fromLatin1(kDefaultFamily.Package)));
+    const SortedFace& first = sorted.front();
+    QStringList tried;
+    QString firstFailure;
+    for (const SortedFace& candidate : sorted) {
+        if (!SameFamilyAndStyle(candidate, first) || tried.contains(candidate.Face.FileName))
+            continue;
+        QString family;
+        const QString failure = FaceFailure(state, candidate, family);
+        if (failure.isEmpty()) {
+            TrpFontFace face = candidate.Face;
+            face.Family = family;
+            return face;
+        }
+        tried << candidate.Face.FileName;
+        if (firstFailure.isEmpty())
+            firstFailure = failure;
+    }
+    throw EFontNotInstalled(Text(u"fnNoUsableFace", firstFailure, first.Face.Family, style, reportFontName.toString(),
+                                 QLatin1Char('"') + tried.join(QLatin1String("\", \"")) + QLatin1Char('"')));
+}
+
+} // namespace
 
 TrpFontFace ResolveReportFont(QStringView reportFontName, bool bold, bool italic)
 {
-    const FamilyMapping& mapping = MappingOf(reportFontName);
-    const QString family = QString::fromLatin1(mapping.Family);
+    const WarningTeller teller;
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    const auto key = std::make_tuple(family, bold, italic);
-    if (auto found = state.Faces.find(key); found != state.Faces.end())
-        return found->second;
+    const auto key = std::make_tuple(reportFontName.toString().toCaseFolded(), bold, italic);
+    auto found = state.Faces.find(key);
+    if (found == state.Faces.end()) {
+        Resolved resolved;
+        try {
+            resolved.Face = ResolveLocked(state, reportFontName, bold, italic);
+        } catch (const EFontNotInstalled& e) {
+            resolved.Refusal = e.what();
+        }
+        if (state.Faces.size() >= kMaxCachedFaces)
+            state.Faces.clear();
+        // Without the GUI application the files are not loaded yet: nothing is kept.
+        if (!HasGuiApplication()) {
+            if (!resolved.Face)
+                throw EFontNotInstalled(resolved.Refusal);
+            return *resolved.Face;
+        }
+        found = state.Faces.emplace(key, std::move(resolved)).first;
+    }
+    if (!found->second.Face)
+        throw EFontNotInstalled(found->second.Refusal);
+    return *found->second.Face;
+}
 
-    const std::vector<Candidate> faces = ListFaces(family);
-    const Candidate* chosen = ChooseFace(faces, bold, italic);
-    if (chosen == nullptr)
-        throw EFontNotInstalled(Text(u"fnNotInstalled", QString::fromLatin1(mapping.Family),
-                                     QString::fromLatin1(StyleText(bold, italic)), reportFontName.toString(),
-                                     QString::fromLatin1(mapping.Package)));
-    TrpFontFace face;
-    face.Family = family;
-    face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(chosen->Weight) + 0.5);
-    face.Italic = italic;
-    face.FileName = chosen->File;
-    face.FaceIndex = chosen->Index;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-        FileDataOf(state, face);
-    state.Faces.emplace(key, face);
-    return face;
+QString ReportFontFamily(QStringView reportFontName)
+{
+    try {
+        return ResolveReportFont(reportFontName, false, false).Family;
+    } catch (const EFontNotInstalled&) {
+        return reportFontName.toString();
+    }
+}
+
+void SetReportFontCheck(TrpFontFaceCheck check)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    state.Check = std::move(check);
+    // A check set later applies to every face from now on.
+    state.Checked.clear();
+    state.Faces.clear();
+    state.Fallbacks.clear();
+}
+
+void SetReportFontWarningSink(TrpFontWarningSink sink)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    state.Sink = std::move(sink);
+}
+
+QStringList ReportFontWarnings()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    return state.Warnings;
 }
 
 namespace {
@@ -423,38 +586,6 @@ bool HasCharactersLocked(State& state, const TrpFontFace& face, QStringView text
     return true;
 }
 
-// The face of a font of fontconfig's sort, when it may serve as a fallback.
-std::optional<SortedFace> SortedFaceOf(FcPattern* font)
-{
-    FcChar8* file = nullptr;
-    FcChar8* format = nullptr;
-    FcCharSet* charset = nullptr;
-    int index = 0;
-    FcBool variable = FcFalse;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
-        FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
-        qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 ||
-        FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
-        return std::nullopt;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
-    if (index != 0 || variable)
-        return std::nullopt;
-    SortedFace sorted;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-    sorted.Face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(weight) + 0.5);
-    sorted.Face.Italic = slant != FC_SLANT_ROMAN;
-    sorted.Face.FileName = QString::fromUtf8(reinterpret_cast<const char*>(file));
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        sorted.Families << QString::fromUtf8(reinterpret_cast<const char*>(family));
-    sorted.Charset = FcCharSetCopy(charset);
-    return sorted;
-}
-
 // The faces fontconfig sorts for the face's family, weight and slant, with the state locked:
 // sorted once per family and style. The first of them that has a text's characters is the
 // first of fontconfig's sort for those characters (which puts the faces that have them before
@@ -464,24 +595,8 @@ const std::vector<SortedFace>& SortedFaces(State& state, const TrpFontFace& face
     const auto key = std::make_tuple(face.Family, face.Weight, face.Italic);
     if (auto found = state.Sorted.find(key); found != state.Sorted.end())
         return found->second;
-    std::vector<SortedFace> faces;
-    FcPattern* pattern = FcPatternCreate();
-    const QByteArray family = face.Family.toUtf8();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(face.Weight));
-    FcPatternAddInteger(pattern, FC_SLANT, face.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    if (set != nullptr) {
-        for (int i = 0; i < set->nfont; ++i)
-            if (std::optional<SortedFace> sorted = SortedFaceOf(set->fonts[i]))
-                faces.push_back(std::move(*sorted));
-        FcFontSetDestroy(set);
-    }
-    FcPatternDestroy(pattern);
+    std::vector<SortedFace> faces = SortFaces(face.Family, FcWeightFromOpenTypeDouble(face.Weight),
+                                              face.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, true);
     return state.Sorted.emplace(key, std::move(faces)).first->second;
 }
 
@@ -493,22 +608,15 @@ std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face,
         const bool listed = std::all_of(codes.begin(), codes.end(), [&sorted](char32_t code) {
             return DrawsNothing(code) || FcCharSetHasChar(sorted.Charset, code);
         });
-        if (!listed || sorted.Face.FileName == face.FileName || state.RefusedFallbackFiles.count(sorted.Face.FileName) > 0)
+        if (!listed || sorted.Face.FileName == face.FileName)
             continue;
-        try {
-            const LoadedFile& file = LoadFile(state, sorted.Face.FileName);
-            // The family its own face names, which fontconfig lists among the font's families.
-            if (!sorted.Families.contains(file.Family)) {
-                state.RefusedFallbackFiles.insert(sorted.Face.FileName);
-                continue;
-            }
-            TrpFontFace candidate = sorted.Face;
-            candidate.Family = file.Family;
-            if (Covers(RawFontLocked(state, candidate, 12), codes))
-                return candidate;
-        } catch (const EFontNotInstalled&) {
-            state.RefusedFallbackFiles.insert(sorted.Face.FileName);
-        }
+        QString family;
+        if (!FaceFailure(state, sorted, family).isEmpty())
+            continue;
+        TrpFontFace candidate = sorted.Face;
+        candidate.Family = family;
+        if (Covers(RawFontLocked(state, candidate, 12), codes))
+            return candidate;
     }
     return std::nullopt;
 }
@@ -519,6 +627,7 @@ std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringV
 {
     RequireGuiApplication();
     const std::u32string codes = CodePoints(characters);
+    const WarningTeller teller;
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     if (face.FileName.isEmpty() || HasCharactersLocked(state, face, characters))

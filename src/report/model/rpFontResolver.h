@@ -4,24 +4,31 @@
 
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 // The one place where a report font name becomes an installed font face. The text layout
 // measures with the face resolved here and the PDF export embeds that very file, so a text
-// measures, draws and exports the same everywhere. The names the report templates use map to
-// metric-compatible faces: "Arial" to Liberation Sans, "Times New Roman" to Liberation Serif,
-// "Courier New" to Liberation Mono; every other name (Tahoma included) to DejaVu Sans.
-// Fontconfig is asked for the files of exactly that family; its own fallback choice is never
-// taken for the face, because a substitute face breaks every line elsewhere. Only where the
-// face has no glyph for a character does another face draw it (ReportFaceRuns), as the
-// browsers and the specified platform's font linking do: Arabic in "Arial", whose Liberation
-// face has none, comes out in the face fontconfig matches for Arabic.
+// measures, draws and exports the same everywhere. A name resolves as fontconfig matches it:
+// an installed family of that name (in any case) is the family drawn, in the face fontconfig
+// sorts first for the style; a name not installed takes fontconfig's substitute (its
+// metric-compatible aliases: Liberation Sans for "Arial", Liberation Serif for "Times New
+// Roman", Liberation Mono for "Courier New", Carlito for "Calibri"), and then its default sans
+// face. Only single-face TrueType files are taken (the layout loads a file's first face, and
+// the PDF export embeds TrueType outlines). A face that fails the font checks (it does not
+// load, holds another family, or fails the check the export library sets) is passed over for
+// the next file fontconfig sorts of the same family and style, and the file is named in one
+// warning; fontconfig's ranking of a newer revision never puts a face that fails above one
+// that passes. Where the face has no glyph for a character another face draws it
+// (ReportFaceRuns), as the browsers and the specified platform's font linking do: Arabic in
+// "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic.
 
-// Raised when the face a report font maps to is not installed, or its file holds another
-// family than the one asked for.
+// Raised when no face can draw a report font: nothing is installed, or no file of the family
+// fontconfig chose passes the checks (the refusal names the family and the files tried).
 class EFontNotInstalled : public platform::Exception {
 public:
     using platform::Exception::Exception;
@@ -35,14 +42,28 @@ struct TrpFontFace {
     int FaceIndex = 0; // the face's index in that file
 };
 
-// The installed family a report font name maps to (names compare ignoring case).
+// The installed family a report font name is drawn in (its regular face's); the name itself
+// when nothing can draw it.
 QString ReportFontFamily(QStringView reportFontName);
 
-// The face of a report font in the given style. Of several files of the family (the old and
-// the new Liberation packages side by side) the one of the highest font revision wins.
-// Raises EFontNotInstalled when no file of the family has the style, or when the file found
-// holds another family. Thread-safe; the answers are cached.
+// The face of a report font in the given style: the first face of fontconfig's sort for the
+// name, weight and slant that passes the checks, among the files of the family and style
+// fontconfig sorts first. Raises EFontNotInstalled when none does. Thread-safe; the answers
+// are cached.
 TrpFontFace ResolveReportFont(QStringView reportFontName, bool bold, bool italic);
+
+// A check of a face's data beyond loading it: raises (any std::exception, its message the
+// reason) when the face must not be used. The export library sets the reading of its font
+// subsetter at start-up, so that no face is measured or drawn that the PDF export would refuse.
+using TrpFontFaceCheck = std::function<void(const QByteArray& data, int faceIndex)>;
+void SetReportFontCheck(TrpFontFaceCheck check);
+
+// Where the warning of a face passed over goes, once per file: to the sink set here (the
+// report windows show it in their status line), to stderr while none is set (the tools).
+using TrpFontWarningSink = std::function<void(const QString& text)>;
+void SetReportFontWarningSink(TrpFontWarningSink sink);
+// Every such warning told so far, oldest first.
+QStringList ReportFontWarnings();
 
 // The face at a pixel size with hinting off, as the layout measures and draws it. Needs a
 // running QGuiApplication (the offscreen platform will do); raises EFontNotInstalled when

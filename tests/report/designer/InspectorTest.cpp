@@ -1,6 +1,7 @@
 #include "ReportFakes.h"
 #include "SaveScreenshot.h"
 #include "StandInDesigner.h"
+#include "Subprocess.h"
 
 #include "platform/Exceptions.h"
 #include "report/designer/DesignerRuntime.h"
@@ -272,6 +273,39 @@ TEST_F(Inspector, ScreenshotOfOneMemo)
     EXPECT_TRUE(inspector_->RowItem(inspector_->FindRow(u"Font"))->Expanded());
     EXPECT_EQ(inspector_->RowLevel(inspector_->FindRow(u"Font") + 1), 1);
     SaveScreenshot(*inspector_, QStringLiteral("inspector-one-memo"));
+}
+
+// The font's name row, opened in the inspector, lists the families installed here (as
+// fc-list names them), and a family picked from it is the memo's font name.
+TEST_F(Inspector, TheFontNameListHoldsTheInstalledFamilies)
+{
+    Select({memo2_});
+    SelectRow(u"Font");
+    QTest::mouseClick(inspector_->Grid(), Qt::LeftButton, {}, RowPoint(inspector_->ItemIndex(), 4));
+    const int font = inspector_->FindRow(u"Font");
+    int nameRow = -1;
+    for (int row = font + 1; row < inspector_->VisibleRowCount() && inspector_->RowLevel(row) == 1; ++row)
+        if (inspector_->RowName(row) == QStringLiteral("Name"))
+            nameRow = row;
+    ASSERT_GE(nameRow, 0);
+    inspector_->SetItemIndex(nameRow);
+    ASSERT_TRUE(inspector_->ComboBtn()->isVisible());
+    QTest::mouseClick(inspector_->ComboBtn(), Qt::LeftButton);
+    ASSERT_NE(inspector_->PopupList(), nullptr);
+    QListWidget* list = inspector_->PopupList();
+    std::string families;
+    ASSERT_EQ(testsupport::RunCommand("fc-list --format '%{family[0]}\\n' :scalable=true", families), 0);
+    int listed = 0;
+    for (const QString& family : QString::fromStdString(families).split(u'\n', Qt::SkipEmptyParts)) {
+        EXPECT_EQ(list->findItems(family, Qt::MatchExactly).size(), 1) << family.toStdString();
+        ++listed;
+    }
+    EXPECT_GE(listed, 3);
+    const QList<QListWidgetItem*> serif = list->findItems(QStringLiteral("DejaVu Serif"), Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    emit list->itemClicked(serif.front());
+    EXPECT_EQ(inspector_->RowValue(nameRow), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(memo2_->Font().Name(), QStringLiteral("DejaVu Serif"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "EngineFixtures.h"
 #include "EngineTestSupport.h"
 #include "FindChild.h"
+#include "FontMatch.h"
+#include "HostileFonts.h"
 #include "LayoutLocale.h"
 #include "PreviewProgram.h"
 #include "ListReportRun.h"
@@ -1545,6 +1547,89 @@ TEST(PreviewRun, RightToLeftMemosAreDrawnShapedAndInVisualOrder)
     for (std::size_t i = first + 1; i + 1 < lines.size(); ++i)
         EXPECT_NEAR(lefts[i], lefts[first], 1.0) << "line " << i - first;
     EXPECT_GT(lefts.back(), lefts[first] + 10);
+}
+
+// Memos in installed families, in names fontconfig aliases and in an unknown name, in the four
+// styles, in the preview window: each line is drawn in the face fc-match gives for its name and
+// style, so "DejaVu Serif" draws other glyphs than "DejaVu Sans" for the same text.
+TEST(PreviewRun, EachMemoIsDrawnInTheFaceItsFontNameResolvesTo)
+{
+    const char* const names[] = {"DejaVu Sans",     "DejaVu Serif", "dejavu serif", "DejaVu Sans Mono", "Liberation Sans",
+                                 "Liberation Serif", "Liberation Mono", "Arial", "Times New Roman", "Courier New",
+                                 "Calibri",          "Carlito",      "Tahoma",       "No Such Family 42"};
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("font-names.zi3"));
+    std::map<long, std::vector<RecordedOperation>> lines; // by baseline
+    ASSERT_EQ(ShowInPreview(program, true,
+                            [&](TrpPreviewForm& form) {
+                                RecordingPaintDevice device(QSize(2000, 2000));
+                                form.PreviewControl()->Workspace()->render(&device);
+                                for (const RecordedOperation& run : device.GlyphRuns())
+                                    lines[std::lround(run.GlyphPositions.value(0).y())].push_back(run);
+                            }),
+              1);
+    ASSERT_EQ(lines.size(), std::size(names) * 4);
+    std::vector<QList<quint32>> glyphs;
+    auto line = lines.begin();
+    for (const char* name : names) {
+        for (int style = 0; style < 4; ++style, ++line) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(style));
+            const testsupport::FontMatch matched = testsupport::FcMatch(name, (style & 1) != 0, (style & 2) != 0);
+            QList<quint32> drawn;
+            for (const RecordedOperation& run : line->second) {
+                EXPECT_EQ(run.FontFamily.toStdString(), matched.Family);
+                EXPECT_EQ(run.FontWeight >= 700, (style & 1) != 0);
+                EXPECT_EQ(run.FontItalic, (style & 2) != 0);
+                drawn += run.Glyphs;
+            }
+            glyphs.push_back(drawn);
+        }
+    }
+    // The same text in "DejaVu Serif" and in "DejaVu Sans": other glyphs.
+    EXPECT_NE(glyphs[4], glyphs[0]);
+    EXPECT_EQ(glyphs[4], glyphs[8]); // "dejavu serif" is the same family
+}
+
+// A damaged copy of DejaVu Serif in a font folder of the user's, which fontconfig sorts before
+// the installed file (its revision is newer): the preview draws the memos and names the damaged
+// file, once, in its status line.
+TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts;
+    const QString damaged = fonts.Path("fonts/DejaVuSerif.ttf");
+    {
+        QFile sound(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+        ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sound.readAll();
+        const hostile::Bytes broken = hostile::FixChecksums(
+            hostile::NewerRevisionUnchecked(hostile::HmtxCutShort(hostile::Bytes(bytes.begin(), bytes.end()))));
+        QFile copy(damaged);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
+    }
+    ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
+    fonts.UseInThisProcess();
+
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("font-names.zi3"));
+    QString status;
+    std::size_t runs = 0;
+    ASSERT_EQ(ShowInPreview(program, true,
+                            [&](TrpPreviewForm& form) {
+                                RecordingPaintDevice device(QSize(2000, 2000));
+                                form.PreviewControl()->Workspace()->render(&device);
+                                runs = device.GlyphRuns().size();
+                                if (QLabel* panel = Find<QLabel>(form, "StatusPanel1"))
+                                    status = panel->text();
+                            }),
+              1);
+    EXPECT_EQ(runs, 56u);
+    EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+        << status.toStdString();
 }
 
 // Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -150,6 +151,24 @@ inline std::string CheckSubsetFile(const std::string& fontFile, const std::strin
     const std::string output =
         RunTool("check_subset.py", {fontFile, subsetFile, text, "--index", std::to_string(index)}, status);
     return (status == 0 ? "" : "exit " + std::to_string(status) + ": ") + output;
+}
+
+// The embedded font files of an uncompressed export, by the font's PDF name (its subset tag
+// included): each descriptor's /FontName and the stream its /FontFile2 refers to.
+inline std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
+{
+    std::map<QByteArray, QByteArray> fonts;
+    static const QRegularExpression descriptor(
+        QStringLiteral("/FontName /(\\S+)\r\n(?:.*\r\n)*?/FontFile2 (\\d+) 0 R\r\n"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto match = descriptor.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const qsizetype object = pdf.indexOf("\r\n" + found.captured(2).toLatin1() + " 0 obj\r\n");
+        const qsizetype length = pdf.indexOf("/Length ", object) + 8;
+        const qsizetype start = pdf.indexOf("stream\r\n", object) + 8;
+        fonts[found.captured(1).toLatin1()] = pdf.mid(start, pdf.mid(length, 12).split(' ').value(0).toLongLong());
+    }
+    return fonts;
 }
 
 #ifdef DAX_RPTOOL

@@ -2,9 +2,14 @@
 // read in its character set, and underlined and struck out where the face's own tables put
 // the bands (fontTools reads the same tables as the reference), turned with the text.
 
+#include "FontMatch.h"
 #include "FontTestSupport.h"
 #include "MetafileBytes.h"
 #include "MetafilePlaying.h"
+#include "RecordingPaintDevice.h"
+
+#include "report/core/gui/MetafileDecoder.h"
+#include "report/model/ModelRuntime.h"
 
 #include "platform/Cp1251.h"
 
@@ -266,6 +271,32 @@ TEST(MetafileText, UnderlineAndStrikeOutLieWhereTheFaceTablesPutThem)
                                      c.strikeOut ? face.strikeOutSize : face.underlineSize, c.turned);
         ExpectOnlyBand(Spaces(c), band);
     }
+}
+
+// A picture's text names its font as a report does: each run is drawn in the face fc-match
+// gives for that name, an installed family by its own name ("Liberation Serif", "DejaVu Serif",
+// "DejaVu Sans Mono"), a name fontconfig aliases in its metric-compatible family.
+TEST(MetafileText, EachRunIsDrawnInTheFaceItsFontNameResolvesTo)
+{
+    ModelRuntime::init();
+    const char* const names[] = {"Liberation Serif", "DejaVu Serif", "DejaVu Sans Mono", "Times New Roman", "Arial"};
+    EmfBuilder picture(300, 40 * static_cast<int>(std::size(names)));
+    picture.Record(kEmfSetBkMode, {kTransparent}).Record(kEmfSetTextAlign, {24});
+    uint32_t slot = 1;
+    for (const char* name : names) {
+        picture.Raw(EmfFont(slot, 24, QString::fromLatin1(name)), 2);
+        picture.Raw(EmfText(10, 40 * static_cast<int>(slot) - 10, QStringLiteral("Hamburg"), std::vector<int>(7, 16)));
+        ++slot;
+    }
+    RecordingPaintDevice device(QSize(300, 40 * static_cast<int>(std::size(names))));
+    {
+        QPainter painter(&device);
+        ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, device.width(), device.height()), picture.Bytes()));
+    }
+    const std::vector<RecordedOperation> runs = device.GlyphRuns();
+    ASSERT_EQ(runs.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(runs[i].FontFamily.toStdString(), testsupport::FcMatch(names[i], false, false).Family) << names[i];
 }
 
 } // namespace playertest

@@ -155,24 +155,6 @@ QByteArray PageContent(const QByteArray& pdf, int page)
     return pdf.mid(start, end - start);
 }
 
-// The embedded font files of an uncompressed export, by the font's PDF name (its subset tag
-// included): each descriptor's /FontName and the stream its /FontFile2 refers to.
-std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
-{
-    std::map<QByteArray, QByteArray> fonts;
-    static const QRegularExpression descriptor(
-        QStringLiteral("/FontName /(\\S+)\r\n(?:.*\r\n)*?/FontFile2 (\\d+) 0 R\r\n"));
-    const QString text = QString::fromLatin1(pdf);
-    for (auto match = descriptor.globalMatch(text); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        const qsizetype object = pdf.indexOf("\r\n" + found.captured(2).toLatin1() + " 0 obj\r\n");
-        const qsizetype length = pdf.indexOf("/Length ", object) + 8;
-        const qsizetype start = pdf.indexOf("stream\r\n", object) + 8;
-        fonts[found.captured(1).toLatin1()] = pdf.mid(start, pdf.mid(length, 12).split(' ').value(0).toLongLong());
-    }
-    return fonts;
-}
-
 } // namespace
 
 // No pages make no document a reader opens (an empty page tree, which qpdf passes, poppler
@@ -589,7 +571,7 @@ TEST(PdfFonts, EmbeddedSubsetsReadWholeInFontTools)
         Memo(band, QStringLiteral("G"), 0, 30, 400, 20, other, QStringLiteral("Tahoma"));
     });
     const std::map<QByteArray, QByteArray> fonts =
-        EmbeddedFonts(ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = false; }));
+        fonttest::EmbeddedFonts(ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = false; }));
     ASSERT_EQ(fonts.size(), 2u);
     QTemporaryDir folder;
     for (const auto& [name, file] : fonts) {
@@ -1035,8 +1017,7 @@ TEST(PdfFonts, LettersNoFaceHasCopyBackAsTyped)
 // font folder whose structures lie (a character map subtable no reader knows, an OS/2 version
 // its bytes do not hold, half a cvt value; newer, so fontconfig sorts it first for Arabic) is
 // embedded as a subset fontTools reads whole, with the outlines of the sound face; a copy whose
-// missing glyph claims -2 contours is refused with the TrueType reader's words, and no file is
-// written.
+// missing glyph claims -2 contours fails the checks and is passed over for the installed face.
 TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
 {
     namespace hostile = testsupport::hostilefonts;
@@ -1065,28 +1046,36 @@ TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
     ASSERT_EQ(lied.status, 0) << lied.err;
     QFile pdf(lyingFolder.filePath(QStringLiteral("a.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const std::map<QByteArray, QByteArray> fonts = EmbeddedFonts(pdf.readAll());
+    const std::map<QByteArray, QByteArray> fonts = fonttest::EmbeddedFonts(pdf.readAll());
     const auto fallback = std::find_if(fonts.begin(), fonts.end(), [](const auto& font) { return font.first.endsWith("+DejaVu#20Sans"); });
     ASSERT_NE(fallback, fonts.end());
     const std::string subset = lyingFolder.filePath(QStringLiteral("subset.ttf")).toStdString();
     fonttest::WriteBytes(subset, fonttest::Bytes(fallback->second.begin(), fallback->second.end()));
     // The Arabic letters the regular memos draw, as the glyphs' characters.
-    QString drawn;
-    for (const enginefixtures::RtlFallbackMemo& memo : enginefixtures::RtlFallbackMemos())
-        if ((memo.Style & kFontStyleBold) == 0)
-            for (const QChar c : QString::fromUtf8(memo.Visual))
-                if (glyphlines::IsArabic(c) && !drawn.contains(c))
-                    drawn += c;
+    const QString drawn = glyphlines::ArabicOfRegularMemos();
     const std::string verdict = fonttest::CheckSubsetFile(fonttest::kDejaVuSans, subset, drawn.toStdString());
     EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 
+    // The copy whose missing glyph is of no kind fails the checks: it is passed over for the
+    // installed DejaVu Sans, whose outlines the subset holds, and named once.
     QTemporaryDir brokenFolder;
-    const auto refused =
+    const auto passedOver =
         run(brokenFolder, hostile::FixChecksums(hostile::NewerRevisionUnchecked(
                               hostile::GlyphZeroContourCount(fonttest::ReadBytes(fonttest::kDejaVuSans), -2))));
-    EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.err.find("TrueType font format error"), std::string::npos) << refused.err;
-    EXPECT_FALSE(QFileInfo::exists(brokenFolder.filePath(QStringLiteral("a.pdf"))));
+    ASSERT_EQ(passedOver.status, 0) << passedOver.err;
+    const QString broken = brokenFolder.filePath(QStringLiteral("share/fonts/DejaVuSans.ttf"));
+    EXPECT_EQ(QString::fromStdString(passedOver.err).count(broken), 1) << passedOver.err;
+    EXPECT_NE(passedOver.err.find("is passed over: TrueType font format error"), std::string::npos) << passedOver.err;
+    QFile soundPdf(brokenFolder.filePath(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(soundPdf.open(QIODevice::ReadOnly));
+    const std::map<QByteArray, QByteArray> soundFonts = fonttest::EmbeddedFonts(soundPdf.readAll());
+    const auto sound = std::find_if(soundFonts.begin(), soundFonts.end(),
+                                    [](const auto& font) { return font.first.endsWith("+DejaVu#20Sans"); });
+    ASSERT_NE(sound, soundFonts.end());
+    const std::string soundSubset = brokenFolder.filePath(QStringLiteral("subset.ttf")).toStdString();
+    fonttest::WriteBytes(soundSubset, fonttest::Bytes(sound->second.begin(), sound->second.end()));
+    const std::string soundVerdict = fonttest::CheckSubsetFile(fonttest::kDejaVuSans, soundSubset, drawn.toStdString());
+    EXPECT_EQ(soundVerdict.rfind("subset ok", 0), 0u) << soundVerdict;
 }
 
 TEST(RptoolExport, ErrorsAndExitCodes)
@@ -1173,7 +1162,7 @@ TEST(RptoolExport, ALyingFontInTheUsersFolderIsEmbeddedAsAFontReadWhole)
     EXPECT_EQ(run.err.find("Font "), std::string::npos) << "no damage told: " << run.err;
     QFile pdf(QString::fromStdString(path("a.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const std::map<QByteArray, QByteArray> fonts = EmbeddedFonts(pdf.readAll());
+    const std::map<QByteArray, QByteArray> fonts = fonttest::EmbeddedFonts(pdf.readAll());
     ASSERT_EQ(fonts.size(), 1u);
     fonttest::WriteBytes(path("subset.ttf"), fonttest::Bytes(fonts.begin()->second.begin(), fonts.begin()->second.end()));
     const std::string verdict = fonttest::CheckSubsetFile(fonttest::kLiberationSans, path("subset.ttf"), text.toStdString());

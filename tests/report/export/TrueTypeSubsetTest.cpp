@@ -355,14 +355,7 @@ const RefusedCase kRefusedCases[] = {
     // no reader could take the font.
     {"GlyphZeroClaims32767Contours", [](const Bytes& f) { return hostile::GlyphZeroContourCount(f); },
      "TrueType font format error"},
-    {"HmtxCutShort",
-     [](const Bytes& f) {
-         Bytes font = f;
-         const hostile::TableRecord hmtx = hostile::Table(font, "hmtx");
-         platform::WriteBigEndian<uint32_t>(font, hmtx.record + 12, hmtx.length - 2);
-         return font;
-     },
-     "TrueType font format error"},
+    {"HmtxCutShort", [](const Bytes& f) { return hostile::HmtxCutShort(f); }, "TrueType font format error"},
 };
 
 class TrueTypeHostile : public ::testing::TestWithParam<RefusedCase> {};

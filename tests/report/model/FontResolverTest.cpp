@@ -6,6 +6,7 @@
 
 #include "report/model/rpFontResolver.h"
 
+#include "FontMatch.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +23,28 @@
 
 namespace {
 
-struct MappingCase {
-    const char* ReportName;
-    const char* Family;
-};
+// Report font names: installed families by their own name (in any case), names fontconfig
+// aliases to metric-compatible families, and names it knows nothing of.
+const char* const kReportNames[] = {"DejaVu Sans",      "DejaVu Serif", "dejavu serif", "DEJAVU SANS MONO",
+                                    "Liberation Serif", "Liberation Mono", "Arial",     "arial",
+                                    "Times New Roman",  "Courier New",  "Calibri",      "Carlito",
+                                    "Cambria",          "Tahoma",       "MS Sans Serif", "No Such Family 42",
+                                    ""};
 
-const MappingCase kMappings[] = {
-    {"Arial", "Liberation Sans"},
-    {"arial", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},
-    {"Tahoma", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"", "DejaVu Sans"},
-};
-
-TEST(FontResolver, ReportNamesMapToMetricCompatibleFamilies)
+// Each name in each style is the face fc-match gives for it: the installed family of that name,
+// else fontconfig's alias, else its default sans face; the file holds that family and style.
+TEST(FontResolver, ANameIsTheFaceFcMatchGivesForIt)
 {
-    for (const MappingCase& c : kMappings) {
-        SCOPED_TRACE(c.ReportName);
-        EXPECT_EQ(ReportFontFamily(QString::fromLatin1(c.ReportName)), QString::fromLatin1(c.Family));
+    for (const char* name : kReportNames) {
         for (const bool bold : {false, true}) {
             for (const bool italic : {false, true}) {
-                const TrpFontFace face = ResolveReportFont(QString::fromLatin1(c.ReportName), bold, italic);
-                EXPECT_EQ(face.Family, QString::fromLatin1(c.Family));
+                SCOPED_TRACE(std::string(name) + (bold ? " bold" : "") + (italic ? " italic" : ""));
+                const TrpFontFace face = ResolveReportFont(QString::fromUtf8(name), bold, italic);
+                EXPECT_EQ(face.FileName.toStdString(), testsupport::FcMatch(name, bold, italic).File);
                 EXPECT_EQ(face.Weight, bold ? 700 : 400);
                 EXPECT_EQ(face.Italic, italic);
-                EXPECT_TRUE(QFileInfo::exists(face.FileName)) << face.FileName.toStdString();
                 EXPECT_EQ(face.FaceIndex, 0);
-                // The file really holds the family asked for, in that style.
+                // The file really holds the family named, in that style.
                 const QRawFont font = ReportRawFont(face, 20);
                 EXPECT_EQ(font.familyName(), face.Family);
                 EXPECT_EQ(font.weight() >= QFont::Bold, bold);
@@ -58,7 +52,16 @@ TEST(FontResolver, ReportNamesMapToMetricCompatibleFamilies)
                 EXPECT_TRUE(FaceCoversCyrillic(face));
             }
         }
+        EXPECT_EQ(ReportFontFamily(QString::fromUtf8(name)), ResolveReportFont(QString::fromUtf8(name), false, false).Family);
     }
+    // The names of families installed here are those families.
+    EXPECT_EQ(ReportFontFamily(u"dejavu serif"), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(ReportFontFamily(u"DEJAVU SANS MONO"), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(ReportFontFamily(u"Liberation Serif"), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(ReportFontFamily(u"Arial"), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(ReportFontFamily(u"Times New Roman"), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(ReportFontFamily(u"Courier New"), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(ReportFontFamily(u"No Such Family 42"), QStringLiteral("DejaVu Sans"));
 }
 
 TEST(FontResolver, StylesResolveToDifferentFiles)

@@ -30,6 +30,19 @@ inline QString FaceFamilyOf(const char* font)
                                                                            : QStringLiteral("Liberation Sans");
 }
 
+// The Arabic letters the regular memos of rtl-fallback.zi3 draw, each once, as the characters
+// of the glyphs drawn (presentation forms for the joined ones).
+inline QString ArabicOfRegularMemos()
+{
+    QString drawn;
+    for (const enginefixtures::RtlFallbackMemo& memo : enginefixtures::RtlFallbackMemos())
+        if ((memo.Style & kFontStyleBold) == 0)
+            for (const QChar c : QString::fromUtf8(memo.Visual))
+                if (IsArabic(c) && !drawn.contains(c))
+                    drawn += c;
+    return drawn;
+}
+
 inline void ExpectRtlFallbackLines(const std::vector<Line>& lines)
 {
     const std::vector<enginefixtures::RtlFallbackMemo>& memos = enginefixtures::RtlFallbackMemos();

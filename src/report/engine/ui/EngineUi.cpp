@@ -7,6 +7,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPrinter.h"
+#include "report/model/rpFontResolver.h"
 #include "report/model/ui/ModelUi.h"
 
 #include <QApplication>
@@ -62,8 +63,15 @@ void init(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
         return true;
     };
     // The report windows; without a widgets application a report runs without them.
-    if (WidgetsRunning())
+    if (WidgetsRunning()) {
         ModelUi::init();
+        // A font file passed over is told in the previews' status line, not on stderr.
+        SetReportFontWarningSink([](const QString&) {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* form = dynamic_cast<TrpPreviewForm*>(window))
+                    form->ShowFontWarnings();
+        });
+    }
     TrpModelServices& model = MutableModelServices();
     model.CreatePreviewWindow = [](TrpReport& report) -> std::unique_ptr<ITrpPreviewWindow> {
         if (!WidgetsRunning())

@@ -11,6 +11,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpFontResolver.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 
@@ -504,14 +505,30 @@ void TrpPreviewForm::UpdateButtons()
     expandMI_->setVisible(drill);
     n1_->setVisible(drill);
     Button(QStringLiteral("CancelB"))->setText(Res(idle ? u"clClose" : u"clCancel"));
-    if (idle) {
-        // Pages of a run that a limit ended are not the whole report: the window says so while
-        // they are shown (a silent report tells its errors nowhere else before the window goes).
-        const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
-        const QString cutShort = store != nullptr ? store->CutShort() : QString();
-        panels_[1]->setText(cutShort.isEmpty() ? QString() : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)}));
-        panels_[1]->setToolTip(panels_[1]->text());
-    }
+    if (idle)
+        ShowIdleMessage();
+}
+
+void TrpPreviewForm::ShowIdleMessage()
+{
+    // Pages of a run that a limit ended are not the whole report: the window says so while
+    // they are shown (a silent report tells its errors nowhere else before the window goes).
+    const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
+    const QString cutShort = store != nullptr ? store->CutShort() : QString();
+    // A damaged font file passed over for another: the text is drawn, and the user learns why
+    // it may not look as the file would have drawn it.
+    const QString text = cutShort.isEmpty() ? ReportFontWarnings().join(u' ')
+                                            : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
+    panels_[1]->setText(text);
+    panels_[1]->setToolTip(text);
+}
+
+void TrpPreviewForm::ShowFontWarnings()
+{
+    // Told while the window is still being made, or while a run shows its progress there.
+    if (preview_ == nullptr || panels_[1] == nullptr || preview_->Running())
+        return;
+    ShowIdleMessage();
 }
 
 void TrpPreviewForm::ExportWith(TrpCustomExportFilter* filter)

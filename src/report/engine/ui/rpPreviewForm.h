@@ -41,6 +41,8 @@ public:
     QAction* Button(const QString& name) const;
     QMenu* RightMenu() const { return rightMenu_; }
     void UpdateButtons();
+    // Shows the font files passed over in the status line while no run shows its progress there.
+    void ShowFontWarnings();
     // Reads the zoom box as the user typed it (Enter) or chose an item.
     void ZoomCBClick();
     void ShowZoom();
@@ -62,8 +64,11 @@ private:
     // The place and size kept from the last preview, or PreferredSize within the screen.
     void PlaceWindow();
     void ExportWith(TrpCustomExportFilter* filter);
+    // The status line's message while no run goes on: why the pages are cut short, else the
+    // font files passed over.
+    void ShowIdleMessage();
 
-    TrpPreview* preview_;
+    TrpPreview* preview_ = nullptr;
     QToolBar* toolBar_;
     QMenu* exportPopup_;
     QMenu* rightMenu_;
@@ -73,7 +78,7 @@ private:
     QAction* n1_;
     TrpComboBox* zoomCB_;
     QLineEdit* pageE_;
-    QLabel* panels_[3];
+    QLabel* panels_[3] = {};
     std::map<QString, QAction*> buttons_;
     std::vector<QAction*> mirrored_;
     QPointer<TrpCustomExportFilter> pdfExport_;

@@ -1,0 +1,239 @@
+// A report font is drawn in the face its name resolves to as fontconfig matches it, and the PDF
+// export embeds that face: each subset's own name table, read by fontTools, names the face
+// fc-match gives for the same name and style. A damaged face file in a font folder of the
+// user's is passed over for the sound file of its family and style and named once on stderr;
+// with only the damaged file, the export is refused with the family and the file.
+
+#include "FontMatch.h"
+#include "FontTestSupport.h"
+#include "HostileFonts.h"
+#include "RtlFallbackChecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace hostile = testsupport::hostilefonts;
+using fonttest::Bytes;
+
+// The memos of font-names.zi3: each name in the four styles (regular, bold, italic, bold
+// italic), in this order, one memo a line.
+const char* const kNames[] = {"DejaVu Sans",     "DejaVu Serif", "dejavu serif", "DejaVu Sans Mono", "Liberation Sans",
+                              "Liberation Serif", "Liberation Mono", "Arial", "Times New Roman", "Courier New",
+                              "Calibri",          "Carlito",      "Tahoma",       "No Such Family 42"};
+const char* const kText = "Hamburgefonstiv Съешь ещё 0123";
+const char* const kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+std::string ReportFile(const char* name)
+{
+    return QFileInfo(QStringLiteral(DAX_EXPORT_DATA)).absoluteFilePath().toStdString() + "/../../engine/data/reports/" +
+           name;
+}
+
+std::string Rptool()
+{
+    return QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+}
+
+// A program run with these variables added to its environment.
+testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, const std::vector<std::string>& argv)
+{
+    std::vector<std::string> line = {"env"};
+    line.insert(line.end(), environment.begin(), environment.end());
+    line.insert(line.end(), argv.begin(), argv.end());
+    return testsupport::RunProgram(line);
+}
+
+// The PDF name the export gives a report font in a style ("DejaVu#20Serif,Bold").
+QByteArray PdfName(const std::string& name, int style)
+{
+    QByteArray pdf = QByteArray::fromStdString(name).replace(" ", "#20");
+    if (style != 0)
+        pdf += QByteArray(",") + ((style & 1) != 0 ? "Bold" : "") + ((style & 2) != 0 ? "Italic" : "");
+    return pdf;
+}
+
+// The embedded subsets of an uncompressed PDF by their names without the subset tag.
+std::map<QByteArray, QByteArray> SubsetsByName(const std::string& pdfFile)
+{
+    QFile pdf(QString::fromStdString(pdfFile));
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdfFile;
+    std::map<QByteArray, QByteArray> subsets;
+    for (const auto& [name, bytes] : fonttest::EmbeddedFonts(pdf.readAll()))
+        subsets[name.mid(name.indexOf('+') + 1)] = bytes;
+    return subsets;
+}
+
+class FontNames : public testing::TestWithParam<const char*> {};
+
+// Every name and style of font-names.zi3, prepared and exported by rptool under the locale:
+// the subset embedded under the report's name for the font is the face fc-match gives (its
+// family and full name as the subset's own name table says), and the names that differ on
+// this machine are drawn in faces that differ ("DejaVu Serif" is no longer DejaVu Sans).
+TEST_P(FontNames, EachSubsetIsTheFaceFcMatchGivesForTheNameAndStyle)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const std::vector<std::string> environment = {std::string("LC_ALL=") + GetParam()};
+    const auto prepared = RunWith(environment, {Rptool(), "prepare", ReportFile("font-names.zi3"), "--out", path("a.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto exported = RunWith(environment, {Rptool(), "export", path("a.zp3"), "--format", "pdf", "--out",
+                                                path("a.pdf"), "--set", "Compressed=False"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    const std::map<QByteArray, QByteArray> subsets = SubsetsByName(path("a.pdf"));
+    std::map<std::string, std::string> familyOf;
+    for (const char* name : kNames) {
+        for (int style = 0; style < 4; ++style) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(style));
+            const auto subset = subsets.find(PdfName(name, style));
+            ASSERT_NE(subset, subsets.end());
+            fonttest::WriteBytes(path("subset.ttf"), Bytes(subset->second.begin(), subset->second.end()));
+            int status = 0;
+            const std::map<std::string, std::string> facts =
+                fonttest::Facts(fonttest::RunTool("font_facts.py", {path("subset.ttf")}, status));
+            ASSERT_EQ(status, 0);
+            const testsupport::FontMatch matched = testsupport::FcMatch(name, (style & 1) != 0, (style & 2) != 0);
+            EXPECT_EQ(facts.at("name.1"), matched.Family);
+            EXPECT_EQ(facts.at("name.4"), matched.FullName);
+            if (style == 0)
+                familyOf[name] = facts.at("name.1");
+        }
+    }
+    EXPECT_EQ(familyOf["DejaVu Serif"], "DejaVu Serif");
+    EXPECT_EQ(familyOf["dejavu serif"], "DejaVu Serif");
+    EXPECT_EQ(familyOf["DejaVu Sans Mono"], "DejaVu Sans Mono");
+    EXPECT_EQ(familyOf["Liberation Serif"], "Liberation Serif");
+    EXPECT_EQ(familyOf["Arial"], "Liberation Sans");
+    EXPECT_EQ(familyOf["No Such Family 42"], "DejaVu Sans");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FontNames, testing::Values("C", "ru_RU.UTF-8"), [](const auto& info) {
+    return std::string(info.param[0] == 'C' ? "C" : "Russian");
+});
+
+struct DamageCase {
+    const char* Name;
+    Bytes (*Damage)(Bytes font);
+};
+
+// Each fault in a copy that fontconfig sorts before the sound file: its revision is raised (the
+// newer copy first), every checksum made right, so the fault is the only one.
+const DamageCase kDamages[] = {
+    {"ShortHmtx", [](Bytes font) { return hostile::HmtxCutShort(std::move(font)); }},
+    {"SmallMaxp",
+     [](Bytes font) {
+         const uint16_t glyphs = platform::ReadBigEndian<uint16_t>(font, hostile::Table(font, "maxp").offset + 4);
+         return hostile::NumGlyphs(std::move(font), static_cast<uint16_t>(glyphs / 2));
+     }},
+    {"LyingCmap", [](Bytes font) { return hostile::CmapGlyphsPastCount(std::move(font)); }},
+    {"GlyphZeroOfNoKind", [](Bytes font) { return hostile::GlyphZeroContourCount(std::move(font), -2); }},
+};
+
+Bytes Damaged(const DamageCase& c, const std::string& font = kDejaVuSerif)
+{
+    return hostile::FixChecksums(hostile::NewerRevisionUnchecked(c.Damage(fonttest::ReadBytes(font))));
+}
+
+class DamagedFaces : public testing::TestWithParam<DamageCase> {};
+
+// A damaged copy of DejaVu Serif in a font folder of the user's: the export writes the file with
+// the sound face embedded (fontTools finds its outlines and character map those of the
+// installed file) and names the damaged file once on stderr, with no library line; fontconfig
+// sorts the damaged copy first, as it does for the newer one.
+TEST_P(DamagedFaces, ArePassedOverForTheSoundFaceWithOneWarning)
+{
+    const DamageCase& c = GetParam();
+    testsupport::PrivateFonts fonts;
+    const std::string damaged = fonts.File("fonts/DejaVuSerif.ttf");
+    fonttest::WriteBytes(damaged, Damaged(c));
+    ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged) << "fontconfig sorts the copy first";
+
+    const auto prepared = RunWith(fonts.Environment(), {Rptool(), "prepare", ReportFile("font-names.zi3"), "--out",
+                                                        fonts.File("a.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf",
+                                                        "--out", fonts.File("a.pdf"), "--set", "Compressed=False"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const QString err = QString::fromStdString(exported.err);
+    EXPECT_EQ(err.count(QString::fromStdString(damaged)), 1) << exported.err;
+    EXPECT_TRUE(err.contains(QStringLiteral("The font file \"%1\" is passed over: ").arg(QString::fromStdString(damaged))))
+        << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
+    const std::map<QByteArray, QByteArray> subsets = SubsetsByName(fonts.File("a.pdf"));
+    const auto subset = subsets.find("DejaVu#20Serif");
+    ASSERT_NE(subset, subsets.end());
+    fonttest::WriteBytes(fonts.File("subset.ttf"), Bytes(subset->second.begin(), subset->second.end()));
+    const std::string verdict = fonttest::CheckSubsetFile(kDejaVuSerif, fonts.File("subset.ttf"), kText);
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+}
+
+// With only the damaged file installed, no face can draw the report's fonts: the export is
+// refused with the reader's own words, the family and the file tried, no package to install
+// (the family's files are there) and no file written.
+TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
+{
+    const DamageCase& c = GetParam();
+    QTemporaryDir folder;
+    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    ASSERT_EQ(testsupport::RunProgram({Rptool(), "prepare", ReportFile("font-names.zi3"), "--out", zp3}).status, 0);
+    testsupport::PrivateFonts fonts(true);
+    const std::string damaged = fonts.File("fonts/DejaVuSerif.ttf");
+    fonttest::WriteBytes(damaged, Damaged(c));
+    ASSERT_EQ(testsupport::FcMatch("Arial", false, false, fonts.Environment()).File, damaged) << "the only font";
+
+    const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
+                                                        fonts.File("a.pdf")});
+    EXPECT_NE(exported.status, 0);
+    const QString err = QString::fromStdString(exported.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("TrueType font format error: no face of the font \"DejaVu Serif\" ")))
+        << exported.err;
+    EXPECT_TRUE(err.contains(QStringLiteral("the files tried: \"%1\"").arg(QString::fromStdString(damaged))))
+        << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
+    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+}
+
+// The face Arabic in "Arial" falls back to is chosen with the same checks: a damaged copy of
+// DejaVu Sans, which fontconfig sorts first for those letters, is passed over for the installed
+// DejaVu Sans, named once, and the letters are embedded with the sound face's outlines.
+TEST_P(DamagedFaces, ArePassedOverAsFallbackFacesToo)
+{
+    const DamageCase& c = GetParam();
+    testsupport::PrivateFonts fonts;
+    const std::string damaged = fonts.File("fonts/DejaVuSans.ttf");
+    fonttest::WriteBytes(damaged, Damaged(c, fonttest::kDejaVuSans));
+    ASSERT_EQ(testsupport::FcMatch("DejaVu Sans", false, false, fonts.Environment()).File, damaged);
+
+    const auto prepared = RunWith(fonts.Environment(), {Rptool(), "prepare", ReportFile("rtl-fallback.zi3"), "--out",
+                                                        fonts.File("a.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf",
+                                                        "--out", fonts.File("a.pdf"), "--set", "Compressed=False"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const QString err = QString::fromStdString(exported.err);
+    EXPECT_EQ(err.count(QString::fromStdString(damaged)), 1) << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
+    const std::map<QByteArray, QByteArray> subsets = SubsetsByName(fonts.File("a.pdf"));
+    const auto subset = subsets.find("DejaVu#20Sans");
+    ASSERT_NE(subset, subsets.end());
+    fonttest::WriteBytes(fonts.File("subset.ttf"), Bytes(subset->second.begin(), subset->second.end()));
+    const std::string verdict = fonttest::CheckSubsetFile(fonttest::kDejaVuSans, fonts.File("subset.ttf"),
+                                                            glyphlines::ArabicOfRegularMemos().toStdString());
+    EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedFaces, testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

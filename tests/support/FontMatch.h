@@ -1,0 +1,82 @@
+#pragma once
+
+// fc-match's answer for a font name and style, the reference of the report font resolver: the
+// face fontconfig's own command-line tool gives, with the environment given (a font
+// configuration of a test's own, PrivateFonts).
+
+#include "Subprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct FontMatch {
+    std::string File;
+    std::string Family;   // its first family
+    std::string FullName; // its first full name ("DejaVu Serif Bold")
+};
+
+// The face fc-match gives for `name` in a style: bold and italic as asked, regular and upright
+// otherwise. `environment`: variables ("FONTCONFIG_FILE=...") fc-match runs with.
+inline FontMatch FcMatch(const std::string& name, bool bold, bool italic,
+                         const std::vector<std::string>& environment = {})
+{
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.insert(argv.end(), {"fc-match", "-f", "%{file}\n%{family[0]}\n%{fullname[0]}\n",
+                             name + ":weight=" + (bold ? "bold" : "regular") + ":slant=" + (italic ? "italic" : "roman")});
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    FontMatch match;
+    std::vector<std::string*> fields = {&match.File, &match.Family, &match.FullName};
+    size_t at = 0;
+    for (std::string* field : fields) {
+        const size_t end = run.out.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        *field = run.out.substr(at, end - at);
+        at = end + 1;
+    }
+    return match;
+}
+
+// A font folder of the test's own: a fontconfig configuration that adds it to the system's
+// (or, `alone`, holds nothing else), with caches of its own, never the user's.
+struct PrivateFonts {
+    explicit PrivateFonts(bool alone = false)
+    {
+        EXPECT_TRUE(QDir().mkpath(Path("fonts")));
+        QFile conf(Path("fonts.conf"));
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                   "  <cachedir>" + Path("cache").toUtf8() + "</cachedir>\n" +
+                   (alone ? QByteArray() : QByteArray("  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n")) +
+                   "  <dir>" + Path("fonts").toUtf8() + "</dir>\n</fontconfig>\n");
+    }
+    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    std::string File(const char* name) const { return Path(name).toStdString(); }
+    std::vector<std::string> Environment() const
+    {
+        return {"FONTCONFIG_FILE=" + File("fonts.conf"), "XDG_CACHE_HOME=" + File("xdg-cache"),
+                "XDG_DATA_HOME=" + File("xdg-data")};
+    }
+    // The same variables in this process, for a window test: set before anything in the
+    // process starts fontconfig (each test runs in a process of its own).
+    void UseInThisProcess() const
+    {
+        for (const std::string& variable : Environment()) {
+            const size_t equals = variable.find('=');
+            qputenv(variable.substr(0, equals).c_str(), QByteArray::fromStdString(variable.substr(equals + 1)));
+        }
+    }
+    QTemporaryDir folder;
+};
+
+} // namespace testsupport
