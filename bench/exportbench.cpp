@@ -1,4 +1,5 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only]: the PDF export timed
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only]: the PDF
+// export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
 // prepared once (not timed); the PDF lines take the archive (20 pages) and stress runs of about
@@ -17,9 +18,11 @@
 // into one file per page: pages per second and the bytes written; the RTF export of both
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
-// nothing else. Last, 200 views of one picture on 50 pages, a chart as EMF and the same chart
+// nothing else. Then 200 views of one picture on 50 pages, a chart as EMF and the same chart
 // as PNG, ours against Qt's writer drawing the same pictures (--pictures-only runs only
-// these). A timed run, never a test.
+// these). Last, Arabic memos in "Arial" and in "Times New Roman" (letters from their faces'
+// fallback), 20 and 200 pages, against Qt's writer drawing the same strings (--arabic-only runs
+// only these). A timed run, never a test.
 
 #include "ExportFixtures.h"
 
@@ -421,6 +424,54 @@ bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes,
     return true;
 }
 
+// Arabic in a report font without Arabic letters ("Arial", "Times New Roman": their faces'
+// fallback draws the letters): pages of 40 memos each, right to left, of words with blanks,
+// digits and punctuation between them, ours against Qt's writer drawing the same strings.
+bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
+{
+    static const QString kLines[] = {
+        QStringLiteral("السلام عليكم ورحمة الله، في البيت 42 كيلو"),
+        QStringLiteral("قراءة العداد رقم 2024 بتاريخ 15 يناير: الطاقة 381 ميغاواط"),
+        QStringLiteral("درجة الحرارة في خط الإمداد 95 وفي خط العودة 70 درجة"),
+        QStringLiteral("مجموع ساعات التشغيل 8760 ساعة، وساعات التوقف 12 ساعة"),
+    };
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(pageCount, [&](TrpBand& band) {
+        band.SetHeight(1000);
+        for (int k = 0; k < 40; ++k) {
+            auto* memo = new TrpMemoView(&band);
+            memo->SetName(QStringLiteral("Arabic%1").arg(k + 1));
+            memo->SetBounds(20, 10 + k * 24, 680, 22);
+            memo->SetText(kLines[k % std::size(kLines)]);
+            memo->Font().SetName(font);
+            memo->Font().SetSize(10);
+            memo->RTLReading = true;
+            memo->HAlign = haRight;
+        }
+    });
+    TrpReport& report = prepared.Report();
+    report.EngineOptions().NewSilentMode = simSilent;
+    const int pages = report.PreviewPages()->Count();
+    std::vector<double> ours;
+    std::vector<double> qt;
+    for (int r = 0; r < runs; ++r) {
+        ours.push_back(Ours(report, {}).seconds);
+        qt.push_back(Qt(report).seconds);
+    }
+    const double oursSpeed = pages / Median(ours);
+    const double qtSpeed = pages / Median(qt);
+    std::printf("pdf-speed %s pages=%d ours=%.1f pages/s qt=%.1f pages/s ratio=%.2f (goal >= 1)\n", name, pages,
+                oursSpeed, qtSpeed, oursSpeed / qtSpeed);
+    return true;
+}
+
+bool ArabicRuns(int runs)
+{
+    return RunArabic("arabic-arial-20", QStringLiteral("Arial"), 20, runs) &&
+           RunArabic("arabic-arial-200", QStringLiteral("Arial"), 200, std::max(1, runs / 2)) &&
+           RunArabic("arabic-times-20", QStringLiteral("Times New Roman"), 20, runs) &&
+           RunArabic("arabic-times-200", QStringLiteral("Times New Roman"), 200, std::max(1, runs / 2));
+}
+
 bool PictureRuns(int runs)
 {
     const MetafileDrawing chart = ChartDrawing();
@@ -665,6 +716,7 @@ int main(int argc, char** argv)
     bool matrixOnly = false;
     bool pdfOnly = false;
     bool picturesOnly = false;
+    bool arabicOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -676,8 +728,11 @@ int main(int argc, char** argv)
             pdfOnly = true;
         } else if (std::strcmp(argv[i], "--pictures-only") == 0) {
             picturesOnly = true;
+        } else if (std::strcmp(argv[i], "--arabic-only") == 0) {
+            arabicOnly = true;
         } else {
-            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only]\n",
+            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
+                       "| --arabic-only]\n",
                        stderr);
             return 1;
         }
@@ -708,6 +763,8 @@ int main(int argc, char** argv)
         return pdfLengths() ? 0 : 2;
     if (picturesOnly)
         return PictureRuns(runs) ? 0 : 2;
+    if (arabicOnly)
+        return ArabicRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (matrixOnly)
@@ -731,6 +788,8 @@ int main(int argc, char** argv)
     if (!Run("archive-pictures-protected", 744, runs, protect, true))
         return 2;
     if (!PictureRuns(runs))
+        return 2;
+    if (!ArabicRuns(runs))
         return 2;
     return 0;
 }

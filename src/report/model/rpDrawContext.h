@@ -5,16 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <utility>
 
 // Receives the text a drawing paints, in drawing order: of a laid-out text, each line's
 // characters as written (in their own order, whatever order shaping drew them in), cut only
-// where the style changes, each piece with the device rectangle it covers. Glyph runs carry no
-// text of their own: the preview's search and the exports read this.
+// where the style changes, each piece with the device rectangle it covers and, where known, the
+// device rectangle of each of its code units (the characters of one shaped cluster share the
+// cluster's, a surrogate pair's halves the pair's; empty where only the whole is known), so
+// that a phrase found in the text can be marked alone. Glyph runs carry no text of their own:
+// the preview's search and the exports read this.
 class ITrpTextSink {
 public:
     virtual ~ITrpTextSink() = default;
-    virtual void TextRun(const QString& text, const QRectF& deviceRect) = 0;
+    virtual void TextRun(const QString& text, const QRectF& deviceRect, std::span<const QRectF> characters) = 0;
 };
 
 // Why pictures could not be drawn. Such a picture is drawn as the placeholder with its reason

@@ -203,13 +203,70 @@ const TrpFontFace& TrpDrawText::FaceOf(const TextRun& run) const
     return run.Fallback ? *run.Fallback : FaceFor(run.Tag.Style);
 }
 
+namespace {
+
+bool SameFallback(const std::optional<TrpFontFace>& a, const std::optional<TrpFontFace>& b)
+{
+    return a && b && a->FileName == b->FileName && a->FaceIndex == b->FaceIndex;
+}
+
+// Whether every character of `text` is a blank, a digit, a punctuation mark or a combining
+// mark that `face` has: such characters between two stretches of one fallback face stay in it.
+bool GoesWithFallback(QStringView text, const TrpFontFace& face, int pixelSize)
+{
+    const QRawFont font = ReportRawFont(face, pixelSize);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(text[i], text[++i]);
+        switch (QChar::category(code)) {
+        case QChar::Separator_Space:
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            break;
+        default:
+            return false;
+        }
+        if (!font.supportsCharacter(static_cast<uint>(code)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<TrpDrawText::TextRun> TrpDrawText::WithFallbacks(QStringView text, const std::vector<TextRun>& runs) const
 {
     std::vector<TextRun> result;
     result.reserve(runs.size());
     for (const TextRun& run : runs) {
-        for (TrpFaceRun& piece : ReportFaceRuns(FaceFor(run.Tag.Style), text.sliced(run.Start, run.Length)))
-            result.push_back(TextRun{run.Start + piece.Start, piece.Length, run.Tag, std::move(piece.Fallback)});
+        const std::size_t first = result.size();
+        for (TrpFaceRun& piece : ReportFaceRuns(FaceFor(run.Tag.Style), text.sliced(run.Start, run.Length))) {
+            TextRun next{run.Start + piece.Start, piece.Length, run.Tag, std::move(piece.Fallback)};
+            // Blanks, digits and marks between two stretches of one fallback face (the words of
+            // an Arabic line in "Arial") are drawn in it where it has them: the line is then
+            // one run in one face, shaped whole, as the reader's eye takes it.
+            const std::size_t count = result.size() - first;
+            if (count >= 2 && SameFallback(next.Fallback, result[result.size() - 2].Fallback) &&
+                !result.back().Fallback &&
+                GoesWithFallback(text.sliced(result.back().Start, result.back().Length), *next.Fallback,
+                                 MeasurePixelSize())) {
+                const int gap = result.back().Length;
+                result.pop_back();
+                result.back().Length += gap + next.Length;
+                continue;
+            }
+            result.push_back(std::move(next));
+        }
     }
     return result;
 }
@@ -224,7 +281,8 @@ int64_t TrpDrawText::CharSpacing600() const
     return Nearest(FCharSpacing * kMeasureFactor);
 }
 
-std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLTags& tags) const
+std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLTags& tags,
+                                                std::span<const uint8_t> levels) const
 {
     const int count = static_cast<int>(text.size());
     std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
@@ -240,7 +298,7 @@ std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLT
     runs = WithFallbacks(text, runs);
     const bool shaped = NeedsShaping(text);
     if (shaped)
-        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize));
+        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize), levels);
     for (const TextRun& run : runs) {
         int32_t* runWidths = widths.data() + run.Start;
         if (!shaped)
@@ -265,12 +323,13 @@ std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& r
 }
 
 std::vector<int32_t> TrpDrawText::ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
-                                               const std::vector<double>& pixelSizes) const
+                                               const std::vector<double>& pixelSizes,
+                                               std::span<const uint8_t> levels) const
 {
     const int count = static_cast<int>(text.size());
     std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
     const std::vector<ShapingSpan> spans = ShapingSpans(runs, pixelSizes);
-    const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading);
+    const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading, levels);
     ShapedCharWidths(items, spans, count, widths.data());
     return widths;
 }
@@ -301,12 +360,17 @@ void TrpDrawText::SetText(const QStringList& Lines)
     }
 }
 
-void TrpDrawText::AddLine(const QString& text, const TrpHTMLTags& tags, int first, int count, bool hyphen)
+void TrpDrawText::AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first,
+                          int count, bool hyphen)
 {
     TextLine line;
     line.Text = text.mid(first, count);
     TrpHTMLTags lineTags = tags.Slice(first, count);
+    if (!levels.empty())
+        line.Levels.assign(levels.begin() + first, levels.begin() + first + count);
     if (hyphen) {
+        if (!line.Levels.empty())
+            line.Levels.push_back(line.Levels.back()); // the hyphen goes with the word it ends
         line.Text += u'-';
         TrpHTMLTag hyphenTag = tags[first + count - 1];
         hyphenTag.Default = true;
@@ -321,8 +385,10 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
     const TrpHTMLTags tags = FHTMLTags.ExpandHTMLTags(line);
     FHTMLTags.SetPosition(FHTMLTags.Position() + 2);
     const int count = static_cast<int>(line.size());
+    // Directions are resolved on the whole paragraph, before it is cut into lines.
+    const std::vector<uint8_t> levels = NeedsShaping(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
     if (count < 2 || !FWordWrap) {
-        AddLine(line, tags, 0, count, false);
+        AddLine(line, tags, levels, 0, count, false);
         return;
     }
     const std::vector<int32_t> widths = MeasureWidths(line, tags);
@@ -333,7 +399,7 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
         ends[static_cast<std::size_t>(i)] = total;
     }
     if (total < firstWidth) {
-        AddLine(line, tags, 0, count, false);
+        AddLine(line, tags, levels, 0, count, false);
         return;
     }
     const bool allowTags = FHTMLTags.AllowTags();
@@ -352,18 +418,18 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
             if (candidate < 0) {
                 if (i == start) {
                     const bool pair = line[i].isHighSurrogate() && i + 1 < count && line[i + 1].isLowSurrogate();
-                    AddLine(line, tags, start, pair ? 2 : 1, false);
+                    AddLine(line, tags, levels, start, pair ? 2 : 1, false);
                     next = i + (pair ? 2 : 1);
                 } else {
                     const int point = FWordBreak ? HyphenationPoint(line, start, i - start) : 0;
                     if (point > 0) {
-                        AddLine(line, tags, start, point, true);
+                        AddLine(line, tags, levels, start, point, true);
                         next = start + point;
                     } else {
                         int cut = i;
                         if (cut > start + 1 && line[cut].isLowSurrogate() && line[cut - 1].isHighSurrogate())
                             --cut; // never between the halves of a surrogate pair
-                        AddLine(line, tags, start, cut - start, false);
+                        AddLine(line, tags, levels, start, cut - start, false);
                         next = cut;
                     }
                 }
@@ -371,10 +437,10 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
                 const int wordStart = candidate + 1;
                 const int point = FWordBreak ? HyphenationPoint(line, wordStart, i - wordStart) : 0;
                 if (point > 0) {
-                    AddLine(line, tags, start, wordStart + point - start, true);
+                    AddLine(line, tags, levels, start, wordStart + point - start, true);
                     next = wordStart + point;
                 } else {
-                    AddLine(line, tags, start, candidate - start, false);
+                    AddLine(line, tags, levels, start, candidate - start, false);
                     next = wordStart; // the blank goes to neither line
                 }
             }
@@ -385,7 +451,7 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
         }
     }
     if (start < count)
-        AddLine(line, tags, start, count - start, false);
+        AddLine(line, tags, levels, start, count - start, false);
 }
 
 void TrpDrawText::SetParaBreaks(bool FirstParaBreak, bool LastParaBreak)
@@ -421,7 +487,7 @@ double TrpDrawText::CalcHeight() const
 double TrpDrawText::LineWidth(int index) const
 {
     const TextLine& line = FText.at(static_cast<std::size_t>(index));
-    const std::vector<int32_t> widths = MeasureWidths(line.Text, FHTMLTags[index]);
+    const std::vector<int32_t> widths = MeasureWidths(line.Text, FHTMLTags[index], line.Levels);
     int64_t total = 0;
     for (int32_t width : widths)
         total += width;

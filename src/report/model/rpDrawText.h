@@ -276,18 +276,24 @@ private:
     struct TextLine {
         QString Text;
         int32_t Flags = 0;
+        // The bidirectional level of each code unit as its whole paragraph resolved them; empty
+        // for a line that needs no shaping.
+        std::vector<uint8_t> Levels;
     };
     struct Measured; // per-character widths of a line, see rpDrawText.cpp
 
     void WrapLine(QString line, int64_t width, int64_t firstWidth, int64_t spacing);
-    void AddLine(const QString& text, const TrpHTMLTags& tags, int first, int count, bool hyphen);
+    void AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first, int count,
+                 bool hyphen);
     // The width of every character of text[0 .. count) on the measuring canvas at 600 per
-    // inch, without character spacing.
-    std::vector<int32_t> MeasureWidths(QStringView text, const TrpHTMLTags& tags) const;
+    // inch, without character spacing; a line of a paragraph with its levels from the paragraph
+    // (none: the text is a paragraph of its own).
+    std::vector<int32_t> MeasureWidths(QStringView text, const TrpHTMLTags& tags,
+                                       std::span<const uint8_t> levels = {}) const;
     // The same for a line that needs shaping, its clusters' advances with each style run at its
     // pixel size (the measuring size, or a device's without Wysiwyg).
     std::vector<int32_t> ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
-                                      const std::vector<double>& pixelSizes) const;
+                                      const std::vector<double>& pixelSizes, std::span<const uint8_t> levels) const;
     // The line's shaping spans: its style runs in their faces at the given pixel sizes.
     std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
                                                     const std::vector<double>& pixelSizes) const;

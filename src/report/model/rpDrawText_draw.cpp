@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -39,12 +40,51 @@ bool IsBlank(QChar c)
     return c == u' ' || c == QChar(0xA0);
 }
 
-// Where a drawn run landed on the device: the characters of its line it stands for.
+// Where a drawn run landed on the device: the characters of its line it stands for, and where
+// each of them stands.
 struct CoveredRun {
     int Line = 0;
     int Start = 0;
     QRectF Rect;
+    std::vector<QRectF> Characters; // one per code unit of the run's text
 };
+
+// Where each code unit of a placed run stands along the line, from the run's start: its advance,
+// or, in a shaped run, its whole cluster's (the clusters placed in visual order, as drawn).
+std::vector<std::pair<double, double>> CharacterSpans(const TrpTextPlacement::Run& run)
+{
+    const int length = static_cast<int>(run.Text.size());
+    std::vector<std::pair<double, double>> spans(static_cast<std::size_t>(length), {0.0, 0.0});
+    const auto advance = [&](int i) {
+        return i >= 0 && i < static_cast<int>(run.Advances.size()) ? run.Advances[static_cast<std::size_t>(i)] : 0;
+    };
+    if (!run.Shaped) {
+        double x = 0;
+        for (int i = 0; i < length; ++i) {
+            const bool secondHalf = i > 0 && run.Text[i].isLowSurrogate() && run.Text[i - 1].isHighSurrogate();
+            spans[static_cast<std::size_t>(i)] = secondHalf ? spans[static_cast<std::size_t>(i) - 1]
+                                                            : std::pair{x, x + advance(i)};
+            x += advance(i);
+        }
+        return spans;
+    }
+    double clusterX = 0;
+    int previous = -1;
+    for (std::size_t g = 0; g < run.GlyphClusters.size() && g < run.GlyphClusterEnds.size(); ++g) {
+        const int first = std::clamp(run.GlyphClusters[g], 0, length);
+        const int end = std::clamp(run.GlyphClusterEnds[g], first, length);
+        if (first == previous)
+            continue;
+        previous = first;
+        double width = 0;
+        for (int i = first; i < end; ++i)
+            width += advance(i);
+        for (int i = first; i < end; ++i)
+            spans[static_cast<std::size_t>(i)] = {clusterX, clusterX + width};
+        clusterX += width;
+    }
+    return spans;
+}
 
 // Hands the sink each line's text as written, cut only where its style changes, each piece with
 // the device rectangle its runs cover. A shaped line is drawn in runs of one direction each, in
@@ -59,13 +99,29 @@ void SendLogicalRuns(const TrpDrawText& text, std::span<const CoveredRun> covere
         while (end < covered.size() && covered[end].Line == line)
             ++end;
         const QString lineText = text.Line(line);
+        // Each code unit's rectangle, by its place in the line.
+        std::map<int, QRectF> characters;
+        for (std::size_t k = first; k < end; ++k)
+            for (std::size_t i = 0; i < covered[k].Characters.size(); ++i)
+                characters[covered[k].Start + static_cast<int>(i)] = covered[k].Characters[i];
         for (const TrpDrawText::TextRun& run : text.LineRuns(line)) {
             std::optional<QRectF> united;
             for (std::size_t k = first; k < end; ++k)
                 if (covered[k].Start >= run.Start && covered[k].Start < run.Start + run.Length)
                     united = united ? united->united(covered[k].Rect) : covered[k].Rect;
-            if (united)
-                sink.TextRun(lineText.mid(run.Start, run.Length), *united);
+            if (!united)
+                continue;
+            std::vector<QRectF> runCharacters;
+            runCharacters.reserve(static_cast<std::size_t>(run.Length));
+            for (int i = run.Start; i < run.Start + run.Length; ++i) {
+                const auto found = characters.find(i);
+                if (found == characters.end())
+                    break;
+                runCharacters.push_back(found->second);
+            }
+            if (runCharacters.size() != static_cast<std::size_t>(run.Length))
+                runCharacters.clear(); // a piece not drawn: only the whole is known
+            sink.TextRun(lineText.mid(run.Start, run.Length), *united, runCharacters);
         }
         first = end;
     }
@@ -350,7 +406,8 @@ std::vector<int> TrpDrawText::WysiwygAdvances(const DeviceLine& line, bool print
     const QStringView text(line.Text);
     const int count = static_cast<int>(text.size());
     std::vector<int> advances(static_cast<std::size_t>(count), 0);
-    const std::vector<int32_t> measured = MeasureWidths(text, FHTMLTags[line.Index]);
+    const std::vector<int32_t> measured =
+        MeasureWidths(text, FHTMLTags[line.Index], FText[static_cast<std::size_t>(line.Index)].Levels);
     const double factor = printing ? FPrintScale * dpiX / FDefPPI : FScaleX / kMeasureFactor;
     const int64_t spacing600 = CharSpacing600();
     int64_t measuredEnd = 0;
@@ -371,7 +428,8 @@ std::vector<int> TrpDrawText::DeviceFontAdvances(const DeviceLine& line) const
     std::vector<int> advances(static_cast<std::size_t>(count), 0);
     const int64_t deviceSpacing = Nearest(FCharSpacing * FScaleX);
     if (line.Shaped) {
-        const std::vector<int32_t> widths = ShapedWidths(text, line.Runs, PixelSizes(line.Fonts));
+        const std::vector<int32_t> widths =
+            ShapedWidths(text, line.Runs, PixelSizes(line.Fonts), FText[static_cast<std::size_t>(line.Index)].Levels);
         for (int i = 0; i < count; ++i)
             advances[static_cast<std::size_t>(i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
         return advances;
@@ -415,7 +473,8 @@ void TrpDrawText::PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector
 {
     // The shaped items left to right.
     const std::vector<ShapingSpan> spans = ShapingSpans(line.Runs, PixelSizes(line.Fonts));
-    const std::vector<ShapedItem> items = ShapeLine(line.Text, spans, FRTLReading);
+    const std::vector<ShapedItem> items =
+        ShapeLine(line.Text, spans, FRTLReading, FText[static_cast<std::size_t>(line.Index)].Levels);
     int64_t position = x;
     for (const ShapedItem& item : items) {
         TrpTextPlacement::Run run = PlacedRun(line, static_cast<std::size_t>(item.Span), item.Start, item.Length, position);
@@ -520,8 +579,13 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
             }
         }
         if (Context.Sink != nullptr) {
-            const QRectF local(run.X, run.Top, static_cast<double>(offset), font.ascent() + font.descent());
-            covered.push_back({run.Line, run.Start, Canvas.deviceTransform().mapRect(local)});
+            const double height = font.ascent() + font.descent();
+            const QTransform toDevice = Canvas.deviceTransform();
+            CoveredRun piece{run.Line, run.Start, toDevice.mapRect(QRectF(run.X, run.Top, static_cast<double>(offset), height)),
+                             {}};
+            for (const auto& [from, to] : CharacterSpans(run))
+                piece.Characters.push_back(toDevice.mapRect(QRectF(run.X + from, run.Top, to - from, height)));
+            covered.push_back(std::move(piece));
         }
     }
     Canvas.restore();

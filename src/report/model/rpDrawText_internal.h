@@ -69,9 +69,19 @@ struct ShapedItem {
     std::vector<ShapedGlyph> Glyphs;
 };
 
-// The line's items in visual order, left to right: levels by the Unicode bidirectional
-// algorithm with the base direction given, each item shaped in its span's face.
-std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft);
+// The bidirectional level of each code unit of a paragraph (a surrogate pair's second half takes
+// its first half's), by the Unicode bidirectional algorithm with the base direction given. A
+// wrapped paragraph's lines are ordered with these: a comma or a number that starts or ends a
+// line takes its direction from the words around it in the whole paragraph, as browsers and word
+// processors order it, not from the line's edge.
+std::vector<uint8_t> ParagraphLevels(QStringView text, bool rightToLeft);
+
+// The line's items in visual order, left to right, each item shaped in its span's face. The
+// levels are the line's part of its paragraph's (ParagraphLevels, one per code unit), the blanks
+// at the line's end and before a tab going back to the base level; without them (or of another
+// length) the line is resolved as a paragraph of its own.
+std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
+                                  std::span<const uint8_t> paragraphLevels = {});
 
 // For each glyph of the item, the code unit after the last character of its cluster.
 std::vector<int> ClusterEnds(const ShapedItem& item);

@@ -91,16 +91,12 @@ std::vector<QChar::Script> Scripts(const std::vector<char32_t>& codes)
 
 } // namespace
 
-std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft)
-{
-    std::vector<ShapedItem> items;
-    const int length = static_cast<int>(text.size());
-    if (length == 0)
-        return items;
+namespace {
 
-    // Code points with the index of their first code unit.
-    std::vector<char32_t> codes;
-    std::vector<int> unitOf;
+// Code points with the index of their first code unit.
+void CodePointsOf(QStringView text, std::vector<char32_t>& codes, std::vector<int>& unitOf)
+{
+    const int length = static_cast<int>(text.size());
     codes.reserve(static_cast<std::size_t>(length));
     unitOf.reserve(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) {
@@ -112,9 +108,12 @@ std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan>
             codes.push_back(text[i].unicode());
         }
     }
-    const auto count = static_cast<FriBidiStrIndex>(codes.size());
+}
 
-    // Levels by the bidirectional algorithm, the base direction the memo's reading direction.
+// Levels of code points by the bidirectional algorithm, resolved as one paragraph.
+std::vector<FriBidiLevel> ResolveLevels(const std::vector<char32_t>& codes, bool rightToLeft)
+{
+    const auto count = static_cast<FriBidiStrIndex>(codes.size());
     std::vector<FriBidiChar> chars(codes.begin(), codes.end());
     std::vector<FriBidiCharType> types(codes.size());
     std::vector<FriBidiBracketType> brackets(codes.size());
@@ -124,6 +123,73 @@ std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan>
     FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
     if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &base, levels.data()) == 0)
         std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(rightToLeft ? 1 : 0));
+    return levels;
+}
+
+// A line's levels taken from its paragraph's, with the line's own end reset (UAX #9 rule L1):
+// the blanks, isolate marks and characters the algorithm ignores at the end of the line, a tab
+// and the blanks before it, all back at the base level.
+std::vector<FriBidiLevel> LineLevels(const std::vector<char32_t>& codes, const std::vector<int>& unitOf,
+                                     std::span<const uint8_t> paragraphLevels, bool rightToLeft)
+{
+    const auto base = static_cast<FriBidiLevel>(rightToLeft ? 1 : 0);
+    std::vector<FriBidiLevel> levels(codes.size(), base);
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        levels[c] = static_cast<FriBidiLevel>(paragraphLevels[static_cast<std::size_t>(unitOf[c])]);
+    std::vector<FriBidiChar> chars(codes.begin(), codes.end());
+    std::vector<FriBidiCharType> types(codes.size());
+    fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(codes.size()), types.data());
+    const auto trailing = [](FriBidiCharType type) {
+        return FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(type) || FRIBIDI_IS_ISOLATE(type);
+    };
+    bool atEnd = true; // walking back from the line's end, or from a separator
+    for (std::size_t c = codes.size(); c-- > 0;) {
+        if (FRIBIDI_IS_SEPARATOR(types[c])) {
+            levels[c] = base;
+            atEnd = true;
+        } else if (atEnd && trailing(types[c])) {
+            levels[c] = base;
+        } else {
+            atEnd = false;
+        }
+    }
+    return levels;
+}
+
+} // namespace
+
+std::vector<uint8_t> ParagraphLevels(QStringView text, bool rightToLeft)
+{
+    std::vector<char32_t> codes;
+    std::vector<int> unitOf;
+    CodePointsOf(text, codes, unitOf);
+    const std::vector<FriBidiLevel> levels = ResolveLevels(codes, rightToLeft);
+    std::vector<uint8_t> units(static_cast<std::size_t>(text.size()), rightToLeft ? 1 : 0);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        const auto unit = static_cast<std::size_t>(unitOf[c]);
+        units[unit] = static_cast<uint8_t>(levels[c]);
+        if (codes[c] > 0xFFFF && unit + 1 < units.size())
+            units[unit + 1] = static_cast<uint8_t>(levels[c]);
+    }
+    return units;
+}
+
+std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
+                                  std::span<const uint8_t> paragraphLevels)
+{
+    std::vector<ShapedItem> items;
+    const int length = static_cast<int>(text.size());
+    if (length == 0)
+        return items;
+
+    std::vector<char32_t> codes;
+    std::vector<int> unitOf;
+    CodePointsOf(text, codes, unitOf);
+    // Levels by the bidirectional algorithm, the base direction the memo's reading direction:
+    // the paragraph's where the line is part of one.
+    const std::vector<FriBidiLevel> levels = paragraphLevels.size() == static_cast<std::size_t>(length)
+                                                 ? LineLevels(codes, unitOf, paragraphLevels, rightToLeft)
+                                                 : ResolveLevels(codes, rightToLeft);
     const std::vector<QChar::Script> scripts = Scripts(codes);
 
     // The span of each code unit.

@@ -327,7 +327,7 @@ int DrawTextLine(QPainter& painter, int x, int y, const QString& text, const QFo
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
     painter.restore();
     if (context.Sink != nullptr)
-        context.Sink->TextRun(text, painter.deviceTransform().mapRect(QRectF(box)));
+        context.Sink->TextRun(text, painter.deviceTransform().mapRect(QRectF(box)), {});
     return box.width();
 }
 

@@ -1,6 +1,7 @@
 // The preview window's "Найти" over memos in Hebrew and Arabic, read right to left and left to
 // right, through the program's report start-up: the search finds what the user typed, letters
-// and digits in the order they were typed, whatever order the shaping drew them in.
+// and digits in the order they were typed, whatever order the shaping drew them in, and marks
+// the phrase found, not its whole line.
 
 #include "EngineTestSupport.h"
 #include "FindChild.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,24 @@ namespace {
 
 // The pages' margins, where the memos' boxes begin (10 mm).
 constexpr double kMargin = 10 * 3.77953;
+
+// The width Qt gives a phrase set in one line in DejaVu Sans at 16 pixels with the font's own
+// advances, in its own bidirectional order: what the mark over it covers.
+double PhraseWidth(const QString& phrase)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(phrase, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
 
 struct FindCase {
     const char* phrase;
@@ -39,7 +59,8 @@ struct FindCase {
 // rtl-find.zi3 holds on two pages memos in Hebrew and Arabic with digits and punctuation, read
 // right to left (RTLReading) and left to right, a memo with a bold run and one of two lines.
 // Each phrase, typed into "Найти" with "Искать с начала", is found on its page, and the mark
-// stands over the line of the memo that holds it. The drawing shows "ימין3" as "3" left of
+// stands over the phrase in the line of the memo that holds it: as wide as Qt sets the phrase
+// alone (two pixels either way), never the whole line. The drawing shows "ימין3" as "3" left of
 // "ימין" and "25 رجلاً" with the digits on the right; a search over what was drawn, run by run
 // and left to right, finds none of the mixed phrases ("Текст не найден").
 TEST(PreviewFind, FindsRightToLeftPhrasesAsTheyWereTyped)
@@ -110,8 +131,33 @@ TEST(PreviewFind, FindsRightToLeftPhrasesAsTheyWereTyped)
         const QRectF mark = results[i].mark;
         EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(mark)) << "mark " << mark.x() << "," << mark.y() << " "
                                                                 << mark.width() << "x" << mark.height();
-        EXPECT_GT(mark.width(), 10);
+        EXPECT_NEAR(mark.width(), PhraseWidth(QString::fromUtf8(c.phrase)), 2);
         const double lineHeight = memo->Height() / (c.line + 1);
         EXPECT_NEAR(mark.top(), box.top() + c.line * lineHeight, lineHeight / 2);
     }
+}
+
+// F3 after a find goes on to the next occurrence in the same line: "д" of "Расход", then of
+// "воды", each marked alone, the second right of the first.
+TEST(PreviewFind, FindNextMarksTheNextOccurrenceInTheSameLine)
+{
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    ASSERT_TRUE(program.report.LoadFromFile(kEngineReports + QStringLiteral("rtl-find.zi3")));
+    std::vector<QRectF> marks;
+    const int shown = ShowInPreview(program, true, [&](TrpPreviewForm& form) {
+        TrpPreview& control = *form.PreviewControl();
+        ASSERT_TRUE(control.FindText(QStringLiteral("д"), true, false));
+        marks.push_back(control.Workspace()->FoundRect());
+        control.FindNext();
+        ASSERT_TRUE(control.FindTextFound());
+        marks.push_back(control.Workspace()->FoundRect());
+    });
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(marks.size(), 2u);
+    const double letter = PhraseWidth(QStringLiteral("д"));
+    for (const QRectF& mark : marks)
+        EXPECT_NEAR(mark.width(), letter, 2);
+    // The second starts where "д во" ends after the first.
+    EXPECT_NEAR(marks[1].left() - marks[0].left(), PhraseWidth(QStringLiteral("д во")), 2);
 }

@@ -28,11 +28,15 @@ using drawtexttest::WidthOf;
 struct SinkRun {
     QString Text;
     QRectF Rect;
+    std::vector<QRectF> Characters;
 };
 
 class RecordingSink : public ITrpTextSink {
 public:
-    void TextRun(const QString& text, const QRectF& deviceRect) override { runs.push_back({text, deviceRect}); }
+    void TextRun(const QString& text, const QRectF& deviceRect, std::span<const QRectF> characters) override
+    {
+        runs.push_back({text, deviceRect, {characters.begin(), characters.end()}});
+    }
     std::vector<SinkRun> runs;
 };
 

@@ -440,6 +440,36 @@ const std::vector<RtlFallbackMemo>& RtlFallbackMemos()
     return memos;
 }
 
+const std::vector<RtlWrapMemo>& RtlWrapMemos()
+{
+    static const std::vector<RtlWrapMemo> memos = {
+        {"CommaLtr", false, "Text الله، في البيت", 81, {"Text الله،", "في البيت"}},
+        {"NumberLtr", false, "Weight کتاب 42 کلو", 109, {"Weight کتاب", "42 کلو"}},
+        {"HebrewLtr", false, "Name שלום, עולם", 115, {"Name שלום,", "עולם"}},
+        {"ArabicRtl", true, "مرحبا abc, def بالعالم", 94, {"مرحبا abc,", "def بالعالم"}},
+        {"HebrewRtl", true, "שלום abc, def עולם", 93, {"שלום abc,", "def עולם"}},
+    };
+    return memos;
+}
+
+void BuildRtlWrap(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    const std::vector<RtlWrapMemo>& memos = RtlWrapMemos();
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 70.0 * static_cast<double>(memos.size()));
+    double top = 0;
+    for (const RtlWrapMemo& m : memos) {
+        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, m.Width, 50, QString::fromUtf8(m.Text));
+        TrpFont font;
+        font.SetName(QStringLiteral("DejaVu Sans"));
+        font.SetHeight(-16);
+        memo->SetFont(font);
+        memo->RTLReading = m.RightToLeft;
+        memo->HAlign = m.RightToLeft ? haRight : haLeft;
+        top += 70;
+    }
+}
+
 void BuildRtlFallback(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -483,6 +513,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("parent-subreport-nested"), BuildParentSubreportNested, {},
          QStringLiteral("parent-subreport-nested")},
         {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
+        {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
     };
     return fixtures;
 }

@@ -116,6 +116,23 @@ struct RtlFallbackMemo {
 };
 const std::vector<RtlFallbackMemo>& RtlFallbackMemos();
 
+// rtl-wrap.zi3: memos in DejaVu Sans, 16 pixels high, that wrap into two lines (RtlWrapMemos), one
+// under the other in the title band of an A4 page.
+void BuildRtlWrap(TrpReport& report, DataSets& keep);
+
+// The memos of rtl-wrap.zi3: mixed directions, read right to left or not, each as narrow as
+// puts its break where `Lines` says (the first line's text fits with a few pixels to spare, the
+// next word does not), so that a comma or a number at the break takes its direction from the
+// other line's words.
+struct RtlWrapMemo {
+    const char* Name;
+    bool RightToLeft; // RTLReading
+    const char* Text;
+    double Width;     // the memo's, in pixels (its text has 3 pixels less)
+    const char* Lines[2]; // where the text breaks, as typed
+};
+const std::vector<RtlWrapMemo>& RtlWrapMemos();
+
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data
 // set) of `memos` memos reading "[Line#]": with height 0 every row is on the first page, which

@@ -11,6 +11,9 @@
 #include <vector>
 
 struct RecordingSink : ITrpTextSink {
-    void TextRun(const QString& text, const QRectF& deviceRect) override { runs.emplace_back(text, deviceRect); }
+    void TextRun(const QString& text, const QRectF& deviceRect, std::span<const QRectF>) override
+    {
+        runs.emplace_back(text, deviceRect);
+    }
     std::vector<std::pair<QString, QRectF>> runs;
 };

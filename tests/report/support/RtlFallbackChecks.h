@@ -2,8 +2,9 @@
 
 // What every drawing of rtl-fallback.zi3 must show (the preview's, the PDF export's): each
 // memo's line in the characters of its Visual text, the Arabic letters in the fallback face
-// (DejaVu Sans, the one fontconfig has for them), everything else in the memo's own face,
-// every glyph in the memo's weight and none of them the missing glyph.
+// (DejaVu Sans, the one fontconfig has for them), and with them a blank between two of them (the
+// line's words in one face, shaped whole), everything else in the memo's own face, every glyph
+// in the memo's weight and none of them the missing glyph.
 
 #include "EngineFixtures.h"
 #include "GlyphLines.h"
@@ -53,10 +54,16 @@ inline void ExpectRtlFallbackLines(const std::vector<Line>& lines)
         const QString visual = QString::fromUtf8(memo.Visual);
         EXPECT_EQ(Visual(lines[i]).toStdString(), visual.toStdString());
         qsizetype at = 0;
-        for (const Glyph& glyph : lines[i]) {
+        for (std::size_t g = 0; g < lines[i].size(); ++g) {
+            const Glyph& glyph = lines[i][g];
             ASSERT_LT(at, visual.size());
+            const auto arabicAt = [&](std::size_t k) {
+                return k < lines[i].size() && !lines[i][k].Character.isEmpty() && IsArabic(lines[i][k].Character[0]);
+            };
+            const bool fallback =
+                IsArabic(visual[at]) || (visual[at] == u' ' && g > 0 && arabicAt(g - 1) && arabicAt(g + 1));
             EXPECT_EQ(glyph.Family.toStdString(),
-                      (IsArabic(visual[at]) ? QStringLiteral("DejaVu Sans") : FaceFamilyOf(memo.Font)).toStdString())
+                      (fallback ? QStringLiteral("DejaVu Sans") : FaceFamilyOf(memo.Font)).toStdString())
                 << glyph.Name.toStdString();
             EXPECT_EQ(glyph.Weight, (memo.Style & kFontStyleBold) ? 700 : 400) << glyph.Name.toStdString();
             EXPECT_NE(glyph.Name.toStdString(), ".notdef");

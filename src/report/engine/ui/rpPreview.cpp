@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -63,7 +64,10 @@ void Guard(const std::function<void()>& body)
 class RunCollector : public ITrpTextSink {
 public:
     explicit RunCollector(std::vector<TrpFoundRun>& runs) : runs_(runs) {}
-    void TextRun(const QString& text, const QRectF& deviceRect) override { runs_.push_back({text, deviceRect}); }
+    void TextRun(const QString& text, const QRectF& deviceRect, std::span<const QRectF> characters) override
+    {
+        runs_.push_back({text, deviceRect, {characters.begin(), characters.end()}});
+    }
 
 private:
     std::vector<TrpFoundRun>& runs_;
@@ -463,6 +467,7 @@ void TrpPreviewWorkspace::StartSearch(const QString& text, bool caseSensitive, i
     caseSensitive_ = caseSensitive;
     lastFoundPage_ = fromPage;
     lastHit_ = -1;
+    lastHitAt_ = -1;
     found_ = false;
 }
 
@@ -471,6 +476,7 @@ void TrpPreviewWorkspace::ClearSearch()
     found_ = false;
     lastFoundPage_ = 0;
     lastHit_ = -1;
+    lastHitAt_ = -1;
     viewport()->update();
 }
 
@@ -494,14 +500,27 @@ bool TrpPreviewWorkspace::FindNext()
             PreviewPages->DrawPage(lastFoundPage_, painter, 1, 1, 0, 0, context);
             searchPage_ = lastFoundPage_;
         }
-        for (int i = lastHit_ + 1; i < static_cast<int>(runs_.size()); ++i) {
-            const QString text = caseSensitive_ ? runs_[static_cast<size_t>(i)].Text
-                                                : runs_[static_cast<size_t>(i)].Text.toUpper();
-            if (text.contains(needle)) {
-                found_ = true;
-                foundRect_ = runs_[static_cast<size_t>(i)].Rect;
-                lastHit_ = i;
-                break;
+        // The next occurrence after the last hit: later in its run, then in the runs after it.
+        for (int i = std::max(lastHit_, 0); i < static_cast<int>(runs_.size()) && !found_; ++i) {
+            const TrpFoundRun& run = runs_[static_cast<size_t>(i)];
+            const QString text = caseSensitive_ ? run.Text : run.Text.toUpper();
+            const qsizetype at = text.indexOf(needle, i == lastHit_ ? lastHitAt_ + 1 : 0);
+            if (at < 0)
+                continue;
+            found_ = true;
+            lastHit_ = i;
+            lastHitAt_ = static_cast<int>(at);
+            // The phrase's own characters are marked where the drawing told where they stand
+            // (and the upper case kept the text's length), else the whole run.
+            foundRect_ = run.Rect;
+            if (run.Characters.size() == static_cast<size_t>(run.Text.size()) && text.size() == run.Text.size()) {
+                std::optional<QRectF> phrase;
+                for (qsizetype k = at; k < at + needle.size(); ++k) {
+                    const QRectF& character = run.Characters[static_cast<size_t>(k)];
+                    phrase = phrase ? phrase->united(character) : character;
+                }
+                if (phrase)
+                    foundRect_ = *phrase;
             }
         }
         if (found_) {
@@ -520,6 +539,7 @@ bool TrpPreviewWorkspace::FindNext()
             return true;
         }
         lastHit_ = -1;
+        lastHitAt_ = -1;
         ++lastFoundPage_;
     }
     viewport()->update();

@@ -59,6 +59,7 @@ private:
 struct TrpFoundRun {
     QString Text;
     QRectF Rect;
+    std::vector<QRectF> Characters; // each code unit's, where the drawing told them
 };
 
 // The scrolling page area; a second instance is the thumbnail strip.
@@ -152,6 +153,7 @@ private:
     bool found_ = false;
     QRectF foundRect_;
     int lastHit_ = -1;
+    int lastHitAt_ = -1; // where in the last hit's run the phrase found starts
     int lastFoundPage_ = 0;
     int searchPage_ = -1;
     std::vector<TrpFoundRun> runs_;
