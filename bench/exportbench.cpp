@@ -18,8 +18,8 @@
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
 // nothing else. Last, 200 views of one picture on 50 pages, a chart as EMF and the same chart
-// as PNG, ours against Qt's writer drawing the same pictures (--pictures-only runs only
-// these). A timed run, never a test.
+// as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
+// pictures (--pictures-only runs only these). A timed run, never a test.
 
 #include "ExportFixtures.h"
 
@@ -421,11 +421,32 @@ bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes,
     return true;
 }
 
+// A photograph-like picture of about 1 MB as PNG: 600 x 560 pixels of noise, which PNG cannot
+// compress (the same every run).
+QByteArray LargePng()
+{
+    QImage image(600, 560, QImage::Format_RGB888);
+    uint32_t state = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < 3 * image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = static_cast<uchar>(state >> 24);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 bool PictureRuns(int runs)
 {
     const MetafileDrawing chart = ChartDrawing();
     return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
-           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs);
+           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
+           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs);
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.
