@@ -19,10 +19,10 @@
 // reports into memory: pages per second and bytes; the spreadsheet export with both writers:
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
 // nothing else. Then 200 views of one picture on 50 pages, a chart as EMF and the same chart
-// as PNG, ours against Qt's writer drawing the same pictures (--pictures-only runs only
-// these). Last, Arabic memos in "Arial" and in "Times New Roman" (letters from their faces'
-// fallback), 20 and 200 pages, against Qt's writer drawing the same strings (--arabic-only runs
-// only these). A timed run, never a test.
+// as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
+// pictures (--pictures-only runs only these). Last, Arabic memos in "Arial" and in "Times New
+// Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
+// the same strings (--arabic-only runs only these). A timed run, never a test.
 
 #include "ExportFixtures.h"
 
@@ -472,11 +472,32 @@ bool ArabicRuns(int runs)
            RunArabic("arabic-times-200", QStringLiteral("Times New Roman"), 200, std::max(1, runs / 2));
 }
 
+// A photograph-like picture of about 1 MB as PNG: 600 x 560 pixels of noise, which PNG cannot
+// compress (the same every run).
+QByteArray LargePng()
+{
+    QImage image(600, 560, QImage::Format_RGB888);
+    uint32_t state = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < 3 * image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = static_cast<uchar>(state >> 24);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 bool PictureRuns(int runs)
 {
     const MetafileDrawing chart = ChartDrawing();
     return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
-           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs);
+           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
+           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs);
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.

@@ -19,29 +19,6 @@ struct TrpPictureCache::Segment {
     qint64 FileSize = 0;
 };
 
-namespace {
-
-// Hexadecimal text as bytes: two digits a byte, an odd last digit dropped; the stream
-// helper refuses anything but digits.
-QByteArray HexTextToBytes(QStringView text)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    HexTextToStream(text, buffer);
-    return buffer.data();
-}
-
-// Whether HexTextToStream takes the text: hexadecimal digits only.
-bool IsHexText(QStringView text)
-{
-    for (const QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TrpPictureCache::TrpPictureCache() = default;
 
@@ -88,12 +65,20 @@ qint64 TrpPictureCache::SegmentSize(const Segment& segment) const
     return segment.File != nullptr ? segment.FileSize : segment.Bytes.size();
 }
 
+qint64 TrpPictureCache::TotalBytes() const
+{
+    qint64 total = 0;
+    for (const auto& segment : segments_)
+        total += SegmentSize(*segment);
+    return total;
+}
+
 int32_t TrpPictureCache::Append(const QByteArray& bytes)
 {
     if (segments_.empty() || SegmentSize(*segments_.back()) > kMaxPictureSegmentBytes)
         AddSegment();
     Segment& segment = *segments_.back();
-    const Entry entry{static_cast<int32_t>(segments_.size() - 1), SegmentSize(segment)};
+    const Entry entry{static_cast<int32_t>(segments_.size() - 1), SegmentSize(segment), std::make_shared<QByteArray>()};
     if (segment.File != nullptr) {
         if (!segment.File->seek(entry.Offset))
             throw EWriteError();
@@ -154,6 +139,9 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     buffer.open(QIODevice::ReadOnly);
     // Bytes of no known picture kind leave the view without a picture.
     picture->LoadPictureFromStream(buffer, true);
+    // Every view of this picture takes the same bytes: its digest is computed once for them all.
+    if (!picture->Picture().IsEmpty())
+        picture->Picture().ShareDigest(items_[static_cast<size_t>(number - 1)].Digest);
 }
 
 void TrpPictureCache::SaveToXML(TrpXMLItem* item) const
@@ -176,10 +164,10 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     std::vector<QByteArray> pictures;
     pictures.reserve(static_cast<size_t>(item->Count()));
     for (int i = 0; i < item->Count(); ++i) {
-        const QString text = item->Items(i)->Prop(u"stream");
-        if (!IsHexText(text))
-            HexTextToBytes(text); // raises "Invalid hexadecimal text"
-        pictures.push_back(HexTextToBytes(text));
+        // Hexadecimal digits need no unescaping: read where they stand, not copied first (a
+        // value with references is unescaped as any other).
+        const QStringView raw = item->Items(i)->RawProp(u"stream");
+        pictures.push_back(raw.contains(u'&') ? HexTextToBytes(item->Items(i)->Prop(u"stream")) : HexTextToBytes(raw));
     }
     Clear();
     for (const QByteArray& picture : pictures)

@@ -37,6 +37,8 @@ public:
 
     // How many pictures the cache holds.
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // The bytes of all pictures together.
+    qint64 TotalBytes() const;
 
     // Stores the view's picture and gives the view its number; a view without a picture gets
     // 0 and nothing is stored. The number is given only once the bytes are stored: when
@@ -66,6 +68,8 @@ private:
     struct Entry {
         int32_t Segment = 0;
         qint64 Offset = 0;
+        // The digest of the picture, shared by every view it is loaded into (TrpPicture::Digest).
+        std::shared_ptr<QByteArray> Digest = std::make_shared<QByteArray>();
     };
     struct Segment;
 

@@ -76,6 +76,32 @@ qint64 ElementBytes(const QString& name, const QString& text)
     return (name.size() + text.size()) * qint64{sizeof(QChar)} + qint64{sizeof(TrpXMLItem)} + 16;
 }
 
+// How many bytes a text takes in UTF-8, as a file holds it.
+qint64 Utf8Bytes(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair's four bytes, two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    return bytes;
+}
+
+// What an element takes in a file at most: its start and end tags (the name twice, the
+// brackets, the blank and the partial-loading marker) and its attribute text.
+qint64 FileElementBytes(QStringView name, QStringView text)
+{
+    return 2 * Utf8Bytes(name) + Utf8Bytes(text) + 16;
+}
+
+// What a picture takes in a file: its "item" element of the picture cache, two hexadecimal
+// digits a byte.
+qint64 FilePictureBytes(qint64 bytes)
+{
+    return 2 * bytes + 24;
+}
+
 // The estimated bytes of an element and its children while they are in memory (none for an
 // element written out).
 qint64 LoadedBytes(const TrpXMLItem* item)
@@ -174,6 +200,10 @@ void TrpPreviewPages::Clear()
     xmlSize_ = 0;
     heldBytes_ = 0;
     totalObjects_ = 0;
+    sourceFileBytes_ = 0;
+    pageFileBytes_ = 0;
+    passStartPageFileBytes_ = 0;
+    pictureFileBytes_ = 0;
     lastY_ = 0;
     cutShort_.clear();
     PagesFromFile = false;
@@ -274,6 +304,7 @@ void TrpPreviewPages::AddSourcePage(TrpReportPage* page)
     pageCopy->SetOriginalComponent(page);
     const size_t sourceIndex = sourcePages_.size();
     sourcePages_.push_back(std::move(owned));
+    sourceFileBytes_ += FileElementBytes(pageCopy->ClassName(), BaseTextOf(*pageCopy));
     for (const auto& [source, copy] : pairs) {
         if (copy == nullptr) {
             source->AddSourceObjects();
@@ -290,6 +321,9 @@ void TrpPreviewPages::AddSourcePage(TrpReportPage* page)
         copy->SetBaseName(BaseTextOf(*copy));
         source->SetAliasName(alias);
         copy->SetAliasName(alias);
+        // The copy in the source pages (its name beside its base text) and its dictionary entry.
+        sourceFileBytes_ += FileElementBytes(copy->ClassName(), copy->BaseName()) + Utf8Bytes(copy->Name()) + 16
+                            + FileElementBytes(alias, SourceName(sourceIndex, *copy));
     }
 }
 
@@ -310,6 +344,8 @@ void TrpPreviewPages::AddToSourcePage(TrpComponent* object)
     object->SetOriginalComponent(copy);
     object->SetAliasName(alias);
     copy->SetAliasName(alias);
+    sourceFileBytes_ += FileElementBytes(copy->ClassName(), copy->BaseName()) + Utf8Bytes(copy->Name()) + 16
+                        + FileElementBytes(alias, SourceName(sourcePages_.size() - 1, *copy));
 }
 
 void TrpPreviewPages::UpdatePageDimensions(TrpReportPage* page, double width, double height)
@@ -339,6 +375,7 @@ void TrpPreviewPages::UpdatePageDimensions(TrpReportPage* page, double width, do
 void TrpPreviewPages::BeginPass()
 {
     passStartObjects_ = TotalObjects();
+    passStartPageFileBytes_ = pageFileBytes_;
     firstPageIndex_ = GetCount() - 1;
     if (GetCount() > 0) {
         TrpXMLItem* last = PageItem(firstPageIndex_);
@@ -380,6 +417,7 @@ void TrpPreviewPages::ClearFirstPassPages()
     ResetLogicalPageNumber();
     CurPage = firstPageIndex_;
     totalObjects_ = firstPageIndex_ == -1 ? 0 : passStartObjects_;
+    pageFileBytes_ = passStartPageFileBytes_;
     outlineItems_ = -1;
     xmlSize_ = 0;
     heldBytes_ = LoadedBytes(RootItem(QStringLiteral("previewpages")));
@@ -419,7 +457,10 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
             break;
         }
     }
-    TrpXMLItem* item = pagesItem_->Add(QStringLiteral("page") + IntText(sourceIndex));
+    const QString pageName = QStringLiteral("page") + IntText(sourceIndex);
+    // The page's element and its logical number.
+    CountFileBytes(FileElementBytes(pageName, QString()) + 48);
+    TrpXMLItem* item = pagesItem_->Add(pageName);
     heldBytes_ += ElementBytes(item->Name(), item->Text());
     if (GetCount() > 2)
         item->SetUnloadable(true);
@@ -449,11 +490,46 @@ void TrpPreviewPages::AddObject(TrpComponent* object)
     const qint64 total = TotalObjects();
     if (total + added > objectLimit_)
         EndRunAtLimit(TooManyObjectsText(objectLimit_));
-    AddObjectItem(page, object, IsWholePage(page->Name()));
+    {
+        // A band whose objects (or a picture of theirs) would pass the file bound is not added
+        // at all: what was made of it is taken back.
+        const int elements = page->Count();
+        const qint64 xmlSize = xmlSize_;
+        const qint64 held = heldBytes_;
+        const qint64 pageBytes = pageFileBytes_;
+        auto takeBack = ScopeGuard([&] {
+            while (page->Count() > elements)
+                delete page->Items(page->Count() - 1);
+            xmlSize_ = xmlSize;
+            heldBytes_ = held;
+            pageFileBytes_ = pageBytes;
+        });
+        AddObjectItem(page, object, IsWholePage(page->Name()));
+        if (EstimatedFileBytes() > fileLimit_)
+            EndRunAtLimit(FileTooLargeText());
+        takeBack.Dismiss();
+    }
     counted.first->second += added;
     totalObjects_ = total + added;
     if (heldBytes_ > memoryLimit_)
         EndRunAtLimit(ResourceText(u"enMemoryLimit", {Variant(static_cast<int32_t>(memoryLimit_ / 1048576))}));
+}
+
+void TrpPreviewPages::CountOutlineItem(const QString& text)
+{
+    CountFileBytes(FileElementBytes(u"item", EscapeXMLText(text)) + 40);
+}
+
+QString TrpPreviewPages::FileTooLargeText() const
+{
+    return ResourceText(u"enFileTooLarge", {Variant(static_cast<int32_t>(fileLimit_ / 1048576))});
+}
+
+void TrpPreviewPages::CountFileBytes(qint64 bytes)
+{
+    if (EstimatedFileBytes() + bytes > fileLimit_)
+        EndRunAtLimit(FileTooLargeText());
+    pageFileBytes_ += bytes;
 }
 
 void TrpPreviewPages::EndRunAtLimit(const QString& reason)
@@ -513,6 +589,7 @@ void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bo
     const qint64 bytes = ElementBytes(name, text);
     xmlSize_ += bytes;
     heldBytes_ += bytes;
+    pageFileBytes_ += FileElementBytes(name, text);
     for (TrpComponent* child : object->Objects())
         AddObjectItem(item, child, wholePage);
 }
@@ -561,6 +638,7 @@ void TrpPreviewPages::AddAnchor(const QString& text)
     TrpXMLItem* anchors = RootItem(QStringLiteral("anchors"));
     if (anchors->Count() >= kMaxAnchors)
         throw EEngineError(ResourceText(u"enTooManyAnchors", {Variant(kMaxAnchors)}).toStdString());
+    CountFileBytes(FileElementBytes(u"item", EscapeXMLText(text)) + 40);
     TrpXMLItem* item = anchors->Add(QStringLiteral("item"));
     const double top = Engine() != nullptr ? Engine()->CurY : 0;
     item->SetText(QStringLiteral("text=\"") + EscapeXMLText(text) + QStringLiteral("\" page=\"") + IntText(CurPage)
@@ -664,7 +742,14 @@ void TrpPreviewPages::AddPicture(TrpPictureView* picture)
 {
     if (pictureCache_->Count() >= kMaxPreparedPictures && picture != nullptr && !picture->Picture().IsEmpty())
         throw EEngineError(ResourceText(u"enTooManyPictures", {Variant(kMaxPreparedPictures)}).toStdString());
+    // Pictures are written as hexadecimal text: a picture that would take the file past its
+    // bound ends the run before it is stored.
+    const qint64 bytes = picture != nullptr && !picture->Picture().IsEmpty() ? FilePictureBytes(picture->Picture().Data().size()) : 0;
+    if (bytes > 0 && EstimatedFileBytes() + bytes > fileLimit_)
+        EndRunAtLimit(FileTooLargeText());
     pictureCache_->AddPicture(picture);
+    if (picture != nullptr && picture->ImageIndex > 0)
+        pictureFileBytes_ += bytes;
 }
 
 bool TrpPreviewPages::BandExists(TrpBand* band)

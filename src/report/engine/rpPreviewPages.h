@@ -18,12 +18,14 @@
 #include "platform/Exceptions.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpXML.h" // kMaxXMLDocumentSize
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +54,10 @@ inline constexpr qint64 kMaxPreparedMemoryBytes = qint64{1024} * 1024 * 1024; //
 // of opening it. One rule on every side: a run stops before it passes the bound, a save refuses
 // a store past it, and a load refuses a file past it, all with the same words.
 inline constexpr int32_t kMaxPreparedObjects = 2000000;
+// How long a prepared-report file may be, its pictures as written (two hexadecimal digits a
+// byte) included: the loader refuses a longer one, so a run stops before its pages and pictures
+// would pass it and a save refuses to write one, all with the same words (enFileTooLarge).
+inline constexpr qint64 kMaxPreparedFileBytes = kMaxXMLDocumentSize;
 // Objects of the rebuilt pages the page cache keeps beyond the newest page.
 inline constexpr qint64 kMaxCachedObjects = 200000;
 // What a prepared report holds beside its pages' objects, bounded as the objects are: far above
@@ -165,6 +171,15 @@ public:
     // The limits of a run (the constants above unless set; tests set small ones). The object
     // limit of all pages together is also the one this store saves and loads files within.
     void SetRunLimits(int32_t pages, qint64 memoryBytes, int32_t objects = kMaxPreparedObjects);
+    // The bound of a file of this store (kMaxPreparedFileBytes unless set; tests set a small
+    // one): a run stops before its pages and pictures would pass it, a save refuses a store past
+    // it and a load a file past it.
+    void SetFileLimit(qint64 bytes) { fileLimit_ = std::max<qint64>(bytes, 0); }
+    qint64 FileLimit() const { return fileLimit_; }
+    // What a file of the store is reckoned to take, from what the runs added (the source pages,
+    // the pages' objects, the outline and anchors, the pictures as written); a file loaded
+    // counts as long as it was.
+    qint64 EstimatedFileBytes() const { return sourceFileBytes_ + pageFileBytes_ + pictureFileBytes_; }
     // The objects of all pages together, as a file of the store holds them (the pages themselves
     // not counted).
     qint64 TotalObjects();
@@ -274,6 +289,12 @@ private:
     void AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bool wholePage);
     // Ends the run at one of its limits with EEngineError, the pages so far kept (CutShort).
     [[noreturn]] void EndRunAtLimit(const QString& reason);
+    // The words of the file bound (enFileTooLarge).
+    QString FileTooLargeText() const;
+    // `bytes` more of the pages' part of a file: past the file bound the run ends.
+    void CountFileBytes(qint64 bytes);
+    // An outline entry of that text, counted so.
+    void CountOutlineItem(const QString& text);
     // The elements AddObjectItem makes for the object and its children.
     static int ElementsOf(const TrpComponent& object);
     // The objects of a page element, read back for the count when it is out of memory and let
@@ -293,10 +314,10 @@ private:
     void InsertIntoCache(int32_t index, std::unique_ptr<TrpReportPage> page);
     // Reads a prepared report from the document's stream choice; the store changes only when
     // the whole file is sound.
-    void Load(std::unique_ptr<TrpXMLDocument> document);
+    void Load(std::unique_ptr<TrpXMLDocument> document, qint64 fileBytes);
     // The whole stream in memory, as the load stream of the pages read on demand.
-    static std::unique_ptr<QIODevice> BufferedCopy(QIODevice& stream);
-    static std::unique_ptr<TrpXMLDocument> LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
+    std::unique_ptr<QIODevice> BufferedCopy(QIODevice& stream) const;
+    std::unique_ptr<TrpXMLDocument> LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading) const;
     void ExportPage(TrpCustomExportFilter& filter, int32_t index, const QList<int>& pageNumbers);
     void ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index,
                            const QList<int>& pageNumbers);
@@ -333,6 +354,14 @@ private:
     // appending another report, or a load that left pages in its stream).
     qint64 totalObjects_ = 0;
     qint64 passStartObjects_ = 0;           // totalObjects_ when the pass began
+    qint64 fileLimit_ = kMaxPreparedFileBytes;
+    // A file's bytes reckoned by part (EstimatedFileBytes): the source pages and dictionary; the
+    // pages, outline and anchors (back to where the pass began when its pages are cleared); the
+    // pictures, which stay in the cache once added.
+    qint64 sourceFileBytes_ = 0;
+    qint64 pageFileBytes_ = 0;
+    qint64 passStartPageFileBytes_ = 0;
+    qint64 pictureFileBytes_ = 0;
     QString cutShort_;                      // the limit that ended the last run early (CutShort)
     double lastY_ = 0;                      // bottom of the last page of a report appended by AddFrom
 };

@@ -26,6 +26,12 @@ using previewpages::IsIntProp;
 
 namespace {
 
+// What the pictures of a cache take in a file, as hexadecimal text in their elements.
+qint64 FilePictureBytesOf(const TrpPictureCache& cache)
+{
+    return 2 * cache.TotalBytes() + qint64{24} * cache.Count();
+}
+
 constexpr char16_t kDotMatrix[] = u"DotMatrixReport";
 constexpr char16_t kOutlineVisible[] = u"PreviewOptions.OutlineVisible";
 constexpr char16_t kOutlineWidth[] = u"PreviewOptions.OutlineWidth";
@@ -177,6 +183,10 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream)
     // passes it; pages edited or appended afterwards may.)
     if (TotalObjects() > objectLimit_)
         throw EWriteError(TooManyObjectsText(objectLimit_).toStdString());
+    // Nor is a file written longer than a load takes: the pictures alone are known at once, the
+    // rest is counted as it is written.
+    if (FilePictureBytesOf(*pictureCache_) > fileLimit_)
+        throw EWriteError(FileTooLargeText().toStdString());
     pagesItem_ = RootItem(QStringLiteral("previewpages"));
     TrpXMLItem* reportItem = RootItem(QStringLiteral("report"));
     TrpXMLItem* sourceItem = RootItem(QStringLiteral("sourcepages"));
@@ -214,6 +224,7 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream)
     }
 
     pictureCache_->SaveToXML(pictureItem);
+    xmlDoc_->SetWriteLimits(fileLimit_, -1, FileTooLargeText());
     xmlDoc_->SaveToStream(stream);
 }
 
@@ -226,7 +237,9 @@ void TrpPreviewPages::SaveToFile(const QString& fileName)
 
 void TrpPreviewPages::LoadFromStream(QIODevice& stream, bool)
 {
-    Load(LoadDocument(BufferedCopy(stream), false));
+    std::unique_ptr<QIODevice> copy = BufferedCopy(stream);
+    const qint64 bytes = copy->size();
+    Load(LoadDocument(std::move(copy), false), bytes);
 }
 
 void TrpPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
@@ -235,10 +248,11 @@ void TrpPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> stream, bool all
         throw EReadError();
     if (!allowPartialLoading)
         stream = BufferedCopy(*stream);
-    Load(LoadDocument(std::move(stream), allowPartialLoading));
+    const qint64 bytes = stream->isSequential() ? 0 : stream->size();
+    Load(LoadDocument(std::move(stream), allowPartialLoading), bytes);
 }
 
-std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream)
+std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) const
 {
     // The file's bytes stay with the store (the file itself may change or go meanwhile): a
     // page's objects are read from them when the page is first needed.
@@ -247,8 +261,8 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream)
         const QByteArray block = stream.read(1 << 20);
         if (block.isEmpty())
             break;
-        if (bytes.size() + block.size() > kMaxXMLDocumentSize)
-            TrpXMLReader::RaiseException();
+        if (bytes.size() + block.size() > fileLimit_)
+            throw EReadError(FileTooLargeText().toStdString());
         // Doubling: a file of a large picture is not copied again at every block.
         if (bytes.size() + block.size() > bytes.capacity())
             bytes.reserve(std::max(2 * bytes.capacity(), bytes.size() + block.size()));
@@ -261,8 +275,11 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream)
     return buffer;
 }
 
-std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
+std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading) const
 {
+    // The file bound of the store, the one its runs and saves keep to.
+    if (!stream->isSequential() && stream->size() > fileLimit_)
+        throw EReadError(FileTooLargeText().toStdString());
     // Pages are read on demand: a prepared report of many objects costs memory only for the
     // pages in use. With partial loading the file's own markers say which pages wait.
     auto document = std::make_unique<TrpXMLDocument>();
@@ -296,7 +313,7 @@ bool TrpPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotF
     return exists;
 }
 
-void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
+void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 fileBytes)
 {
     TrpXMLItem* root = document->Root();
     if (root->Name().compare(u"preparedreport", Qt::CaseInsensitive) != 0)
@@ -417,6 +434,11 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     firstPageIndex_ = -1;
     outlineItems_ = -1;
     totalObjects_ = everyPageCounted ? total : -1; // pages left in the stream are counted when needed
+    // The file as long as it was: a run appended to it counts on from there.
+    sourceFileBytes_ = 0;
+    pageFileBytes_ = fileBytes;
+    passStartPageFileBytes_ = fileBytes;
+    pictureFileBytes_ = 0;
     cutShort_.clear();
     PagesFromFile = true;
     if (TrpReport* report = Report()) {

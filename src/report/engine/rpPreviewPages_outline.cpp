@@ -51,6 +51,7 @@ void TrpOutline::AddItem(const QString& text, int32_t top)
         entries = CountOutlineItems(*Root());
     if (entries >= kMaxOutlineItems)
         throw EEngineError(ResourceText(u"enTooManyOutlineItems", {Variant(kMaxOutlineItems)}).toStdString());
+    store_->CountOutlineItem(text);
     ++entries;
     TrpXMLItem* item = CurItem->Add(QStringLiteral("item"));
     item->SetText(QStringLiteral("text=\"") + EscapeXMLText(text) + QStringLiteral("\" page=\"")

@@ -43,13 +43,10 @@ double DrawnOffset(double drawn, double size, double position, double realStart,
 // draw the same pixels, so one image object serves them all.
 QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale, double offsetX, double offsetY)
 {
+    // The picture's digest is computed once for the picture, not again for each view or page.
     const TrpPicture& picture = view.Picture();
-    std::array<uint8_t, 16> digest{};
-    TCryptoHash::Hash("MD5", digest,
-                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(picture.Data().constData()),
-                                               static_cast<size_t>(picture.Data().size())));
     QByteArray key = picture.Kind().toLatin1();
-    key.append(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size()));
+    key.append(picture.Digest());
     const auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     put(pixels.width());
     put(pixels.height());

@@ -9,6 +9,7 @@
 #include "report/core/PropertyRegistry.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageReader>
 
 #include <array>
@@ -267,6 +268,19 @@ void TrpPicture::SetData(const QString& kind, const QByteArray& data)
     // is: whoever draws it draws the placeholder and says why once its painting is over.
     kind_ = kind;
     data_ = data;
+    digest_.reset();
+    omittedBytes_ = 0;
+    Changed();
+}
+
+void TrpPicture::SetOmitted(const QString& kind, qint64 bytes)
+{
+    if (!IsKnownKind(kind))
+        RaiseInvalidPropertyValue(u"Picture", kind);
+    kind_ = kind;
+    data_.clear();
+    digest_.reset();
+    omittedBytes_ = bytes;
     Changed();
 }
 
@@ -274,14 +288,34 @@ void TrpPicture::Clear()
 {
     kind_.clear();
     data_.clear();
+    digest_.reset();
+    omittedBytes_ = 0;
     Changed();
 }
 
 void TrpPicture::Assign(const TrpPicture& source)
 {
+    if (&source == this)
+        return;
     kind_ = source.kind_;
     data_ = source.data_;
+    omittedBytes_ = source.omittedBytes_;
+    // The copy shares the digest, computed once for both.
+    if (source.digest_ == nullptr)
+        source.digest_ = std::make_shared<QByteArray>();
+    digest_ = source.digest_;
     Changed();
+}
+
+QByteArray TrpPicture::Digest() const
+{
+    if (IsEmpty())
+        return QByteArray();
+    if (digest_ == nullptr)
+        digest_ = std::make_shared<QByteArray>();
+    if (digest_->isEmpty())
+        *digest_ = QCryptographicHash::hash(data_, QCryptographicHash::Md5);
+    return *digest_;
 }
 
 void TrpPicture::Changed()

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class TrpDataSet;
@@ -187,11 +188,29 @@ public:
     const QByteArray& Data() const { return data_; }
     // Holds the bytes of a picture of a known kind (an unknown kind raises "prInvProp").
     void SetData(const QString& kind, const QByteArray& data);
+    // A picture of that kind longer than a report holds (kMaxHeldPictureBytes): its bytes are
+    // not kept, only how long it was; it is drawn as the placeholder with that reason, as a
+    // picture past the drawing limits is.
+    void SetOmitted(const QString& kind, qint64 bytes);
+    // How long the picture was when its bytes were not kept; 0 for a picture that holds them.
+    qint64 OmittedBytes() const { return omittedBytes_; }
     void Clear();
     void Assign(const TrpPicture& source);
     // The image's size in pixels; 0 for an empty picture and where the size cannot be read.
     int32_t Width() const;
     int32_t Height() const;
+    // The MD5 digest of the picture's bytes (16 bytes; empty for an empty picture), computed on
+    // first use and then kept: a copy made by Assign keeps it too, and so does every picture
+    // handed the same digest (ShareDigest), so that whoever tells pictures apart by their bytes
+    // (the PDF export, for each view on each page) hashes a picture once.
+    QByteArray Digest() const;
+    // The digest is kept in `slot`, shared with the pictures handed the same one: whoever hands
+    // it gives each of them the same bytes (the prepared pages' picture cache, one slot for
+    // each picture it holds). Changing the picture lets go of it.
+    void ShareDigest(std::shared_ptr<QByteArray> slot) { digest_ = std::move(slot); }
+    // Whether the digest is known without computing it (computed for this picture or one that
+    // shares it).
+    bool DigestKnown() const { return digest_ != nullptr && !digest_->isEmpty(); }
 
     // Called after every change.
     std::function<void()> OnChange;
@@ -204,6 +223,8 @@ private:
 
     QString kind_;
     QByteArray data_;
+    mutable std::shared_ptr<QByteArray> digest_; // empty until computed; none until first asked for
+    qint64 omittedBytes_ = 0;
     mutable bool sizeKnown_ = false;
     mutable int32_t width_ = 0;
     mutable int32_t height_ = 0;

@@ -288,11 +288,21 @@ uint32_t TrpPictureView::LoadPictureFromStream(QIODevice& stream, bool resetStre
             stream.seek(start);
     }
     const qint64 remaining = size - stream.pos();
+    // A picture longer than is drawn is still kept (a prepared report's or a blob's): it stands
+    // as the placeholder with its reason and is saved again as it came. One longer than a report
+    // holds stands as the same placeholder, without its bytes.
+    if (remaining > kMaxHeldPictureBytes) {
+        const QString kind = SniffPictureKind(stream.peek(128));
+        if (kind.isEmpty()) {
+            picture_.Clear();
+            return kPictureNotRecognised;
+        }
+        picture_.SetOmitted(kind, remaining);
+        return 0;
+    }
     QString kind;
     QByteArray bytes;
-    // A picture longer than is drawn is still kept (a prepared report's or a blob's): it stands
-    // as the placeholder with its reason and is saved again as it came.
-    if (remaining > 0 && remaining <= kMaxHeldPictureBytes) {
+    if (remaining > 0) {
         bytes = stream.read(remaining);
         kind = SniffPictureKind(bytes);
     }

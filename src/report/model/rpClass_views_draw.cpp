@@ -8,6 +8,7 @@
 #include "rpDsgnIntf.h"
 #include "rpClass_views.h"
 #include "rpGraphicUtils.h"
+#include "rpRes.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -349,10 +350,17 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             right = left + scaledWidth;
             bottom = top + scaledHeight;
         }
+        const QRect rect(left, top, right - left, bottom - top);
+        QString refusal;
         bool inPart = false;
-        const QString refusal = DrawGraphic(painter, QRect(left, top, right - left, bottom - top), kind, image,
-                                            TransparentColor, transparent_, HightQuality, QByteArrayView(picture_.Data()),
-                                            &inPart);
+        if (picture_.OmittedBytes() > 0) {
+            // Longer than a report holds: the placeholder of a picture past the drawing limits.
+            refusal = ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+            DrawPicturePlaceholder(painter, rect, kind, refusal);
+        } else {
+            refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
+                                  QByteArrayView(picture_.Data()), &inPart);
+        }
         painter.restore();
         if (!refusal.isEmpty() && context.PictureFaults != nullptr)
             context.PictureFaults->Add(PictureNotDrawnMessage(kind, refusal, inPart));

@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
 
 TrpRect MakeRpRect(double left, double top, double right, double bottom)
@@ -90,28 +91,52 @@ void SplitToList(QStringView text, QStringList& list, QChar delimiter)
 
 QString StreamToHexText(QByteArrayView bytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char16_t kDigits[] = u"0123456789ABCDEF";
     QString text(2 * bytes.size(), Qt::Uninitialized);
+    // Through the text's own storage: a picture is tens of millions of digits.
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(bytes[i]);
-        text[2 * i] = QLatin1Char(kDigits[byte >> 4]);
-        text[2 * i + 1] = QLatin1Char(kDigits[byte & 15]);
+        *out++ = kDigits[in[i] >> 4];
+        *out++ = kDigits[in[i] & 15];
     }
     return text;
 }
 
+QByteArray HexTextToBytes(QStringView text)
+{
+    // The value of each digit, -1 for anything else (a table: a picture is tens of millions of
+    // digits).
+    static const auto kValues = [] {
+        std::array<int8_t, 128> values{};
+        values.fill(-1);
+        for (int i = 0; i < 10; ++i)
+            values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
+        for (int i = 0; i < 6; ++i) {
+            values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
+            values[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
+        }
+        return values;
+    }();
+    const auto value = [](char16_t c) { return c < 128 ? kValues[c] : -1; };
+    QByteArray bytes(text.size() / 2, Qt::Uninitialized);
+    const char16_t* in = text.utf16();
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = value(in[2 * i]);
+        const int low = value(in[2 * i + 1]);
+        if ((high | low) < 0)
+            throw EConvertError(ResourceText(u"xrInvalidHexText").toStdString());
+        out[i] = static_cast<char>(high << 4 | low);
+    }
+    if (text.size() % 2 != 0 && value(text.back().unicode()) < 0)
+        throw EConvertError(ResourceText(u"xrInvalidHexText").toStdString());
+    return bytes;
+}
+
 void HexTextToStream(QStringView text, QIODevice& stream)
 {
-    QByteArray bytes(text.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int high = HexDigitValue(text[2 * i]);
-        const int low = HexDigitValue(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            throw EConvertError(ResourceText(u"xrInvalidHexText").toStdString());
-        bytes[i] = static_cast<char>(high << 4 | low);
-    }
-    if (text.size() % 2 != 0 && HexDigitValue(text.back()) < 0)
-        throw EConvertError(ResourceText(u"xrInvalidHexText").toStdString());
+    const QByteArray bytes = HexTextToBytes(text);
     if (!stream.seek(0))
         throw EWriteError();
     WriteAllBytes(stream, bytes);

@@ -69,6 +69,10 @@ void SplitToList(QStringView text, QStringList& list, QChar delimiter);
 // Every byte as two upper-case hexadecimal digits, high nibble first.
 QString StreamToHexText(QByteArrayView bytes);
 
+// The bytes of the text's digit pairs (either case; an odd last digit is ignored). Text with
+// anything but hexadecimal digits raises the conversion error "Invalid hexadecimal text".
+QByteArray HexTextToBytes(QStringView text);
+
 // The bytes of the text's digit pairs (either case; an odd last digit is ignored), written to
 // the stream from position 0. Text with anything but hexadecimal digits raises the conversion
 // error "Invalid hexadecimal text" before anything is written.

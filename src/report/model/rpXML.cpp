@@ -158,6 +158,11 @@ qsizetype TrpXMLItem::FindProp(QStringView name) const
 
 QString TrpXMLItem::Prop(QStringView name) const
 {
+    return UnescapeXMLText(RawProp(name));
+}
+
+QStringView TrpXMLItem::RawProp(QStringView name) const
+{
     const qsizetype at = FindProp(name);
     if (at < 0)
         return {};
@@ -165,7 +170,7 @@ QString TrpXMLItem::Prop(QStringView name) const
     qsizetype end = text_.indexOf(u'"', start);
     if (end < 0)
         end = text_.size();
-    return UnescapeXMLText(QStringView(text_).mid(start, end - start));
+    return QStringView(text_).mid(start, end - start);
 }
 
 void TrpXMLItem::SetProp(QStringView name, const QString& value)

@@ -102,6 +102,9 @@ public:
     // gives the unescaped value or an empty text; SetProp replaces the value in place or
     // appends the attribute, escaping the value; DeleteProp removes it with one blank.
     QString Prop(QStringView name) const;
+    // The attribute's value as it stands in the raw text, escaped; empty when there is none.
+    // Valid until the text changes.
+    QStringView RawProp(QStringView name) const;
     void SetProp(QStringView name, const QString& value);
     bool PropExists(QStringView name) const;
     void DeleteProp(QStringView name);
@@ -239,6 +242,13 @@ public:
     // in, written and dropped again. Without one an unloaded item is written without children.
     void SetDocument(TrpXMLDocument* document) { document_ = document; }
 
+    // What a reader takes, kept by what is written: at most `fileBytes` bytes in all, and at most
+    // `heldBytes` of tags kept by one load (each tag's bytes and kXMLElementCost, as the reader
+    // counts them); -1 for no bound. Past either, EWriteError with `message` before the output
+    // that passes it reaches the stream (what was handed on before stays there: a file is saved
+    // atomically, so a refused save leaves the old file whole).
+    void SetLimits(qint64 fileBytes, qint64 heldBytes, const QString& message);
+
     void WriteHeader();
     // Writes the element with everything below it, then hands all output to the stream.
     void WriteRootItem(TrpXMLItem& item);
@@ -256,6 +266,11 @@ private:
     qint64 streamPos_ = 0;              // where the next output goes (the stream may be read meanwhile)
     int baseDepth_ = 1;                 // depth of the root item written in its own tree
     QHash<QString, QByteArray> names_;  // element names already encoded
+    qint64 written_ = 0;                // bytes handed to the stream
+    qint64 held_ = 0;                   // what a load of the output would keep
+    qint64 fileLimit_ = -1;
+    qint64 heldLimit_ = -1;
+    QString limitMessage_;
 };
 
 // The tree with its loading and saving. With partial loading the document keeps the load
@@ -308,6 +323,13 @@ public:
     TrpXMLItem* Root() const { return root_.get(); }
     // The bounds the next loads apply to the root's children (none by default).
     void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
+    // The bounds the next saves keep to (TrpXMLWriter::SetLimits; none by default).
+    void SetWriteLimits(qint64 fileBytes, qint64 heldBytes, const QString& message)
+    {
+        writeFileLimit_ = fileBytes;
+        writeHeldLimit_ = heldBytes;
+        writeLimitMessage_ = message;
+    }
 
 private:
     void Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep,
@@ -321,6 +343,9 @@ private:
     bool autoIndent_ = false;
     bool oldVersion_ = false;
     std::vector<TrpXMLElementLimit> elementLimits_;
+    qint64 writeFileLimit_ = -1;
+    qint64 writeHeldLimit_ = -1;
+    QString writeLimitMessage_;
 };
 
 // Attribute-safe text: CR, LF, '"', '&', '<' and '>' become &#13; &#10; &#34; &#38; &#60;

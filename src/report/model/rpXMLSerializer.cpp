@@ -110,6 +110,12 @@ int CountReportObjects(const TrpXMLItem& root)
     return count;
 }
 
+QString ReportFileTooLargeText()
+{
+    return FormatResource(GetResourcesInstance().Get(u"xrFileTooLarge"),
+                          {Variant(static_cast<int32_t>(kMaxXMLDocumentSize / (1024 * 1024)))});
+}
+
 QString TooManyObjectsText(int limit)
 {
     return FormatResource(GetResourcesInstance().Get(u"xrTooManyObjects"), {Variant(limit)});
@@ -294,6 +300,8 @@ void TrpXMLSerializer::WriteRootComponent(TrpComponent* root, bool saveChildren,
     }
     TrpXMLDocument document;
     document.SetAutoIndent(true);
+    // Whatever is written loads again: past the bounds a load keeps to, nothing more is written.
+    document.SetWriteLimits(kMaxReportXMLFileBytes, kMaxXMLDocumentSize, ReportFileTooLargeText());
     WriteItem(*document.Root(), root, true, saveChildren, streaming);
     if (stream_ == nullptr)
         throw EWriteError();
@@ -339,7 +347,14 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
             return;
         pos = close + 1;
         try {
-            ApplyAttribute(obj, name, UnescapeXMLText(text.mid(open + 1, close - open - 1)));
+            const QStringView raw = text.mid(open + 1, close - open - 1);
+            // The defined properties (a picture, as hexadecimal text) are read where they
+            // stand, not copied first: they need no unescaping.
+            if (name == u"PropData" && !raw.contains(u'&')) {
+                ReplayPropData(obj, raw);
+                continue;
+            }
+            ApplyAttribute(obj, name, UnescapeXMLText(raw));
         } catch (const platform::Exception& failure) {
             AddError(QString::fromStdString(failure.Message()));
         }
@@ -443,15 +458,17 @@ void TrpXMLSerializer::SetValue(ScriptObject* obj, const PropertyInfo& prop, con
         RaiseInvalidValue(prop.Name, value);
 }
 
-void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, const QString& hexText)
+void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, QStringView hexText)
 {
     if (hexText.size() / 2 > kMaxPropDataBytes)
-        RaiseInvalidValue(QStringLiteral("PropData"), hexText);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    HexTextToStream(hexText, buffer);
+        RaiseInvalidValue(QStringLiteral("PropData"), hexText.toString());
+    ReplayPropBytes(obj, HexTextToBytes(hexText));
+}
+
+void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes)
+{
     const RegisteredClass* cls = ClassOf(*obj);
-    TrpValueReader reader(buffer.data());
+    TrpValueReader reader(bytes);
     try {
         while (!reader.AtEnd()) {
             const QString name = reader.ReadPropName();
@@ -708,7 +725,7 @@ void TrpXMLSerializer::CopyProperties(const ScriptObject& source, ScriptObject& 
     }
     const QByteArray defined = DefinedPropertyBytes(source);
     if (!defined.isEmpty())
-        ReplayPropData(&target, StreamToHexText(defined));
+        ReplayPropBytes(&target, defined);
 }
 
 TrpComponent* TrpXMLSerializer::CloneComponent(const TrpComponent& source, TrpComponent* root, bool dontFixup)

@@ -132,7 +132,9 @@ private:
     propertycodec::ReferenceNames ReferenceNames() const;
     void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
-    void ReplayPropData(ScriptObject* obj, const QString& hexText);
+    void ReplayPropData(ScriptObject* obj, QStringView hexText);
+    // The same, of the bytes themselves.
+    void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes);
     QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);
@@ -166,6 +168,8 @@ int CountReportObjects(const TrpXMLItem& root);
 void CheckReportObjects(const TrpXMLItem& root);
 // "Слишком много объектов в отчете (не более <limit>)".
 QString TooManyObjectsText(int limit = kMaxReportObjects);
+// Why a report is not written: it would pass what a load of it keeps (kMaxXMLDocumentSize).
+QString ReportFileTooLargeText();
 // "Недопустимое размещение объекта класса <className>": an object where its parent cannot
 // hold it.
 QString CantPlaceClassText(QStringView className);

@@ -350,6 +350,13 @@ TrpXMLWriter::TrpXMLWriter(QIODevice* stream) : stream_(stream)
         streamPos_ = stream_->pos();
 }
 
+void TrpXMLWriter::SetLimits(qint64 fileBytes, qint64 heldBytes, const QString& message)
+{
+    fileLimit_ = fileBytes;
+    heldLimit_ = heldBytes;
+    limitMessage_ = message;
+}
+
 void TrpXMLWriter::WriteHeader()
 {
     buffer_ += kHeader;
@@ -446,6 +453,9 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         buffer_ += "  "; // one is dropped; the other keeps the '/' from reading as "complete"
     if (buffer_.size() - tagStart > kMaxXMLTagLength)
         throw TrpInvalidXMLException();
+    held_ += buffer_.size() - tagStart + kXMLElementCost;
+    if (heldLimit_ >= 0 && held_ > heldLimit_)
+        throw EWriteError(limitMessage_.toStdString());
 
     if (selfClosing) {
         buffer_ += '>';
@@ -481,11 +491,14 @@ void TrpXMLWriter::Flush()
         return;
     if (!stream_)
         throw EWriteError();
+    if (fileLimit_ >= 0 && written_ + buffer_.size() > fileLimit_)
+        throw EWriteError(limitMessage_.toStdString());
     // The document may have read the same stream (its temporary file) meanwhile.
     if (!stream_->isSequential() && stream_->pos() != streamPos_ && !stream_->seek(streamPos_))
         throw EWriteError();
     WriteAllBytes(*stream_, buffer_);
     streamPos_ += buffer_.size();
+    written_ += buffer_.size();
     buffer_.resize(0);
 }
 
@@ -577,6 +590,7 @@ void TrpXMLDocument::SaveToStream(QIODevice& stream)
     TrpXMLWriter writer(&stream);
     writer.SetAutoIndent(autoIndent_);
     writer.SetDocument(this);
+    writer.SetLimits(writeFileLimit_, writeHeldLimit_, writeLimitMessage_);
     writer.WriteHeader();
     writer.WriteRootItem(*root_);
 }

@@ -48,6 +48,49 @@ const Kind kKinds[] = {{"PNG", "PNG"}, {"JPEG", "JPEG"}, {"BMP", "BMP"}};
 
 class PictureCacheModes : public testing::TestWithParam<bool> {};
 
+// Whoever tells pictures apart by their bytes (the PDF export, for every view on every page)
+// hashes each picture of the cache once: the views loaded from one number share its digest, so
+// the second view knows it as soon as the first has computed it; another number, or a picture
+// changed since, is hashed for itself. The digest is MD5 (RFC 1321's own test values).
+TEST_P(PictureCacheModes, ThePicturesOfOneNumberShareOneDigest)
+{
+    QTemporaryDir folder;
+    TrpPictureCache cache;
+    cache.SetUseFileCache(GetParam());
+    cache.SetTempDir(folder.path());
+    const QByteArray png = ImageBytes("PNG", Qt::red, 16);
+    for (int i = 0; i < 2; ++i) {
+        auto view = ViewWith("PNG", png);
+        cache.AddPicture(view.get());
+    }
+    std::vector<std::unique_ptr<TrpPictureView>> views;
+    for (const int32_t number : {1, 1, 2}) {
+        views.push_back(std::make_unique<TrpPictureView>());
+        views.back()->ImageIndex = number;
+        cache.GetPicture(views.back().get());
+        EXPECT_FALSE(views.back()->Picture().DigestKnown());
+    }
+    const QByteArray digest = views[0]->Picture().Digest();
+    EXPECT_EQ(digest.size(), 16);
+    EXPECT_TRUE(views[1]->Picture().DigestKnown());
+    EXPECT_EQ(views[1]->Picture().Digest(), digest);
+    EXPECT_FALSE(views[2]->Picture().DigestKnown());
+    EXPECT_EQ(views[2]->Picture().Digest(), digest);
+    // A copy keeps it; a changed picture lets it go and is hashed anew.
+    TrpPictureView copy;
+    copy.SetPicture(views[0]->Picture());
+    EXPECT_TRUE(copy.Picture().DigestKnown());
+    TrpPicture changed;
+    changed.Assign(views[0]->Picture());
+    changed.SetData(QStringLiteral("BMP"), QByteArray("abc"));
+    EXPECT_FALSE(changed.DigestKnown());
+    EXPECT_EQ(changed.Digest().toHex(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_TRUE(views[1]->Picture().DigestKnown());
+    changed.SetData(QStringLiteral("BMP"), QByteArray("message digest"));
+    EXPECT_EQ(changed.Digest().toHex(), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(views[0]->Picture().Digest(), digest);
+}
+
 TEST_P(PictureCacheModes, EveryKindComesBackByteForByte)
 {
     QTemporaryDir folder;

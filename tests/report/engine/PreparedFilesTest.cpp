@@ -7,12 +7,15 @@
 
 #include "EngineTestSupport.h"
 
+#include "Failures.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -597,6 +600,87 @@ TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "Invalid file format\n");
 }
+
+// A file is bounded as a whole, its pictures as written (two hexadecimal digits a byte)
+// included, by one bound on every side: a run of small pictures (a picture that changes on every
+// row) stops before its pages and pictures would pass it, with the words the loader refuses a
+// longer file with; what it made is written within the bound and opens again, in the store and
+// in rptool. A store past the bound is not saved (the old file stays whole), and its file is
+// refused past a smaller bound. Files are written under the C and a Russian locale alike.
+class PreparedFileBound : public testsupport::UnderLocale {
+protected:
+    ProgramRun Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), DAX_RPTOOL);
+        return RunProgram(arguments);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
+{
+    constexpr qint64 kBound = 2 * 1048576;
+    const std::string words = "Подготовленный отчёт больше 2 МБ вместе с рисунками";
+    PreparedReport prepared;
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    auto* picture = new TrpPictureView(dynamic_cast<TrpBand*>(page->FindObject(u"MasterData1")));
+    picture->SetName(QStringLiteral("Photo"));
+    picture->SetBounds(210, 0, 20, 20);
+    TrpPicture photo;
+    photo.SetData(QStringLiteral("BMP"), BmpBytes());
+    picture->SetPicture(photo);
+    TrpPreviewPages& store = prepared.Store();
+    store.SetFileLimit(kBound);
+    std::string error;
+    int rows = 0;
+    try {
+        FillRows(prepared, page, 1000, 40, [&] {
+            picture->PictureChanged = true;
+            ++rows;
+        });
+    } catch (const EEngineError& failure) {
+        error = failure.Message();
+    }
+    prepared.Engine().Running = false;
+    EXPECT_EQ(error, words);
+    EXPECT_EQ(store.CutShort().toStdString(), words);
+    // Thousands of rows fit (each a memo and a picture of a few hundred bytes), not all of them.
+    const int32_t pictures = store.PictureCache().Count();
+    EXPECT_GT(pictures, 2000);
+    EXPECT_LT(rows, 40000);
+
+    const QString fileName = folder.filePath(QStringLiteral("photos.zp3"));
+    store.SaveToFile(fileName);
+    const QByteArray bytes = ReadFileBytes(fileName);
+    EXPECT_LE(bytes.size(), kBound);
+    EXPECT_GT(bytes.size(), kBound * 3 / 4);
+
+    PreparedReport loaded;
+    loaded.Store().SetFileLimit(kBound);
+    ASSERT_EQ(LoadError(loaded.Store(), bytes), "");
+    EXPECT_EQ(loaded.Store().Count(), store.Count());
+    EXPECT_EQ(loaded.Store().PictureCache().Count(), pictures);
+    EXPECT_EQ(loaded.Store().PictureCache().PictureBytes(pictures), BmpBytes());
+    ProgramRun run = Run({"zp3-info", fileName.toStdString()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=" + std::to_string(store.Count()));
+    run = Run({"export", fileName.toStdString(), "--format", "pdf", "--out", folder.filePath(QStringLiteral("photos.pdf")).toStdString()});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    // Past a smaller bound the same file is refused with the same words, and the store is not
+    // saved over the file that is there.
+    PreparedReport smaller;
+    smaller.Store().SetFileLimit(kBound / 2);
+    EXPECT_EQ(LoadError(smaller.Store(), bytes), "Подготовленный отчёт больше 1 МБ вместе с рисунками");
+    store.SetFileLimit(kBound / 2);
+    EXPECT_EQ(testsupport::MessageOf([&] { store.SaveToFile(fileName); }),
+              "Подготовленный отчёт больше 1 МБ вместе с рисунками");
+    EXPECT_EQ(ReadFileBytes(fileName), bytes);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).join(u' '), "photos.pdf photos.zp3");
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PreparedFileBound);
 
 TEST_F(RptoolZp3, InfoListsThePages)
 {

@@ -14,6 +14,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpPictureLimits.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -410,6 +411,89 @@ TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
     EXPECT_TRUE(faults.TakeNew().isEmpty());
     EXPECT_TRUE(ui.Messages.isEmpty());
     EXPECT_TRUE(report_->Errors().isEmpty());
+}
+
+namespace {
+
+// A stream of `size` bytes that begin with `head` and read as zeros after it, made as they are
+// read: a picture longer than any the program holds, without holding it here either.
+class LongStream : public QIODevice {
+public:
+    LongStream(QByteArray head, qint64 size) : head_(std::move(head)), size_(size) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return size_; }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 count = std::min(maxSize, size_ - at);
+        for (qint64 i = 0; i < count; ++i)
+            data[i] = at + i < head_.size() ? head_[at + i] : '\0';
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    qint64 size_;
+};
+
+} // namespace
+
+// A picture longer than a report holds (a data field's, a prepared report's picture cache's)
+// is not kept, yet it neither vanishes nor passes unsaid: it stands as the placeholder of a
+// picture past the drawing limits, with that reason, wherever it is drawn, and its copies too.
+TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
+{
+    QByteArray emf(120, '\0');
+    emf.replace(40, 4, " EMF");
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.append(QByteArray(112, '\0'));
+    const struct {
+        QByteArray head;
+        const char* kind;
+        const char* told;
+    } kCases[] = {
+        {emf, "EMF", "Рисунок-метафайл (EMF) не будет нарисован: он длиннее 67108864 байт."},
+        {png, "PNG", "Рисунок (PNG) не будет нарисован: он длиннее 67108864 байт."},
+    };
+    for (const auto& item : kCases) {
+        auto* picture = new TrpPictureView(report_.get());
+        picture->SetBounds(0, 0, 100, 100);
+        LongStream stream(item.head, kMaxHeldPictureBytes + 1);
+        EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u) << item.kind;
+        EXPECT_EQ(picture->Picture().Kind(), item.kind);
+        EXPECT_EQ(picture->Picture().OmittedBytes(), kMaxHeldPictureBytes + 1);
+        EXPECT_TRUE(picture->Picture().Data().isEmpty());
+        auto* copy = new TrpPictureView(report_.get());
+        copy->SetBounds(0, 0, 100, 100);
+        copy->SetPicture(picture->Picture());
+        for (TrpPictureView* view : {picture, copy}) {
+            TrpPictureFaults faults;
+            TrpDrawContext context;
+            context.PictureFaults = &faults;
+            QImage image(120, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                view->Draw(painter, 1, 1, 0, 0, context);
+            }
+            const QStringList told = faults.TakeNew();
+            ASSERT_EQ(told.size(), 1) << item.kind;
+            EXPECT_EQ(told[0].left(told[0].indexOf(u'.') + 1).toStdString(), item.told);
+            // The placeholder's grey, not the white of nothing drawn.
+            EXPECT_EQ(image.pixelColor(50, 3), QColor(0xE8, 0xE8, 0xE8)) << item.kind;
+        }
+    }
+    // Within the bound the bytes are kept as they came.
+    QByteArray held = emf;
+    QBuffer stream(&held);
+    stream.open(QIODevice::ReadOnly);
+    auto* picture = new TrpPictureView(report_.get());
+    EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u);
+    EXPECT_EQ(picture->Picture().OmittedBytes(), 0);
+    EXPECT_EQ(picture->Picture().Data(), emf);
 }
 
 TEST_F(ViewsData, ComponentTextAndWrappedText)

@@ -250,6 +250,54 @@ TEST(XMLWriter, RefusesWhatCouldNotBeReadBack)
     EXPECT_EQ(saveFailure(huge), invalid);
 }
 
+// A writer kept to a load's bounds writes only what a load with the same bounds takes: the
+// bytes of the file in all, and what a load keeps of its tags (each tag's bytes and
+// kXMLElementCost). Exactly at either bound it writes, and the reader keeps it; one byte less
+// and it refuses with its words before the output that passes it.
+TEST(XMLWriter, KeepsToTheBoundsOfTheLoadThatReadsItBack)
+{
+    TrpXMLDocument document;
+    document.Root()->SetName(QStringLiteral("a"));
+    document.Root()->SetText(QStringLiteral("x=\"") + QString(6000, u'z') + u'"');
+    document.Root()->Add(QStringLiteral("b"))->SetText(QStringLiteral("y=\"1\""));
+    const QByteArray whole = Save(document);
+    // What a load keeps: the two tags between their brackets (the file without the header, the
+    // brackets of the two tags and the end tag "</a>"), and the cost of each element.
+    const qint64 held = 2 * kXMLElementCost + whole.size() - kHeader.size() - 8;
+    const auto write = [&](qint64 fileBytes, qint64 heldBytes) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        TrpXMLWriter writer(&buffer);
+        writer.SetLimits(fileBytes, heldBytes, QStringLiteral("слишком велик"));
+        writer.WriteHeader();
+        return testsupport::MessageOf([&] { writer.WriteRootItem(*document.Root()); });
+    };
+    EXPECT_EQ(write(whole.size(), -1), "");
+    EXPECT_EQ(write(whole.size() - 1, -1), "слишком велик");
+    EXPECT_EQ(write(-1, held), "");
+    EXPECT_EQ(write(-1, held - 1), "слишком велик");
+
+    // The reader with the same bound keeps exactly that much.
+    for (const qint64 limit : {held, held - 1}) {
+        auto stream = xmltest::Stream(whole);
+        TrpXMLReader reader(stream.get());
+        reader.SetMemoryLimit(limit);
+        TrpXMLItem root;
+        const std::string failure = testsupport::MessageOf([&] {
+            reader.ReadHeader();
+            reader.ReadRootItem(root, true);
+        });
+        EXPECT_EQ(failure, limit == held ? "" : "Invalid file format") << limit;
+    }
+
+    // The document saves within the bounds it is given; nothing past them reaches the stream.
+    document.SetWriteLimits(100, -1, QStringLiteral("слишком велик"));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(testsupport::MessageOf([&] { document.SaveToStream(out); }), "слишком велик");
+    EXPECT_TRUE(out.data().isEmpty());
+}
+
 TEST(XMLWriter, SaveToFileReplacesTheFileWhole)
 {
     QTemporaryDir folder;
