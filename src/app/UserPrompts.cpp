@@ -38,12 +38,9 @@ public:
         dialog.FileName = proposedName.isEmpty() ? QString() : QDir(folder).filePath(proposedName);
         dialog.DefaultExt = defaultSuffix;
         dialog.OverwritePrompt = true;
-        const QString caption = QString::fromUtf8(kProgramCaption);
         return ReportServices::SaveWithOverwritePrompt(
                    dialog, [parent](UiFileDialog& shown) { return QtUiService::FileDialog(parent, shown, true); },
-                   [parent, &caption](const QString& fileName) {
-                       return QtUiService::ConfirmOverwrite(parent, caption, fileName);
-                   })
+                   [parent](const QString& fileName) { return QtUiService::ConfirmOverwrite(parent, fileName); })
                    ? dialog.FileName
                    : QString();
     }

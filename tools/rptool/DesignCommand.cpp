@@ -6,6 +6,7 @@
 #include "CommandArguments.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/core/Services.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpDesgnForm.h"
@@ -27,6 +28,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +187,10 @@ int RunDesign(const QStringList& arguments)
     try {
         // Page defaults and printing never depend on the machine's printers here.
         ReportDesktop::start(TrpPdfFilePrinterMode::Forced);
+        // F1 and "Содержание..." open the program's help pages, through the window service in
+        // force (a scripted run prints what it would open).
+        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
+                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -307,6 +313,7 @@ int RunDesign(const QStringList& arguments)
     if (!forPerson) {
         uiScope.ui = std::make_unique<DialogScriptUi>(QStringList(), QString(), false);
         uiScope.ui->OnMessage = [](const QString& text) { PrintLine(stderr, text); };
+        uiScope.ui->OnOpenUrl = [](const QUrl& url) { PrintLine(stdout, QStringLiteral("open ") + url.toString()); };
         ReportServices::SetUi(uiScope.ui.get());
     }
     // The report was read silently (its errors end the run above); from now on the errors of

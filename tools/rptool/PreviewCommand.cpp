@@ -4,6 +4,7 @@
 #include "CsvDataSet.h"
 #include "RunTimeLimit.h"
 
+#include "report/core/Services.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -136,6 +138,9 @@ int RunPreview(const QStringList& arguments)
         return *ended;
     try {
         ReportDesktop::start();
+        // F1 in the preview opens the program's help pages, as the designer's does.
+        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
+                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -244,6 +249,13 @@ int RunPreview(const QStringList& arguments)
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
+        return kExitRefused;
+    }
+    // A report its script stopped before any page was shown saying so; it made nothing.
+    if (!prepared && report.StoppedByScript() && report.PreviewPages()->Count() == 0) {
+        PrintLine(stderr, report.StoppedByScriptText());
+        if (grabbing && !grabUi.Saved())
+            PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
         return kExitRefused;
     }
     if (grabbing && !grabUi.Saved()) {

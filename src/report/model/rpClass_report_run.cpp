@@ -48,6 +48,9 @@ void TrpReport::PumpEvents()
 void TrpReport::SetTerminated(bool value)
 {
     terminated_ = value;
+    // During a run only a script sets the flag: the user's and a time limit's stops are requests.
+    if (value && preparing_ && !stopRequested_)
+        stoppedByScript_ = true;
     if (value) {
         script_->Terminate();
     } else if (!preparing_) {
@@ -55,6 +58,13 @@ void TrpReport::SetTerminated(bool value)
         stopRequested_ = false;
         script_->ClearTerminateRequest();
     }
+}
+
+QString TrpReport::StoppedByScriptText() const
+{
+    const int32_t pages = previewPages_ != nullptr ? previewPages_->Count() : 0;
+    return pages == 0 ? GetResourcesInstance().Get(u"rnStoppedNoPages")
+                      : FormatResource(GetResourcesInstance().Get(u"rnStoppedWithPages"), {Variant(pages)});
 }
 
 void TrpReport::RequestStop()
@@ -109,6 +119,7 @@ bool TrpReport::PrepareReport(bool clearLastReport)
     errors_.clear();
     terminated_ = false;
     stopRequested_ = false;
+    stoppedByScript_ = false;
     script_->ClearTerminateRequest();
     // The stop request lives as long as the run; the windows are polled while scripts run.
     script_->StartPolling(kRunPollInterval, [this] { PollDuringRun(); });
@@ -172,10 +183,13 @@ bool TrpReport::PrepareReport(bool clearLastReport)
                 if (OnEndDoc)
                     OnEndDoc(*this);
                 succeeded = true;
+            } else if (stoppedByScript_ && errors_.isEmpty()) {
+                // The script stopped the report before its first page: the window stays and
+                // says so (closing it without a word looked like a report that never ran).
+                preparing_ = false;
             } else {
-                // The dialogs were cancelled, the script stopped the report before it ran or did
-                // not compile: the run is over, and its window, which refuses to close while a
-                // report is being built, goes.
+                // The dialogs were cancelled or the script did not compile: the run is over, and
+                // its window, which refuses to close while a report is being built, goes.
                 preparing_ = false;
                 ClosePreviewWindow();
             }
@@ -209,6 +223,10 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         }
     }
 
+    // A window already on screen hears of a stop that came before any page only here.
+    if (stoppedByScript_ && previewForm_ != nullptr)
+        previewForm_->SetStatusText(StoppedByScriptText(), false);
+
     // 6.
     if (errors_.isEmpty())
         return succeeded;
@@ -235,7 +253,8 @@ void TrpReport::ShowReport(bool clearLastReport)
     if (clearLastReport && previewPages_ != nullptr)
         previewPages_->Clear();
     if (OldStyleProgress) {
-        if (!PrepareReport())
+        // A report its script stopped is shown all the same, to say so.
+        if (!PrepareReport() && !stoppedByScript_)
             return;
     } else {
         // The preparation runs once the preview is on screen, inside its message loop.

@@ -505,12 +505,18 @@ void TrpPreviewForm::UpdateButtons()
     n1_->setVisible(drill);
     Button(QStringLiteral("CancelB"))->setText(Res(idle ? u"clClose" : u"clCancel"));
     if (idle) {
-        // Pages of a run that a limit ended are not the whole report: the window says so while
-        // they are shown (a silent report tells its errors nowhere else before the window goes).
+        // Pages of a run that a limit or its script ended are not the whole report: the window
+        // says so while they are shown (a silent report tells its errors nowhere else before the
+        // window goes).
         const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
         const QString cutShort = store != nullptr ? store->CutShort() : QString();
-        panels_[1]->setText(cutShort.isEmpty() ? QString() : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)}));
-        panels_[1]->setToolTip(panels_[1]->text());
+        QString said;
+        if (!cutShort.isEmpty())
+            said = FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
+        else if (Report() != nullptr && Report()->StoppedByScript())
+            said = Report()->StoppedByScriptText();
+        panels_[1]->setText(said);
+        panels_[1]->setToolTip(said);
     }
 }
 

@@ -336,6 +336,24 @@ void TrpPrintDialog::PrintersCBClick()
     const QString note = store != nullptr && printer != nullptr ? store->MissingTrayNote(*printer) : QString();
     TrayNoteL->setText(note);
     TrayNoteL->setVisible(!note.isEmpty());
+    FitTexts();
+}
+
+void TrpPrintDialog::FitTexts()
+{
+    QLayout* whole = layout();
+    if (whole == nullptr)
+        return;
+    whole->activate();
+    const int needed = whole->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
+}
+
+void TrpPrintDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitTexts();
 }
 
 void TrpPrintDialog::FormShow()
@@ -425,7 +443,7 @@ bool TrpPrintDialog::FormHide(bool ok)
             // The dialog asked about the name chosen; the file printed to may be another one
             // ("отчет 17.03.24" prints into "отчет 17.03.pdf"), replaced only when the user says so.
             if (fileName != dialog.FileName && QFileInfo::exists(fileName)
-                && ReportServices::Ui().ConfirmOverwrite(dialog.Title, fileName) != mrYes)
+                && ReportServices::Ui().ConfirmOverwrite(fileName) != mrYes)
                 ok = false;
         } else {
             ok = false;

@@ -67,7 +67,7 @@ private:
 
 QString CaptionOr(const QString& caption)
 {
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? ReportServices::ProgramCaption() : caption;
 }
 
 // A message box sizes itself to its text: a short one ("Текст не найден") made a box narrower
@@ -187,15 +187,15 @@ bool QtUiService::FileDialog(QWidget* parent, UiFileDialog& dialog, bool save)
     return true;
 }
 
-int QtUiService::ConfirmOverwrite(QWidget* parent, const QString& caption, const QString& fileName)
+int QtUiService::ConfirmOverwrite(QWidget* parent, const QString& fileName)
 {
-    return MessageBox(parent, caption, ReportServices::OverwriteQuestion(fileName), UiMessageType::Confirmation,
-                      UiButtons({mbYes, mbNo}), mrNo);
+    return MessageBox(parent, ReportServices::ProgramCaption(), ReportServices::OverwriteQuestion(fileName),
+                      UiMessageType::Confirmation, UiButtons({mbYes, mbNo}), mrNo);
 }
 
-int QtUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)
+int QtUiService::ConfirmOverwrite(const QString& fileName)
 {
-    return ConfirmOverwrite(ActiveWindow(), caption, fileName);
+    return ConfirmOverwrite(ActiveWindow(), fileName);
 }
 
 bool QtUiService::OpenFileDialog(UiFileDialog& dialog)
