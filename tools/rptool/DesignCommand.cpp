@@ -13,6 +13,7 @@
 #include "report/designer/rpDesgnWorkspace1.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
+#include "report/engine/ui/rpWindowPlacement.h"
 #include "report/export/rpDeviceFrameExports.h"
 
 #include "report/designer/rpDesignerDialogs.h"
@@ -247,9 +248,10 @@ int RunDesign(const QStringList& arguments)
         }
     }
     const bool forPerson = grab.isEmpty() && request.save.isEmpty() && !request.state && !dialog;
-    // The given size wins over the remembered placement, maximized included.
+    // The given size wins over the remembered placement, maximized included; the window stays
+    // where it was kept, its frame on the screen.
     form->setWindowState(Qt::WindowNoState);
-    form->resize(request.size);
+    PlaceWindowFrame(*form, form->pos(), request.size);
     form->show();
     QApplication::processEvents();
     if (page != nullptr)

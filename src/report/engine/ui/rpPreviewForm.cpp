@@ -118,9 +118,7 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     setObjectName(QStringLiteral("TrpPreviewForm"));
     setWindowTitle(Res(u"100"));
     // The size of a window without a report; Initialize fits it to the report's pages.
-    resize(kMinimumWidth, kMinimumHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceWindowCentred(*this, QSize(kMinimumWidth, kMinimumHeight));
 
     toolBar_ = addToolBar(QStringLiteral("ToolBar"));
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -394,8 +392,7 @@ void TrpPreviewForm::PlaceWindow()
     const QSize wanted = PreferredSize();
     const QSize size(std::min(std::max(wanted.width(), kMinimumWidth), area.width()),
                      std::min(std::max(wanted.height(), kMinimumHeight), area.height()));
-    setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
-                      size));
+    PlaceWindowCentred(*this, size);
 }
 
 void TrpPreviewForm::Init()
@@ -678,16 +675,6 @@ void TrpPreviewForm::keyPressEvent(QKeyEvent* event)
 void TrpPreviewForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-}
-
-void TrpPreviewForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The window's frame is known only now: the whole window comes within the screen.
-    if (!keptWithinScreen_) {
-        keptWithinScreen_ = true;
-        KeepWithinScreen(*this);
-    }
 }
 
 void TrpPreviewForm::contextMenuEvent(QContextMenuEvent* event)
