@@ -8,6 +8,7 @@
 #include "controls/ControlHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/RegistryStore.h"
+#include "report/core/ProgramCaption.h"
 #include "report/core/Services.h"
 
 #include <QAction>

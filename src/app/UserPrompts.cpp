@@ -38,9 +38,12 @@ public:
         dialog.FileName = proposedName.isEmpty() ? QString() : QDir(folder).filePath(proposedName);
         dialog.DefaultExt = defaultSuffix;
         dialog.OverwritePrompt = true;
+        const QString caption = QString::fromUtf8(kProgramCaption);
         return ReportServices::SaveWithOverwritePrompt(
                    dialog, [parent](UiFileDialog& shown) { return QtUiService::FileDialog(parent, shown, true); },
-                   [parent](const QString& fileName) { return QtUiService::ConfirmOverwrite(parent, fileName); })
+                   [parent, &caption](const QString& fileName) {
+                       return QtUiService::ConfirmOverwrite(parent, caption, fileName);
+                   })
                    ? dialog.FileName
                    : QString();
     }

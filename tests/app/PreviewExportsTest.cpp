@@ -132,7 +132,7 @@ public:
         dialog.FileName = openFile;
         return !openFile.isEmpty();
     }
-    int ConfirmOverwrite(const QString& fileName) override
+    int ConfirmOverwrite(const QString&, const QString& fileName) override
     {
         replaced << fileName;
         return mrYes;

@@ -11,6 +11,7 @@
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
 #include <QApplication>
@@ -251,9 +252,10 @@ int RunPreview(const QStringList& arguments)
             PrintLine(stderr, error);
         return kExitRefused;
     }
-    // A report its script stopped before any page was shown saying so; it made nothing.
-    if (!prepared && report.StoppedByScript() && report.PreviewPages()->Count() == 0) {
-        PrintLine(stderr, report.StoppedByScriptText());
+    // A report its script stopped before any page (no limit stopped it, and no error) was shown
+    // saying so; it made nothing.
+    if (!prepared && report.Terminated() && report.PreviewPages()->Count() == 0) {
+        PrintLine(stderr, GetResourcesInstance().Get(u"rnStoppedNoPages"));
         if (grabbing && !grabUi.Saved())
             PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
         return kExitRefused;

@@ -1,4 +1,5 @@
 #include "Services.h"
+#include "ProgramCaption.h"
 #include "Texts.h"
 
 #include "DateValues.h"
@@ -38,8 +39,9 @@ bool IUiService::SaveFileDialog(UiFileDialog&)
     return false;
 }
 
-int IUiService::ConfirmOverwrite(const QString& fileName)
+int IUiService::ConfirmOverwrite(const QString&, const QString& fileName)
 {
+    // One title for the question whichever window asks: the program's name.
     return MessageDlg(ReportServices::ProgramCaption(), ReportServices::OverwriteQuestion(fileName),
                       UiMessageType::Confirmation, UiButtons({mbYes, mbNo}));
 }
@@ -230,7 +232,7 @@ bool ChooseSaveFile(UiFileDialog& dialog)
     IUiService& ui = Ui();
     if (!SaveWithOverwritePrompt(
             dialog, [&ui](UiFileDialog& shown) { return ui.SaveFileDialog(shown); },
-            [&ui](const QString& fileName) { return ui.ConfirmOverwrite(fileName); }))
+            [&ui, &dialog](const QString& fileName) { return ui.ConfirmOverwrite(dialog.Title, fileName); }))
         return false;
     if (!dialog.FileName.isEmpty())
         gLastSaveFolder = QFileInfo(dialog.FileName).absolutePath();

@@ -98,11 +98,11 @@ public:
     virtual bool OpenFileDialog(UiFileDialog& dialog);
     virtual bool SaveFileDialog(UiFileDialog& dialog);
     // Whether a file that exists may be replaced: the question "Файл «…» уже существует.
-    // Заменить его?" captioned with the program's name (ReportServices::ProgramCaption), which
-    // ever window asks, with Yes and No, No the default, so that Enter keeps the file. Answers
-    // the modal result: mrYes, mrNo, or mrNone without a user. The default asks through
-    // MessageDlg (a recording service sees the question as one); headless: mrNone.
-    virtual int ConfirmOverwrite(const QString& fileName);
+    // Заменить его?" captioned `caption` (the application's title when empty) with Yes and No,
+    // No the default, so that Enter keeps the file. Answers the modal result: mrYes, mrNo, or
+    // mrNone without a user. The default asks through MessageDlg (a recording service sees the
+    // question as one); headless: mrNone.
+    virtual int ConfirmOverwrite(const QString& caption, const QString& fileName);
     // The folder chooser titled `title`, starting at `folder`; true when the user chose, with
     // the chosen folder in `folder`. Headless: false, `folder` unchanged.
     virtual bool SelectFolder(const QString& title, QString& folder);
@@ -183,12 +183,6 @@ QString SaveFolder();
 void SetFirstSaveFolder(std::function<QString()> folder);
 // Forgets the folder chosen last (a test starts its run afresh).
 void ForgetSaveFolder();
-
-// The program's name as its windows show it, the caption of the questions every window asks
-// alike (a file that exists); the application's name until the program gives its own. Empty
-// gives the application's name back.
-QString ProgramCaption();
-void SetProgramCaption(const QString& caption);
 
 // Opens the help of the report windows at a topic ("::/Designer.htm"; empty: the contents)
 // through the program's help (SetHelpHandler), else through the installed service's ShowHelp.

@@ -2,6 +2,7 @@
 // export filter.
 
 #include "rpPreviewPages.h"
+#include "rpPreviewPages_internal.h"
 
 #include "report/core/Services.h"
 #include "report/core/ScopeGuard.h"

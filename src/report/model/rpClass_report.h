@@ -137,11 +137,6 @@ public:
     // counts as terminated, and the script stops at its next step and runs nothing more of
     // this run (events included) until the run ends.
     void RequestStop();
-    // Whether the last run was ended by its own script (StopReport, Terminated set true), not by
-    // the user, a limit or an error: the pages it made, none perhaps, are all it has.
-    bool StoppedByScript() const { return stoppedByScript_; }
-    // What the preview's status line says of such a run: it was stopped, and with how many pages.
-    QString StoppedByScriptText() const;
     // Set while the report reloads itself after a run (no password prompt then).
     bool Reloading = false;
     // Set while a stream is loaded; false after a load that failed, and such a report is not run.
@@ -383,7 +378,6 @@ private:
     bool modified_ = false;
     bool terminated_ = false;
     std::atomic<bool> stopRequested_{false}; // RequestStop during the current run
-    bool stoppedByScript_ = false;           // the last run ended by its script (StoppedByScript)
     bool streamLoaded_ = false;
 
     std::unique_ptr<TscScript> script_;

@@ -38,6 +38,15 @@ QString ErrorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// What the preview's status line says of a run its own script stopped (StopReport, Terminated
+// set true), with the pages it made: they, none perhaps, are all the report has.
+QString StoppedRunText(TrpReport& report)
+{
+    const int32_t pages = report.PreviewPages() != nullptr ? report.PreviewPages()->Count() : 0;
+    return pages == 0 ? GetResourcesInstance().Get(u"rnStoppedNoPages")
+                      : FormatResource(GetResourcesInstance().Get(u"rnStoppedWithPages"), {Variant(pages)});
+}
+
 } // namespace
 
 void TrpReport::PumpEvents()
@@ -48,9 +57,6 @@ void TrpReport::PumpEvents()
 void TrpReport::SetTerminated(bool value)
 {
     terminated_ = value;
-    // During a run only a script sets the flag: the user's and a time limit's stops are requests.
-    if (value && preparing_ && !stopRequested_)
-        stoppedByScript_ = true;
     if (value) {
         script_->Terminate();
     } else if (!preparing_) {
@@ -58,13 +64,6 @@ void TrpReport::SetTerminated(bool value)
         stopRequested_ = false;
         script_->ClearTerminateRequest();
     }
-}
-
-QString TrpReport::StoppedByScriptText() const
-{
-    const int32_t pages = previewPages_ != nullptr ? previewPages_->Count() : 0;
-    return pages == 0 ? GetResourcesInstance().Get(u"rnStoppedNoPages")
-                      : FormatResource(GetResourcesInstance().Get(u"rnStoppedWithPages"), {Variant(pages)});
 }
 
 void TrpReport::RequestStop()
@@ -119,7 +118,6 @@ bool TrpReport::PrepareReport(bool clearLastReport)
     errors_.clear();
     terminated_ = false;
     stopRequested_ = false;
-    stoppedByScript_ = false;
     script_->ClearTerminateRequest();
     // The stop request lives as long as the run; the windows are polled while scripts run.
     script_->StartPolling(kRunPollInterval, [this] { PollDuringRun(); });
@@ -183,7 +181,7 @@ bool TrpReport::PrepareReport(bool clearLastReport)
                 if (OnEndDoc)
                     OnEndDoc(*this);
                 succeeded = true;
-            } else if (stoppedByScript_ && errors_.isEmpty()) {
+            } else if (terminated_ && !stopRequested_ && errors_.isEmpty()) {
                 // The script stopped the report before its first page: the window stays and
                 // says so (closing it without a word looked like a report that never ran).
                 preparing_ = false;
@@ -224,8 +222,10 @@ bool TrpReport::PrepareReport(bool clearLastReport)
     }
 
     // A window already on screen hears of a stop that came before any page only here.
-    if (stoppedByScript_ && previewForm_ != nullptr)
-        previewForm_->SetStatusText(StoppedByScriptText(), false);
+    // During a run only its script sets the flag (the user's and a time limit's stops are
+    // requests): the window says so, with the pages it made.
+    if (terminated_ && !stopRequested_ && errors_.isEmpty() && previewForm_ != nullptr)
+        previewForm_->SetStatusText(StoppedRunText(*this), false);
 
     // 6.
     if (errors_.isEmpty())
@@ -254,7 +254,7 @@ void TrpReport::ShowReport(bool clearLastReport)
         previewPages_->Clear();
     if (OldStyleProgress) {
         // A report its script stopped is shown all the same, to say so.
-        if (!PrepareReport() && !stoppedByScript_)
+        if (!PrepareReport() && !(terminated_ && !stopRequested_ && errors_.isEmpty()))
             return;
     } else {
         // The preparation runs once the preview is on screen, inside its message loop.

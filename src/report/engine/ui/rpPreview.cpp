@@ -1101,7 +1101,7 @@ void TrpPreview::SaveToFile()
     // 17.03.24" is written as "Архив 17.03.zp3"), and that one is replaced only when the user
     // says so.
     if (name != dialog.FileName && QFileInfo::exists(name)
-        && ReportServices::Ui().ConfirmOverwrite(name) != mrYes)
+        && ReportServices::Ui().ConfirmOverwrite(dialog.Title, name) != mrYes)
         return;
     SaveToFile(name);
 }

@@ -284,8 +284,10 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     }
     panels_[0]->setMinimumWidth(200);
     // A long message (a picture that cannot be drawn, with its reason) is cut at the window's
-    // edge rather than widening the window.
+    // edge rather than widening the window; the hints' panel takes room only while it shows a
+    // hint, so that a sentence about the run (cut short, stopped) is read whole.
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panels_[2]->hide();
     // Esc and F11 reach the window wherever the focus is (the zoom and page boxes included).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -502,18 +504,13 @@ void TrpPreviewForm::UpdateButtons()
     n1_->setVisible(drill);
     Button(QStringLiteral("CancelB"))->setText(Res(idle ? u"clClose" : u"clCancel"));
     if (idle) {
-        // Pages of a run that a limit or its script ended are not the whole report: the window
-        // says so while they are shown (a silent report tells its errors nowhere else before the
-        // window goes).
+        // Pages of a run that a limit ended are not the whole report: the window says so while
+        // they are shown (a silent report tells its errors nowhere else before the window goes).
+        // A run its script stopped is told by the report once its run is over.
         const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
         const QString cutShort = store != nullptr ? store->CutShort() : QString();
-        QString said;
-        if (!cutShort.isEmpty())
-            said = FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
-        else if (Report() != nullptr && Report()->StoppedByScript())
-            said = Report()->StoppedByScriptText();
-        panels_[1]->setText(said);
-        panels_[1]->setToolTip(said);
+        panels_[1]->setText(cutShort.isEmpty() ? QString() : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)}));
+        panels_[1]->setToolTip(panels_[1]->text());
     }
 }
 
@@ -576,8 +573,10 @@ void TrpPreviewForm::SetMessageText(const QString& value, bool isHint)
         // The whole text where the panel cuts it (a picture's reason is long).
         panels_[1]->setToolTip(value);
     }
-    else if (!(value.isEmpty() && panels_[2]->text().isEmpty()))
+    else if (!(value.isEmpty() && panels_[2]->text().isEmpty())) {
         panels_[2]->setText(value);
+        panels_[2]->setVisible(!value.isEmpty());
+    }
     ReportServices::Ui().ProcessEvents();
 }
 

@@ -443,7 +443,7 @@ bool TrpPrintDialog::FormHide(bool ok)
             // The dialog asked about the name chosen; the file printed to may be another one
             // ("отчет 17.03.24" prints into "отчет 17.03.pdf"), replaced only when the user says so.
             if (fileName != dialog.FileName && QFileInfo::exists(fileName)
-                && ReportServices::Ui().ConfirmOverwrite(fileName) != mrYes)
+                && ReportServices::Ui().ConfirmOverwrite(dialog.Title, fileName) != mrYes)
                 ok = false;
         } else {
             ok = false;

@@ -1,5 +1,7 @@
 #include "QtUiService.h"
 
+#include "report/core/ProgramCaption.h"
+
 #include "report/script/sc_iconsts.h"
 
 #include <QApplication>
@@ -187,15 +189,16 @@ bool QtUiService::FileDialog(QWidget* parent, UiFileDialog& dialog, bool save)
     return true;
 }
 
-int QtUiService::ConfirmOverwrite(QWidget* parent, const QString& fileName)
+int QtUiService::ConfirmOverwrite(QWidget* parent, const QString&, const QString& fileName)
 {
+    // One title for the question whichever window asks: the program's name.
     return MessageBox(parent, ReportServices::ProgramCaption(), ReportServices::OverwriteQuestion(fileName),
                       UiMessageType::Confirmation, UiButtons({mbYes, mbNo}), mrNo);
 }
 
-int QtUiService::ConfirmOverwrite(const QString& fileName)
+int QtUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)
 {
-    return ConfirmOverwrite(ActiveWindow(), fileName);
+    return ConfirmOverwrite(ActiveWindow(), caption, fileName);
 }
 
 bool QtUiService::OpenFileDialog(UiFileDialog& dialog)

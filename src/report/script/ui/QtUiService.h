@@ -17,7 +17,7 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool OpenFileDialog(UiFileDialog& dialog) override;
     bool SaveFileDialog(UiFileDialog& dialog) override;
-    int ConfirmOverwrite(const QString& fileName) override;
+    int ConfirmOverwrite(const QString& caption, const QString& fileName) override;
     bool SelectFolder(const QString& title, QString& folder) override;
     bool ColorDialog(uint32_t& rgb) override;
     bool FontDialog(UiFont& font) override;
@@ -34,7 +34,7 @@ public:
     // One showing of a file dialog; a save asks nothing about a file that exists (the callers
     // ask ConfirmOverwrite through ReportServices::SaveWithOverwritePrompt).
     static bool FileDialog(QWidget* parent, UiFileDialog& dialog, bool save);
-    static int ConfirmOverwrite(QWidget* parent, const QString& fileName);
+    static int ConfirmOverwrite(QWidget* parent, const QString& caption, const QString& fileName);
     // Shows a dialog modally (exec) and answers its result.
     static int Exec(QDialog& dialog);
     // The family name a font dialog hands back. A font the system lacks (a report's "Arial"
