@@ -643,9 +643,11 @@ TEST_P(DemoStoryAgainstJournals, RaisesOnlySituationsTheConfiguratorNames)
     ASSERT_FALSE(situations_.empty());
     for (const Situation& s : situations_) {
         EXPECT_FALSE(s.Name.empty()) << s.Source << " from minute " << s.From;
-        for (const HeatSystem& system : heatSystems_)
-            if (s.Source == OwnSource(system) || IsChannelOf(system, s))
+        for (const HeatSystem& system : heatSystems_) {
+            if (s.Source == OwnSource(system) || IsChannelOf(system, s)) {
                 EXPECT_NE(ReactionTo(system, s), "Нет теста") << s.Source << " " << s.Name;
+            }
+        }
     }
 }
 

@@ -184,10 +184,11 @@ TEST(RptoolDesignCommands, HelpOpensTheDesignersPageFromTheHelpFolderBesideThePr
         EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
         const QStringList opened = out.split(u'\n').filter(QRegularExpression(QStringLiteral("^open ")));
         EXPECT_EQ(opened.join(u'|').toStdString(), c.out.toStdString()) << out.toStdString();
-        if (c.err.isEmpty())
+        if (c.err.isEmpty()) {
             EXPECT_FALSE(err.contains(QStringLiteral("Справк")) || err.contains(QStringLiteral("справк")))
                 << err.toStdString();
-        else
+        } else {
             EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        }
     }
 }
