@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpViewer.h"
+#include "report/desktop/HelpViewer.h"
 
 #include <QDialog>
 #include <QString>

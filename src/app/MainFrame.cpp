@@ -8,6 +8,7 @@
 #include "controls/ControlHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/RegistryStore.h"
+#include "report/core/ProgramCaption.h"
 #include "report/core/Services.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ TMainForm::TMainForm(std::vector<ChanelKindEntry> kinds, QWidget* parent)
     // The report windows' save dialogs start where this window's file dialogs do, until one of
     // them has a folder of its own in this run.
     ReportServices::SetFirstSaveFolder([this] { return FileFolder(); });
+    // Every question the report windows ask alike carries this window's name, as its own do.
+    ReportServices::SetProgramCaption(QString::fromUtf8(kProgramCaption));
     // F1 and "Help Contents" of the report windows open their topics as this window's help does.
     ReportServices::SetHelpHandler([this](const QString&, const QString& topic) { ShowReportHelp(topic); });
 }
@@ -363,6 +366,7 @@ void TMainForm::PlaceFirstTime()
 TMainForm::~TMainForm()
 {
     ReportServices::SetFirstSaveFolder(nullptr);
+    ReportServices::SetProgramCaption(QString());
     ReportServices::SetHelpHandler(nullptr);
     RxTxTimer->stop();
     InteractTimer->stop();

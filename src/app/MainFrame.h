@@ -2,7 +2,7 @@
 
 #include "About.h"
 #include "DaxFrame.h"
-#include "HelpViewer.h"
+#include "report/desktop/HelpViewer.h"
 #include "comm/ChanelHelper.h"
 #include "comm/ui/ChanelSetupForm.h"
 #include "device/ProcessThread.h"

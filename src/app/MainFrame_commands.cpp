@@ -15,11 +15,6 @@
 #include <QAction>
 #include <QApplication>
 
-namespace {
-constexpr const char* kHelpTopicPrefix = "DaxConfigurator.chm::/";
-constexpr const char* kDefaultHelpTopic = "introduction";
-} // namespace
-
 int TMainForm::AutoRequestImageIndex() const
 {
     return ActionImageIndex(AutoRequestAction);
@@ -131,23 +126,19 @@ void TMainForm::ShowHelpTopic(const QString& topic)
 {
     if (!helpViewer_)
         return;
-    const QString shown = topic.isEmpty() ? QString::fromUtf8(kDefaultHelpTopic) : topic;
-    if (helpViewer_->ShowTopic(QString::fromUtf8(kHelpTopicPrefix) + shown + QStringLiteral(".htm")) || !prompts_)
+    const QString shown = topic.isEmpty() ? QString::fromUtf8(FolderHelpViewer::kContentsPage) : topic;
+    if (helpViewer_->ShowTopic(HelpTopicPath(shown)) || !prompts_)
         return;
     // Over the window that asked: a report window's own, or this one.
     QWidget* asking = QApplication::activeModalWidget();
     if (asking == nullptr)
         asking = QApplication::activeWindow();
-    prompts_->ErrorBox(asking != nullptr ? asking : this,
-                       QString::fromStdString(FormatText(app::kHelpTopicMissingFormat, shown.toUtf8().constData())));
+    prompts_->ErrorBox(asking != nullptr ? asking : this, HelpTopicMissingText(shown));
 }
 
 void TMainForm::ShowReportHelp(const QString& topic)
 {
     // The report windows' pages are in the program's help folder, named as their help file
     // names them ("::/Designer.htm"); a window without a topic of its own opens the contents.
-    QString page = topic.startsWith(QStringLiteral("::/")) ? topic.mid(3) : topic;
-    if (page.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
-        page.chop(4);
-    ShowHelpTopic(page);
+    ShowHelpTopic(ReportHelpPage(topic));
 }

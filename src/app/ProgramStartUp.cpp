@@ -1,6 +1,6 @@
 #include "ProgramStartUp.h"
 
-#include "HelpViewer.h"
+#include "report/desktop/HelpViewer.h"
 
 #include "report/core/Services.h"
 #include "report/designer/DesignerRuntime.h"

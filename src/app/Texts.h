@@ -46,9 +46,6 @@ inline constexpr const char* kAutoRequestOnLoadText =
 inline constexpr const char* kFileLoadedFormat = "Файл %s загружен";
 inline constexpr const char* kFileSavedFormat = "Файл %s сохранен";
 
-// Help: a topic asked for (by the main window or a report window) whose page the help folder
-// lacks. The format takes the topic's name.
-inline constexpr const char* kHelpTopicMissingFormat = "Раздел справки «%s» не найден в папке справки";
 inline constexpr const char* kConfigSavedFormat = "Файл конфигурации %s сохранен";
 inline constexpr size_t kMaxConfigBaseName = 14; // bytes of the base name in Windows-1251
 inline constexpr const char* kConfigNameTooLongText = "Имя файла конфигурации должно иметь длину не более 14 символов";

@@ -3,7 +3,7 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/DaxInteractFrame.h"
-#include "app/HelpViewer.h"
+#include "report/desktop/HelpViewer.h"
 #include "app/OptionsFrame.h"
 
 #include "AppTestSupport.h"

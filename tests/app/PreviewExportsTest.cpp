@@ -7,7 +7,7 @@
 // buttons, and printing on a queue of a CUPS scheduler of the test's own.
 
 #include "app/DeviceReportFeature.h"
-#include "app/HelpViewer.h"
+#include "report/desktop/HelpViewer.h"
 #include "app/MainFrame.h"
 #include "platform/RegistryStore.h"
 #include "presentation/DisplayOptions.h"
@@ -1508,7 +1508,9 @@ TEST(PreviewExports, TheNextReportsExportProposesItsOwnFileAndAsksBeforeReplacin
 // Every other save dialog of the program's preview proposes the report shown, its name with the
 // format's extension, where the user saved last in this run (the first one where the data file
 // was opened, never the program's working folder); choosing a file that exists asks, and "Нет"
-// leaves it as it was and shows the dialog again. "Печать в файл" proposed nothing.
+// leaves it as it was and shows the dialog again; every such question is captioned with the
+// program's name, as the program's own are. "Печать в файл" proposed nothing, and the questions
+// carried three titles ("Печать в файл", "DaxConfig" and the program's).
 TEST(PreviewExports, EverySaveDialogOfThePreviewProposesTheReportAndAsksBeforeReplacing)
 {
     ReportServices::ForgetSaveFolder();
@@ -1517,15 +1519,10 @@ TEST(PreviewExports, EverySaveDialogOfThePreviewProposesTheReportAndAsksBeforeRe
     struct Case {
         const char* command;  // a menu item, or the button's name
         const char* extension;
-        const char* caption;  // of the question: the save dialog's title
     };
     const Case cases[] = {
-        {"Документ HTML", "html", ""},
-        {"Книга XLSX", "xlsx", ""},
-        {"Документ Word", "rtf", ""},
-        {"PdfB", "pdf", ""},
-        {"SaveB", "zp3", ""},
-        {"PrintB", "pdf", "Печать в файл"},
+        {"Документ HTML", "html"}, {"Книга XLSX", "xlsx"}, {"Документ Word", "rtf"},
+        {"PdfB", "pdf"},           {"SaveB", "zp3"},       {"PrintB", "pdf"},
     };
     QStringList answers;
     QStringList earlier;
@@ -1575,7 +1572,7 @@ TEST(PreviewExports, EverySaveDialogOfThePreviewProposesTheReportAndAsksBeforeRe
         const QString folder = i == 0 ? program.folder.path() : chosen.path();
         expected << QStringLiteral("SaveDialog %1 | %2.%3").arg(folder, name, QString::fromLatin1(cases[i].extension))
                  << QStringLiteral("MessageDlg %1 | %2 | Да/Нет")
-                        .arg(QString::fromUtf8(cases[i].caption), ReplaceQuestion(earlier[qsizetype(i)]))
+                        .arg(QStringLiteral("Dax Конфигуратор"), ReplaceQuestion(earlier[qsizetype(i)]))
                  << QStringLiteral("SaveDialog %1 | %2").arg(chosen.path(), earlier[qsizetype(i)]);
     }
     EXPECT_EQ(DialogsMet(user.ui).join(u'\n').toStdString(), expected.join(u'\n').toStdString());

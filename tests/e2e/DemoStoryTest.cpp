@@ -635,6 +635,22 @@ protected:
     std::vector<Situation> situations_;
 };
 
+// Every situation the demo raises is one the configurator names, so that its journal and its
+// archives never show a bare code; and each flag of a heat system or of its channels that has a
+// reaction setting is one the instrument tests ("Нет теста" would not raise it).
+TEST_P(DemoStoryAgainstJournals, RaisesOnlySituationsTheConfiguratorNames)
+{
+    ASSERT_FALSE(situations_.empty());
+    for (const Situation& s : situations_) {
+        EXPECT_FALSE(s.Name.empty()) << s.Source << " from minute " << s.From;
+        for (const HeatSystem& system : heatSystems_) {
+            if (s.Source == OwnSource(system) || IsChannelOf(system, s)) {
+                EXPECT_NE(ReactionTo(system, s), "Нет теста") << s.Source << " " << s.Name;
+            }
+        }
+    }
+}
+
 constexpr std::string_view kStopReaction = "Останов ТС";
 
 // Every situation whose reaction stops a heat system ("Останов ТС") stops its counting: each hour

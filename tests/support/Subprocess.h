@@ -51,6 +51,7 @@ public:
     Subprocess& operator=(const Subprocess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    int Pid() const { return pid_; }
 
     // The next line of output, or an empty text when none came in time.
     std::string ReadLine(std::chrono::milliseconds timeout)

@@ -17,15 +17,15 @@ namespace daxsim {
 // is the sum of its hours, each month record (March to May) the sum of its days, the total day
 // and total month records the running sums, and the current counters what was counted up to
 // the last hour plus the plant's means since; counters are multiples of 1/1024, so that every
-// one of these sums is exact. Abnormal situations in every group the model has, at known
-// moments of April to June (channels 1 to 3, heat system 1 with its unnamed bit 9, heat system 2
-// on a Dax-02, the summer values since the operator's switch on 30 April and a low battery on
-// the clock's morning, both still standing): the journal logs each set and clear, every record
-// carries the flags that stood during its interval, the current flags those standing at the
-// clock. The situations drive the counts as the reaction settings say: one that stops a heat
-// system ("Останов ТС") leaves its minutes counted as stopped, without energy; each
-// abnormal-situation time counts its situations' minutes; a failed thermometer shows only what
-// it measured. The cold-water channel counts from the operator's switching it on, and each
+// one of these sums is exact. Abnormal situations in every group the model has, at known moments of
+// April to June (channels 1 to 3, heat system 1 with dt < dt_min and a while of dt < 0 within it,
+// heat system 2 on a Dax-02, the summer values since the operator's switch on 30 April and a low
+// battery on the clock's morning, both still standing): the journal logs each set and clear, every
+// record carries the flags that stood during its interval, the current flags those standing at the
+// clock. The situations drive the counts as the reaction settings say: one that stops a heat system
+// ("Останов ТС") leaves its minutes counted as stopped, without energy; each abnormal-situation
+// time counts its situations' minutes; a failed thermometer shows only what it measured. The
+// cold-water channel counts from the operator's switching it on, and each
 // hour's heat energies are those of its own masses and temperatures by its heat system's formula.
 // The operator journal's last change of each parameter is what its register holds. The
 // registers read like a working heat meter: every register a page binds holds a value its page

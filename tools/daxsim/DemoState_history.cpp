@@ -55,7 +55,7 @@ const std::vector<Situation>& AllSituations()
             closed(year{2024} / May / 7, 6, 0, 6, 1, 9, 0x0800),        // a clock correction
             closed(year{2024} / May / 12, 10, 5, 13, 20, 0, 0x04),      // channel 1: flow below cut-off
             closed(may18, 14, 30, 17, 45, 6, 0x0008),                   // heat system 1: dt < dt_min
-            closed(may18, 15, 0, 15, 20, 6, 0x0200),                    // heat system 1: its unnamed bit 9
+            closed(may18, 15, 0, 15, 20, 6, 0x0004),                    // heat system 1: dt < 0 within it
             closed(year{2024} / May / 20, 9, 10, 12, 0, 1, 0x20),       // channel 2: thermometer fault; stops heat system 1
             closed(year{2024} / May / 25, 2, 0, 5, 30, kHeatSystem2Group, 0x1000), // heat system 2: no power
             // Channel 3: a flow converter fault (the cold water's on a Dax-01, heat system 2's

@@ -6,12 +6,14 @@
 #include "CommandArguments.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/core/Services.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDesgnWorkspace1.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
+#include "report/engine/ui/rpWindowPlacement.h"
 #include "report/export/rpDeviceFrameExports.h"
 
 #include "report/designer/rpDesignerDialogs.h"
@@ -27,6 +29,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +188,10 @@ int RunDesign(const QStringList& arguments)
     try {
         // Page defaults and printing never depend on the machine's printers here.
         ReportDesktop::start(TrpPdfFilePrinterMode::Forced);
+        // F1 and "Содержание..." open the program's help pages, through the window service in
+        // force (a scripted run prints what it would open).
+        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
+                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -241,9 +248,10 @@ int RunDesign(const QStringList& arguments)
         }
     }
     const bool forPerson = grab.isEmpty() && request.save.isEmpty() && !request.state && !dialog;
-    // The given size wins over the remembered placement, maximized included.
+    // The given size wins over the remembered placement, maximized included; the window stays
+    // where it was kept, its frame on the screen.
     form->setWindowState(Qt::WindowNoState);
-    form->resize(request.size);
+    PlaceWindowFrame(*form, form->pos(), request.size);
     form->show();
     QApplication::processEvents();
     if (page != nullptr)
@@ -307,6 +315,7 @@ int RunDesign(const QStringList& arguments)
     if (!forPerson) {
         uiScope.ui = std::make_unique<DialogScriptUi>(QStringList(), QString(), false);
         uiScope.ui->OnMessage = [](const QString& text) { PrintLine(stderr, text); };
+        uiScope.ui->OnOpenUrl = [](const QUrl& url) { PrintLine(stdout, QStringLiteral("open ") + url.toString()); };
         ReportServices::SetUi(uiScope.ui.get());
     }
     // The report was read silently (its errors end the run above); from now on the errors of

@@ -4,17 +4,20 @@
 #include "CsvDataSet.h"
 #include "RunTimeLimit.h"
 
+#include "report/core/Services.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -136,6 +139,9 @@ int RunPreview(const QStringList& arguments)
         return *ended;
     try {
         ReportDesktop::start();
+        // F1 in the preview opens the program's help pages, as the designer's does.
+        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
+                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -232,6 +238,14 @@ int RunPreview(const QStringList& arguments)
     if (!report.Errors().isEmpty()) {
         for (const QString& error : report.Errors())
             PrintLine(stderr, error);
+        return kExitRefused;
+    }
+    // A report its script stopped before any page (no limit stopped it, and no error) was shown
+    // saying so; it made nothing.
+    if (!prepared && report.Terminated() && report.PreviewPages()->Count() == 0) {
+        PrintLine(stderr, GetResourcesInstance().Get(u"rnStoppedNoPages"));
+        if (grabbing && !grabUi.Saved())
+            PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
         return kExitRefused;
     }
     if (grabbing && !grabUi.Saved()) {

@@ -146,8 +146,12 @@ int RunPrint(const QStringList& arguments)
         options.PrintOnSheet = request.sheet;
         options.SplicingLine = request.splicing;
         options.Duplex = request.duplex;
-        if (!pages->Print() || ui.shown)
+        if (!pages->Print() || ui.shown) {
+            // What the store refused the report for (no pages) is in its errors.
+            for (const QString& error : report->Errors())
+                PrintLine(stderr, error);
             return kExitRefused;
+        }
         // Printed, from the default tray where the printer lacks the one a page asks for: said,
         // as the print dialog says it, but no failure.
         if (const TrpCustomPrinter* printer = GetPrintersInstance().Printer()) {

@@ -1,10 +1,12 @@
 #include "Services.h"
+#include "ProgramCaption.h"
 #include "Texts.h"
 
 #include "DateValues.h"
 #include "Formats.h"
 #include "ScriptErrors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -37,10 +39,11 @@ bool IUiService::SaveFileDialog(UiFileDialog&)
     return false;
 }
 
-int IUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)
+int IUiService::ConfirmOverwrite(const QString&, const QString& fileName)
 {
-    return MessageDlg(caption, ReportServices::OverwriteQuestion(fileName), UiMessageType::Confirmation,
-                      UiButtons({mbYes, mbNo}));
+    // One title for the question whichever window asks: the program's name.
+    return MessageDlg(ReportServices::ProgramCaption(), ReportServices::OverwriteQuestion(fileName),
+                      UiMessageType::Confirmation, UiButtons({mbYes, mbNo}));
 }
 
 bool IUiService::SelectFolder(const QString&, QString&)
@@ -167,6 +170,7 @@ namespace {
 QString gLastSaveFolder;                    // of the file chosen last in this run
 std::function<QString()> gFirstSaveFolder;  // the program's folder for files
 std::function<void(const QString&, const QString&)> gHelpHandler;  // the program's help
+QString gProgramCaption;                    // the program's own name for its windows' questions
 
 bool IsFolder(const QString& folder)
 {
@@ -198,6 +202,16 @@ void ForgetSaveFolder()
     gLastSaveFolder.clear();
 }
 
+QString ProgramCaption()
+{
+    return gProgramCaption.isEmpty() ? QCoreApplication::applicationName() : gProgramCaption;
+}
+
+void SetProgramCaption(const QString& caption)
+{
+    gProgramCaption = caption;
+}
+
 void ShowHelp(const QString& file, const QString& topic)
 {
     if (gHelpHandler)
@@ -216,10 +230,9 @@ bool ChooseSaveFile(UiFileDialog& dialog)
     if (dialog.InitialDir.isEmpty())
         dialog.InitialDir = SaveFolder();
     IUiService& ui = Ui();
-    const QString caption = dialog.Title;
     if (!SaveWithOverwritePrompt(
             dialog, [&ui](UiFileDialog& shown) { return ui.SaveFileDialog(shown); },
-            [&ui, &caption](const QString& fileName) { return ui.ConfirmOverwrite(caption, fileName); }))
+            [&ui, &dialog](const QString& fileName) { return ui.ConfirmOverwrite(dialog.Title, fileName); }))
         return false;
     if (!dialog.FileName.isEmpty())
         gLastSaveFolder = QFileInfo(dialog.FileName).absolutePath();

@@ -295,9 +295,12 @@ int TrpDesignerForm::AskSaveChanges()
 QString TrpDesignerForm::GetReportDisplayName() const
 {
     const QString fileName = Report()->FileName();
-    if (fileName.isEmpty())
-        return QStringLiteral("Untitled.") + FTemplateExt;
-    return QFileInfo(fileName).fileName();
+    if (!fileName.isEmpty())
+        return QFileInfo(QString(fileName).replace(u'\\', u'/')).fileName();
+    // A report that was never a file goes by its own name where it has one: the title shows the
+    // name its first save proposes.
+    const QString base = ReportFileBaseName(*Report());
+    return (base.isEmpty() ? QStringLiteral("Untitled") : base) + u'.' + FTemplateExt;
 }
 
 void TrpDesignerForm::closeEvent(QCloseEvent* event)

@@ -154,18 +154,23 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
         dialog.DefaultExt = FTemplateExt;
         dialog.Filter = QtFileFilter(ResourceText(u"dsRepFilter"));
         dialog.FilterIndex = 1;
-        // The report's own name is proposed, in the folder of its file; a report that was never
-        // a file starts where the component says, else where the report windows saved last. A file
-        // chosen that exists is replaced only when the user says so, as every save asks.
+        // The name the title shows is proposed ("Untitled.zi3" for a report without a name), in
+        // the folder of its file; a report that was never a file starts where the component
+        // says, else in the folder of the report opened last, else where the report windows saved
+        // last. A file chosen that exists is replaced only when the user says so, as every save
+        // asks.
         const QString current = QString(report->FileName()).replace(u'\\', u'/');
+        dialog.FileName = GetReportDisplayName();
         if (!current.isEmpty()) {
             dialog.InitialDir = QFileInfo(current).absolutePath();
-            dialog.FileName = QFileInfo(current).fileName();
         } else {
             if (component != nullptr)
                 dialog.InitialDir = component->SaveDir;
-            if (const QString base = ReportFileBaseName(*report); !base.isEmpty())
-                dialog.FileName = base + u'.' + FTemplateExt;
+            if (dialog.InitialDir.isEmpty() && !FRecentFiles.isEmpty()) {
+                const QFileInfo last(FRecentFiles.last());
+                if (last.absoluteDir().exists())
+                    dialog.InitialDir = last.absolutePath();
+            }
         }
         dialog.OverwritePrompt = true;
         saved = ReportServices::ChooseSaveFile(dialog);

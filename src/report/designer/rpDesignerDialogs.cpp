@@ -292,6 +292,12 @@ int DialogScriptUi::MessageDlg(const QString&, const QString& text, UiMessageTyp
     return mrNone;
 }
 
+void DialogScriptUi::OpenUrl(const QUrl& url)
+{
+    if (OnOpenUrl)
+        OnOpenUrl(url);
+}
+
 int DialogScriptUi::RunModal(QObject& object, const QString&)
 {
     auto* dialog = qobject_cast<QDialog*>(&object);

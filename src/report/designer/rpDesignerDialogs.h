@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -43,8 +44,11 @@ public:
     void ShowMessage(const QString& text) override;
     int MessageDlg(const QString& caption, const QString& text, UiMessageType type, uint32_t buttons) override;
     int RunModal(QObject& dialog, const QString& caption) override;
+    void OpenUrl(const QUrl& url) override;
 
     std::function<void(const QString& text)> OnMessage;
+    // What would be opened in the desktop's own program (a help page, a link).
+    std::function<void(const QUrl& url)> OnOpenUrl;
     // The first error of the script (an unknown control, a grab that could not be saved, an OK
     // that did not close the dialog).
     QString Error;

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "report/model/rpClass_ini.h"
+#include "report/engine/ui/rpWindowPlacement.h"
 #include "report/model/rpUtils.h"
 
 #include <QBuffer>
@@ -380,12 +381,7 @@ void RestoreDockSitePlacement(TrpIniFile& store, TrpDockSite& site)
 void SaveFormPlacement(TrpIniFile& store, QWidget& form, const QObject& owner)
 {
     const QString section = kFormSection + FormClassName(form);
-    const QRect bounds = form.isWindow() ? form.normalGeometry() : form.geometry();
-    store.WriteInteger(section, QStringLiteral("Left"), bounds.left());
-    store.WriteInteger(section, QStringLiteral("Top"), bounds.top());
-    store.WriteInteger(section, QStringLiteral("Width"), bounds.width());
-    store.WriteInteger(section, QStringLiteral("Height"), bounds.height());
-    store.WriteBool(section, QStringLiteral("Maximized"), form.isMaximized());
+    SaveWindowPlacement(store, section, form);
     store.WriteBool(section, QStringLiteral("Visible"), !form.isHidden());
     QString host;
     if (auto* dock = qobject_cast<QDockWidget*>(&form)) {
@@ -398,20 +394,18 @@ void SaveFormPlacement(TrpIniFile& store, QWidget& form, const QObject& owner)
 void RestoreFormPlacement(TrpIniFile& store, QWidget& form, QObject& owner)
 {
     const QString section = kFormSection + FormClassName(form);
-    if (store.ReadBool(section, QStringLiteral("Maximized"), false)) {
-        form.setWindowState(form.windowState() | Qt::WindowMaximized);
-    } else {
-        const QRect current = form.geometry();
-        const QRect bounds(store.ReadInteger(section, QStringLiteral("Left"), current.left()),
-                           store.ReadInteger(section, QStringLiteral("Top"), current.top()),
-                           store.ReadInteger(section, QStringLiteral("Width"), current.width()),
-                           store.ReadInteger(section, QStringLiteral("Height"), current.height()));
-        if (form.isWindow()) {
-            form.setWindowState(form.windowState() & ~Qt::WindowMaximized);
-            form.setGeometry(bounds);
-        } else {
-            form.resize(bounds.size());
+    const bool maximized = store.ReadBool(section, QStringLiteral("Maximized"), false);
+    if (form.isWindow()) {
+        // Its normal place by its frame, centred when none is kept, maximized over it when it was.
+        form.setWindowState(form.windowState() & ~Qt::WindowMaximized);
+        if (!RestoreWindowPlacement(store, section, form)) {
+            PlaceWindowCentred(form, form.size());
+            if (maximized)
+                form.setWindowState(form.windowState() | Qt::WindowMaximized);
         }
+    } else if (!maximized) {
+        form.resize(store.ReadInteger(section, QStringLiteral("Width"), form.width()),
+                    store.ReadInteger(section, QStringLiteral("Height"), form.height()));
     }
     const QString dockName = store.ReadString(section, QStringLiteral("Dock4"), QString());
     auto* dock = qobject_cast<QDockWidget*>(&form);

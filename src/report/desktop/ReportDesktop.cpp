@@ -1,9 +1,12 @@
 #include "ReportDesktop.h"
+#include "HelpViewer.h"
 
 #include "devreport/DaxReportSetupFrame.h"
+#include "report/core/Services.h"
 #include "report/designer/DesignerRuntime.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/export/ui/ExportUi.h"
+#include "report/model/rpUtils.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <QCoreApplication>
@@ -27,6 +30,20 @@ void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
     DevReportRuntime::init();
     DesignerRuntime::init();
     startQtTranslation();
+}
+
+void startHelp(const QString& programFolder, std::function<void(const QUrl&)> opener)
+{
+    std::shared_ptr<HelpViewer> viewer = FolderHelpViewer::Find(programFolder, std::move(opener));
+    ReportServices::SetHelpHandler([viewer, programFolder](const QString&, const QString& topic) {
+        if (viewer == nullptr) {
+            ErrorMessageBox(HelpFolderMissingText(programFolder));
+            return;
+        }
+        const QString page = ReportHelpPage(topic);
+        if (!viewer->ShowTopic(HelpTopicPath(page)))
+            ErrorMessageBox(HelpTopicMissingText(page));
+    });
 }
 
 void startLayoutDirection()

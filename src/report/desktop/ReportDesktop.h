@@ -8,10 +8,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QTranslator;
+class QUrl;
 
 namespace ReportDesktop {
 
@@ -20,6 +22,13 @@ namespace ReportDesktop {
 // dialogs, the device reports' classes, the designer, and Qt's own Russian texts. Idempotent;
 // `pdfFilePrinter` as EngineRuntime::init takes it (a later call may change it).
 void start(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter = std::nullopt);
+
+// The help of a program whose windows are only the report windows (`rptool design`, `rptool
+// preview`): F1 and "Содержание..." open their topics from the help folder found beside the
+// program `programFolder` (FolderHelpViewer::Find), through `opener`, as the configurator's
+// report windows do; a topic the folder lacks, or help without any folder, is said in an error
+// box, the latter naming the folders looked in. Replaces the help handler installed before.
+void startHelp(const QString& programFolder, std::function<void(const QUrl&)> opener);
 
 // The application's layout direction from the locale (QLocale(), the system's unless a default
 // was set): right to left for a right-to-left language, so that every window mirrors its

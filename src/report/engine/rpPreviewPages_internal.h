@@ -11,7 +11,13 @@
 #include <cstdint>
 #include <limits>
 
+class TrpReport;
+
 namespace previewpages {
+
+// An export or a printing that failed: its reason joins the report's errors, which the report's
+// error handling reports (a box, the error list, or raised).
+void ReportOutputFailure(TrpReport* report, const QString& reason);
 
 // The number of an attribute the store writes itself (page indexes, positions, logical page
 // numbers): `fallback` when it is empty or no 32-bit integer.

@@ -2,6 +2,7 @@
 // export filter.
 
 #include "rpPreviewPages.h"
+#include "rpPreviewPages_internal.h"
 
 #include "report/core/Services.h"
 #include "report/core/ScopeGuard.h"
@@ -48,9 +49,9 @@ QString ErrorText(const platform::Exception& error)
     return QString::fromStdString(error.Message());
 }
 
-// An export that failed: its reason joins the report's errors, which the report's error
-// handling reports (a box, the error list, or raised).
-void ReportExportFailure(TrpReport* report, const QString& reason)
+} // namespace
+
+void previewpages::ReportOutputFailure(TrpReport* report, const QString& reason)
 {
     if (report == nullptr)
         return;
@@ -58,8 +59,6 @@ void ReportExportFailure(TrpReport* report, const QString& reason)
     HandleReportError(*report, GetResourcesInstance().Get(u"clErrors") + QStringLiteral("\r\n")
                                    + report->Errors().join(QStringLiteral("\r\n")));
 }
-
-} // namespace
 
 // --- drawing -----------------------------------------------------------------------------------
 
@@ -129,7 +128,7 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     // A report without pages (a run stopped before its first one) gives no document a reader
     // opens: refused before its options are asked for and before any file is made.
     if (GetCount() == 0) {
-        ReportExportFailure(report, ResourceText(u"enNothingToExport"));
+        previewpages::ReportOutputFailure(report, ResourceText(u"enNothingToExport"));
         return false;
     }
     if (filter->ShowDialog && filter->ShowModal() != mrOk)
@@ -200,7 +199,7 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
         std::rethrow_exception(passThrough);
     if (!failed)
         return true;
-    ReportExportFailure(report, error);
+    previewpages::ReportOutputFailure(report, error);
     return false;
 }
 

@@ -4,6 +4,7 @@
 // pages joined on one sheet).
 
 #include "rpPreviewPages.h"
+#include "rpPreviewPages_internal.h"
 
 #include "EngineServices.h"
 #include "rpPdfFilePrinter.h"
@@ -543,6 +544,12 @@ bool TrpPreviewPages::Print()
     TrpReport* report = Report();
     if (report == nullptr)
         return false;
+    // A report without pages (a run stopped before its first one) prints nothing: refused, as the
+    // exports refuse it, before the print dialog and before any job or file is begun.
+    if (GetCount() == 0) {
+        previewpages::ReportOutputFailure(report, ResourceText(u"enNothingToPrint"));
+        return false;
+    }
     TrpPrinters& printers = GetPrintersInstance();
     if (!printers.HasPhysicalPrinters()) {
         ErrorMessageBox(GetResourcesInstance().Get(u"clNoPrinters"));

@@ -38,6 +38,15 @@ QString ErrorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// What the preview's status line says of a run its own script stopped (StopReport, Terminated
+// set true), with the pages it made: they, none perhaps, are all the report has.
+QString StoppedRunText(TrpReport& report)
+{
+    const int32_t pages = report.PreviewPages() != nullptr ? report.PreviewPages()->Count() : 0;
+    return pages == 0 ? GetResourcesInstance().Get(u"rnStoppedNoPages")
+                      : FormatResource(GetResourcesInstance().Get(u"rnStoppedWithPages"), {Variant(pages)});
+}
+
 } // namespace
 
 void TrpReport::PumpEvents()
@@ -172,10 +181,13 @@ bool TrpReport::PrepareReport(bool clearLastReport)
                 if (OnEndDoc)
                     OnEndDoc(*this);
                 succeeded = true;
+            } else if (terminated_ && !stopRequested_ && errors_.isEmpty()) {
+                // The script stopped the report before its first page: the window stays and
+                // says so (closing it without a word looked like a report that never ran).
+                preparing_ = false;
             } else {
-                // The dialogs were cancelled, the script stopped the report before it ran or did
-                // not compile: the run is over, and its window, which refuses to close while a
-                // report is being built, goes.
+                // The dialogs were cancelled or the script did not compile: the run is over, and
+                // its window, which refuses to close while a report is being built, goes.
                 preparing_ = false;
                 ClosePreviewWindow();
             }
@@ -209,6 +221,12 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         }
     }
 
+    // A window already on screen hears of a stop that came before any page only here.
+    // During a run only its script sets the flag (the user's and a time limit's stops are
+    // requests): the window says so, with the pages it made.
+    if (terminated_ && !stopRequested_ && errors_.isEmpty() && previewForm_ != nullptr)
+        previewForm_->SetStatusText(StoppedRunText(*this), false);
+
     // 6.
     if (errors_.isEmpty())
         return succeeded;
@@ -235,7 +253,8 @@ void TrpReport::ShowReport(bool clearLastReport)
     if (clearLastReport && previewPages_ != nullptr)
         previewPages_->Clear();
     if (OldStyleProgress) {
-        if (!PrepareReport())
+        // A report its script stopped is shown all the same, to say so.
+        if (!PrepareReport() && !(terminated_ && !stopRequested_ && errors_.isEmpty()))
             return;
     } else {
         // The preparation runs once the preview is on screen, inside its message loop.

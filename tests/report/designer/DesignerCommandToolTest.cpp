@@ -5,12 +5,18 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -107,3 +113,82 @@ TEST(RptoolDesignCommands, CommandsThatOpenDialogsDoNotWaitForAPerson)
 
 } // namespace
 
+
+namespace {
+
+// rptool hard-linked into a folder of the test's own (on the build's file system, where the test
+// runs), so that the folder beside the program, where help is looked for, is the test's.
+struct LinkedRptool {
+    LinkedRptool() : folder(QDir::current().filePath(QStringLiteral("help-install-XXXXXX")))
+    {
+        program = folder.filePath(QStringLiteral("rptool"));
+        linked = folder.isValid()
+                 && ::link(QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toLocal8Bit().constData(),
+                           program.toLocal8Bit().constData()) == 0;
+    }
+    QTemporaryDir folder;
+    QString program;
+    bool linked = false;
+};
+
+} // namespace
+
+// F1 and "? → Содержание..." of rptool's designer open the designer's page from the help folder
+// beside the program, as the configurator's report windows do (a scripted run prints what it
+// would open); a folder without the page says so, and without any help folder the error names
+// the folders help is looked for in. Help did nothing in rptool design, and said nothing.
+TEST(RptoolDesignCommands, HelpOpensTheDesignersPageFromTheHelpFolderBesideTheProgram)
+{
+    LinkedRptool rptool;
+    ASSERT_TRUE(rptool.linked) << "cannot link rptool into " << rptool.folder.path().toStdString();
+    const QString root = QDir(rptool.folder.path()).canonicalPath();
+    const QString help = root + QStringLiteral("/help");
+    const QString page = QUrl::fromLocalFile(help + QStringLiteral("/Designer.htm")).toString();
+    const struct {
+        const char* name;
+        QStringList pages; // in the help folder; none: no folder
+        const char* action;
+        QString out;       // what is opened
+        QString err;       // what is said
+    } cases[] = {
+        {"Содержание", {QStringLiteral("Designer.htm")}, "cmd HelpContentsCmd", QStringLiteral("open ") + page, QString()},
+        {"F1", {QStringLiteral("Designer.htm")}, "key F1", QStringLiteral("open ") + page, QString()},
+        {"the page missing", {QStringLiteral("introduction.htm")}, "cmd HelpContentsCmd", QString(),
+         QStringLiteral("Раздел справки «Designer» не найден в папке справки")},
+        {"no help folder", {}, "cmd HelpContentsCmd", QString(),
+         QStringLiteral("Справка не найдена: её страницы ищутся в папке «%1» или «%2»")
+             .arg(help, QDir::cleanPath(root + QStringLiteral("/../share/daxconfig/help")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(help).removeRecursively();
+        if (!c.pages.isEmpty()) {
+            ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("help")));
+            for (const QString& name : c.pages) {
+                QFile file(help + u'/' + name);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        QTemporaryDir home;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DAXCONFIG_HOME"), home.path());
+        process.setProcessEnvironment(environment);
+        const QString views =
+            QFileInfo(QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/views.zi3")).absoluteFilePath();
+        process.start(rptool.program, {QStringLiteral("design"), views, QStringLiteral("--do"),
+                                       QString::fromLatin1(c.action), QStringLiteral("--state")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        const QStringList opened = out.split(u'\n').filter(QRegularExpression(QStringLiteral("^open ")));
+        EXPECT_EQ(opened.join(u'|').toStdString(), c.out.toStdString()) << out.toStdString();
+        if (c.err.isEmpty()) {
+            EXPECT_FALSE(err.contains(QStringLiteral("Справк")) || err.contains(QStringLiteral("справк")))
+                << err.toStdString();
+        } else {
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        }
+    }
+}

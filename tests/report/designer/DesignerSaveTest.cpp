@@ -172,8 +172,9 @@ TEST_P(DesignerSave, SaveAsProposesTheReportInItsFolderAndAsksBeforeReplacing)
     EXPECT_FALSE(form->Modified());
 }
 
-// A new report has no file yet: its first "Сохранить" is a save dialog, which starts where the
-// last report file went and asks before it replaces a file there.
+// A new report has no file yet: its first "Сохранить" is a save dialog, which proposes the name
+// the window's title shows ("Untitled.zi3") in the folder of the report opened last and asks
+// before it replaces a file there. (It proposed no name, where the report windows saved last.)
 TEST_P(DesignerSave, TheFirstSaveOfANewReportAsksBeforeReplacing)
 {
     form = ShowDesigner(report);
@@ -187,10 +188,11 @@ TEST_P(DesignerSave, TheFirstSaveOfANewReportAsksBeforeReplacing)
     TriggerDesignerCommand(*form, "NewReportCmd");
     ASSERT_TRUE(report.FileName().isEmpty());
     TriggerDesignerCommand(*form, "NewPageCmd");
+    ASSERT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - Untitled.zi3"))) << form->windowTitle().toStdString();
     Answers({QStringLiteral("ok ") + other, QStringLiteral("mrNo"), QStringLiteral("cancel")});
     TriggerDesignerCommand(*form, "SaveCmd");
     EXPECT_EQ(Met().join(u'\n').toStdString(),
-              QStringList({QStringLiteral("SaveDialog %1 | ").arg(elsewhere.path()),
+              QStringList({QStringLiteral("SaveDialog %1 | Untitled.zi3").arg(elsewhere.path()),
                            QStringLiteral("MessageDlg %1 | Да/Нет").arg(Question(other)),
                            QStringLiteral("SaveDialog %1 | %2").arg(elsewhere.path(), other)})
                   .join(u'\n')
@@ -208,6 +210,17 @@ TEST_P(DesignerSave, TheFirstSaveOfANewReportAsksBeforeReplacing)
     EXPECT_EQ(PagesOf(fresh), (QStringList{QStringLiteral("Data"), QStringLiteral("Page1"), QStringLiteral("Page2")}));
     EXPECT_EQ(Md5(other), kept);
     EXPECT_FALSE(form->Modified());
+
+    // A report opened from another folder since: the next new report goes there.
+    Answers({QStringLiteral("ok ") + opened});
+    TriggerDesignerCommand(*form, "OpenCmd");
+    ASSERT_EQ(report.FileName().toStdString(), opened.toStdString());
+    Answers({});
+    TriggerDesignerCommand(*form, "NewReportCmd");
+    TriggerDesignerCommand(*form, "NewPageCmd");
+    Answers({QStringLiteral("cancel")});
+    TriggerDesignerCommand(*form, "SaveCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("SaveDialog %1 | Untitled.zi3").arg(own.path()).toStdString());
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(DesignerSave);

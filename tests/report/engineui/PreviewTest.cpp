@@ -1080,6 +1080,76 @@ TEST(PreviewRun, ARunALimitEndedSaysSoInTheWindowWhileItsPagesAreShown)
     }
 }
 
+// A run its own script stops says so in the preview's status line, with the pages it made or
+// that it made none: stopped in its main block before the engine starts, when the report starts,
+// and on the 100th row; a run to its end says nothing there. (The window of a report stopped
+// before its first page closed without a word; one stopped later showed its pages as whole.)
+TEST(PreviewRun, ARunItsScriptStoppedSaysSoInTheStatusLine)
+{
+    ReportDesktop::start();
+    const struct Case {
+        const char* name;
+        QStringList mainBlock; // the script's main block
+        const char* onStart;   // the report's OnStartReport handler
+        const char* onRow;     // the data band's OnBeforePrint handler
+        bool some;             // pages made
+        QString status;
+    } cases[] = {
+        {"stopped in the main block", {QStringLiteral("  Engine.StopReport;")}, "", "", false,
+         QStringLiteral("Отчёт остановлен сценарием, страниц нет")},
+        {"Terminated set in the main block", {QStringLiteral("  Report.Terminated := True;")}, "", "", false,
+         QStringLiteral("Отчёт остановлен сценарием, страниц нет")},
+        {"stopped when the report starts", {}, "Started", "", false,
+         QStringLiteral("Отчёт остановлен сценарием, страниц нет")},
+        {"stopped on the 100th row", {}, "", "Row", true, QStringLiteral("Отчёт остановлен сценарием, построено страниц: %1")},
+        {"not stopped", {}, "", "", true, QString()},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        UiScope user;
+        ListReportRun run(300);
+        run.report.EngineOptions().DoublePass = false;
+        run.report.SetScriptText(QStringList{QStringLiteral("var N: Integer;"),
+                                             QStringLiteral("procedure Started(Sender: Variant);"),
+                                             QStringLiteral("begin"), QStringLiteral("  Engine.StopReport;"),
+                                             QStringLiteral("end;"), QStringLiteral("procedure Row(Sender: Variant);"),
+                                             QStringLiteral("begin"), QStringLiteral("  N := N + 1;"),
+                                             QStringLiteral("  if N = 100 then Engine.StopReport;"),
+                                             QStringLiteral("end;"), QStringLiteral("begin")}
+                                 + item.mainBlock + QStringList{QStringLiteral("end.")});
+        run.report.OnStartReport = QString::fromLatin1(item.onStart);
+        auto* band = dynamic_cast<TrpReportComponent*>(run.report.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        band->OnBeforePrint = QString::fromLatin1(item.onRow);
+        bool shownAfter = false;
+        int pages = -1;
+        QString status;
+        user.ui.OnModal = [&](QObject& window, const QString&) {
+            auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+            if (shown == nullptr)
+                return int(mrCancel);
+            shown->show();
+            run.report.PrepareTimerTick();
+            QApplication::processEvents();
+            shownAfter = shown->isVisible();
+            pages = shown->PreviewControl()->PageCount();
+            status = shown->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text();
+            return int(mrNone);
+        };
+        run.report.ShowReport();
+
+        EXPECT_TRUE(shownAfter);
+        EXPECT_TRUE(run.report.Errors().isEmpty()) << run.report.Errors().join(u'\n').toStdString();
+        if (item.some) {
+            EXPECT_GT(pages, 1);
+        } else {
+            EXPECT_EQ(pages, 0);
+        }
+        const QString expected = item.status.contains(u'%') ? item.status.arg(pages) : item.status;
+        EXPECT_EQ(status.toStdString(), expected.toStdString());
+    }
+}
+
 // A report its script stopped before its first page has no pages: the preview shows it with
 // printing, saving and exporting disabled, and an export reached all the same (the menu's items
 // are the exports' own commands) is refused in words before any options window or file dialog,
@@ -1137,8 +1207,9 @@ TEST(PreviewRun, AReportStoppedBeforeItsFirstPageIsNotExported)
 // script-form.zi3: the report's dialog is a form its script builds (an edit, a drop-down list, a
 // check box, OK and Cancel), run into the preview as the program runs it, from the report's
 // OnRunDialogs or from the script's main block, which stops the report when it is cancelled.
-// What the user enters reaches the report's memo; Cancel ends the run without an error and
-// closes the window.
+// What the user enters reaches the report's memo; Cancel ends the run without an error: from
+// OnRunDialogs (the dialogs cancelled) the window closes, while a script that stops the report
+// itself leaves the window saying so.
 TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
 {
     // The program's own start-up, as the configurator and rptool preview make it.
@@ -1158,12 +1229,14 @@ TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
         QString caption;
         int pages = -1;
         bool shownAfter = false;
+        QString status;
         QStringList printed;
         run.user.ui.OnModal = [&](QObject& window, const QString& title) {
             if (auto* shown = dynamic_cast<TrpPreviewForm*>(&window)) {
                 shown->show();
                 run.report.PrepareTimerTick();
                 shownAfter = shown->isVisible();
+                status = shown->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text();
                 pages = shown->PreviewControl()->PageCount();
                 if (pages > 0)
                     printed = PrintedMemos(*run.report.PreviewPages()->GetPage(0));
@@ -1197,6 +1270,12 @@ TEST(PreviewRun, AFormTheScriptBuildsAsksBeforeTheRun)
             EXPECT_TRUE(shownAfter) << name;
             EXPECT_EQ(pages, 1) << name;
             EXPECT_EQ(printed, QStringList{QStringLiteral("Ответ: Ivanov 7|два|1|итоги @0.00,0.00")}) << name;
+            EXPECT_EQ(status.toStdString(), "") << name;
+        } else if (mainBlock) {
+            // The script stopped the report: its empty window stays and says so.
+            EXPECT_TRUE(shownAfter) << name;
+            EXPECT_EQ(pages, 0) << name;
+            EXPECT_EQ(status.toStdString(), "Отчёт остановлен сценарием, страниц нет") << name;
         } else {
             // The run ends there: its empty window closes.
             EXPECT_FALSE(shownAfter) << name;

@@ -53,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 using namespace enginetest;
 using exportfixtures::OneBandPages;
@@ -887,9 +888,11 @@ TEST(RptoolExport, RightToLeftTextIsShapedOrderedAndReadsBackAsWritten)
 }
 
 // A report its script stopped before its first page is prepared as a file of no pages (exit 0);
-// exporting it, in every format, is refused in words with exit 2, and a file of the name given
-// stays as it was. (The PDF was written and the export answered 0: poppler refuses such a file,
-// "Invalid page count 0", and the RTF had a page size of 0.)
+// exporting it, in every format, and printing it into a PDF file are refused in words with exit
+// 2, and a file of the name given stays as it was; its preview shows the window saying so and
+// ends with exit 2. (The PDF was written and the export answered 0: poppler refuses such a file,
+// "Invalid page count 0", and the RTF had a page size of 0; printing answered 0 and "sheets=0"
+// with no file and no word, and the preview ended 0 without a window.)
 TEST(RptoolExport, AReportStoppedBeforeItsFirstPageIsRefusedInEveryFormat)
 {
     QTemporaryDir folder;
@@ -909,18 +912,24 @@ TEST(RptoolExport, AReportStoppedBeforeItsFirstPageIsRefusedInEveryFormat)
     const auto info = Rptool({"zp3-info", path(QStringLiteral("stop.zp3"))});
     ASSERT_EQ(info.out.substr(0, info.out.find('\n')), "pages=0") << info.out << info.err;
 
-    for (const char* format : {"pdf", "rtf", "html", "xlsx"}) {
+    for (const char* format : {"pdf", "rtf", "html", "xlsx", "print"}) {
         SCOPED_TRACE(format);
-        const QString out = folder.filePath(QStringLiteral("out.") + QString::fromLatin1(format));
+        const bool print = std::string_view(format) == "print";
+        const QString out = folder.filePath(QStringLiteral("out.") + QString::fromLatin1(print ? "pdf" : format));
         {
             QFile earlier(out);
             ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
             earlier.write("earlier");
         }
-        const auto run = Rptool({"export", path(QStringLiteral("stop.zp3")), "--format", format, "--out", out.toStdString()});
+        const auto run = print ? Rptool({"print", path(QStringLiteral("stop.zp3")), "--pdf", out.toStdString()})
+                               : Rptool({"export", path(QStringLiteral("stop.zp3")), "--format", format, "--out",
+                                         out.toStdString()});
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_NE(run.err.find("В отчёте нет ни одной страницы: экспортировать нечего, файл не записан"), std::string::npos)
+        EXPECT_NE(run.err.find(print ? "В отчёте нет ни одной страницы: печатать нечего, ничего не напечатано"
+                                     : "В отчёте нет ни одной страницы: экспортировать нечего, файл не записан"),
+                  std::string::npos)
             << run.err;
+        EXPECT_EQ(run.out.find("sheets="), std::string::npos) << run.out;
         QFile kept(out);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
@@ -932,6 +941,13 @@ TEST(RptoolExport, AReportStoppedBeforeItsFirstPageIsRefusedInEveryFormat)
         EXPECT_EQ(made.join(u',').toStdString(), QFileInfo(out).fileName().toStdString());
         QFile::remove(out);
     }
+
+    // The preview of the report itself: its window is shown, and the stop is said.
+    const auto preview = Rptool({"preview", path(QStringLiteral("stop.zi3")), "--csv", "Hours=" + data + "/hours.csv",
+                                 "--grab", path(QStringLiteral("stop.png"))});
+    EXPECT_EQ(preview.status, 2) << preview.err;
+    EXPECT_NE(preview.err.find("Отчёт остановлен сценарием, страниц нет"), std::string::npos) << preview.err;
+    EXPECT_FALSE(QImage(QString::fromStdString(path(QStringLiteral("stop.png")))).isNull());
 }
 
 namespace {

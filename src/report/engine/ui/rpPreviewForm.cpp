@@ -119,9 +119,7 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     setObjectName(QStringLiteral("TrpPreviewForm"));
     setWindowTitle(Res(u"100"));
     // The size of a window without a report; Initialize fits it to the report's pages.
-    resize(kMinimumWidth, kMinimumHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceWindowCentred(*this, QSize(kMinimumWidth, kMinimumHeight));
 
     toolBar_ = addToolBar(QStringLiteral("ToolBar"));
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -287,8 +285,10 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     }
     panels_[0]->setMinimumWidth(200);
     // A long message (a picture that cannot be drawn, with its reason) is cut at the window's
-    // edge rather than widening the window.
+    // edge rather than widening the window; the hints' panel takes room only while it shows a
+    // hint, so that a sentence about the run (cut short, stopped) is read whole.
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panels_[2]->hide();
     // Esc and F11 reach the window wherever the focus is (the zoom and page boxes included).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -395,8 +395,7 @@ void TrpPreviewForm::PlaceWindow()
     const QSize wanted = PreferredSize();
     const QSize size(std::min(std::max(wanted.width(), kMinimumWidth), area.width()),
                      std::min(std::max(wanted.height(), kMinimumHeight), area.height()));
-    setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
-                      size));
+    PlaceWindowCentred(*this, size);
 }
 
 void TrpPreviewForm::Init()
@@ -513,6 +512,7 @@ void TrpPreviewForm::ShowIdleMessage()
 {
     // Pages of a run that a limit ended are not the whole report: the window says so while
     // they are shown (a silent report tells its errors nowhere else before the window goes).
+    // A run its script stopped is told by the report once its run is over.
     const auto* store = dynamic_cast<const TrpPreviewPages*>(preview_->PreviewPages());
     const QString cutShort = store != nullptr ? store->CutShort() : QString();
     // A damaged font file passed over for another: the text is drawn, and the user learns why
@@ -590,8 +590,10 @@ void TrpPreviewForm::SetMessageText(const QString& value, bool isHint)
         // The whole text where the panel cuts it (a picture's reason is long).
         panels_[1]->setToolTip(value);
     }
-    else if (!(value.isEmpty() && panels_[2]->text().isEmpty()))
+    else if (!(value.isEmpty() && panels_[2]->text().isEmpty())) {
         panels_[2]->setText(value);
+        panels_[2]->setVisible(!value.isEmpty());
+    }
     ReportServices::Ui().ProcessEvents();
 }
 
@@ -689,16 +691,6 @@ void TrpPreviewForm::keyPressEvent(QKeyEvent* event)
 void TrpPreviewForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-}
-
-void TrpPreviewForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The window's frame is known only now: the whole window comes within the screen.
-    if (!keptWithinScreen_) {
-        keptWithinScreen_ = true;
-        KeepWithinScreen(*this);
-    }
 }
 
 void TrpPreviewForm::contextMenuEvent(QContextMenuEvent* event)

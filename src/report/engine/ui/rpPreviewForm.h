@@ -51,7 +51,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -85,7 +84,6 @@ private:
     bool fullScreen_ = false;
     Qt::WindowStates oldState_;
     bool closedOnce_ = false;
-    bool keptWithinScreen_ = false; // the first showing has fitted the window, frame included
     // What reading a prepared report file sets on the report (dot-matrix flag, outline pane,
     // name), as the report had it when the window was set up: the report gets it back when
     // the window closes, so that a file viewed here does not name or shape the report's next

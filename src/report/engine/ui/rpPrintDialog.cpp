@@ -336,6 +336,24 @@ void TrpPrintDialog::PrintersCBClick()
     const QString note = store != nullptr && printer != nullptr ? store->MissingTrayNote(*printer) : QString();
     TrayNoteL->setText(note);
     TrayNoteL->setVisible(!note.isEmpty());
+    FitTexts();
+}
+
+void TrpPrintDialog::FitTexts()
+{
+    QLayout* whole = layout();
+    if (whole == nullptr)
+        return;
+    whole->activate();
+    const int needed = whole->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
+}
+
+void TrpPrintDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitTexts();
 }
 
 void TrpPrintDialog::FormShow()

@@ -49,10 +49,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    // Grows the dialog to the height its wrapped texts need at its width (a note shown under the
+    // printer, the hint under "Номера:"): a layout gives a window only its least size, which
+    // counts a wrapped text as one line.
+    void FitTexts();
     void CollateCBClick();
     // Selects the sheet entry of a paper code; false when the list lacks it.
     bool SelectSheet(int32_t code);

@@ -1,4 +1,5 @@
 #include "rpProgress.h"
+#include "rpWindowPlacement.h"
 
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpRes.h"
@@ -69,8 +70,7 @@ TrpProgress::TrpProgress(QWidget* activeWindow)
     connect(cancel_, &QPushButton::clicked, this, [this] { SetTerminated(true); });
     if (activeForm_ != nullptr)
         activeForm_->setEnabled(false);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceWindowCentred(*this, size());
 }
 
 TrpProgress::~TrpProgress()
@@ -106,13 +106,8 @@ void TrpProgress::Execute(int maxValue, const QString& message, bool canceled, b
     bar_->setRange(0, std::max(0, maxValue));
     SetPosition(0);
     SetMessage(message);
-    if (activeForm_ != nullptr && activeForm_->screen() != nullptr) {
-        const QRect area = activeForm_->screen()->availableGeometry();
-        QRect frame = geometry();
-        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
-        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
-        setGeometry(frame);
-    }
+    // Where it stands, its frame within the screen.
+    PlaceWindowFrame(*this, pos(), size());
     show();
     ReportServices::Ui().ProcessInputEvents();
 }

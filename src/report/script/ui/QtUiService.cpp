@@ -1,5 +1,7 @@
 #include "QtUiService.h"
 
+#include "report/core/ProgramCaption.h"
+
 #include "report/script/sc_iconsts.h"
 
 #include <QApplication>
@@ -67,7 +69,7 @@ private:
 
 QString CaptionOr(const QString& caption)
 {
-    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? ReportServices::ProgramCaption() : caption;
 }
 
 // A message box sizes itself to its text: a short one ("Текст не найден") made a box narrower
@@ -187,10 +189,11 @@ bool QtUiService::FileDialog(QWidget* parent, UiFileDialog& dialog, bool save)
     return true;
 }
 
-int QtUiService::ConfirmOverwrite(QWidget* parent, const QString& caption, const QString& fileName)
+int QtUiService::ConfirmOverwrite(QWidget* parent, const QString&, const QString& fileName)
 {
-    return MessageBox(parent, caption, ReportServices::OverwriteQuestion(fileName), UiMessageType::Confirmation,
-                      UiButtons({mbYes, mbNo}), mrNo);
+    // One title for the question whichever window asks: the program's name.
+    return MessageBox(parent, ReportServices::ProgramCaption(), ReportServices::OverwriteQuestion(fileName),
+                      UiMessageType::Confirmation, UiButtons({mbYes, mbNo}), mrNo);
 }
 
 int QtUiService::ConfirmOverwrite(const QString& caption, const QString& fileName)

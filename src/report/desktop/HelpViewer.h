@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -25,12 +26,15 @@ UrlOpener DesktopUrlOpener();
 class FolderHelpViewer : public HelpViewer {
 public:
     static constexpr const char* kHelpFile = "DaxConfigurator.chm";
+    static constexpr const char* kContentsPage = "introduction"; // the page of the contents
 
     FolderHelpViewer(QString folder, UrlOpener opener);
 
-    // The viewer over the first folder of help pages found: "help" beside the program, then
-    // "share/daxconfig/help" above it. None when there is no such folder: help then does nothing.
+    // The viewer over the first folder of help pages found (Candidates): "help" beside the
+    // program, then "share/daxconfig/help" above it. None when there is no such folder.
     static std::unique_ptr<HelpViewer> Find(const QString& programFolder, UrlOpener opener);
+    // The folders looked in, in that order, as full paths.
+    static QStringList Candidates(const QString& programFolder);
 
     // A path of another help file, one that names no topic, or a topic whose page the folder
     // lacks shows nothing and gives false.
@@ -42,3 +46,13 @@ private:
     QString folder_;
     UrlOpener opener_;
 };
+
+// The help path of a topic page ("DaxConfigurator.chm::/<page>.htm").
+QString HelpTopicPath(const QString& page);
+// The page a report window's topic names ("::/Designer.htm" is "Designer"); the contents'
+// page ("introduction") for a window without a topic of its own.
+QString ReportHelpPage(const QString& topic);
+// What help says when the folder lacks a topic's page, and when there is no help folder at all
+// (naming where it was looked for).
+QString HelpTopicMissingText(const QString& page);
+QString HelpFolderMissingText(const QString& programFolder);

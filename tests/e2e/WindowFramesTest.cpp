@@ -1,0 +1,110 @@
+// Every window of the program and its tools comes up whole on a screen whose window manager
+// frames it: the frame (title bar and borders, as the window manager drew them) within the
+// screen, so that the title, the window's buttons and moving it by the title are in reach. The
+// configurator's main window, the report designer and the report preview of rptool, as they open
+// for the first time and as a placement kept from an earlier session (the whole screen, its
+// corner at the screen's) places them. The designer's and the preview's windows opened with the
+// client area at the top of the screen and their title bars above it.
+
+#include "FramingDisplay.h"
+#include "Subprocess.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::FramingDisplay;
+using testsupport::Subprocess;
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+std::string Absolute(const char* path)
+{
+    return QFileInfo(QString::fromUtf8(path)).absoluteFilePath().toStdString();
+}
+
+// A placement kept from an earlier session: the whole screen, its frame's corner at the
+// screen's, for the designer and the preview alike.
+const char* const kKeptPlacement = R"({
+  "Software\\Zuvo Dideziz\\Form4.TrpDesignerForm": {"Scale": "1", "WorkspaceColor": 16777215,
+    "Left": 0, "Top": 0, "Width": 1280, "Height": 800, "Maximized": 0},
+  "Software\\Zuvo Dideziz\\Form4.TrpPreviewForm": {"Left": 0, "Top": 0, "Width": 1280, "Height": 800,
+    "Maximized": 0}
+})";
+
+struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    const char* title; // a part of the window's title
+    bool kept;         // a placement kept from an earlier session
+};
+
+std::string PrintTo(const Case& c)
+{
+    return c.name;
+}
+
+class WindowFrames : public testing::TestWithParam<Case> {};
+
+TEST_P(WindowFrames, TheWholeFrameIsOnTheScreen)
+{
+    const Case& c = GetParam();
+    FramingDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.Ready()) << "no X server with a window manager";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ::setenv("DAXCONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    if (c.kept) {
+        QFile settings(home.filePath(QStringLiteral("registry.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(kKeptPlacement);
+    }
+    Subprocess program(c.command);
+    ASSERT_TRUE(program.Started());
+    const QString title = QString::fromUtf8(c.title);
+    const auto first = display.FramedWindow(program.Pid(), title);
+    ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown";
+    // The program may still place its window once its frame is known: the frame is looked at
+    // again until it stands on the screen (or the bound has passed).
+    const QRect screen = display.Screen();
+    const auto settled = display.WindowWhen(program.Pid(), title,
+                                            [&screen](const FramingDisplay::Window& w) { return screen.contains(w.frame); });
+    ASSERT_TRUE(settled.has_value());
+    const QRect frame = settled->frame;
+    EXPECT_TRUE(screen.contains(frame)) << settled->title.toStdString() << ": frame " << frame.x() << "," << frame.y()
+                                        << " " << frame.width() << "x" << frame.height() << ", client "
+                                        << settled->client.x() << "," << settled->client.y();
+    // A frame the window manager drew: the title bar is above the client area.
+    EXPECT_GT(settled->client.top(), frame.top());
+}
+
+const Case kCases[] = {
+    {"configurator", {Absolute(DAXCONFIG_PATH)}, "Dax Конфигуратор", false},
+    {"designer", {Absolute(DAXRPTOOL_PATH), "design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3")},
+     "RedaVedera", false},
+    {"designer_kept", {Absolute(DAXRPTOOL_PATH), "design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3")},
+     "RedaVedera", true},
+    {"preview",
+     {Absolute(DAXRPTOOL_PATH), "preview", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv")},
+     "", false},
+    {"preview_kept",
+     {Absolute(DAXRPTOOL_PATH), "preview", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv")},
+     "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowFrames, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
