@@ -378,6 +378,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document)
     auto pictures = std::make_unique<TrpPictureCache>();
     pictures->SetUseFileCache(pictureCache_->UseFileCache());
     pictures->SetTempDir(pictureCache_->TempDir());
+    pictures->SetMemoryBudget(pictureCache_->MemoryBudget());
     if (TrpXMLItem* item = FindChild(root, u"picturecache"))
         pictures->LoadFromXML(item);
 
