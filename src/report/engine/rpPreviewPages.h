@@ -56,7 +56,8 @@ inline constexpr int32_t kMaxPreparedObjects = 2000000;
 // RebuiltPageBytes estimates them: a long report shown page after page holds this much of its
 // pages, not PagesInCache of them (fifty pages of a thousand objects are some 45 MB; fifty of a
 // large picture each, gigabytes), and a page of very many objects or a picture is kept alone.
-inline constexpr qint64 kMaxCachedPageBytes = qint64{8} * 1024 * 1024;
+// The pages a preview shows at once, and a few more, fit in it.
+inline constexpr qint64 kMaxCachedPageBytes = qint64{3} * 1024 * 1024;
 // What one object of a rebuilt page costs in memory beside its texts and pictures: its
 // properties, font, frame and the bookkeeping of a component (heaptrack of the device
 // reports' pages: about 0.9 MB a page of a thousand objects).
