@@ -1,4 +1,4 @@
-// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--sim PATH] [--program PATH]: the
+// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--sim PATH] [--program PATH]: the
 // resident memory of the real daxconfig as a user of the demo finds it, on a display (run it
 // under xvfb-run). The built program is started as a user starts it (its own start-up, its Qt
 // plugins, every library it links), with settings of its own whose TCP channel points at
@@ -7,8 +7,9 @@
 // "Считать параметры" with every archive and journal, then "Отчет" with OK in "Параметры
 // отчета" (with "Часовые значения" ticked for --hours; --set sets any control of that dialog
 // by its name: a check box to 0 or 1, a list to an item's index), the preview built and
-// painted (with --all-pages, then every page shown in turn with "Следующая"), the preview and
-// the window closed. It prints the resident memory (VmRSS) once everything is read and with the
+// painted (with --all-pages, then every page shown in turn with "Следующая"; with --print, then
+// printed from the preview into a PDF file: "Печать в файл" ticked in the print dialog), the
+// preview and the window closed. It prints the resident memory (VmRSS) once everything is read and with the
 // preview open, as the driver read them inside the program, and the program's peak (its
 // maximum resident set size as the system counted it when the program ended, or the driver's
 // last reading of the peak where that is higher). The goal: a peak of 80 MB. A
@@ -70,7 +71,8 @@ QString Noted(const QStringList& notes, const QString& start)
 
 int Usage()
 {
-    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--sim PATH] [--program PATH]\n", stderr);
+    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--sim PATH] [--program PATH]\n",
+               stderr);
     return 2;
 }
 
@@ -82,6 +84,7 @@ int main(int argc, char* argv[])
     QString programPath = QStringLiteral(DAXCONFIG_PATH);
     QStringList plan = {QStringLiteral("report")};
     bool allPages = false;
+    bool print = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hours") == 0) {
             plan << QStringLiteral("HourArchiveShow=1");
@@ -89,6 +92,8 @@ int main(int argc, char* argv[])
             plan << QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--all-pages") == 0) {
             allPages = true;
+        } else if (std::strcmp(argv[i], "--print") == 0) {
+            print = true;
         } else if (std::strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
             simulatorPath = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
@@ -99,6 +104,8 @@ int main(int argc, char* argv[])
     }
     if (allPages)
         plan << QStringLiteral("all-pages");
+    if (print)
+        plan << QStringLiteral("print");
 
     // Settings and a home of its own: the user's are neither read nor changed.
     QTemporaryDir home;
@@ -142,6 +149,8 @@ int main(int argc, char* argv[])
     std::printf("after a full read:   %6.1f MB resident\n", Megabytes(afterRead));
     std::printf("preview open:        %6.1f MB resident, %s pages (%s)\n", Megabytes(withPreview),
                 qPrintable(Noted(notes, QStringLiteral("pages: "))), qPrintable(plan.mid(1).join(QLatin1Char(' '))));
+    if (print)
+        std::printf("printed:             %s\n", qPrintable(Noted(notes, QStringLiteral("printed: "))));
     std::printf("peak:                %6.1f MB resident; goal %.0f MB: %s\n", Megabytes(peak), kGoalMegabytes,
                 Megabytes(peak) <= kGoalMegabytes ? "met" : "missed");
     return 0;

@@ -10,15 +10,33 @@
 #include <QDir>
 #include <QTemporaryFile>
 
-#include <vector>
-
 struct TrpPictureCache::Segment {
-    QByteArray Bytes;                    // memory mode
-    std::unique_ptr<QTemporaryFile> File; // file mode: removed when the segment goes
+    std::unique_ptr<QTemporaryFile> File; // removed when the segment goes
     QString FileName;
     qint64 FileSize = 0;
 };
 
+namespace {
+
+// Whether HexTextToBytes takes the text whole: hexadecimal digits only.
+bool IsHexText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// The hexadecimal text of an item's "stream": digits need no unescaping, so they are read where
+// they stand rather than copied first (a value with references is unescaped as any other).
+QByteArray StreamBytes(TrpXMLItem& item)
+{
+    const QStringView raw = item.RawProp(u"stream");
+    return raw.contains(u'&') ? HexTextToBytes(item.Prop(u"stream")) : HexTextToBytes(raw);
+}
+
+} // namespace
 
 TrpPictureCache::TrpPictureCache() = default;
 
@@ -29,13 +47,13 @@ TrpPictureCache::~TrpPictureCache()
 
 void TrpPictureCache::SetUseFileCache(bool value)
 {
-    if (segments_.empty())
+    if (items_.empty() && segments_.empty())
         useFileCache_ = value;
 }
 
 void TrpPictureCache::SetTempDir(const QString& value)
 {
-    if (segments_.empty())
+    if (items_.empty() && segments_.empty())
         tempDir_ = value;
 }
 
@@ -43,55 +61,58 @@ void TrpPictureCache::Clear()
 {
     segments_.clear();
     items_.clear();
+    memoryBytes_ = 0;
 }
 
 void TrpPictureCache::AddSegment()
 {
     auto segment = std::make_unique<Segment>();
-    if (useFileCache_) {
-        const QString folder = tempDir_.isEmpty() ? GetTempFolder() : tempDir_;
-        auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rpPicXXXXXX")));
-        if (!file->open())
-            RaiseCannotCreate(file->fileTemplate(), file->errorString());
-        // Asking for the name gives the file its name in the folder (Qt may open it unnamed).
-        segment->FileName = file->fileName();
-        segment->File = std::move(file);
-    }
+    const QString folder = tempDir_.isEmpty() ? GetTempFolder() : tempDir_;
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rpPicXXXXXX")));
+    if (!file->open())
+        RaiseCannotCreate(file->fileTemplate(), file->errorString());
+    // Asking for the name gives the file its name in the folder (Qt may open it unnamed).
+    segment->FileName = file->fileName();
+    segment->File = std::move(file);
     segments_.push_back(std::move(segment));
 }
 
-qint64 TrpPictureCache::SegmentSize(const Segment& segment) const
+void TrpPictureCache::AppendToFile(const QByteArray& bytes)
 {
-    return segment.File != nullptr ? segment.FileSize : segment.Bytes.size();
+    if (segments_.empty() || segments_.back()->FileSize > kMaxPictureSegmentBytes)
+        AddSegment();
+    Segment& segment = *segments_.back();
+    Entry entry;
+    entry.Segment = static_cast<int32_t>(segments_.size() - 1);
+    entry.Offset = segment.FileSize;
+    if (!segment.File->seek(entry.Offset))
+        throw EWriteError();
+    // What was written of a picture that failed is cut off again, so the next one starts here.
+    ScopeGuard cutOff([&] { segment.File->resize(entry.Offset); });
+    WriteAllBytes(*segment.File, bytes);
+    cutOff.Dismiss();
+    segment.FileSize += bytes.size();
+    items_.push_back(std::move(entry));
 }
 
 qint64 TrpPictureCache::TotalBytes() const
 {
-    qint64 total = 0;
+    qint64 total = memoryBytes_;
     for (const auto& segment : segments_)
-        total += SegmentSize(*segment);
+        total += segment->FileSize;
     return total;
 }
 
 int32_t TrpPictureCache::Append(const QByteArray& bytes)
 {
-    if (segments_.empty() || SegmentSize(*segments_.back()) > kMaxPictureSegmentBytes)
-        AddSegment();
-    Segment& segment = *segments_.back();
-    const Entry entry{static_cast<int32_t>(segments_.size() - 1), SegmentSize(segment), std::make_shared<QByteArray>()};
-    if (segment.File != nullptr) {
-        if (!segment.File->seek(entry.Offset))
-            throw EWriteError();
-        // What was written of a picture that failed is cut off again, so the next one starts
-        // here.
-        ScopeGuard cutOff([&] { segment.File->resize(entry.Offset); });
-        WriteAllBytes(*segment.File, bytes);
-        cutOff.Dismiss();
-        segment.FileSize += bytes.size();
+    if (!useFileCache_ && memoryBytes_ + bytes.size() <= memoryBudget_) {
+        Entry entry;
+        entry.Bytes = bytes; // shared with the picture it came from, not copied
+        items_.push_back(std::move(entry));
+        memoryBytes_ += bytes.size();
     } else {
-        segment.Bytes.append(bytes);
+        AppendToFile(bytes);
     }
-    items_.push_back(entry);
     return Count();
 }
 
@@ -110,13 +131,19 @@ QByteArray TrpPictureCache::PictureBytes(int32_t number) const
     if (number <= 0 || number > Count())
         return QByteArray();
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    if (entry.Segment < 0)
+        return entry.Bytes;
     const Segment& segment = *segments_[static_cast<size_t>(entry.Segment)];
-    qint64 end = SegmentSize(segment);
-    if (static_cast<size_t>(number) < items_.size() && items_[static_cast<size_t>(number)].Segment == entry.Segment)
-        end = items_[static_cast<size_t>(number)].Offset;
+    qint64 end = segment.FileSize;
+    for (size_t next = static_cast<size_t>(number); next < items_.size(); ++next) {
+        if (items_[next].Segment == entry.Segment) {
+            end = items_[next].Offset;
+            break;
+        }
+        if (items_[next].Segment > entry.Segment)
+            break;
+    }
     const qint64 size = end - entry.Offset;
-    if (segment.File == nullptr)
-        return segment.Bytes.mid(entry.Offset, size);
     if (!segment.File->seek(entry.Offset))
         throw EReadError();
     QByteArray bytes = segment.File->read(size);
@@ -159,19 +186,17 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
 {
     if (item == nullptr)
         return;
-    // Every text is decoded before the cache changes, so a bad digit leaves it as it was; each
-    // is read once (a large picture's text is long).
-    std::vector<QByteArray> pictures;
-    pictures.reserve(static_cast<size_t>(item->Count()));
+    // Every text is checked before the cache changes, so a bad digit leaves it as it was; then
+    // each is decoded and stored in turn, so that only the pictures the memory budget keeps
+    // are in memory together.
     for (int i = 0; i < item->Count(); ++i) {
-        // Hexadecimal digits need no unescaping: read where they stand, not copied first (a
-        // value with references is unescaped as any other).
         const QStringView raw = item->Items(i)->RawProp(u"stream");
-        pictures.push_back(raw.contains(u'&') ? HexTextToBytes(item->Items(i)->Prop(u"stream")) : HexTextToBytes(raw));
+        if (raw.contains(u'&') || !IsHexText(raw))
+            StreamBytes(*item->Items(i)); // raises "Invalid hexadecimal text"
     }
     Clear();
-    for (const QByteArray& picture : pictures)
-        Append(picture);
+    for (int i = 0; i < item->Count(); ++i)
+        Append(StreamBytes(*item->Items(i)));
 }
 
 QStringList TrpPictureCache::TempFiles() const

@@ -58,8 +58,16 @@ inline constexpr int32_t kMaxPreparedObjects = 2000000;
 // byte) included: the loader refuses a longer one, so a run stops before its pages and pictures
 // would pass it and a save refuses to write one, all with the same words (enFileTooLarge).
 inline constexpr qint64 kMaxPreparedFileBytes = kMaxXMLDocumentSize;
-// Objects of the rebuilt pages the page cache keeps beyond the newest page.
-inline constexpr qint64 kMaxCachedObjects = 200000;
+// What the page cache keeps of rebuilt pages beyond the newest one, in bytes as
+// RebuiltPageBytes estimates them: a long report shown page after page holds this much of its
+// pages, not PagesInCache of them (fifty pages of a thousand objects are some 45 MB; fifty of a
+// large picture each, gigabytes), and a page of very many objects or a picture is kept alone.
+// The pages a preview shows at once, and a few more, fit in it.
+inline constexpr qint64 kMaxCachedPageBytes = qint64{3} * 1024 * 1024;
+// What one object of a rebuilt page costs in memory beside its texts and pictures: its
+// properties, font, frame and the bookkeeping of a component (heaptrack of the device
+// reports' pages: about 0.9 MB a page of a thousand objects).
+inline constexpr qint64 kRebuiltObjectBytes = 900;
 // What a prepared report holds beside its pages' objects, bounded as the objects are: far above
 // any real report (65,535 archive hours make 65,535 rows), so that a file of very many small
 // entries is refused while it is read, before they take many times its size; a run stops at
@@ -166,8 +174,16 @@ public:
     // The element name of page `index`: "page" and the index of its source page, or the class
     // of a page stored whole ("TrpReportPage"). Raises the list error outside the pages.
     QString PageElementName(int32_t index) const;
-    // How many rebuilt pages the cache holds now.
+    // How many rebuilt pages the cache holds now, and their bytes as RebuiltPageBytes
+    // estimates them.
     int32_t CachedPages() const { return static_cast<int32_t>(pageCache_.size()); }
+    qint64 CachedPageBytes() const { return cachedBytes_; }
+    // The bytes the page cache keeps beyond its newest page (kMaxCachedPageBytes unless set;
+    // tests set small ones).
+    void SetPageCacheBudget(qint64 bytes) { pageCacheBudget_ = bytes; }
+    // The estimated memory of a rebuilt page: kRebuiltObjectBytes an object, with the texts of
+    // its memos and the bytes of its pictures.
+    static qint64 RebuiltPageBytes(const TrpReportPage& page);
     // The limits of a run (the constants above unless set; tests set small ones). The object
     // limit of all pages together is also the one this store saves and loads files within.
     void SetRunLimits(int32_t pages, qint64 memoryBytes, int32_t objects = kMaxPreparedObjects);
@@ -193,7 +209,8 @@ public:
     // --- reading pages (rpPreviewPages_access.cpp)
     int32_t GetCount() override;
     // The page as a page object that belongs to the page cache: valid until the cache drops
-    // it (after PagesInCache further requests, or anything that empties the cache). Callers
+    // it (after PagesInCache further requests or fewer, as its byte budget allows, or anything
+    // that empties the cache). Callers
     // never free it; one that holds it across store calls keeps a QPointer and asks again
     // when it is null. None when the store has no pages; an index outside raises the list
     // error.
@@ -328,8 +345,14 @@ private:
     std::vector<std::unique_ptr<TrpReportPage>> sourcePages_;
     std::unique_ptr<TrpXMLDocument> xmlDoc_;
     TrpXMLItem* pagesItem_ = nullptr;       // "previewpages"
-    // Rebuilt pages with their page index, the most recently used first.
-    std::vector<std::pair<int32_t, std::unique_ptr<TrpReportPage>>> pageCache_;
+    // A rebuilt page in the cache: its index, the page and its estimated bytes.
+    struct CachedPage {
+        int32_t Index = 0;
+        std::unique_ptr<TrpReportPage> Page;
+        qint64 Bytes = 0;
+    };
+    // Rebuilt pages, the most recently used first.
+    std::vector<CachedPage> pageCache_;
     // Per source object, the object its base text reads as (made on first use).
     std::map<const TrpComponent*, std::unique_ptr<TrpComponent>> prototypes_;
     int32_t copyNo_ = 0;
@@ -340,7 +363,8 @@ private:
     int32_t firstOutlineIndex_ = 0;         // top-level outline entries when the pass began
     int32_t logicalPageN_ = 0;              // running logical page number
     qint64 xmlSize_ = 0;                    // estimated bytes added since the last memory check
-    qint64 cachedObjects_ = 0;              // objects of the rebuilt pages in the cache
+    qint64 cachedBytes_ = 0;                // estimated bytes of the rebuilt pages in the cache
+    qint64 pageCacheBudget_ = kMaxCachedPageBytes;
     qint64 heldBytes_ = 0;                  // estimated bytes the run's pages keep in memory
     // Objects of the pages the run added to, by page index: counted on first use, and again
     // after the page's objects moved or anything emptied the page cache.

@@ -10,6 +10,7 @@
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpGraphicUtils.h"
@@ -155,9 +156,22 @@ std::unique_ptr<TrpReportPage> TrpPreviewPages::RebuildPage(TrpXMLItem* item)
 void TrpPreviewPages::ClearPageCache()
 {
     pageCache_.clear();
-    cachedObjects_ = 0;
+    cachedBytes_ = 0;
     // Whatever empties the cache may have changed the pages: their objects are counted again.
     pageObjects_.clear();
+}
+
+qint64 TrpPreviewPages::RebuiltPageBytes(const TrpReportPage& page)
+{
+    qint64 bytes = kRebuiltObjectBytes;
+    for (const TrpComponent* object : page.AllObjects()) {
+        bytes += kRebuiltObjectBytes;
+        if (const auto* memo = dynamic_cast<const TrpCustomMemoView*>(object))
+            bytes += memo->Memo().Text().size() * qsizetype(sizeof(QChar));
+        else if (const auto* picture = dynamic_cast<const TrpPictureView*>(object))
+            bytes += picture->Picture().Data().size();
+    }
+    return bytes;
 }
 
 void TrpPreviewPages::MovePageToCacheFront(size_t position)
@@ -168,16 +182,19 @@ void TrpPreviewPages::MovePageToCacheFront(size_t position)
 
 void TrpPreviewPages::InsertIntoCache(int32_t index, std::unique_ptr<TrpReportPage> page)
 {
-    cachedObjects_ += static_cast<qint64>(page->AllObjects().size());
-    pageCache_.insert(pageCache_.begin(), {index, std::move(page)});
+    const qint64 bytes = RebuiltPageBytes(*page);
+    pageCache_.insert(pageCache_.begin(), CachedPage{index, std::move(page), bytes});
+    cachedBytes_ += bytes;
     TrpReport* report = Report();
     const size_t limit = static_cast<size_t>(std::max(report != nullptr ? report->PreviewOptions().PagesInCache : 1, 1));
     const bool unload = report != nullptr && report->EngineOptions().UseFileCache;
-    // Pages of very many objects (each costs far more rebuilt than in the store) are kept
-    // only a few at a time: the newest always.
-    while (pageCache_.size() > 1 && (pageCache_.size() > limit || cachedObjects_ > kMaxCachedObjects)) {
-        const int32_t dropped = pageCache_.back().first;
-        cachedObjects_ -= static_cast<qint64>(pageCache_.back().second->AllObjects().size());
+    // The pages behind the newest one are kept while they fit the budget by bytes: a page
+    // costs far more rebuilt than in the store, and a long report shown page after page
+    // would otherwise hold PagesInCache of them. The newest always stays.
+    while (pageCache_.size() > 1 &&
+           (pageCache_.size() > limit || cachedBytes_ - pageCache_.front().Bytes > pageCacheBudget_)) {
+        const int32_t dropped = pageCache_.back().Index;
+        cachedBytes_ -= pageCache_.back().Bytes;
         pageCache_.pop_back();
         // A large report keeps in memory only the cached pages and those never unloaded.
         if (unload && dropped >= 0 && dropped < GetCount()) {
@@ -200,16 +217,16 @@ TrpReportPage* TrpPreviewPages::GetPage(int32_t index)
     // While the engine runs a page may still grow: it is always rebuilt.
     if (!EngineRunning()) {
         for (size_t i = 0; i < pageCache_.size(); ++i) {
-            if (pageCache_[i].first == index) {
+            if (pageCache_[i].Index == index) {
                 MovePageToCacheFront(i);
-                return pageCache_.front().second.get();
+                return pageCache_.front().Page.get();
             }
         }
     }
     std::unique_ptr<TrpReportPage> page = RebuildPage(PageItem(index));
     page->AlignChildren();
     InsertIntoCache(index, std::move(page));
-    return pageCache_.front().second.get();
+    return pageCache_.front().Page.get();
 }
 
 const TrpReportPage* TrpPreviewPages::PageLayout(int32_t index)

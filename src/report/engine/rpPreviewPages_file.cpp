@@ -395,6 +395,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
     auto pictures = std::make_unique<TrpPictureCache>();
     pictures->SetUseFileCache(pictureCache_->UseFileCache());
     pictures->SetTempDir(pictureCache_->TempDir());
+    pictures->SetMemoryBudget(pictureCache_->MemoryBudget());
     if (TrpXMLItem* item = FindChild(root, u"picturecache"))
         pictures->LoadFromXML(item);
 

@@ -9,12 +9,14 @@
 //   page (or nothing): once the main window shows, press "Открыть", wait until the page shown
 //     has been read (its fields show the instrument's values) and close the window. Any other
 //     window that shows (a question, an error box) is written down and the run ends there.
-//   report [NAME=VALUE]... [all-pages]: press "Открыть", read everything ("Считать параметры",
-//     OK in its dialog), then "Отчет": in the settings dialog each control named is set (a
-//     check box to 0 or 1, a list to the item of that index) before OK; once the preview holds
-//     its pages and has been painted a while (with all-pages, after every page has been shown
-//     in turn with "Следующая"), note the pages and the resident memory, close the preview and
-//     the window.
+//   report [NAME=VALUE]... [all-pages] [print]: press "Открыть", read everything ("Считать
+//     параметры", OK in its dialog), then "Отчет": in the settings dialog each control named is
+//     set (a check box to 0 or 1, a list to the item of that index) before OK; once the preview
+//     holds its pages and has been painted a while (with all-pages, after every page has been
+//     shown in turn with "Следующая"; with print, after the preview's print button, "Печать в
+//     файл" ticked and OK in the print dialog, and the file "printed.pdf" beside the report
+//     file chosen, once that file is written), note the pages and the resident memory, close
+//     the preview and the window.
 //   channels: press "Открыть", read everything, show "Каналы измерения" and note, once it has been
 //     read again by the program's poll and laid out, each control of the page that is cut
 //     (narrower than what it holds needs, or reaching past the visible part of the page),
@@ -30,6 +32,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +76,8 @@ public:
         for (const QString& word : words.mid(1)) {
             if (word == QStringLiteral("all-pages"))
                 allPages_ = true;
+            else if (word == QStringLiteral("print"))
+                print_ = true;
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -91,6 +97,9 @@ private:
         Settle,      // after the read
         Report,      // the report settings dialog
         Preview,     // the preview building and painting
+        Print,       // the print dialog
+        PrintFile,   // the file the pages are printed into
+        Printing,    // until that file is written
         Channels,    // the measuring channels shown
         Closing,
         Done
@@ -155,12 +164,12 @@ private:
 
     // A dialog that shows now with an OK button: each control named in settings set, then OK
     // pressed (posted, so that the dialog's own loop runs it).
-    bool AnswerOk(const QMap<QString, int>& settings)
+    bool AnswerOk(const QMap<QString, int>& settings, const QString& okName = QStringLiteral("OkButton"))
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || qobject_cast<QDialog*>(top) == nullptr)
                 continue;
-            auto* ok = top->findChild<QPushButton*>(QStringLiteral("OkButton"));
+            auto* ok = top->findChild<QPushButton*>(okName);
             if (ok == nullptr)
                 continue;
             for (auto it = settings.begin(); it != settings.end(); ++it) {
@@ -395,12 +404,46 @@ private:
                 next->trigger();
                 QApplication::processEvents();
             }
-            Note(QStringLiteral("pages: %1").arg(count));
-            NoteResident(QStringLiteral("with the preview"));
-            preview->close();
-            Finish(QStringLiteral("closing"));
+            pages_ = count;
+            if (print_) {
+                auto* print = preview->findChild<QAction*>(QStringLiteral("PrintB"));
+                if (print == nullptr)
+                    return Finish(QStringLiteral("no print button"));
+                QMetaObject::invokeMethod(print, &QAction::trigger, Qt::QueuedConnection);
+                Next(Step::Print);
+                break;
+            }
+            ClosePreview();
             break;
         }
+        case Step::Print:
+            if (AnswerOk({{QStringLiteral("FileCB"), 1}}, QStringLiteral("OkB")))
+                Next(Step::PrintFile);
+            break;
+        case Step::PrintFile:
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* files = qobject_cast<QFileDialog*>(top);
+                if (files == nullptr || !files->isVisible())
+                    continue;
+                printed_ = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
+                           QStringLiteral("/printed.pdf");
+                files->selectFile(printed_);
+                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
+                Next(Step::Printing);
+            }
+            break;
+        case Step::Printing:
+            // Written once the last sheet is out and no window of the printing shows; a file
+            // that never comes ends the run at the step's bound.
+            if (!QFileInfo::exists(printed_) || QApplication::activeModalWidget() != nullptr) {
+                settled_.restart();
+                break;
+            }
+            if (settled_.elapsed() < kSettleMs)
+                break;
+            Note(QStringLiteral("printed: %1 bytes").arg(QFileInfo(printed_).size()));
+            ClosePreview();
+            break;
         case Step::Channels:
             // Shown, then read again by the program's 3-second poll of the page shown.
             if (clock_.elapsed() >= kPollMs + kSettleMs)
@@ -410,6 +453,17 @@ private:
         case Step::Done:
             break;
         }
+    }
+
+    // The pages and the memory noted with the preview open, then the preview and the window
+    // closed.
+    void ClosePreview()
+    {
+        Note(QStringLiteral("pages: %1").arg(pages_));
+        NoteResident(QStringLiteral("with the preview"));
+        if (QWidget* preview = Shown(QStringLiteral("TrpPreviewForm")))
+            preview->close();
+        Finish(QStringLiteral("closing"));
     }
 
     // The page "Каналы измерения" chosen in the page tree, as a user clicks it.
@@ -428,6 +482,9 @@ private:
     QString plan_;
     QMap<QString, int> settings_; // the report settings dialog's controls to set
     bool allPages_ = false;
+    bool print_ = false;
+    int pages_ = 0;
+    QString printed_; // the file printed into
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

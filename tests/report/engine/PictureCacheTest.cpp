@@ -1,6 +1,7 @@
 // The picture cache: picture files of every kind come back byte for byte, in memory, in
-// temporary files and through the hexadecimal text of prepared-report files; a folder that
-// cannot hold the files gives an error and hands out no number.
+// temporary files and through the hexadecimal text of prepared-report files; memory holds
+// pictures only up to its budget, the rest going to a file; a folder that cannot hold the
+// files gives an error and hands out no number.
 
 #include "EngineTestSupport.h"
 
@@ -218,6 +219,51 @@ TEST(PictureCache, FolderBelowAPlainFileGivesAnErrorAndNoNumber)
     cache.SetTempDir(folder.path());
     cache.AddPicture(view.get());
     EXPECT_EQ(view->ImageIndex, 1);
+}
+
+TEST(PictureCache, MemoryModeKeepsPicturesWithinItsBudgetAndTheRestInAFile)
+{
+    QTemporaryDir folder;
+    // Pictures of 3, 3, 3, 1 and 3 parts of a budget of 7.5: the third passes it and goes to
+    // the file, the small fourth still fits in memory between two in the file, the fifth goes
+    // to the file after the third.
+    const int sides[] = {40, 40, 40, 20, 40};
+    std::vector<QByteArray> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back(ImageBytes("BMP", QColor::fromHsv(i * 60, 255, 255), sides[i]));
+    const qint64 budget = files[0].size() * 5 / 2;
+    TrpPictureCache cache;
+    cache.SetTempDir(folder.path());
+    cache.SetMemoryBudget(budget);
+    for (const QByteArray& file : files) {
+        auto view = ViewWith("BMP", file);
+        cache.AddPicture(view.get());
+    }
+    ASSERT_EQ(cache.Count(), 5);
+    EXPECT_EQ(cache.MemoryBytes(), files[0].size() + files[1].size() + files[3].size());
+    EXPECT_LE(cache.MemoryBytes(), budget);
+    EXPECT_EQ(cache.TempFiles().size(), 1);
+    for (int32_t number = 1; number <= 5; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(cache.PictureBytes(number), files[static_cast<size_t>(number - 1)]);
+        TrpPictureView view;
+        view.ImageIndex = number;
+        cache.GetPicture(&view);
+        EXPECT_EQ(view.Picture().Data(), files[static_cast<size_t>(number - 1)]);
+    }
+    // A prepared-report file's pictures are read in under the same budget.
+    TrpXMLItem item;
+    cache.SaveToXML(&item);
+    TrpPictureCache again;
+    again.SetTempDir(folder.path());
+    again.SetMemoryBudget(budget);
+    again.LoadFromXML(&item);
+    EXPECT_EQ(again.MemoryBytes(), cache.MemoryBytes());
+    for (int32_t number = 1; number <= 5; ++number)
+        EXPECT_EQ(again.PictureBytes(number), files[static_cast<size_t>(number - 1)]) << number;
+    cache.Clear();
+    EXPECT_EQ(cache.MemoryBytes(), 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("rpPic*")}, QDir::Files).size() == 1); // again's
 }
 
 TEST(PictureCache, StreamTextOfOddLengthDropsItsLastDigit)
