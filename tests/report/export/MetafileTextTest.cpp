@@ -204,7 +204,8 @@ QRectF BandRect(QPointF reference, double length, double em, const fonttest::Fac
 }
 
 // The picture shows the band and nothing else: all its ink within the band's pixels, along
-// the whole run, and dark in the band's middle.
+// the whole run, and as much ink across the band's middle as the band is thick (a band of a
+// pixel at a fraction of one is shared by two pixels).
 void ExpectOnlyBand(const QImage& image, const QRectF& band)
 {
     const QRect ink = InkBox(image);
@@ -217,8 +218,16 @@ void ExpectOnlyBand(const QImage& image, const QRectF& band)
     EXPECT_GE(drawn.right(), band.right() - 1);
     EXPECT_LE(drawn.top(), band.top() + 1);
     EXPECT_GE(drawn.bottom(), band.bottom() - 1);
-    const QPoint middle = band.center().toPoint();
-    EXPECT_LT(qGray(image.pixel(middle)), 128) << "the band's middle is not dark at " << middle.x() << "," << middle.y();
+    const bool across = band.height() > band.width(); // a turned band: count along a row
+    const double thick = across ? band.width() : band.height();
+    double inked = 0;
+    for (int i = -2; i <= int(std::ceil(thick)) + 2; ++i) {
+        const QPoint at = across ? QPoint(int(band.left()) + i, int(band.center().y()))
+                                 : QPoint(int(band.center().x()), int(band.top()) + i);
+        if (image.rect().contains(at))
+            inked += (255 - qGray(image.pixel(at))) / 255.0;
+    }
+    EXPECT_NEAR(inked, thick, std::max(0.5, thick * 0.25)) << "the ink across the band's middle";
 }
 
 struct BandCase {
@@ -229,11 +238,11 @@ struct BandCase {
 };
 
 // A run of four spaces (no glyph ink: only the bands show), an em apart, from (10, 150) on
-// the baseline, or from (150, 190) turned a quarter.
+// the baseline, or from (150, 198) turned a quarter.
 QImage Spaces(const BandCase& c)
 {
     const FontLook look{!c.strikeOut, c.strikeOut, c.turned ? 900 : 0};
-    const QPoint reference = c.turned ? QPoint(150, 190) : QPoint(10, 150);
+    const QPoint reference = c.turned ? QPoint(150, 198) : QPoint(10, 150);
     if (c.windows) {
         WmfBuilder wmf(420, 200);
         wmf.Objects(1).Record(kWmfSetBkMode, {kTransparent}).Record(kWmfSetTextAlign, {24});
@@ -266,7 +275,7 @@ TEST(MetafileText, UnderlineAndStrikeOutLieWhereTheFaceTablesPutThem)
     for (const BandCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.em) + (c.strikeOut ? " px struck out" : " px underlined") +
                      (c.turned ? ", turned" : "") + (c.windows ? ", WMF" : ", EMF"));
-        const QPointF reference = c.turned ? QPointF(150, 190) : QPointF(10, 150);
+        const QPointF reference = c.turned ? QPointF(150, 198) : QPointF(10, 150);
         const QRectF band = BandRect(reference, 4.0 * c.em, c.em, face, c.strikeOut ? face.strikeOutTop : face.underlineTop,
                                      c.strikeOut ? face.strikeOutSize : face.underlineSize, c.turned);
         ExpectOnlyBand(Spaces(c), band);
