@@ -11,6 +11,8 @@
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
+#include "report/engine/rpEngine.h"
+#include "report/model/rpClass_views.h"
 #include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
