@@ -402,8 +402,17 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
             FacedGlyphs glyphs;
             for (const auto& item : placed)
                 glyphs.push_back(item.second);
-            EXPECT_EQ(glyphs, QtLaidOut(QString::fromUtf8(c.Text), QStringLiteral("Liberation Sans"),
-                                        (c.Style & kTextStyleBold) != 0, 40, c.RightToLeft));
+            // Qt keeps a blank between two words of the fallback face in the memo's face; the
+            // report draws it in the fallback face (the space is glyph 3 in both), so that the
+            // words and blanks between them are one run, shaped whole.
+            FacedGlyphs expected = QtLaidOut(QString::fromUtf8(c.Text), QStringLiteral("Liberation Sans"),
+                                             (c.Style & kTextStyleBold) != 0, 40, c.RightToLeft);
+            for (std::size_t g = 1; g + 1 < expected.size(); ++g)
+                if (std::get<2>(expected[g]) == 3 && std::get<0>(expected[g]) == QStringLiteral("Liberation Sans") &&
+                    std::get<0>(expected[g - 1]) == QStringLiteral("DejaVu Sans") &&
+                    std::get<0>(expected[g + 1]) == QStringLiteral("DejaVu Sans"))
+                    std::get<0>(expected[g]) = QStringLiteral("DejaVu Sans");
+            EXPECT_EQ(glyphs, expected);
             EXPECT_EQ(baselines.size(), 1u);
             bool fallback = false;
             for (const auto& glyph : glyphs)
