@@ -402,8 +402,17 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
             FacedGlyphs glyphs;
             for (const auto& item : placed)
                 glyphs.push_back(item.second);
-            EXPECT_EQ(glyphs, QtLaidOut(QString::fromUtf8(c.Text), QStringLiteral("Liberation Sans"),
-                                        (c.Style & kTextStyleBold) != 0, 40, c.RightToLeft));
+            // Qt keeps a blank between two words of the fallback face in the memo's face; the
+            // report draws it in the fallback face (the space is glyph 3 in both), so that the
+            // words and blanks between them are one run, shaped whole.
+            FacedGlyphs expected = QtLaidOut(QString::fromUtf8(c.Text), QStringLiteral("Liberation Sans"),
+                                             (c.Style & kTextStyleBold) != 0, 40, c.RightToLeft);
+            for (std::size_t g = 1; g + 1 < expected.size(); ++g)
+                if (std::get<2>(expected[g]) == 3 && std::get<0>(expected[g]) == QStringLiteral("Liberation Sans") &&
+                    std::get<0>(expected[g - 1]) == QStringLiteral("DejaVu Sans") &&
+                    std::get<0>(expected[g + 1]) == QStringLiteral("DejaVu Sans"))
+                    std::get<0>(expected[g]) = QStringLiteral("DejaVu Sans");
+            EXPECT_EQ(glyphs, expected);
             EXPECT_EQ(baselines.size(), 1u);
             bool fallback = false;
             for (const auto& glyph : glyphs)
@@ -456,3 +465,38 @@ TEST(DrawText, DrawingLeavesTheLayoutAsItIs)
 }
 
 } // namespace
+
+// Wrapped paragraphs of mixed directions in DejaVu Sans at 16 pixels, each line's runs left to
+// right as Chromium draws the same paragraphs in boxes as wide (the heavy browser test prints
+// them): a comma at a break stays with the words of its paragraph ("الله،" with its Arabic, "abc,"
+// with its Latin), a number starting a line stands right of its Arabic word ("کلو 42").
+TEST(DrawText, WrappedMixedDirectionsAreOrderedByTheWholeParagraph)
+{
+    struct Case {
+        const char* Text;
+        bool RightToLeft;
+        double Width;
+        std::vector<std::string> Runs; // line: text, left to right
+    };
+    const Case cases[] = {
+        {"Text الله، في البيت", false, 78, {"0:Text ", "0:الله،", "1:في البيت"}},
+        {"Weight کتاب 42 کلو", false, 106, {"0:Weight ", "0:کتاب", "1: کلو", "1:42"}},
+        {"Name שלום, עולם", false, 112, {"0:Name ", "0:שלום,", "1:עולם"}},
+        {"مرحبا abc, def بالعالم", true, 91, {"0:abc,", "0:مرحبا ", "1:بالعالم", "1: ", "1:def"}},
+        {"שלום abc, def עולם", true, 90, {"0:abc,", "0:שלום ", "1:עולם", "1: ", "1:def"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        LayoutSetup setup;
+        setup.FontName = QStringLiteral("DejaVu Sans");
+        setup.Size = 12;
+        setup.RTLReading = c.RightToLeft;
+        setup.Box = QRectF(0, 0, c.Width, 100);
+        const auto text = LaidOut(setup, {QString::fromUtf8(c.Text)});
+        const TrpTextPlacement placement = text->Place(c.RightToLeft ? haRight : haLeft, vaTop, false, 96, 96);
+        std::vector<std::string> runs;
+        for (const TrpTextPlacement::Run& run : placement.Runs)
+            runs.push_back(std::to_string(run.Line) + ":" + run.Text.toStdString());
+        EXPECT_EQ(runs, c.Runs);
+    }
+}

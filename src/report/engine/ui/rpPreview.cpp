@@ -35,8 +35,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace {
 
