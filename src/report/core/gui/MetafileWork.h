@@ -14,6 +14,7 @@
 // paper and in an export, except for the pixels, which are counted at the size drawn.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum class MetafileWork {
@@ -55,7 +56,7 @@ public:
     {
         if (spent_)
             return false;
-        const double units = count * double(kMetafileWorkCosts[size_t(kind)]);
+        const double units = count * double(kMetafileWorkCosts[std::size_t(kind)]);
         if (!(units <= double(left_))) {
             spent_ = true;
             exhausted_ = kind;
@@ -63,7 +64,7 @@ public:
         }
         const auto taken = int64_t(units);
         left_ -= taken;
-        taken_[size_t(kind)] += taken;
+        taken_[std::size_t(kind)] += taken;
         return true;
     }
     bool Spent() const { return spent_; }
@@ -71,7 +72,7 @@ public:
     MetafileWork Exhausted() const { return exhausted_; }
     int64_t Left() const { return left_; }
     // The units taken by each kind so far.
-    int64_t Taken(MetafileWork kind) const { return taken_[size_t(kind)]; }
+    int64_t Taken(MetafileWork kind) const { return taken_[std::size_t(kind)]; }
 
 private:
     int64_t left_;
