@@ -3,7 +3,8 @@
 // a report and of a prepared report; then `prepare`, `zp3-render`, `preview --grab`, `export
 // --format pdf` and `print --pdf` are timed, with each one's peak memory and whether it said
 // the picture was drawn in part. Goals: each at most 2 s in the preview and zp3-render, 5 s in
-// the PDF export and on paper.
+// the PDF export and on paper. (The preview tells a picture drawn in part on its status line,
+// printing on the preview's: only zp3-render, prepare and export say it on stderr.)
 //
 // build/bench/metafilework [--case NAME]... [--keep DIR]
 
@@ -109,7 +110,7 @@ void WriteReport(const HeavyMetafile& heavy, const QByteArray& bytes, const QStr
 
 void Print(const char* what, const Step& s)
 {
-    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb, s.InPart ? "drawn in part" : "whole",
+    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb, s.InPart ? "stderr: drawn in part" : "",
                 s.Status == 0 ? "" : "  (failed)");
     std::fflush(stdout);
 }

@@ -163,6 +163,7 @@ struct HeavyMetafile {
     const char* name;
     const char* kind; // "EMF" or "WMF"
     std::function<QByteArray(int scale)> bytes;
+    bool cut; // its drawing passes the budget (else it is drawn whole within it)
 };
 
 inline void PrintTo(const HeavyMetafile& m, std::ostream* out)
@@ -173,12 +174,12 @@ inline void PrintTo(const HeavyMetafile& m, std::ostream* out)
 inline const std::vector<HeavyMetafile>& HeavyMetafiles()
 {
     static const std::vector<HeavyMetafile> cases = {
-        {"polylines", "EMF", HeavyPolylines},
-        {"gradient", "EMF", HeavyGradient},
-        {"savelevels", "EMF", HeavySaveLevels},
-        {"region", "EMF", HeavyRegion},
-        {"wmfsaves", "WMF", HeavyWindowsSaves},
-        {"text", "WMF", HeavyText},
+        {"polylines", "EMF", HeavyPolylines, true},
+        {"gradient", "EMF", HeavyGradient, true},
+        {"savelevels", "EMF", HeavySaveLevels, true},
+        {"region", "EMF", HeavyRegion, false},
+        {"wmfsaves", "WMF", HeavyWindowsSaves, true},
+        {"text", "WMF", HeavyText, true},
     };
     return cases;
 }

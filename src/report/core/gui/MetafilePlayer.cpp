@@ -200,9 +200,9 @@ MetafilePlayed MetafilePlayer::Play()
         } catch (const platform::Exception&) {
             // A field the record does not hold: the record is not played, the rest are.
         }
-        if (budget_.Spent())
-            break; // the record's own work passed the budget: it was left out
         ++played.RecordsPlayed;
+        if (budget_.Spent())
+            break; // the record's own work passed the budget: it is drawn as far as it went
     }
     played.Whole = !budget_.Spent();
     played.Exhausted = budget_.Exhausted();

@@ -85,6 +85,6 @@ private:
 struct MetafilePlayed {
     bool Whole = true;
     MetafileWork Exhausted = MetafileWork::Records; // when not whole: the work that passed the budget
-    int64_t RecordsPlayed = 0;                     // records played before it stopped
+    int64_t RecordsPlayed = 0;                     // records played, the one it stopped in included
     int64_t Records = 0;                           // records the picture holds
 };
