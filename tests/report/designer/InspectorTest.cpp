@@ -275,7 +275,7 @@ TEST_F(Inspector, ScreenshotOfOneMemo)
     SaveScreenshot(*inspector_, QStringLiteral("inspector-one-memo"));
 }
 
-// The font's name row, opened in the inspector, lists the families installed here (as
+// The font's name row, opened in the inspector, lists the TrueType families installed here (as
 // fc-list names them), and a family picked from it is the memo's font name.
 TEST_F(Inspector, TheFontNameListHoldsTheInstalledFamilies)
 {
@@ -294,7 +294,7 @@ TEST_F(Inspector, TheFontNameListHoldsTheInstalledFamilies)
     ASSERT_NE(inspector_->PopupList(), nullptr);
     QListWidget* list = inspector_->PopupList();
     std::string families;
-    ASSERT_EQ(testsupport::RunCommand("fc-list --format '%{family[0]}\\n' :scalable=true", families), 0);
+    ASSERT_EQ(testsupport::RunCommand("fc-list --format '%{family[0]}\\n' :fontformat=TrueType", families), 0);
     int listed = 0;
     for (const QString& family : QString::fromStdString(families).split(u'\n', Qt::SkipEmptyParts)) {
         EXPECT_EQ(list->findItems(family, Qt::MatchExactly).size(), 1) << family.toStdString();

@@ -289,18 +289,20 @@ TEST(MetafileText, EachRunIsDrawnInTheFaceItsFontNameResolvesTo)
 {
     ModelRuntime::init();
     const char* const names[] = {"Liberation Serif", "DejaVu Serif", "DejaVu Sans Mono", "Times New Roman", "Arial"};
-    EmfBuilder picture(300, 40 * static_cast<int>(std::size(names)));
-    picture.Record(kEmfSetBkMode, {kTransparent}).Record(kEmfSetTextAlign, {24});
-    uint32_t slot = 1;
-    for (const char* name : names) {
-        picture.Raw(EmfFont(slot, 24, QString::fromLatin1(name)), 2);
-        picture.Raw(EmfText(10, 40 * static_cast<int>(slot) - 10, QStringLiteral("Hamburg"), std::vector<int>(7, 16)));
-        ++slot;
-    }
     RecordingPaintDevice device(QSize(300, 40 * static_cast<int>(std::size(names))));
     {
         QPainter painter(&device);
-        ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, device.width(), device.height()), picture.Bytes()));
+        int top = 0;
+        for (const char* name : names) {
+            const QByteArray picture = EmfBuilder(300, 40)
+                                           .Record(kEmfSetBkMode, {kTransparent})
+                                           .Record(kEmfSetTextAlign, {24})
+                                           .Raw(EmfFont(1, 24, QString::fromLatin1(name)))
+                                           .Raw(EmfText(10, 30, QStringLiteral("Hamburg"), std::vector<int>(7, 16)))
+                                           .Bytes();
+            ASSERT_TRUE(DrawMetafile(painter, QRectF(0, top, 300, 40), picture)) << name;
+            top += 40;
+        }
     }
     const std::vector<RecordedOperation> runs = device.GlyphRuns();
     ASSERT_EQ(runs.size(), std::size(names));
