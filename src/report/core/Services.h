@@ -98,7 +98,8 @@ public:
     virtual bool OpenFileDialog(UiFileDialog& dialog);
     virtual bool SaveFileDialog(UiFileDialog& dialog);
     // Whether a file that exists may be replaced: the question "Файл «…» уже существует.
-    // Заменить его?" captioned `caption` (the application's title when empty) with Yes and No,
+    // Заменить его?" captioned with the program's name (ProgramCaption.h) whichever window asks
+    // (`caption`, that window's title, is not shown), with Yes and No,
     // No the default, so that Enter keeps the file. Answers the modal result: mrYes, mrNo, or
     // mrNone without a user. The default asks through MessageDlg (a recording service sees the
     // question as one); headless: mrNone.
