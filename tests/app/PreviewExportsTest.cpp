@@ -1487,10 +1487,10 @@ TEST(PreviewExports, TheNextReportsExportProposesItsOwnFileAndAsksBeforeReplacin
     const QStringList expected = {
         QStringLiteral("SaveDialog %1 | %2.pdf").arg(program.folder.path(), names[0]),
         QStringLiteral("SaveDialog %1 | %2.pdf").arg(chosen.path(), names[1]),
-        QStringLiteral("MessageDlg  | %1 | Да/Нет").arg(ReplaceQuestion(file)),
+        QStringLiteral("MessageDlg Dax Конфигуратор | %1 | Да/Нет").arg(ReplaceQuestion(file)),
         QStringLiteral("SaveDialog %1 | %2").arg(chosen.path(), file),
         QStringLiteral("SaveDialog %1 | %2.pdf").arg(chosen.path(), names[1]),
-        QStringLiteral("MessageDlg  | %1 | Да/Нет").arg(ReplaceQuestion(file)),
+        QStringLiteral("MessageDlg Dax Конфигуратор | %1 | Да/Нет").arg(ReplaceQuestion(file)),
     };
     EXPECT_EQ(DialogsMet(user.ui).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     ASSERT_FALSE(archiveFile.isEmpty());

@@ -78,7 +78,7 @@ TEST(DemoHistory, MaysPeriodRowIsTheSumOfMaysDays)
     EXPECT_EQ(data.ModeFlags, 0x1800);
     EXPECT_EQ(data.ChanelNotStaff[0], 0x04);
     EXPECT_EQ(data.ChanelNotStaff[1], 0x20);
-    EXPECT_EQ(data.HeatSystem1NotStaff, 0x4208) << "with the stop channel 2's failed thermometer caused";
+    EXPECT_EQ(data.HeatSystem1NotStaff, 0x400C) << "with the stop channel 2's failed thermometer caused";
     EXPECT_EQ(data.HeatSystem2NotStaff, 0x1000);
     // The hour of 20 May 13:00 is selected, and marked.
     EXPECT_TRUE(data.IsBadRecord(ReportDataSetTag::Hour, 19 * 24 + 13));

@@ -665,7 +665,9 @@ TEST(RptoolSyntax, ClassCodesEqualTheGoldens)
     const ToolRun unknown = Rptool({QStringLiteral("syntax"), QStringLiteral("--lang"), QStringLiteral("Nope"),
                                     samples + "/report.js"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Language 'Nope' not found")));
+    // In the model's own words, as the designer's windows give them (the drawing commands start
+    // the report runtimes the program starts).
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Язык 'Nope' не найден"))) << unknown.err.toStdString();
 
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("s.png"));

@@ -260,7 +260,16 @@ TEST(XMLWriter, KeepsToTheBoundsOfTheLoadThatReadsItBack)
     document.Root()->SetName(QStringLiteral("a"));
     document.Root()->SetText(QStringLiteral("x=\"") + QString(6000, u'z') + u'"');
     document.Root()->Add(QStringLiteral("b"))->SetText(QStringLiteral("y=\"1\""));
-    const QByteArray whole = Save(document);
+    // The bytes this writer gives without bounds (no indentation: every byte but the tags'
+    // brackets, the end tag and the header is what a load keeps).
+    const QByteArray whole = [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        TrpXMLWriter writer(&buffer);
+        writer.WriteHeader();
+        writer.WriteRootItem(*document.Root());
+        return buffer.data();
+    }();
     // What a load keeps: the two tags between their brackets (the file without the header, the
     // brackets of the two tags and the end tag "</a>"), and the cost of each element.
     const qint64 held = 2 * kXMLElementCost + whole.size() - kHeader.size() - 8;
@@ -272,9 +281,9 @@ TEST(XMLWriter, KeepsToTheBoundsOfTheLoadThatReadsItBack)
         writer.WriteHeader();
         return testsupport::MessageOf([&] { writer.WriteRootItem(*document.Root()); });
     };
-    EXPECT_EQ(write(whole.size(), -1), "");
+    EXPECT_EQ(write(whole.size(), -1), "no exception");
     EXPECT_EQ(write(whole.size() - 1, -1), "слишком велик");
-    EXPECT_EQ(write(-1, held), "");
+    EXPECT_EQ(write(-1, held), "no exception");
     EXPECT_EQ(write(-1, held - 1), "слишком велик");
 
     // The reader with the same bound keeps exactly that much.
@@ -287,7 +296,7 @@ TEST(XMLWriter, KeepsToTheBoundsOfTheLoadThatReadsItBack)
             reader.ReadHeader();
             reader.ReadRootItem(root, true);
         });
-        EXPECT_EQ(failure, limit == held ? "" : "Invalid file format") << limit;
+        EXPECT_EQ(failure, limit == held ? "no exception" : "Invalid file format") << limit;
     }
 
     // The document saves within the bounds it is given; nothing past them reaches the stream.
