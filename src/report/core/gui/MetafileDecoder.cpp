@@ -1,6 +1,7 @@
 #include "MetafileDecoder.h"
 
 #include "MetafileDecoder_checks.h"
+#include "MetafileDib.h"
 #include "MetafilePlayer.h"
 #include "MetafileRecords.h"
 
@@ -95,6 +96,19 @@ MetafileImage RefusedMetafile(MetafileFault fault, int64_t record)
     image.Fault = fault;
     image.Record = record;
     return image;
+}
+
+Verdict VerdictOf(DibVerdict verdict)
+{
+    switch (verdict) {
+    case DibVerdict::Sound:
+        return Verdict::Keep;
+    case DibVerdict::Unplayable:
+        return Verdict::Drop;
+    case DibVerdict::Lying:
+        break;
+    }
+    return Verdict::Fail;
 }
 
 bool RegionDataIsSound(const MetafileRecordView& r, uint64_t at, uint64_t size)

@@ -20,6 +20,12 @@ enum class Verdict {
     Fail, // contradicts itself or its file: the metafile is refused
 };
 
+enum class DibVerdict;
+
+// What a bitmap's check makes of its record: a sound bitmap is kept, one the player cannot draw
+// leaves out its record only, a lying one fails the metafile.
+Verdict VerdictOf(DibVerdict verdict);
+
 // A region's data (RGNDATA: a 32-byte header, then its rectangles) of `size` bytes at `at`:
 // a rectangle list that the header counts and the size holds, kMaxMetafileRegionRects at most.
 bool RegionDataIsSound(const MetafileRecordView& record, uint64_t at, uint64_t size);

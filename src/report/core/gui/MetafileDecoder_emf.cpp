@@ -32,19 +32,6 @@ Verdict KeepIf(bool sound)
     return sound ? Verdict::Keep : Verdict::Fail;
 }
 
-Verdict Of(DibVerdict verdict)
-{
-    switch (verdict) {
-    case DibVerdict::Sound:
-        return Verdict::Keep;
-    case DibVerdict::Unplayable:
-        return Verdict::Drop;
-    case DibVerdict::Lying:
-        break;
-    }
-    return Verdict::Fail;
-}
-
 bool ValidHandle(const EmfContext& c, uint32_t index, bool allowStock)
 {
     if ((index & kStockObject) != 0)
@@ -220,7 +207,7 @@ Verdict BlitBitmap(EmfContext& c, const MetafileRecordView& r, uint64_t fields, 
         return needsBitmap ? Verdict::Drop : Verdict::Keep;
     if (place.Header < fixed || place.Bits < fixed)
         return Verdict::Fail;
-    return Of(CheckDib(r, place, c.Budget));
+    return VerdictOf(CheckDib(r, place, c.Budget));
 }
 
 Verdict BitBlt(EmfContext& c, const MetafileRecordView& r)

@@ -184,15 +184,7 @@ Verdict BlitAt(WmfContext& c, const MetafileRecordView& r, uint64_t words, uint6
     DibPlace place;
     place.Usage = usage;
     place.Rows = rows;
-    switch (CheckPackedDib(r, Param(fixed), c.Budget, place)) {
-    case DibVerdict::Sound:
-        return Verdict::Keep;
-    case DibVerdict::Unplayable:
-        return Verdict::Drop;
-    case DibVerdict::Lying:
-        break;
-    }
-    return Verdict::Fail;
+    return VerdictOf(CheckPackedDib(r, Param(fixed), c.Budget, place));
 }
 
 Verdict DibBitBlt(WmfContext& c, const MetafileRecordView& r, uint64_t words)
@@ -227,15 +219,7 @@ Verdict DeviceBlit(WmfContext& c, const MetafileRecordView& r, uint64_t words)
     if (words <= fixed)
         return Verdict::Drop;
     DibPlace place;
-    switch (CheckDeviceBitmap(r, Param(fixed), c.Budget, place)) {
-    case DibVerdict::Sound:
-        return Verdict::Keep;
-    case DibVerdict::Unplayable:
-        return Verdict::Drop;
-    case DibVerdict::Lying:
-        break;
-    }
-    return Verdict::Fail;
+    return VerdictOf(CheckDeviceBitmap(r, Param(fixed), c.Budget, place));
 }
 
 // --- The table, by function
