@@ -35,12 +35,23 @@ void EnsureGuiApplication()
 
 } // namespace
 
-// fontconfig, FreeType and Qt's font database keep what they load until the process ends and
-// free it only when told to (FcFini, which Qt never calls); the leak checker at exit would report
-// them after every run that drew text. The decoder's and player's own leaks stay reported.
+// Two caches outlive every run and the leak checker misreads them, so they alone are left out,
+// by the function that fills them: fontconfig's configuration, loaded once for the process and
+// freed only by FcFini (which Qt never calls), and the fallback patterns Qt's multi-face engine
+// keeps for the engine's life (fontconfig links a pattern to its values by offsets, not
+// pointers, so a live pattern's values look unreferenced). Any other leak, the decoder's and the
+// player's own through Qt's containers included, stays reported.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Core\n";
+    return "leak:QFontEngineMultiFontConfig::getMatchPatternForFallback\n"
+           "leak:FcInitLoadConfigAndFonts\n";
+}
+
+// fontconfig is built without frame pointers, so the quick unwinder stops inside it, before the
+// function a suppression names; the full one reaches it (a run goes about half as fast).
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
