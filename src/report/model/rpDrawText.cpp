@@ -157,11 +157,14 @@ void TrpDrawText::SetFont(const TrpDrawFont& Font)
     FFont = Font;
     FFontSize = Font.Size;
     FFaces = {};
+    ForgetMeasures();
 }
 
 void TrpDrawText::SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, bool WordBreak, bool Clipped,
                              bool Wysiwyg, int Rotation)
 {
+    if (RTLReading != FRTLReading)
+        ForgetMeasures();
     FWordWrap = WordWrap;
     FHTMLTags.SetAllowTags(HTMLTags);
     FRTLReading = RTLReading;
@@ -217,8 +220,10 @@ bool GoesWithFallback(QStringView text, const TrpFontFace& face, int pixelSize)
     const QRawFont font = ReportRawFont(face, pixelSize);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(text[i], text[++i]);
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         switch (QChar::category(code)) {
         case QChar::Separator_Space:
         case QChar::Number_DecimalDigit:
@@ -281,11 +286,12 @@ int64_t TrpDrawText::CharSpacing600() const
     return Nearest(FCharSpacing * kMeasureFactor);
 }
 
-std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLTags& tags,
-                                                std::span<const uint8_t> levels) const
+TrpDrawText::LineMeasure TrpDrawText::Measure(QStringView text, const TrpHTMLTags& tags,
+                                              std::span<const uint8_t> levels) const
 {
     const int count = static_cast<int>(text.size());
-    std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
+    LineMeasure measure;
+    measure.Widths.assign(static_cast<std::size_t>(count), 0);
     const int pixelSize = MeasurePixelSize();
     std::vector<TextRun> runs;
     for (int start = 0; start < count;) {
@@ -295,19 +301,38 @@ std::vector<int32_t> TrpDrawText::MeasureWidths(QStringView text, const TrpHTMLT
         runs.push_back(TextRun{start, end - start, tags[start], std::nullopt});
         start = end;
     }
-    runs = WithFallbacks(text, runs);
+    measure.Runs = WithFallbacks(text, runs);
     const bool shaped = NeedsShaping(text);
-    if (shaped)
-        widths = ShapedWidths(text, runs, std::vector<double>(runs.size(), pixelSize), levels);
-    for (const TextRun& run : runs) {
-        int32_t* runWidths = widths.data() + run.Start;
+    if (shaped) {
+        const std::vector<ShapingSpan> spans =
+            ShapingSpans(measure.Runs, std::vector<double>(measure.Runs.size(), pixelSize));
+        auto units = std::make_shared<std::vector<ShapedItem>>(ShapeLineInUnits(text, spans, FRTLReading, levels));
+        ShapedCharWidths(ScaledItems(*units, spans), spans, count, measure.Widths.data());
+        measure.Shaped = std::move(units);
+    }
+    for (const TextRun& run : measure.Runs) {
+        int32_t* runWidths = measure.Widths.data() + run.Start;
         if (!shaped)
             RunCharWidths(ReportRawFont(FaceOf(run), pixelSize), text.sliced(run.Start, run.Length), runWidths);
         if (run.Tag.Small)
             for (int i = 0; i < run.Length; ++i)
                 runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));
     }
-    return widths;
+    return measure;
+}
+
+const TrpDrawText::LineMeasure& TrpDrawText::MeasuredLine(int index) const
+{
+    const TextLine& line = FText.at(static_cast<std::size_t>(index));
+    if (!line.Measure)
+        line.Measure = Measure(line.Text, FHTMLTags[index], line.Levels);
+    return *line.Measure;
+}
+
+void TrpDrawText::ForgetMeasures()
+{
+    for (TextLine& line : FText)
+        line.Measure.reset();
 }
 
 std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& runs,
@@ -320,18 +345,6 @@ std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& r
         spans.push_back(ShapingSpan{run.Start, run.Length, &face, ReportFontData(face), pixelSizes[spans.size()]});
     }
     return spans;
-}
-
-std::vector<int32_t> TrpDrawText::ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
-                                               const std::vector<double>& pixelSizes,
-                                               std::span<const uint8_t> levels) const
-{
-    const int count = static_cast<int>(text.size());
-    std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
-    const std::vector<ShapingSpan> spans = ShapingSpans(runs, pixelSizes);
-    const std::vector<ShapedItem> items = ShapeLine(text, spans, FRTLReading, levels);
-    ShapedCharWidths(items, spans, count, widths.data());
-    return widths;
 }
 
 void TrpDrawText::SetText(const QStringList& Lines)
@@ -391,7 +404,8 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
         AddLine(line, tags, levels, 0, count, false);
         return;
     }
-    const std::vector<int32_t> widths = MeasureWidths(line, tags);
+    LineMeasure measure = Measure(line, tags);
+    const std::vector<int32_t>& widths = measure.Widths;
     std::vector<int64_t> ends(static_cast<std::size_t>(count)); // cumulative width through each character
     int64_t total = 0;
     for (int i = 0; i < count; ++i) {
@@ -400,6 +414,10 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
     }
     if (total < firstWidth) {
         AddLine(line, tags, levels, 0, count, false);
+        // The paragraph is its line: measured as a line it measures the same, unless its end
+        // goes back to the base level.
+        if (levels.empty() || drawtext::LineKeepsParagraphLevels(line, levels, FRTLReading))
+            FText.back().Measure = std::move(measure);
         return;
     }
     const bool allowTags = FHTMLTags.AllowTags();
@@ -487,7 +505,7 @@ double TrpDrawText::CalcHeight() const
 double TrpDrawText::LineWidth(int index) const
 {
     const TextLine& line = FText.at(static_cast<std::size_t>(index));
-    const std::vector<int32_t> widths = MeasureWidths(line.Text, FHTMLTags[index], line.Levels);
+    const std::vector<int32_t>& widths = MeasuredLine(index).Widths;
     int64_t total = 0;
     for (int32_t width : widths)
         total += width;

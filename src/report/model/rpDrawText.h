@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@ class QPainter;
 
 namespace drawtext {
 struct ShapingSpan;
+struct ShapedItem;
 }
 
 // Text layout and drawing of memos and exports. A text is laid out once on a private
@@ -273,27 +275,36 @@ public:
     static void SpreadIncrements(std::span<int> values, int first, int last, int unit, int count);
 
 private:
+    // A line as measured: its style runs cut again where a fallback face draws, and the width
+    // of each character on the measuring canvas at 600 per inch, without character spacing.
+    struct LineMeasure {
+        std::vector<TextRun> Runs;
+        std::vector<int32_t> Widths;
+        // A line that needs shaping: its items in font units, placed again at any size.
+        std::shared_ptr<const std::vector<drawtext::ShapedItem>> Shaped;
+    };
     struct TextLine {
         QString Text;
         int32_t Flags = 0;
         // The bidirectional level of each code unit as its whole paragraph resolved them; empty
         // for a line that needs no shaping.
         std::vector<uint8_t> Levels;
+        // Its measure once asked for (or known from the wrapping): placing a line on a device
+        // asks for it again, and shaping is the dearest step of the layout. Dropped when the
+        // font or the reading direction changes.
+        mutable std::optional<LineMeasure> Measure;
     };
-    struct Measured; // per-character widths of a line, see rpDrawText.cpp
 
     void WrapLine(QString line, int64_t width, int64_t firstWidth, int64_t spacing);
     void AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first, int count,
                  bool hyphen);
-    // The width of every character of text[0 .. count) on the measuring canvas at 600 per
-    // inch, without character spacing; a line of a paragraph with its levels from the paragraph
+    // The measure of text[0 .. count); a line of a paragraph with its levels from the paragraph
     // (none: the text is a paragraph of its own).
-    std::vector<int32_t> MeasureWidths(QStringView text, const TrpHTMLTags& tags,
-                                       std::span<const uint8_t> levels = {}) const;
-    // The same for a line that needs shaping, its clusters' advances with each style run at its
-    // pixel size (the measuring size, or a device's without Wysiwyg).
-    std::vector<int32_t> ShapedWidths(QStringView text, const std::vector<TextRun>& runs,
-                                      const std::vector<double>& pixelSizes, std::span<const uint8_t> levels) const;
+    LineMeasure Measure(QStringView text, const TrpHTMLTags& tags, std::span<const uint8_t> levels = {}) const;
+    // The measure of a laid-out line, kept with it.
+    const LineMeasure& MeasuredLine(int index) const;
+    // Forgets every line's measure (the font or the reading direction changed).
+    void ForgetMeasures();
     // The line's shaping spans: its style runs in their faces at the given pixel sizes.
     std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
                                                     const std::vector<double>& pixelSizes) const;
@@ -319,6 +330,10 @@ private:
     // the device font's own width (shaped where the line needs it).
     std::vector<int> WysiwygAdvances(const DeviceLine& line, bool printing, double dpiX) const;
     std::vector<int> DeviceFontAdvances(const DeviceLine& line) const;
+    // A shaped line's items at the device sizes of its spans: from its measure where the line
+    // has one, else shaped now.
+    std::vector<drawtext::ShapedItem> DeviceItems(const DeviceLine& line,
+                                                  const std::vector<drawtext::ShapingSpan>& spans) const;
     // Where the line starts along its width by the alignment and paragraph gap; a justified
     // line's free space goes to its blanks' advances.
     int64_t AlignLine(DeviceLine& line, TrpHAlign HAlign, double lineWidth, int rotation) const;

@@ -384,7 +384,10 @@ TrpDrawText::DeviceLine TrpDrawText::DeviceRuns(int index, int64_t top, bool pri
     line.Text = FText[static_cast<std::size_t>(index)].Text;
     line.Flags = FText[static_cast<std::size_t>(index)].Flags;
     line.Shaped = NeedsShaping(line.Text);
-    line.Runs = WithFallbacks(line.Text, LineRuns(index));
+    // With Wysiwyg the line's measure places it; without, only its runs are needed.
+    const std::optional<LineMeasure>& measure = FText[static_cast<std::size_t>(index)].Measure;
+    line.Runs = FWysiwyg ? MeasuredLine(index).Runs
+                         : (measure ? measure->Runs : WithFallbacks(line.Text, LineRuns(index)));
     line.Fonts.reserve(line.Runs.size());
     line.Ascents.reserve(line.Runs.size());
     line.DrawnFonts.reserve(printing ? line.Runs.size() : 0);
@@ -406,8 +409,7 @@ std::vector<int> TrpDrawText::WysiwygAdvances(const DeviceLine& line, bool print
     const QStringView text(line.Text);
     const int count = static_cast<int>(text.size());
     std::vector<int> advances(static_cast<std::size_t>(count), 0);
-    const std::vector<int32_t> measured =
-        MeasureWidths(text, FHTMLTags[line.Index], FText[static_cast<std::size_t>(line.Index)].Levels);
+    const std::vector<int32_t>& measured = MeasuredLine(line.Index).Widths;
     const double factor = printing ? FPrintScale * dpiX / FDefPPI : FScaleX / kMeasureFactor;
     const int64_t spacing600 = CharSpacing600();
     int64_t measuredEnd = 0;
@@ -428,8 +430,9 @@ std::vector<int> TrpDrawText::DeviceFontAdvances(const DeviceLine& line) const
     std::vector<int> advances(static_cast<std::size_t>(count), 0);
     const int64_t deviceSpacing = Nearest(FCharSpacing * FScaleX);
     if (line.Shaped) {
-        const std::vector<int32_t> widths =
-            ShapedWidths(text, line.Runs, PixelSizes(line.Fonts), FText[static_cast<std::size_t>(line.Index)].Levels);
+        const std::vector<ShapingSpan> spans = ShapingSpans(line.Runs, PixelSizes(line.Fonts));
+        std::vector<int32_t> widths(static_cast<std::size_t>(count), 0);
+        ShapedCharWidths(DeviceItems(line, spans), spans, count, widths.data());
         for (int i = 0; i < count; ++i)
             advances[static_cast<std::size_t>(i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
         return advances;
@@ -469,12 +472,20 @@ int64_t TrpDrawText::AlignLine(DeviceLine& line, TrpHAlign HAlign, double lineWi
     return indent;
 }
 
+std::vector<ShapedItem> TrpDrawText::DeviceItems(const DeviceLine& line, const std::vector<ShapingSpan>& spans) const
+{
+    // The line's runs are its measure's whenever it has one (DeviceRuns), so are the spans.
+    const TextLine& laid = FText[static_cast<std::size_t>(line.Index)];
+    if (laid.Measure && laid.Measure->Shaped)
+        return ScaledItems(*laid.Measure->Shaped, spans);
+    return ShapeLine(line.Text, spans, FRTLReading, laid.Levels);
+}
+
 void TrpDrawText::PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const
 {
     // The shaped items left to right.
     const std::vector<ShapingSpan> spans = ShapingSpans(line.Runs, PixelSizes(line.Fonts));
-    const std::vector<ShapedItem> items =
-        ShapeLine(line.Text, spans, FRTLReading, FText[static_cast<std::size_t>(line.Index)].Levels);
+    const std::vector<ShapedItem> items = DeviceItems(line, spans);
     int64_t position = x;
     for (const ShapedItem& item : items) {
         TrpTextPlacement::Run run = PlacedRun(line, static_cast<std::size_t>(item.Span), item.Start, item.Length, position);

@@ -50,7 +50,8 @@ struct ShapingSpan {
     double PixelSize = 0;      // the size the glyph advances and offsets are given at
 };
 
-// One glyph of a shaped line, at its span's pixel size.
+// One glyph of a shaped line, at its span's pixel size (in its face's units per em where the
+// line was shaped in units).
 struct ShapedGlyph {
     uint32_t Id = 0;           // glyph index in the face's file
     int Cluster = 0;           // first code unit (in the line) of the characters it stands for
@@ -76,12 +77,24 @@ struct ShapedItem {
 // processors order it, not from the line's edge.
 std::vector<uint8_t> ParagraphLevels(QStringView text, bool rightToLeft);
 
+// Whether a paragraph laid out as one line keeps its paragraph's levels: nothing at its end or
+// before a tab goes back to the base level, so shaping it with its levels and without them
+// gives the same glyphs.
+bool LineKeepsParagraphLevels(QStringView text, std::span<const uint8_t> paragraphLevels, bool rightToLeft);
+
 // The line's items in visual order, left to right, each item shaped in its span's face. The
 // levels are the line's part of its paragraph's (ParagraphLevels, one per code unit), the blanks
 // at the line's end and before a tab going back to the base level; without them (or of another
 // length) the line is resolved as a paragraph of its own.
 std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
                                   std::span<const uint8_t> paragraphLevels = {});
+
+// ShapeLine in two steps: the items with every advance and offset in the span's face units per
+// em, the same at every size (the faces are shaped unhinted, so a line measured at one size is
+// placed at another without shaping it again), and those items at the spans' pixel sizes.
+std::vector<ShapedItem> ShapeLineInUnits(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
+                                         std::span<const uint8_t> paragraphLevels = {});
+std::vector<ShapedItem> ScaledItems(std::vector<ShapedItem> items, std::span<const ShapingSpan> spans);
 
 // For each glyph of the item, the code unit after the last character of its cluster.
 std::vector<int> ClusterEnds(const ShapedItem& item);

@@ -174,8 +174,44 @@ std::vector<uint8_t> ParagraphLevels(QStringView text, bool rightToLeft)
     return units;
 }
 
+bool LineKeepsParagraphLevels(QStringView text, std::span<const uint8_t> paragraphLevels, bool rightToLeft)
+{
+    if (paragraphLevels.size() != static_cast<std::size_t>(text.size()))
+        return false;
+    std::vector<char32_t> codes;
+    std::vector<int> unitOf;
+    CodePointsOf(text, codes, unitOf);
+    const std::vector<FriBidiLevel> levels = LineLevels(codes, unitOf, paragraphLevels, rightToLeft);
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        if (levels[c] != paragraphLevels[static_cast<std::size_t>(unitOf[c])])
+            return false;
+    return true;
+}
+
 std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
                                   std::span<const uint8_t> paragraphLevels)
+{
+    return ScaledItems(ShapeLineInUnits(text, spans, rightToLeft, paragraphLevels), spans);
+}
+
+std::vector<ShapedItem> ScaledItems(std::vector<ShapedItem> items, std::span<const ShapingSpan> spans)
+{
+    for (ShapedItem& item : items) {
+        if (item.Span < 0 || static_cast<std::size_t>(item.Span) >= spans.size())
+            continue;
+        const ShapingSpan& span = spans[static_cast<std::size_t>(item.Span)];
+        const double scale = span.PixelSize / FontFor(*span.Face, span.Data).UnitsPerEm;
+        for (ShapedGlyph& glyph : item.Glyphs) {
+            glyph.Advance *= scale;
+            glyph.XOffset *= scale;
+            glyph.YOffset *= scale;
+        }
+    }
+    return items;
+}
+
+std::vector<ShapedItem> ShapeLineInUnits(QStringView text, std::span<const ShapingSpan> spans, bool rightToLeft,
+                                         std::span<const uint8_t> paragraphLevels)
 {
     std::vector<ShapedItem> items;
     const int length = static_cast<int>(text.size());
@@ -237,15 +273,14 @@ std::vector<ShapedItem> ShapeLine(QStringView text, std::span<const ShapingSpan>
         unsigned glyphCount = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
-        const double scale = span.PixelSize / font.UnitsPerEm;
         item.Glyphs.reserve(glyphCount);
         for (unsigned g = 0; g < glyphCount; ++g) {
             ShapedGlyph glyph;
             glyph.Id = infos[g].codepoint;
             glyph.Cluster = static_cast<int>(infos[g].cluster);
-            glyph.Advance = positions[g].x_advance * scale;
-            glyph.XOffset = positions[g].x_offset * scale;
-            glyph.YOffset = positions[g].y_offset * scale;
+            glyph.Advance = positions[g].x_advance;
+            glyph.XOffset = positions[g].x_offset;
+            glyph.YOffset = positions[g].y_offset;
             item.Glyphs.push_back(glyph);
         }
     }

@@ -91,11 +91,14 @@ struct SortedFace {
     FcCharSet* Charset = nullptr; // fontconfig's, kept for the life of the program
 };
 
-// A fallback choice is remembered per report face and characters.
-using FallbackKey = std::tuple<QString, int, int, bool, std::u32string>;
+// A report face (file, face, weight, slant) and its fallback choices by the characters asked
+// for: a line asks for its characters one cluster at a time, so the face is looked up once a
+// line and each cluster in the face's own choices.
+using FallbackFaceKey = std::tuple<QString, int, int, bool>;
+using FallbackChoices = std::map<std::u32string, std::optional<TrpFontFace>>;
 
-// Fallback choices kept; past this the cache starts over (a hostile text may hold any number of
-// different characters).
+// Fallback choices kept per report face; past this its choices start over (a hostile text may
+// hold any number of different characters).
 constexpr std::size_t kMaxCachedFallbacks = 4096;
 
 // Report font answers kept; past this the cache starts over (a hostile report may name any
@@ -116,7 +119,7 @@ struct State {
     std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
     std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
-    std::map<FallbackKey, std::optional<TrpFontFace>> Fallbacks;
+    std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
     std::map<QString, QString> Checked;                     // files checked: why each fails, empty when it passes
@@ -550,14 +553,21 @@ bool Covers(const QRawFont& font, const std::u32string& codes)
     return true;
 }
 
-// Whether the face has every character of the text that draws something, with the state
-// locked: the answers for the Basic Multilingual Plane are remembered per face, as the layout
-// asks for every character of every line it measures or draws.
-bool HasCharactersLocked(State& state, const TrpFontFace& face, QStringView text)
+// The face's answers for the Basic Multilingual Plane (0 not asked, 1 has, 2 lacks), with the
+// state locked: remembered per face, as the layout asks for every character of every line it
+// measures or draws.
+std::vector<uint8_t>& CoverageLocked(State& state, const TrpFontFace& face)
 {
     std::vector<uint8_t>& known = state.Coverage[{face.FileName, face.FaceIndex}];
     if (known.empty())
         known.assign(0x10000, 0);
+    return known;
+}
+
+// Whether the face has every character of the text that draws something, with the state
+// locked; `known` is the face's coverage.
+bool HasCharactersLocked(State& state, const TrpFontFace& face, std::vector<uint8_t>& known, QStringView text)
+{
     std::optional<QRawFont> font;
     const auto has = [&](char32_t code) {
         if (DrawsNothing(code))
@@ -621,39 +631,50 @@ std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face,
     return std::nullopt;
 }
 
+FallbackChoices& FallbackChoicesLocked(State& state, const TrpFontFace& face)
+{
+    return state.Fallbacks[std::make_tuple(face.FileName, face.FaceIndex, face.Weight, face.Italic)];
+}
+
+// The face's fallback for the characters, with the state locked: chosen once per face and
+// characters.
+std::optional<TrpFontFace> FallbackLocked(State& state, const TrpFontFace& face, FallbackChoices& choices,
+                                          const std::u32string& codes)
+{
+    if (auto found = choices.find(codes); found != choices.end())
+        return found->second;
+    std::optional<TrpFontFace> chosen = ChooseFallback(state, face, codes);
+    if (choices.size() >= kMaxCachedFallbacks)
+        choices.clear();
+    choices.emplace(codes, chosen);
+    return chosen;
+}
+
 } // namespace
 
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters)
 {
     RequireGuiApplication();
-    const std::u32string codes = CodePoints(characters);
     const WarningTeller teller;
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    if (face.FileName.isEmpty() || HasCharactersLocked(state, face, characters))
+    if (face.FileName.isEmpty() || HasCharactersLocked(state, face, CoverageLocked(state, face), characters))
         return std::nullopt;
-    FallbackKey key(face.FileName, face.FaceIndex, face.Weight, face.Italic, codes);
-    if (auto found = state.Fallbacks.find(key); found != state.Fallbacks.end())
-        return found->second;
-    std::optional<TrpFontFace> chosen = ChooseFallback(state, face, codes);
-    if (state.Fallbacks.size() >= kMaxCachedFallbacks)
-        state.Fallbacks.clear();
-    state.Fallbacks.emplace(std::move(key), chosen);
-    return chosen;
+    return FallbackLocked(state, face, FallbackChoicesLocked(state, face), CodePoints(characters));
 }
 
 std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text)
 {
     RequireGuiApplication();
     const int length = static_cast<int>(text.size());
-    const auto hasCharacters = [&face](QStringView part) {
-        State& state = GlobalState();
-        std::lock_guard guard(state.Lock);
-        return HasCharactersLocked(state, face, part);
-    };
-    if (hasCharacters(text))
+    const WarningTeller teller; // tells after the lock is released
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    std::vector<uint8_t>& coverage = CoverageLocked(state, face);
+    if (HasCharactersLocked(state, face, coverage, text))
         return {TrpFaceRun{0, length, std::nullopt}};
 
+    FallbackChoices& choices = FallbackChoicesLocked(state, face);
     std::vector<TrpFaceRun> runs;
     const auto sameFace = [](const std::optional<TrpFontFace>& a, const std::optional<TrpFontFace>& b) {
         return a.has_value() == b.has_value() &&
@@ -670,8 +691,8 @@ std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text
         const bool drawsNothing = std::all_of(codes.begin(), codes.end(), DrawsNothing);
         if (drawsNothing && !runs.empty())
             fallback = runs.back().Fallback; // goes with the characters before it
-        else if (!drawsNothing && !hasCharacters(cluster))
-            fallback = ResolveFallbackFont(face, cluster);
+        else if (!drawsNothing && !face.FileName.isEmpty() && !HasCharactersLocked(state, face, coverage, cluster))
+            fallback = FallbackLocked(state, face, choices, codes);
         if (!runs.empty() && sameFace(runs.back().Fallback, fallback))
             runs.back().Length += static_cast<int>(end - start);
         else
