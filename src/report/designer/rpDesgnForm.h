@@ -9,6 +9,7 @@
 
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpFontResolver.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -50,7 +51,7 @@ class TrpUndoBuffer;
 class TrpWatchForm;
 class TrpStatusPanel;
 
-class TrpDesignerForm : public QMainWindow, public TrpCustomDesigner, public ITrpWorkspaceHost {
+class TrpDesignerForm : public QMainWindow, public TrpCustomDesigner, public ITrpWorkspaceHost, public ITrpFontWarningView {
     Q_OBJECT
 public:
     TrpDesignerForm(TrpReport* report, bool previewDesigner, QWidget* parent = nullptr);
@@ -265,8 +266,12 @@ public:
     TrpSyntaxMemo* CodeWindow() const { return FCodeWindow; }
     // The designer component a preview designer made for itself (none otherwise).
     TrpDesigner* TemporaryComponent() const { return FTempDesignerComp.data(); }
-    // The status bar texts: panel 0 (units), the coordinates, panel 2 (selected object).
+    // The status bar texts: panel 0 (units), the coordinates, panel 2 (selected object), panel 3
+    // (font files passed over).
     QString StatusText(int panel) const;
+    // Shows the font files passed over for another in the status line (hidden while there are
+    // none): the page is drawn, and the author learns why it may not look as that file would.
+    void ShowFontWarnings() override;
     QString Coord(int index) const;
     // Values the settings do not reach through a property of their own.
     bool GridLCD() const { return FGridLCD; }
@@ -425,6 +430,7 @@ private:
     QLabel* FStatusUnits = nullptr;
     TrpStatusPanel* FStatusCoords = nullptr;
     QLabel* FStatusObject = nullptr;
+    QLabel* FStatusFonts = nullptr;
     QTimer* FTimer = nullptr;
     QMenu* FLanguageMenu = nullptr;
     QAction* FLanguageSeparator = nullptr;

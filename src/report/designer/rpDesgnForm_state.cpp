@@ -414,11 +414,25 @@ void TrpDesignerForm::CreateStatusBar()
     bar->addWidget(FStatusUnits);
     bar->addWidget(FStatusCoords);
     bar->addWidget(FStatusObject, 1);
+    FStatusFonts = new QLabel(bar);
+    FStatusFonts->setObjectName(QStringLiteral("StatusBarPanel3"));
+    bar->addWidget(FStatusFonts, 1);
+    ShowFontWarnings();
     if (logicalDpiX() > 96) {
         FStatusUnits->setFixedWidth(100);
         FStatusCoords->setFixedWidth(280);
         bar->setFixedHeight(24);
     }
+}
+
+void TrpDesignerForm::ShowFontWarnings()
+{
+    if (FStatusFonts == nullptr)
+        return;
+    const QString text = ReportFontWarnings().join(u' ');
+    FStatusFonts->setText(text);
+    FStatusFonts->setToolTip(text);
+    FStatusFonts->setVisible(!text.isEmpty());
 }
 
 QString TrpDesignerForm::StatusText(int panel) const
@@ -430,6 +444,8 @@ QString TrpDesignerForm::StatusText(int panel) const
         return QStringList({FCoord1, FCoord2, FCoord3}).join(u' ').trimmed();
     case 2:
         return FStatusObject->text();
+    case 3:
+        return FStatusFonts->text();
     default:
         return QString();
     }

@@ -64,6 +64,13 @@ using TrpFontWarningSink = std::function<void(const QString& text)>;
 void SetReportFontWarningSink(TrpFontWarningSink sink);
 // Every such warning told so far, oldest first.
 QStringList ReportFontWarnings();
+// A window that shows those warnings in its status line (the previews, the designer): the report
+// windows' sink tells every such window when one more is told.
+class ITrpFontWarningView {
+public:
+    virtual ~ITrpFontWarningView() = default;
+    virtual void ShowFontWarnings() = 0;
+};
 
 // The face at a pixel size with hinting off, as the layout measures and draws it. Needs a
 // running QGuiApplication (the offscreen platform will do); raises EFontNotInstalled when

@@ -4,6 +4,8 @@
 
 #include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
+#include "FontMatch.h"
+#include "HostileFonts.h"
 #include "MetafileBytes.h"
 
 #include "report/designer/rpAbout.h"
@@ -14,6 +16,7 @@
 #include "report/designer/rpInsp.h"
 #include "report/designer/rpPictureEditor.h"
 #include "report/designer/rpWizardStd.h"
+#include "report/desktop/ReportDesktop.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -472,6 +476,58 @@ TEST_F(AuthorLooks, PictureEditorShowsWhyAPictureIsThePlaceholder)
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(shown.width() / 4, shown.height() / 8), qRgb(0xE8, 0xE8, 0xE8));
     EXPECT_TRUE(modal.ui.Errors.isEmpty());
+}
+
+// A damaged copy of DejaVu Serif in a font folder of the user's, which fontconfig sorts before
+// the installed file (its revision is newer): the designer draws the page's memo in the sound
+// file and names the damaged one, once, in its status line, as the preview does.
+TEST(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts;
+    const QString damaged = fonts.Path("fonts/DejaVuSerif.ttf");
+    {
+        QFile sound(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+        ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sound.readAll();
+        const hostile::Bytes broken = hostile::FixChecksums(
+            hostile::NewerRevisionUnchecked(hostile::HmtxCutShort(hostile::Bytes(bytes.begin(), bytes.end()))));
+        QFile copy(damaged);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
+    }
+    ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
+    fonts.UseInThisProcess();
+    ReportDesktop::start();
+    DesignerRuntime::SetFormats(FormatSettings::C());
+
+    TrpReport report;
+    report.IniFile = fonts.Path("designer.ini");
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TrpMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 40, 700, 100);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(40, 10, 300, 30);
+    memo->SetText(QStringLiteral("Показания за сутки"));
+    memo->Font().SetName(QStringLiteral("DejaVu Serif"));
+    auto form = ShowDesigner(report);
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
+    ASSERT_NE(panel, nullptr);
+    form->SetPage(page);
+    QApplication::processEvents();
+    form->grab();
+    QApplication::processEvents();
+
+    const QString status = form->StatusText(3);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+        << status.toStdString();
+    form->CloseNow();
 }
 
 } // namespace

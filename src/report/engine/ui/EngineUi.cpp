@@ -65,11 +65,12 @@ void init(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
     // The report windows; without a widgets application a report runs without them.
     if (WidgetsRunning()) {
         ModelUi::init();
-        // A font file passed over is told in the previews' status line, not on stderr.
+        // A font file passed over is told in the status line of the previews and the designer,
+        // not on stderr.
         SetReportFontWarningSink([](const QString&) {
             for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* form = dynamic_cast<TrpPreviewForm*>(window))
-                    form->ShowFontWarnings();
+                if (auto* view = dynamic_cast<ITrpFontWarningView*>(window))
+                    view->ShowFontWarnings();
         });
     }
     TrpModelServices& model = MutableModelServices();

@@ -5,6 +5,8 @@
 
 #include "rpPreview.h"
 
+#include "report/model/rpFontResolver.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ class QLineEdit;
 class QMenu;
 class QToolBar;
 
-class TrpPreviewForm : public QMainWindow, public ITrpPreviewWindow {
+class TrpPreviewForm : public QMainWindow, public ITrpPreviewWindow, public ITrpFontWarningView {
 public:
     explicit TrpPreviewForm(TrpReport* report = nullptr);
     ~TrpPreviewForm() override;
@@ -42,7 +44,7 @@ public:
     QMenu* RightMenu() const { return rightMenu_; }
     void UpdateButtons();
     // Shows the font files passed over in the status line while no run shows its progress there.
-    void ShowFontWarnings();
+    void ShowFontWarnings() override;
     // Reads the zoom box as the user typed it (Enter) or chose an item.
     void ZoomCBClick();
     void ShowZoom();
