@@ -3,10 +3,13 @@
 #include "report/model/rpClass_ini.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,8 +22,12 @@ const QString kWidth = QStringLiteral("Width");
 const QString kHeight = QStringLiteral("Height");
 const QString kMaximized = QStringLiteral("Maximized");
 
+// The frame as the window manager last told it: the platform window's own answer, read afresh
+// (the widget's copy is brought up to date only by the window's next move or resize).
 QMargins FrameMargins(const QWidget& window)
 {
+    if (window.isWindow() && window.windowHandle() != nullptr && window.isVisible())
+        return window.windowHandle()->frameMargins();
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -45,14 +52,42 @@ QMargins ExpectedFrame(const QWidget& window)
     return {};
 }
 
+// Before any window is framed, room is left for a frame as large as desktops draw theirs: a
+// window the size of the screen, its frame's corner at the screen's, would otherwise hang its
+// title bar above the screen until the window manager's frame is known and the window moved
+// back, which a busy machine may leave undone. None where windows get no frame (offscreen).
+QMargins RoomForFrame(const QMargins& expected)
+{
+    if (!expected.isNull())
+        return expected;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return {};
+    return {8, 40, 8, 8};
+}
+
 // Watches a window for the moment its frame becomes known: the window manager frames a window
 // only after it is shown, and tells its frame with no event of its own; the window's next move,
-// resize, activation or painting follows.
+// resize, activation or painting follows. The frame known, the window manager may still place
+// the window (on a busy machine its moves come late, after the window was first seen whole):
+// the window is kept within the screen until it has stood whole for a while, or the user has
+// begun to work in it (a window dragged partly off the screen, or across two screens, stays
+// where the user puts it).
 class FrameWatcher : public QObject {
 public:
     explicit FrameWatcher(QWidget& window) : QObject(&window), window_(window)
     {
         setObjectName(QStringLiteral("FrameWatcher"));
+        // The frame is told by a property of the window, which brings no event: on a busy
+        // machine it may come after the window's last move and painting, so it is also looked
+        // for a few times a second until the window has stood whole for two seconds (or for a
+        // minute at most).
+        poll_.setInterval(100);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (++polls_ > kMaxPolls)
+                settled_ = kSeenWhole;
+            Check(true);
+        });
     }
 
 protected:
@@ -63,16 +98,25 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             KeepWithinScreen(window_);
+            if (settled_ < kSeenWhole)
+                poll_.start();
+            break;
+        case QEvent::Hide:
+            poll_.stop();
             break;
         case QEvent::Move:
         case QEvent::Resize:
+            Check(true);
+            break;
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
         case QEvent::Paint:
-            if (!framed_ && window_.isVisible() && Framed(window_)) {
-                framed_ = true;
-                KeepWithinScreen(window_);
-            }
+            Check(false);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            settled_ = kSeenWhole; // the user has the window: where it goes is theirs
+            poll_.stop();
             break;
         default:
             break;
@@ -81,8 +125,34 @@ protected:
     }
 
 private:
+    // Keeps the framed window whole on the screen; `counts`: a window seen whole then counts
+    // towards leaving it be (its moves and the polls do, its painting comes too often).
+    void Check(bool counts)
+    {
+        if (settled_ >= kSeenWhole) {
+            poll_.stop();
+            return;
+        }
+        if (!window_.isVisible() || !Framed(window_))
+            return;
+        if (KeepWithinScreen(window_) || !whole_.isValid()) {
+            settled_ = 0;
+            whole_.start();
+        } else if (counts && ++settled_ >= kSeenWhole && whole_.elapsed() < kWholeFor) {
+            settled_ = kSeenWhole - 1; // a busy machine may run the polls back to back
+        }
+        if (settled_ >= kSeenWhole)
+            poll_.stop();
+    }
+
+    static constexpr int kSeenWhole = 3;
+    static constexpr qint64 kWholeFor = 2000; // ms
+    static constexpr int kMaxPolls = 600;
     QWidget& window_;
-    bool framed_ = false; // the frame has been seen once and the window kept within the screen
+    QTimer poll_;
+    QElapsedTimer whole_; // since the window was first seen framed, or last brought back whole
+    int polls_ = 0;
+    int settled_ = 0; // framed and seen whole this many times running
 };
 
 } // namespace
@@ -120,7 +190,8 @@ bool RestoreWindowPlacement(TrpIniFile& store, const QString& section, QWidget& 
 
 void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft, QSize size)
 {
-    const QMargins frame = ExpectedFrame(window);
+    const QMargins expected = ExpectedFrame(window);
+    const QMargins frame = RoomForFrame(expected);
     // A screen that has gone or shrunk since: the window comes back whole on one that is there.
     QScreen* screen = QGuiApplication::screenAt(QRect(frameTopLeft, size).center());
     if (screen == nullptr)
@@ -129,8 +200,11 @@ void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft, QSize size)
         const QRect area = screen->availableGeometry();
         size = size.boundedTo(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
         const QSize whole = size.grownBy(frame);
-        frameTopLeft = QPoint(std::clamp(frameTopLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - whole.width())),
-                              std::clamp(frameTopLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - whole.height())));
+        // With the frame unknown, the corner keeps the room for it too: whether the window
+        // manager takes the position as the frame's or the client's, the frame is on the screen.
+        const QPoint least = area.topLeft() + (expected.isNull() ? QPoint(frame.left(), frame.top()) : QPoint());
+        frameTopLeft = QPoint(std::clamp(frameTopLeft.x(), least.x(), std::max(least.x(), area.right() + 1 - whole.width())),
+                              std::clamp(frameTopLeft.y(), least.y(), std::max(least.y(), area.bottom() + 1 - whole.height())));
     }
     window.resize(size);
     // A window not yet shown takes the position as its frame's (the window manager puts the
@@ -148,7 +222,7 @@ void PlaceWindowCentred(QWidget& window, QSize size)
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QMargins frame = ExpectedFrame(window);
+    const QMargins frame = RoomForFrame(ExpectedFrame(window));
     const QSize client = size.boundedTo(
         QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
     const QSize whole = client.grownBy(frame);
@@ -157,22 +231,37 @@ void PlaceWindowCentred(QWidget& window, QSize size)
                      client);
 }
 
-void KeepWithinScreen(QWidget& window)
+bool KeepWithinScreen(QWidget& window)
 {
     QScreen* screen = window.screen();
     if (screen == nullptr || window.isMaximized() || window.isFullScreen())
-        return;
+        return false;
     const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
+    // The platform window's frame, read afresh (see FrameMargins).
+    QWindow* handle = window.windowHandle();
+    const QRect frame = handle != nullptr ? handle->frameGeometry() : window.frameGeometry();
+    const QSize client = handle != nullptr ? handle->size() : window.size();
     if (area.contains(frame))
-        return;
-    const QSize decoration = frame.size() - window.size();
-    const QSize size(std::min(window.width(), area.width() - decoration.width()),
-                     std::min(window.height(), area.height() - decoration.height()));
-    window.resize(size);
+        return false;
+    const QSize decoration = frame.size() - client;
+    const QSize size(std::min(client.width(), area.width() - decoration.width()),
+                     std::min(client.height(), area.height() - decoration.height()));
+    // Through the platform window: the widget's own copy of its geometry may already hold the
+    // size asked for before, which the window manager overrode, and would ask for nothing.
+    if (size != client) {
+        if (handle != nullptr)
+            handle->resize(size);
+        else
+            window.resize(size);
+    }
     const QSize whole = size + decoration;
-    window.move(std::clamp(frame.left(), area.left(), area.right() + 1 - whole.width()),
-                std::clamp(frame.top(), area.top(), area.bottom() + 1 - whole.height()));
+    const QPoint corner(std::clamp(frame.left(), area.left(), area.right() + 1 - whole.width()),
+                        std::clamp(frame.top(), area.top(), area.bottom() + 1 - whole.height()));
+    if (handle != nullptr)
+        handle->setFramePosition(corner);
+    else
+        window.move(corner);
+    return true;
 }
 
 void KeepFrameWithinScreen(QWidget& window)

@@ -26,8 +26,8 @@ void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft, QSize size);
 void PlaceWindowCentred(QWidget& window, QSize size);
 
 // Moves and, when it must, shrinks a shown window so that it stands whole, frame included, in
-// the available area of its screen.
-void KeepWithinScreen(QWidget& window);
-// Does KeepWithinScreen when the window is shown and once more when the window manager has
-// framed it (its frame is known only then); idempotent.
+// the available area of its screen; whether it had to.
+bool KeepWithinScreen(QWidget& window);
+// Does KeepWithinScreen when the window is shown and again once the window manager has framed
+// it (its frame is known only then), until the window has stood whole a few times; idempotent.
 void KeepFrameWithinScreen(QWidget& window);
