@@ -206,8 +206,9 @@ TEST_P(HeavyPictures, AreDrawnWithinASecondOfDrawing)
         ExpectWithinASecond(drawn.work);
         EXPECT_EQ(drawn.played.Whole, !GetParam().cut);
         EXPECT_GT(drawn.played.RecordsPlayed, 0) << "the picture is drawn as far as its work goes";
-        if (GetParam().cut)
+        if (GetParam().cut) {
             EXPECT_LT(drawn.played.RecordsPlayed, drawn.played.Records);
+        }
     }
 }
 
