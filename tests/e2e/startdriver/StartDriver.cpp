@@ -302,8 +302,18 @@ private:
     {
         if (step_ == Step::Done || UnaskedWindow())
             return;
-        if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs)
-            return Finish(QStringLiteral("no progress at step %1").arg(static_cast<int>(step_)));
+        if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs) {
+            QString detail;
+            if (step_ == Step::Printing) {
+                const QWidget* modal = QApplication::activeModalWidget();
+                detail = QStringLiteral(" (%1 %2, modal window: %3)")
+                             .arg(printed_, QFileInfo::exists(printed_) ? QStringLiteral("written") : QStringLiteral("absent"),
+                                  modal != nullptr ? QString::fromLatin1(modal->metaObject()->className()) + u' ' +
+                                                         modal->objectName()
+                                                   : QStringLiteral("none"));
+            }
+            return Finish(QStringLiteral("no progress at step %1").arg(static_cast<int>(step_)) + detail);
+        }
 
         switch (step_) {
         case Step::Window:
@@ -433,9 +443,11 @@ private:
             }
             break;
         case Step::Printing:
-            // Written once the last sheet is out and no window of the printing shows; a file
-            // that never comes ends the run at the step's bound.
-            if (!QFileInfo::exists(printed_) || QApplication::activeModalWidget() != nullptr) {
+            // Written once the last sheet is out and no window of the printing shows (the
+            // preview itself may be modal); a file that never comes ends the run at the step's
+            // bound.
+            if (!QFileInfo::exists(printed_) || (QApplication::activeModalWidget() != nullptr &&
+                                                 QApplication::activeModalWidget() != Shown(QStringLiteral("TrpPreviewForm")))) {
                 settled_.restart();
                 break;
             }
