@@ -415,7 +415,8 @@ void MetafileSeeds(const std::filesystem::path& folder)
         .Raw(WmfDibBitBlt(QRect(40, 0, 4, 4), Solid(4, 4, 0x00FF00)))
         .Raw(WmfDibStretchBlt(QRect(50, 0, 40, 40), 2, 2, quadrants))
         .Record(kWmfPatBlt, {uint16_t(kPatCopy & 0xFFFF), uint16_t(kPatCopy >> 16), 10, 10, 50, 50});
-    WmfFont(more, 3, 16, "Arial", 204).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7\xB8\xF2")));
+    more.Record(kWmfSetTextJustification, {1, 6});
+    WmfFont(more, 3, 16, "Arial", 204).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7 \xB8\xF2")));
     write("records2.wmf", more.Bytes());
     // The bitmap kinds beside the plain ones: PNG and JPEG rows, palette indices through a
     // palette of the picture's own, the device bitmaps of old WMFs, a mirrored layout, and

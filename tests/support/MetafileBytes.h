@@ -415,6 +415,7 @@ enum : uint16_t {
     kWmfDeleteObject = 0x01F0,
     kWmfInvertRegion = 0x012A,
     kWmfPaintRegion = 0x012B,
+    kWmfSetTextJustification = 0x020A,
     kWmfSetWindowOrg = 0x020B,
     kWmfSetWindowExt = 0x020C,
     kWmfFillRegion = 0x0228,

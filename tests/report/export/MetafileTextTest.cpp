@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace metafiletest;
@@ -160,6 +162,38 @@ TEST(MetafileText, WindowsMetafileAnsiCharsetIsWindows1252)
     wmf.Objects(1).Record(kWmfSetBkMode, {kTransparent}).Record(kWmfSetTextAlign, {24});
     WmfFont(wmf, 0, 24, "Arial", 0).Raw(WmfTextOut(10, 40, bytes));
     ExpectText(Play(wmf.Bytes(), {300, 60}), QStringLiteral("Façade"), QStringLiteral("Faзade"), 10, 40, 24);
+}
+
+// SETTEXTJUSTIFICATION spreads its extra space over the blanks of the runs after it, the count
+// of blanks it was given a run (GDI's rule, the record's count before its extra): "H H H" is as
+// much wider as the extra says, the leftover unit going to the first blank; a negative extra
+// narrows it, and a count of none ends the justification.
+TEST(MetafileText, WindowsMetafileJustificationSpreadsItsExtraOverTheBlanks)
+{
+    const auto width = [](std::optional<std::pair<int, int>> justification, bool reset = false) {
+        WmfBuilder wmf(300, 60);
+        wmf.Objects(1).Record(kWmfSetBkMode, {kTransparent}).Record(kWmfSetTextAlign, {24});
+        if (justification)
+            wmf.Record(kWmfSetTextJustification,
+                       {uint16_t(justification->second), uint16_t(int16_t(justification->first))});
+        if (reset)
+            wmf.Record(kWmfSetTextJustification, {0, 0});
+        WmfFont(wmf, 0, 24, "Arial", 0).Raw(WmfTextOut(10, 40, "H H H"));
+        const QImage image = Play(wmf.Bytes(), {300, 60});
+        return InkBox(image).width();
+    };
+    const int plain = width(std::nullopt);
+    ASSERT_GT(plain, 40);
+    const struct {
+        int extra;
+        int count;
+        int wider;
+    } rows[] = {{40, 2, 40}, {41, 2, 41}, {-10, 2, -10}, {30, 3, 20}, {40, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "extra " << row.extra << " count " << row.count);
+        EXPECT_NEAR(width(std::make_pair(row.extra, row.count)) - plain, row.wider, 1);
+    }
+    EXPECT_NEAR(width(std::make_pair(40, 2), true), plain, 1);
 }
 
 TEST(MetafileText, EnhancedMetafileCyrillic)

@@ -239,7 +239,7 @@ const std::vector<WmfRule>& Rules()
             1);
         set({META_SETBKCOLOR, META_SETTEXTCOLOR, META_SETWINDOWORG, META_SETWINDOWEXT,
              META_SETVIEWPORTORG, META_SETVIEWPORTEXT, META_OFFSETWINDOWORG, META_OFFSETVIEWPORTORG, META_LINETO,
-             META_MOVETO, META_OFFSETCLIPRGN, META_FILLREGION},
+             META_MOVETO, META_OFFSETCLIPRGN, META_FILLREGION, META_SETTEXTJUSTIFICATION},
             2);
         set({META_SCALEWINDOWEXT, META_SCALEVIEWPORTEXT, META_EXCLUDECLIPRECT, META_INTERSECTCLIPRECT, META_ELLIPSE,
              META_RECTANGLE, META_SETPIXEL, META_FRAMEREGION},
@@ -275,8 +275,7 @@ const std::vector<WmfRule>& Rules()
 }
 
 // Functions without a rule are not played: escapes, flood fills, the font mapper's flags, the
-// relative mode GDI itself ignores, a justification's extra space (runs are drawn without it),
-// the rest. A function has a rule when the player plays it (MetafileTables.h).
+// relative mode GDI itself ignores, the rest. A function has a rule when the player plays it (MetafileTables.h).
 Verdict CheckRecord(WmfContext& c, const MetafileRecordView& r, uint16_t function, uint64_t words)
 {
     const std::vector<WmfRule>& rules = Rules();

@@ -125,6 +125,10 @@ struct DeviceContext {
     uint32_t ArcDirection = gdi::AD_COUNTERCLOCKWISE;
     double MiterLimit = 10;
     double CharExtra = 0;           // logical units added to each character's advance
+    // SETTEXTJUSTIFICATION: logical units spread over the next runs' break characters (blanks),
+    // BreakCount of them a run, until it is set again.
+    int BreakExtra = 0;
+    int BreakCount = 0;
     QPointF Position;               // the current position, logical units
     QPointF BrushOrigin;            // device pixels
     std::optional<QRegion> Clip;    // canvas pixels; none: not clipped
@@ -198,6 +202,7 @@ public:
     void SetTextColor(const QColor& colour);
     void SetBkColor(const QColor& colour);
     void SetCharExtra(double extra);
+    void SetTextJustification(int extra, int count);
     void SetBrushOrigin(QPointF origin); // device pixels
     void SetLayout(uint32_t layout);
     void SaveDc();

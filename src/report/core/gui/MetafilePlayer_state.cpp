@@ -222,6 +222,13 @@ void MetafilePlayer::SetCharExtra(double extra)
         dc_.CharExtra = extra;
 }
 
+void MetafilePlayer::SetTextJustification(int extra, int count)
+{
+    // A count of none, or no extra, ends the justification, as GDI takes it.
+    dc_.BreakCount = count > 0 && extra != 0 ? count : 0;
+    dc_.BreakExtra = dc_.BreakCount > 0 ? extra : 0;
+}
+
 void MetafilePlayer::SetBrushOrigin(QPointF origin)
 {
     if (IsFinite(origin))

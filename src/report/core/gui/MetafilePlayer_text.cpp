@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <numeric>
 #include <optional>
 
 using namespace gdi;
@@ -128,8 +130,27 @@ struct LaidOut {
     bool Shaped = false; // laid out whole by Qt
 };
 
+// The extra space SETTEXTJUSTIFICATION gives the break characters (blanks) of a run, in logical
+// units: the extra divided by the count for each, what is left over one unit each to the first.
+std::vector<double> BreakExtras(const QString& text, int breakExtra, int breakCount)
+{
+    std::vector<double> extras(size_t(text.size()), 0);
+    if (breakCount <= 0 || breakExtra == 0)
+        return extras;
+    const int each = breakExtra / breakCount;
+    const int rest = breakExtra % breakCount;
+    int seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u' ')
+            continue;
+        extras[size_t(i)] = each + (seen < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0);
+        ++seen;
+    }
+    return extras;
+}
+
 LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const QRawFont& raw, double alongScale,
-               double charExtra)
+               double charExtra, int breakExtra, int breakCount)
 {
     LaidOut out;
     const QFontMetricsF metrics(font.Qt);
@@ -151,12 +172,19 @@ LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const Q
             out.Width += (advance.x() + charExtra) * perLogical;
         }
     } else if (out.Shaped) {
-        out.Width = metrics.horizontalAdvance(run.Text) + charExtra * count * perLogical;
+        // Laid out whole by Qt: the justification widens the run, its blanks stay as Qt sets them.
+        const std::vector<double> extras = BreakExtras(run.Text, breakExtra, breakCount);
+        out.Width = metrics.horizontalAdvance(run.Text) +
+                    (charExtra * count + std::accumulate(extras.begin(), extras.end(), 0.0)) * perLogical;
     } else {
+        // Glyph indices name no character: only a run of characters has its breaks widened.
+        const std::vector<double> extras =
+            glyphIndices ? std::vector<double>() : BreakExtras(run.Text, breakExtra, breakCount);
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(out.Glyphs);
         for (qsizetype i = 0; i < out.Glyphs.size(); ++i) {
             out.Positions.append(QPointF(out.Width, 0));
-            out.Width += (i < advances.size() ? advances[i].x() : 0) + charExtra * perLogical;
+            const double extra = size_t(i) < extras.size() ? extras[size_t(i)] : 0;
+            out.Width += (i < advances.size() ? advances[i].x() : 0) + (charExtra + extra) * perLogical;
         }
     }
     return out;
@@ -262,7 +290,7 @@ void MetafilePlayer::TextOut(const TextRun& run)
         return;
     const QRawFont raw = QRawFont::fromFont(font->Qt);
     const QFontMetricsF metrics(font->Qt);
-    LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, axes->AlongScale, dc_.CharExtra);
+    LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, axes->AlongScale, dc_.CharExtra, dc_.BreakExtra, dc_.BreakCount);
     // A mirrored layout mirrors where the run stands, not its glyphs: its left end goes right.
     uint32_t align = dc_.TextAlign;
     if ((dc_.Layout & LAYOUT_RTL) != 0 && (align & TA_HORIZONTAL) != TA_CENTER)

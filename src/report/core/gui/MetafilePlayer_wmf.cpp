@@ -157,6 +157,12 @@ void SetTextCharExtra(MetafilePlayer& p, const View& r)
     p.SetCharExtra(P(r, 0));
 }
 
+// The break count first, then the extra space (GDI's arguments in reverse).
+void SetTextJustification(MetafilePlayer& p, const View& r)
+{
+    p.SetTextJustification(int(r.I16(Param(1))), int(r.U16(Param(0))));
+}
+
 void SetTextColour(MetafilePlayer& p, const View& r)
 {
     p.SetTextColor(ColourAt(r, 0));
@@ -554,6 +560,7 @@ const Entry kHandlers[] = {
     {META_SETPOLYFILLMODE, SetPolyFillMode},
     {META_SETSTRETCHBLTMODE, SetStretchBltMode},
     {META_SETTEXTCHAREXTRA, SetTextCharExtra},
+    {META_SETTEXTJUSTIFICATION, SetTextJustification},
     {META_RESTOREDC, RestoreDc},
     {META_INVERTREGION, InvertRegion},
     {META_PAINTREGION, PaintRegion},
