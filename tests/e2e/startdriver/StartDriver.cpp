@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLabel>
@@ -306,6 +307,8 @@ private:
             QString detail;
             if (step_ == Step::Printing) {
                 const QWidget* modal = QApplication::activeModalWidget();
+                Note(QStringLiteral("beside it: %1")
+                         .arg(QDir(QFileInfo(printed_).absolutePath()).entryList(QDir::Files).join(u' ')));
                 detail = QStringLiteral(" (%1 %2, modal window: %3)")
                              .arg(printed_, QFileInfo::exists(printed_) ? QStringLiteral("written") : QStringLiteral("absent"),
                                   modal != nullptr ? QString::fromLatin1(modal->metaObject()->className()) + u' ' +
@@ -437,7 +440,14 @@ private:
                     continue;
                 printed_ = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
                            QStringLiteral("/printed.pdf");
-                files->selectFile(printed_);
+                // Typed into the name field, as a user types it (the dialog keeps its proposed
+                // name where the file is only selected); accepted once the dialog holds it.
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(printed_);
+                else
+                    files->selectFile(printed_);
+                if (files->selectedFiles().value(0) != printed_)
+                    break;
                 QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
                 Next(Step::Printing);
             }
