@@ -2949,3 +2949,21 @@ TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
     EXPECT_FALSE(std::any_of(user.Prompts.begin(), user.Prompts.end(),
                              [](const auto& prompt) { return prompt.Kind == u"ShowHelp"; }));
 }
+
+// Without a help folder beside the program, the report windows' help says where it is looked
+// for (the main window's "Справка" is disabled then); it said nothing.
+TEST(ReportHelp, WithoutAHelpFolderTheReportWindowsSayWhereHelpIsLookedFor)
+{
+    ProgramWindow program;
+    program.form.SetHelpViewer(nullptr);
+    TrpReport report;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto designer = ShowDesigner(report);
+    designer->SetPage(page);
+    TriggerDesignerCommand(*designer, "HelpContentsCmd");
+    ASSERT_EQ(program.prompts.errors.size(), 1u);
+    const QString said = program.prompts.errors[0];
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("help"))) << said.toStdString();
+}
