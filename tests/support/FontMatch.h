@@ -4,6 +4,7 @@
 // face fontconfig's own command-line tool gives, with the environment given (a font
 // configuration of a test's own, PrivateFonts).
 
+#include "HostileFonts.h"
 #include "Subprocess.h"
 
 #include <QDir>
@@ -61,6 +62,22 @@ struct PrivateFonts {
                    "  <dir>" + Path("fonts").toUtf8() + "</dir>\n</fontconfig>\n");
     }
     QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    // A copy of the installed DejaVu Serif in the folder's fonts, its horizontal metrics cut
+    // short and its revision newer, so that fontconfig sorts it before the sound file; its path.
+    QString AddDamagedDejaVuSerif() const
+    {
+        namespace hostile = hostilefonts;
+        const QString damaged = Path("fonts/DejaVuSerif.ttf");
+        QFile sound(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+        EXPECT_TRUE(sound.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sound.readAll();
+        const hostile::Bytes broken = hostile::FixChecksums(
+            hostile::NewerRevisionUnchecked(hostile::HmtxCutShort(hostile::Bytes(bytes.begin(), bytes.end()))));
+        QFile copy(damaged);
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
+        return damaged;
+    }
     std::string File(const char* name) const { return Path(name).toStdString(); }
     std::vector<std::string> Environment() const
     {

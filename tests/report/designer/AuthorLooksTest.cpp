@@ -5,7 +5,6 @@
 #include "DesignerWindowFixture.h"
 #include "DialogTestSupport.h"
 #include "FontMatch.h"
-#include "HostileFonts.h"
 #include "MetafileBytes.h"
 
 #include "report/designer/rpAbout.h"
@@ -28,7 +27,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -483,19 +481,8 @@ TEST_F(AuthorLooks, PictureEditorShowsWhyAPictureIsThePlaceholder)
 // file and names the damaged one, once, in its status line, as the preview does.
 TEST(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
 {
-    namespace hostile = testsupport::hostilefonts;
     testsupport::PrivateFonts fonts;
-    const QString damaged = fonts.Path("fonts/DejaVuSerif.ttf");
-    {
-        QFile sound(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
-        ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
-        const QByteArray bytes = sound.readAll();
-        const hostile::Bytes broken = hostile::FixChecksums(
-            hostile::NewerRevisionUnchecked(hostile::HmtxCutShort(hostile::Bytes(bytes.begin(), bytes.end()))));
-        QFile copy(damaged);
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
-    }
+    const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
     fonts.UseInThisProcess();
     ReportDesktop::start();

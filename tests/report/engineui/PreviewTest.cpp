@@ -7,7 +7,6 @@
 #include "EngineTestSupport.h"
 #include "FindChild.h"
 #include "FontMatch.h"
-#include "HostileFonts.h"
 #include "LayoutLocale.h"
 #include "PreviewProgram.h"
 #include "ListReportRun.h"
@@ -1676,19 +1675,8 @@ TEST(PreviewRun, EachMemoIsDrawnInTheFaceItsFontNameResolvesTo)
 // file, once, in its status line.
 TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
 {
-    namespace hostile = testsupport::hostilefonts;
     testsupport::PrivateFonts fonts;
-    const QString damaged = fonts.Path("fonts/DejaVuSerif.ttf");
-    {
-        QFile sound(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
-        ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
-        const QByteArray bytes = sound.readAll();
-        const hostile::Bytes broken = hostile::FixChecksums(
-            hostile::NewerRevisionUnchecked(hostile::HmtxCutShort(hostile::Bytes(bytes.begin(), bytes.end()))));
-        QFile copy(damaged);
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
-    }
+    const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
     fonts.UseInThisProcess();
 
