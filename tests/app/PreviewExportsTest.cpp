@@ -2886,6 +2886,20 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 
 // --- help of the report windows ----------------------------------------------------------------
 
+namespace {
+
+// A designer window over a report of one empty page, as the program's designer command shows it.
+std::unique_ptr<TrpDesignerForm> DesignerOnAPage(TrpReport& report)
+{
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto designer = ShowDesigner(report);
+    designer->SetPage(page);
+    return designer;
+}
+
+} // namespace
+
 // F1 in the report windows opens their topic from the program's help folder, as "Справка" does
 // for the main window: the preview (no topic of its own: the contents), the designer's "Help
 // Contents..." and its page settings; a topic the folder lacks is said as the main window says
@@ -2933,10 +2947,7 @@ TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
     EXPECT_TRUE(program.prompts.errors.empty());
 
     TrpReport report;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto designer = ShowDesigner(report);
-    designer->SetPage(page);
+    auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "PageSettingsCmd");
     EXPECT_EQ(opened.join(u'|').toStdString(),
               (root + QStringLiteral("introduction.htm|") + root + QStringLiteral("Page_options.htm")).toStdString())
@@ -2957,10 +2968,7 @@ TEST(ReportHelp, WithoutAHelpFolderTheReportWindowsSayWhereHelpIsLookedFor)
     ProgramWindow program;
     program.form.SetHelpViewer(nullptr);
     TrpReport report;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto designer = ShowDesigner(report);
-    designer->SetPage(page);
+    auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "HelpContentsCmd");
     ASSERT_EQ(program.prompts.errors.size(), 1u);
     const QString said = program.prompts.errors[0];

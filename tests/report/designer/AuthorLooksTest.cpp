@@ -479,42 +479,29 @@ TEST_F(AuthorLooks, PictureEditorShowsWhyAPictureIsThePlaceholder)
 // A damaged copy of DejaVu Serif in a font folder of the user's, which fontconfig sorts before
 // the installed file (its revision is newer): the designer draws the page's memo in the sound
 // file and names the damaged one, once, in its status line, as the preview does.
-TEST(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
+class DesignerFonts : public DesignerWindowFixture {};
+
+TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
 {
     testsupport::PrivateFonts fonts;
     const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
     fonts.UseInThisProcess();
     ReportDesktop::start();
-    DesignerRuntime::SetFormats(FormatSettings::C());
-
-    TrpReport report;
-    report.IniFile = fonts.Path("designer.ini");
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetDefaults();
-    auto* band = new TrpMasterData(page);
-    band->SetName(QStringLiteral("MasterData1"));
-    band->SetBounds(0, 40, 700, 100);
-    auto* memo = new TrpMemoView(band);
-    memo->SetName(QStringLiteral("Memo1"));
     memo->SetBounds(40, 10, 300, 30);
     memo->SetText(QStringLiteral("Показания за сутки"));
     memo->Font().SetName(QStringLiteral("DejaVu Serif"));
-    auto form = ShowDesigner(report);
-    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
-    ASSERT_NE(panel, nullptr);
-    form->SetPage(page);
-    QApplication::processEvents();
+    Open();
     form->grab();
     QApplication::processEvents();
 
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
+    ASSERT_NE(panel, nullptr);
     const QString status = form->StatusText(3);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
     EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
         << status.toStdString();
-    form->CloseNow();
 }
 
 } // namespace
