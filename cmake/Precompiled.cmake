@@ -88,6 +88,16 @@ function(dax_precompile_all dir)
     dax_pch_kind(${target} kind)
     dax_pch_anchor(${kind} anchor)
     target_precompile_headers(${target} REUSE_FROM ${anchor})
+    # The file Qt's moc step compiles for every target it runs on is empty for all but the few
+    # libraries that declare objects in headers; loading the precompiled header was all its
+    # compile time (a second or more, for each of some 240 targets). Those few parse their
+    # headers themselves.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)

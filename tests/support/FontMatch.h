@@ -85,7 +85,8 @@ struct PrivateFonts {
                 "XDG_DATA_HOME=" + File("xdg-data")};
     }
     // The same variables in this process, for a window test: set before anything in the
-    // process starts fontconfig (each test runs in a process of its own).
+    // process starts fontconfig, so the test must run in a process of its own (ALONE in its
+    // program's dax_add_test).
     void UseInThisProcess() const
     {
         for (const std::string& variable : Environment()) {
