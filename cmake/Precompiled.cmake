@@ -88,15 +88,26 @@ function(dax_precompile_all dir)
     dax_pch_kind(${target} kind)
     dax_pch_anchor(${kind} anchor)
     target_precompile_headers(${target} REUSE_FROM ${anchor})
-    # The file Qt's moc step compiles for every target it runs on is empty for all but the few
-    # libraries that declare objects in headers; loading the precompiled header was all its
-    # compile time (a second or more, for each of some 240 targets). Those few parse their
-    # headers themselves.
+    # The file Qt's moc step compiles for every target it runs on is empty unless a header
+    # beside the target's sources declares an object; loading the precompiled header was then
+    # all its compile time (one to five seconds, for each of some 240 targets).
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)
-      get_target_property(binary_dir ${target} BINARY_DIR)
-      set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
-        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      file(GLOB headers "${source_dir}/*.h")
+      set(declares_objects FALSE)
+      foreach(header IN LISTS headers)
+        file(STRINGS "${header}" objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(objects)
+          set(declares_objects TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT declares_objects)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
