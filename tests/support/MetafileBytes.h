@@ -435,6 +435,8 @@ enum : uint16_t {
     kWmfSelectPalette = 0x0234,
     kWmfBitBlt = 0x0922,
     kWmfStretchBlt = 0x0B23,
+    kWmfCreatePatternBrush = 0x01F9,
+    kWmfDibCreatePatternBrush = 0x0142,
 };
 
 // Raster operations and other constants of the formats.
