@@ -445,22 +445,19 @@ void MetafileSeeds(const std::filesystem::path& folder)
         .Record(0x0149, {1, 0});
     WmfFont(kinds, 1, 14, "Arial", 204, FontLook{true, true, 0}).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7")));
     write("bitmap-kinds.wmf", kinds.Bytes());
-    // Pattern brushes of old WMFs: device bitmaps (CREATEPATTERNBRUSH, the bitmap's structure,
-    // its address and 18 reserved bytes before the rows) and a bitmap made a device one (BS_PATTERN).
-    const auto devicePattern = [](const QByteArray& bitmap) {
-        return RecordBuilder::Wmf(kWmfCreatePatternBrush).Bytes(bitmap.left(10) + QByteArray(22, '\0') + bitmap.mid(10)).Take();
-    };
+    // Pattern brushes of old WMFs: device bitmaps (CREATEPATTERNBRUSH) and a bitmap made a
+    // device one (BS_PATTERN).
     WmfBuilder patterns(100, 40);
     patterns.Objects(1)
-        .Raw(devicePattern(DeviceBitmap(8, 8, 1, [](int y) { return QByteArray(1, char(0x55 << (y % 2))); })))
+        .Raw(WmfDevicePatternBrush(DeviceBitmap(8, 8, 1, [](int y) { return QByteArray(1, char(0x55 << (y % 2))); })))
         .Record(kWmfSelectObject, {0})
         .Rectangle(0, 0, 30, 30)
         .Record(kWmfDeleteObject, {0})
-        .Raw(devicePattern(DeviceBitmap(4, 4, 8, [](int y) { return QByteArray(4, char(249 + y)); })))
+        .Raw(WmfDevicePatternBrush(DeviceBitmap(4, 4, 8, [](int y) { return QByteArray(4, char(249 + y)); })))
         .Record(kWmfSelectObject, {0})
         .Rectangle(30, 0, 60, 30)
         .Record(kWmfDeleteObject, {0})
-        .Raw(RecordBuilder::Wmf(kWmfDibCreatePatternBrush).U16(3).U16(1).Bytes(MonoDib(8, 8, [](int x, int y) { return (x + y) % 3 == 0; })).Take())
+        .Raw(WmfDibPatternBrush(3, 1, MonoDib(8, 8, [](int x, int y) { return (x + y) % 3 == 0; })))
         .Record(kWmfSelectObject, {0})
         .Rectangle(60, 0, 90, 30);
     write("pattern-brushes.wmf", patterns.Bytes());

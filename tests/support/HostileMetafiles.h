@@ -239,12 +239,7 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
         {"WMF pattern brush whose device bitmap's rows pass its record", "WMF",
          [] {
              const QByteArray bitmap = DeviceBitmap(16, 16, 8, [](int) { return QByteArray(16, '\x07'); });
-             return WmfBuilder(200, 100)
-                 .Objects(1)
-                 .Raw(RecordBuilder::Wmf(kWmfCreatePatternBrush)
-                          .Bytes(bitmap.left(10) + QByteArray(22, '\0') + bitmap.mid(10).chopped(16))
-                          .Take())
-                 .Bytes();
+             return WmfBuilder(200, 100).Objects(1).Raw(WmfDevicePatternBrush(bitmap.chopped(16))).Bytes();
          },
          F::BadRecord, 3},
         {"WMF objects beyond its table", "WMF",

@@ -821,6 +821,20 @@ inline QByteArray WmfDeviceBlit(QRect dest, const QByteArray& bitmap, QSize sour
     return r.Bytes(bitmap).Take();
 }
 
+// CREATEPATTERNBRUSH of a device-dependent bitmap (as DeviceBitmap makes it): its structure,
+// the bits' address and 18 reserved bytes, then the rows.
+inline QByteArray WmfDevicePatternBrush(const QByteArray& bitmap)
+{
+    return RecordBuilder::Wmf(kWmfCreatePatternBrush).Bytes(bitmap.left(10) + QByteArray(22, '\0') + bitmap.mid(10)).Take();
+}
+
+// DIBCREATEPATTERNBRUSH: the brush style (BS_PATTERN 3, BS_DIBPATTERNPT 6), the colour usage
+// and the bitmap.
+inline QByteArray WmfDibPatternBrush(uint16_t style, uint16_t usage, const QByteArray& dib)
+{
+    return RecordBuilder::Wmf(kWmfDibCreatePatternBrush).U16(style).U16(usage).Bytes(dib).Take();
+}
+
 // An image written by Qt's writer ("PNG", "JPEG") as the rows of a bitmap record: the 40-byte
 // header says its size, the compression (BI_JPEG 4, BI_PNG 5), the bit count given and the
 // stream's length, and the stream follows.

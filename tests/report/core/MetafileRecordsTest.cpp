@@ -245,18 +245,6 @@ std::vector<Sample> TileHalves(uint32_t left, uint32_t right)
     return {{17, 30, left}, {21, 30, right}, {49, 70, left}, {54, 70, right}};
 }
 
-// CREATEPATTERNBRUSH of a device bitmap: its structure, the bits' address and 18 reserved
-// bytes, then the rows.
-QByteArray WmfDevicePatternBrush(const QByteArray& bitmap)
-{
-    return RecordBuilder::Wmf(kWmfCreatePatternBrush).Bytes(bitmap.left(10) + QByteArray(22, '\0') + bitmap.mid(10)).Take();
-}
-
-QByteArray WmfDibPatternBrush(uint16_t style, uint16_t usage, const QByteArray& dib)
-{
-    return RecordBuilder::Wmf(kWmfDibCreatePatternBrush).U16(style).U16(usage).Bytes(dib).Take();
-}
-
 // An 8 x 8 bitmap of one bit a pixel, its left half 0 and right half 1, its colour table
 // `zero` and `one` (0xRRGGBB).
 QByteArray MonoHalvesDib(uint32_t zero, uint32_t one)
