@@ -445,6 +445,22 @@ void MetafileSeeds(const std::filesystem::path& folder)
         .Record(0x0149, {1, 0});
     WmfFont(kinds, 1, 14, "Arial", 204, FontLook{true, true, 0}).Raw(WmfTextOut(5, 55, QByteArray("\xD1\xF7")));
     write("bitmap-kinds.wmf", kinds.Bytes());
+    // Pattern brushes of old WMFs: device bitmaps (CREATEPATTERNBRUSH) and a bitmap made a
+    // device one (BS_PATTERN).
+    WmfBuilder patterns(100, 40);
+    patterns.Objects(1)
+        .Raw(WmfDevicePatternBrush(DeviceBitmap(8, 8, 1, [](int y) { return QByteArray(1, char(0x55 << (y % 2))); })))
+        .Record(kWmfSelectObject, {0})
+        .Rectangle(0, 0, 30, 30)
+        .Record(kWmfDeleteObject, {0})
+        .Raw(WmfDevicePatternBrush(DeviceBitmap(4, 4, 8, [](int y) { return QByteArray(4, char(249 + y)); })))
+        .Record(kWmfSelectObject, {0})
+        .Rectangle(30, 0, 60, 30)
+        .Record(kWmfDeleteObject, {0})
+        .Raw(WmfDibPatternBrush(3, 1, MonoDib(8, 8, [](int x, int y) { return (x + y) % 3 == 0; })))
+        .Record(kWmfSelectObject, {0})
+        .Rectangle(60, 0, 90, 30);
+    write("pattern-brushes.wmf", patterns.Bytes());
 }
 
 int main(int argc, char** argv)

@@ -236,6 +236,12 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
              return WmfBuilder(200, 100).Raw(WmfDibStretchBlt(QRect(0, 0, 80, 80), 8, 8, dib)).Bytes();
          },
          F::BadRecord, 3},
+        {"WMF pattern brush whose device bitmap's rows pass its record", "WMF",
+         [] {
+             const QByteArray bitmap = DeviceBitmap(16, 16, 8, [](int) { return QByteArray(16, '\x07'); });
+             return WmfBuilder(200, 100).Objects(1).Raw(WmfDevicePatternBrush(bitmap.chopped(16))).Bytes();
+         },
+         F::BadRecord, 3},
         {"WMF objects beyond its table", "WMF",
          [] { return WmfBuilder(200, 100).Objects(1).SolidBrush(kRed).Rectangle(0, 0, 100, 100).Bytes(); },
          F::BadRecord, 5},

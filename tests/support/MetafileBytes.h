@@ -435,6 +435,8 @@ enum : uint16_t {
     kWmfSelectPalette = 0x0234,
     kWmfBitBlt = 0x0922,
     kWmfStretchBlt = 0x0B23,
+    kWmfCreatePatternBrush = 0x01F9,
+    kWmfDibCreatePatternBrush = 0x0142,
 };
 
 // Raster operations and other constants of the formats.
@@ -817,6 +819,20 @@ inline QByteArray WmfDeviceBlit(QRect dest, const QByteArray& bitmap, QSize sour
     r.I16(0).I16(0).I16(int16_t(dest.height())).I16(int16_t(dest.width()));
     r.I16(int16_t(dest.top())).I16(int16_t(dest.left()));
     return r.Bytes(bitmap).Take();
+}
+
+// CREATEPATTERNBRUSH of a device-dependent bitmap (as DeviceBitmap makes it): its structure,
+// the bits' address and 18 reserved bytes, then the rows.
+inline QByteArray WmfDevicePatternBrush(const QByteArray& bitmap)
+{
+    return RecordBuilder::Wmf(kWmfCreatePatternBrush).Bytes(bitmap.left(10) + QByteArray(22, '\0') + bitmap.mid(10)).Take();
+}
+
+// DIBCREATEPATTERNBRUSH: the brush style (BS_PATTERN 3, BS_DIBPATTERNPT 6), the colour usage
+// and the bitmap.
+inline QByteArray WmfDibPatternBrush(uint16_t style, uint16_t usage, const QByteArray& dib)
+{
+    return RecordBuilder::Wmf(kWmfDibCreatePatternBrush).U16(style).U16(usage).Bytes(dib).Take();
 }
 
 // An image written by Qt's writer ("PNG", "JPEG") as the rows of a bitmap record: the 40-byte

@@ -35,10 +35,12 @@ bool IsFlatLine(const TrpView& view)
     return dynamic_cast<const TrpCustomLineView*>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
 }
 
-bool IsPlainRectangle(const TrpView& view)
+// A rectangle that cells draw: its brush solid or clear. A hatched one is a picture when
+// hatched views go out as pictures (BrushAsBitmap), as a hatched memo is: cells have no hatch.
+bool IsPlainRectangle(const TrpView& view, bool hatchAsPicture)
 {
     const auto* shape = dynamic_cast<const TrpShapeView*>(&view);
-    return shape != nullptr && shape->Shape == skRectangle;
+    return shape != nullptr && shape->Shape == skRectangle && !(shape->BrushStyle > bsClear && hatchAsPicture);
 }
 
 QStringList LinesOf(const QString& text)
@@ -213,7 +215,7 @@ void TrpIEMatrix::AddObject(TrpView& view)
     }
 
     // 8. A plain rectangle is four line cells, or one framed cell when it is filled.
-    if (IsPlainRectangle(view) || IsClass(view, "TrpGradientView")) {
+    if (IsPlainRectangle(view, BrushAsBitmap) || IsClass(view, "TrpGradientView")) {
         AddRectangle(view);
         return;
     }
@@ -909,7 +911,7 @@ int32_t TrpIEMatrix::FindOrAddStyle(std::unique_ptr<TrpIEMStyle> candidate)
 
 int32_t TrpIEMatrix::MakeStyle(TrpView& view)
 {
-    if (IsPlainRectangle(view))
+    if (IsPlainRectangle(view, BrushAsBitmap))
         return -1;
     auto style = std::make_unique<TrpIEMStyle>();
     const TrpFrame& frame = view.Frame();

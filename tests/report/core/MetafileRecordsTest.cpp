@@ -200,14 +200,15 @@ QByteArray WmfColour(uint16_t function, uint32_t rgb)
     return RecordBuilder::Wmf(function).U16(uint16_t(ref)).U16(uint16_t(ref >> 16)).Take();
 }
 
-// Rows of a device bitmap of 40 x 40 pixels, `bits` a pixel, its left half `left` and right
-// half `right` (colour indices, or for 24 bits 0xRRGGBB).
-QByteArray DeviceHalves(int bits, uint32_t left, uint32_t right)
+// Rows of a device bitmap of `side` x `side` pixels, `bits` a pixel, its left half `left` and
+// right half `right` (colour indices, or for 24 bits 0xRRGGBB).
+QByteArray DeviceHalves(int bits, uint32_t left, uint32_t right, int side = 40)
 {
-    return DeviceBitmap(40, 40, bits, [=](int) {
+    const int half = side / 2;
+    return DeviceBitmap(side, side, bits, [=](int) {
         QByteArray row;
-        for (int x = 0; x < 40; ++x) {
-            const uint32_t value = x < 20 ? left : right;
+        for (int x = 0; x < side; ++x) {
+            const uint32_t value = x < half ? left : right;
             if (bits == 24) {
                 row += char(value & 0xFF);
                 row += char(value >> 8 & 0xFF);
@@ -215,16 +216,52 @@ QByteArray DeviceHalves(int bits, uint32_t left, uint32_t right)
             } else if (bits == 8) {
                 row += char(value);
             } else if (bits == 4 && x % 2 == 1) {
-                row += char((x - 1 < 20 ? left : right) << 4 | value);
+                row += char((x - 1 < half ? left : right) << 4 | value);
             } else if (bits == 1 && x % 8 == 7) {
                 uint8_t byte = 0;
                 for (int i = 0; i < 8; ++i)
-                    byte |= uint8_t((x - 7 + i < 20 ? left : right) << (7 - i));
+                    byte |= uint8_t((x - 7 + i < half ? left : right) << (7 - i));
                 row += char(byte);
             }
         }
         return row;
     });
+}
+
+// The picture filled by a pattern brush of an 8 x 8 tile whose left half is one colour and
+// right half another, from the brush origin at the picture's corner: the two halves' samples.
+QByteArray WmfPatternFill(const QByteArray& brush, std::initializer_list<QByteArray> before = {})
+{
+    WmfBuilder wmf(kSide, kSide);
+    wmf.Objects(1);
+    for (const QByteArray& record : before)
+        wmf.Raw(record);
+    wmf.Raw(brush).Record(kWmfSelectObject, {0});
+    return wmf.Rectangle(0, 0, kSide, kSide).Bytes();
+}
+
+std::vector<Sample> TileHalves(uint32_t left, uint32_t right)
+{
+    return {{17, 30, left}, {21, 30, right}, {49, 70, left}, {54, 70, right}};
+}
+
+// An 8 x 8 bitmap of one bit a pixel, its left half 0 and right half 1, its colour table
+// `zero` and `one` (0xRRGGBB).
+QByteArray MonoHalvesDib(uint32_t zero, uint32_t one)
+{
+    QByteArray dib = Words({40, 8, 8, 1u << 16 | 1u, 0, 32, 0, 0, 2, 0}) + Words({zero, one});
+    for (int y = 0; y < 8; ++y)
+        dib += QByteArray("\x0F\0\0\0", 4);
+    return dib;
+}
+
+// The same of one byte a pixel, 0 on the left and 1 on the right.
+QByteArray IndexHalvesDib(uint32_t zero, uint32_t one)
+{
+    QByteArray dib = Words({40, 8, 8, 8u << 16 | 1u, 0, 64, 0, 0, 2, 0}) + Words({zero, one});
+    for (int y = 0; y < 8; ++y)
+        dib += QByteArray("\0\0\0\0\x01\x01\x01\x01", 8);
+    return dib;
 }
 
 // Filled red through the clip: where the clip lets it through.
@@ -571,6 +608,51 @@ const std::vector<RecordCase>& Cases()
          },
          Reference::Published,
          Halves(kBluePixel, kYellowPixel)},
+
+        // --- Pattern brushes of old WMFs: a device bitmap's (CREATEPATTERNBRUSH), a monochrome
+        // one in the text (0) and background (1) colours, the others in the device's colours as
+        // BITBLT draws them; BS_PATTERN of a bitmap with its colour table makes it a device
+        // bitmap (a monochrome one takes the text and background colours, the table is one of
+        // colours whatever the usage field says); BS_DIBPATTERNPT keeps the table's colours
+        {"WMF CREATEPATTERNBRUSH of a monochrome device bitmap",
+         [] {
+             return WmfPatternFill(WmfDevicePatternBrush(DeviceHalves(1, 0, 1, 8)),
+                                   {WmfColour(kWmfSetTextColor, kBluePixel), WmfColour(kWmfSetBkColor, kYellowPixel)});
+         },
+         Reference::Published,
+         TileHalves(kBluePixel, kYellowPixel)},
+        {"WMF CREATEPATTERNBRUSH of a 16-colour device bitmap",
+         [] { return WmfPatternFill(WmfDevicePatternBrush(DeviceHalves(4, 9, 12, 8))); },
+         Reference::Published,
+         TileHalves(kRedPixel, kBluePixel)},
+        {"WMF CREATEPATTERNBRUSH of a 256-colour device bitmap",
+         [] { return WmfPatternFill(WmfDevicePatternBrush(DeviceHalves(8, 249, 250, 8))); },
+         Reference::Published,
+         TileHalves(kRedPixel, kGreenPixel)},
+        {"WMF CREATEPATTERNBRUSH of a 24-bit device bitmap",
+         [] { return WmfPatternFill(WmfDevicePatternBrush(DeviceHalves(24, kCyanPixel, kYellowPixel, 8))); },
+         Reference::Published,
+         TileHalves(kCyanPixel, kYellowPixel)},
+        {"WMF DIBCREATEPATTERNBRUSH BS_PATTERN of a monochrome bitmap",
+         [] {
+             return WmfPatternFill(WmfDibPatternBrush(3, 0, MonoHalvesDib(0x000000, 0xFFFFFF)),
+                                   {WmfColour(kWmfSetTextColor, kGreenPixel), WmfColour(kWmfSetBkColor, kRedPixel)});
+         },
+         Reference::Published,
+         TileHalves(kGreenPixel, kRedPixel)},
+        {"WMF DIBCREATEPATTERNBRUSH BS_PATTERN reads its table as colours",
+         [] {
+             return WmfPatternFill(WmfDibPatternBrush(3, 1, IndexHalvesDib(kBluePixel, kYellowPixel)));
+         },
+         Reference::Published,
+         TileHalves(kBluePixel, kYellowPixel)},
+        {"WMF DIBCREATEPATTERNBRUSH BS_DIBPATTERNPT keeps its colours",
+         [] {
+             return WmfPatternFill(WmfDibPatternBrush(6, 0, MonoHalvesDib(kCyanPixel, kRedPixel)),
+                                   {WmfColour(kWmfSetTextColor, kGreenPixel), WmfColour(kWmfSetBkColor, kBluePixel)});
+         },
+         Reference::Published,
+         TileHalves(kCyanPixel, kRedPixel)},
 
         {"GRADIENTFILL of a triangle",
          [] {

@@ -10,9 +10,12 @@
 // The two are compared by the mean colour of cells (a blur that forgives anti-aliasing and the
 // small differences of two text rasterisers) and of blocks of cells (where a faint figure, a
 // line of text, weighs enough), so a placeholder, a black box, a missing figure or a wrong
-// colour fails; and the band around the picture must stay white, so a drawing that spills past
-// its clip over its neighbours fails. A failing case prints its worst cells and keeps the
-// three pictures (ours, LibreOffice's, their difference) in its folder.
+// colour fails; by fine cells of 4 pixels, each held to the likest fine cell of the other
+// picture near it, both ways, so that a line, a stroke or a serif one picture has and the other
+// lacks fails (a missing underline, a sans face for a serif one) while an edge a rasteriser puts
+// a pixel over does not; and the band around the picture must stay white, so a drawing that
+// spills past its clip over its neighbours fails. A failing case prints its worst cells and
+// keeps the three pictures (ours, LibreOffice's, their difference) in its folder.
 //
 // Heavy: needs LibreOffice Draw (scripts/test --heavy installs it).
 
@@ -61,6 +64,15 @@ constexpr double kCellTolerance = 56;
 constexpr double kBlockTolerance = 16;
 // Drawing places may differ by a pixel or two of rounding: the best of the shifts up to this.
 constexpr int kShift = 4;
+// The fine comparison: cells of 4 pixels, each against the likest of the other picture's within
+// kReach pixels across and kReachUpOrDown up or down. LibreOffice puts an underline by a rule
+// of its own (half the descent below the baseline), GDI and the player where the face's post
+// table says: 5 pixels apart at the drawings' size, which the reach up and down forgives; a
+// line missing from either picture still has no like near it.
+constexpr int kFineCell = 4;
+constexpr int kReach = 2;
+constexpr int kReachUpOrDown = 6;
+constexpr double kFineTolerance = 64;
 // The band around the picture that stays white: from 3 pixels out (anti-aliasing) to 28.
 constexpr int kBandInside = 3;
 constexpr int kBandOutside = 28;
@@ -146,6 +158,58 @@ std::string Colour(const Mean& m)
     return QColor(int(m.c[0] + 0.5), int(m.c[1] + 0.5), int(m.c[2] + 0.5)).name().toStdString();
 }
 
+// Sums of a picture's channels over every rectangle from its top left corner, the picture set
+// in a white margin, so that the mean of any square near it costs four look-ups.
+class Sums {
+public:
+    static constexpr int kMargin = 8;
+
+    explicit Sums(const QImage& image)
+        : width_(image.width() + 2 * kMargin), height_(image.height() + 2 * kMargin),
+          sums_(size_t(width_ + 1) * size_t(height_ + 1) * 3, 0.0)
+    {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                const QPoint at(x - kMargin, y - kMargin);
+                const QRgb p = image.rect().contains(at) ? image.pixel(at) : qRgb(255, 255, 255);
+                const int channel[3] = {qRed(p), qGreen(p), qBlue(p)};
+                for (int c = 0; c < 3; ++c)
+                    Sum(x + 1, y + 1, c) = channel[c] + Sum(x, y + 1, c) + Sum(x + 1, y, c) - Sum(x, y, c);
+            }
+        }
+    }
+    // The mean of the square of `side` from (x, y), no more than kMargin outside the picture.
+    Mean Of(int x, int y, int side) const
+    {
+        Mean m;
+        const int x0 = x + kMargin;
+        const int y0 = y + kMargin;
+        for (int c = 0; c < 3; ++c)
+            m.c[c] = (Sum(x0 + side, y0 + side, c) - Sum(x0, y0 + side, c) - Sum(x0 + side, y0, c) + Sum(x0, y0, c)) /
+                     (double(side) * side);
+        return m;
+    }
+
+private:
+    double& Sum(int x, int y, int c) { return sums_[(size_t(y) * size_t(width_ + 1) + size_t(x)) * 3 + size_t(c)]; }
+    double Sum(int x, int y, int c) const { return sums_[(size_t(y) * size_t(width_ + 1) + size_t(x)) * 3 + size_t(c)]; }
+
+    int width_;
+    int height_;
+    std::vector<double> sums_;
+};
+
+// How far a fine cell of one picture is from the likest fine cell of the other within reach.
+double FromLikest(const Sums& one, const Sums& other, int x, int y)
+{
+    const Mean m = one.Of(x, y, kFineCell);
+    double best = 255;
+    for (int dy = -kReachUpOrDown; dy <= kReachUpOrDown; ++dy)
+        for (int dx = -kReach; dx <= kReach; ++dx)
+            best = std::min(best, Farthest(m, other.Of(x + dx, y + dy, kFineCell)));
+    return best;
+}
+
 // The picture a road drew, cut from its page at `origin` (where the picture's top left corner
 // falls), shifted by the offset that matches the reference best.
 QImage CutBest(const QImage& page, QPointF origin, const QImage& reference)
@@ -189,6 +253,22 @@ std::vector<std::string> Differences(const QImage& ours, const QImage& reference
                     text << kind << " at (" << x << ", " << y << "): drawn " << Colour(a) << ", LibreOffice "
                          << Colour(b) << " (" << int(by) << " apart, " << int(tolerance) << " allowed)";
                     found.push_back({by - tolerance, text.str()});
+                }
+            }
+        }
+    }
+    const Sums drawn(ours);
+    const Sums theirs(reference);
+    for (int y = 0; y < reference.height(); y += kFineCell) {
+        for (int x = 0; x < reference.width(); x += kFineCell) {
+            for (const auto& [from, to, whose] : {std::tuple{&drawn, &theirs, "drawn"}, std::tuple{&theirs, &drawn, "LibreOffice's"}}) {
+                const double by = FromLikest(*from, *to, x, y);
+                if (by > kFineTolerance) {
+                    std::ostringstream text;
+                    text << "fine cell at (" << x << ", " << y << "): " << whose << ' ' << Colour(from->Of(x, y, kFineCell))
+                         << " has no like near it in the other (" << int(by) << " apart, " << int(kFineTolerance)
+                         << " allowed)";
+                    found.push_back({by - kFineTolerance, text.str()});
                 }
             }
         }

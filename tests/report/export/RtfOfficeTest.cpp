@@ -218,8 +218,9 @@ TEST(RtfOffice, APageOfNoSizeConverts)
 }
 
 // The metafile writer's hatches and right-to-left text as LibreOffice draws them, by the two
-// roads a user takes: a red cross-hatched ellipse of a report, exported to RTF with its pictures
-// as EMF, and the same ellipse with a Hebrew line drawn by the report's script on a metafile
+// roads a user takes: a red cross-hatched ellipse and a red diagonally hatched rectangle of a
+// report, exported to RTF with its pictures as EMF (a hatched rectangle is a picture, as cells
+// have no hatch), and the same ellipse with a Hebrew line drawn by the report's script on a metafile
 // canvas and saved as EMF and as WMF. The ellipse is hatched, not filled; the Hebrew reads in
 // its order (held to the program's own drawing of it, and of its letters turned round).
 TEST(RtfOffice, LibreOfficeDrawsTheWrittenHatchesAndRightToLeftText)
@@ -259,6 +260,8 @@ TEST(RtfOffice, LibreOfficeDrawsTheWrittenHatchesAndRightToLeftText)
             "    <TrpReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"140\">\n"
             "      <TrpShapeView Name=\"Ellipse\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"100\" Shape=\"skEllipse\""
             " BrushStyle=\"bsCross\" Frame.Color=\"255\"/>\n"
+            "      <TrpShapeView Name=\"Hatched\" Left=\"420\" Top=\"20\" Width=\"200\" Height=\"100\" Shape=\"skRectangle\""
+            " BrushStyle=\"bsFDiagonal\" Frame.Color=\"255\"/>\n"
             "    </TrpReportTitle>\n"
             "  </TrpReportPage>\n"
             "</TrpReport>\n")
@@ -275,26 +278,36 @@ TEST(RtfOffice, LibreOfficeDrawsTheWrittenHatchesAndRightToLeftText)
                                   path("hatch.rtf")});
     ASSERT_EQ(exported.status, 0) << exported.err;
 
-    // The RTF: the ellipse's middle on the page LibreOffice prints.
+    // The RTF: the middles of the ellipse (left of the page's middle) and of the rectangle
+    // (right of it) on the page LibreOffice prints, its lines drawn without smoothing (a
+    // smoothed diagonal hairline is pink, not red).
     const auto pdf = Convert(folder, "pdf", path("pdf"), {path("hatch.rtf")});
     ASSERT_EQ(pdf.status, 0) << pdf.output;
     std::string output;
-    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + path("pdf/hatch.pdf") + "' '" +
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -aaVector no -png -singlefile '" + path("pdf/hatch.pdf") + "' '" +
                                           path("page") + "'",
                                       output),
               0)
         << output;
     const QImage page(QString::fromStdString(path("page.png")));
     ASSERT_FALSE(page.isNull());
-    QRect red;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (pictures::IsOfColour(page.pixel(x, y), Qt::red))
-                red = red.united(QRect(x, y, 1, 1));
-    ASSERT_GT(red.width(), 150) << "the ellipse on the page";
-    const QRect middle(red.center() - QPoint(red.width() / 4, red.height() / 4), red.size() / 2);
-    EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(page, middle, Qt::red), {pictures::kAcross, pictures::kDown}))
-        << "the RTF's picture";
+    const auto redMiddle = [&](const QRect& part) {
+        QRect red;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                if (pictures::IsOfColour(page.pixel(x, y), Qt::red))
+                    red = red.united(QRect(x, y, 1, 1));
+        return red.width() > 150 ? QRect(red.center() - QPoint(red.width() / 4, red.height() / 4), red.size() / 2)
+                                 : QRect();
+    };
+    const QRect ellipseMiddle = redMiddle(QRect(0, 0, page.width() / 2, page.height()));
+    const QRect rectangleMiddle = redMiddle(QRect(page.width() / 2, 0, page.width() - page.width() / 2, page.height()));
+    ASSERT_FALSE(ellipseMiddle.isEmpty()) << "the ellipse on the page";
+    ASSERT_FALSE(rectangleMiddle.isEmpty()) << "the rectangle on the page";
+    EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(page, ellipseMiddle, Qt::red), {pictures::kAcross, pictures::kDown}))
+        << "the RTF's ellipse";
+    EXPECT_TRUE(pictures::IsHatched(pictures::ReadHatch(page, rectangleMiddle, Qt::red), {pictures::kFalling}))
+        << "the RTF's rectangle";
 
     // The script's metafiles, each drawn by LibreOffice on a page of its own.
     const auto drawn = Convert(folder, "png", path("png"), {path("enhanced.emf"), path("windows.wmf")});

@@ -118,8 +118,18 @@ Verdict DibPatternBrush(WmfContext& c, const MetafileRecordView& r, uint64_t)
     if (!c.Create())
         return Verdict::Fail;
     DibPlace place;
-    place.Usage = r.U16(Param(1));
+    place.Usage = PatternBrushUsage(r.U16(Param(0)), r.U16(Param(1)));
     return KeepIf(CheckPackedDib(r, Param(2), c.Budget, place) != DibVerdict::Lying);
+}
+
+// CREATEPATTERNBRUSH: a device-dependent bitmap, its rows after the bits' address and reserved
+// bytes. A planar one keeps its slot as a hollow brush.
+Verdict DevicePatternBrush(WmfContext& c, const MetafileRecordView& r, uint64_t)
+{
+    if (!c.Create())
+        return Verdict::Fail;
+    DibPlace place;
+    return KeepIf(CheckDeviceBitmap(r, Param(0), c.Budget, place, nullptr, kPatternBitmapGap) != DibVerdict::Lying);
 }
 
 // CREATEPALETTE and SETPALENTRIES: the first entry, the count, then the entries of two words each.
@@ -253,7 +263,7 @@ const std::vector<WmfRule>& Rules()
         set({META_CREATEPENINDIRECT}, 5, CreateObject);
         set({META_CREATEBRUSHINDIRECT}, 4, CreateObject);
         set({META_CREATEFONTINDIRECT}, 9, CreateObject);
-        set({META_CREATEPATTERNBRUSH}, 0, CreateObject);
+        set({META_CREATEPATTERNBRUSH}, 0, DevicePatternBrush);
         set({META_CREATEPALETTE}, 2, CreatePalette);
         set({META_SETPALENTRIES}, 2, SetPaletteEntries);
         set({META_SELECTPALETTE}, 1, SelectOrDeleteObject);

@@ -232,7 +232,7 @@ DibVerdict CheckPackedDib(const MetafileRecordView& record, uint64_t at, int64_t
 }
 
 DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
-                             DibHeader* out)
+                             DibHeader* out, int gap)
 {
     if (!record.Has(at, kDeviceBitmapHeader))
         return DibVerdict::Lying;
@@ -256,10 +256,10 @@ DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int6
     // The rows follow the 10 bytes of the structure, or its 14 where the writer kept the
     // 4 bytes of the bits' address.
     const uint64_t length = record.Size() - at;
-    uint64_t header = kDeviceBitmapHeader;
+    uint64_t header = kDeviceBitmapHeader + uint64_t(std::max(gap, 0));
     if (length < header + rows)
         return DibVerdict::Lying;
-    if (length >= header + 4 + rows && length - (header + 4 + rows) < 2)
+    if (gap < 0 && length >= header + 4 + rows && length - (header + 4 + rows) < 2)
         header += 4;
     h.Masks = Masks(record, at, 0, h.BitCount, gdi::BI_RGB);
     place.Header = at;

@@ -58,9 +58,11 @@ DibVerdict CheckPackedDib(const MetafileRecordView& record, uint64_t at, int64_t
 // A device-dependent bitmap (a 16-bit BITMAP: type, width, height, bytes a row, planes, bits a
 // pixel, then the rows from the top) at `at` to the record's end, as old WMFs' BITBLT and
 // STRETCHBLT carry it. Sets `place` and `header` as CheckDib does; the colours are the device's
-// (see DibColours).
+// (see DibColours). `gap` is the bytes between the structure and its rows where the record fixes
+// them (CREATEPATTERNBRUSH: the bits' address and its reserved bytes), -1 where the rows take
+// the record's end (a blit's bitmap, with or without the address).
 DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int64_t& budget, DibPlace& place,
-                             DibHeader* header = nullptr);
+                             DibHeader* header = nullptr, int gap = -1);
 
 // The 20 colours of GDI's default logical palette, in its order.
 std::span<const QRgb> DefaultPalette();

@@ -278,6 +278,9 @@ public:
     // Shaded in flat pieces, the picture's triangles sharing one allowance of pieces.
     void GradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours);
     Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, bool monochrome) const;
+    // The same of a bitmap already checked (a device bitmap, checked where its record puts it).
+    Brush PatternBrush(const MetafileRecordView& record, const DibPlace& place, const DibHeader& header,
+                       bool monochrome) const;
     // A bitmap's colours beyond its own table: the selected palette's, and a device bitmap's
     // two colours of a monochrome one (the text and background colours).
     DibColours ColoursFor(const DibPlace& place) const;

@@ -344,9 +344,15 @@ Brush MetafilePlayer::PatternBrush(const MetafileRecordView& record, const DibPl
 {
     int64_t budget = kMaxMetafileBitmapPixels;
     DibHeader header;
-    Brush brush = HollowBrush();
     if (CheckDib(record, place, budget, &header) != DibVerdict::Sound)
-        return brush; // a form not played: nothing is painted with it
+        return HollowBrush(); // a form not played: nothing is painted with it
+    return PatternBrush(record, place, header, monochrome);
+}
+
+Brush MetafilePlayer::PatternBrush(const MetafileRecordView& record, const DibPlace& place, const DibHeader& header,
+                                   bool monochrome) const
+{
+    Brush brush = HollowBrush();
     const QRect tile(0, 0, std::min(header.Width, kLargestPatternSide), std::min(header.Height, kLargestPatternSide));
     DibColours colours = ColoursFor(place);
     colours.Mono = monochrome;

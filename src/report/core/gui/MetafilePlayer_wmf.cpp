@@ -328,22 +328,33 @@ void SetLayout(MetafilePlayer& p, const View& r)
     p.SetLayout(r.U16(Param(0)));
 }
 
-// A pattern of a device-dependent bitmap: its slot holds a brush that paints nothing.
-void CreateDevicePatternBrush(MetafilePlayer& p, const View&)
-{
-    p.CreateObjectInFreeSlot(HollowBrush());
-}
-
-void CreateDibPatternBrush(MetafilePlayer& p, const View& r)
+// A pattern of a device-dependent bitmap, a monochrome one in the text and background colours;
+// a planar one's slot holds a brush that paints nothing.
+void CreateDevicePatternBrush(MetafilePlayer& p, const View& r)
 {
     DibPlace place;
-    place.Usage = r.U16(Param(1));
+    DibHeader header;
+    int64_t budget = INT64_MAX;
+    if (CheckDeviceBitmap(r, Param(0), budget, place, &header, kPatternBitmapGap) != DibVerdict::Sound) {
+        p.CreateObjectInFreeSlot(HollowBrush());
+        return;
+    }
+    p.CreateObjectInFreeSlot(p.PatternBrush(r, place, header, true));
+}
+
+// BS_PATTERN makes the bitmap a device one first: a monochrome one takes the text and
+// background colours, as CREATEPATTERNBRUSH's does.
+void CreateDibPatternBrush(MetafilePlayer& p, const View& r)
+{
+    const uint16_t style = r.U16(Param(0));
+    DibPlace place;
+    place.Usage = PatternBrushUsage(style, r.U16(Param(1)));
     int64_t budget = INT64_MAX;
     if (CheckPackedDib(r, Param(2), budget, place) == DibVerdict::Lying) {
         p.CreateObjectInFreeSlot(HollowBrush());
         return;
     }
-    p.CreateObjectInFreeSlot(p.PatternBrush(r, place, r.U16(Param(0)) == BS_PATTERN));
+    p.CreateObjectInFreeSlot(p.PatternBrush(r, place, style == BS_PATTERN));
 }
 
 void CreateRegion(MetafilePlayer& p, const View& r)

@@ -371,6 +371,17 @@ enum : uint32_t { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY =
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5 };
 enum : uint32_t { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
 
+// How a WMF's DIBCREATEPATTERNBRUSH reads its colour table: a BS_PATTERN brush's holds colours
+// whatever its usage field says.
+inline constexpr uint32_t PatternBrushUsage(uint32_t style, uint32_t usage)
+{
+    return style == BS_PATTERN ? DIB_RGB_COLORS : usage;
+}
+
+// CREATEPATTERNBRUSH: the bytes between the bitmap's 10-byte structure and its rows (the bits'
+// address, then 18 reserved).
+inline constexpr int kPatternBitmapGap = 4 + 18;
+
 // Gradient fills, and the alpha flag of an alpha blend.
 enum : uint32_t { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2 };
 inline constexpr uint32_t AC_SRC_ALPHA = 0x01;
