@@ -1,6 +1,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
+#include "Failures.h"
 #include "ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (...) {
-        return platform::CurrentExceptionMessage();
-    }
-    return "no exception";
-}
+using testsupport::MessageOf;
 
 class AtomicSave : public testing::Test {
 protected:
