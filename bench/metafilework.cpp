@@ -6,11 +6,19 @@
 // the PDF export and on paper. (The preview tells a picture drawn in part on its status line,
 // printing on the preview's: only zp3-render, prepare and export say it on stderr.)
 //
-// build/bench/metafilework [--case NAME]... [--keep DIR]
+// With --play, the drawing alone, in this process: each picture decoded once, then played
+// onto what the steps draw it on (the screen's bitmap at its size, the PDF export's bitmap at
+// three times it, the PDF-file printer's writer at 600 per inch), timed with the work its
+// budget counted of each kind. Goals: about a second on the bitmaps, a few on the writer.
+//
+// build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
 
+#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/MetafilePlayer.h"
+#include "report/model/ModelRuntime.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -20,7 +28,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <spawn.h>
@@ -31,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +119,70 @@ void WriteReport(const HeavyMetafile& heavy, const QByteArray& bytes, const QStr
     report.SaveToFile(path);
 }
 
+const char* const kWorkNames[kMetafileWorkKinds] = {"records", "path points", "strokes",   "triangles", "region rects",
+                                                     "save levels", "clip rects", "characters", "pixels"};
+
+// Plays the picture into `target` on `painter`: the time, what the budget counted, how far it went.
+int64_t gBudget = kMetafileWorkBudget;
+
+void PlayOnto(const char* what, QPainter& painter, const QRectF& target, const MetafilePicture& picture)
+{
+    const auto start = std::chrono::steady_clock::now();
+    metafileplay::MetafilePlayer player(painter, target, picture, gBudget);
+    const MetafilePlayed played = player.Play();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("  %-12s %7.2f s  %s at record %lld of %lld", what, seconds, played.Whole ? "whole" : "cut",
+                static_cast<long long>(played.RecordsPlayed), static_cast<long long>(played.Records));
+    if (!played.Whole)
+        std::printf(" by %s", kWorkNames[int(played.Exhausted)]);
+    std::printf("\n                 units:");
+    for (int kind = 0; kind < kMetafileWorkKinds; ++kind)
+        if (player.Budget().Taken(MetafileWork(kind)) > 0)
+            std::printf(" %s %.0fM", kWorkNames[kind], player.Budget().Taken(MetafileWork(kind)) / 1e6);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void PlayAlone(const HeavyMetafile& heavy, const QByteArray& bytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::shared_ptr<const MetafilePicture> picture = CachedMetafile(bytes).Picture;
+    const double decode = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s (%s, %.1f MB): decoded in %.2f s\n", heavy.name, heavy.kind, bytes.size() / 1048576.0, decode);
+    if (picture == nullptr)
+        return;
+    const QSizeF frame(metafiletest::kHeavyWidth, metafiletest::kHeavyHeight);
+    {
+        QImage screen(frame.toSize(), QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        QPainter painter(&screen);
+        PlayOnto("screen", painter, QRectF(QPointF(0, 0), frame), *picture);
+    }
+    {
+        QImage export3(frame.toSize() * 3, QImage::Format_RGB888);
+        export3.fill(Qt::white);
+        QPainter painter(&export3);
+        painter.scale(3, 3);
+        PlayOnto("export 3x", painter, QRectF(QPointF(0, 0), frame), *picture);
+    }
+    {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.scale(600.0 / 96, 600.0 / 96);
+        PlayOnto("paper 600", painter, QRectF(QPointF(0, 0), frame), *picture);
+        const auto end = std::chrono::steady_clock::now();
+        painter.end();
+        std::printf("                 the writer's end: %.2f s, %.1f MB\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count(),
+                    out.data().size() / 1048576.0);
+    }
+}
+
 void Print(const char* what, const Step& s)
 {
     std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb, s.InPart ? "stderr: drawn in part" : "",
@@ -121,15 +196,21 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     std::vector<std::string> only;
     QString keep;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc)
             only.emplace_back(argv[++i]);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--play") == 0)
+            play = true;
+        else if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc)
+            gBudget = std::strtoll(argv[++i], nullptr, 10);
         else {
-            std::fprintf(stderr, "usage: metafilework [--case NAME]... [--keep DIR]\n");
+            std::fprintf(stderr, "usage: metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]\n");
             return 2;
         }
     }
@@ -141,6 +222,10 @@ int main(int argc, char** argv)
         if (!only.empty() && std::find(only.begin(), only.end(), heavy.name) == only.end())
             continue;
         const QByteArray bytes = heavy.bytes(1);
+        if (play) {
+            PlayAlone(heavy, bytes);
+            continue;
+        }
         const QString name = QString::fromLatin1(heavy.name);
         {
             enginetest::PreparedReport prepared =

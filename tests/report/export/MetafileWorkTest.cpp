@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 
 using namespace metafiletest;
@@ -214,6 +216,185 @@ TEST_P(HeavyPictures, AreDrawnWithinASecondOfDrawing)
 
 INSTANTIATE_TEST_SUITE_P(Metafiles, HeavyPictures, testing::ValuesIn(HeavyMetafiles()),
                          [](const testing::TestParamInfo<HeavyMetafile>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What a second of drawing holds of each kind of work, measured on this kind of machine with
+// `metafilework --play` (Qt's raster engine at the screen's size): the budget lets a picture
+// do no more than a second of each, and not much less.
+constexpr double kSecondOfFillPoints = 1e7;        // points of filled figures
+constexpr double kSecondOfStrokePoints = 1.67e6;   // points of lines stroked
+constexpr double kSecondOfStrokedPixels = 2.78e6;  // pixels under lines through the stroker (antialiased outlines)
+constexpr double kSecondOfCosmeticLength = 5e7;    // pixels of length of cosmetic lines
+constexpr double kSecondOfShadingPieces = 3.34e5;  // flat pieces of gradient triangles
+constexpr double kSecondOfRegionWork = 6.67e6;     // rectangles of regions read, mapped and combined
+constexpr double kSecondOfSaveLevels = 3.34e5;     // device contexts saved
+constexpr double kSecondOfSetClipRects = 1e7;      // rectangles of clips set on the painter
+constexpr double kSecondOfCharacters = 3.34e5;     // characters of texts
+constexpr double kSecondOfFilledPixels = 5e8;      // pixels of filled areas
+
+// A picture of `setup` records and then `count` like records that each take `items` of one
+// kind of work, and what drawing it did of that work.
+struct CostCase {
+    const char* name;
+    MetafileWork kind;
+    std::function<QByteArray()> bytes;
+    int setup;      // records before the like ones
+    double items;   // work of that kind in each like record
+    double second;  // what a second of drawing holds of it
+    bool atPainter = false; // counted where it reaches the painter (clip rectangles), not by records
+
+    double Done(const Drawn& drawn) const
+    {
+        if (atPainter)
+            return drawn.work.ClipRects;
+        // The record the budget stopped in is not counted: it was drawn only in part.
+        return double(drawn.played.RecordsPlayed - setup - 1) * items;
+    }
+};
+
+void PrintTo(const CostCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QByteArray EmfPoly16(uint32_t type, const std::vector<QPoint>& points)
+{
+    RecordBuilder r = RecordBuilder::Emf(type);
+    r.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(points.size()));
+    for (const QPoint& p : points)
+        r.I16(int16_t(p.x())).I16(int16_t(p.y()));
+    return r.Take();
+}
+
+// `count` copies of `record` after `setup` (its records counted in `setupRecords`).
+QByteArray LikeRecords(const QByteArray& setup, int setupRecords, const QByteArray& record, int count)
+{
+    EmfBuilder emf(kHeavyWidth, kHeavyHeight);
+    emf.Raw(setup, setupRecords);
+    QByteArray records;
+    records.reserve(qsizetype(record.size()) * count);
+    for (int i = 0; i < count; ++i)
+        records += record;
+    return emf.Raw(records, count).Bytes();
+}
+
+// `count` points zigzagging within a box of `side` pixels at (100, 100).
+std::vector<QPoint> Zigzag(int count, int side)
+{
+    std::vector<QPoint> points;
+    points.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        points.emplace_back(100 + (i % 2) * side, 100 + (i / 2 % 2) * side);
+    return points;
+}
+
+const std::vector<CostCase>& CostCases()
+{
+    const QByteArray brush = RecordBuilder::Emf(kEmfCreateBrush).U32(1).U32(0).U32(kRed).U32(0).Take() +
+                             RecordBuilder::Emf(kEmfSelectObject).U32(1).Take() +
+                             RecordBuilder::Emf(kEmfSelectObject).U32(0x80000008u).Take(); // NULL_PEN
+    static const std::vector<CostCase> cases = {
+        {"FillPoints", MetafileWork::PathPoints,
+         [=] { return LikeRecords(brush, 3, EmfPoly16(86, Zigzag(20000, 4)), 600); }, 3, 20000, kSecondOfFillPoints},
+        {"StrokePoints", MetafileWork::Strokes,
+         [] { return LikeRecords(EmfWidePen(1, 0, kBlue), 3, EmfPoly16(87, Zigzag(20000, 2)), 200); }, 3, 20000,
+         kSecondOfStrokePoints},
+        // A line 600 pixels long through a pen 8 wide: 9 rows of pixels along it.
+        {"StrokedPixels", MetafileWork::Pixels,
+         [] { return LikeRecords(EmfWidePen(1, 8, kBlue), 3, EmfPoly16(87, {{50, 300}, {650, 300}}), 2000); }, 3,
+         600 * 9, kSecondOfStrokedPixels},
+        // A line through the stroker however thin costs as one 9 pixels wide.
+        {"ThinStrokedPixels", MetafileWork::Pixels,
+         [] { return LikeRecords(EmfWidePen(1, 2, kBlue), 3, EmfPoly16(87, {{50, 300}, {650, 300}}), 2000); }, 3,
+         600 * 9, kSecondOfStrokedPixels},
+        {"CosmeticLength", MetafileWork::Pixels,
+         [] { return LikeRecords(EmfWidePen(1, 0, kBlue), 3, EmfPoly16(87, {{50, 300}, {650, 300}}), 150000); }, 3,
+         600, kSecondOfCosmeticLength},
+        // Triangles of a few pixels: one flat piece each.
+        {"ShadingPieces", MetafileWork::Triangles,
+         [] {
+             std::vector<uint32_t> mesh;
+             for (int t = 0; t < 10000; ++t)
+                 mesh.insert(mesh.end(), {0, 1, 2});
+             return LikeRecords({}, 0, EmfGradient(kGradientTriangle, {{10, 10, kRed}, {13, 10, kGreen}, {10, 13, kBlue}}, mesh),
+                                100);
+         },
+         0, 10000, kSecondOfShadingPieces},
+        // A clip region of 10,000 rectangles selected again and again: read, mapped, and
+        // combined with the clip it replaces (as large), four times its rectangles.
+        {"RegionRects", MetafileWork::RegionRects,
+         [] {
+             std::vector<QRect> rects;
+             for (int i = 0; i < 10000; ++i)
+                 rects.emplace_back(2 * (i % 300), 2 * (i / 300), 1, 1);
+             return LikeRecords({}, 0, EmfClipRegion(5, rects), 400);
+         },
+         0, 4 * 10000, kSecondOfRegionWork},
+        // After a record that leaves the budget no multiple of a save's: a save, not a record,
+        // finds it spent.
+        {"SaveLevels", MetafileWork::SaveLevels,
+         [] {
+             return LikeRecords(RecordBuilder::Emf(kEmfSetBkMode).U32(1).Take(), 1, RecordBuilder::Emf(kEmfSaveDc).Take(),
+                                400000);
+         },
+         1, 1, kSecondOfSaveLevels},
+        // A clip of 10,000 rectangles set on the painter again after every restored save, for
+        // a figure of a few pixels.
+        {"ClipRects", MetafileWork::ClipRects,
+         [=] {
+             std::vector<QRect> rects;
+             for (int i = 0; i < 10000; ++i)
+                 rects.emplace_back(2 * (i % 300), 2 * (i / 300), 1, 1);
+             const QByteArray again = RecordBuilder::Emf(kEmfSaveDc).Take() +
+                                      RecordBuilder::Emf(kEmfRestoreDc).I32(-1).Take() +
+                                      Words({43, 24, 0, 0, 3, 3});
+             EmfBuilder emf(kHeavyWidth, kHeavyHeight);
+             emf.Raw(brush, 3).Raw(EmfClipRegion(5, rects));
+             QByteArray records;
+             for (int i = 0; i < 3000; ++i)
+                 records += again;
+             return emf.Raw(records, 3 * 3000).Bytes();
+         },
+         0, 0, kSecondOfSetClipRects, true},
+        {"Characters", MetafileWork::Characters,
+         [] {
+             WmfBuilder wmf(kHeavyWidth, kHeavyHeight);
+             WmfFont(wmf, 0, 12, "Arial", 204);
+             wmf.Objects(1);
+             QByteArray records;
+             for (int i = 0; i < 500; ++i)
+                 records += WmfTextOut(0, int16_t(12 * (i % 80)), QByteArray(1000, 'W'));
+             return wmf.Raw(records).Bytes();
+         },
+         4, 1000, kSecondOfCharacters},
+        {"FilledPixels", MetafileWork::Pixels,
+         [=] { return LikeRecords(brush, 3, Words({43, 24, 0, 0, uint32_t(kHeavyWidth), uint32_t(kHeavyHeight)}), 1000); },
+         3, double(kHeavyWidth) * kHeavyHeight, kSecondOfFilledPixels},
+    };
+    return cases;
+}
+
+class WorkCosts : public testing::TestWithParam<CostCase> {};
+
+} // namespace
+
+// Each kind of work at its cost: a picture of nothing but that work is cut by it, having done
+// no more than a second of it, and at least half a second (a cost set too low lets through
+// more than a second; one set far too high leaves ordinary pictures in part).
+TEST_P(WorkCosts, APictureOfOneKindOfWorkIsCutAtASecondOfIt)
+{
+    const CostCase& c = GetParam();
+    const Drawn drawn = DrawCounting(c.bytes(), 1);
+    EXPECT_FALSE(drawn.played.Whole);
+    EXPECT_EQ(drawn.played.Exhausted, c.kind);
+    const double done = c.Done(drawn);
+    EXPECT_LE(done, c.second);
+    EXPECT_GE(done, c.second / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafiles, WorkCosts, testing::ValuesIn(CostCases()),
+                         [](const testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
 // One record of 10,000 triangles over the whole frame: the triangles each fill the frame,
 // however few pieces they are shaded with.

@@ -230,6 +230,7 @@ bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
         if (!e.isMoveTo())
             length += QLineF(canvas.elementAt(i - 1), e).length();
     }
+    const bool cosmetic = pen->isCosmetic();
     const double width = std::max(1.0, pen->widthF());
     double dashes = 0;
     if (pen->style() != Qt::SolidLine && pen->style() != Qt::NoPen) {
@@ -239,9 +240,14 @@ bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
         period *= width;
         dashes = period > 0 ? length / period * std::max<qsizetype>(1, pen->dashPattern().size() / 2) : 0;
     }
+    // Counted by its length, not its box: a line over itself costs each time it passes. Only a
+    // line that lies wholly outside what can be seen is drawn for nothing.
     const double half = width / 2 + 1;
-    const double pixels = std::min(CoveredPixels(bounds.adjusted(-half, -half, half, half)), length * (width + 1));
-    return Work(MetafileWork::Strokes, elements + dashes) && Work(MetafileWork::Pixels, pixels);
+    if (CoveredPixels(bounds.adjusted(-half, -half, half, half)) <= 0)
+        return Work(MetafileWork::Strokes, elements + dashes);
+    const double pixels = cosmetic ? length * kCosmeticLinePixels
+                                   : length * std::max(width + 1, kThinnestStrokeCounted) * kStrokedPixelWeight;
+    return Work(MetafileWork::Strokes, elements + dashes) && Work(MetafileWork::Pixels, pixels * pixelWeight_);
 }
 
 // --- Pens and brushes on the canvas

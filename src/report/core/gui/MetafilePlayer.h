@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -306,6 +307,7 @@ private:
     void DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke);
     void OutputPath(QPainterPath canvas, bool fill, bool stroke);
     void FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode);
+    void FillCanvasRegion(const QRegion& canvas, const QBrush& brush, QPainter::CompositionMode mode);
     QPen CanvasPen(const Pen& pen);
     QBrush CanvasBrush(const Brush& brush) const;
     void StartFigure();
@@ -336,7 +338,7 @@ private:
     QTransform logicalToCanvas_;
     bool logicalValid_ = false;
     DeviceContext dc_;
-    std::vector<DeviceContext> saved_;
+    std::deque<DeviceContext> saved_;  // grows by the hundred thousand without copying what it holds
     std::vector<Object> objects_;
     bool inPath_ = false;              // between BEGINPATH and ENDPATH
     bool figureOpen_ = false;          // the path's last figure takes more lines

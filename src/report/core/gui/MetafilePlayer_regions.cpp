@@ -353,10 +353,23 @@ void MetafilePlayer::FillRegion(const QRegion& region, const Brush& brush)
 {
     if (region.isEmpty() || !PrepareToDraw())
         return;
-    QPainterPath path;
-    path.addRegion(CanvasRegionOfLogical(region));
-    path.setFillRule(Qt::WindingFill);
-    FillCanvasPath(path, CanvasBrush(brush), QPainter::CompositionMode_SourceOver);
+    FillCanvasRegion(CanvasRegionOfLogical(region), CanvasBrush(brush), QPainter::CompositionMode_SourceOver);
+}
+
+void MetafilePlayer::FillCanvasRegion(const QRegion& canvas, const QBrush& brush, QPainter::CompositionMode mode)
+{
+    // A region is whole pixels: its rectangles filled as they are cover what the region as a
+    // path would, without the rasteriser's work on the edges of tens of thousands of figures.
+    double area = 0;
+    for (const QRect& rect : canvas)
+        area += double(rect.width()) * rect.height();
+    if (!Work(MetafileWork::PathPoints, 4.0 * canvas.rectCount()) || !Work(MetafileWork::Pixels, area * pixelWeight_))
+        return;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setCompositionMode(mode);
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(brush);
+    painter_.drawRects(canvas.begin(), int(canvas.rectCount()));
 }
 
 void MetafilePlayer::FrameRegion(const QRegion& region, const Brush& brush, QSizeF stroke)
@@ -378,12 +391,10 @@ void MetafilePlayer::InvertRegion(const QRegion& region)
 {
     if (region.isEmpty() || !PrepareToDraw())
         return;
-    QPainterPath path;
-    path.addRegion(CanvasRegionOfLogical(region));
     if (HasRasterOps())
-        FillCanvasPath(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        FillCanvasRegion(CanvasRegionOfLogical(region), QBrush(Qt::white), QPainter::RasterOp_NotDestination);
     else if (painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes))
-        FillCanvasPath(path, QBrush(Qt::white), QPainter::CompositionMode_Difference);
+        FillCanvasRegion(CanvasRegionOfLogical(region), QBrush(Qt::white), QPainter::CompositionMode_Difference);
 }
 
 bool MetafilePlayer::HasRasterOps() const

@@ -37,11 +37,20 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     600,  // a point or dash of a stroked line
     3000, // a piece of a gradient triangle
     150,  // a rectangle of a region
-    2000, // a saved device context
+    3000, // a saved device context (a copy of all of it, in memory new to the process)
     100,  // a rectangle of a clip set on the painter
     3000, // a character
     2,    // a pixel covered
 };
+
+// The pixels a line's stroke counts as, for each pixel of its length. A line through the
+// stroker (any pen wider than the cosmetic one) is filled as an outline by the antialiasing
+// rasteriser, whose work follows the edges it crosses row by row: each pixel under such a line
+// costs about 180 filled pixels, and a thin one as much as a line 9 pixels wide. A
+// cosmetic line is drawn by Qt's line drawer at about ten filled pixels' work a pixel of length.
+inline constexpr double kStrokedPixelWeight = 180;
+inline constexpr double kThinnestStrokeCounted = 9;
+inline constexpr double kCosmeticLinePixels = 10;
 
 // What one picture may take: about a second of drawing.
 inline constexpr int64_t kMetafileWorkBudget = int64_t{1000} * 1000 * 1000;
