@@ -13,6 +13,7 @@
 #include "report/core/NumberText.h"
 #include "report/core/PropertyCodec.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 
 #include <QBuffer>
 
@@ -250,7 +251,14 @@ void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, c
     result += u' ';
     result += add;
     result += QStringLiteral("PropData=\"");
-    result += StreamToHexText(defined);
+    // An element's own defined properties (a picture) are handed over as bytes, their digits
+    // made only as the element is written.
+    if (propDataOut_ != nullptr && add.isEmpty()) {
+        *propDataOut_ = defined;
+        propDataOut_ = nullptr;
+    } else {
+        result += StreamToHexText(defined);
+    }
     result += u'"';
 }
 
@@ -282,8 +290,15 @@ void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool
     QString text;
     if (!isRoot)
         text = QStringLiteral("Name=\"") + EscapeXMLText(component->Name()) + u'"';
+    QByteArray propData;
+    propDataOut_ = &propData;
+    const ScopeGuard done([this] { propDataOut_ = nullptr; });
     text += ObjToXML(component);
-    item.SetText(text);
+    // The defined properties come last, their value empty in the text.
+    if (!propData.isEmpty())
+        item.SetTextWithHex(text, text.size() - 1, propData);
+    else
+        item.SetText(text);
     if (!saveChildren)
         return;
     for (TrpComponent* child : component->Objects())
@@ -324,6 +339,16 @@ void TrpXMLSerializer::WriteComponent(const TrpComponent* component)
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
 {
+    XMLToObj(text, obj, -1, QByteArray());
+}
+
+void TrpXMLSerializer::XMLToObj(const TrpXMLItem& item, ScriptObject* obj)
+{
+    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes());
+}
+
+void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes)
+{
     if (obj == nullptr)
         return;
     qsizetype pos = 0;
@@ -348,6 +373,14 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
         pos = close + 1;
         try {
             const QStringView raw = text.mid(open + 1, close - open - 1);
+            if (open + 1 == hexAt) {
+                // A value whose digits the reader held as bytes.
+                if (name == u"PropData" && raw.isEmpty())
+                    ReplayPropBytes(obj, hexBytes);
+                else
+                    ApplyAttribute(obj, name, UnescapeXMLText(StreamToHexText(hexBytes) + raw.toString()));
+                continue;
+            }
             // The defined properties (a picture, as hexadecimal text) are read where they
             // stand, not copied first: they need no unescaping.
             if (name == u"PropData" && !raw.contains(u'&')) {
@@ -467,6 +500,10 @@ void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, QStringView hexText)
 
 void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes)
 {
+    // As long as the digits of ReplayPropData allow; the message shows the digits' start.
+    if (bytes.size() > kMaxPropDataBytes)
+        RaiseInvalidValue(QStringLiteral("PropData"), StreamToHexText(QByteArrayView(bytes).first(kMaxValueInMessage)));
+
     const RegisteredClass* cls = ClassOf(*obj);
     TrpValueReader reader(bytes);
     try {
@@ -561,7 +598,7 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
 {
     object->SetLoading(true);
     read.emplace_back(object);
-    XMLToObj(item.Text(), object);
+    XMLToObj(item, object);
     const QPointer<TrpComponent> guard(object);
     for (int i = 0; i < item.Count(); ++i) {
         if (guard.isNull())

@@ -74,6 +74,9 @@ public:
     QString ObjToXML(const ScriptObject* obj, const QString& add = QString(), const ScriptObject* ancestor = nullptr);
     // Applies an attribute text to an object.
     void XMLToObj(QStringView text, ScriptObject* obj);
+    // The same for an element's attribute text, a value the reader held as bytes (a picture)
+    // taken as it is.
+    void XMLToObj(const TrpXMLItem& item, ScriptObject* obj);
 
     // Reads a component tree into `root`: from `item`, or without one from a document loaded
     // from Stream (its failure, "Invalid file format", passes to the caller). A tree of more
@@ -133,8 +136,11 @@ private:
     void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
+    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes);
     // The same, of the bytes themselves.
     void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes);
+    // While an element is written: where its own defined properties go as bytes.
+    mutable QByteArray* propDataOut_ = nullptr;
     QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);
