@@ -253,9 +253,9 @@ void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, c
     result += QStringLiteral("PropData=\"");
     // An element's own defined properties (a picture) are handed over as bytes, their digits
     // made only as the element is written.
-    if (propDataOut_ != nullptr && add.isEmpty()) {
+    if (propDataOut_ != nullptr && propDataOut_->isEmpty() && defined.size() >= kMinHeldHexDigits / 2) {
         *propDataOut_ = defined;
-        propDataOut_ = nullptr;
+        propDataName_ = add + QStringLiteral("PropData");
     } else {
         result += StreamToHexText(defined);
     }
@@ -287,18 +287,26 @@ void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool
                                  bool streaming)
 {
     item.SetName(component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName());
-    QString text;
-    if (!isRoot)
-        text = QStringLiteral("Name=\"") + EscapeXMLText(component->Name()) + u'"';
-    QByteArray propData;
-    propDataOut_ = &propData;
-    const ScopeGuard done([this] { propDataOut_ = nullptr; });
-    text += ObjToXML(component);
-    // The defined properties come last, their value empty in the text.
-    if (!propData.isEmpty())
-        item.SetTextWithHex(text, text.size() - 1, propData);
-    else
-        item.SetText(text);
+    const QString name = isRoot ? QString() : QStringLiteral("Name=\"") + EscapeXMLText(component->Name()) + u'"';
+    bool placed = false;
+    {
+        // The first large defined properties (a picture) go into the element as bytes: they
+        // stand in the text with an empty value (no other has one: empty ones are not written).
+        QByteArray propData;
+        propDataOut_ = &propData;
+        propDataName_.clear();
+        const ScopeGuard done([this] { propDataOut_ = nullptr; });
+        const QString text = name + ObjToXML(component);
+        const QString empty = u' ' + propDataName_ + QStringLiteral("=\"\"");
+        const qsizetype at = propData.isEmpty() ? -1 : text.lastIndexOf(empty);
+        if (propData.isEmpty())
+            item.SetText(text);
+        else if (at >= 0)
+            item.SetTextWithHex(text, at + empty.size() - 1, propData);
+        placed = propData.isEmpty() || at >= 0;
+    }
+    if (!placed)
+        item.SetText(name + ObjToXML(component)); // not found where they belong: as digits after all
     if (!saveChildren)
         return;
     for (TrpComponent* child : component->Objects())
@@ -374,9 +382,10 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
         try {
             const QStringView raw = text.mid(open + 1, close - open - 1);
             if (open + 1 == hexAt) {
-                // A value whose digits the reader held as bytes.
-                if (name == u"PropData" && raw.isEmpty())
-                    ReplayPropBytes(obj, hexBytes);
+                // A value whose digits the reader held as bytes: defined properties take them
+                // as they are.
+                if ((name == u"PropData" || name.endsWith(u".PropData")) && raw.isEmpty())
+                    ApplyAttribute(obj, name, QString(), &hexBytes);
                 else
                     ApplyAttribute(obj, name, UnescapeXMLText(StreamToHexText(hexBytes) + raw.toString()));
                 continue;
@@ -394,7 +403,8 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
     }
 }
 
-void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value)
+void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value,
+                                      const QByteArray* propBytes)
 {
     ScriptObject* current = obj;
     const RegisteredClass* cls = ClassOf(*current);
@@ -462,7 +472,10 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
         }
     }
     if (rest == u"PropData") {
-        ReplayPropData(current, value);
+        if (propBytes != nullptr)
+            ReplayPropBytes(current, *propBytes);
+        else
+            ReplayPropData(current, value);
         return;
     }
     if (rest == u"Name") {

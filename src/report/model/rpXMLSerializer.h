@@ -133,14 +133,17 @@ private:
     static void AppendAttribute(QString& text, const QString& add, const QString& name, const QString& value);
     // How references are stored (paths from the owner) and compared (object names).
     propertycodec::ReferenceNames ReferenceNames() const;
-    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value);
+    // With `propBytes` the defined properties the name leads to are those bytes, not the value.
+    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
     void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes);
     // The same, of the bytes themselves.
     void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes);
-    // While an element is written: where its own defined properties go as bytes.
+    // While an element is written: where the first large defined properties of it (a picture)
+    // go as bytes, and the name of their attribute.
     mutable QByteArray* propDataOut_ = nullptr;
+    mutable QString propDataName_;
     QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);
