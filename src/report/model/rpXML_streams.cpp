@@ -125,15 +125,8 @@ void TrpXMLReader::PutBackDigits()
 {
     if (hexAt_ < 0)
         return;
-    QByteArray digits(2 * hexBytes_.size(), Qt::Uninitialized);
-    static const char kDigits[] = "0123456789ABCDEF";
-    const auto* in = reinterpret_cast<const uint8_t*>(hexBytes_.constData());
-    char* out = digits.data();
-    for (qsizetype i = 0; i < hexBytes_.size(); ++i) {
-        *out++ = kDigits[in[i] >> 4];
-        *out++ = kDigits[in[i] & 15];
-    }
-    tag_.insert(hexAt_, digits);
+    // Rare (a long value that turned out not to be digits only): Qt's own conversion will do.
+    tag_.insert(hexAt_, hexBytes_.toHex().toUpper());
     hexBytes_ = QByteArray();
     hexAt_ = -1;
     hexDigits_ = 0;
