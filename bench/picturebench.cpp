@@ -5,7 +5,7 @@
 // in-process), then run by `rptool prepare` into a prepared report and that file read by
 // `rptool zp3-info`, each a process of its own whose time by the clock and peak resident memory
 // are printed, the median of R runs (3 by default). --rptool runs another build's rptool (a
-// figure from before a change). Goals: prepare within 5 s and 4 times the
+// figure from before a change); --keep leaves the files in DIR (for a profile of one step). Goals: prepare within 5 s and 4 times the
 // picture in memory. A timed run, never a test.
 
 #include "Subprocess.h"
@@ -18,6 +18,7 @@
 #include "report/model/rpClass_views.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     int runs = 3;
     bool emf = false;
     std::string tool = DAX_RPTOOL;
+    QString keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
             megabytes = std::max(1, std::atoi(argv[++i]));
@@ -128,15 +130,18 @@ int main(int argc, char** argv)
             emf = true;
         } else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc) {
             tool = argv[++i];
+        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+            keep = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH]\n", stderr);
+            std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n", stderr);
             return 2;
         }
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     EngineRuntime::init();
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     const QString reportName = folder.filePath(QStringLiteral("picture.zi3"));
     const QString preparedName = folder.filePath(QStringLiteral("picture.zp3"));
 

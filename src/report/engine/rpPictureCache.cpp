@@ -16,28 +16,6 @@ struct TrpPictureCache::Segment {
     qint64 FileSize = 0;
 };
 
-namespace {
-
-// Whether HexTextToBytes takes the text whole: hexadecimal digits only.
-bool IsHexText(QStringView text)
-{
-    for (const QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
-            return false;
-    }
-    return true;
-}
-
-// The hexadecimal text of an item's "stream": digits need no unescaping, so they are read where
-// they stand rather than copied first (a value with references is unescaped as any other).
-QByteArray StreamBytes(TrpXMLItem& item)
-{
-    const QStringView raw = item.RawProp(u"stream");
-    return raw.contains(u'&') ? HexTextToBytes(item.Prop(u"stream")) : HexTextToBytes(raw);
-}
-
-} // namespace
-
 TrpPictureCache::TrpPictureCache() = default;
 
 TrpPictureCache::~TrpPictureCache()
@@ -177,8 +155,8 @@ void TrpPictureCache::SaveToXML(TrpXMLItem* item) const
         return;
     item->Clear();
     for (int32_t number = 1; number <= Count(); ++number) {
-        TrpXMLItem* child = item->Add(QStringLiteral("item"));
-        child->SetText(QStringLiteral("stream=\"") + StreamToHexText(PictureBytes(number)) + u'"');
+        // The bytes themselves: the writer makes their digits as it writes them.
+        item->Add(QStringLiteral("item"))->SetHexProp(u"stream", PictureBytes(number));
     }
 }
 
@@ -190,13 +168,13 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     // each is decoded and stored in turn, so that only the pictures the memory budget keeps
     // are in memory together.
     for (int i = 0; i < item->Count(); ++i) {
-        const QStringView raw = item->Items(i)->RawProp(u"stream");
-        if (raw.contains(u'&') || !IsHexText(raw))
-            StreamBytes(*item->Items(i)); // raises "Invalid hexadecimal text"
+        if (!item->Items(i)->IsHexProp(u"stream"))
+            item->Items(i)->HexProp(u"stream"); // raises "Invalid hexadecimal text"
     }
     Clear();
+    // Bytes the reader held are taken as they are, shared with the element.
     for (int i = 0; i < item->Count(); ++i)
-        Append(StreamBytes(*item->Items(i)));
+        Append(item->Items(i)->HexProp(u"stream"));
 }
 
 QStringList TrpPictureCache::TempFiles() const

@@ -71,9 +71,9 @@ QString SourceName(size_t pageIndex, const TrpComponent& copy)
 
 // What an element is taken to cost in memory: its name and attribute text, the element object
 // and a little for the allocations.
-qint64 ElementBytes(const QString& name, const QString& text)
+qint64 ElementBytes(const TrpXMLItem& item)
 {
-    return (name.size() + text.size()) * qint64{sizeof(QChar)} + qint64{sizeof(TrpXMLItem)} + 16;
+    return (item.Name().size() + item.TextSize()) * qint64{sizeof(QChar)} + qint64{sizeof(TrpXMLItem)} + 16;
 }
 
 // How many bytes a text takes in UTF-8, as a file holds it.
@@ -108,7 +108,7 @@ qint64 LoadedBytes(const TrpXMLItem* item)
 {
     if (!item->Loaded())
         return 0;
-    qint64 bytes = ElementBytes(item->Name(), item->Text());
+    qint64 bytes = ElementBytes(*item);
     for (int i = 0; i < item->Count(); ++i)
         bytes += LoadedBytes(item->Items(i));
     return bytes;
@@ -461,7 +461,7 @@ void TrpPreviewPages::AddPage(TrpReportPage* page)
     // The page's element and its logical number.
     CountFileBytes(FileElementBytes(pageName, QString()) + 48);
     TrpXMLItem* item = pagesItem_->Add(pageName);
-    heldBytes_ += ElementBytes(item->Name(), item->Text());
+    heldBytes_ += ElementBytes(*item);
     if (GetCount() > 2)
         item->SetUnloadable(true);
     if (report != nullptr)
@@ -586,7 +586,7 @@ void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bo
         text.remove(0, 1);
     TrpXMLItem* item = parent->Add(name);
     item->SetText(text);
-    const qint64 bytes = ElementBytes(name, text);
+    const qint64 bytes = ElementBytes(*item);
     xmlSize_ += bytes;
     heldBytes_ += bytes;
     pageFileBytes_ += FileElementBytes(name, text);

@@ -386,7 +386,7 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         if (name != u"Data")
             return false;
         auto& picture = static_cast<TrpPicture&>(o);
-        const QByteArray bytes = reader.ReadBinary();
+        QByteArray bytes = reader.ReadBinary();
         if (bytes.isEmpty()) {
             picture.Clear();
             return true;
@@ -394,7 +394,10 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         const int length = static_cast<uint8_t>(bytes[0]);
         if (length + 1 > bytes.size())
             RaiseInvalidPropertyValue(u"Picture.Data", QString::number(length));
-        picture.SetData(QString::fromLatin1(bytes.mid(1, length)), bytes.mid(1 + length));
+        const QString kind = QString::fromLatin1(bytes.mid(1, length));
+        // The picture's bytes where they are, the kind cut off in front: no second copy.
+        bytes.remove(0, 1 + length);
+        picture.SetData(kind, std::move(bytes));
         return true;
     };
 }

@@ -4,6 +4,7 @@
 #include "rpXML.h"
 
 #include "rpRes.h"
+#include "rpUtils.h"
 
 #include "report/core/Conversions.h"
 #include "report/core/NumberText.h"
@@ -156,6 +157,78 @@ qsizetype TrpXMLItem::FindProp(QStringView name) const
     }
 }
 
+const QString& TrpXMLItem::Text() const
+{
+    PutBackHex();
+    return text_;
+}
+
+void TrpXMLItem::SetText(const QString& text)
+{
+    DropHex();
+    text_ = text;
+}
+
+void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes)
+{
+    text_ = text;
+    hexBytes_ = bytes;
+    hexAt_ = bytes.isEmpty() || at < 0 || at > text.size() ? -1 : at;
+}
+
+void TrpXMLItem::PutBackHex() const
+{
+    if (hexAt_ < 0)
+        return;
+    text_.insert(hexAt_, StreamToHexText(hexBytes_));
+    DropHex();
+}
+
+QByteArray TrpXMLItem::HexProp(QStringView name) const
+{
+    const qsizetype at = FindProp(name);
+    if (at < 0)
+        return {};
+    const qsizetype start = ValueStart(name, at);
+    // Held, and nothing else in the value: the bytes themselves.
+    if (start == hexAt_ && (start == text_.size() || text_[start] == u'"'))
+        return hexBytes_;
+    // Digits need no unescaping: read where they stand unless the value holds references.
+    const QStringView raw = RawProp(name);
+    return raw.contains(u'&') ? HexTextToBytes(Prop(name)) : HexTextToBytes(raw);
+}
+
+bool TrpXMLItem::IsHexProp(QStringView name) const
+{
+    const qsizetype at = FindProp(name);
+    if (at >= 0 && ValueStart(name, at) == hexAt_ && (hexAt_ == text_.size() || text_[hexAt_] == u'"'))
+        return true;
+    const QStringView raw = RawProp(name);
+    if (raw.contains(u'&')) {
+        try {
+            HexTextToBytes(Prop(name));
+        } catch (const platform::Exception&) {
+            return false;
+        }
+        return true;
+    }
+    return std::all_of(raw.begin(), raw.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    });
+}
+
+void TrpXMLItem::SetHexProp(QStringView name, const QByteArray& bytes)
+{
+    if (name.isEmpty())
+        return;
+    SetProp(name, QString());
+    if (bytes.isEmpty())
+        return;
+    PutBackHex();
+    hexAt_ = ValueStart(name, FindProp(name));
+    hexBytes_ = bytes;
+}
+
 QString TrpXMLItem::Prop(QStringView name) const
 {
     return UnescapeXMLText(RawProp(name));
@@ -163,10 +236,14 @@ QString TrpXMLItem::Prop(QStringView name) const
 
 QStringView TrpXMLItem::RawProp(QStringView name) const
 {
-    const qsizetype at = FindProp(name);
+    qsizetype at = FindProp(name);
     if (at < 0)
         return {};
-    const qsizetype start = at + name.size() + 2;
+    if (hexAt_ >= 0 && ValueStart(name, at) == hexAt_) {
+        PutBackHex();
+        at = FindProp(name);
+    }
+    const qsizetype start = ValueStart(name, at);
     qsizetype end = text_.indexOf(u'"', start);
     if (end < 0)
         end = text_.size();
@@ -178,6 +255,19 @@ void TrpXMLItem::SetProp(QStringView name, const QString& value)
     if (name.isEmpty())
         return;
     qsizetype at = FindProp(name);
+    if (hexAt_ >= 0 && at >= 0 && ValueStart(name, at) == hexAt_) {
+        DropHex(); // the held value is the one replaced
+    } else if (hexAt_ >= 0 && (at < 0 || at > hexAt_)) {
+        // Another attribute after the held value (or appended): the value stays where it is.
+    } else if (hexAt_ >= 0) {
+        // Another attribute before it: the value moves with the text's change of length.
+        const qsizetype before = text_.size();
+        const qsizetype heldAt = hexAt_;
+        hexAt_ = -1;
+        SetProp(name, value);
+        hexAt_ = heldAt + text_.size() - before;
+        return;
+    }
     if (at >= 0) {
         const qsizetype close = text_.indexOf(u'"', at + name.size() + 2);
         const qsizetype end = close < 0 ? text_.size() : close + 1;
@@ -209,6 +299,8 @@ void TrpXMLItem::DeleteProp(QStringView name)
     SetProp(name, QString());
     // The name, '=', the two quotes and the separating blank after them.
     text_.remove(at, name.size() + 4);
+    if (hexAt_ > at)
+        hexAt_ -= name.size() + 4;
 }
 
 // ---------------------------------------------------------------------------------------------

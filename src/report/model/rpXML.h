@@ -26,6 +26,9 @@ class Variant;
 // standalone= marks the old format, whose attribute text is Windows-1251); attribute values
 // escaped by EscapeXMLText; character data between tags is never read.
 
+// A value of at least this many upper-case hexadecimal digits is held as its bytes while read.
+inline constexpr qsizetype kMinHeldHexDigits = 64 * 1024;
+
 // Limits on what one load may hold, so that a broken or hostile file ends in "Invalid file
 // format" instead of exhausting the stack or the memory. The writer keeps to them as well, so
 // that whatever is saved loads again.
@@ -119,8 +122,34 @@ public:
     // Where the element starts in the stream that holds it while unloaded.
     qint64 Offset() const { return offset_; }
     void SetOffset(qint64 offset) { offset_ = offset; }
-    const QString& Text() const { return text_; }
-    void SetText(const QString& text) { text_ = text; }
+    // The whole attribute text; a value held as bytes (below) is first put back as its digits.
+    const QString& Text() const;
+    void SetText(const QString& text);
+    // How many characters Text() has, without putting a value held as bytes back.
+    qsizetype TextSize() const { return text_.size() + 2 * hexBytes_.size(); }
+
+    // A long value of upper-case hexadecimal digits (a picture) is held as the bytes it stands
+    // for: half the memory of the digits in a file and a quarter of them in a text, and no
+    // conversion on the way in or out. The reader does so past kMinHeldHexDigits; the writer
+    // writes the digits straight from the bytes. Text() and the operations that change or
+    // return the value itself put the digits back first.
+    //
+    // The bytes of the attribute's value read as hexadecimal digits (either case; an odd last
+    // digit is ignored): the held bytes as they are, else decoded from the text. Anything but
+    // digits raises the conversion error "Invalid hexadecimal text"; no attribute: empty.
+    QByteArray HexProp(QStringView name) const;
+    // Whether HexProp of that attribute would succeed without raising.
+    bool IsHexProp(QStringView name) const;
+    // The attribute (replaced in place or appended) with the bytes' digits as its value, the
+    // bytes held as they are.
+    void SetHexProp(QStringView name, const QByteArray& bytes);
+    // The attribute text `text` with the digits of `bytes` at `at` (just after a value's opening
+    // quote), the bytes held as they are.
+    void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes);
+    // The text without the held digits, where they stand in it (-1: none) and their bytes.
+    const QString& TextWithoutHeld() const { return text_; }
+    qsizetype HeldAt() const { return hexAt_; }
+    const QByteArray& HeldBytes() const { return hexBytes_; }
     bool Unloadable() const { return unloadable_; }
     void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
     // Read on demand: the element's children were left in the document's load stream (without
@@ -145,12 +174,24 @@ private:
     int Depth() const;
     // Finds the attribute: the index of its name in text_, or -1.
     qsizetype FindProp(QStringView name) const;
+    // Where the value of the attribute found at `at` starts in text_.
+    qsizetype ValueStart(QStringView name, qsizetype at) const { return at + name.size() + 2; }
+    // Puts held bytes back into text_ as their digits.
+    void PutBackHex() const;
+    // Drops held bytes without putting them back.
+    void DropHex() const
+    {
+        hexBytes_ = QByteArray();
+        hexAt_ = -1;
+    }
 
     void* data_ = nullptr;              // free for the user of the tree
     std::vector<TrpXMLItem*> items_;    // owned children
     TrpXMLItem* parent_ = nullptr;
     QString name_;
-    QString text_;                      // everything between the name and '>' or '/>'
+    mutable QString text_;              // everything between the name and '>' or '/>' (without held digits)
+    mutable QByteArray hexBytes_;       // a value's digits held as their bytes
+    mutable qsizetype hexAt_ = -1;      // where in text_ they stand (after the value's opening quote); -1: none
     QString value_;
     qint64 offset_ = 0;
     bool loaded_ = true;
@@ -198,7 +239,18 @@ private:
     bool FillBuffer();
     // Reads the next tag into tag_; false when the stream ends before one begins.
     bool ReadTag();
-    void SplitTag(QString& name, QString& text);
+    // Splits tag_ into the name and the attribute text; a value held as bytes while reading
+    // (hexBytes_) stays so, at `hexAt` in the text (-1: none).
+    void SplitTag(QString& name, QString& text, qsizetype& hexAt);
+    // Follows the attribute values of the bytes of tag_ not yet looked at: a long value of
+    // upper-case hexadecimal digits goes into hexBytes_ as it comes, so that the tag never
+    // holds a picture's digits whole.
+    void ScanValues();
+    // The digits of the value being read, up to `end` and even in number, into hexBytes_;
+    // answers where `end` is afterwards.
+    qsizetype HoldDigits(qsizetype end);
+    // Puts the held digits back into tag_ (a value that turned out not to be digits only).
+    void PutBackDigits();
     QString DecodeName(QByteArrayView bytes);
     // With `defer` the element's children are read one at a time, checked and dropped: the
     // element keeps only where it starts.
@@ -215,7 +267,15 @@ private:
     qint64 position_ = 0;               // logical: after the last byte consumed
     qint64 size_ = 0;                   // taken at construction
     bool oldFormat_ = false;
-    QByteArray tag_;                    // the tag being read, without '<' and '>'
+    QByteArray tag_;                    // the tag being read, without '<' and '>' (and the digits held)
+    QByteArray hexBytes_;               // a value's digits held as their bytes
+    qsizetype hexAt_ = -1;              // where they stand in tag_; -1: none
+    qsizetype hexDigits_ = 0;           // how many digits they are (the tag's length counts them)
+    qsizetype scanned_ = 0;             // bytes of tag_ looked at by ScanValues
+    qsizetype valueStart_ = 0;          // of the value being read
+    bool inValue_ = false;
+    bool valueDigits_ = false;          // the value so far is upper-case hexadecimal digits only
+    bool heldDone_ = false;             // a value of this tag was held (one a tag)
     QString lastName_;                  // the last tag name read, for the end-tag check
     qint64 held_ = 0;                   // what this reader's elements keep
     qint64 memoryLimit_ = kMaxXMLDocumentSize;
@@ -257,6 +317,8 @@ private:
     void WriteItem(TrpXMLItem& item, int depth);
     void WriteItemTags(TrpXMLItem& item, int depth);
     void AppendName(const QString& name);
+    // The bytes as upper-case hexadecimal digits, two a byte.
+    void AppendDigits(QByteArrayView bytes);
     void Flush();
 
     QIODevice* stream_;                 // not owned

@@ -13,6 +13,7 @@
 #include "report/core/NumberText.h"
 #include "report/core/PropertyCodec.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/ScopeGuard.h"
 
 #include <QBuffer>
 
@@ -250,7 +251,14 @@ void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, c
     result += u' ';
     result += add;
     result += QStringLiteral("PropData=\"");
-    result += StreamToHexText(defined);
+    // An element's own defined properties (a picture) are handed over as bytes, their digits
+    // made only as the element is written.
+    if (propDataOut_ != nullptr && propDataOut_->isEmpty() && defined.size() >= kMinHeldHexDigits / 2) {
+        *propDataOut_ = defined;
+        propDataName_ = add + QStringLiteral("PropData");
+    } else {
+        result += StreamToHexText(defined);
+    }
     result += u'"';
 }
 
@@ -279,11 +287,26 @@ void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool
                                  bool streaming)
 {
     item.SetName(component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName());
-    QString text;
-    if (!isRoot)
-        text = QStringLiteral("Name=\"") + EscapeXMLText(component->Name()) + u'"';
-    text += ObjToXML(component);
-    item.SetText(text);
+    const QString name = isRoot ? QString() : QStringLiteral("Name=\"") + EscapeXMLText(component->Name()) + u'"';
+    bool placed = false;
+    {
+        // The first large defined properties (a picture) go into the element as bytes: they
+        // stand in the text with an empty value (no other has one: empty ones are not written).
+        QByteArray propData;
+        propDataOut_ = &propData;
+        propDataName_.clear();
+        const ScopeGuard done([this] { propDataOut_ = nullptr; });
+        const QString text = name + ObjToXML(component);
+        const QString empty = u' ' + propDataName_ + QStringLiteral("=\"\"");
+        const qsizetype at = propData.isEmpty() ? -1 : text.lastIndexOf(empty);
+        if (propData.isEmpty())
+            item.SetText(text);
+        else if (at >= 0)
+            item.SetTextWithHex(text, at + empty.size() - 1, propData);
+        placed = propData.isEmpty() || at >= 0;
+    }
+    if (!placed)
+        item.SetText(name + ObjToXML(component)); // not found where they belong: as digits after all
     if (!saveChildren)
         return;
     for (TrpComponent* child : component->Objects())
@@ -324,6 +347,16 @@ void TrpXMLSerializer::WriteComponent(const TrpComponent* component)
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
 {
+    XMLToObj(text, obj, -1, QByteArray());
+}
+
+void TrpXMLSerializer::XMLToObj(const TrpXMLItem& item, ScriptObject* obj)
+{
+    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes());
+}
+
+void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes)
+{
     if (obj == nullptr)
         return;
     qsizetype pos = 0;
@@ -348,6 +381,15 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
         pos = close + 1;
         try {
             const QStringView raw = text.mid(open + 1, close - open - 1);
+            if (open + 1 == hexAt) {
+                // A value whose digits the reader held as bytes: defined properties take them
+                // as they are.
+                if ((name == u"PropData" || name.endsWith(u".PropData")) && raw.isEmpty())
+                    ApplyAttribute(obj, name, QString(), &hexBytes);
+                else
+                    ApplyAttribute(obj, name, UnescapeXMLText(StreamToHexText(hexBytes) + raw.toString()));
+                continue;
+            }
             // The defined properties (a picture, as hexadecimal text) are read where they
             // stand, not copied first: they need no unescaping.
             if (name == u"PropData" && !raw.contains(u'&')) {
@@ -361,7 +403,8 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
     }
 }
 
-void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value)
+void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value,
+                                      const QByteArray* propBytes)
 {
     ScriptObject* current = obj;
     const RegisteredClass* cls = ClassOf(*current);
@@ -429,7 +472,10 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
         }
     }
     if (rest == u"PropData") {
-        ReplayPropData(current, value);
+        if (propBytes != nullptr)
+            ReplayPropBytes(current, *propBytes);
+        else
+            ReplayPropData(current, value);
         return;
     }
     if (rest == u"Name") {
@@ -467,6 +513,10 @@ void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, QStringView hexText)
 
 void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes)
 {
+    // As long as the digits of ReplayPropData allow; the message shows the digits' start.
+    if (bytes.size() > kMaxPropDataBytes)
+        RaiseInvalidValue(QStringLiteral("PropData"), StreamToHexText(QByteArrayView(bytes).first(kMaxValueInMessage)));
+
     const RegisteredClass* cls = ClassOf(*obj);
     TrpValueReader reader(bytes);
     try {
@@ -561,7 +611,7 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
 {
     object->SetLoading(true);
     read.emplace_back(object);
-    XMLToObj(item.Text(), object);
+    XMLToObj(item, object);
     const QPointer<TrpComponent> guard(object);
     for (int i = 0; i < item.Count(); ++i) {
         if (guard.isNull())

@@ -74,6 +74,9 @@ public:
     QString ObjToXML(const ScriptObject* obj, const QString& add = QString(), const ScriptObject* ancestor = nullptr);
     // Applies an attribute text to an object.
     void XMLToObj(QStringView text, ScriptObject* obj);
+    // The same for an element's attribute text, a value the reader held as bytes (a picture)
+    // taken as it is.
+    void XMLToObj(const TrpXMLItem& item, ScriptObject* obj);
 
     // Reads a component tree into `root`: from `item`, or without one from a document loaded
     // from Stream (its failure, "Invalid file format", passes to the caller). A tree of more
@@ -130,11 +133,17 @@ private:
     static void AppendAttribute(QString& text, const QString& add, const QString& name, const QString& value);
     // How references are stored (paths from the owner) and compared (object names).
     propertycodec::ReferenceNames ReferenceNames() const;
-    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value);
+    // With `propBytes` the defined properties the name leads to are those bytes, not the value.
+    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
+    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes);
     // The same, of the bytes themselves.
     void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes);
+    // While an element is written: where the first large defined properties of it (a picture)
+    // go as bytes, and the name of their attribute.
+    mutable QByteArray* propDataOut_ = nullptr;
+    mutable QString propDataName_;
     QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);

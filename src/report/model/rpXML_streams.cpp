@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -101,11 +102,102 @@ namespace {
 enum class TagScanState { Outside, InTag, InComment };
 } // namespace
 
+namespace {
+
+// The value of each upper-case hexadecimal digit, -1 for anything else.
+const std::array<int8_t, 256>& UpperDigitValues()
+{
+    static const auto kValues = [] {
+        std::array<int8_t, 256> values{};
+        values.fill(-1);
+        for (int i = 0; i < 10; ++i)
+            values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
+        for (int i = 0; i < 6; ++i)
+            values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
+        return values;
+    }();
+    return kValues;
+}
+
+} // namespace
+
+void TrpXMLReader::PutBackDigits()
+{
+    if (hexAt_ < 0)
+        return;
+    // Rare (a long value that turned out not to be digits only): Qt's own conversion will do.
+    tag_.insert(hexAt_, hexBytes_.toHex().toUpper());
+    hexBytes_ = QByteArray();
+    hexAt_ = -1;
+    hexDigits_ = 0;
+}
+
+qsizetype TrpXMLReader::HoldDigits(qsizetype end)
+{
+    const qsizetype count = (end - valueStart_) & ~qsizetype{1};
+    if (count == 0)
+        return end;
+    const auto& values = UpperDigitValues();
+    const auto* in = reinterpret_cast<const uint8_t*>(tag_.constData()) + valueStart_;
+    const qsizetype from = hexBytes_.size();
+    // Grown by doubling: a picture's bytes arrive a buffer at a time.
+    if (from + count / 2 > hexBytes_.capacity())
+        hexBytes_.reserve(std::max(2 * hexBytes_.capacity(), from + count / 2));
+    hexBytes_.resize(from + count / 2);
+    char* out = hexBytes_.data() + from;
+    for (qsizetype i = 0; i < count; i += 2)
+        *out++ = static_cast<char>(values[in[i]] << 4 | values[in[i + 1]]);
+    tag_.remove(valueStart_, count);
+    hexAt_ = valueStart_;
+    hexDigits_ += count;
+    return end - count;
+}
+
+void TrpXMLReader::ScanValues()
+{
+    const auto& values = UpperDigitValues();
+    for (qsizetype i = scanned_; i < tag_.size(); ++i) {
+        const char c = tag_[i];
+        if (!inValue_) {
+            if (c == '"') {
+                inValue_ = true;
+                valueStart_ = i + 1;
+                valueDigits_ = !heldDone_;
+            }
+        } else if (c == '"') {
+            if (valueDigits_ && hexAt_ == valueStart_) {
+                i = HoldDigits(i);
+                heldDone_ = true;
+            }
+            inValue_ = false;
+            valueDigits_ = false;
+        } else if (valueDigits_ && values[static_cast<uint8_t>(c)] < 0) {
+            valueDigits_ = false;
+            if (hexAt_ >= 0) {
+                const qsizetype before = tag_.size();
+                PutBackDigits();
+                i += tag_.size() - before;
+            }
+        }
+    }
+    // Held once the value is long enough to be worth it, then every few buffers.
+    if (inValue_ && valueDigits_ && tag_.size() - valueStart_ >= (hexAt_ >= 0 ? 4 * kBufferSize : kMinHeldHexDigits))
+        HoldDigits(tag_.size());
+    scanned_ = tag_.size();
+}
+
 bool TrpXMLReader::ReadTag()
 {
     TagScanState state = TagScanState::Outside;
     int dashes = 0; // consecutive dashes counted inside a comment
     tag_.resize(0);
+    hexBytes_ = QByteArray();
+    hexAt_ = -1;
+    hexDigits_ = 0;
+    scanned_ = 0;
+    inValue_ = false;
+    valueDigits_ = false;
+    heldDone_ = false;
     for (;;) {
         if (bufPos_ == bufEnd_ && !FillBuffer()) {
             if (state == TagScanState::InTag)
@@ -146,13 +238,14 @@ bool TrpXMLReader::ReadTag()
                 if (std::memchr(p, '<', static_cast<size_t>(stop - p)))
                     RaiseException();
                 const qsizetype run = stop - p;
-                if (tag_.size() + run > kMaxXMLTagLength)
+                if (tag_.size() + hexDigits_ + run > kMaxXMLTagLength)
                     RaiseException();
                 // A long tag (a picture as hexadecimal text) grows by doubling: appended a
                 // buffer at a time without it, each append could copy the whole tag again.
                 if (tag_.size() + run > tag_.capacity())
                     tag_.reserve(std::max(2 * tag_.capacity(), tag_.size() + run));
                 tag_.append(p, run);
+                ScanValues();
                 p = stop;
                 if (close) {
                     ++p;
@@ -192,16 +285,37 @@ QString TrpXMLReader::DecodeName(QByteArrayView bytes)
     return name;
 }
 
-void TrpXMLReader::SplitTag(QString& name, QString& text)
+void TrpXMLReader::SplitTag(QString& name, QString& text, qsizetype& hexAt)
 {
+    const auto nameLengthOf = [](QByteArrayView tag) {
+        const auto* blank = static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(tag.size())));
+        return blank ? blank - tag.data() : tag.size();
+    };
     QByteArrayView tag(tag_);
     if (tag.endsWith(' '))
         tag.chop(1);
-    const auto* blank = static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(tag.size())));
-    const qsizetype nameLength = blank ? blank - tag.data() : tag.size();
+    qsizetype nameLength = nameLengthOf(tag);
+    if (hexAt_ >= 0 && hexAt_ <= nameLength) {
+        // Held in what turned out to be the name: the name keeps its digits.
+        PutBackDigits();
+        tag = QByteArrayView(tag_);
+        if (tag.endsWith(' '))
+            tag.chop(1);
+        nameLength = nameLengthOf(tag);
+    }
     name = DecodeName(tag.first(nameLength));
-    const QByteArrayView textBytes = blank ? tag.sliced(nameLength + 1) : QByteArrayView();
-    text = oldFormat_ ? AnsiToString(textBytes) : QString::fromUtf8(textBytes);
+    const auto decode = [this](QByteArrayView bytes) { return oldFormat_ ? AnsiToString(bytes) : QString::fromUtf8(bytes); };
+    hexAt = -1;
+    if (nameLength == tag.size()) {
+        text.clear();
+    } else if (hexAt_ < 0) {
+        text = decode(tag.sliced(nameLength + 1));
+    } else {
+        // Split where the digits were: a quote stands before them, so no character is cut.
+        text = decode(tag.sliced(nameLength + 1, hexAt_ - nameLength - 1));
+        hexAt = text.size();
+        text += decode(tag.sliced(hexAt_));
+    }
 }
 
 void TrpXMLReader::ReadHeader()
@@ -209,8 +323,11 @@ void TrpXMLReader::ReadHeader()
     oldFormat_ = false;
     QString name;
     QString text;
-    if (ReadTag())
-        SplitTag(name, text);
+    qsizetype hexAt = -1;
+    if (ReadTag()) {
+        PutBackDigits();
+        SplitTag(name, text, hexAt);
+    }
     if (!name.startsWith(u"?xml"))
         RaiseException();
     // Version 1.0 without "standalone=" is the old format, with Windows-1251 attribute text.
@@ -257,17 +374,31 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
     const qint64 start = position_;
     QString name;
     QString text;
+    qsizetype hexAt = -1;
     if (ReadTag())
-        SplitTag(name, text);
+        SplitTag(name, text, hexAt);
     lastName_ = name;
+    const auto takeText = [&] {
+        item.text_ = std::move(text);
+        item.hexAt_ = hexAt;
+        item.hexBytes_ = hexAt >= 0 ? std::move(hexBytes_) : QByteArray();
+        hexBytes_ = QByteArray();
+        // A marker can be read only in the whole text: a held value that ends in "0" after
+        // " ld=" would look like one once its other digits are held.
+        if (hexAt >= 0) {
+            const qsizetype marker = FindMarker(item.text_);
+            if (marker >= 0 && marker < item.hexAt_)
+                item.PutBackHex();
+        }
+    };
     if (name.isEmpty() || name.startsWith(u'/')) {
         item.name_ = std::move(name);
-        item.text_ = std::move(text);
+        takeText();
         return false;
     }
     if (depth > kMaxXMLDepth)
         RaiseException();
-    held_ += tag_.size() + kXMLElementCost;
+    held_ += tag_.size() + hexDigits_ + kXMLElementCost;
     if (held_ > memoryLimit_)
         RaiseException();
     const qint64 heldWithoutChildren = held_;
@@ -284,7 +415,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         complete = true;
     }
     item.name_ = std::move(name);
-    item.text_ = std::move(text);
+    takeText();
     // A child of the root counts the elements it keeps below it against its limit; children
     // that are read only to be dropped again (deferred, or left to partial loading) do not.
     const TrpXMLElementLimit* const outerLimit = limit_;
@@ -368,7 +499,7 @@ void TrpXMLWriter::WriteRootItem(TrpXMLItem& item)
 {
     // A root with nothing in it is an empty document: the header alone, which loads back as
     // the same empty root.
-    const bool empty = item.Name().isEmpty() && item.Text().isEmpty() && item.Count() == 0 && !item.Unloadable();
+    const bool empty = item.Name().isEmpty() && item.TextSize() == 0 && item.Count() == 0 && !item.Unloadable();
     if (!empty) {
         baseDepth_ = item.Depth();
         WriteItem(item, 0);
@@ -416,8 +547,12 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     if (baseDepth_ + level > kMaxXMLDepth)
         throw TrpInvalidXMLException();
     const QString& name = item.Name();
+    // A value held as bytes (hexAt) is written as its digits straight from them.
+    const QString& fullText = item.text_;
+    qsizetype hexAt = item.hexAt_;
+    const QByteArray& hexBytes = item.hexBytes_;
     if (name.isEmpty() || name.startsWith(u'/') || name.contains(u' ') || name.contains(u'<') || name.contains(u'>')
-        || item.Text().contains(u'<') || item.Text().contains(u'>'))
+        || fullText.contains(u'<') || fullText.contains(u'>'))
         throw TrpInvalidXMLException();
 
     const QByteArray indent = autoIndent_ ? QByteArray(2 * level, ' ') : QByteArray();
@@ -430,32 +565,42 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     // The reader takes the blank after the name as the separator, and drops one blank before
     // '>' and the blank of the marker: leading blanks, and trailing ones in those places,
     // would not read back, so they are not written.
-    QStringView text(item.Text());
-    while (!text.isEmpty() && IsBlank(text.front()))
+    // (Held digits stand after a quote, never among those blanks.)
+    QStringView text(fullText);
+    while (!text.isEmpty() && IsBlank(text.front())) {
         text = text.sliced(1);
+        --hexAt;
+    }
     if (!selfClosing || unloadable)
         while (!text.isEmpty() && IsBlank(text.back()))
             text.chop(1);
+    const qsizetype heldDigits = item.hexAt_ >= 0 ? 2 * hexBytes.size() : 0;
+    const QByteArray before = (item.hexAt_ >= 0 ? text.first(hexAt) : text).toUtf8();
+    const QByteArray after = item.hexAt_ >= 0 ? text.sliced(hexAt).toUtf8() : QByteArray();
+    const char* const closing = selfClosing ? "/" : !unloadable && text.endsWith(u'/') ? "  " : "";
 
     buffer_ += indent;
     buffer_ += '<';
-    const qsizetype tagStart = buffer_.size();
+    const qsizetype nameStart = buffer_.size();
     AppendName(name);
-    if (!text.isEmpty() || unloadable) {
+    const bool withText = !text.isEmpty() || unloadable;
+    // The whole tag's length, known before any of its digits are written.
+    const qsizetype tagLength = buffer_.size() - nameStart + (withText ? 1 + before.size() + heldDigits + after.size() : 0)
+                                + (unloadable ? kMarkerLength : 0) + static_cast<qsizetype>(std::strlen(closing));
+    if (tagLength > kMaxXMLTagLength)
+        throw TrpInvalidXMLException();
+    held_ += tagLength + kXMLElementCost;
+    if (heldLimit_ >= 0 && held_ > heldLimit_)
+        throw EWriteError(limitMessage_.toStdString());
+    if (withText) {
         buffer_ += ' ';
-        buffer_ += text.toUtf8();
+        buffer_ += before;
+        AppendDigits(hexBytes.first(heldDigits / 2));
+        buffer_ += after;
     }
     if (unloadable)
         buffer_ += QStringView(kMarker, kMarkerLength).toLatin1();
-    if (selfClosing)
-        buffer_ += '/';
-    else if (!unloadable && text.endsWith(u'/'))
-        buffer_ += "  "; // one is dropped; the other keeps the '/' from reading as "complete"
-    if (buffer_.size() - tagStart > kMaxXMLTagLength)
-        throw TrpInvalidXMLException();
-    held_ += buffer_.size() - tagStart + kXMLElementCost;
-    if (heldLimit_ >= 0 && held_ > heldLimit_)
-        throw EWriteError(limitMessage_.toStdString());
+    buffer_ += closing; // "  " after a '/': one is dropped; the other keeps it from reading as "complete"
 
     if (selfClosing) {
         buffer_ += '>';
@@ -483,6 +628,26 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     }
     if (buffer_.size() > kBufferSize)
         Flush();
+}
+
+void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    // A piece at a time, handed on as it fills: the digits of a picture are never all in memory.
+    constexpr qsizetype kPiece = 16 * kBufferSize;
+    for (qsizetype from = 0; from < bytes.size(); from += kPiece) {
+        const qsizetype count = std::min(kPiece, bytes.size() - from);
+        const qsizetype start = buffer_.size();
+        buffer_.resize(start + 2 * count);
+        const auto* in = reinterpret_cast<const uint8_t*>(bytes.data()) + from;
+        char* out = buffer_.data() + start;
+        for (qsizetype i = 0; i < count; ++i) {
+            *out++ = kDigits[in[i] >> 4];
+            *out++ = kDigits[in[i] & 15];
+        }
+        if (buffer_.size() > kBufferSize)
+            Flush();
+    }
 }
 
 void TrpXMLWriter::Flush()
@@ -572,6 +737,8 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     TrpXMLItem& root = *root_;
     root.name_ = std::move(fresh->name_);
     root.text_ = std::move(fresh->text_);
+    root.hexBytes_ = std::move(fresh->hexBytes_);
+    root.hexAt_ = fresh->hexAt_;
     root.value_.clear();
     root.offset_ = fresh->offset_;
     root.loaded_ = fresh->loaded_;
@@ -621,11 +788,14 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
 
     const QString name = item->name_;
     const QString text = item->text_;
+    const QByteArray hexBytes = item->hexBytes_;
+    const qsizetype hexAt = item->hexAt_;
+    const auto restoreText = [item, &text, &hexBytes, hexAt] { item->SetTextWithHex(text, hexAt, hexBytes); };
     // A failed read leaves the item as it was before: empty, under its own name.
-    auto unread = ScopeGuard([item, &name, &text] {
+    auto unread = ScopeGuard([item, &name, &restoreText] {
         item->Clear();
         item->name_ = name;
-        item->text_ = text;
+        restoreText();
     });
     TrpXMLReader reader(source);
     reader.source_ = item->source_;
@@ -635,7 +805,7 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     if (!reader.ReadRootItem(*item, true))
         TrpXMLReader::RaiseException();
     unread.Dismiss();
-    item->text_ = text;
+    restoreText();
     item->loaded_ = true;
 }
 

@@ -684,6 +684,69 @@ TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
 
 DAX_INSTANTIATE_UNDER_LOCALES(PreparedFileBound);
 
+// A large picture's bytes come back equal through every file on its road: the report file
+// (saved, read and saved again byte for byte), `rptool prepare` and the prepared file read back,
+// under the C and a Russian locale alike. Its digits stand in both files as two upper-case
+// digits a byte.
+class LargePictureRoad : public PreparedFileBound {};
+
+TEST_P(LargePictureRoad, ComesBackEqualThroughSavePrepareAndReopen)
+{
+    // Noise, so that every byte value turns up; far longer than a read or write buffer.
+    QImage image(240, 240, QImage::Format_RGB32);
+    uint32_t state = 116;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    const QByteArray digits = bmp.toHex().toUpper();
+
+    const QString reportName = folder.filePath(QStringLiteral("photo.zi3"));
+    const QString preparedName = folder.filePath(QStringLiteral("photo.zp3"));
+    {
+        PreparedReport built;
+        TrpReport& report = built.Report();
+        report.CheckDataPage();
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* view = new TrpPictureView(AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300));
+        view->SetName(QStringLiteral("Photo"));
+        view->SetBounds(0, 0, 240, 240);
+        TrpPicture photo;
+        photo.SetData(QStringLiteral("BMP"), bmp);
+        view->SetPicture(photo);
+        report.SaveToFile(reportName);
+    }
+    const QByteArray reportBytes = ReadFileBytes(reportName);
+    EXPECT_TRUE(reportBytes.contains(digits));
+    {
+        PreparedReport again;
+        again.Report().LoadFromFile(reportName);
+        auto* view = dynamic_cast<TrpPictureView*>(again.Report().FindObject(u"Photo"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->Picture().Data() == bmp);
+        again.Report().SaveToFile(reportName);
+        EXPECT_TRUE(ReadFileBytes(reportName) == reportBytes);
+    }
+
+    const ProgramRun run = Run({"prepare", reportName.toStdString(), "--out", preparedName.toStdString()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QByteArray preparedBytes = ReadFileBytes(preparedName);
+    EXPECT_TRUE(preparedBytes.contains("<item stream=\"" + digits + "\"/>"));
+    PreparedReport loaded;
+    ASSERT_TRUE(loaded.Store().LoadFromFile(preparedName, true));
+    ASSERT_GE(loaded.Store().PictureCache().Count(), 1);
+    EXPECT_TRUE(loaded.Store().PictureCache().PictureBytes(1) == bmp);
+    EXPECT_TRUE(SaveStore(loaded.Store()) == preparedBytes);
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(LargePictureRoad);
+
 TEST_F(RptoolZp3, InfoListsThePages)
 {
     const ProgramRun run = Run({"zp3-info", kTwoPages.toStdString()});

@@ -260,3 +260,80 @@ TEST(XMLReader, ReadsAcrossBufferBoundaries)
 }
 
 } // namespace
+
+// A long value of hexadecimal digits (a picture) reads and writes back byte for byte, whatever
+// stands around it, and gives its bytes and its digits as any value does.
+struct LongDigitsCase {
+    const char* name;
+    QByteArray tag; // the element, "@" standing for the long digits
+    QByteArray digits;
+    bool digitsOnly; // the value is the digits alone
+};
+
+void PrintTo(const LongDigitsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QByteArray Digits(qsizetype count, const char* alphabet)
+{
+    QByteArray digits(count, Qt::Uninitialized);
+    uint32_t state = 7;
+    for (qsizetype i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        digits[i] = alphabet[state >> 28];
+    }
+    return digits;
+}
+
+const QByteArray kUpper = Digits(300000, "0123456789ABCDEF");
+
+class XMLLongDigits : public ::testing::TestWithParam<LongDigitsCase> {};
+
+TEST_P(XMLLongDigits, ReadAndWriteBackByteForByte)
+{
+    const LongDigitsCase& c = GetParam();
+    QByteArray tag = c.tag;
+    tag.replace("@", c.digits);
+    const QByteArray file = kHeader + "<r><x a=\"1\"/>" + tag + "<z/></r>";
+    for (const bool partial : {false, true}) {
+        // Loaded without looking at the whole texts, which would put the digits back.
+        TrpXMLDocument document;
+        document.LoadFromStream(xmltest::Stream(file), partial);
+        TrpXMLItem* item = document.Root()->Items(1);
+        if (c.digitsOnly) {
+            EXPECT_EQ(item->HexProp(u"s"), QByteArray::fromHex(c.digits.first(c.digits.size() & ~1)));
+            EXPECT_TRUE(item->IsHexProp(u"s"));
+        }
+        EXPECT_EQ(xmltest::Save(document), file);
+        if (c.digitsOnly)
+            EXPECT_EQ(item->Prop(u"s").toLatin1(), c.digits);
+        EXPECT_EQ(item->Prop(u"b"), QStringLiteral("я"));
+        EXPECT_EQ(xmltest::Save(document), file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XMLLongDigits,
+    ::testing::Values(LongDigitsCase{"Upper", "<p a=\"я\" s=\"@\" b=\"я\"/>", kUpper, true},
+                      LongDigitsCase{"OddCount", "<p b=\"я\" s=\"@\"/>", kUpper + "A", true},
+                      LongDigitsCase{"Lower", "<p s=\"@\" b=\"я\"/>", Digits(200000, "0123456789abcdef"), true},
+                      LongDigitsCase{"EndsInALetter", "<p s=\"@G\" b=\"я\"/>", kUpper + "A", false},
+                      LongDigitsCase{"TwoValues", "<p s=\"@\" t=\"@\" b=\"я\"/>", kUpper + "A", true},
+                      LongDigitsCase{"WithReferences", "<p s=\"@&#65;\" b=\"я\"/>", kUpper + "A", false},
+                      LongDigitsCase{"WithChildren", "<p s=\"@\" b=\"я\"><c/></p>", kUpper + "A", true},
+                      LongDigitsCase{"LikeTheMarker", "<p b=\"я\" ld=\"@0\"><c/></p>", kUpper + "A", false},
+                      LongDigitsCase{"Unloadable", "<p b=\"я\" s=\"@\" ld=\"0\"><c/></p>", kUpper + "A", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XMLReader, LongDigitsKeepTheBoundsOfTheWholeTag)
+{
+    // The digits count for the memory a load may keep as they would whole.
+    const QByteArray file = kHeader + "<r><p s=\"" + kUpper + "A\"/></r>";
+    auto stream = xmltest::Stream(file);
+    TrpXMLReader reader(stream.get());
+    reader.SetMemoryLimit(kUpper.size());
+    reader.ReadHeader();
+    TrpXMLItem root;
+    EXPECT_THROW(reader.ReadRootItem(root, true), TrpInvalidXMLException);
+}
