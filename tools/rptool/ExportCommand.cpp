@@ -23,22 +23,6 @@
 
 namespace {
 
-// The text of an XML attribute value.
-QString AttributeValue(const QString& text)
-{
-    QString result;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': result += QStringLiteral("&amp;"); break;
-        case u'<': result += QStringLiteral("&lt;"); break;
-        case u'>': result += QStringLiteral("&gt;"); break;
-        case u'"': result += QStringLiteral("&quot;"); break;
-        default: result += c;
-        }
-    }
-    return result;
-}
-
 // The HTML export writes its files itself, each whole or not at all; its errors are printed.
 // Runs the export. A picture it drew as the placeholder is no error: the reason is printed.
 bool RunFilter(TrpReport& report, TrpCustomExportFilter& filter)
@@ -174,7 +158,7 @@ int RunExport(const QStringList& arguments)
             // Lists of lines are written as their text.
             const bool lines = property->Kind == PropertyKind::StringList || property->Kind == PropertyKind::WideStringList;
             const QString text = name + (lines ? QStringLiteral(".Text") : QString()) + QStringLiteral("=\"")
-                                 + AttributeValue(value) + u'"';
+                                 + value.toHtmlEscaped() + u'"'; // the four references an attribute reads
             try {
                 serializer.XMLToObj(text, filter.get());
             } catch (const platform::Exception& failure) {
