@@ -113,20 +113,10 @@ std::vector<std::vector<uint8_t>> GprsRelayServer::Frames() const
 
 void GprsRelayServer::AcceptLoop()
 {
-    while (!stop_.Raised()) {
-        pollfd entries[2] = {{listener_, POLLIN, 0}, {stop_.Handle(), POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (stop_.Raised())
-            return;
-        if ((entries[0].revents & POLLIN) == 0)
-            continue;
-        const int handle = AcceptConnection(listener_, stop_);
-        if (handle < 0)
-            continue;
+    AcceptUntilStopped(listener_, stop_, [this](int handle) {
         connections_.fetch_add(1);
         threads_.Start(handle, [this](int connection) { Serve(connection); });
-    }
+    });
 }
 
 bool GprsRelayServer::SendBytes(int handle, std::span<const uint8_t> bytes)

@@ -94,6 +94,22 @@ int AcceptConnection(int listener, const StopSignal& stop)
     return handle;
 }
 
+void AcceptUntilStopped(int listener, const StopSignal& stop, const std::function<void(int handle)>& accepted)
+{
+    while (!stop.Raised()) {
+        pollfd entries[2] = {{listener, POLLIN, 0}, {stop.Handle(), POLLIN, 0}};
+        if (::poll(entries, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (stop.Raised())
+            return;
+        if ((entries[0].revents & POLLIN) == 0)
+            continue;
+        const int handle = AcceptConnection(listener, stop);
+        if (handle >= 0)
+            accepted(handle);
+    }
+}
+
 ConnectionThreads::~ConnectionThreads()
 {
     JoinAll();

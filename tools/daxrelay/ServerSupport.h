@@ -44,6 +44,10 @@ bool WriteAll(int handle, std::span<const uint8_t> bytes, const StopSignal& stop
 // not make the accept loop spin. Returns the connection, or -1.
 int AcceptConnection(int listener, const StopSignal& stop);
 
+// A server's accept loop: hands each connection accepted from the listener to `accepted`
+// until the stop is raised (or poll fails).
+void AcceptUntilStopped(int listener, const StopSignal& stop, const std::function<void(int handle)>& accepted);
+
 // The threads serving a server's connections. Each thread closes its connection when done;
 // finished threads are joined whenever a new one starts, so their number stays that of the
 // connections alive.

@@ -181,20 +181,11 @@ void TcpServer::Start()
 
 void TcpServer::AcceptLoop()
 {
-    while (!stop_.Raised()) {
-        pollfd entries[2] = {{listener_, POLLIN, 0}, {stop_.Handle(), POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (stop_.Raised())
-            return;
-        if ((entries[0].revents & POLLIN) == 0)
-            continue;
-        // A serial gateway passes bytes on as they come off the line: no Nagle delays.
-        const int connection = daxrelay::AcceptConnection(listener_, stop_);
-        if (connection < 0)
-            continue;
+    // A serial gateway passes bytes on as they come off the line: the connections have no
+    // Nagle delays.
+    daxrelay::AcceptUntilStopped(listener_, stop_, [this](int connection) {
         connections_.Start(connection, [this](int handle) { ServeStream(simulator_, handle, stop_); });
-    }
+    });
 }
 
 void TcpServer::Stop()
