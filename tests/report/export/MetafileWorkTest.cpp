@@ -12,6 +12,7 @@
 #include "report/core/gui/MetafileDecoder.h"
 #include "report/model/ModelRuntime.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -232,6 +233,10 @@ constexpr double kSecondOfSaveLevels = 3.34e5;     // device contexts saved
 constexpr double kSecondOfSetClipRects = 1e7;      // rectangles of clips set on the painter
 constexpr double kSecondOfCharacters = 3.34e5;     // characters of texts
 constexpr double kSecondOfFilledPixels = 5e8;      // pixels of filled areas
+// Figures of 20 points zigzagging across 900 rows of the frame, filled antialiased: 60 ms of
+// processor time each (Qt's rasteriser cuts them into a band a few rows high and walks every
+// edge over all its rows for each band).
+constexpr double kSecondOfLongEdgedFigures = 16;
 
 // A picture of `setup` records and then `count` like records that each take `items` of one
 // kind of work, and what drawing it did of that work.
@@ -243,6 +248,7 @@ struct CostCase {
     double items;   // work of that kind in each like record
     double second;  // what a second of drawing holds of it
     bool atPainter = false; // counted where it reaches the painter (clip rectangles), not by records
+    bool onBitmap = false;  // drawn by Qt's raster engine, whose work it is, not counted by a device
 
     double Done(const Drawn& drawn) const
     {
@@ -277,6 +283,18 @@ QByteArray LikeRecords(const QByteArray& setup, int setupRecords, const QByteArr
     for (int i = 0; i < count; ++i)
         records += record;
     return emf.Raw(records, count).Bytes();
+}
+
+// The picture drawn at its frame's size on a bitmap.
+Drawn DrawOnBitmap(const QByteArray& bytes)
+{
+    ModelRuntime::init();
+    QImage image(kHeavyWidth, kHeavyHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    Drawn drawn;
+    QPainter painter(&image);
+    EXPECT_TRUE(DrawMetafile(painter, QRectF(image.rect()), bytes, &drawn.played));
+    return drawn;
 }
 
 // `count` points zigzagging within a box of `side` pixels at (100, 100).
@@ -368,6 +386,15 @@ const std::vector<CostCase>& CostCases()
              return wmf.Raw(records).Bytes();
          },
          4, 1000, kSecondOfCharacters},
+        // Each edge of the figure spans 900 rows, and no two pass through the same pixels.
+        {"LongEdges", MetafileWork::Pixels,
+         [=] {
+             std::vector<QPoint> points;
+             for (int i = 0; i < 20; ++i)
+                 points.emplace_back(50 + 30 * i, i % 2 == 0 ? 50 : 950);
+             return LikeRecords(brush, 3, EmfPoly16(86, points), 100);
+         },
+         3, 1, kSecondOfLongEdgedFigures, false, true},
         {"FilledPixels", MetafileWork::Pixels,
          [=] { return LikeRecords(brush, 3, Words({43, 24, 0, 0, uint32_t(kHeavyWidth), uint32_t(kHeavyHeight)}), 1000); },
          3, double(kHeavyWidth) * kHeavyHeight, kSecondOfFilledPixels},
@@ -385,7 +412,7 @@ class WorkCosts : public testing::TestWithParam<CostCase> {};
 TEST_P(WorkCosts, APictureOfOneKindOfWorkIsCutAtASecondOfIt)
 {
     const CostCase& c = GetParam();
-    const Drawn drawn = DrawCounting(c.bytes(), 1);
+    const Drawn drawn = c.onBitmap ? DrawOnBitmap(c.bytes()) : DrawCounting(c.bytes(), 1);
     EXPECT_FALSE(drawn.played.Whole);
     EXPECT_EQ(drawn.played.Exhausted, c.kind);
     const double done = c.Done(drawn);

@@ -158,6 +158,7 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* device = painter.device();
     if (engine != nullptr && device != nullptr && engine->type() != QPaintEngine::Raster) {
+        rasterised_ = false;
         constexpr double kPrinterDpi = 288;
         pixelWeight_ = std::min(1.0, kPrinterDpi / std::max(1, device->logicalDpiX())) *
                        std::min(1.0, kPrinterDpi / std::max(1, device->logicalDpiY()));
@@ -217,10 +218,47 @@ double MetafilePlayer::CoveredPixels(const QRectF& canvas) const
     return covered.width() * covered.height() * pixelWeight_;
 }
 
+double MetafilePlayer::RasterRepeats(const QPainterPath& canvas) const
+{
+    if (!rasterised_ || !painter_.testRenderHint(QPainter::Antialiasing))
+        return 0;
+    const QRectF bounds = canvas.controlPointRect();
+    const double rows = std::max(1.0, std::ceil(bounds.height()));
+    const double box = rows * std::max(1.0, std::ceil(bounds.width()));
+    const int elements = canvas.elementCount();
+    double cells = 0;
+    double edges = 0;
+    for (int i = 1; i < elements; ++i) {
+        const QPainterPath::Element& to = canvas.elementAt(i);
+        if (to.isMoveTo())
+            continue;
+        const QPainterPath::Element& from = canvas.elementAt(i - 1);
+        cells += std::abs(to.y - from.y) + std::abs(to.x - from.x) + 1;
+        edges += 1;
+    }
+    const double bands = std::clamp(std::min(cells, box) / kRasterBandCells, 1.0, rows);
+    if (bands <= 1)
+        return 0;
+    const double bandRows = rows / bands;
+    double steps = (bands - 1) * edges;
+    for (int i = 1; i < elements; ++i) {
+        const QPainterPath::Element& to = canvas.elementAt(i);
+        if (to.isMoveTo())
+            continue;
+        const double spanned = std::abs(to.y - canvas.elementAt(i - 1).y) + 1;
+        steps += spanned * (std::min(bands, spanned / bandRows + 1) - 1);
+    }
+    return steps;
+}
+
 bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
 {
     const int elements = canvas.elementCount();
     const QRectF bounds = canvas.controlPointRect();
+    // A stroke's outline lies along the line: its bands are counted as the line's own. A
+    // cosmetic line is drawn by Qt's line drawer, without bands.
+    if ((pen == nullptr || !pen->isCosmetic()) && !Work(MetafileWork::Pixels, RasterRepeats(canvas) * kRasterStepPixels))
+        return false;
     if (pen == nullptr)
         return Work(MetafileWork::PathPoints, elements) && Work(MetafileWork::Pixels, CoveredPixels(bounds));
     // A line covers its length times its width at most, and a dashed one is stroked dash by dash.
@@ -452,9 +490,9 @@ bool MetafilePlayer::MixPen(QPen& pen, QBrush& brush)
 
 void MetafilePlayer::FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode)
 {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
     if (!PathWork(canvas, nullptr))
         return;
-    painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(mode);
     painter_.fillPath(canvas, brush);
 }

@@ -300,6 +300,9 @@ private:
     double CoveredPixels(const QRectF& canvas) const;
     // Takes the work of filling or stroking a canvas path with `pen` (none: filling).
     bool PathWork(const QPainterPath& canvas, const QPen* pen);
+    // The steps the antialiasing rasteriser repeats for a canvas path it fills in more than one
+    // band (see kRasterBandCells); 0 where the painter does not rasterise it so.
+    double RasterRepeats(const QPainterPath& canvas) const;
 
     // Drawing in canvas pixels, within the clip.
     bool PrepareToDraw();
@@ -333,6 +336,7 @@ private:
     int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
     MetafileWorkBudget budget_;
     double pixelWeight_ = 1;           // work of a canvas pixel: less on a device that rasterises elsewhere
+    bool rasterised_ = true;           // the painter fills on a bitmap of ours, not a printer's or a PDF's
     QTransform deviceToCanvas_;        // without the layout's mirror
     QRectF frame_;                     // the picture's frame, device pixels
     QTransform logicalToCanvas_;

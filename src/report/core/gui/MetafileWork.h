@@ -52,6 +52,16 @@ inline constexpr double kStrokedPixelWeight = 180;
 inline constexpr double kThinnestStrokeCounted = 9;
 inline constexpr double kCosmeticLinePixels = 10;
 
+// Qt's antialiasing rasteriser fills a figure in bands of rows, as many bands as the figure's
+// cells (the pixels its edges pass through, at most its box) need at about kRasterBandCells
+// each, up to one a row. In every band it walks all the figure's edges again, and an edge that
+// crosses the band over every row the edge spans: a figure of many long edges over the same
+// rows (a zigzag across the picture, thousands of triangles in one path) costs about the square
+// of its height for each edge. One such step costs about kRasterStepPixels filled pixels.
+// The first band's walk is in the cost of the figure's points.
+inline constexpr double kRasterBandCells = 100;
+inline constexpr double kRasterStepPixels = 10;
+
 // What one picture may take: about a second of drawing.
 inline constexpr int64_t kMetafileWorkBudget = int64_t{1000} * 1000 * 1000;
 
