@@ -84,7 +84,8 @@ void NumberPicture(TrpPictureCache& cache, TrpPictureView& view)
         view.ImageIndex = 0;
         return;
     }
-    if (view.ImageIndex > 0 && view.ImageIndex <= cache.Count() &&
+    // (A picture without its bytes, too long to keep, is stored again: it costs no bytes.)
+    if (view.ImageIndex > 0 && view.ImageIndex <= cache.Count() && view.Picture().OmittedBytes() == 0 &&
         cache.PictureBytes(view.ImageIndex) == view.Picture().Data())
         return;
     cache.AddPicture(&view);

@@ -2,6 +2,7 @@
 
 #include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 #include "report/model/rpXML.h"
@@ -94,14 +95,24 @@ int32_t TrpPictureCache::Append(const QByteArray& bytes)
     return Count();
 }
 
+int32_t TrpPictureCache::AppendOmitted(const QString& kind, qint64 bytes)
+{
+    Entry entry;
+    entry.OmittedKind = kind;
+    entry.OmittedBytes = bytes;
+    items_.push_back(std::move(entry));
+    return Count();
+}
+
 void TrpPictureCache::AddPicture(TrpPictureView* picture)
 {
     if (picture == nullptr)
         return;
     picture->ImageIndex = 0;
-    if (picture->Picture().IsEmpty())
+    const TrpPicture& held = picture->Picture();
+    if (held.IsEmpty())
         return;
-    picture->ImageIndex = Append(picture->Picture().Data());
+    picture->ImageIndex = held.OmittedBytes() > 0 ? AppendOmitted(held.Kind(), held.OmittedBytes()) : Append(held.Data());
 }
 
 QByteArray TrpPictureCache::PictureBytes(int32_t number) const
@@ -109,7 +120,7 @@ QByteArray TrpPictureCache::PictureBytes(int32_t number) const
     if (number <= 0 || number > Count())
         return QByteArray();
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
-    if (entry.Segment < 0)
+    if (entry.Segment < 0 || entry.OmittedBytes > 0)
         return entry.Bytes;
     const Segment& segment = *segments_[static_cast<size_t>(entry.Segment)];
     qint64 end = segment.FileSize;
@@ -139,6 +150,11 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
         picture->Picture().Clear();
         return;
     }
+    const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    if (entry.OmittedBytes > 0) {
+        picture->Picture().SetOmitted(entry.OmittedKind, entry.OmittedBytes);
+        return;
+    }
     QByteArray bytes = PictureBytes(number);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -155,8 +171,14 @@ void TrpPictureCache::SaveToXML(TrpXMLItem* item) const
         return;
     item->Clear();
     for (int32_t number = 1; number <= Count(); ++number) {
+        TrpXMLItem* child = item->Add(QStringLiteral("item"));
         // The bytes themselves: the writer makes their digits as it writes them.
-        item->Add(QStringLiteral("item"))->SetHexProp(u"stream", PictureBytes(number));
+        child->SetHexProp(u"stream", PictureBytes(number));
+        const Entry& entry = items_[static_cast<size_t>(number - 1)];
+        if (entry.OmittedBytes > 0) {
+            child->SetProp(u"kind", entry.OmittedKind);
+            child->SetProp(u"omitted", QString::number(entry.OmittedBytes));
+        }
     }
 }
 
@@ -173,8 +195,27 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     }
     Clear();
     // Bytes the reader held are taken as they are, shared with the element.
-    for (int i = 0; i < item->Count(); ++i)
-        Append(item->Items(i)->HexProp(u"stream"));
+    for (int i = 0; i < item->Count(); ++i) {
+        const TrpXMLItem& child = *item->Items(i);
+        QByteArray bytes = child.HexProp(u"stream");
+        qint64 omitted = 0;
+        QString kind;
+        if (child.HeldLength() > bytes.size()) {
+            // Cut short as it was read: the kind from its first bytes, as a picture's is told.
+            omitted = child.HeldLength();
+            kind = SniffPictureKind(bytes);
+        } else if (bytes.isEmpty() && child.PropExists(u"omitted")) {
+            bool ok = false;
+            omitted = child.Prop(u"omitted").toLongLong(&ok);
+            kind = child.Prop(u"kind");
+            if (!ok)
+                omitted = 0;
+        }
+        if (omitted > 0 && TrpPicture::IsKnownKind(kind))
+            AppendOmitted(kind, omitted);
+        else
+            Append(omitted > 0 ? QByteArray() : bytes);
+    }
 }
 
 QStringList TrpPictureCache::TempFiles() const

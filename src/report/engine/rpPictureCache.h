@@ -64,12 +64,16 @@ public:
     void Clear();
 
     // The pictures as children "item" of `item`, each with the attribute "stream": the bytes
-    // as two upper-case hexadecimal digits each.
+    // as two upper-case hexadecimal digits each. A picture whose bytes were not kept (longer
+    // than a report holds) has an empty "stream", its kind as "kind" and its length as
+    // "omitted": a reader that does not know them takes an empty picture.
     void SaveToXML(TrpXMLItem* item) const;
     // Replaces the pictures by those of the children of `item` (whatever their names), one at
     // a time, so that the pictures past the memory budget are never all in memory at once. A
     // "stream" holding anything but hexadecimal digits raises "Invalid hexadecimal text" and
-    // leaves the cache as it was; an odd last digit is dropped.
+    // leaves the cache as it was; an odd last digit is dropped. A "stream" the reader cut short
+    // (longer than a file carries) is a picture whose bytes are not kept, of the kind its first
+    // bytes show (none: an empty picture).
     void LoadFromXML(TrpXMLItem* item);
 
     // The temporary files of the segments, in order (file mode).
@@ -83,6 +87,9 @@ private:
         int32_t Segment = -1; // -1: held in memory
         qint64 Offset = 0;
         QByteArray Bytes;     // the picture, when held in memory
+        // A picture whose bytes were not kept: its kind and length (TrpPicture::SetOmitted).
+        QString OmittedKind;
+        qint64 OmittedBytes = 0;
         // The digest of the picture, shared by every view it is loaded into (TrpPicture::Digest).
         std::shared_ptr<QByteArray> Digest = std::make_shared<QByteArray>();
     };
@@ -94,6 +101,8 @@ private:
     // else in the last segment file, opening one when there is none or it is full) and answers
     // its number.
     int32_t Append(const QByteArray& bytes);
+    // Appends a picture whose bytes were not kept, and answers its number.
+    int32_t AppendOmitted(const QString& kind, qint64 bytes);
     // Appends the bytes to the last segment file (opening one as needed) as a new entry.
     void AppendToFile(const QByteArray& bytes);
 

@@ -12,7 +12,9 @@
 #include <QCryptographicHash>
 #include <QImageReader>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 // --- TrpFrameLine
 
@@ -243,6 +245,31 @@ namespace {
 
 constexpr std::array<const char*, 7> kPictureKinds = {"BMP", "JPEG", "PNG", "GIF", "ICO", "WMF", "EMF"};
 
+// What a file holds of a picture whose bytes were not kept, in place of them: eight bytes no
+// picture of any kind starts with, then its length (64 bits, least significant byte first). A
+// reader that does not know the mark takes it for a damaged picture of that kind: the
+// placeholder still.
+constexpr char kOmittedMark[8] = {'\0', '\0', '\0', '\0', 'o', 'm', 'i', 't'};
+constexpr qsizetype kOmittedMarkBytes = sizeof kOmittedMark + 8;
+
+void AppendOmittedMark(QByteArray& bytes, qint64 length)
+{
+    bytes.append(kOmittedMark, sizeof kOmittedMark);
+    for (int i = 0; i < 8; ++i)
+        bytes.append(static_cast<char>(static_cast<uint64_t>(length) >> (8 * i)));
+}
+
+// The length the mark holds, 0 for bytes that are not the mark (a picture's own).
+qint64 OmittedMarkLength(QByteArrayView bytes)
+{
+    if (bytes.size() != kOmittedMarkBytes || !bytes.startsWith(QByteArrayView(kOmittedMark, sizeof kOmittedMark)))
+        return 0;
+    uint64_t length = 0;
+    for (int i = 0; i < 8; ++i)
+        length |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[sizeof kOmittedMark + i])) << (8 * i);
+    return length <= static_cast<uint64_t>(std::numeric_limits<qint64>::max()) ? static_cast<qint64>(length) : 0;
+}
+
 } // namespace
 
 const ScriptClassInfo& TrpPicture::Class()
@@ -368,17 +395,21 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
     if (registry.Contains(Class()))
         return;
     RegisteredClass& c = registry.Register(Class());
-    // "Data": one length byte, the kind name, then the image file's bytes.
+    // "Data": one length byte, the kind name, then the image file's bytes, or for a picture
+    // whose bytes were not kept the omission mark and its length.
     c.WriteDefined = [](const ScriptObject& o, TrpValueWriter& writer) {
         const auto& picture = static_cast<const TrpPicture&>(o);
         if (picture.IsEmpty())
             return;
         const QByteArray kind = picture.Kind().toLatin1();
         QByteArray bytes;
-        bytes.reserve(1 + kind.size() + picture.Data().size());
+        bytes.reserve(1 + kind.size() + std::max<qsizetype>(picture.Data().size(), kOmittedMarkBytes));
         bytes.append(static_cast<char>(kind.size()));
         bytes.append(kind);
-        bytes.append(picture.Data());
+        if (picture.OmittedBytes() > 0)
+            AppendOmittedMark(bytes, picture.OmittedBytes());
+        else
+            bytes.append(picture.Data());
         writer.WritePropName(u"Data");
         writer.WriteBinary(bytes);
     };
@@ -386,18 +417,30 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         if (name != u"Data")
             return false;
         auto& picture = static_cast<TrpPicture&>(o);
-        QByteArray bytes = reader.ReadBinary();
-        if (bytes.isEmpty()) {
+        // Only the start of a value longer than a file may carry was kept as it was read: the
+        // picture's kind and how long it is.
+        qint64 length = 0;
+        QByteArray bytes = reader.ReadBinaryStart(length);
+        if (length == 0) {
             picture.Clear();
             return true;
         }
-        const int length = static_cast<uint8_t>(bytes[0]);
-        if (length + 1 > bytes.size())
-            RaiseInvalidPropertyValue(u"Picture.Data", QString::number(length));
-        const QString kind = QString::fromLatin1(bytes.mid(1, length));
+        const int kindLength = static_cast<uint8_t>(bytes[0]);
+        if (kindLength + 1 > bytes.size())
+            RaiseInvalidPropertyValue(u"Picture.Data", QString::number(kindLength));
+        const QString kind = QString::fromLatin1(bytes.mid(1, kindLength));
+        // Longer than a report holds (whether the reader kept it or not): the kind and the
+        // length only, as for a picture that long from anywhere else.
+        if (const qint64 pictureLength = length - 1 - kindLength; length > bytes.size() || pictureLength > kMaxHeldPictureBytes) {
+            picture.SetOmitted(kind, pictureLength);
+            return true;
+        }
         // The picture's bytes where they are, the kind cut off in front: no second copy.
-        bytes.remove(0, 1 + length);
-        picture.SetData(kind, std::move(bytes));
+        bytes.remove(0, 1 + kindLength);
+        if (const qint64 omitted = OmittedMarkLength(bytes); omitted > 0)
+            picture.SetOmitted(kind, omitted);
+        else
+            picture.SetData(kind, std::move(bytes));
         return true;
     };
 }

@@ -170,7 +170,9 @@ public:
 // A picture as a report keeps it: the bytes of an image file and their kind, unchanged, so
 // that every picture (metafiles included, which are not drawn here) survives loading and
 // saving. In files it is the defined property "Data": a binary value holding one length byte,
-// the kind name and the image file's bytes.
+// the kind name and the image file's bytes. A picture whose bytes were not kept (SetOmitted)
+// is saved as its kind, an omission mark and its length, and reads back as it was; so does a
+// value longer than a report carries, of which the reader keeps the start only.
 class TrpPicture : public ScriptObject {
 public:
     static const ScriptClassInfo& Class();

@@ -17,9 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <mutex>
 
 namespace {
+
+// What is read of a picture too long to keep to tell its kind.
+constexpr qint64 kSniffedPictureBytes = 128;
 
 const FormatSettings& SettingsOf(const ITrpExpressionEvaluator* evaluator)
 {
@@ -292,7 +296,7 @@ uint32_t TrpPictureView::LoadPictureFromStream(QIODevice& stream, bool resetStre
     // as the placeholder with its reason and is saved again as it came. One longer than a report
     // holds stands as the same placeholder, without its bytes.
     if (remaining > kMaxHeldPictureBytes) {
-        const QString kind = SniffPictureKind(stream.peek(128));
+        const QString kind = SniffPictureKind(stream.peek(kSniffedPictureBytes));
         if (kind.isEmpty()) {
             picture_.Clear();
             return kPictureNotRecognised;
@@ -322,8 +326,19 @@ void TrpPictureView::GetData()
         const QString fileName = ExpandExpressions(FileLink);
         QByteArray bytes;
         QString reason;
+        // A file longer than is drawn is not read: it stands as the placeholder of its kind,
+        // saying why, as a blob or a report's picture that long does.
+        if (const auto file = OpenInputFile(fileName, std::numeric_limits<qint64>::max(), reason);
+            file != nullptr && file->size() > kMaxPictureBytes) {
+            const QString kind = DetectPictureFileKind(file->read(kSniffedPictureBytes));
+            if (kind.isEmpty())
+                picture_.Clear();
+            else
+                picture_.SetOmitted(kind, file->size());
+            return;
+        }
         if (!ReadInputFile(fileName, kMaxPictureBytes, bytes, reason))
-            bytes.clear(); // no picture: a missing, unreadable or oversized file shows none
+            bytes.clear(); // no picture: a missing or unreadable file shows none
         const QString kind = DetectPictureFileKind(bytes);
         if (kind.isEmpty())
             picture_.Clear();

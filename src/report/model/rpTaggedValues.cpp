@@ -253,7 +253,7 @@ int32_t TrpValueReader::TakeLength()
 
 TValueType TrpValueReader::NextValue() const
 {
-    if (AtEnd())
+    if (AtEnd() || position_ >= bytes_.size())
         throw EReadError();
     const uint8_t tag = static_cast<uint8_t>(bytes_[position_]);
     if (tag >= kValueTypeCount)
@@ -388,6 +388,19 @@ QByteArray TrpValueReader::ReadBinary()
     if (ReadValue() != vaBinary)
         RaiseInvalidValue();
     return Take(TakeLength()).toByteArray();
+}
+
+QByteArray TrpValueReader::ReadBinaryStart(qint64& length)
+{
+    if (ReadValue() != vaBinary)
+        RaiseInvalidValue();
+    length = TakeLength();
+    if (length > length_ - position_)
+        throw EReadError();
+    const qsizetype held = std::clamp<qsizetype>(bytes_.size() - position_, 0, static_cast<qsizetype>(length));
+    QByteArray start = bytes_.mid(position_, held);
+    position_ += static_cast<qsizetype>(length);
+    return start;
 }
 
 double TrpValueReader::ReadFloat()

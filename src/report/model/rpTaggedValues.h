@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -83,10 +84,14 @@ private:
 class TrpValueReader {
 public:
     // Keeps its own (shared) copy of the bytes.
-    explicit TrpValueReader(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit TrpValueReader(QByteArray bytes) : bytes_(std::move(bytes)), length_(bytes_.size()) {}
+    // The first bytes of values `length` bytes long in all, the rest not kept (a value longer
+    // than a file may carry, cut short as it was read): whatever needs the missing bytes
+    // raises EReadError, but ReadBinaryStart takes a binary value as far as it goes.
+    TrpValueReader(QByteArray start, qint64 length) : bytes_(std::move(start)), length_(std::max<qsizetype>(length, bytes_.size())) {}
 
     qsizetype Position() const { return position_; }
-    bool AtEnd() const { return position_ >= bytes_.size(); }
+    bool AtEnd() const { return position_ >= length_; }
 
     // The tag of the next value without taking it.
     TValueType NextValue() const;
@@ -108,6 +113,9 @@ public:
     // vaIdent, and vaFalse, vaTrue, vaNil and vaNull by their names.
     QString ReadIdent();
     QByteArray ReadBinary();
+    // A binary value's length and as many of its first bytes as the reader holds: all of them
+    // unless the values were cut short. The reader moves past the whole value.
+    QByteArray ReadBinaryStart(qint64& length);
     // vaExtended, vaDouble, vaSingle, vaCurrency, vaDate and the integers as a float.
     double ReadFloat();
     QStringList ReadSet();
@@ -122,6 +130,7 @@ private:
     QByteArrayView TakeStringBytes(TValueType type);
 
     QByteArray bytes_;
+    qsizetype length_ = 0;   // of the values, bytes_ their start when cut short
     qsizetype position_ = 0;
 };
 

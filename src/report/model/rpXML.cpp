@@ -169,11 +169,12 @@ void TrpXMLItem::SetText(const QString& text)
     text_ = text;
 }
 
-void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes)
+void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length)
 {
     text_ = text;
     hexBytes_ = bytes;
     hexAt_ = bytes.isEmpty() || at < 0 || at > text.size() ? -1 : at;
+    hexLength_ = hexAt_ >= 0 && length > bytes.size() ? length : 0;
 }
 
 void TrpXMLItem::PutBackHex() const
@@ -227,6 +228,7 @@ void TrpXMLItem::SetHexProp(QStringView name, const QByteArray& bytes)
     PutBackHex();
     hexAt_ = ValueStart(name, FindProp(name));
     hexBytes_ = bytes;
+    hexLength_ = 0;
 }
 
 QString TrpXMLItem::Prop(QStringView name) const

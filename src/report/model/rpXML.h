@@ -2,13 +2,14 @@
 
 #include "platform/Exceptions.h"
 #include "report/core/FormatSettings.h"
-#include "rpPictureLimits.h" // kMaxHeldPictureBytes
+#include "rpPictureLimits.h" // kMaxHeldPictureBytes, kMaxHeldValueBytes
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,15 +29,20 @@ class Variant;
 
 // A value of at least this many upper-case hexadecimal digits is held as its bytes while read.
 inline constexpr qsizetype kMinHeldHexDigits = 64 * 1024;
+// Of a value held so that is longer than kMaxHeldValueBytes only the first kCutValueStartBytes
+// are kept and its length counted, the rest of its digits passed over as they are read: the
+// element still loads, and the picture it holds stands as one too long.
+inline constexpr qsizetype kCutValueStartBytes = 4096;
 
 // Limits on what one load may hold, so that a broken or hostile file ends in "Invalid file
 // format" instead of exhausting the stack or the memory. The writer keeps to them as well, so
 // that whatever is saved loads again.
 inline constexpr int kMaxXMLDepth = 256;                        // nesting levels, the root is 1
-// Bytes between '<' and '>'. A tag holds at most one picture as hexadecimal text, two digits a
-// byte (a report object's PropData, an item of a prepared report's picture cache), beside the
-// element's name and its other attributes: whatever picture a file may carry loads, and a
-// picture past the drawing limits is the placeholder, not a refused file.
+// Bytes between '<' and '>', the digits passed over of a value cut short not counted. A tag
+// holds at most one picture as hexadecimal text, two digits a byte (a report object's PropData,
+// an item of a prepared report's picture cache), beside the element's name and its other
+// attributes: whatever picture a file may carry loads, and a picture past the drawing limits
+// (or past what a file carries, cut short) is the placeholder, not a refused file.
 inline constexpr qsizetype kMaxXMLTagLength = 2 * kMaxHeldPictureBytes + 1024 * 1024;
 // What one load may keep in memory: the bytes of every tag kept plus kXMLElementCost for
 // each element (its share of the tree). Children dropped by partial loading do not count.
@@ -135,8 +141,9 @@ public:
     // return the value itself put the digits back first.
     //
     // The bytes of the attribute's value read as hexadecimal digits (either case; an odd last
-    // digit is ignored): the held bytes as they are, else decoded from the text. Anything but
-    // digits raises the conversion error "Invalid hexadecimal text"; no attribute: empty.
+    // digit is ignored): the held bytes as they are (of a value cut short, its first bytes),
+    // else decoded from the text. Anything but digits raises the conversion error "Invalid
+    // hexadecimal text"; no attribute: empty.
     QByteArray HexProp(QStringView name) const;
     // Whether HexProp of that attribute would succeed without raising.
     bool IsHexProp(QStringView name) const;
@@ -144,12 +151,18 @@ public:
     // bytes held as they are.
     void SetHexProp(QStringView name, const QByteArray& bytes);
     // The attribute text `text` with the digits of `bytes` at `at` (just after a value's opening
-    // quote), the bytes held as they are.
-    void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes);
+    // quote), the bytes held as they are; with a `length` past them, the value was cut short
+    // and they are its first bytes.
+    void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length = -1);
     // The text without the held digits, where they stand in it (-1: none) and their bytes.
     const QString& TextWithoutHeld() const { return text_; }
     qsizetype HeldAt() const { return hexAt_; }
     const QByteArray& HeldBytes() const { return hexBytes_; }
+    // How many bytes the held value stands for: more than HeldBytes when it was cut short as it
+    // was read (kMaxHeldValueBytes). Such a value is written again as its first bytes and zero
+    // digits to its length, and so reads back the same; put back into the text (Text()), only
+    // its first bytes' digits stand there.
+    qint64 HeldLength() const { return hexAt_ >= 0 ? std::max<qint64>(hexLength_, hexBytes_.size()) : 0; }
     bool Unloadable() const { return unloadable_; }
     void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
     // Read on demand: the element's children were left in the document's load stream (without
@@ -183,6 +196,7 @@ private:
     {
         hexBytes_ = QByteArray();
         hexAt_ = -1;
+        hexLength_ = 0;
     }
 
     void* data_ = nullptr;              // free for the user of the tree
@@ -192,6 +206,7 @@ private:
     mutable QString text_;              // everything between the name and '>' or '/>' (without held digits)
     mutable QByteArray hexBytes_;       // a value's digits held as their bytes
     mutable qsizetype hexAt_ = -1;      // where in text_ they stand (after the value's opening quote); -1: none
+    mutable qint64 hexLength_ = 0;      // of a value cut short, its whole length; else 0
     QString value_;
     qint64 offset_ = 0;
     bool loaded_ = true;
@@ -271,6 +286,7 @@ private:
     QByteArray hexBytes_;               // a value's digits held as their bytes
     qsizetype hexAt_ = -1;              // where they stand in tag_; -1: none
     qsizetype hexDigits_ = 0;           // how many digits they are (the tag's length counts them)
+    qint64 passedDigits_ = 0;           // digits of a value cut short passed over (not counted)
     qsizetype scanned_ = 0;             // bytes of tag_ looked at by ScanValues
     qsizetype valueStart_ = 0;          // of the value being read
     bool inValue_ = false;
@@ -319,6 +335,8 @@ private:
     void AppendName(const QString& name);
     // The bytes as upper-case hexadecimal digits, two a byte.
     void AppendDigits(QByteArrayView bytes);
+    // That many zero digits (the rest of a value cut short as it was read).
+    void AppendZeroDigits(qint64 count);
     void Flush();
 
     QIODevice* stream_;                 // not owned

@@ -347,15 +347,16 @@ void TrpXMLSerializer::WriteComponent(const TrpComponent* component)
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
 {
-    XMLToObj(text, obj, -1, QByteArray());
+    XMLToObj(text, obj, -1, QByteArray(), 0);
 }
 
 void TrpXMLSerializer::XMLToObj(const TrpXMLItem& item, ScriptObject* obj)
 {
-    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes());
+    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes(), item.HeldLength());
 }
 
-void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes)
+void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes,
+                                qint64 heldLength)
 {
     if (obj == nullptr)
         return;
@@ -383,9 +384,12 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
             const QStringView raw = text.mid(open + 1, close - open - 1);
             if (open + 1 == hexAt) {
                 // A value whose digits the reader held as bytes: defined properties take them
-                // as they are.
+                // as they are (the start of them, when the value was too long to keep).
+                const bool cutShort = heldLength > hexBytes.size();
                 if ((name == u"PropData" || name.endsWith(u".PropData")) && raw.isEmpty())
-                    ApplyAttribute(obj, name, QString(), &hexBytes);
+                    ApplyAttribute(obj, name, QString(), &hexBytes, heldLength);
+                else if (cutShort)
+                    RaiseInvalidValue(name, StreamToHexText(QByteArrayView(hexBytes).first(kMaxValueInMessage)));
                 else
                     ApplyAttribute(obj, name, UnescapeXMLText(StreamToHexText(hexBytes) + raw.toString()));
                 continue;
@@ -404,7 +408,7 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
 }
 
 void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value,
-                                      const QByteArray* propBytes)
+                                      const QByteArray* propBytes, qint64 propLength)
 {
     ScriptObject* current = obj;
     const RegisteredClass* cls = ClassOf(*current);
@@ -473,7 +477,7 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
     }
     if (rest == u"PropData") {
         if (propBytes != nullptr)
-            ReplayPropBytes(current, *propBytes);
+            ReplayPropBytes(current, *propBytes, propLength);
         else
             ReplayPropData(current, value);
         return;
@@ -511,14 +515,17 @@ void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, QStringView hexText)
     ReplayPropBytes(obj, HexTextToBytes(hexText));
 }
 
-void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes)
+void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length)
 {
-    // As long as the digits of ReplayPropData allow; the message shows the digits' start.
+    // As long as the digits of ReplayPropData allow; the message shows the digits' start. Bytes
+    // the reader cut short (a picture longer than a file carries) are the start of longer
+    // values: the defined property that may be so long (the picture's) takes what it needs of
+    // them, any other fails for want of the rest.
     if (bytes.size() > kMaxPropDataBytes)
         RaiseInvalidValue(QStringLiteral("PropData"), StreamToHexText(QByteArrayView(bytes).first(kMaxValueInMessage)));
 
     const RegisteredClass* cls = ClassOf(*obj);
-    TrpValueReader reader(bytes);
+    TrpValueReader reader(bytes, length);
     try {
         while (!reader.AtEnd()) {
             const QString name = reader.ReadPropName();

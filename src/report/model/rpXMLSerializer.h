@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/core/PropertyCodec.h"
-#include "rpPictureLimits.h" // kMaxHeldPictureBytes
+#include "rpPictureLimits.h" // kMaxHeldPictureBytes, kMaxHeldValueBytes
 
 #include <QByteArray>
 #include <QPointer>
@@ -133,13 +133,16 @@ private:
     static void AppendAttribute(QString& text, const QString& add, const QString& name, const QString& value);
     // How references are stored (paths from the owner) and compared (object names).
     propertycodec::ReferenceNames ReferenceNames() const;
-    // With `propBytes` the defined properties the name leads to are those bytes, not the value.
-    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr);
+    // With `propBytes` the defined properties the name leads to are those bytes, not the value
+    // (the start of `propLength` bytes when that is longer: a value the reader cut short).
+    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr,
+                        qint64 propLength = 0);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
-    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes);
-    // The same, of the bytes themselves.
-    void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes);
+    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes, qint64 heldLength);
+    // The same, of the bytes themselves; with a `length` past them, they are the start of values
+    // that long.
+    void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length = 0);
     // While an element is written: where the first large defined properties of it (a picture)
     // go as bytes, and the name of their attribute.
     mutable QByteArray* propDataOut_ = nullptr;
@@ -160,8 +163,8 @@ private:
 // Limits of what one read may do, so a hostile text cannot exhaust the machine.
 inline constexpr int kMaxSerializerNesting = 32;        // dotted name parts
 // The defined properties of one object: at most one picture (kMaxHeldPictureBytes) with its
-// name, kind and value tags, or a few lists of short texts.
-inline constexpr qsizetype kMaxPropDataBytes = kMaxHeldPictureBytes + 64 * 1024;
+// name, kind and value tags, or a few lists of short texts; what the XML reader keeps of a value.
+inline constexpr qsizetype kMaxPropDataBytes = kMaxHeldValueBytes;
 inline constexpr int kMaxSerializerErrors = 1000;       // further messages are dropped
 // The objects of a report, or of one prepared page: every element below the report or page
 // counts, the report or page itself does not. A report holds far fewer, and each object costs

@@ -125,6 +125,9 @@ void TrpXMLReader::PutBackDigits()
 {
     if (hexAt_ < 0)
         return;
+    // The digits passed over of a value cut short are gone: it had to be digits to the end.
+    if (passedDigits_ > 0)
+        RaiseException();
     // Rare (a long value that turned out not to be digits only): Qt's own conversion will do.
     tag_.insert(hexAt_, hexBytes_.toHex().toUpper());
     hexBytes_ = QByteArray();
@@ -137,19 +140,33 @@ qsizetype TrpXMLReader::HoldDigits(qsizetype end)
     const qsizetype count = (end - valueStart_) & ~qsizetype{1};
     if (count == 0)
         return end;
+    // Longer than a value is kept of: its first bytes stay, the rest of its digits (ScanValues
+    // has seen that they are digits) are counted and dropped as they come.
+    qsizetype converted = count;
+    if (passedDigits_ > 0 || hexBytes_.size() + count / 2 > kMaxHeldValueBytes) {
+        if (hexBytes_.size() > kCutValueStartBytes) {
+            const qsizetype dropped = hexBytes_.size() - kCutValueStartBytes;
+            hexBytes_.truncate(kCutValueStartBytes);
+            hexBytes_.squeeze();
+            hexDigits_ -= 2 * dropped;
+            passedDigits_ += 2 * dropped;
+        }
+        converted = std::min(count, 2 * (kCutValueStartBytes - hexBytes_.size()));
+        passedDigits_ += count - converted;
+    }
     const auto& values = UpperDigitValues();
     const auto* in = reinterpret_cast<const uint8_t*>(tag_.constData()) + valueStart_;
     const qsizetype from = hexBytes_.size();
-    // Grown by doubling: a picture's bytes arrive a buffer at a time.
-    if (from + count / 2 > hexBytes_.capacity())
-        hexBytes_.reserve(std::max(2 * hexBytes_.capacity(), from + count / 2));
-    hexBytes_.resize(from + count / 2);
+    // Grown by doubling (a picture's bytes arrive a buffer at a time), never past what is kept.
+    if (from + converted / 2 > hexBytes_.capacity())
+        hexBytes_.reserve(std::max(std::min(2 * hexBytes_.capacity(), kMaxHeldValueBytes), from + converted / 2));
+    hexBytes_.resize(from + converted / 2);
     char* out = hexBytes_.data() + from;
-    for (qsizetype i = 0; i < count; i += 2)
+    for (qsizetype i = 0; i < converted; i += 2)
         *out++ = static_cast<char>(values[in[i]] << 4 | values[in[i + 1]]);
     tag_.remove(valueStart_, count);
     hexAt_ = valueStart_;
-    hexDigits_ += count;
+    hexDigits_ += converted;
     return end - count;
 }
 
@@ -194,6 +211,7 @@ bool TrpXMLReader::ReadTag()
     hexBytes_ = QByteArray();
     hexAt_ = -1;
     hexDigits_ = 0;
+    passedDigits_ = 0;
     scanned_ = 0;
     inValue_ = false;
     valueDigits_ = false;
@@ -382,13 +400,17 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         item.text_ = std::move(text);
         item.hexAt_ = hexAt;
         item.hexBytes_ = hexAt >= 0 ? std::move(hexBytes_) : QByteArray();
+        item.hexLength_ = hexAt >= 0 && passedDigits_ > 0 ? (hexDigits_ + passedDigits_) / 2 : 0;
         hexBytes_ = QByteArray();
         // A marker can be read only in the whole text: a held value that ends in "0" after
         // " ld=" would look like one once its other digits are held.
         if (hexAt >= 0) {
             const qsizetype marker = FindMarker(item.text_);
-            if (marker >= 0 && marker < item.hexAt_)
+            if (marker >= 0 && marker < item.hexAt_) {
+                if (item.hexLength_ > 0)
+                    RaiseException(); // digits passed over cannot be put back
                 item.PutBackHex();
+            }
         }
     };
     if (name.isEmpty() || name.startsWith(u'/')) {
@@ -575,6 +597,9 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         while (!text.isEmpty() && IsBlank(text.back()))
             text.chop(1);
     const qsizetype heldDigits = item.hexAt_ >= 0 ? 2 * hexBytes.size() : 0;
+    // A value cut short as it was read goes on in zero digits to its length, as the reader
+    // passes them over again (they count neither in the tag's length nor in memory).
+    const qint64 paddingDigits = item.hexAt_ >= 0 ? 2 * (item.HeldLength() - hexBytes.size()) : 0;
     const QByteArray before = (item.hexAt_ >= 0 ? text.first(hexAt) : text).toUtf8();
     const QByteArray after = item.hexAt_ >= 0 ? text.sliced(hexAt).toUtf8() : QByteArray();
     const char* const closing = selfClosing ? "/" : !unloadable && text.endsWith(u'/') ? "  " : "";
@@ -596,6 +621,7 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         buffer_ += ' ';
         buffer_ += before;
         AppendDigits(hexBytes.first(heldDigits / 2));
+        AppendZeroDigits(paddingDigits);
         buffer_ += after;
     }
     if (unloadable)
@@ -645,6 +671,18 @@ void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
             *out++ = kDigits[in[i] >> 4];
             *out++ = kDigits[in[i] & 15];
         }
+        if (buffer_.size() > kBufferSize)
+            Flush();
+    }
+}
+
+void TrpXMLWriter::AppendZeroDigits(qint64 count)
+{
+    constexpr qsizetype kPiece = 32 * kBufferSize;
+    for (qint64 left = count; left > 0;) {
+        const qsizetype piece = static_cast<qsizetype>(std::min<qint64>(kPiece, left));
+        buffer_.append(piece, '0');
+        left -= piece;
         if (buffer_.size() > kBufferSize)
             Flush();
     }
@@ -739,6 +777,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     root.text_ = std::move(fresh->text_);
     root.hexBytes_ = std::move(fresh->hexBytes_);
     root.hexAt_ = fresh->hexAt_;
+    root.hexLength_ = fresh->hexLength_;
     root.value_.clear();
     root.offset_ = fresh->offset_;
     root.loaded_ = fresh->loaded_;
@@ -790,7 +829,10 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     const QString text = item->text_;
     const QByteArray hexBytes = item->hexBytes_;
     const qsizetype hexAt = item->hexAt_;
-    const auto restoreText = [item, &text, &hexBytes, hexAt] { item->SetTextWithHex(text, hexAt, hexBytes); };
+    const qint64 hexLength = item->HeldLength();
+    const auto restoreText = [item, &text, &hexBytes, hexAt, hexLength] {
+        item->SetTextWithHex(text, hexAt, hexBytes, hexLength);
+    };
     // A failed read leaves the item as it was before: empty, under its own name.
     auto unread = ScopeGuard([item, &name, &restoreText] {
         item->Clear();

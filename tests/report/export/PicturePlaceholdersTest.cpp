@@ -9,15 +9,20 @@
 #include "MetafileBytes.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include "report/core/gui/MetafileDecoder.h"
+#include "report/export/ExportRuntime.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
+#include "report/model/rpXML.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace enginetest;
 using exportfixtures::OneBandPages;
@@ -210,6 +216,15 @@ QByteArray ReadAll(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The placeholder's grey in `place`, nothing of the picture, and the reason told once in `err`.
+void ExpectPlaceholderIn(const QImage& page, const std::string& err, const QRect& place, const char* told)
+{
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, place), 5000) << "no placeholder";
+    EXPECT_EQ(CountNear(page, qRgb(255, 0, 0), 40, place), 0);
+    EXPECT_EQ(Occurrences(err, told), 1u) << err;
+}
+
 // What a page drawn with `bytes` in the chart's place shows there: the red square when the
 // metafile is within its limits, the placeholder when it is not; the memo either way. `err`
 // is what the drawing printed.
@@ -223,9 +238,7 @@ void ExpectLongPictureDrawn(const QImage& page, const std::string& err, const QB
         EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, place), 8000) << err;
         EXPECT_EQ(err.find("не будет нарисован"), std::string::npos) << err;
     } else {
-        EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, place), 5000) << "no placeholder";
-        EXPECT_EQ(CountNear(page, qRgb(255, 0, 0), 40, place), 0);
-        EXPECT_EQ(Occurrences(err, told), 1u) << err;
+        ExpectPlaceholderIn(page, err, place, told);
     }
 }
 
@@ -286,3 +299,163 @@ TEST(RptoolPictureLimits, AMetafilePastTheByteLimitIsThePlaceholder)
     Folder folder;
     WriteAndRender(folder, bytes, told, false);
 }
+
+namespace {
+
+// The report (.zi3) of one page whose title band holds the magenta memo and, in the chart's
+// place, the picture view "Chart" as `setUp` makes it.
+void SaveReportWithPicture(const std::string& path, const std::function<void(TrpPictureView&)>& setUp)
+{
+    ExportRuntime::init();
+    TrpReport report;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    auto* band = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 400);
+    auto* view = new TrpPictureView(band);
+    view->SetName(QStringLiteral("Chart"));
+    view->SetBounds(kChartPlace.left(), kChartPlace.top(), kChartPlace.width(), kChartPlace.height());
+    view->KeepAspectRatio = false;
+    setUp(*view);
+    AddMagentaMemo(*band);
+    report.SaveToFile(QString::fromStdString(path));
+}
+
+// The report file at `path` with the picture's "Data" replaced by one of `length` bytes of that
+// kind (`start`, then zeros), written as the file holds it: hexadecimal digits of the property's
+// name, its binary value's tag (10) and length, the kind's length and name, then the picture.
+void PutLongPicture(const std::string& path, const QByteArray& kind, const QByteArray& start, qint64 length)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray saved = file.readAll();
+    const QByteArray name = "Picture.PropData=\"";
+    const qsizetype from = saved.indexOf(name) + name.size();
+    ASSERT_GE(from, name.size());
+    const qsizetype to = saved.indexOf('"', from);
+    const qint64 value = 1 + kind.size() + length;
+    QByteArray head = QByteArray("\x04" "Data" "\x0A", 6);
+    for (int i = 0; i < 4; ++i)
+        head.append(static_cast<char>(value >> (8 * i)));
+    head.append(static_cast<char>(kind.size()));
+    head.append(kind);
+    head.append(start);
+    ASSERT_TRUE(file.resize(from));
+    ASSERT_TRUE(file.seek(from));
+    file.write(head.toHex().toUpper());
+    const QByteArray zeros(1 << 20, '0');
+    for (qint64 left = 2 * (length - start.size()); left > 0; left -= zeros.size())
+        ASSERT_EQ(file.write(zeros.constData(), std::min<qint64>(left, zeros.size())), std::min<qint64>(left, zeros.size()));
+    file.write(saved.mid(to));
+}
+
+// A program run with the locale set for it.
+std::vector<std::string> WithLocale(const char* locale, std::vector<std::string> argv)
+{
+    argv.insert(argv.begin(), {"env", std::string("LC_ALL=") + locale});
+    return argv;
+}
+
+// What rptool tells of an EMF picture not drawn for its length.
+std::string TooLongEmfText()
+{
+    return "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes) + " байт.";
+}
+
+// `zp3` prepared by rptool: its page drawn by zp3-render and in the PDF export, the picture the
+// placeholder saying why (once each), the memo beside it.
+void ExpectPlaceholderAfterTheRun(const Folder& folder, const char* locale, const char* zp3)
+{
+    const std::string told = TooLongEmfText();
+    const auto render = testsupport::RunProgram(
+        WithLocale(locale, {DAX_RPTOOL, "zp3-render", folder.Path(zp3), "--page", "1", "--out", folder.Path("after.png")}));
+    ASSERT_EQ(render.status, 0) << render.err;
+    const QImage page = folder.Image("after.png");
+    ExpectPlaceholderIn(page, render.err, OnPage(kChartPlace), told.c_str());
+    EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << "the memo is missing";
+
+    const auto pdf = testsupport::RunProgram(
+        WithLocale(locale, {DAX_RPTOOL, "export", folder.Path(zp3), "--format", "pdf", "--out", folder.Path("after.pdf")}));
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("after.pdf") + "' '" +
+                                          folder.Path("pdfpage") + "'",
+                                      output),
+              0)
+        << output;
+    ExpectPlaceholderIn(folder.Image("pdfpage.png"), pdf.err, OnPage(kChartPlace), told.c_str());
+}
+
+class RptoolPicturePastWhatAReportHolds : public testsupport::UnderLocale {};
+
+} // namespace
+
+// A picture file longer than a report holds, named by the picture view's FileLink: the run
+// keeps its kind and length only, and the prepared report shows it as the placeholder with its
+// reason, in zp3-render, the PDF export and the preview, rather than nothing without a word.
+TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
+{
+    Folder folder;
+    {
+        // Sparse: the EMF's header, then a hole.
+        QFile big(QString::fromStdString(folder.Path("big.emf")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(SampleEmf().left(108));
+        ASSERT_TRUE(big.resize(kMaxHeldPictureBytes + 1));
+    }
+    SaveReportWithPicture(folder.Path("link.zi3"), [&](TrpPictureView& view) {
+        view.FileLink = QString::fromStdString(folder.Path("big.emf"));
+    });
+    const auto prepared = testsupport::RunProgram(
+        WithLocale(GetParam(), {DAX_RPTOOL, "prepare", folder.Path("link.zi3"), "--out", folder.Path("link.zp3")}));
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    EXPECT_LT(QFileInfo(QString::fromStdString(folder.Path("link.zp3"))).size(), 1 << 20);
+    ExpectPlaceholderAfterTheRun(folder, GetParam(), "link.zp3");
+
+    const auto preview = testsupport::RunProgram(WithLocale(
+        GetParam(), {DAX_RPTOOL, "preview", folder.Path("link.zp3"), "--zoom", "1", "--grab", folder.Path("grab.png")}));
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    EXPECT_GT(CountNear(folder.Image("grab.png"), qRgb(0xE8, 0xE8, 0xE8), 2), 5000) << "no placeholder";
+}
+
+// A report file whose picture is longer than a report holds (past the longest tag the reader
+// keeps, as a foreign or hand-made file may be): the report loads, the picture is the
+// placeholder with its reason in the designer's drawing, after the run, and in the report
+// saved again, which keeps its kind and length only.
+TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
+{
+    Folder folder;
+    SaveReportWithPicture(folder.Path("long.zi3"), [](TrpPictureView& view) {
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("EMF"), SampleEmf());
+        view.SetPicture(picture);
+    });
+    const qint64 length = kMaxHeldPictureBytes + 1024 * 1024;
+    PutLongPicture(folder.Path("long.zi3"), "EMF", SampleEmf(), length);
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).size(), kMaxXMLTagLength);
+    const std::string told = TooLongEmfText();
+
+    const auto design = testsupport::RunProgram(WithLocale(
+        GetParam(), {DAX_RPTOOL, "render-design", folder.Path("long.zi3"), "--page", "1", "--out", folder.Path("design.png")}));
+    ASSERT_EQ(design.status, 0) << design.err;
+    ExpectPlaceholderIn(folder.Image("design.png"), design.err, OnPage(kChartPlace), told.c_str());
+
+    const auto prepared = testsupport::RunProgram(
+        WithLocale(GetParam(), {DAX_RPTOOL, "prepare", folder.Path("long.zi3"), "--out", folder.Path("long.zp3")}));
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    ExpectPlaceholderAfterTheRun(folder, GetParam(), "long.zp3");
+
+    const auto saved = testsupport::RunProgram(
+        WithLocale(GetParam(), {DAX_RPTOOL, "report-roundtrip", folder.Path("long.zi3"), folder.Path("again.zi3")}));
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_LT(QFileInfo(QString::fromStdString(folder.Path("again.zi3"))).size(), 1 << 20);
+    const auto again = testsupport::RunProgram(WithLocale(
+        GetParam(), {DAX_RPTOOL, "render-design", folder.Path("again.zi3"), "--page", "1", "--out", folder.Path("again.png")}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    ExpectPlaceholderIn(folder.Image("again.png"), again.err, OnPage(kChartPlace), told.c_str());
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(RptoolPicturePastWhatAReportHolds);
+

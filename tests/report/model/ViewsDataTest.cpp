@@ -4,6 +4,7 @@
 // links; check boxes; pictures from streams and files.
 
 #include "ViewTestSupport.h"
+#include "LongStream.h"
 #include "RecordingPaintDevice.h"
 #include "ReportFakes.h"
 #include "TableEvaluator.h"
@@ -413,34 +414,6 @@ TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
     EXPECT_TRUE(report_->Errors().isEmpty());
 }
 
-namespace {
-
-// A stream of `size` bytes that begin with `head` and read as zeros after it, made as they are
-// read: a picture longer than any the program holds, without holding it here either.
-class LongStream : public QIODevice {
-public:
-    LongStream(QByteArray head, qint64 size) : head_(std::move(head)), size_(size) { open(QIODevice::ReadOnly); }
-    qint64 size() const override { return size_; }
-    bool isSequential() const override { return false; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 at = pos();
-        const qint64 count = std::min(maxSize, size_ - at);
-        for (qint64 i = 0; i < count; ++i)
-            data[i] = at + i < head_.size() ? head_[at + i] : '\0';
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray head_;
-    qint64 size_;
-};
-
-} // namespace
-
 // A picture longer than a report holds (a data field's, a prepared report's picture cache's)
 // is not kept, yet it neither vanishes nor passes unsaid: it stands as the placeholder of a
 // picture past the drawing limits, with that reason, wherever it is drawn, and its copies too.
@@ -461,7 +434,7 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
     for (const auto& item : kCases) {
         auto* picture = new TrpPictureView(report_.get());
         picture->SetBounds(0, 0, 100, 100);
-        LongStream stream(item.head, kMaxHeldPictureBytes + 1);
+        testsupport::LongStream stream(item.head, kMaxHeldPictureBytes + 1);
         EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u) << item.kind;
         EXPECT_EQ(picture->Picture().Kind(), item.kind);
         EXPECT_EQ(picture->Picture().OmittedBytes(), kMaxHeldPictureBytes + 1);

@@ -1,12 +1,14 @@
 // The reader of the report XML dialect: bytes to tree and attribute text, or the failure.
 
 #include "XMLTestSupport.h"
+#include "LongStream.h"
 
 #include "report/model/rpXML.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QTemporaryFile>
 
 #include <ostream>
 #include <string>
@@ -336,4 +338,56 @@ TEST(XMLReader, LongDigitsKeepTheBoundsOfTheWholeTag)
     reader.ReadHeader();
     TrpXMLItem root;
     EXPECT_THROW(reader.ReadRootItem(root, true), TrpInvalidXMLException);
+}
+
+namespace {
+
+// Whether two streams hold the same bytes (files too long to hold whole).
+bool SameBytes(QIODevice& a, QIODevice& b)
+{
+    if (a.size() != b.size() || !a.seek(0) || !b.seek(0))
+        return false;
+    for (;;) {
+        const QByteArray x = a.read(1 << 20);
+        const QByteArray y = b.read(1 << 20);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return true;
+    }
+}
+
+} // namespace
+
+// A value of digits longer than any a file carries (a picture past what a report holds) is
+// neither refused nor kept whole: its first bytes and its length are, the rest of its digits
+// are passed over as they are read, and everything around it loads. Written again it comes out
+// byte for byte as it was read; one that turns out not to be digits after all is refused.
+TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
+{
+    const qint64 length = kMaxHeldValueBytes + 4097;
+    const QByteArray head = kHeader + "<r><x a=\"1\"/><p b=\"я\" s=\"0123456789ABCDEF";
+    const QByteArray tail = "\" t=\"2\"/><z/></r>";
+    const qint64 size = head.size() - 16 + 2 * length + tail.size();
+    QByteArray start = QByteArray::fromHex("0123456789ABCDEF");
+    start.append(kCutValueStartBytes - start.size(), '\0');
+    TrpXMLDocument document;
+    document.LoadFromStream(std::make_unique<testsupport::LongStream>(head, size, '0', tail), false);
+    ASSERT_EQ(document.Root()->Count(), 3);
+    const TrpXMLItem* item = document.Root()->Items(1);
+    EXPECT_EQ(item->HeldLength(), length);
+    EXPECT_EQ(item->HeldBytes(), start);
+    EXPECT_EQ(item->HexProp(u"s"), start);
+    EXPECT_EQ(item->Prop(u"b"), QStringLiteral("я"));
+    EXPECT_EQ(item->Prop(u"t"), QStringLiteral("2"));
+    EXPECT_EQ(document.Root()->Items(2)->Name(), QStringLiteral("z"));
+    QTemporaryFile saved;
+    ASSERT_TRUE(saved.open());
+    document.SaveToStream(saved);
+    testsupport::LongStream original(head, size, '0', tail);
+    EXPECT_TRUE(SameBytes(saved, original));
+
+    testsupport::LongStream notDigits(head, size, '0', "G" + tail);
+    TrpXMLDocument refused;
+    EXPECT_THROW(refused.LoadFromStream(notDigits), TrpInvalidXMLException);
 }
