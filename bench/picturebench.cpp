@@ -3,7 +3,8 @@
 // MB (36 by default; noise, so that nothing about it is cheap), or with --emf an EMF of as many
 // short polylines as make about N MB, is saved as a report file in the temporary folder (timed
 // in-process), then run by `rptool prepare` into a prepared report and that file read by
-// `rptool zp3-info`, each a process of its own whose time by the clock and peak resident memory
+// `rptool zp3-info`, each a process of its own (the report is written by another, so that no
+// child starts with this process's memory counted in its peak) whose time by the clock and peak resident memory
 // are printed, the median of R runs (3 by default). --rptool runs another build's rptool (a
 // figure from before a change); --keep leaves the files in DIR (for a profile of one step). Goals: prepare within 5 s and 4 times the
 // picture in memory. A timed run, never a test.
@@ -112,6 +113,32 @@ Timed RunTool(const std::vector<std::string>& arguments)
     return timed;
 }
 
+// The report of one picture view holding the picture, saved to `reportName`; prints the
+// picture's size in MB and the seconds the save took.
+int WriteReport(const QString& reportName, bool emf, int megabytes)
+{
+    const QByteArray bmp = emf ? PolylineEmf(megabytes) : NoiseBmp(megabytes);
+    TrpReport report;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 400);
+    auto* view = new TrpPictureView(band);
+    view->SetName(QStringLiteral("Photo"));
+    view->SetBounds(0, 0, 600, 400);
+    view->Stretched = true;
+    TrpPicture picture;
+    picture.SetData(emf ? QStringLiteral("EMF") : QStringLiteral("BMP"), bmp);
+    view->SetPicture(picture);
+    QElapsedTimer timer;
+    timer.start();
+    report.SaveToFile(reportName);
+    std::printf("%.3f %.3f\n", static_cast<double>(bmp.size()) / (1024.0 * 1024.0),
+                static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +148,7 @@ int main(int argc, char** argv)
     bool emf = false;
     std::string tool = DAX_RPTOOL;
     QString keep;
+    QString writeReport; // the child that writes the report
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
             megabytes = std::max(1, std::atoi(argv[++i]));
@@ -132,6 +160,8 @@ int main(int argc, char** argv)
             tool = argv[++i];
         } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
             keep = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--write-report") == 0 && i + 1 < argc) {
+            writeReport = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n", stderr);
             return 2;
@@ -140,33 +170,26 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     EngineRuntime::init();
+    if (!writeReport.isEmpty())
+        return WriteReport(writeReport, emf, megabytes);
     QTemporaryDir temporary;
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     const QString reportName = folder.filePath(QStringLiteral("picture.zi3"));
     const QString preparedName = folder.filePath(QStringLiteral("picture.zp3"));
 
-    const QByteArray bmp = emf ? PolylineEmf(megabytes) : NoiseBmp(megabytes);
+    // The report is written by a process of its own: a child's peak memory counts its parent's
+    // at the start, and this process holding the picture would stand in for a smaller peak.
+    std::vector<std::string> writer = {QCoreApplication::applicationFilePath().toStdString(), "--write-report",
+                                       reportName.toStdString(), "--megabytes", std::to_string(megabytes)};
+    if (emf)
+        writer.emplace_back("--emf");
+    const testsupport::ProgramRun written = testsupport::RunProgram(writer);
     double saveSeconds = 0;
-    {
-        TrpReport report;
-        auto* page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TrpReportTitle(page);
-        band->SetName(QStringLiteral("ReportTitle1"));
-        band->SetBounds(0, 0, 700, 400);
-        auto* view = new TrpPictureView(band);
-        view->SetName(QStringLiteral("Photo"));
-        view->SetBounds(0, 0, 600, 400);
-        view->Stretched = true;
-        TrpPicture picture;
-        picture.SetData(emf ? QStringLiteral("EMF") : QStringLiteral("BMP"), bmp);
-        view->SetPicture(picture);
-        QElapsedTimer timer;
-        timer.start();
-        report.SaveToFile(reportName);
-        saveSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    double pictureMegabytes = 0;
+    if (written.status != 0 || std::sscanf(written.out.c_str(), "%lf %lf", &pictureMegabytes, &saveSeconds) != 2) {
+        std::fprintf(stderr, "writing the report failed (%d): %s", written.status, written.err.c_str());
+        return 1;
     }
-    const double pictureMegabytes = static_cast<double>(bmp.size()) / (1024.0 * 1024.0);
     std::vector<double> prepareSeconds, prepareMemory, infoSeconds, infoMemory;
     for (int r = 0; r < runs; ++r) {
         const Timed prepared = RunTool({tool, "prepare", reportName.toStdString(), "--out", preparedName.toStdString()});

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <QUrl>
 
@@ -96,6 +99,19 @@ void ApplyAfterPages(TrpPreview& preview, const Options& options)
     }
 }
 
+// The window as it stands on the screen, painted as it was shown: grabbing the widget would
+// paint it all over again, a page of a heavy picture drawn twice. Where the screen keeps no
+// picture of the window, the widget is painted for it.
+QPixmap ShownPicture(QWidget& window)
+{
+    QPixmap shown;
+    if (QScreen* screen = window.screen(); screen != nullptr && window.windowHandle() != nullptr)
+        shown = screen->grabWindow(window.winId());
+    if (shown.isNull() || shown.deviceIndependentSize().toSize() != window.size())
+        shown = window.grab();
+    return shown;
+}
+
 // The modal seam of --grab: shows the preview, runs the deferred preparation at once, saves
 // the picture and returns without a user; any other window answers Cancel.
 class GrabUi : public QtPrintingUiService {
@@ -116,7 +132,7 @@ public:
             applied_ = true;
         }
         QCoreApplication::processEvents();
-        saved_ = window->grab().save(options_.grab, "PNG");
+        saved_ = ShownPicture(*window).save(options_.grab, "PNG");
         window->close();
         return mrNone;
     }

@@ -256,17 +256,29 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
 {
     // The file's bytes stay with the store (the file itself may change or go meanwhile): a
     // page's objects are read from them when the page is first needed.
+    // Read straight into one buffer: a file's size is known, and the buffer is made that size
+    // once (a byte more, to meet its end) rather than grown and copied block by block.
     QByteArray bytes;
-    for (;;) {
-        const QByteArray block = stream.read(1 << 20);
-        if (block.isEmpty())
-            break;
-        if (bytes.size() + block.size() > fileLimit_)
+    if (!stream.isSequential()) {
+        const qint64 left = stream.size() - stream.pos();
+        if (left > fileLimit_)
             throw EReadError(FileTooLargeText().toStdString());
-        // Doubling: a file of a large picture is not copied again at every block.
-        if (bytes.size() + block.size() > bytes.capacity())
-            bytes.reserve(std::max(2 * bytes.capacity(), bytes.size() + block.size()));
-        bytes += block;
+        bytes.reserve(std::max<qint64>(left, 0) + 1);
+    }
+    for (;;) {
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(std::max<qsizetype>(2 * bytes.capacity(), bytes.size() + (1 << 20)));
+        const qsizetype at = bytes.size();
+        const qint64 room = std::min<qint64>(bytes.capacity() - at, fileLimit_ + 1 - at);
+        bytes.resize(at + room);
+        const qint64 got = stream.read(bytes.data() + at, room);
+        bytes.resize(at + std::max<qint64>(got, 0));
+        if (got < 0)
+            throw EReadError();
+        if (got == 0)
+            break;
+        if (bytes.size() > fileLimit_)
+            throw EReadError(FileTooLargeText().toStdString());
     }
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);

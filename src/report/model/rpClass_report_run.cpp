@@ -7,6 +7,7 @@
 #include "rpClass_datasets.h"
 #include "rpClass_expressioncache.h"
 #include "rpClass_styles.h"
+#include "rpClass_views.h"
 #include "rpRes.h"
 #include "rpStreams.h"
 #include "rpUtils.h"
@@ -143,7 +144,10 @@ bool TrpReport::PrepareReport(bool clearLastReport)
         const int32_t splicingLine = printOptions_.SplicingLine;
         QBuffer buffer;
         QString tempFileName;
+        // The pictures stay where they are, shared with the snapshot rather than written into it.
+        TrpPictureStash pictures;
         if (snapshot) {
+            const TrpPictureStash::InUse stashing(pictures);
             reportOptions_.Password.clear();
             // A snapshot that could not be taken: the password back, no file left behind.
             auto untaken = ScopeGuard([&] {
@@ -202,6 +206,7 @@ bool TrpReport::PrepareReport(bool clearLastReport)
             const QStringList errors = errors_;
             {
                 const auto reloading = SetForScope(Reloading, true);
+                const TrpPictureStash::InUse stashed(pictures);
                 if (tempFileName.isEmpty()) {
                     buffer.seek(0);
                     LoadFromStream(buffer);

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -401,6 +402,11 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         const auto& picture = static_cast<const TrpPicture&>(o);
         if (picture.IsEmpty())
             return;
+        if (TrpPictureStash* stash = TrpPictureStash::Current()) {
+            writer.WritePropName(u"Data");
+            writer.WriteBinary(stash->Keep(picture));
+            return;
+        }
         const QByteArray kind = picture.Kind().toLatin1();
         QByteArray bytes;
         bytes.reserve(1 + kind.size() + std::max<qsizetype>(picture.Data().size(), kOmittedMarkBytes));
@@ -425,6 +431,8 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
             picture.Clear();
             return true;
         }
+        if (const TrpPictureStash* stash = TrpPictureStash::Current(); stash != nullptr && stash->Restore(bytes, picture))
+            return true;
         const int kindLength = static_cast<uint8_t>(bytes[0]);
         if (kindLength + 1 > bytes.size())
             RaiseInvalidPropertyValue(u"Picture.Data", QString::number(kindLength));
@@ -443,6 +451,79 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
             picture.SetData(kind, std::move(bytes));
         return true;
     };
+}
+
+// --- TrpPictureStash
+
+namespace {
+
+thread_local TrpPictureStash* tCurrentPictureStash = nullptr;
+
+// A reference: a zero kind length (no picture's kind is empty), the stash's key, the entry.
+constexpr qsizetype kStashKeyBytes = 16;
+constexpr qsizetype kStashReferenceBytes = 1 + kStashKeyBytes + 4;
+
+} // namespace
+
+TrpPictureStash::TrpPictureStash()
+{
+    key_.resize(kStashKeyBytes);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key_.data()), kStashKeyBytes / 4);
+}
+
+TrpPictureStash::~TrpPictureStash() = default;
+
+TrpPictureStash::InUse::InUse(TrpPictureStash& stash) : previous_(tCurrentPictureStash)
+{
+    tCurrentPictureStash = &stash;
+}
+
+TrpPictureStash::InUse::~InUse()
+{
+    tCurrentPictureStash = previous_;
+}
+
+TrpPictureStash* TrpPictureStash::Current()
+{
+    return tCurrentPictureStash;
+}
+
+QByteArray TrpPictureStash::Keep(const TrpPicture& picture)
+{
+    // Pictures sharing their bytes (copies made by Assign, as an inherited object's) share
+    // their entry, so a reference compares equal where the pictures do.
+    quint32 index = 0;
+    while (index < entries_.size()) {
+        const TrpPicture& kept = *entries_[index];
+        if (kept.Kind() == picture.Kind() && kept.OmittedBytes() == picture.OmittedBytes() &&
+            kept.Data().size() == picture.Data().size() && kept.Data().constData() == picture.Data().constData())
+            break;
+        ++index;
+    }
+    if (index == entries_.size()) {
+        entries_.push_back(std::make_unique<TrpPicture>());
+        entries_.back()->Assign(picture);
+    }
+    QByteArray reference;
+    reference.reserve(kStashReferenceBytes);
+    reference.append('\0');
+    reference.append(key_);
+    for (int shift = 0; shift < 32; shift += 8)
+        reference.append(static_cast<char>((index >> shift) & 0xFF));
+    return reference;
+}
+
+bool TrpPictureStash::Restore(const QByteArray& bytes, TrpPicture& picture) const
+{
+    if (bytes.size() != kStashReferenceBytes || bytes[0] != '\0' || QByteArrayView(bytes).sliced(1, kStashKeyBytes) != key_)
+        return false;
+    quint32 index = 0;
+    for (int i = 0; i < 4; ++i)
+        index |= quint32(static_cast<uint8_t>(bytes[1 + kStashKeyBytes + i])) << (8 * i);
+    if (index >= entries_.size())
+        return false;
+    picture.Assign(*entries_[index]);
+    return true;
 }
 
 // --- TrpView

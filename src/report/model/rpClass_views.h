@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class TrpDataSet;
@@ -230,6 +231,44 @@ private:
     mutable bool sizeKnown_ = false;
     mutable int32_t width_ = 0;
     mutable int32_t height_ = 0;
+};
+
+// Pictures set aside while a report is written and read back by this same process (the
+// snapshot a run returns to): while a stash is in use on a thread, every picture written there
+// is written as a short reference to an entry holding the picture itself (its bytes shared, not
+// copied), and a reference read there takes that entry's picture back. The snapshot then holds
+// no second copy of any picture, and a picture a script changed during the run comes back as it
+// was, digest included. A reference carries a random key of its stash, so bytes read from a
+// file while the stash is in use (a template) are never taken for one.
+class TrpPictureStash {
+public:
+    TrpPictureStash();
+    ~TrpPictureStash();
+    TrpPictureStash(const TrpPictureStash&) = delete;
+    TrpPictureStash& operator=(const TrpPictureStash&) = delete;
+
+    // While one is alive, pictures written and read on this thread go through `stash`.
+    class InUse {
+    public:
+        explicit InUse(TrpPictureStash& stash);
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        TrpPictureStash* previous_;
+    };
+
+    // The stash in use on this thread; none outside an InUse.
+    static TrpPictureStash* Current();
+    // The reference standing for `picture`: one entry for pictures holding the same bytes.
+    QByteArray Keep(const TrpPicture& picture);
+    // Whether `bytes` are a reference of this stash; if so `picture` becomes its entry.
+    bool Restore(const QByteArray& bytes, TrpPicture& picture) const;
+
+private:
+    QByteArray key_;
+    std::vector<std::unique_ptr<TrpPicture>> entries_;
 };
 
 // Properties of the view base that the subclasses publish, each as the subclass lists it.

@@ -307,7 +307,15 @@ uint32_t TrpPictureView::LoadPictureFromStream(QIODevice& stream, bool resetStre
     QString kind;
     QByteArray bytes;
     if (remaining > 0) {
-        bytes = stream.read(remaining);
+        // Bytes in memory read whole (a prepared report's picture cache, a blob) are taken as
+        // they are, shared rather than copied.
+        const auto* buffer = qobject_cast<const QBuffer*>(&stream);
+        if (buffer != nullptr && stream.pos() == 0 && remaining == buffer->data().size()) {
+            bytes = buffer->data();
+            stream.seek(size);
+        } else {
+            bytes = stream.read(remaining);
+        }
         kind = SniffPictureKind(bytes);
     }
     if (kind.isEmpty()) {

@@ -7,10 +7,12 @@
 
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_expressioncache.h"
+#include "report/model/rpClass_views.h"
 #include "report/script/sc_iinterpreter_script.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -483,6 +485,89 @@ TEST_F(ReportScriptTest, ASnapshotInATemporaryFileIsRemovedAfterTheRun)
     AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20)->SetRowCount(2);
     EXPECT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The snapshot keeps the pictures as they were without a copy of their bytes: what a script
+// does to them during the run is undone, and each comes back holding the very bytes (and the
+// digest) it held before, in memory and with the snapshot in a temporary file.
+TEST_F(ReportScriptTest, PicturesTheRunChangedAreBackWithTheirOwnBytes)
+{
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "file cache" : "memory");
+        FakeServices services;
+        QTemporaryDir folder;
+        TrpReport report;
+        report.EngineOptions().UseFileCache = inFile;
+        report.EngineOptions().TempDir = folder.path();
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 40);
+        band->SetRowCount(1);
+        const QByteArray photo = QByteArray(300000, 'p') + QByteArray("end of the photo");
+        const QByteArray drawing = QByteArray("drawing ") + QByteArray(1000, 'd');
+        const auto addPicture = [&](const QString& name, const QString& kind, const QByteArray& bytes) {
+            auto* view = new TrpPictureView(band);
+            view->SetName(name);
+            if (!bytes.isEmpty())
+                view->Picture().SetData(kind, bytes);
+            return view;
+        };
+        addPicture(QStringLiteral("Photo"), QStringLiteral("PNG"), photo);
+        addPicture(QStringLiteral("Same"), QStringLiteral("PNG"), photo);
+        addPicture(QStringLiteral("Drawing"), QStringLiteral("EMF"), drawing);
+        addPicture(QStringLiteral("Empty"), QString(), QByteArray());
+        // The report as its file gives it, as a run reloads it.
+        QBuffer before;
+        before.open(QIODevice::ReadWrite);
+        report.SaveToStream(before);
+        before.seek(0);
+        report.LoadFromStream(before);
+        before.buffer().clear();
+        before.seek(0);
+        report.SaveToStream(before);
+
+        const auto picture = [](TrpReport& r, const QString& name) -> TrpPicture& {
+            return static_cast<TrpPictureView*>(r.FindObject(name))->Picture();
+        };
+        const QByteArray held = picture(report, QStringLiteral("Photo")).Data();
+        ASSERT_EQ(held, photo);
+        const QByteArray photoDigest = QCryptographicHash::hash(photo, QCryptographicHash::Md5);
+        ASSERT_EQ(picture(report, QStringLiteral("Photo")).Digest(), photoDigest);
+        QString duringRun;
+        report.OnBeginDoc = [&](TrpReport& r) {
+            picture(r, QStringLiteral("Photo")).SetData(QStringLiteral("GIF"), QByteArray("GIF89a changed"));
+            picture(r, QStringLiteral("Same")).Clear();
+            picture(r, QStringLiteral("Drawing")).SetData(QStringLiteral("EMF"), QByteArray("another drawing"));
+            picture(r, QStringLiteral("Empty")).SetData(QStringLiteral("BMP"), QByteArray("BM set by the run"));
+        };
+        report.OnEndDoc = [&](TrpReport& r) {
+            for (const QString name : {QStringLiteral("Photo"), QStringLiteral("Same"), QStringLiteral("Drawing"),
+                                       QStringLiteral("Empty")})
+                duringRun += picture(r, name).Kind() + u' ';
+        };
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(duringRun.toStdString(), "GIF  EMF BMP ");
+
+        const TrpPicture& restored = picture(report, QStringLiteral("Photo"));
+        EXPECT_EQ(restored.Kind().toStdString(), "PNG");
+        EXPECT_EQ(restored.Data(), photo);
+        EXPECT_EQ(restored.Data().constData(), held.constData()) << "the bytes themselves, not a copy";
+        EXPECT_TRUE(restored.DigestKnown()) << "the digest computed before the run is kept";
+        EXPECT_EQ(restored.Digest(), photoDigest);
+        EXPECT_EQ(picture(report, QStringLiteral("Same")).Kind().toStdString(), "PNG");
+        EXPECT_EQ(picture(report, QStringLiteral("Same")).Data(), photo);
+        EXPECT_EQ(picture(report, QStringLiteral("Drawing")).Kind().toStdString(), "EMF");
+        EXPECT_EQ(picture(report, QStringLiteral("Drawing")).Data(), drawing);
+        EXPECT_TRUE(picture(report, QStringLiteral("Empty")).IsEmpty());
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+        // Saved again, the report is the file it was before the run, the pictures' digits in it.
+        QBuffer after;
+        after.open(QIODevice::WriteOnly);
+        report.SaveToStream(after);
+        EXPECT_EQ(after.data(), before.data());
+        EXPECT_TRUE(after.data().contains(QByteArray("end of the photo").toHex().toUpper()));
+    }
 }
 
 TEST_F(ReportScriptTest, AReportWhoseLoadFailedIsNotRun)
