@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace DesignerDialogs {
 
@@ -207,6 +208,14 @@ void TrpDesignerDialog::MakeOkCancel(QAbstractButton* ok, QAbstractButton* cance
         DesignerDialogs::Caption(cancel, 2);
         connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     }
+}
+
+QHBoxLayout* TrpDesignerDialog::OkCancelButtons(QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(this);
+    cancel = new QPushButton(this);
+    MakeOkCancel(ok, cancel);
+    return DesignerDialogs::ButtonRow({ok, cancel});
 }
 
 void TrpDesignerDialog::keyPressEvent(QKeyEvent* event)

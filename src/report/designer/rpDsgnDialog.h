@@ -113,6 +113,9 @@ protected:
     void SavePlacement();
     // OK and Cancel buttons with the texts 1 and 2, bound to accept and reject.
     void MakeOkCancel(QAbstractButton* ok, QAbstractButton* cancel);
+    // OK and Cancel push buttons made on the dialog as MakeOkCancel makes them, into `ok` and
+    // `cancel`; answers the row of both at its right end, for the dialog's layout.
+    QHBoxLayout* OkCancelButtons(QPushButton*& ok, QPushButton*& cancel);
     void keyPressEvent(QKeyEvent* event) override;
     // Runs a handler so that an error inside it is shown instead of crossing the event loop.
     void Guard(const std::function<void()>& body);

@@ -62,10 +62,7 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
     groupsLayout->addLayout(lists, 1);
     groupsLayout->addWidget(GroupBox1);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);

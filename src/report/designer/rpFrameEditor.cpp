@@ -98,9 +98,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
         FrameLineCB->addItem(GetResourcesInstance().GetResourceTextById(id));
     FrameLineCB->setCurrentIndex(1);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
 
     auto* grid = new QGridLayout;
     grid->addWidget(FrameL, 0, 0);
@@ -111,7 +109,6 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
     grid->addWidget(ToolBar2, 4, 0, 1, 2);
     grid->addWidget(ShadowL, 5, 0);
     grid->addWidget(ToolBar3, 6, 0, 1, 2);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

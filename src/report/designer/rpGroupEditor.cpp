@@ -1,5 +1,6 @@
 #include "rpGroupEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpClass_bands.h"
@@ -16,17 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpGroupEditorForm"))
@@ -53,9 +43,8 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     ResetCB = Named(new QCheckBox(DesignerDialogs::Text(QStringLiteral("bvResetPageNo")),
                                   this),
                     "ResetCB");
-    OKB = Named(new QPushButton(QStringLiteral("OK"), this), "OKB");
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OKB, CancelB);
+    auto* buttons = OkCancelButtons(OKB, CancelB);
+    OKB->setObjectName(QStringLiteral("OKB"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(BreakOnL, 0, 0, 1, 2);
@@ -70,7 +59,6 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     grid->addWidget(OutlineCB, 8, 0, 1, 2);
     grid->addWidget(DrillCB, 9, 0, 1, 2);
     grid->addWidget(ResetCB, 10, 0, 1, 2);
-    auto* buttons = DesignerDialogs::ButtonRow({OKB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -76,11 +76,8 @@ TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner
     groupsLayout->addLayout(row);
     groupsLayout->addStretch(1);
 
-    OKB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OKB, CancelB);
     OKB->setObjectName(QStringLiteral("OKB"));
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OKB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OKB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);

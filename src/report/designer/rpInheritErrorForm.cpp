@@ -28,13 +28,10 @@ TrpInheritErrorForm::TrpInheritErrorForm(QWidget* owner)
     DeleteRB->setChecked(true);
     RenameRB = new QRadioButton(QString(), this);
     RenameRB->setObjectName(QStringLiteral("RenameRB"));
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* top = new QHBoxLayout;
     top->addWidget(PaintBox1, 0, Qt::AlignTop);
     top->addWidget(MessageL, 1);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DeleteRB);

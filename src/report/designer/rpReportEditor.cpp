@@ -11,6 +11,7 @@
 #include "report/core/Conversions.h"
 #include "report/core/Formats.h"
 #include "report/core/ScopeGuard.h"
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -67,25 +68,11 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpReportEditorForm")), FPicture(std::make_unique<TrpPicture>())
 {
     setWindowTitle(QString());
-    const auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    const auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
+    const auto label = [this](const char* name, const QString& text) { return Named(new QLabel(text, this), name); };
+    const auto edit = [this](const char* name) { return Named(new QLineEdit(this), name); };
+    const auto check = [this](const char* name, const QString& text) { return Named(new QCheckBox(text, this), name); };
     const auto radio = [this](const char* name, const QString& text) {
-        auto* r = new QRadioButton(text, this);
-        r->setObjectName(QString::fromLatin1(name));
-        return r;
+        return Named(new QRadioButton(text, this), name);
     };
     const auto bold = [](QLabel* l) {
         QFont font = l->font();
@@ -227,11 +214,8 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     auto* inheritPage = new QVBoxLayout(InheritTS);
     inheritPage->addWidget(InheritGB);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setDefault(true);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);

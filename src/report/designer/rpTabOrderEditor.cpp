@@ -43,9 +43,7 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     UpB->setObjectName(QStringLiteral("UpB"));
     DownB = new QPushButton(QString(), this);
     DownB->setObjectName(QStringLiteral("DownB"));
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* side = new QVBoxLayout;
     side->addWidget(UpB);
     side->addWidget(DownB);
@@ -53,7 +51,6 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     auto* body = new QHBoxLayout;
     body->addWidget(ControlsLB, 1);
     body->addLayout(side);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(body, 1);
