@@ -81,6 +81,12 @@ void Caption(QWidget* widget, int id)
         SetCaptionText(widget, GetResourcesInstance().GetResourceTextById(id));
 }
 
+void Captions(std::initializer_list<std::pair<QWidget*, int>> captions)
+{
+    for (const auto& [widget, id] : captions)
+        Caption(widget, id);
+}
+
 void Hint(QWidget* widget, int id)
 {
     if (widget != nullptr)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The widgets the designer's dialogs hold, declared once for all of them.
 class QAbstractButton;
@@ -43,6 +44,8 @@ QString Text(QStringView name);
 // Sets the caption (window title, button, label, group box text) of `widget` from the text of
 // the number.
 void Caption(QWidget* widget, int id);
+// Caption for each widget and number, in order.
+void Captions(std::initializer_list<std::pair<QWidget*, int>> captions);
 // The same for the widget's hint (tool tip).
 void Hint(QWidget* widget, int id);
 // Turns "description|mask|description|mask" into Qt's filter form "description (mask);;…";

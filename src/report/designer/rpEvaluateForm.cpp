@@ -51,9 +51,7 @@ TrpEvaluateForm::TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer)
     layout->addWidget(ResultM, 1);
     layout->addLayout(buttons);
     resize(281, 163);
-    DesignerDialogs::Caption(this, 5500);
-    DesignerDialogs::Caption(Label1, 5501);
-    DesignerDialogs::Caption(Label2, 5502);
+    DesignerDialogs::Captions({{this, 5500}, {Label1, 5501}, {Label2, 5502}});
 }
 
 void TrpEvaluateForm::Showing()

@@ -68,11 +68,9 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
     layout->addLayout(buttons);
     resize(316, 264);
 
-    DesignerDialogs::Caption(this, 4500);
-    DesignerDialogs::Caption(CategoryL, 4501);
-    DesignerDialogs::Caption(FormatL, 4502);
-    DesignerDialogs::Caption(FormatStrL, 4503);
-    DesignerDialogs::Caption(SeparatorL, 4504);
+    DesignerDialogs::Captions({
+        {this, 4500}, {CategoryL, 4501}, {FormatL, 4502}, {FormatStrL, 4503}, {SeparatorL, 4504},
+    });
     if (logicalDpiY() >= 120) {
         // The samples keep their designed row height on large fonts.
         FormatLB->setStyleSheet(QStringLiteral("QListWidget::item { height: 17px; }"));

@@ -114,11 +114,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 5200);
-    DesignerDialogs::Caption(FrameL, 5201);
-    DesignerDialogs::Caption(LineL, 2321);
-    DesignerDialogs::Caption(ShadowL, 5203);
-    DesignerDialogs::Caption(FLineL, 5202);
+    DesignerDialogs::Captions({{this, 5200}, {FrameL, 5201}, {LineL, 2321}, {ShadowL, 5203}, {FLineL, 5202}});
     const std::pair<QWidget*, int> hints[] = {
         {FrameTopB, 5204},   {FrameBottomB, 5205}, {FrameLeftB, 5206},   {FrameRightB, 5207},
         {FrameAllB, 5208},   {FrameNoB, 5209},     {FrameColorB, 5210},  {FrameStyleB, 5211},

@@ -64,14 +64,10 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 3200);
-    DesignerDialogs::Caption(BreakOnL, 3201);
-    DesignerDialogs::Caption(OptionsL, 3202);
-    DesignerDialogs::Caption(DataFieldRB, 3203);
-    DesignerDialogs::Caption(ExpressionRB, 3204);
-    DesignerDialogs::Caption(KeepGroupTogetherCB, 3205);
-    DesignerDialogs::Caption(StartNewPageCB, 3206);
-    DesignerDialogs::Caption(OutlineCB, 3207);
+    DesignerDialogs::Captions({
+        {this, 3200}, {BreakOnL, 3201}, {OptionsL, 3202}, {DataFieldRB, 3203}, {ExpressionRB, 3204},
+        {KeepGroupTogetherCB, 3205}, {StartNewPageCB, 3206}, {OutlineCB, 3207},
+    });
 
     connect(DataFieldRB, &QRadioButton::toggled, this, [this] { Guard([this] { DataFieldRBClick(); }); });
     connect(DataSetCB, &QComboBox::currentIndexChanged, this, [this] { Guard([this] { DataSetCBChange(); }); });

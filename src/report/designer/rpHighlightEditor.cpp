@@ -82,17 +82,11 @@ TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);
 
-    DesignerDialogs::Caption(this, 4600);
-    DesignerDialogs::Caption(FontColorB, 4601);
-    DesignerDialogs::Caption(BackColorB, 4602);
-    DesignerDialogs::Caption(ConditionL, 4603);
-    DesignerDialogs::Caption(FontL, 4604);
-    DesignerDialogs::Caption(BackgroundL, 4605);
-    DesignerDialogs::Caption(BoldCB, 4606);
-    DesignerDialogs::Caption(ItalicCB, 4607);
-    DesignerDialogs::Caption(UnderlineCB, 4608);
-    DesignerDialogs::Caption(TransparentRB, 4609);
-    DesignerDialogs::Caption(OtherRB, 4610);
+    DesignerDialogs::Captions({
+        {this, 4600}, {FontColorB, 4601}, {BackColorB, 4602}, {ConditionL, 4603}, {FontL, 4604},
+        {BackgroundL, 4605}, {BoldCB, 4606}, {ItalicCB, 4607}, {UnderlineCB, 4608}, {TransparentRB, 4609},
+        {OtherRB, 4610},
+    });
 
     connect(FontColorB, &QToolButton::clicked, this, [this] { Guard([this] { FontColorBClick(); }); });
     connect(BackColorB, &QToolButton::clicked, this, [this] { Guard([this] { BackColorBClick(); }); });

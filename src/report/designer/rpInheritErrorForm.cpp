@@ -38,10 +38,7 @@ TrpInheritErrorForm::TrpInheritErrorForm(QWidget* owner)
     layout->addWidget(RenameRB);
     layout->addLayout(buttons);
     setFixedWidth(256);
-    DesignerDialogs::Caption(this, 6000);
-    DesignerDialogs::Caption(MessageL, 6001);
-    DesignerDialogs::Caption(DeleteRB, 6002);
-    DesignerDialogs::Caption(RenameRB, 6003);
+    DesignerDialogs::Captions({{this, 6000}, {MessageL, 6001}, {DeleteRB, 6002}, {RenameRB, 6003}});
 }
 
 int AskInheritConflict(bool& deleteDuplicates)

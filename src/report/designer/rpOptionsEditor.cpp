@@ -215,14 +215,12 @@ TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
     DesignerDialogs::Caption(this, 3000);
     for (int i = 1; i <= 17; ++i)
         DesignerDialogs::Caption(Label[i], 3000 + i);
-    const std::pair<QWidget*, int> captions[] = {
+    DesignerDialogs::Captions({
         {CMRB, 3018},           {InchesRB, 3019},     {PixelsRB, 3020},    {ShowGridCB, 3021},
         {AlignGridCB, 3022},    {EditAfterInsCB, 3023}, {ObjectFontCB, 3024}, {WorkspaceB, 3025},
         {ToolB, 3026},          {LCDCB, 3027},        {FreeBandsCB, 3028}, {DropFieldsCB, 3029},
         {StartupCB, 3030},      {RestoreDefaultsB, 3031}, {BandsCaptionsCB, 3032},
-    };
-    for (const auto& [widget, id] : captions)
-        DesignerDialogs::Caption(widget, id);
+    });
 
     connect(WorkspaceB, &QPushButton::clicked, this, [this] { Guard([this] { WorkspaceBClick(); }); });
     connect(ToolB, &QPushButton::clicked, this, [this] { Guard([this] { ToolBClick(); }); });

@@ -221,7 +221,7 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const std::pair<QWidget*, int> captions[] = {
+    DesignerDialogs::Captions({
         {this, 4700},           {ReportSettingsL, 4702}, {CopiesL, 4703},       {GeneralL, 4704},
         {PasswordL, 4705},      {CollateCB, 4706},       {DoublePassCB, 4707},  {PrintIfEmptyCB, 4708},
         {NameL, 4710},          {Description1L, 4711},   {PictureL, 4712},      {AuthorL, 4713},
@@ -229,9 +229,7 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
         {CreatedL, 4718},       {ModifiedL, 4719},       {DescriptionL, 4720},  {VersionL, 4721},
         {PictureB, 4722},       {InheritGB, 4723},       {SelectL, 4724},       {DontChangeRB, 4725},
         {DetachRB, 4726},       {InheritRB, 4727},       {PathLB, 4729},
-    };
-    for (const auto& [widget, id] : captions)
-        DesignerDialogs::Caption(widget, id);
+    });
     for (const auto& [page, id] : {std::pair<QWidget*, int>{GeneralTS, 4701}, {DescriptionTS, 4709}, {InheritTS, 4728}}) {
         PageControl->setTabText(PageControl->indexOf(page), GetResourcesInstance().GetResourceTextById(id));
     }

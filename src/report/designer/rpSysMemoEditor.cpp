@@ -83,17 +83,11 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 3300);
-    DesignerDialogs::Caption(DataBandL, 3301);
-    DesignerDialogs::Caption(DataSetL, 3302);
-    DesignerDialogs::Caption(DataFieldL, 3303);
-    DesignerDialogs::Caption(FunctionL, 3304);
-    DesignerDialogs::Caption(ExpressionL, 3305);
-    DesignerDialogs::Caption(AggregateRB, 3306);
-    DesignerDialogs::Caption(SysVariableRB, 3307);
-    DesignerDialogs::Caption(CountInvisibleCB, 3308);
-    DesignerDialogs::Caption(TextRB, 3309);
-    DesignerDialogs::Caption(RunningTotalCB, 3310);
+    DesignerDialogs::Captions({
+        {this, 3300}, {DataBandL, 3301}, {DataSetL, 3302}, {DataFieldL, 3303}, {FunctionL, 3304},
+        {ExpressionL, 3305}, {AggregateRB, 3306}, {SysVariableRB, 3307}, {CountInvisibleCB, 3308}, {TextRB, 3309},
+        {RunningTotalCB, 3310},
+    });
 
     auto guarded = [this](void (TrpSysMemoEditorForm::*handler)()) {
         return [this, handler] {

@@ -56,10 +56,7 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
     resize(300, 280);
-    DesignerDialogs::Caption(this, 5400);
-    DesignerDialogs::Caption(Label1, 5401);
-    DesignerDialogs::Caption(UpB, 5402);
-    DesignerDialogs::Caption(DownB, 5403);
+    DesignerDialogs::Captions({{this, 5400}, {Label1, 5401}, {UpB, 5402}, {DownB, 5403}});
     connect(UpB, &QPushButton::clicked, this, [this] { Guard([this] { UpBClick(); }); });
     connect(DownB, &QPushButton::clicked, this, [this] { Guard([this] { DownBClick(); }); });
 }
