@@ -412,15 +412,12 @@ void TrpPageEditorForm::SizeCBClick()
 {
     if (FUpdating)
         return;
-    const int32_t code = SizeCB->currentData().toInt();
     double width = 0;
     double height = 0;
     // A paper of the table takes its size in the chosen orientation; a size of its own (or a
     // paper the table does not know) stays as typed.
-    if (code == kPaperCustom || !LookupPaperDimensions(code, width, height))
+    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
         return;
-    if (LandscapeRB->isChecked())
-        std::swap(width, height);
     FUpdating = true;
     ShowLength(WidthE, width, true);
     ShowLength(HeightE, height, false);

@@ -241,14 +241,11 @@ void TrpPageSettingsForm::SizeCBClick()
     if (FUpdating)
         return;
     const auto updating = SetForScope(FUpdating, true);
-    const int32_t code = SizeCB->currentData().toInt();
     double width = 0;
     double height = 0;
     // A paper of the table takes its size; a size of its own stays as typed.
-    if (code == kPaperCustom || !LookupPaperDimensions(code, width, height))
+    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
         return;
-    if (LandscapeRB->isChecked())
-        std::swap(width, height);
     SetEdit(WidthE, width);
     SetEdit(HeightE, height);
 }
