@@ -1,5 +1,6 @@
 #include "rpFormatEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
@@ -27,26 +28,17 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
 {
     setWindowTitle(QString());
     FGroups = new QWidget(this);
-    CategoryL = new QGroupBox(QString(), FGroups);
-    CategoryL->setObjectName(QStringLiteral("CategoryL"));
-    CategoryLB = new QListWidget(CategoryL);
-    CategoryLB->setObjectName(QStringLiteral("CategoryLB"));
+    CategoryL = Named(new QGroupBox(QString(), FGroups), "CategoryL");
+    CategoryLB = Named(new QListWidget(CategoryL), "CategoryLB");
     (new QVBoxLayout(CategoryL))->addWidget(CategoryLB);
-    FormatL = new QGroupBox(QString(), FGroups);
-    FormatL->setObjectName(QStringLiteral("FormatL"));
-    FormatLB = new QListWidget(FormatL);
-    FormatLB->setObjectName(QStringLiteral("FormatLB"));
+    FormatL = Named(new QGroupBox(QString(), FGroups), "FormatL");
+    FormatLB = Named(new QListWidget(FormatL), "FormatLB");
     (new QVBoxLayout(FormatL))->addWidget(FormatLB);
-    GroupBox1 = new QGroupBox(FGroups);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    FormatStrL = new QLabel(QString(), GroupBox1);
-    FormatStrL->setObjectName(QStringLiteral("FormatStrL"));
-    SeparatorL = new QLabel(QString(), GroupBox1);
-    SeparatorL->setObjectName(QStringLiteral("SeparatorL"));
-    FormatE = new QLineEdit(GroupBox1);
-    FormatE->setObjectName(QStringLiteral("FormatE"));
-    SeparatorE = new QLineEdit(GroupBox1);
-    SeparatorE->setObjectName(QStringLiteral("SeparatorE"));
+    GroupBox1 = Named(new QGroupBox(FGroups), "GroupBox1");
+    FormatStrL = Named(new QLabel(QString(), GroupBox1), "FormatStrL");
+    SeparatorL = Named(new QLabel(QString(), GroupBox1), "SeparatorL");
+    FormatE = Named(new QLineEdit(GroupBox1), "FormatE");
+    SeparatorE = Named(new QLineEdit(GroupBox1), "SeparatorE");
     SeparatorE->setMaximumWidth(40);
     auto* editRows = new QGridLayout(GroupBox1);
     editRows->addWidget(FormatStrL, 0, 0);
