@@ -3,6 +3,9 @@
 #include "CsvDataSet.h"
 
 #include "platform/Exceptions.h"
+#include "report/core/Services.h"
+#include "report/desktop/ReportDesktop.h"
+#include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpDrawContext.h"
@@ -10,8 +13,10 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpStreams.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
                                  QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
@@ -54,6 +59,45 @@ int LoadReportSilently(TrpReport& report, const QString& fileName)
         return kExitRefused;
     }
     return kExitDone;
+}
+
+int LoadPreparedSilently(TrpReport& report, const QString& fileName, TrpPreviewPages*& pages)
+{
+    report.EngineOptions().NewSilentMode = simSilent;
+    pages = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+    if (pages == nullptr)
+        return kExitFailure;
+    return FileStep([&] { pages->LoadFromFile(fileName, true); });
+}
+
+int FileStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EFOpenError& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
+    } catch (const EFCreateError& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitRefused;
+    }
+    return kExitDone;
+}
+
+std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
+{
+    try {
+        ReportDesktop::start(pdfFilePrinter);
+        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
+                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
+    }
+    return std::nullopt;
 }
 
 int WrongArguments(const char* name, std::string_view mistake)

@@ -7,8 +7,11 @@
 
 #include "QtOptions.h"
 
+#include "report/engine/EngineServices.h"
+
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +33,14 @@ class TrpReport;
 // kExitFailure for a file that cannot be opened or read, kExitRefused for a report that loads
 // with errors, each printed.
 int LoadReportSilently(TrpReport& report, const QString& fileName);
+class TrpPreviewPages;
+// Loads the prepared report file (.zp3) into the store of `report`, its errors neither shown
+// nor raised, and answers the store in `pages`: the exit status of FileStep.
+int LoadPreparedSilently(TrpReport& report, const QString& fileName, TrpPreviewPages*& pages);
+// Runs a step on files: kExitDone, or kExitFailure for a file that cannot be opened or written,
+// kExitRefused for any other refusal (a file that is no prepared report, a page that cannot be
+// rebuilt), the message printed.
+int FileStep(const std::function<void()>& step);
 
 // The usage of the command NAME: "rptool NAME" in its messages, its synopsis and its summary.
 daxcli::Usage CommandUsage(const char* name);
@@ -47,6 +58,11 @@ std::optional<int> ReadOperands(const char* name, const QStringList& arguments, 
 // Starts the Qt application the running command needs (the GUI application to measure or draw
 // text, the widgets application to show windows; none otherwise), once.
 void StartCommandApplication();
+
+// Starts the report windows as ReportDesktop::start does (`pdfFilePrinter` as it takes it), F1
+// and "Содержание..." opening the program's help pages through the window service in force (a
+// scripted run prints what it would open). None, or kExitFailure with the error printed.
+std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter = std::nullopt);
 
 // A mistake found once the arguments are read (an option missing, two that exclude each other),
 // told as a wrong option is; an empty mistake shows the synopsis alone. kExitRefused.

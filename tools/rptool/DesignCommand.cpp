@@ -11,7 +11,6 @@
 #include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDesgnWorkspace1.h"
-#include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpWindowPlacement.h"
 #include "report/export/rpDeviceFrameExports.h"
@@ -185,17 +184,9 @@ int RunDesign(const QStringList& arguments)
     const QString& fileName = request.fileName;
     const int32_t pageNumber = request.pageNumber;
     QString grab = request.grab;
-    try {
-        // Page defaults and printing never depend on the machine's printers here.
-        ReportDesktop::start(TrpPdfFilePrinterMode::Forced);
-        // F1 and "Содержание..." open the program's help pages, through the window service in
-        // force (a scripted run prints what it would open).
-        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
-                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    // Page defaults and printing never depend on the machine's printers here.
+    if (const auto failed = StartReportWindows(TrpPdfFilePrinterMode::Forced))
+        return *failed;
     // The previews the designer opens export as the program's preview does.
     const TrpDeviceFrameExports exports;
 

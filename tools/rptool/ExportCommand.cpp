@@ -87,19 +87,9 @@ int RunExport(const QStringList& arguments)
     StderrUiService ui;
     const UiScope uiScope(&ui);
     auto report = std::make_unique<TrpReport>();
-    report->EngineOptions().NewSilentMode = simSilent;
-    auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
-    if (store == nullptr)
-        return kExitFailure;
-    try {
-        store->LoadFromFile(in, true);
-    } catch (const EFOpenError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
+    TrpPreviewPages* store = nullptr;
+    if (const int failed = LoadPreparedSilently(*report, in, store))
+        return failed;
 
     std::unique_ptr<TrpCustomExportFilter> filter;
     if (html) {

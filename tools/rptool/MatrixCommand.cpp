@@ -223,19 +223,9 @@ int RunMatrix(const QStringList& arguments)
         return kExitRefused;
     }
     auto report = std::make_unique<TrpReport>();
-    report->EngineOptions().NewSilentMode = simSilent;
-    auto* store = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
-    if (store == nullptr)
-        return kExitFailure;
-    try {
-        store->LoadFromFile(in, true);
-    } catch (const EFOpenError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
+    TrpPreviewPages* store = nullptr;
+    if (const int failed = LoadPreparedSilently(*report, in, store))
+        return failed;
     if (!page.isEmpty() && page.toInt() > store->GetCount()) {
         PrintLine(stderr, QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
         return kExitRefused;

@@ -22,25 +22,6 @@
 
 namespace {
 
-// Runs a step: a file that cannot be opened or written exits 1, any other refusal (a file that
-// is no prepared report, a page that cannot be rebuilt) 2, each with its message.
-int Step(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const EFOpenError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    } catch (const EFCreateError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
-    return kExitDone;
-}
-
 // A report whose store holds the prepared report of a file.
 struct Prepared {
     std::unique_ptr<TrpReport> Report;
@@ -49,14 +30,10 @@ struct Prepared {
 
 int LoadPrepared(Prepared& prepared, const QString& fileName)
 {
-    if (const int failed = Step([] { EngineRuntime::init(); }))
+    if (const int failed = FileStep([] { EngineRuntime::init(); }))
         return failed;
     prepared.Report = std::make_unique<TrpReport>();
-    prepared.Report->EngineOptions().NewSilentMode = simSilent;
-    prepared.Pages = dynamic_cast<TrpPreviewPages*>(prepared.Report->PreviewPages());
-    if (prepared.Pages == nullptr)
-        return kExitFailure;
-    return Step([&] { prepared.Pages->LoadFromFile(fileName, true); });
+    return LoadPreparedSilently(*prepared.Report, fileName, prepared.Pages);
 }
 
 QString Fixed(double value)
@@ -129,7 +106,7 @@ int RunZp3RoundTrip(const QStringList& arguments)
     Prepared prepared;
     if (const auto ended = OpenPrepared("zp3-roundtrip", arguments, 2, files, prepared))
         return *ended;
-    return Step([&] { prepared.Pages->SaveToFile(files[1]); });
+    return FileStep([&] { prepared.Pages->SaveToFile(files[1]); });
 }
 
 int RunZp3Info(const QStringList& arguments)
@@ -139,7 +116,7 @@ int RunZp3Info(const QStringList& arguments)
     if (const auto ended = OpenPrepared("zp3-info", arguments, 1, files, prepared))
         return *ended;
     TrpPreviewPages& pages = *prepared.Pages;
-    return Step([&] {
+    return FileStep([&] {
         const int32_t count = pages.GetCount();
         PrintLine(stdout, QStringLiteral("pages=%1").arg(count));
         for (int32_t i = 0; i < count; ++i) {
@@ -180,7 +157,7 @@ int RunZp3Text(const QStringList& arguments)
         }
     }
     const bool oneBand = read.Given("--band");
-    return Step([&] {
+    return FileStep([&] {
         for (int number = first; number <= last; ++number) {
             TrpReportPage* page = pages.GetPage(number - 1);
             for (TrpComponent* object : page->AllObjects()) {
@@ -209,7 +186,7 @@ int RunZp3Dump(const QStringList& arguments)
     if (const auto ended = OpenPrepared("zp3-dump", arguments, 1, files, prepared))
         return *ended;
     TrpPreviewPages& pages = *prepared.Pages;
-    return Step([&] {
+    return FileStep([&] {
         const int32_t count = pages.GetCount();
         for (int32_t i = 0; i < count; ++i) {
             TrpReportPage* page = pages.GetPage(i);
@@ -264,7 +241,7 @@ int RunZp3Render(const QStringList& arguments)
     // A picture that cannot be drawn is the placeholder with its reason; the reason goes to
     // stderr once the page is drawn.
     TrpPictureFaults faults;
-    if (const int failed = Step([&] {
+    if (const int failed = FileStep([&] {
             image = PaperImage(*pages.GetPage(number - 1), scale);
             if (image.isNull())
                 throw platform::Exception("The page is too large to draw.");

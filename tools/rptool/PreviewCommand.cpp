@@ -5,7 +5,6 @@
 #include "RunTimeLimit.h"
 
 #include "report/core/Services.h"
-#include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/export/rpDeviceFrameExports.h"
@@ -20,7 +19,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -153,15 +151,8 @@ int RunPreview(const QStringList& arguments)
     Options options;
     if (const auto ended = Parse(arguments, options))
         return *ended;
-    try {
-        ReportDesktop::start();
-        // F1 in the preview opens the program's help pages, as the designer's does.
-        ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
-                                 [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = StartReportWindows())
+        return *failed;
     // The export menu and the PDF button offer what the program's preview offers.
     const TrpDeviceFrameExports exports;
 

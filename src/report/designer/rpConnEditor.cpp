@@ -222,10 +222,7 @@ QTreeWidgetItem* TrpConnEditorForm::AddRow(const QString& name, const QString& t
 
 void TrpConnEditorForm::FormShow()
 {
-    DesignerDialogs::Caption(this, 5800);
-    DesignerDialogs::Caption(NewB, 5801);
-    DesignerDialogs::Caption(DeleteB, 5802);
-    DesignerDialogs::Caption(EditB, 132);
+    DesignerDialogs::Captions({{this, 5800}, {NewB, 5801}, {DeleteB, 5802}, {EditB, 132}});
     OKB->setText(DesignerDialogs::Text(QStringLiteral("clClose")));
     ConnLV->headerItem()->setText(0, DesignerDialogs::Text(QStringLiteral("cpName")));
     ConnLV->clear();

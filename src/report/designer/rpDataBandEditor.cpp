@@ -28,14 +28,11 @@ TrpDataBandEditorForm::TrpDataBandEditorForm(QWidget* owner, TrpCustomDesigner* 
     RecordsE = new QSpinBox(this);
     RecordsE->setObjectName(QStringLiteral("RecordsE"));
     RecordsE->setRange(0, std::numeric_limits<int>::max());
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* records = new QHBoxLayout;
     records->addWidget(RecordsL);
     records->addWidget(RecordsE);
     records->addStretch(1);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DatasetsLB, 1);
     layout->addLayout(records);

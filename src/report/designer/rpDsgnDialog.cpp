@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace DesignerDialogs {
 
@@ -78,6 +79,12 @@ void Caption(QWidget* widget, int id)
 {
     if (widget != nullptr)
         SetCaptionText(widget, GetResourcesInstance().GetResourceTextById(id));
+}
+
+void Captions(std::initializer_list<std::pair<QWidget*, int>> captions)
+{
+    for (const auto& [widget, id] : captions)
+        Caption(widget, id);
 }
 
 void Hint(QWidget* widget, int id)
@@ -207,6 +214,14 @@ void TrpDesignerDialog::MakeOkCancel(QAbstractButton* ok, QAbstractButton* cance
         DesignerDialogs::Caption(cancel, 2);
         connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     }
+}
+
+QHBoxLayout* TrpDesignerDialog::OkCancelButtons(QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(this);
+    cancel = new QPushButton(this);
+    MakeOkCancel(ok, cancel);
+    return DesignerDialogs::ButtonRow({ok, cancel});
 }
 
 void TrpDesignerDialog::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The widgets the designer's dialogs hold, declared once for all of them.
 class QAbstractButton;
@@ -43,6 +44,8 @@ QString Text(QStringView name);
 // Sets the caption (window title, button, label, group box text) of `widget` from the text of
 // the number.
 void Caption(QWidget* widget, int id);
+// Caption for each widget and number, in order.
+void Captions(std::initializer_list<std::pair<QWidget*, int>> captions);
 // The same for the widget's hint (tool tip).
 void Hint(QWidget* widget, int id);
 // Turns "description|mask|description|mask" into Qt's filter form "description (mask);;…";
@@ -113,6 +116,9 @@ protected:
     void SavePlacement();
     // OK and Cancel buttons with the texts 1 and 2, bound to accept and reject.
     void MakeOkCancel(QAbstractButton* ok, QAbstractButton* cancel);
+    // OK and Cancel push buttons made on the dialog as MakeOkCancel makes them, into `ok` and
+    // `cancel`; answers the row of both at its right end, for the dialog's layout.
+    QHBoxLayout* OkCancelButtons(QPushButton*& ok, QPushButton*& cancel);
     void keyPressEvent(QKeyEvent* event) override;
     // Runs a handler so that an error inside it is shown instead of crossing the event loop.
     void Guard(const std::function<void()>& body);

@@ -41,12 +41,9 @@ TrpEvaluateForm::TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer)
     ResultM = new QPlainTextEdit(this);
     ResultM->setObjectName(QStringLiteral("ResultM"));
     ResultM->setReadOnly(true);
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setAutoDefault(false);
     CancelB->setAutoDefault(false);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ExpressionE);
@@ -54,9 +51,7 @@ TrpEvaluateForm::TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer)
     layout->addWidget(ResultM, 1);
     layout->addLayout(buttons);
     resize(281, 163);
-    DesignerDialogs::Caption(this, 5500);
-    DesignerDialogs::Caption(Label1, 5501);
-    DesignerDialogs::Caption(Label2, 5502);
+    DesignerDialogs::Captions({{this, 5500}, {Label1, 5501}, {Label2, 5502}});
 }
 
 void TrpEvaluateForm::Showing()

@@ -1,5 +1,6 @@
 #include "rpFormatEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
@@ -27,26 +28,17 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
 {
     setWindowTitle(QString());
     FGroups = new QWidget(this);
-    CategoryL = new QGroupBox(QString(), FGroups);
-    CategoryL->setObjectName(QStringLiteral("CategoryL"));
-    CategoryLB = new QListWidget(CategoryL);
-    CategoryLB->setObjectName(QStringLiteral("CategoryLB"));
+    CategoryL = Named(new QGroupBox(QString(), FGroups), "CategoryL");
+    CategoryLB = Named(new QListWidget(CategoryL), "CategoryLB");
     (new QVBoxLayout(CategoryL))->addWidget(CategoryLB);
-    FormatL = new QGroupBox(QString(), FGroups);
-    FormatL->setObjectName(QStringLiteral("FormatL"));
-    FormatLB = new QListWidget(FormatL);
-    FormatLB->setObjectName(QStringLiteral("FormatLB"));
+    FormatL = Named(new QGroupBox(QString(), FGroups), "FormatL");
+    FormatLB = Named(new QListWidget(FormatL), "FormatLB");
     (new QVBoxLayout(FormatL))->addWidget(FormatLB);
-    GroupBox1 = new QGroupBox(FGroups);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    FormatStrL = new QLabel(QString(), GroupBox1);
-    FormatStrL->setObjectName(QStringLiteral("FormatStrL"));
-    SeparatorL = new QLabel(QString(), GroupBox1);
-    SeparatorL->setObjectName(QStringLiteral("SeparatorL"));
-    FormatE = new QLineEdit(GroupBox1);
-    FormatE->setObjectName(QStringLiteral("FormatE"));
-    SeparatorE = new QLineEdit(GroupBox1);
-    SeparatorE->setObjectName(QStringLiteral("SeparatorE"));
+    GroupBox1 = Named(new QGroupBox(FGroups), "GroupBox1");
+    FormatStrL = Named(new QLabel(QString(), GroupBox1), "FormatStrL");
+    SeparatorL = Named(new QLabel(QString(), GroupBox1), "SeparatorL");
+    FormatE = Named(new QLineEdit(GroupBox1), "FormatE");
+    SeparatorE = Named(new QLineEdit(GroupBox1), "SeparatorE");
     SeparatorE->setMaximumWidth(40);
     auto* editRows = new QGridLayout(GroupBox1);
     editRows->addWidget(FormatStrL, 0, 0);
@@ -62,20 +54,15 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
     groupsLayout->addLayout(lists, 1);
     groupsLayout->addWidget(GroupBox1);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);
     resize(316, 264);
 
-    DesignerDialogs::Caption(this, 4500);
-    DesignerDialogs::Caption(CategoryL, 4501);
-    DesignerDialogs::Caption(FormatL, 4502);
-    DesignerDialogs::Caption(FormatStrL, 4503);
-    DesignerDialogs::Caption(SeparatorL, 4504);
+    DesignerDialogs::Captions({
+        {this, 4500}, {CategoryL, 4501}, {FormatL, 4502}, {FormatStrL, 4503}, {SeparatorL, 4504},
+    });
     if (logicalDpiY() >= 120) {
         // The samples keep their designed row height on large fonts.
         FormatLB->setStyleSheet(QStringLiteral("QListWidget::item { height: 17px; }"));

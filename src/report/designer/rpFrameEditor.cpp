@@ -98,9 +98,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
         FrameLineCB->addItem(GetResourcesInstance().GetResourceTextById(id));
     FrameLineCB->setCurrentIndex(1);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
 
     auto* grid = new QGridLayout;
     grid->addWidget(FrameL, 0, 0);
@@ -111,17 +109,12 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
     grid->addWidget(ToolBar2, 4, 0, 1, 2);
     grid->addWidget(ShadowL, 5, 0);
     grid->addWidget(ToolBar3, 6, 0, 1, 2);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 5200);
-    DesignerDialogs::Caption(FrameL, 5201);
-    DesignerDialogs::Caption(LineL, 2321);
-    DesignerDialogs::Caption(ShadowL, 5203);
-    DesignerDialogs::Caption(FLineL, 5202);
+    DesignerDialogs::Captions({{this, 5200}, {FrameL, 5201}, {LineL, 2321}, {ShadowL, 5203}, {FLineL, 5202}});
     const std::pair<QWidget*, int> hints[] = {
         {FrameTopB, 5204},   {FrameBottomB, 5205}, {FrameLeftB, 5206},   {FrameRightB, 5207},
         {FrameAllB, 5208},   {FrameNoB, 5209},     {FrameColorB, 5210},  {FrameStyleB, 5211},

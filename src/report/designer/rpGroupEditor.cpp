@@ -1,5 +1,6 @@
 #include "rpGroupEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpClass_bands.h"
@@ -16,17 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpGroupEditorForm"))
@@ -53,9 +43,8 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     ResetCB = Named(new QCheckBox(DesignerDialogs::Text(QStringLiteral("bvResetPageNo")),
                                   this),
                     "ResetCB");
-    OKB = Named(new QPushButton(QStringLiteral("OK"), this), "OKB");
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OKB, CancelB);
+    auto* buttons = OkCancelButtons(OKB, CancelB);
+    OKB->setObjectName(QStringLiteral("OKB"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(BreakOnL, 0, 0, 1, 2);
@@ -70,20 +59,15 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     grid->addWidget(OutlineCB, 8, 0, 1, 2);
     grid->addWidget(DrillCB, 9, 0, 1, 2);
     grid->addWidget(ResetCB, 10, 0, 1, 2);
-    auto* buttons = DesignerDialogs::ButtonRow({OKB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 3200);
-    DesignerDialogs::Caption(BreakOnL, 3201);
-    DesignerDialogs::Caption(OptionsL, 3202);
-    DesignerDialogs::Caption(DataFieldRB, 3203);
-    DesignerDialogs::Caption(ExpressionRB, 3204);
-    DesignerDialogs::Caption(KeepGroupTogetherCB, 3205);
-    DesignerDialogs::Caption(StartNewPageCB, 3206);
-    DesignerDialogs::Caption(OutlineCB, 3207);
+    DesignerDialogs::Captions({
+        {this, 3200}, {BreakOnL, 3201}, {OptionsL, 3202}, {DataFieldRB, 3203}, {ExpressionRB, 3204},
+        {KeepGroupTogetherCB, 3205}, {StartNewPageCB, 3206}, {OutlineCB, 3207},
+    });
 
     connect(DataFieldRB, &QRadioButton::toggled, this, [this] { Guard([this] { DataFieldRBClick(); }); });
     connect(DataSetCB, &QComboBox::currentIndexChanged, this, [this] { Guard([this] { DataSetCBChange(); }); });

@@ -1,5 +1,6 @@
 #include "rpHighlightEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/ui/rpCtrls.h"
@@ -27,38 +28,27 @@ TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner
 {
     setWindowTitle(QString());
     FGroups = new QWidget(this);
-    ConditionL = new QGroupBox(QString(), FGroups);
-    ConditionL->setObjectName(QStringLiteral("ConditionL"));
-    ConditionE = new TrpComboEdit(ConditionL);
-    ConditionE->setObjectName(QStringLiteral("ConditionE"));
+    ConditionL = Named(new QGroupBox(QString(), FGroups), "ConditionL");
+    ConditionE = Named(new TrpComboEdit(ConditionL), "ConditionE");
     (new QVBoxLayout(ConditionL))->addWidget(ConditionE);
 
-    FontL = new QGroupBox(QString(), FGroups);
-    FontL->setObjectName(QStringLiteral("FontL"));
-    FontColorB = new QToolButton(FontL);
-    FontColorB->setObjectName(QStringLiteral("FontColorB"));
+    FontL = Named(new QGroupBox(QString(), FGroups), "FontL");
+    FontColorB = Named(new QToolButton(FontL), "FontColorB");
     FontColorB->setText(QString());
     FontColorB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BoldCB = new QCheckBox(QString(), FontL);
-    BoldCB->setObjectName(QStringLiteral("BoldCB"));
-    ItalicCB = new QCheckBox(QString(), FontL);
-    ItalicCB->setObjectName(QStringLiteral("ItalicCB"));
-    UnderlineCB = new QCheckBox(QString(), FontL);
-    UnderlineCB->setObjectName(QStringLiteral("UnderlineCB"));
+    BoldCB = Named(new QCheckBox(QString(), FontL), "BoldCB");
+    ItalicCB = Named(new QCheckBox(QString(), FontL), "ItalicCB");
+    UnderlineCB = Named(new QCheckBox(QString(), FontL), "UnderlineCB");
     auto* fontLayout = new QVBoxLayout(FontL);
     fontLayout->addWidget(FontColorB);
     fontLayout->addWidget(BoldCB);
     fontLayout->addWidget(ItalicCB);
     fontLayout->addWidget(UnderlineCB);
 
-    BackgroundL = new QGroupBox(QString(), FGroups);
-    BackgroundL->setObjectName(QStringLiteral("BackgroundL"));
-    TransparentRB = new QRadioButton(QString(), BackgroundL);
-    TransparentRB->setObjectName(QStringLiteral("TransparentRB"));
-    OtherRB = new QRadioButton(QString(), BackgroundL);
-    OtherRB->setObjectName(QStringLiteral("OtherRB"));
-    BackColorB = new QToolButton(BackgroundL);
-    BackColorB->setObjectName(QStringLiteral("BackColorB"));
+    BackgroundL = Named(new QGroupBox(QString(), FGroups), "BackgroundL");
+    TransparentRB = Named(new QRadioButton(QString(), BackgroundL), "TransparentRB");
+    OtherRB = Named(new QRadioButton(QString(), BackgroundL), "OtherRB");
+    BackColorB = Named(new QToolButton(BackgroundL), "BackColorB");
     BackColorB->setText(QString());
     BackColorB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* backLayout = new QVBoxLayout(BackgroundL);
@@ -76,26 +66,17 @@ TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner
     groupsLayout->addLayout(row);
     groupsLayout->addStretch(1);
 
-    OKB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OKB, CancelB);
     OKB->setObjectName(QStringLiteral("OKB"));
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OKB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OKB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);
 
-    DesignerDialogs::Caption(this, 4600);
-    DesignerDialogs::Caption(FontColorB, 4601);
-    DesignerDialogs::Caption(BackColorB, 4602);
-    DesignerDialogs::Caption(ConditionL, 4603);
-    DesignerDialogs::Caption(FontL, 4604);
-    DesignerDialogs::Caption(BackgroundL, 4605);
-    DesignerDialogs::Caption(BoldCB, 4606);
-    DesignerDialogs::Caption(ItalicCB, 4607);
-    DesignerDialogs::Caption(UnderlineCB, 4608);
-    DesignerDialogs::Caption(TransparentRB, 4609);
-    DesignerDialogs::Caption(OtherRB, 4610);
+    DesignerDialogs::Captions({
+        {this, 4600}, {FontColorB, 4601}, {BackColorB, 4602}, {ConditionL, 4603}, {FontL, 4604},
+        {BackgroundL, 4605}, {BoldCB, 4606}, {ItalicCB, 4607}, {UnderlineCB, 4608}, {TransparentRB, 4609},
+        {OtherRB, 4610},
+    });
 
     connect(FontColorB, &QToolButton::clicked, this, [this] { Guard([this] { FontColorBClick(); }); });
     connect(BackColorB, &QToolButton::clicked, this, [this] { Guard([this] { BackColorBClick(); }); });

@@ -28,23 +28,17 @@ TrpInheritErrorForm::TrpInheritErrorForm(QWidget* owner)
     DeleteRB->setChecked(true);
     RenameRB = new QRadioButton(QString(), this);
     RenameRB->setObjectName(QStringLiteral("RenameRB"));
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* top = new QHBoxLayout;
     top->addWidget(PaintBox1, 0, Qt::AlignTop);
     top->addWidget(MessageL, 1);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DeleteRB);
     layout->addWidget(RenameRB);
     layout->addLayout(buttons);
     setFixedWidth(256);
-    DesignerDialogs::Caption(this, 6000);
-    DesignerDialogs::Caption(MessageL, 6001);
-    DesignerDialogs::Caption(DeleteRB, 6002);
-    DesignerDialogs::Caption(RenameRB, 6003);
+    DesignerDialogs::Captions({{this, 6000}, {MessageL, 6001}, {DeleteRB, 6002}, {RenameRB, 6003}});
 }
 
 int AskInheritConflict(bool& deleteDuplicates)

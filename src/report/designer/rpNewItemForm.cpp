@@ -94,11 +94,8 @@ TrpNewItemForm::TrpNewItemForm(TrpDesignerForm* designer)
     templateLayout->addWidget(TemplateLV, 1);
     templateLayout->addWidget(InheritCB);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QStringLiteral("Cancel"), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setDefault(true);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Pages, 1);
     layout->addLayout(buttons);

@@ -5,6 +5,7 @@
 #include "rpDesgnWorkspace.h"
 
 #include "report/core/Conversions.h"
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/core/gui/QtConversions.h"
 
@@ -67,32 +68,20 @@ TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
         return l;
     };
     const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Named(new QLineEdit(this), name);
         e->setMaximumWidth(60);
         return e;
     };
-    const auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
+    const auto check = [this](const char* name, const QString& text) { return Named(new QCheckBox(text, this), name); };
     const auto combo = [this](const char* name, bool editable) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(name));
+        auto* c = Named(new QComboBox(this), name);
         c->setEditable(editable);
         return c;
     };
     const auto radio = [this](const char* name, const QString& text) {
-        auto* r = new QRadioButton(text, this);
-        r->setObjectName(QString::fromLatin1(name));
-        return r;
+        return Named(new QRadioButton(text, this), name);
     };
-    const auto box = [this](const char* name, const QString& title) {
-        auto* b = new QGroupBox(title, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
+    const auto box = [this](const char* name, const QString& title) { return Named(new QGroupBox(title, this), name); };
 
     // Grid.
     GridGB = box("GridGB", QString());
@@ -211,16 +200,13 @@ TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
     otherLayout->addWidget(StartupCB, 6, 0, 1, 3);
     otherLayout->addWidget(RestoreDefaultsB, 7, 0, 1, 3);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setDefault(true);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
     auto* grid = new QGridLayout;
     grid->addWidget(GridGB, 0, 0);
     grid->addWidget(FontsGB, 0, 1);
     grid->addWidget(OtherGB, 1, 0);
     grid->addWidget(ColorsGB, 1, 1);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -229,14 +215,12 @@ TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
     DesignerDialogs::Caption(this, 3000);
     for (int i = 1; i <= 17; ++i)
         DesignerDialogs::Caption(Label[i], 3000 + i);
-    const std::pair<QWidget*, int> captions[] = {
+    DesignerDialogs::Captions({
         {CMRB, 3018},           {InchesRB, 3019},     {PixelsRB, 3020},    {ShowGridCB, 3021},
         {AlignGridCB, 3022},    {EditAfterInsCB, 3023}, {ObjectFontCB, 3024}, {WorkspaceB, 3025},
         {ToolB, 3026},          {LCDCB, 3027},        {FreeBandsCB, 3028}, {DropFieldsCB, 3029},
         {StartupCB, 3030},      {RestoreDefaultsB, 3031}, {BandsCaptionsCB, 3032},
-    };
-    for (const auto& [widget, id] : captions)
-        DesignerDialogs::Caption(widget, id);
+    });
 
     connect(WorkspaceB, &QPushButton::clicked, this, [this] { Guard([this] { WorkspaceBClick(); }); });
     connect(ToolB, &QPushButton::clicked, this, [this] { Guard([this] { ToolBClick(); }); });

@@ -7,6 +7,7 @@
 #include "report/core/Conversions.h"
 #include "report/core/NumberText.h"
 #include "report/core/ScopeGuard.h"
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpOrientationPicture.h"
@@ -55,32 +56,15 @@ TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer
     if (const auto* form = dynamic_cast<const TrpDesignerForm*>(designer))
         FUnits = form->Units();
 
-    const auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
+    const auto label = [this](const char* name, const QString& text) { return Named(new QLabel(text, this), name); };
     const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Named(new QLineEdit(this), name);
         e->setMaximumWidth(80);
         return e;
     };
-    const auto combo = [this](const char* name) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
-    const auto box = [this](const char* name, const QString& title) {
-        auto* b = new QGroupBox(title, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    const auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
+    const auto combo = [this](const char* name) { return Named(new QComboBox(this), name); };
+    const auto box = [this](const char* name, const QString& title) { return Named(new QGroupBox(title, this), name); };
+    const auto check = [this](const char* name, const QString& text) { return Named(new QCheckBox(text, this), name); };
     for (int i = 0; i < 7; ++i)
         UnitL[i] = label(QStringLiteral("UnitL%1").arg(i + 1).toLatin1().constData(), QString());
 
@@ -210,11 +194,8 @@ TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer
     sheet3Layout->addWidget(ColumnsGB);
     sheet3Layout->addWidget(OtherGB);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setDefault(true);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
@@ -431,15 +412,12 @@ void TrpPageEditorForm::SizeCBClick()
 {
     if (FUpdating)
         return;
-    const int32_t code = SizeCB->currentData().toInt();
     double width = 0;
     double height = 0;
     // A paper of the table takes its size in the chosen orientation; a size of its own (or a
     // paper the table does not know) stays as typed.
-    if (code == kPaperCustom || !LookupPaperDimensions(code, width, height))
+    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
         return;
-    if (LandscapeRB->isChecked())
-        std::swap(width, height);
     FUpdating = true;
     ShowLength(WidthE, width, true);
     ShowLength(HeightE, height, false);

@@ -32,11 +32,8 @@ TrpReportDataForm::TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer
     setSizeGripEnabled(true);
     DatasetsLB = new QListWidget(this);
     DatasetsLB->setObjectName(QStringLiteral("DatasetsLB"));
-    OKB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OKB, CancelB);
     OKB->setObjectName(QStringLiteral("OKB"));
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OKB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OKB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(12);

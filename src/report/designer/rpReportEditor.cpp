@@ -11,6 +11,7 @@
 #include "report/core/Conversions.h"
 #include "report/core/Formats.h"
 #include "report/core/ScopeGuard.h"
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -67,25 +68,11 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpReportEditorForm")), FPicture(std::make_unique<TrpPicture>())
 {
     setWindowTitle(QString());
-    const auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    const auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
+    const auto label = [this](const char* name, const QString& text) { return Named(new QLabel(text, this), name); };
+    const auto edit = [this](const char* name) { return Named(new QLineEdit(this), name); };
+    const auto check = [this](const char* name, const QString& text) { return Named(new QCheckBox(text, this), name); };
     const auto radio = [this](const char* name, const QString& text) {
-        auto* r = new QRadioButton(text, this);
-        r->setObjectName(QString::fromLatin1(name));
-        return r;
+        return Named(new QRadioButton(text, this), name);
     };
     const auto bold = [](QLabel* l) {
         QFont font = l->font();
@@ -227,17 +214,14 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     auto* inheritPage = new QVBoxLayout(InheritTS);
     inheritPage->addWidget(InheritGB);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     OkB->setDefault(true);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const std::pair<QWidget*, int> captions[] = {
+    DesignerDialogs::Captions({
         {this, 4700},           {ReportSettingsL, 4702}, {CopiesL, 4703},       {GeneralL, 4704},
         {PasswordL, 4705},      {CollateCB, 4706},       {DoublePassCB, 4707},  {PrintIfEmptyCB, 4708},
         {NameL, 4710},          {Description1L, 4711},   {PictureL, 4712},      {AuthorL, 4713},
@@ -245,9 +229,7 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
         {CreatedL, 4718},       {ModifiedL, 4719},       {DescriptionL, 4720},  {VersionL, 4721},
         {PictureB, 4722},       {InheritGB, 4723},       {SelectL, 4724},       {DontChangeRB, 4725},
         {DetachRB, 4726},       {InheritRB, 4727},       {PathLB, 4729},
-    };
-    for (const auto& [widget, id] : captions)
-        DesignerDialogs::Caption(widget, id);
+    });
     for (const auto& [page, id] : {std::pair<QWidget*, int>{GeneralTS, 4701}, {DescriptionTS, 4709}, {InheritTS, 4728}}) {
         PageControl->setTabText(PageControl->indexOf(page), GetResourcesInstance().GetResourceTextById(id));
     }

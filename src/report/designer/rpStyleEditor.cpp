@@ -90,10 +90,7 @@ TrpStyleEditorForm::TrpStyleEditorForm(QWidget* owner, TrpCustomDesigner* design
     layout->addLayout(body, 1);
     resize(389, 251);
 
-    DesignerDialogs::Caption(this, 5100);
-    DesignerDialogs::Caption(ColorB, 5101);
-    DesignerDialogs::Caption(FontB, 5102);
-    DesignerDialogs::Caption(FrameB, 5103);
+    DesignerDialogs::Captions({{this, 5100}, {ColorB, 5101}, {FontB, 5102}, {FrameB, 5103}});
 
     connect(OkB, &QToolButton::clicked, this, &QDialog::accept);
     connect(CancelB, &QToolButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "rpSysMemoEditor.h"
 
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpClass_bands.h"
@@ -18,24 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer)
     : TrpDesignerDialog(owner, designer, QStringLiteral("TrpSysMemoEditorForm"))
@@ -58,11 +41,11 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     (new QVBoxLayout(GroupBox2))->addWidget(TextE);
 
     AggregatePanel = Named(new QGroupBox(this), "AggregatePanel");
-    DataBandL = MakeLabel(QString(), "DataBandL", AggregatePanel);
-    DataSetL = MakeLabel(QString(), "DataSetL", AggregatePanel);
-    DataFieldL = MakeLabel(QString(), "DataFieldL", AggregatePanel);
-    FunctionL = MakeLabel(QString(), "FunctionL", AggregatePanel);
-    ExpressionL = MakeLabel(QString(), "ExpressionL", AggregatePanel);
+    DataBandL = Named(new QLabel(QString(), AggregatePanel), "DataBandL");
+    DataSetL = Named(new QLabel(QString(), AggregatePanel), "DataSetL");
+    DataFieldL = Named(new QLabel(QString(), AggregatePanel), "DataFieldL");
+    FunctionL = Named(new QLabel(QString(), AggregatePanel), "FunctionL");
+    ExpressionL = Named(new QLabel(QString(), AggregatePanel), "ExpressionL");
     DataBandCB = Named(new QComboBox(AggregatePanel), "DataBandCB");
     DataSetCB = Named(new QComboBox(AggregatePanel), "DataSetCB");
     DataFieldCB = Named(new QComboBox(AggregatePanel), "DataFieldCB");
@@ -72,7 +55,7 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     ExpressionE = Named(new TrpComboEdit(AggregatePanel), "ExpressionE");
     CountInvisibleCB = Named(new QCheckBox(QString(), AggregatePanel), "CountInvisibleCB");
     RunningTotalCB = Named(new QCheckBox(QString(), AggregatePanel), "RunningTotalCB");
-    SampleL = MakeLabel(QString(), "SampleL", AggregatePanel);
+    SampleL = Named(new QLabel(QString(), AggregatePanel), "SampleL");
     auto* grid = new QGridLayout(AggregatePanel);
     grid->addWidget(DataBandL, 0, 0);
     grid->addWidget(DataBandCB, 0, 1);
@@ -89,10 +72,7 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     grid->addWidget(SampleL, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SysVariableRB);
     layout->addWidget(GroupBox1);
@@ -103,17 +83,11 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    DesignerDialogs::Caption(this, 3300);
-    DesignerDialogs::Caption(DataBandL, 3301);
-    DesignerDialogs::Caption(DataSetL, 3302);
-    DesignerDialogs::Caption(DataFieldL, 3303);
-    DesignerDialogs::Caption(FunctionL, 3304);
-    DesignerDialogs::Caption(ExpressionL, 3305);
-    DesignerDialogs::Caption(AggregateRB, 3306);
-    DesignerDialogs::Caption(SysVariableRB, 3307);
-    DesignerDialogs::Caption(CountInvisibleCB, 3308);
-    DesignerDialogs::Caption(TextRB, 3309);
-    DesignerDialogs::Caption(RunningTotalCB, 3310);
+    DesignerDialogs::Captions({
+        {this, 3300}, {DataBandL, 3301}, {DataSetL, 3302}, {DataFieldL, 3303}, {FunctionL, 3304},
+        {ExpressionL, 3305}, {AggregateRB, 3306}, {SysVariableRB, 3307}, {CountInvisibleCB, 3308}, {TextRB, 3309},
+        {RunningTotalCB, 3310},
+    });
 
     auto guarded = [this](void (TrpSysMemoEditorForm::*handler)()) {
         return [this, handler] {

@@ -43,9 +43,7 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     UpB->setObjectName(QStringLiteral("UpB"));
     DownB = new QPushButton(QString(), this);
     DownB->setObjectName(QStringLiteral("DownB"));
-    OkB = new QPushButton(QStringLiteral("OK"), this);
-    CancelB = new QPushButton(QString(), this);
-    MakeOkCancel(OkB, CancelB);
+    auto* buttons = OkCancelButtons(OkB, CancelB);
     auto* side = new QVBoxLayout;
     side->addWidget(UpB);
     side->addWidget(DownB);
@@ -53,16 +51,12 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     auto* body = new QHBoxLayout;
     body->addWidget(ControlsLB, 1);
     body->addLayout(side);
-    auto* buttons = DesignerDialogs::ButtonRow({OkB, CancelB});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
     resize(300, 280);
-    DesignerDialogs::Caption(this, 5400);
-    DesignerDialogs::Caption(Label1, 5401);
-    DesignerDialogs::Caption(UpB, 5402);
-    DesignerDialogs::Caption(DownB, 5403);
+    DesignerDialogs::Captions({{this, 5400}, {Label1, 5401}, {UpB, 5402}, {DownB, 5403}});
     connect(UpB, &QPushButton::clicked, this, [this] { Guard([this] { UpBClick(); }); });
     connect(DownB, &QPushButton::clicked, this, [this] { Guard([this] { DownBClick(); }); });
 }

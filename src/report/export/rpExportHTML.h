@@ -26,24 +26,9 @@ class TrpIEMObject;
 class TrpExportProgress;
 
 class TrpHTMLExport : public TrpCustomExportFilter {
-public:
-    static const ScriptClassInfo& Class();
-    const ScriptClassInfo& ScriptClass() const override { return Class(); }
-    static void RegisterClass(PropertyRegistry& registry);
-
-    explicit TrpHTMLExport(QObject* owner = nullptr);
-    explicit TrpHTMLExport(TrpNoRegister);
-    ~TrpHTMLExport() override;
-
-    QString GetDescription() const override;
-    // OK at once with an output stream; otherwise the options window of the export user
-    // interface when one is registered (mrOk without).
-    int ShowModal() override;
-    bool Start() override;
-    void StartPage(TrpReportPage* page, int32_t index) override;
-    void ExportObject(TrpComponent* object) override;
-    void FinishPage(TrpReportPage* page, int32_t index) override;
-    void Finish() override;
+    // ShowModal: OK at once with an output stream; otherwise the options window of the export
+    // user interface when one is registered (mrOk without).
+    DAX_EXPORT_FILTER(TrpHTMLExport)
 
     // Called with (encoded report name, Multipage, template text to fill, page count, the export
     // file's name with its extension replaced by ".", PicsInSameFolder).

@@ -147,24 +147,9 @@ struct TrpPDFOutlineNode {
 };
 
 class TrpPDFExport : public TrpCustomExportFilter {
-public:
-    static const ScriptClassInfo& Class();
-    const ScriptClassInfo& ScriptClass() const override { return Class(); }
-    static void RegisterClass(PropertyRegistry& registry);
-
-    explicit TrpPDFExport(QObject* owner = nullptr);
-    explicit TrpPDFExport(TrpNoRegister);
-    ~TrpPDFExport() override;
-
-    QString GetDescription() const override;
-    // The steps that need no window (title, a caller's stream, the outline option), then the
-    // options window of the export user interface when one is registered (mrOk without).
-    int ShowModal() override;
-    bool Start() override;
-    void StartPage(TrpReportPage* page, int32_t index) override;
-    void ExportObject(TrpComponent* object) override;
-    void FinishPage(TrpReportPage* page, int32_t index) override;
-    void Finish() override;
+    // ShowModal: the steps that need no window (title, a caller's stream, the outline option),
+    // then the options window of the export user interface when one is registered (mrOk without).
+    DAX_EXPORT_FILTER(TrpPDFExport)
     // The file and the title: ShowModal takes an empty title from the report exported.
     std::function<void()> KeepExportChoices() override;
 

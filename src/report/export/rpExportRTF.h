@@ -31,26 +31,10 @@ class TrpHTMLTags;
 enum TrpHeaderFooterMode : int { hfText, hfPrint, hfNone };
 
 class TrpRTFExport : public TrpCustomExportFilter {
-public:
-    static const ScriptClassInfo& Class();
-    const ScriptClassInfo& ScriptClass() const override { return Class(); }
-    static void RegisterClass(PropertyRegistry& registry);
-
-    explicit TrpRTFExport(QObject* owner = nullptr);
-    explicit TrpRTFExport(TrpNoRegister);
-    ~TrpRTFExport() override;
-
-    QString GetDescription() const override;
-    // OK at once with an output stream; otherwise the options window of the export user
-    // interface when one is registered (OK without).
-    int ShowModal() override;
-    bool Start() override;
-    void StartPage(TrpReportPage* page, int32_t index) override;
-    void ExportObject(TrpComponent* object) override;
-    void FinishPage(TrpReportPage* page, int32_t index) override;
-    // Prepares the matrix and writes the document; a failure goes through the report's
-    // silent mode.
-    void Finish() override;
+    // ShowModal: OK at once with an output stream; otherwise the options window of the export
+    // user interface when one is registered (OK without). Finish prepares the matrix and writes
+    // the document; a failure goes through the report's silent mode.
+    DAX_EXPORT_FILTER(TrpRTFExport)
 
     // --- options (published)
     TrpPictureType PictureType = gpPNG;

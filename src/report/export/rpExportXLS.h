@@ -27,24 +27,9 @@ struct lxw_format;
 struct FormatSettings;
 
 class TrpXLSExport : public TrpCustomExportFilter {
-public:
-    static const ScriptClassInfo& Class();
-    const ScriptClassInfo& ScriptClass() const override { return Class(); }
-    static void RegisterClass(PropertyRegistry& registry);
-
-    explicit TrpXLSExport(QObject* owner = nullptr);
-    explicit TrpXLSExport(TrpNoRegister);
-    ~TrpXLSExport() override;
-
-    QString GetDescription() const override;
-    // The options window of the export user interface when one is registered (mrOk without);
-    // shown also when an output stream is set, which this export does not use.
-    int ShowModal() override;
-    bool Start() override;
-    void StartPage(TrpReportPage* page, int32_t index) override;
-    void ExportObject(TrpComponent* object) override;
-    void FinishPage(TrpReportPage* page, int32_t index) override;
-    void Finish() override;
+    // ShowModal: the options window of the export user interface when one is registered (mrOk
+    // without); shown also when an output stream is set, which this export does not use.
+    DAX_EXPORT_FILTER(TrpXLSExport)
 
     // --- options (published)
     bool ExportEMF = true;

@@ -117,3 +117,24 @@ private:
     bool noRegister_ = false;
     std::unique_ptr<QStringList> files_;
 };
+
+// What every export filter declares, written once: its script class and the registration of its
+// options, the two ways it is made (entered in the registry, or not), and the steps of an
+// export it takes over. Opens a public section.
+#define DAX_EXPORT_FILTER(Name)                                                                   \
+public:                                                                                           \
+    static const ScriptClassInfo& Class();                                                        \
+    const ScriptClassInfo& ScriptClass() const override { return Class(); }                       \
+    static void RegisterClass(PropertyRegistry& registry);                                        \
+                                                                                                  \
+    explicit Name(QObject* owner = nullptr);                                                      \
+    explicit Name(TrpNoRegister);                                                                 \
+    ~Name() override;                                                                             \
+                                                                                                  \
+    QString GetDescription() const override;                                                      \
+    int ShowModal() override;                                                                     \
+    bool Start() override;                                                                        \
+    void StartPage(TrpReportPage* page, int32_t index) override;                                  \
+    void ExportObject(TrpComponent* object) override;                                             \
+    void FinishPage(TrpReportPage* page, int32_t index) override;                                 \
+    void Finish() override;

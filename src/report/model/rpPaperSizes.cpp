@@ -36,3 +36,14 @@ bool LookupPaperDimensions(int32_t code, double& width, double& height)
     }
     return false;
 }
+
+bool LookupPaperDimensions(int32_t code, bool landscape, double& width, double& height)
+{
+    double paperWidth = 0;
+    double paperHeight = 0;
+    if (code >= kPaperCustom || !LookupPaperDimensions(code, paperWidth, paperHeight))
+        return false;
+    width = landscape ? paperHeight : paperWidth;
+    height = landscape ? paperWidth : paperHeight;
+    return true;
+}

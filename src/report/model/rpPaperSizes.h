@@ -27,3 +27,6 @@ std::span<const TrpPaperSize> PaperSizes();
 // The size in millimetres (portrait) of a paper code; false, leaving both unchanged, for a code
 // the table does not have.
 bool LookupPaperDimensions(int32_t code, double& width, double& height);
+// The same in the orientation given (landscape: width and height exchanged); false, leaving both
+// unchanged, for a size of the page's own too.
+bool LookupPaperDimensions(int32_t code, bool landscape, double& width, double& height);

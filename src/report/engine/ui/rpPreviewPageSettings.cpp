@@ -4,6 +4,7 @@
 
 #include "report/core/Conversions.h"
 #include "report/core/ScopeGuard.h"
+#include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_ini.h"
@@ -73,16 +74,8 @@ TrpPageSettingsForm::TrpPageSettingsForm(TrpReport* report, TrpReportPage* page,
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    const auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
+    const auto label = [this](const char* name, const QString& text) { return Named(new QLabel(text, this), name); };
+    const auto edit = [this](const char* name) { return Named(new QLineEdit(this), name); };
     for (int i = 0; i < 6; ++i)
         UnitL[i] = label(QStringLiteral("UnitL%1").arg(i + 1).toLatin1().constData(), QString());
     SizeL = label("SizeL", Text(u"403"));
@@ -248,14 +241,11 @@ void TrpPageSettingsForm::SizeCBClick()
     if (FUpdating)
         return;
     const auto updating = SetForScope(FUpdating, true);
-    const int32_t code = SizeCB->currentData().toInt();
     double width = 0;
     double height = 0;
     // A paper of the table takes its size; a size of its own stays as typed.
-    if (code == kPaperCustom || !LookupPaperDimensions(code, width, height))
+    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
         return;
-    if (LandscapeRB->isChecked())
-        std::swap(width, height);
     SetEdit(WidthE, width);
     SetEdit(HeightE, height);
 }

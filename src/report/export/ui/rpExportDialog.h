@@ -4,6 +4,8 @@
 // controls, the page range group, the window frame (OK and Cancel, F1, right-to-left) and the
 // steps of ShowModal around the window (the proposed file, the modal run, the save dialog).
 
+#include "report/core/Named.h"
+
 #include <QDialog>
 #include <QGroupBox>
 
@@ -21,12 +23,7 @@ namespace ExportDialogParts {
 QString Text(const char16_t* key);
 
 // The widget with its object name, which the tests and the dialog's own code find it by.
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ::Named;
 
 // A check box captioned by a resource key.
 QCheckBox* Check(QWidget* parent, const char* name, const char16_t* key);
