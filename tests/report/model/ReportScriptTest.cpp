@@ -541,7 +541,7 @@ TEST_F(ReportScriptTest, PicturesTheRunChangedAreBackWithTheirOwnBytes)
             picture(r, QStringLiteral("Empty")).SetData(QStringLiteral("BMP"), QByteArray("BM set by the run"));
         };
         report.OnEndDoc = [&](TrpReport& r) {
-            for (const QString name : {QStringLiteral("Photo"), QStringLiteral("Same"), QStringLiteral("Drawing"),
+            for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Same"), QStringLiteral("Drawing"),
                                        QStringLiteral("Empty")})
                 duringRun += picture(r, name).Kind() + u' ';
         };

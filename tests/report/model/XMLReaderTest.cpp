@@ -308,8 +308,9 @@ TEST_P(XMLLongDigits, ReadAndWriteBackByteForByte)
             EXPECT_TRUE(item->IsHexProp(u"s"));
         }
         EXPECT_EQ(xmltest::Save(document), file);
-        if (c.digitsOnly)
+        if (c.digitsOnly) {
             EXPECT_EQ(item->Prop(u"s").toLatin1(), c.digits);
+        }
         EXPECT_EQ(item->Prop(u"b"), QStringLiteral("я"));
         EXPECT_EQ(xmltest::Save(document), file);
     }
