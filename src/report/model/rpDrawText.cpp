@@ -276,6 +276,19 @@ std::vector<TrpDrawText::TextRun> TrpDrawText::WithFallbacks(QStringView text, c
     return result;
 }
 
+bool TrpDrawText::NeedsBidi(QStringView paragraph) const
+{
+    // Read right to left, even a paragraph of Latin letters has its ends ordered by the
+    // direction (a full stop at the left end); read left to right, only a paragraph with a
+    // right-to-left or joined-script letter leaves the one glyph per character of the others.
+    return FRTLReading || NeedsShaping(paragraph);
+}
+
+bool TrpDrawText::LineShaped(int index) const
+{
+    return !FText.at(static_cast<std::size_t>(index)).Levels.empty();
+}
+
 int TrpDrawText::MeasurePixelSize() const
 {
     return FontPixelSize(FFontSize, FDefPPI);
@@ -302,7 +315,7 @@ TrpDrawText::LineMeasure TrpDrawText::Measure(QStringView text, const TrpHTMLTag
         start = end;
     }
     measure.Runs = WithFallbacks(text, runs);
-    const bool shaped = NeedsShaping(text);
+    const bool shaped = !levels.empty() || NeedsBidi(text);
     if (shaped) {
         const std::vector<ShapingSpan> spans =
             ShapingSpans(measure.Runs, std::vector<double>(measure.Runs.size(), pixelSize));
@@ -398,8 +411,9 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
     const TrpHTMLTags tags = FHTMLTags.ExpandHTMLTags(line);
     FHTMLTags.SetPosition(FHTMLTags.Position() + 2);
     const int count = static_cast<int>(line.size());
-    // Directions are resolved on the whole paragraph, before it is cut into lines.
-    const std::vector<uint8_t> levels = NeedsShaping(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
+    // Directions are resolved on the whole paragraph, before it is cut into lines: every line
+    // of it is ordered by them, whether or not it holds a right-to-left letter of its own.
+    const std::vector<uint8_t> levels = NeedsBidi(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
     if (count < 2 || !FWordWrap) {
         AddLine(line, tags, levels, 0, count, false);
         return;

@@ -448,6 +448,11 @@ const std::vector<RtlWrapMemo>& RtlWrapMemos()
         {"HebrewLtr", false, "Name שלום, עולם", 115, {"Name שלום,", "עולם"}},
         {"ArabicRtl", true, "مرحبا abc, def بالعالم", 94, {"مرحبا abc,", "def بالعالم"}},
         {"HebrewRtl", true, "שלום abc, def עולם", 93, {"שלום abc,", "def עולם"}},
+        {"NumbersLtr", false, "المبالغ 100 200 300 400.", 119, {"المبالغ 100 200", "300 400."}},
+        {"NumbersRtl", true, "المبالغ 100 200 300 400.", 119, {"المبالغ 100 200", "300 400."}},
+        {"LatinEndRtl", true, "مرحبا بالعالم 2024 end.", 98, {"مرحبا بالعالم", "2024 end."}},
+        {"LatinEndLtr", false, "مرحبا بالعالم 2024 end.", 98, {"مرحبا بالعالم", "2024 end."}},
+        {"LatinOnlyRtl", true, "Read as RTL.", 73, {"Read as", "RTL."}},
     };
     return memos;
 }

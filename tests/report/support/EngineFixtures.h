@@ -123,7 +123,9 @@ void BuildRtlWrap(TrpReport& report, DataSets& keep);
 // The memos of rtl-wrap.zi3: mixed directions, read right to left or not, each as narrow as
 // puts its break where `Lines` says (the first line's text fits with a few pixels to spare, the
 // next word does not), so that a comma or a number at the break takes its direction from the
-// other line's words.
+// other line's words, and a line without a right-to-left letter of its own (numbers after an
+// Arabic word, a Latin last line with its full stop, a paragraph of Latin read right to left)
+// is ordered by its paragraph all the same.
 struct RtlWrapMemo {
     const char* Name;
     bool RightToLeft; // RTLReading
