@@ -16,7 +16,7 @@ using namespace drawtext;
 
 namespace drawtext {
 
-void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths)
+void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths, bool embolden)
 {
     const int count = static_cast<int>(text.size());
     if (count == 0)
@@ -33,8 +33,10 @@ void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths)
     int glyph = 0;
     for (int i = 0; i < count;) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < count && text[i + 1].isLowSurrogate();
-        if (glyph < glyphCount)
-            sum += advances[glyph++].x();
+        if (glyph < glyphCount) {
+            const double advance = advances[glyph++].x();
+            sum += embolden ? EmboldenedAdvance(advance, font.pixelSize()) : advance;
+        }
         const int64_t position = static_cast<int64_t>(RoundHalfEven(sum));
         widths[i] = static_cast<int32_t>(position - previous);
         previous = position;
@@ -325,8 +327,11 @@ TrpDrawText::LineMeasure TrpDrawText::Measure(QStringView text, const TrpHTMLTag
     }
     for (const TextRun& run : measure.Runs) {
         int32_t* runWidths = measure.Widths.data() + run.Start;
-        if (!shaped)
-            RunCharWidths(ReportRawFont(FaceOf(run), pixelSize), text.sliced(run.Start, run.Length), runWidths);
+        if (!shaped) {
+            const TrpFontFace& face = FaceOf(run);
+            RunCharWidths(ReportRawFont(face, pixelSize), text.sliced(run.Start, run.Length), runWidths,
+                          face.Synthesis.Embolden);
+        }
         if (run.Tag.Small)
             for (int i = 0; i < run.Length; ++i)
                 runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));

@@ -162,6 +162,8 @@ struct TrpTextPlacement {
                                    // printer embeds it (else none, and Font draws)
         std::optional<TrpFontFace> Fallback; // the face of Font where the memo's face lacks the
                                              // run's characters (ReportFaceRuns), else none
+        TrpSynthesis Synthesis;    // what its face makes up for its style (emboldened, slanted);
+                                   // every road draws it so, through DrawSynthesizedGlyphRun
         double X = 0;              // start along the line, from the origin
         double Top = 0;            // top of its line (a subscript's lowered by its shift)
         double Baseline = 0;       // Top + the font's rounded ascent

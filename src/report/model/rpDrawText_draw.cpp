@@ -433,7 +433,7 @@ std::vector<int> TrpDrawText::DeviceFontAdvances(const DeviceLine& line) const
     for (std::size_t r = 0; r < line.Runs.size(); ++r) {
         const TextRun& run = line.Runs[r];
         std::vector<int32_t> widths(static_cast<std::size_t>(run.Length));
-        RunCharWidths(line.Fonts[r], text.sliced(run.Start, run.Length), widths.data());
+        RunCharWidths(line.Fonts[r], text.sliced(run.Start, run.Length), widths.data(), FaceOf(run).Synthesis.Embolden);
         for (int i = 0; i < run.Length; ++i)
             advances[static_cast<std::size_t>(run.Start + i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
     }
@@ -509,6 +509,7 @@ TrpTextPlacement::Run TrpDrawText::PlacedRun(const DeviceLine& line, std::size_t
     if (!line.DrawnFonts.empty())
         placed.DrawnFont = line.DrawnFonts[r];
     placed.Fallback = run.Fallback;
+    placed.Synthesis = FaceOf(run).Synthesis;
     placed.X = static_cast<double>(x);
     placed.Top = static_cast<double>(line.Top) + static_cast<double>(Nearest(run.Tag.AddY * run.Tag.Size * FScaleY));
     placed.Baseline = placed.Top + static_cast<double>(Nearest(line.Ascents[r]));
@@ -565,8 +566,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
-        Canvas.setPen(color);
-        Canvas.drawGlyphRun(QPointF(run.X, 0), glyphRun);
+        DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

@@ -475,6 +475,22 @@ void BuildRtlWrap(TrpReport& report, DataSets&)
     }
 }
 
+void BuildSyntheticStyles(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300);
+    const char* const names[] = {"Regular", "Bold", "Italic", "BoldItalic", "Installed"};
+    for (uint32_t style = 0; style < 5; ++style) {
+        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(names[style]), 0, 60.0 * style, 700, 40,
+                                    QString::fromUtf8(kSyntheticStylesText));
+        TrpFont font;
+        font.SetName(style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"));
+        font.SetHeight(-32);
+        font.SetStyle(style < 4 ? style : 0);
+        memo->SetFont(font);
+    }
+}
+
 void BuildRtlFallback(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -519,6 +535,7 @@ const std::vector<Fixture>& Fixtures()
          QStringLiteral("parent-subreport-nested")},
         {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
+        {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
     };
     return fixtures;
 }

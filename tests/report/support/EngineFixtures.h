@@ -135,6 +135,15 @@ struct RtlWrapMemo {
 };
 const std::vector<RtlWrapMemo>& RtlWrapMemos();
 
+// synthetic-styles.zi3: the text of SyntheticStylesText in the family SyntheticStylesFamily, 32
+// pixels high, in the four styles (regular, bold, italic, bold italic), a memo of 700 x 40
+// pixels a line, each 60 pixels under the one before, and under them a fifth in DejaVu Sans, in
+// the title band of an A4 page. The family is installed nowhere but in the font folders of the
+// tests that want it, with one regular face: its bold and italic are made up as fontconfig asks.
+void BuildSyntheticStyles(TrpReport& report, DataSets& keep);
+inline constexpr const char* kSyntheticStylesFamily = "Dax Solo Sans";
+inline constexpr const char* kSyntheticStylesText = "Hamburgefonstiv 0123 Съешь";
+
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data
 // set) of `memos` memos reading "[Line#]": with height 0 every row is on the first page, which
