@@ -93,8 +93,9 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
 // The image with the pixels of `color` made fully transparent.
 QImage MaskedByColor(const QImage& image, const QColor& color);
 
-// What stands for a picture that cannot be drawn: a light grey box with both diagonals, the
-// kind name in the middle and, below it, the reason it was not drawn, as far as there is room.
+// What stands for a picture that cannot be drawn (and for a memo whose font cannot be used): a
+// light grey box with both diagonals, the kind name (the font's) in the middle and, below it,
+// the reason it was not drawn, as far as there is room.
 void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason = {});
 
 // --- Plain text outside the text layout (object names in the designer)
