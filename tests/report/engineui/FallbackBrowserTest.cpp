@@ -140,6 +140,9 @@ std::vector<glyphlines::Line> PreviewLines(const QString& report)
     std::vector<RecordedOperation> glyphRuns;
     EXPECT_EQ(ShowInPreview(program, true,
                             [&](TrpPreviewForm& form) {
+                                // Tall enough for every memo of the page to be in view.
+                                form.resize(900, 1200);
+                                ProgramPreview::Paint(form);
                                 RecordingPaintDevice device(QSize(2000, 2000));
                                 form.PreviewControl()->Workspace()->render(&device);
                                 glyphRuns = device.GlyphRuns();
