@@ -6,9 +6,12 @@
 
 #include "DrawTextTestSupport.h"
 
+#include "report/core/gui/MetafileDecoder.h"
+#include "report/model/ModelRuntime.h"
 #include "report/model/rpFontResolver.h"
 
 #include "FontMatch.h"
+#include "MetafileBytes.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +162,34 @@ TEST_F(SyntheticFaces, BoldAndItalicDifferFromRegularByPixels)
         };
         EXPECT_GT(firstInkColumn(images[2], 0, 20), firstInkColumn(images[0], 0, 20));
     }
+}
+
+// Text of a metafile picture in the family: its bold is made up as the report's own text is,
+// the metafile's player asking the report fonts' resolver.
+TEST_F(SyntheticFaces, MetafileTextIsMadeUpAsTheReportsTextIs)
+{
+    ModelRuntime::init();
+    std::vector<long> inks;
+    for (const int weight : {400, 700}) {
+        metafiletest::FontLook look;
+        look.weight = weight;
+        const QByteArray emf = metafiletest::EmfBuilder(500, 60)
+                                   .Raw(metafiletest::EmfFont(1, 32, kFamily, 1, look))
+                                   .Raw(metafiletest::EmfText(10, 10, QStringLiteral("Hamburgefonstiv"), {24}))
+                                   .Bytes();
+        QImage image(500, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, 500, 60), emf));
+        painter.end();
+        long ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += 255 - qGray(image.pixel(x, y));
+        inks.push_back(ink);
+    }
+    EXPECT_GT(inks[0], 0);
+    EXPECT_GT(inks[1], inks[0] * 115 / 100);
 }
 
 } // namespace
