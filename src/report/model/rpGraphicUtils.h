@@ -43,6 +43,9 @@ int32_t RoundToDevice(double value) noexcept;
 // placeable-metafile key and 4, " EMF" at offset 40 and 44, a second 16-bit value 0 or 1
 // and 6 (an icon). Empty text when nothing matches.
 QString SniffPictureKind(QByteArrayView bytes);
+// What is read of a picture too long to keep to tell its kind (SniffPictureKind's longest test
+// and then some).
+inline constexpr qsizetype kSniffedPictureBytes = 128;
 
 // Whether the first 8 bytes of a stored blob are its header (16-bit 1, 16-bit 256, 32-bit
 // length) rather than picture data: the stream holding it is exactly that length plus 8.
