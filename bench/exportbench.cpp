@@ -27,7 +27,7 @@
 #include "ExportFixtures.h"
 
 #include "report/core/gui/Metafile.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPreviewPages.h"

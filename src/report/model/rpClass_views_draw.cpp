@@ -359,7 +359,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             DrawPicturePlaceholder(painter, rect, kind, refusal);
         } else {
             refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
-                                  QByteArrayView(picture_.Data()), &inPart);
+                                  picture_.Data(), &inPart);
         }
         painter.restore();
         if (!refusal.isEmpty() && context.PictureFaults != nullptr)

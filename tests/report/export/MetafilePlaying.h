@@ -3,7 +3,7 @@
 // Playing a metafile onto a bitmap and reading its pixels: what the player's tables and text
 // tests share.
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include <QColor>
@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace playertest {
 
@@ -36,6 +39,23 @@ struct Probe {
     int y;
     QRgb colour;
 };
+
+// A picture made byte by byte, played onto a bitmap of `size`, and the pixels it must show
+// there (MetafilePlayerTest.cpp holds the table; the roads' test draws its pictures too).
+struct PlayCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    QSize size;
+    std::vector<Probe> probes;
+    QRect target = QRect(); // empty: the whole bitmap
+};
+
+inline void PrintTo(const PlayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<PlayCase>& PlayCases();
 
 inline bool Near(QRgb a, QRgb b, int tolerance = 40)
 {

@@ -8,7 +8,7 @@
 #include "MetafilePlaying.h"
 #include "RecordingPaintDevice.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include "platform/Cp1251.h"

@@ -1,0 +1,14 @@
+#pragma once
+
+// How a metafile's font (face name, weight 100 to 900, italic) becomes a Qt font. The report
+// model sets the hook once at start-up to its font resolver, so a metafile's text is drawn in
+// the faces the report's own text uses; until then the face name is taken as it is.
+
+#include <QFont>
+#include <QString>
+
+using MetafileFontHook = QFont (*)(const QString& face, int weight, bool italic);
+void SetMetafileFontHook(MetafileFontHook hook);
+
+// A metafile's font as the hook makes it.
+QFont MetafileFont(const QString& face, int weight, bool italic);
