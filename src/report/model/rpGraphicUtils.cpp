@@ -155,6 +155,8 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     // before allocating them. What it says of a damaged picture stays off stderr: such a
     // picture is the placeholder, and the user is told why in the program's words.
     const ImageReaderMessages quiet;
+    if (kind == u"PNG" && !PngChunksAreWhole(bytes))
+        return QImage();
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(false);
     const QImage image = reader.read();

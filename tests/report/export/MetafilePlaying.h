@@ -7,6 +7,8 @@
 #include "report/model/ModelRuntime.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -56,6 +58,21 @@ inline void PrintTo(const PlayCase& c, std::ostream* os)
 }
 
 const std::vector<PlayCase>& PlayCases();
+
+// Each character's advance in whole pixels, as a writer that measured the face would give them
+// (rounded where the run reaches, so that the run is as wide as the face's own).
+inline std::vector<int> WholePixelAdvances(const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    std::vector<int> advances;
+    double position = 0;
+    for (QChar c : text) {
+        const double next = position + metrics.horizontalAdvance(c);
+        advances.push_back(int(std::lround(next) - std::lround(position)));
+        position = next;
+    }
+    return advances;
+}
 
 inline bool Near(QRgb a, QRgb b, int tolerance = 40)
 {

@@ -8,6 +8,7 @@
 // word in the face "Arial" resolves to, placed by GDI's alignment rules, and that face's cell.
 
 #include "MetafileBytes.h"
+#include "MetafilePlaying.h"
 #include "MetafileRoads.h"
 
 #include <QFont>
@@ -124,15 +125,7 @@ QFont WordFont()
 // Each letter's advance in whole pixels, as a writer that measured the face would give them.
 std::vector<int> Advances()
 {
-    const QFontMetricsF metrics(WordFont());
-    std::vector<int> advances;
-    double position = 0;
-    for (QChar c : kWord) {
-        const double next = position + metrics.horizontalAdvance(c);
-        advances.push_back(int(std::lround(next) - std::lround(position)));
-        position = next;
-    }
-    return advances;
+    return playertest::WholePixelAdvances(kWord, WordFont());
 }
 
 QByteArray EmfPicture(const TextRow& row)

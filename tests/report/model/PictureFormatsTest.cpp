@@ -324,13 +324,13 @@ void PrintTo(const ReasonCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// A truncated JPEG stream of 64 x 32 pixels as the rows of a STRETCHDIBITS: its header is
-// sound, its data stops a third of the way.
-QByteArray CutJpegRows()
+// A truncated JPEG or PNG stream of 64 x 32 pixels as the rows of a STRETCHDIBITS after a red
+// square (records 1 to 4): its header is sound, its data stops a third of the way.
+QByteArray CutRows(const char* format)
 {
     QImage image(64, 32, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QByteArray dib = StreamDib(image, "JPEG", 24);
+    QByteArray dib = StreamDib(image, format, 24);
     dib.chop((dib.size() - 40) * 2 / 3);
     PutUInt32(dib, 20, uint32_t(dib.size() - 40));
     return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 20, 20)
@@ -383,7 +383,10 @@ const ReasonCase kReasonCases[] = {
      },
      "запись 1 повреждена", false},
     // Drawn without the record whose JPEG rows do not decode, and said so.
-    {"JPEG rows cut short", CutJpegRows, "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована", true},
+    {"JPEG rows cut short", [] { return CutRows("JPEG"); },
+     "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована", true},
+    {"PNG rows cut short", [] { return CutRows("PNG"); },
+     "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована", true},
     // Cut by its work budget inside its first record: no record counts as drawn.
     {"a first record past the work budget",
      [] {

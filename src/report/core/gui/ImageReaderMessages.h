@@ -8,6 +8,7 @@
 // calls, on the thread that made it (report work runs on the main thread); other threads'
 // messages pass on as they came.
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -33,3 +34,8 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
     static inline QThread* reading_ = nullptr; // the thread whose readers are listened to
 };
+
+// Whether a PNG stream holds all its chunks, from the signature to the end chunk (IEND), each
+// within the bytes. libpng writes its own line on stderr for a stream cut short, past any
+// message handler: such a stream is not handed to Qt's reader at all.
+bool PngChunksAreWhole(QByteArrayView bytes);

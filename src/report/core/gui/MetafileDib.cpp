@@ -39,12 +39,14 @@ struct StreamReader {
     QByteArray Bytes;
     QBuffer Buffer;
     QImageReader Reader;
+    bool Whole = true; // a PNG stream holds all its chunks (else nothing reads it)
 
     StreamReader(const MetafileRecordView& record, const DibPlace& place, uint32_t compression)
         : Bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(record.Span(place.Bits, place.BitsSize).data()),
                                         qsizetype(place.BitsSize))),
           Buffer(&Bytes)
     {
+        Whole = compression != gdi::BI_PNG || PngChunksAreWhole(Bytes);
         Buffer.open(QIODevice::ReadOnly);
         Reader.setDevice(&Buffer);
         Reader.setFormat(compression == gdi::BI_JPEG ? "jpeg" : "png");
@@ -182,7 +184,7 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
         // Decoded by Qt's reader, only when its header gives the size counted above: a stream
         // that is not one, or of another size, is not drawn, and the picture's other records are.
         StreamReader reader(record, place, h.Compression);
-        if (place.Usage != gdi::DIB_RGB_COLORS || reader.Reader.size() != QSize(h.Width, h.Height))
+        if (place.Usage != gdi::DIB_RGB_COLORS || !reader.Whole || reader.Reader.size() != QSize(h.Width, h.Height))
             return DibVerdict::Unplayable;
         if (const std::optional<DibVerdict> past = pastLimits())
             return *past;
@@ -308,7 +310,7 @@ QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const 
         return QImage();
     if (IsStream(h.Compression)) {
         StreamReader stream(record, place, h.Compression);
-        if (stream.Reader.size() != QSize(h.Width, h.Height))
+        if (!stream.Whole || stream.Reader.size() != QSize(h.Width, h.Height))
             return QImage();
         const QImage whole = stream.Reader.read();
         if (whole.size() != QSize(h.Width, h.Height) || stream.Messages.Heard())
