@@ -28,7 +28,7 @@
 #include "NoiseImages.h"
 
 #include "report/core/gui/Metafile.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpPreviewPages.h"

@@ -3,20 +3,24 @@
 // a report and of a prepared report; then `prepare`, `zp3-render`, `preview --grab`, `export
 // --format pdf` and `print --pdf` are timed, with each one's peak memory and whether it said
 // the picture was drawn in part. Goals: each at most 2 s in the preview and zp3-render, 5 s in
-// the PDF export and on paper. (The preview tells a picture drawn in part on its status line,
-// printing on the preview's: only zp3-render, prepare and export say it on stderr.)
+// the PDF export and on paper. (The preview tells a picture drawn in part on its status line:
+// the other steps say it on stderr.) One more case, "records", is past the decoder's record
+// limit (3,000,000 records): every step draws its placeholder and says why, the goal about a
+// second beyond loading the file.
 //
 // With --play, the drawing alone, in this process: each picture decoded once, then played
 // onto what the steps draw it on (the screen's bitmap at its size, the PDF export's bitmap at
-// three times it, the PDF-file printer's writer at 600 per inch), timed with the work its
-// budget counted of each kind. Goals: about a second on the bitmaps, a few on the writer.
+// three times it, the PDF-file printer's writer at 600 per inch), timed by the clock and in
+// processor time of all the process's threads (Qt's raster engine may hand fills to its thread
+// pool), with the work its budget counted of each kind. Goals: about a second on the bitmaps, a
+// few on the writer.
 //
 // build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/MetafilePlayer.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpClass_bands.h"
@@ -56,7 +60,8 @@ struct Step {
     double Seconds = 0;
     double PeakMb = 0;
     int Status = -1;
-    bool InPart = false; // said the picture was drawn in part
+    bool InPart = false;      // said the picture was drawn in part
+    bool Placeholder = false; // said the picture is not drawn (the placeholder stands for it)
 };
 
 // Runs rptool with the arguments, its stderr into `errFile`.
@@ -87,8 +92,11 @@ Step Run(const std::vector<std::string>& arguments, const std::string& errFile)
     step.PeakMb = double(usage.ru_maxrss) / 1024.0;
     step.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     QFile err(QString::fromStdString(errFile));
-    if (err.open(QIODevice::ReadOnly))
-        step.InPart = QString::fromUtf8(err.readAll()).contains(QStringLiteral("нарисован не полностью"));
+    if (err.open(QIODevice::ReadOnly)) {
+        const QString said = QString::fromUtf8(err.readAll());
+        step.InPart = said.contains(QStringLiteral("нарисован не полностью"));
+        step.Placeholder = said.contains(QStringLiteral("не будет нарисован"));
+    }
     return step;
 }
 
@@ -125,13 +133,32 @@ const char* const kWorkNames[kMetafileWorkKinds] = {"records", "path points", "s
 // Plays the picture into `target` on `painter`: the time, what the budget counted, how far it went.
 int64_t gBudget = kMetafileWorkBudget;
 
+// The processor time of the whole process, its threads included (Qt's raster engine hands the
+// spans of a large fill on some image formats to its thread pool), and how often its threads
+// gave way to one another.
+struct Usage {
+    double Cpu = 0;
+    long Switches = 0;
+};
+
+Usage UsageNow()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw + usage.ru_nivcsw};
+}
+
 void PlayOnto(const char* what, QPainter& painter, const QRectF& target, const MetafilePicture& picture)
 {
+    const Usage before = UsageNow();
     const auto start = std::chrono::steady_clock::now();
     metafileplay::MetafilePlayer player(painter, target, picture, gBudget);
     const MetafilePlayed played = player.Play();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("  %-12s %7.2f s  %s at record %lld of %lld", what, seconds, played.Whole ? "whole" : "cut",
+    const Usage after = UsageNow();
+    std::printf("  %-12s %5.2f s  processor %5.2f s  %6ld switches  %s at record %lld of %lld", what, seconds,
+                after.Cpu - before.Cpu, after.Switches - before.Switches, played.Whole ? "whole" : "cut",
                 static_cast<long long>(played.RecordsPlayed), static_cast<long long>(played.Records));
     if (!played.Whole)
         std::printf(" by %s", kWorkNames[int(played.Exhausted)]);
@@ -159,7 +186,7 @@ void PlayAlone(const HeavyMetafile& heavy, const QByteArray& bytes)
         PlayOnto("screen", painter, QRectF(QPointF(0, 0), frame), *picture);
     }
     {
-        QImage export3(frame.toSize() * 3, QImage::Format_RGB888);
+        QImage export3(frame.toSize() * 3, QImage::Format_RGB32);
         export3.fill(Qt::white);
         QPainter painter(&export3);
         painter.scale(3, 3);
@@ -185,7 +212,8 @@ void PlayAlone(const HeavyMetafile& heavy, const QByteArray& bytes)
 
 void Print(const char* what, const Step& s)
 {
-    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb, s.InPart ? "stderr: drawn in part" : "",
+    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb,
+                s.InPart ? "stderr: drawn in part" : s.Placeholder ? "stderr: not drawn" : "",
                 s.Status == 0 ? "" : "  (failed)");
     std::fflush(stdout);
 }
@@ -218,7 +246,9 @@ int main(int argc, char** argv)
     const QString folder = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(folder);
     const auto at = [&](const QString& name) { return (folder + QLatin1Char('/') + name).toStdString(); };
-    for (const HeavyMetafile& heavy : metafiletest::HeavyMetafiles()) {
+    std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
+    cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
+    for (const HeavyMetafile& heavy : cases) {
         if (!only.empty() && std::find(only.begin(), only.end(), heavy.name) == only.end())
             continue;
         const QByteArray bytes = heavy.bytes(1);

@@ -6,7 +6,7 @@
 
 #include "FuzzTarget.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnsureGuiApplication();
     return daxfuzz::RunDecoder([&] {
-        const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        // Raw data, as a reader that does not copy its input holds it: the cache of decoded pictures
+        // keeps its own copy of such bytes, never a reference to them.
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
         const MetafileImage image = DecodeMetafile(bytes);
         if (image.Fault != MetafileFault::None) {
             daxfuzz::Require(image.Picture == nullptr, "a refused metafile gives no picture");

@@ -159,6 +159,20 @@ inline QByteArray HeavyText(int scale = 1)
     return wmf.Raw(records).Bytes();
 }
 
+// An EMF of 3,000,000 records (SETBKMODE, 12 bytes each: 36 MB), three times the decoder's
+// record limit: every road draws it as the placeholder with that reason, and what it costs is
+// the time to get there.
+inline QByteArray PastTheRecordLimit()
+{
+    constexpr int kRecords = 3000000;
+    QByteArray records;
+    records.reserve(qsizetype(kRecords) * 12);
+    const QByteArray one = RecordBuilder::Emf(kEmfSetBkMode).U32(kTransparent).Take();
+    for (int i = 0; i < kRecords; ++i)
+        records += one;
+    return EmfBuilder(kHeavyWidth, kHeavyHeight).Raw(records, kRecords).Bytes();
+}
+
 struct HeavyMetafile {
     const char* name;
     const char* kind; // "EMF" or "WMF"

@@ -371,8 +371,12 @@ enum : uint32_t {
     kEmfSelectObject = 37,
     kEmfCreatePen = 38,
     kEmfCreateBrush = 39,
+    kEmfSetBrushOrg = 13,
+    kEmfAngleArc = 41,
     kEmfEllipse = 42,
     kEmfPie = 47,
+    kEmfArcTo = 55,
+    kEmfCreateDibPatternBrush = 94,
     kEmfLineTo = 54,
     kEmfMoveTo = 27,
     kEmfBeginPath = 59,
@@ -492,12 +496,13 @@ inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_
     return font.Take() + RecordBuilder::Emf(kEmfSelectObject).U32(slot).Take();
 }
 
-// EXTTEXTOUTW at (x, y) with each character's advance, the options and their rectangle.
+// EXTTEXTOUTW at (x, y) with each character's advance (none: no spacing array, an offset of
+// 0, the font's own advances), the options and their rectangle.
 inline QByteArray EmfText(int x, int y, const QString& text, const std::vector<int>& advances, uint32_t options = 0,
                    QRect rect = QRect())
 {
     const uint32_t offString = 76;
-    const uint32_t offDx = offString + uint32_t((2 * text.size() + 3) / 4 * 4);
+    const uint32_t offDx = advances.empty() ? 0 : offString + uint32_t((2 * text.size() + 3) / 4 * 4);
     RecordBuilder r = RecordBuilder::Emf(kEmfTextOutW);
     r.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0);
     r.I32(x).I32(y).U32(uint32_t(text.size())).U32(offString).U32(options);
@@ -505,7 +510,7 @@ inline QByteArray EmfText(int x, int y, const QString& text, const std::vector<i
     for (QChar c : text)
         r.U16(c.unicode());
     r.Pad(4);
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < text.size() && !advances.empty(); ++i)
         r.I32(advances[size_t(i) % advances.size()]);
     return r.Take();
 }

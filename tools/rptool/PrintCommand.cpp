@@ -146,7 +146,11 @@ int RunPrint(const QStringList& arguments)
         options.PrintOnSheet = request.sheet;
         options.SplicingLine = request.splicing;
         options.Duplex = request.duplex;
-        if (!pages->Print() || ui.shown) {
+        const bool printed = pages->Print();
+        // Pictures drawn as the placeholder or in part, each said once, as the other tools say them.
+        for (const QString& message : pages->PrintPictureFaults().Told())
+            PrintLine(stderr, message);
+        if (!printed || ui.shown) {
             // What the store refused the report for (no pages) is in its errors.
             for (const QString& error : report->Errors())
                 PrintLine(stderr, error);

@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpDrawContext.h" // TrpPictureFaults
 #include "report/model/rpXML.h" // kMaxXMLDocumentSize
 
 #include <QPointer>
@@ -171,6 +172,9 @@ public:
     double PrintScale() const { return printScale_; }
     // Sheets the last Print sent to the printer, the printer's own copies included.
     int32_t PrintedSheets() const { return printedSheets_; }
+    // Why pictures of the last Print were drawn as the placeholder or only in part: each told
+    // once, on the preview's status line when printing ends (the messages stay in Told()).
+    const TrpPictureFaults& PrintPictureFaults() const { return printPictureFaults_; }
     // The element name of page `index`: "page" and the index of its source page, or the class
     // of a page stored whole ("TrpReportPage"). Raises the list error outside the pages.
     QString PageElementName(int32_t index) const;
@@ -358,6 +362,7 @@ private:
     int32_t copyNo_ = 0;
     double printScale_ = 1;
     int32_t printedSheets_ = 0;
+    TrpPictureFaults printPictureFaults_;
     int32_t firstObjectIndex_ = 0;          // objects of the last page when the pass began
     int32_t firstPageIndex_ = -1;           // last page when the pass began; -1: the store was empty
     int32_t firstOutlineIndex_ = 0;         // top-level outline entries when the pass began

@@ -515,6 +515,7 @@ void TrpPrintRun::Draw(int32_t pageIndex, double scaleX, double scaleY, double o
     TrpDrawContext context;
     context.Printing = true;
     context.PrintScale = store_.printScale_;
+    context.PictureFaults = &store_.printPictureFaults_;
     store_.DrawPage(pageIndex, printer_.Canvas(), scaleX, scaleY, offsetX, offsetY, context);
 }
 
@@ -557,6 +558,7 @@ bool TrpPreviewPages::Print()
     }
     printScale_ = 1;
     printedSheets_ = 0;
+    printPictureFaults_ = TrpPictureFaults();
     TrpPrintOptions& options = report->PrintOptions();
     const SavedPrintOptions saved(options);
     TrpDuplexMode duplex = options.Duplex;
@@ -621,6 +623,10 @@ bool TrpPreviewPages::Print()
     copyNo_ = 0;
     printScale_ = 1;
     saved.RestoreInto(report->PrintOptions());
+    // Pictures drawn as the placeholder: told once the sheets are out, on the preview's status
+    // line, as a note and not as an error (the sheets hold each picture's place).
+    if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())
+        report->SetProgressMessage(told.join(u' '), false);
     if (failure)
         std::rethrow_exception(failure);
     return result;

@@ -420,7 +420,7 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
     const double drawnHeight = std::max(1.0, RoundHalfEven(h * scale));
     QImage image;
     if (std::isfinite(drawnWidth) && std::isfinite(drawnHeight) && drawnWidth <= 32767 && drawnHeight <= 32767)
-        image = QImage(int(drawnWidth), int(drawnHeight), QImage::Format_RGB888);
+        image = QImage(int(drawnWidth), int(drawnHeight), QImage::Format_RGB32); // as the PDF export's (no thread pool)
     if (image.isNull()) {
         ReportPictureNotDrawn(Report, view.Name());
         return;
@@ -436,7 +436,7 @@ void TrpIEMatrix::RenderPicture(TrpView& view, TrpIEMObject& obj)
             // The picture keeps what was drawn.
         }
     }
-    obj.Image = std::move(image);
+    obj.Image = image.convertToFormat(QImage::Format_RGB888);
     obj.ImageSize = QSize(int(std::min(w, 1e9)), int(std::min(h, 1e9)));
     if (const auto* picture = dynamic_cast<const TrpPictureView*>(&view);
         picture != nullptr && IsMetafileKind(picture->Picture().Kind()) && MetafileRefusal(picture->Picture().Data()).isEmpty())

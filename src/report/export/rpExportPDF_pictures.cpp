@@ -96,6 +96,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     // The part of the view drawn, in report pixels: the whole drawn rectangle, or of a view
     // reaching past its page only what lies on the page.
     QRectF drawn;
+    // Where the bitmap's pixels lie, in report pixels: one report pixel is s of them, from the
+    // whole device pixel the drawing started at, one pixel of s more than the drawn rectangle
+    // at its right and bottom. Placed so, the picture stands where every other road draws it,
+    // rather than squeezed by that pixel into the drawn rectangle.
+    QRectF placed;
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
     const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
                         dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
@@ -143,6 +148,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             const double height = std::max(1.0, RoundHalfEven(s + s * drawn.height()));
             const double offsetX = margin - RoundHalfEven(drawn.left() * s);
             const double offsetY = -RoundHalfEven(drawn.top() * s);
+            placed = QRectF(-offsetX / s, -offsetY / s, width / s, height / s);
             if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class()) {
                 pictureKey = PictureViewKey(*pictureView, QSize(static_cast<int>(width), static_cast<int>(height)), s,
                                             offsetX, offsetY);
@@ -150,7 +156,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                     known = *found;
             }
             if (!known) {
-                image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+                // 32 bits a pixel, converted for the JPEG writer once drawn: Qt's raster engine
+                // fills this format itself, while on 24 bits it hands every large fill to its
+                // thread pool in pieces, whose hand-offs cost a metafile of many lines more
+                // processor time than its drawing, and more than its work budget counts.
+                image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
                 // Not even a picture within the budget could be had: said below, never silently
                 // left out.
                 notDrawn = image.isNull();
@@ -182,8 +192,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         FPictureViews.insert(pictureKey, index);
     if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
         FUsedXObjects.push_back(index);
-    OutStream += "q\r\n" + Fixed(drawn.width() * 0.75) + " 0 0 " + Fixed(drawn.height() * 0.75) + ' ' +
-                 Fixed(X(drawn.left())) + ' ' + Fixed(Y(drawn.bottom())) + " cm\r\n";
+    OutStream += "q\r\n" + Fixed(placed.width() * 0.75) + " 0 0 " + Fixed(placed.height() * 0.75) + ' ' +
+                 Fixed(X(placed.left())) + ' ' + Fixed(Y(placed.bottom())) + " cm\r\n";
     OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
     ExportFrameLines(view);
 }

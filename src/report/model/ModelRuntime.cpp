@@ -11,7 +11,7 @@
 #include "rpRes.h"
 
 #include "report/core/PropertyRegistry.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/MetafileFonts.h"
 #include "report/script/sc_iconsts.h"
 #include "report/script/sc_itools.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/ByteOrder.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/core/gui/ImageReaderMessages.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -407,6 +408,10 @@ void TrpPicture::ReadSize() const
     QByteArray bytes = data_;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // A damaged picture's size stays unknown, and its placeholder says why, not the reader.
+    const ImageReaderMessages quiet;
+    if (kind_ == u"PNG" && !PngChunksAreWhole(data_))
+        return;
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid()) {

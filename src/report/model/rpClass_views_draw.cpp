@@ -386,7 +386,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             message = PictureNotHeldMessage(picture_, refusal);
         } else {
             refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
-                                  QByteArrayView(picture_.Data()), &inPart);
+                                  picture_.Data(), &inPart);
             if (!refusal.isEmpty())
                 message = PictureNotDrawnMessage(kind, refusal, inPart);
         }

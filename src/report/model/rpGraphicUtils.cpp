@@ -7,7 +7,8 @@
 #include "rpRes.h"
 
 #include "report/core/Rounding.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
+#include "report/core/gui/ImageReaderMessages.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ bool IsMetafileKind(QStringView kind)
     return kind == u"WMF" || kind == u"EMF";
 }
 
-QString MetafileRefusal(QByteArrayView bytes)
+QString MetafileRefusal(const QByteArray& bytes)
 {
     const MetafileImage& image = CachedMetafile(bytes);
     const auto record = Variant(static_cast<int64_t>(image.Record));
@@ -129,6 +131,12 @@ QString MetafileRefusal(QByteArrayView bytes)
         return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxMetafileBytes))});
     case MetafileFault::BadFrame:
         return ResourceText(u"rnMetafileBadFrame", {Variant(static_cast<int64_t>(kMaxMetafileSide))});
+    case MetafileFault::BitmapTooLarge:
+        return ResourceText(u"rnMetafileBitmapTooLarge", {record, Variant(kMaxMetafileBitmapPixels)});
+    case MetafileFault::BitmapsTooLarge:
+        return ResourceText(u"rnMetafileBitmapsTooLarge", {Variant(kMaxMetafileBitmapBudget), record});
+    case MetafileFault::RegionTooLarge:
+        return ResourceText(u"rnMetafileRegionTooLarge", {record, Variant(kMaxMetafileRegionRects)});
     case MetafileFault::NotConverted:
         break;
     }
@@ -144,10 +152,15 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     // The reader refuses images past its allocation limit (QImageReader::allocationLimit)
-    // before allocating them.
+    // before allocating them. What it says of a damaged picture stays off stderr: such a
+    // picture is the placeholder, and the user is told why in the program's words.
+    const ImageReaderMessages quiet;
+    if (kind == u"PNG" && !PngChunksAreWhole(bytes))
+        return QImage();
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(false);
-    return reader.read();
+    const QImage image = reader.read();
+    return quiet.Heard() ? QImage() : image;
 }
 
 QString DetectPictureFileKind(QByteArrayView bytes)
@@ -191,7 +204,7 @@ QImage MaskedByColor(const QImage& image, const QColor& color)
     return masked;
 }
 
-QString PictureRefusal(QStringView kind, QByteArrayView bytes)
+QString PictureRefusal(QStringView kind, const QByteArray& bytes)
 {
     if (IsMetafileKind(kind)) {
         const QString refusal = MetafileRefusal(bytes);
@@ -216,12 +229,23 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
     };
-    return ResourceText(u"rnMetafileWorkSpent", {Variant(ResourceText(kWork[int(played.Exhausted)])),
-                                                 Variant(played.RecordsPlayed), Variant(played.Records)});
+    QStringList reasons;
+    if (played.BudgetSpent) {
+        const Variant work(ResourceText(kWork[int(played.Exhausted)]));
+        if (played.RecordsPlayed == 0)
+            reasons << ResourceText(u"rnMetafileWorkSpentAtOnce", {work, Variant(played.Records)});
+        else
+            reasons << ResourceText(u"rnMetafileWorkSpent", {work, Variant(played.RecordsPlayed), Variant(played.Records)});
+    }
+    if (played.LeftOut == 1)
+        reasons << ResourceText(u"rnMetafileBitmapUnread", {Variant(played.FirstLeftOut)});
+    else if (played.LeftOut > 1)
+        reasons << ResourceText(u"rnMetafileBitmapsUnread", {Variant(played.LeftOut), Variant(played.FirstLeftOut)});
+    return reasons.join(QStringLiteral("; "));
 }
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes, bool* inPart)
+                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart)
 {
     if (inPart != nullptr)
         *inPart = false;
@@ -274,11 +298,15 @@ void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView ki
         // The kind in bold, the reason below it in smaller letters, wrapped to the box; what
         // does not fit a small box is cut at its edges.
         painter.setClipRect(rect, Qt::IntersectClip);
+        // Letters in proportion to the box, so that the placeholder looks the same at every
+        // zoom and on every device (a printer's box is six times the screen's), but never too
+        // small to read.
+        const int side = std::min(rect.width(), rect.height());
         QFont kindFont(QStringLiteral("DejaVu Sans"));
-        kindFont.setPixelSize(std::clamp(rect.height() / 5, 6, 48));
+        kindFont.setPixelSize(std::max(side / 5, 6));
         kindFont.setBold(true);
         QFont reasonFont(QStringLiteral("DejaVu Sans"));
-        reasonFont.setPixelSize(std::clamp(rect.height() / 10, 6, 24));
+        reasonFont.setPixelSize(std::max(side / 10, 6));
         const QFontMetrics kindMetrics(kindFont);
         const QFontMetrics reasonMetrics(reasonFont);
         const QString kindText = kind.toString();

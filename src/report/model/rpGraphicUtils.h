@@ -4,6 +4,7 @@
 #include "rpPictureLimits.h" // kMaxPictureBytes, kMaxHeldPictureBytes
 
 #include "report/core/Colors.h"
+#include "report/core/gui/MetafileWork.h"   // MetafilePlayed
 #include "report/core/gui/QtConversions.h" // ToQColor, ToQFont
 
 #include <QByteArray>
@@ -53,10 +54,10 @@ inline constexpr qsizetype kPictureBlobHeaderSize = 8;
 bool IsPictureBlobHeader(QByteArrayView header, qint64 streamSize);
 
 // Metafiles ("WMF", "EMF") are kept byte for byte and drawn through the metafile decoder
-// (report/core/gui/MetafileDecoder.h), which refuses damaged or hostile ones.
+// (report/core/gui/DrawMetafile.h), which refuses damaged or hostile ones.
 bool IsMetafileKind(QStringView kind);
 // Why the decoder refuses these metafile bytes, in the user's words; empty when it draws them.
-QString MetafileRefusal(QByteArrayView bytes);
+QString MetafileRefusal(const QByteArray& bytes);
 
 // Decodes the bytes of a raster picture of a known kind ("BMP", "JPEG", "PNG", "GIF",
 // "ICO"); a null image when they do not decode or the image would pass Qt's image
@@ -80,11 +81,11 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // its work budget is drawn as far as the budget goes, without the placeholder: the reason is
 // answered too and `inPart` (when given) is set.
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, QByteArrayView bytes = {},
+                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes = {},
                     bool* inPart = nullptr);
 // Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
 // picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
-QString PictureRefusal(QStringView kind, QByteArrayView bytes);
+QString PictureRefusal(QStringView kind, const QByteArray& bytes);
 // What the user is told of a picture drawn as the placeholder (or, `inPart`, a metafile drawn
 // only in part): its kind, the reason, and that the picture stays in the report as it is.
 QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart = false);

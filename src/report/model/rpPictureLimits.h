@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/core/gui/MetafileDecoder.h" // kMaxMetafileBytes
+#include "report/core/gui/MetafileLimits.h" // kMaxMetafileBytes
 
 #include <QtGlobal>
 

@@ -9,7 +9,7 @@
 #include "ParamName.h"
 
 #include "report/core/gui/Metafile.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +61,12 @@ const char* FaultName(MetafileFault fault)
         return "BadFrame";
     case MetafileFault::NotConverted:
         return "NotConverted";
+    case MetafileFault::BitmapTooLarge:
+        return "BitmapTooLarge";
+    case MetafileFault::BitmapsTooLarge:
+        return "BitmapsTooLarge";
+    case MetafileFault::RegionTooLarge:
+        return "RegionTooLarge";
     }
     return "?";
 }
@@ -208,14 +214,16 @@ std::vector<DecoderCase> BoundCases()
          F::BadRecord, 1},
         {"bound: EMF bitmap of as many pixels as allowed", [=] { return EmfMonoBitmaps(1, 4096, perBitmap); }, F::None,
          -1},
-        {"bound: EMF bitmap of a row more", [=] { return EmfMonoBitmaps(1, 4096, perBitmap + 1); }, F::BadRecord, 1},
+        {"bound: EMF bitmap of a row more", [=] { return EmfMonoBitmaps(1, 4096, perBitmap + 1); }, F::BitmapTooLarge,
+         1},
         {"bound: EMF bitmaps of as many pixels together as allowed",
          [=] { return EmfMonoBitmaps(bitmaps, 4096, perBitmap); }, F::None, -1},
         {"bound: EMF bitmaps of a bitmap more", [=] { return EmfMonoBitmaps(bitmaps + 1, 4096, perBitmap); },
-         F::BadRecord, bitmaps + 1},
+         F::BitmapsTooLarge, bitmaps + 1},
         {"bound: EMF region of as many rectangles as allowed", [=] { return EmfClipOfRects(regionRects); }, F::None,
          -1},
-        {"bound: EMF region of a rectangle more", [=] { return EmfClipOfRects(regionRects + 1); }, F::BadRecord, 1},
+        {"bound: EMF region of a rectangle more", [=] { return EmfClipOfRects(regionRects + 1); }, F::RegionTooLarge,
+         1},
         {"bound: EMF pen of as many style entries as allowed", [] { return EmfPenOfEntries(16); }, F::None, -1},
         {"bound: EMF pen of a style entry more", [] { return EmfPenOfEntries(17); }, F::BadRecord, 1},
         {"bound: a metafile of as many bytes as allowed", [] { return EmfOfBytes(kMaxMetafileBytes); }, F::None, -1},

@@ -23,12 +23,13 @@
 
 namespace {
 
+// The records by their names (EMR_... of an enhanced metafile, META_... of a Windows one).
 template <typename Number>
-std::string Listed(const std::set<Number>& numbers)
+std::string Listed(bool enhanced, const std::set<Number>& numbers)
 {
     std::ostringstream text;
     for (const Number number : numbers)
-        text << " 0x" << std::hex << uint32_t(number);
+        text << ' ' << gdi::RecordName(enhanced, uint32_t(number)) << " (" << uint32_t(number) << ')';
     return numbers.empty() ? std::string(" none") : text.str();
 }
 
@@ -134,13 +135,13 @@ TEST(MetafileTables, TheDecoderKeepsExactlyTheRecordsThePlayerPlays)
     const std::set<uint32_t> enhancedChecked = metafiletables::EnhancedRecordsChecked();
     const std::set<uint32_t> enhancedPlayed = metafiletables::EnhancedRecordsPlayed();
     EXPECT_EQ(enhancedChecked, enhancedPlayed)
-        << "EMF records checked, not played:" << Listed(Without(enhancedChecked, enhancedPlayed))
-        << "; played, not checked:" << Listed(Without(enhancedPlayed, enhancedChecked));
+        << "EMF records checked, not played:" << Listed(true, Without(enhancedChecked, enhancedPlayed))
+        << "; played, not checked:" << Listed(true, Without(enhancedPlayed, enhancedChecked));
     const std::set<uint16_t> windowsChecked = metafiletables::WindowsRecordsChecked();
     const std::set<uint16_t> windowsPlayed = metafiletables::WindowsRecordsPlayed();
     EXPECT_EQ(windowsChecked, windowsPlayed)
-        << "WMF functions checked, not played:" << Listed(Without(windowsChecked, windowsPlayed))
-        << "; played, not checked:" << Listed(Without(windowsPlayed, windowsChecked));
+        << "WMF functions checked, not played:" << Listed(false, Without(windowsChecked, windowsPlayed))
+        << "; played, not checked:" << Listed(false, Without(windowsPlayed, windowsChecked));
     // The header and the end are the walk's own, in neither table.
     EXPECT_EQ(enhancedChecked.count(gdi::EMR_HEADER) + enhancedChecked.count(gdi::EMR_EOF), 0u);
     EXPECT_EQ(windowsChecked.count(gdi::META_EOF), 0u);
@@ -157,20 +158,20 @@ TEST(MetafileTables, EveryRecordTheWriterWritesIsCheckedAndPlayed)
     ASSERT_EQ(enhanced.count(gdi::EMR_EOF), 1u);
     // The writer writes text, bitmaps and clips: the drawing reached each of them.
     for (const uint32_t type : {gdi::EMR_EXTTEXTOUTW, gdi::EMR_STRETCHDIBITS, gdi::EMR_INTERSECTCLIPRECT})
-        EXPECT_EQ(enhanced.count(type), 1u) << type;
+        EXPECT_EQ(enhanced.count(type), 1u) << gdi::RecordName(true, type);
     enhanced.erase(gdi::EMR_HEADER);
     enhanced.erase(gdi::EMR_EOF);
     const std::set<uint32_t> enhancedChecked = metafiletables::EnhancedRecordsChecked();
     const std::set<uint32_t> enhancedPlayed = metafiletables::EnhancedRecordsPlayed();
     EXPECT_EQ(Without(enhanced, enhancedChecked), std::set<uint32_t>())
-        << "EMF records written, not checked:" << Listed(Without(enhanced, enhancedChecked));
+        << "EMF records written, not checked:" << Listed(true, Without(enhanced, enhancedChecked));
     EXPECT_EQ(Without(enhanced, enhancedPlayed), std::set<uint32_t>())
-        << "EMF records written, not played:" << Listed(Without(enhanced, enhancedPlayed));
+        << "EMF records written, not played:" << Listed(true, Without(enhanced, enhancedPlayed));
 
     std::set<uint32_t> windows = WrittenRecords(WriteWindowsMetafile(drawing), folder.filePath("every.wmf"));
     ASSERT_EQ(windows.count(gdi::META_EOF), 1u);
     for (const uint32_t function : {gdi::META_EXTTEXTOUT, gdi::META_STRETCHDIB, gdi::META_INTERSECTCLIPRECT})
-        EXPECT_EQ(windows.count(function), 1u) << function;
+        EXPECT_EQ(windows.count(function), 1u) << gdi::RecordName(false, function);
     windows.erase(gdi::META_EOF);
     std::set<uint32_t> windowsChecked;
     for (const uint16_t function : metafiletables::WindowsRecordsChecked())
@@ -179,7 +180,7 @@ TEST(MetafileTables, EveryRecordTheWriterWritesIsCheckedAndPlayed)
     for (const uint16_t function : metafiletables::WindowsRecordsPlayed())
         windowsPlayed.insert(function);
     EXPECT_EQ(Without(windows, windowsChecked), std::set<uint32_t>())
-        << "WMF functions written, not checked:" << Listed(Without(windows, windowsChecked));
+        << "WMF functions written, not checked:" << Listed(false, Without(windows, windowsChecked));
     EXPECT_EQ(Without(windows, windowsPlayed), std::set<uint32_t>())
-        << "WMF functions written, not played:" << Listed(Without(windows, windowsPlayed));
+        << "WMF functions written, not played:" << Listed(false, Without(windows, windowsPlayed));
 }

@@ -13,7 +13,7 @@
 #include "PeakMemory.h"
 #include "Subprocess.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 #include "platform/Cp1251.h"
 
@@ -34,23 +34,26 @@ using namespace metafiletest;
 
 namespace playertest {
 
-struct PlayCase {
-    const char* name;
-    std::function<QByteArray()> bytes;
-    QSize size;
-    std::vector<Probe> probes;
-    QRect target = QRect(); // empty: the whole bitmap
-};
-
-void PrintTo(const PlayCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 // A red ground over the whole 200 x 100 picture, then `more`.
 QByteArray OnRed(const QByteArray& more, int width = 200, int height = 100)
 {
     return EmfBuilder(width, height).SolidBrush(1, kRed).Rectangle(0, 0, width, height).Raw(more).Bytes();
+}
+
+// A 100 x 100 picture filled by a pattern brush (CREATEDIBPATTERNBRUSHPT) of an 8 x 8 tile, red
+// on its left half and blue on its right, after the records `before`.
+QByteArray PatternFill(const QByteArray& before)
+{
+    const QByteArray tile = Dib(8, 8, 24, [](int x, int) { return x < 4 ? 0xFF0000u : 0x0000FFu; });
+    RecordBuilder brush = RecordBuilder::Emf(kEmfCreateDibPatternBrush);
+    brush.U32(1).U32(0).U32(32).U32(40).U32(72).U32(uint32_t(tile.size() - 40)).Bytes(tile);
+    return EmfBuilder(100, 100)
+        .Raw(before)
+        .Raw(brush.Take())
+        .Record(kEmfSelectObject, {1})
+        .Record(kEmfSelectObject, {kNullPen})
+        .Rectangle(0, 0, 101, 101)
+        .Bytes();
 }
 
 const std::vector<PlayCase>& PlayCases()
@@ -217,6 +220,30 @@ const std::vector<PlayCase>& PlayCases()
          },
          {200, 100},
          {{140, 30, kRedPixel}, {60, 30, kWhitePixel}, {140, 70, kWhitePixel}}},
+        // ANGLEARC and ARCTO begin with a line from the current position to the arc's start.
+        {"ANGLEARC draws a line from the current position, then its arc",
+         [] {
+             return EmfBuilder(200, 100)
+                 .Record(kEmfCreatePen, {1, 0, 3, 0, kBlack})
+                 .Record(kEmfSelectObject, {1})
+                 .Record(kEmfMoveTo, {10, 50})
+                 .Raw(RecordBuilder::Emf(kEmfAngleArc).I32(100).I32(50).U32(30).F32(0).F32(90).Take())
+                 .Bytes();
+         },
+         {200, 100},
+         {{20, 50, kBlackPixel}, {70, 50, kBlackPixel}, {121, 29, kBlackPixel}, {100, 80, kWhitePixel},
+          {70, 40, kWhitePixel}}},
+        {"ARCTO draws a line from the current position, then its arc",
+         [] {
+             return EmfBuilder(200, 100)
+                 .Record(kEmfCreatePen, {1, 0, 3, 0, kBlack})
+                 .Record(kEmfSelectObject, {1})
+                 .Record(kEmfMoveTo, {10, 80})
+                 .Record(kEmfArcTo, {70, 20, 130, 80, 130, 50, 100, 20})
+                 .Bytes();
+         },
+         {200, 100},
+         {{30, 75, kBlackPixel}, {70, 65, kBlackPixel}, {121, 29, kBlackPixel}, {70, 80, kWhitePixel}}},
         {"a filled path",
          [] {
              return EmfBuilder(200, 100)
@@ -243,6 +270,25 @@ const std::vector<PlayCase>& PlayCases()
          },
          {200, 100},
          {{60, 45, kBluePixel}, {10, 10, kWhitePixel}, {150, 45, kWhitePixel}}},
+
+        // --- Pattern brushes: the tile lies on the picture's device pixels from the brush origin,
+        // and is scaled with the picture (an 8 x 8 tile, red on its left half, blue on its right).
+        {"a pattern brush's tile at the picture's size",
+         [] { return PatternFill({}); },
+         {100, 100},
+         {{1, 50, kRedPixel}, {5, 50, kBluePixel}, {9, 50, kRedPixel}, {14, 50, kBluePixel}}},
+        {"a pattern brush's tile at twice the picture's size",
+         [] { return PatternFill({}); },
+         {200, 200},
+         {{2, 100, kRedPixel}, {6, 100, kRedPixel}, {10, 100, kBluePixel}, {14, 100, kBluePixel}, {18, 100, kRedPixel}}},
+        {"a pattern brush's tile from the brush origin",
+         [] { return PatternFill(RecordBuilder::Emf(kEmfSetBrushOrg).I32(2).I32(0).Take()); },
+         {100, 100},
+         {{1, 50, kBluePixel}, {3, 50, kRedPixel}, {7, 50, kBluePixel}, {11, 50, kRedPixel}}},
+        {"a pattern brush's tile from the brush origin at twice the picture's size",
+         [] { return PatternFill(RecordBuilder::Emf(kEmfSetBrushOrg).I32(2).I32(0).Take()); },
+         {200, 200},
+         {{2, 100, kBluePixel}, {5, 100, kRedPixel}, {10, 100, kRedPixel}, {14, 100, kBluePixel}, {21, 100, kRedPixel}}},
 
         // --- Blits and their raster operations
         {"STRETCHDIBITS stretches the bitmap, bottom row last",

@@ -3,17 +3,22 @@
 // Playing a metafile onto a bitmap and reading its pixels: what the player's tables and text
 // tests share.
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace playertest {
 
@@ -36,6 +41,38 @@ struct Probe {
     int y;
     QRgb colour;
 };
+
+// A picture made byte by byte, played onto a bitmap of `size`, and the pixels it must show
+// there (MetafilePlayerTest.cpp holds the table; the roads' test draws its pictures too).
+struct PlayCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    QSize size;
+    std::vector<Probe> probes;
+    QRect target = QRect(); // empty: the whole bitmap
+};
+
+inline void PrintTo(const PlayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<PlayCase>& PlayCases();
+
+// Each character's advance in whole pixels, as a writer that measured the face would give them
+// (rounded where the run reaches, so that the run is as wide as the face's own).
+inline std::vector<int> WholePixelAdvances(const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    std::vector<int> advances;
+    double position = 0;
+    for (QChar c : text) {
+        const double next = position + metrics.horizontalAdvance(c);
+        advances.push_back(int(std::lround(next) - std::lround(position)));
+        position = next;
+    }
+    return advances;
+}
 
 inline bool Near(QRgb a, QRgb b, int tolerance = 40)
 {

@@ -8,7 +8,7 @@
 #include "MetafilePlaying.h"
 #include "RecordingPaintDevice.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include "platform/Cp1251.h"
@@ -202,14 +202,7 @@ TEST(MetafileText, EnhancedMetafileCyrillic)
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(24);
     font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    std::vector<int> advances;
-    double position = 0;
-    for (QChar c : kCounter) {
-        const double next = position + metrics.horizontalAdvance(c);
-        advances.push_back(int(std::lround(next) - std::lround(position)));
-        position = next;
-    }
+    const std::vector<int> advances = WholePixelAdvances(kCounter, font);
     RecordBuilder text = RecordBuilder::Emf(kEmfTextOutW);
     const QByteArray bytes = EmfBuilder(300, 60)
                                  .Record(kEmfSetBkMode, {kTransparent})

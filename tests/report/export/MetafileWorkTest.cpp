@@ -9,7 +9,7 @@
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 
 #include <QImage>
@@ -208,7 +208,9 @@ TEST_P(HeavyPictures, AreDrawnWithinASecondOfDrawing)
         const Drawn drawn = DrawCounting(bytes, scale);
         ExpectWithinASecond(drawn.work);
         EXPECT_EQ(drawn.played.Whole, !GetParam().cut);
-        EXPECT_GT(drawn.played.RecordsPlayed, 0) << "the picture is drawn as far as its work goes";
+        // Drawn as far as its work goes, though that may end inside its first record (which then
+        // does not count as drawn).
+        EXPECT_GT(drawn.work.Calls, 0) << "nothing of the picture is drawn";
         if (GetParam().cut) {
             EXPECT_LT(drawn.played.RecordsPlayed, drawn.played.Records);
         }
@@ -254,8 +256,8 @@ struct CostCase {
     {
         if (atPainter)
             return drawn.work.ClipRects;
-        // The record the budget stopped in is not counted: it was drawn only in part.
-        return double(drawn.played.RecordsPlayed - setup - 1) * items;
+        // The records drawn whole: the one the budget stopped in is not among them.
+        return double(drawn.played.RecordsPlayed - setup) * items;
     }
 };
 
@@ -349,6 +351,17 @@ const std::vector<CostCase>& CostCases()
              return LikeRecords({}, 0, EmfClipRegion(5, rects), 400);
          },
          0, 4 * 10000, kSecondOfRegionWork},
+        // A region of 10,000 rectangles framed again and again: read, moved four ways and met
+        // with itself, less what is left, mapped (the frame of pixels is all of it): eight
+        // times its rectangles, and as many to fill.
+        {"FrameRegion", MetafileWork::RegionRects,
+         [=] {
+             std::vector<QRect> rects;
+             for (int i = 0; i < 10000; ++i)
+                 rects.emplace_back(2 * (i % 300), 2 * (i / 300), 1, 1);
+             return LikeRecords(brush, 3, EmfRegionRecord(kEmfFrameRgn, rects, 1, QSize(1, 1)), 400);
+         },
+         3, 8 * 10000, kSecondOfRegionWork},
         // After a record that leaves the budget no multiple of a save's: a save, not a record,
         // finds it spent.
         {"SaveLevels", MetafileWork::SaveLevels,
@@ -462,8 +475,8 @@ TEST(MetafileWork, ALargePictureOfOrdinaryFiguresIsDrawnWhole)
     EXPECT_TRUE(text.played.Whole);
 }
 
-// The user's road: zp3-render draws what the budget allows and says on stderr that the picture
-// was drawn in part, and why; the exit status stays 0.
+// The user's road: zp3-render and print draw what the budget allows and say on stderr that the
+// picture was drawn in part, and why; the exit status stays 0.
 TEST(MetafileWork, Zp3RenderTellsThePictureWasDrawnInPart)
 {
     metafilepages::CaseFolder folder;
@@ -479,4 +492,9 @@ TEST(MetafileWork, Zp3RenderTellsThePictureWasDrawnInPart)
     ASSERT_FALSE(page.isNull());
     // The shading that was drawn is there: the page is not left white where the picture stands.
     EXPECT_GT(metafilepages::InkBox(page).width(), 100);
+    // Printing says it as well.
+    const auto print = metafilepages::Rptool({"print", folder.Path("g.zp3"), "--pdf", folder.Path("g.pdf")});
+    ASSERT_EQ(print.status, 0) << print.err;
+    EXPECT_NE(print.err.find("нарисован не полностью"), std::string::npos) << print.err;
+    EXPECT_NE(print.err.find("закрашиваемые точки"), std::string::npos) << print.err;
 }

@@ -2543,8 +2543,12 @@ TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
     // The page (A4, the memo from the 10 mm margins on) at scale 3, plus three pixels.
     EXPECT_NEAR(rows[0].width, 3 + 3 * (794 - 37.8), 3);
     EXPECT_NEAR(rows[0].height, 3 + 3 * (1123 - 37.8), 3);
-    // Placed from the memo's corner to the page's: 756 x 1085 pixels in points.
-    EXPECT_TRUE(pdf.contains("q\r\n567.15 0 0 813.90 ")) << PageContent(pdf, 1).left(600).toStdString();
+    // Placed pixel for pixel from the memo's corner: each of the bitmap's pixels a third of the
+    // report's, 0.25 points (the bitmap reaches a pixel past the page's edge, as it reaches a
+    // pixel past a view's right and bottom everywhere).
+    const QByteArray placed = "q\r\n" + QByteArray::number(rows[0].width * 0.25, 'f', 2) + " 0 0 " +
+                              QByteArray::number(rows[0].height * 0.25, 'f', 2) + ' ';
+    EXPECT_TRUE(pdf.contains(placed)) << placed.toStdString() << PageContent(pdf, 1).left(600).toStdString();
 
     // The same page through rptool under a memory limit of 3 GB: the picture is there, and
     // the export ends without an error.

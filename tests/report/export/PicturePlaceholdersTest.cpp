@@ -1,5 +1,5 @@
 // Pictures that cannot be drawn, through rptool as a user runs it: `preview --grab`,
-// `zp3-render` and `export` draw each as the placeholder with its reason written in it, wait
+// `zp3-render`, `export` and `print` draw each as the placeholder with its reason written in it, wait
 // for nobody, tell the reason once (on stderr) after drawing, and draw the page's other
 // pictures and memos. And pictures as long as the metafile limits allow, or longer, in a
 // prepared report and in a report file: each loads, the report is never refused for them, and
@@ -122,6 +122,16 @@ int CountNear(const QImage& image, QRgb colour, int tolerance, QRect box = QRect
     return count;
 }
 
+// Whether stderr holds a line of Qt's image readers (libpng's, libjpeg's), which the program
+// keeps off it: it says in its own words what it could not draw.
+bool HasReaderLine(const std::string& err)
+{
+    for (const char* said : {"libpng", "libjpeg", "qt.gui.imageio", "Corrupt JPEG", "Premature end"})
+        if (err.find(said) != std::string::npos)
+            return true;
+    return false;
+}
+
 size_t Occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -171,6 +181,7 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
         ASSERT_EQ(render.status, 0) << render.err;
         EXPECT_EQ(Occurrences(render.err, refused.told), 1u) << render.err;
         EXPECT_EQ(Occurrences(render.err, "не будет нарисован"), 1u) << render.err;
+        EXPECT_FALSE(HasReaderLine(render.err)) << render.err;
         ExpectPageDrawn(folder.Image("m.png"), "zp3-render");
 
         // The preview window: it returns by itself, with the page drawn.
@@ -197,6 +208,18 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
                   0)
             << output;
         ExpectPageDrawn(folder.Image("pdfpage.png"), "pdf");
+
+        // Paper: printed, the reason told once, as the other tools tell it.
+        const auto print = testsupport::RunProgram({DAX_RPTOOL, "print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")});
+        ASSERT_EQ(print.status, 0) << print.err;
+        EXPECT_EQ(Occurrences(print.err, refused.told), 1u) << "print: " << print.err;
+        EXPECT_FALSE(HasReaderLine(print.err)) << "print: " << print.err;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("paper.pdf") + "' '" +
+                                              folder.Path("paperpage") + "'",
+                                          output),
+                  0)
+            << output;
+        ExpectPageDrawn(folder.Image("paperpage.png"), "paper");
     }
 }
 

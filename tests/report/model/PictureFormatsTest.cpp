@@ -1,18 +1,25 @@
 // Pictures: how stored bytes are recognised, decoded and drawn (transparency, placeholder).
 
+#include "MetafileBytes.h"
+#include "ParamName.h"
 #include "RecordingPaintDevice.h"
 #include "ReportModelTestClasses.h"
 
+#include "report/model/ModelRuntime.h"
 #include "report/model/rpGraphicUtils.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -293,3 +300,136 @@ TEST(PictureFormats, PictureSymbolFromTheObjectImagesOrDrawn)
     SetObjectImages({});
     EXPECT_TRUE(ObjectImage(kPictureObjectImage).isNull());
 }
+
+namespace {
+
+using namespace metafiletest;
+
+// A 1-bit bitmap of `width` x `height` pixels, all of its rows there, stretched over a 200 x 100
+// picture by STRETCHDIBITS.
+QByteArray StretchedMonoBitmap(int width, int height)
+{
+    return EmfStretchDib(QRect(0, 0, 200, 100), width, height, MonoDib(width, height));
+}
+
+struct ReasonCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    const char* told; // what the user is told of the picture
+    bool inPart;      // drawn in part (else refused whole: the placeholder)
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A truncated JPEG or PNG stream of 64 x 32 pixels as the rows of a STRETCHDIBITS after a red
+// square (records 1 to 4): its header is sound, its data stops a third of the way.
+QByteArray CutRows(const char* format)
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray dib = StreamDib(image, format, 24);
+    dib.chop((dib.size() - 40) * 2 / 3);
+    PutUInt32(dib, 20, uint32_t(dib.size() - 40));
+    return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 20, 20)
+        .Raw(EmfStretchDib(QRect(0, 0, 200, 100), 64, 32, dib)).Bytes();
+}
+
+const ReasonCase kReasonCases[] = {
+    // Sound pictures past a limit of what is drawn: the limit named, never "damaged".
+    {"a bitmap of more pixels than one may have",
+     [] { return EmfBuilder(200, 100).Raw(StretchedMonoBitmap(4097, 4096)).Bytes(); },
+     "в записи 1 растровый рисунок больше 16777216 точек", false},
+    {"PNG rows of more pixels than one may have",
+     [] {
+         QImage image(4097, 4096, QImage::Format_Mono);
+         image.fill(0);
+         return EmfBuilder(200, 100).Raw(EmfStretchDib(QRect(0, 0, 200, 100), 4097, 4096, StreamDib(image, "PNG", 24)))
+             .Bytes();
+     },
+     "в записи 1 растровый рисунок больше 16777216 точек", false},
+    {"a pattern brush of 21 megapixels",
+     [] {
+         const QByteArray dib = MonoDib(4583, 4583);
+         RecordBuilder brush = RecordBuilder::Emf(kEmfCreateDibPatternBrush);
+         brush.U32(1).U32(0).U32(32).U32(48).U32(80).U32(uint32_t(dib.size() - 48)).Bytes(dib);
+         return EmfBuilder(200, 100).Raw(brush.Take()).Bytes();
+     },
+     "в записи 1 растровый рисунок больше 16777216 точек", false},
+    {"bitmaps of more pixels together than a picture may have",
+     [] {
+         EmfBuilder emf(200, 100);
+         for (int i = 0; i < 5; ++i)
+             emf.Raw(StretchedMonoBitmap(4096, 4096));
+         return emf.Bytes();
+     },
+     "в его растровых рисунках вместе больше 67108864 точек (превышено в записи 5)", false},
+    {"a region of more rectangles than one may have",
+     [] {
+         std::vector<QRect> rects;
+         for (int i = 0; i < 65537; ++i)
+             rects.emplace_back(2 * (i % 300), 2 * (i / 300), 1, 1);
+         return EmfBuilder(200, 100).Raw(EmfClipRegion(5, rects)).Bytes();
+     },
+     "в записи 1 область из более чем 65536 прямоугольников", false},
+    // A damaged one is damaged.
+    {"a bitmap whose rows are not all there",
+     [] {
+         QByteArray dib = MonoDib(4097, 4096);
+         dib.chop(516);
+         return EmfBuilder(200, 100).Raw(EmfStretchDib(QRect(0, 0, 200, 100), 4097, 4096, dib)).Bytes();
+     },
+     "запись 1 повреждена", false},
+    // Drawn without the record whose JPEG rows do not decode, and said so.
+    {"JPEG rows cut short", [] { return CutRows("JPEG"); },
+     "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована", true},
+    {"PNG rows cut short", [] { return CutRows("PNG"); },
+     "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована", true},
+    // Cut by its work budget inside its first record: no record counts as drawn.
+    {"a first record past the work budget",
+     [] {
+         return EmfBuilder(200, 100).Raw(EmfText(0, 50, QString(400000, u'W'), {})).Bytes();
+     },
+     "не нарисована целиком ни одна запись (всего записей: 1)", true},
+};
+
+class PictureReasons : public testing::TestWithParam<ReasonCase> {};
+
+} // namespace
+
+// What the user is told of a metafile that is not drawn, or drawn only in part: a sound picture
+// past a limit names the limit, a damaged one its record, a picture drawn in part what is left
+// out; and no line of Qt's image readers reaches stderr meanwhile.
+TEST_P(PictureReasons, SayWhichLimitOrRecordOrPart)
+{
+    ModelRuntime::init();
+    const ReasonCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    QStringList qtSaid;
+    static QStringList* heard = nullptr;
+    heard = &qtSaid;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        heard->append(text);
+    });
+    QImage page(240, 140, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QString reason;
+    bool inPart = false;
+    {
+        QPainter painter(&page);
+        reason = DrawGraphic(painter, QRect(20, 20, 200, 100), u"EMF", QImage(), clWhite, false, false, bytes, &inPart);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(c.told))) << "told: " << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("повреждена")) && !QByteArray(c.told).contains("повреждена"))
+        << reason.toStdString();
+    EXPECT_EQ(inPart, c.inPart);
+    EXPECT_TRUE(qtSaid.isEmpty()) << qtSaid.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafiles, PictureReasons, testing::ValuesIn(kReasonCases),
+                         [](const testing::TestParamInfo<ReasonCase>& info) {
+                             return testsupport::ParamName(info.param.name);
+                         });

@@ -6,7 +6,7 @@
 
 #include "DrawTextTestSupport.h"
 
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpFontResolver.h"
 

@@ -2,16 +2,12 @@
 
 #include "MetafileDecoder_checks.h"
 #include "MetafileDib.h"
-#include "MetafilePlayer.h"
 #include "MetafileRecords.h"
 
 #include "platform/Exceptions.h"
 
-#include <QPainter>
-
 #include <cmath>
 #include <cstring>
-#include <list>
 
 namespace {
 
@@ -44,50 +40,6 @@ bool IsPlaceable(QByteArrayView bytes)
     return bytes.size() >= kPlaceableLeast && platform::ReadLittleEndian<uint32_t>(BytesOf(bytes), 0) == gdi::kPlaceableKey;
 }
 
-// --- The cache of decoded pictures
-
-struct CacheEntry {
-    QByteArray Bytes;
-    MetafileImage Image;
-};
-
-// The decoded pictures stay while their metafiles' bytes fit this budget, the most recently
-// used first: a report's distinct metafiles, however many, are decoded once while they fit,
-// and a page of them is not decoded again at every paint. The one just used stays whatever
-// its size.
-constexpr qsizetype kCacheBudgetBytes = qsizetype{256} * 1024 * 1024;
-
-std::list<CacheEntry>& Cache()
-{
-    static std::list<CacheEntry> cache;
-    return cache;
-}
-
-CacheEntry& CachedEntry(QByteArrayView bytes)
-{
-    std::list<CacheEntry>& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->Bytes.size() == bytes.size() && QByteArrayView(it->Bytes) == bytes) {
-            cache.splice(cache.begin(), cache, it);
-            return cache.front();
-        }
-    }
-    CacheEntry entry;
-    entry.Image = DecodeMetafile(bytes);
-    // A picture keeps its own copy of the bytes; the key shares it.
-    entry.Bytes = entry.Image.Picture != nullptr ? entry.Image.Picture->Bytes : bytes.toByteArray();
-    cache.push_front(std::move(entry));
-    qsizetype held = 0;
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        held += it->Bytes.size();
-        if (held > kCacheBudgetBytes && it != cache.begin()) {
-            cache.erase(it, cache.end());
-            break;
-        }
-    }
-    return cache.front();
-}
-
 } // namespace
 
 MetafileImage RefusedMetafile(MetafileFault fault, int64_t record)
@@ -104,22 +56,47 @@ Verdict VerdictOf(DibVerdict verdict)
     case DibVerdict::Sound:
         return Verdict::Keep;
     case DibVerdict::Unplayable:
-        return Verdict::Drop;
+        return Verdict::Unplayable;
+    case DibVerdict::TooManyPixels:
+        return Verdict::BitmapTooLarge;
+    case DibVerdict::PastBudget:
+        return Verdict::BitmapsTooLarge;
     case DibVerdict::Lying:
         break;
     }
     return Verdict::Fail;
 }
 
-bool RegionDataIsSound(const MetafileRecordView& r, uint64_t at, uint64_t size)
+MetafileFault FaultOf(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Keep:
+    case Verdict::Drop:
+    case Verdict::Unplayable:
+        return MetafileFault::None;
+    case Verdict::BitmapTooLarge:
+        return MetafileFault::BitmapTooLarge;
+    case Verdict::BitmapsTooLarge:
+        return MetafileFault::BitmapsTooLarge;
+    case Verdict::RegionTooLarge:
+        return MetafileFault::RegionTooLarge;
+    case Verdict::Fail:
+        break;
+    }
+    return MetafileFault::BadRecord;
+}
+
+Verdict RegionDataVerdict(const MetafileRecordView& r, uint64_t at, uint64_t size)
 {
     // The header: its size (32), the type (1, rectangles), the count, the bytes of the
     // rectangles and the bounds; then the rectangles of 16 bytes each.
     constexpr uint64_t kHeader = 32;
     if (size < kHeader || !r.Has(at, size) || r.U32(at) != kHeader || r.U32(at + 4) != 1)
-        return false;
+        return Verdict::Fail;
     const uint64_t count = r.U32(at + 8);
-    return count <= uint64_t(kMaxMetafileRegionRects) && kHeader + count * 16 <= size;
+    if (count > uint64_t(kMaxMetafileRegionRects))
+        return Verdict::RegionTooLarge;
+    return kHeader + count * 16 <= size ? Verdict::Keep : Verdict::Fail;
 }
 
 qsizetype MetafileImage::Bytes() const
@@ -158,15 +135,17 @@ std::optional<QSizeF> MetafileFrameSize(QByteArrayView bytes)
     return QSizeF(width, height);
 }
 
-MetafileImage DecodeMetafile(QByteArrayView bytes)
+namespace {
+
+MetafileImage Decode(QByteArrayView bytes, const QByteArray* whole)
 {
     if (bytes.size() > kMaxMetafileBytes)
         return RefusedMetafile(MetafileFault::TooLarge);
     try {
         if (IsEnhanced(bytes))
-            return DecodeEnhancedMetafile(bytes);
+            return DecodeEnhancedMetafile(bytes, whole);
         if (IsPlaceable(bytes))
-            return DecodeWindowsMetafile(bytes);
+            return DecodeWindowsMetafile(bytes, whole);
         if (IsEnhancedCutInHeader(bytes))
             return RefusedMetafile(MetafileFault::Truncated, 0);
     } catch (const platform::Exception&) {
@@ -176,22 +155,21 @@ MetafileImage DecodeMetafile(QByteArrayView bytes)
     return RefusedMetafile(MetafileFault::NotMetafile);
 }
 
-const MetafileImage& CachedMetafile(QByteArrayView bytes)
+} // namespace
+
+MetafileImage DecodeMetafile(QByteArrayView bytes)
 {
-    return CachedEntry(bytes).Image;
+    return Decode(bytes, nullptr);
 }
 
-bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes, MetafilePlayed* played)
+MetafileImage DecodeMetafile(const QByteArray& bytes)
 {
-    // The entry may leave the cache while the picture plays (a font hook drawing another
-    // picture): the player holds the picture itself.
-    const std::shared_ptr<const MetafilePicture> picture = CachedEntry(bytes).Image.Picture;
-    if (picture == nullptr)
-        return false;
-    if (!(target.width() > 0 && target.height() > 0))
-        return true;
-    const MetafilePlayed result = PlayMetafile(painter, target, *picture);
-    if (played != nullptr)
-        *played = result;
-    return true;
+    return Decode(QByteArrayView(bytes), IsRawData(bytes) ? nullptr : &bytes);
+}
+
+bool IsRawData(const QByteArray& bytes)
+{
+    // An array made by QByteArray::fromRawData has no data block of its own (reading its
+    // pointer changes nothing; Qt declares the accessor without const).
+    return !bytes.isEmpty() && const_cast<QByteArray&>(bytes).data_ptr().d_ptr() == nullptr;
 }

@@ -84,7 +84,8 @@ Verdict PatternBrush(EmfContext& c, const MetafileRecordView& r)
     const DibPlace place{r.U32(16), r.U32(20), r.U32(24), r.U32(28), r.U32(12)};
     if (place.Header < 32 || place.Bits < 32)
         return Verdict::Fail;
-    return CheckDib(r, place, c.Budget) == DibVerdict::Lying ? Verdict::Fail : Verdict::Keep;
+    const Verdict verdict = VerdictOf(CheckDib(r, place, c.Budget));
+    return verdict == Verdict::Unplayable ? Verdict::Keep : verdict; // a hollow brush, told by the player
 }
 
 // CREATEPALETTE and SETPALETTEENTRIES: their entries within the record (a count of 16 bits at
@@ -115,7 +116,8 @@ Verdict CreateFont(EmfContext& c, const MetafileRecordView& r)
 // --- Text
 
 // The text of an EMRTEXT at `base` (characters of `unit` bytes, their advances) within the
-// record, and after the `least` bytes of the fields before the texts.
+// record, and after the `least` bytes of the fields before the texts. The advances are
+// optional: an offset of 0 says the run has none, and it is drawn with the font's own.
 bool TextIsSound(const MetafileRecordView& r, uint64_t base, uint64_t least, uint64_t unit)
 {
     const uint64_t chars = r.U32(base + 8);
@@ -126,7 +128,7 @@ bool TextIsSound(const MetafileRecordView& r, uint64_t base, uint64_t least, uin
         return true;
     if (text < least || text + chars * unit > r.Size())
         return false;
-    return dx >= least && dx + chars * 4 * ((options & ETO_PDY) != 0 ? 2 : 1) <= r.Size();
+    return dx == 0 || (dx >= least && dx + chars * 4 * ((options & ETO_PDY) != 0 ? 2 : 1) <= r.Size());
 }
 
 uint64_t UnitOf(const MetafileRecordView& r)
@@ -170,7 +172,7 @@ Verdict SmallTextOut(EmfContext&, const MetafileRecordView& r)
 Verdict RegionAt(const MetafileRecordView& r, uint64_t sizeAt, uint64_t dataAt)
 {
     const uint64_t size = r.U32(sizeAt);
-    return KeepIf(dataAt + size <= r.Size() && RegionDataIsSound(r, dataAt, size));
+    return dataAt + size <= r.Size() ? RegionDataVerdict(r, dataAt, size) : Verdict::Fail;
 }
 
 Verdict FillRegion(EmfContext& c, const MetafileRecordView& r)
@@ -191,7 +193,7 @@ Verdict ClipRegion(EmfContext&, const MetafileRecordView& r)
     const uint64_t size = r.U32(8);
     if (16 + size > r.Size())
         return Verdict::Fail;
-    return size == 0 ? Verdict::Keep : KeepIf(RegionDataIsSound(r, 16, size));
+    return size == 0 ? Verdict::Keep : RegionDataVerdict(r, 16, size);
 }
 
 // --- Bitmaps
@@ -394,7 +396,7 @@ MetafileFault CheckHeader(const MetafileRecordView& h, QByteArrayView bytes, Met
 
 } // namespace
 
-MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes)
+MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes, const QByteArray* whole)
 {
     const std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
     const MetafileRecordView file(all);
@@ -403,7 +405,6 @@ MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes)
     if (headerFault != MetafileFault::None)
         return RefusedMetafile(headerFault, 0);
     picture->Enhanced = true;
-    picture->Bytes = bytes.toByteArray();
     EmfContext context;
     context.Handles = uint32_t(picture->Objects);
     const auto head = [](const MetafileRecordView& view, uint64_t at) {
@@ -424,7 +425,7 @@ MetafileImage DecodeEnhancedMetafile(QByteArrayView bytes)
             record.End = record.Type == EMR_EOF;
         return record;
     };
-    return WalkRecords(all, file.U32(4), std::move(picture), head,
+    return WalkRecords(all, whole, file.U32(4), std::move(picture), head,
                        [&](const MetafileRecordView& record, uint32_t type) { return CheckRecord(context, record, type); });
 }
 

@@ -119,7 +119,8 @@ Verdict DibPatternBrush(WmfContext& c, const MetafileRecordView& r, uint64_t)
         return Verdict::Fail;
     DibPlace place;
     place.Usage = PatternBrushUsage(r.U16(Param(0)), r.U16(Param(1)));
-    return KeepIf(CheckPackedDib(r, Param(2), c.Budget, place) != DibVerdict::Lying);
+    const Verdict verdict = VerdictOf(CheckPackedDib(r, Param(2), c.Budget, place));
+    return verdict == Verdict::Unplayable ? Verdict::Keep : verdict; // a hollow brush, told by the player
 }
 
 // CREATEPATTERNBRUSH: a device-dependent bitmap, its rows after the bits' address and reserved
@@ -129,7 +130,8 @@ Verdict DevicePatternBrush(WmfContext& c, const MetafileRecordView& r, uint64_t)
     if (!c.Create())
         return Verdict::Fail;
     DibPlace place;
-    return KeepIf(CheckDeviceBitmap(r, Param(0), c.Budget, place, nullptr, kPatternBitmapGap) != DibVerdict::Lying);
+    const Verdict verdict = VerdictOf(CheckDeviceBitmap(r, Param(0), c.Budget, place, nullptr, kPatternBitmapGap));
+    return verdict == Verdict::Unplayable ? Verdict::Keep : verdict; // a hollow brush, told by the player
 }
 
 // CREATEPALETTE and SETPALENTRIES: the first entry, the count, then the entries of two words each.
@@ -162,8 +164,10 @@ Verdict CreateRegion(WmfContext& c, const MetafileRecordView& r, uint64_t)
             return Verdict::Fail;
         const uint64_t coordinates = r.U16(at);
         rects += int64_t(coordinates / 2);
-        if (coordinates % 2 != 0 || rects > kMaxMetafileRegionRects || !r.Has(at + 6, coordinates * 2 + 2))
+        if (coordinates % 2 != 0 || !r.Has(at + 6, coordinates * 2 + 2))
             return Verdict::Fail;
+        if (rects > kMaxMetafileRegionRects)
+            return Verdict::RegionTooLarge;
         at += 6 + coordinates * 2 + 2;
     }
     return Verdict::Keep;
@@ -319,7 +323,7 @@ MetafileFault CheckHeader(const MetafileRecordView& file, QByteArrayView bytes, 
 
 } // namespace
 
-MetafileImage DecodeWindowsMetafile(QByteArrayView bytes)
+MetafileImage DecodeWindowsMetafile(QByteArrayView bytes, const QByteArray* whole)
 {
     const std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
     const MetafileRecordView file(all);
@@ -327,7 +331,6 @@ MetafileImage DecodeWindowsMetafile(QByteArrayView bytes)
     const MetafileFault headerFault = CheckHeader(file, bytes, *picture);
     if (headerFault != MetafileFault::None)
         return RefusedMetafile(headerFault, 0);
-    picture->Bytes = bytes.toByteArray();
     WmfContext context;
     context.Table.assign(size_t(picture->Objects), false);
     const auto head = [](const MetafileRecordView& view, uint64_t at) {
@@ -347,7 +350,7 @@ MetafileImage DecodeWindowsMetafile(QByteArrayView bytes)
             record.End = record.Type == META_EOF;
         return record;
     };
-    return WalkRecords(all, kPlaceableSize + kWmfHeaderSize, std::move(picture), head,
+    return WalkRecords(all, whole, kPlaceableSize + kWmfHeaderSize, std::move(picture), head,
                        [&](const MetafileRecordView& record, uint32_t function) {
                            return CheckRecord(context, record, uint16_t(function), record.Size() / 2 - 3);
                        });

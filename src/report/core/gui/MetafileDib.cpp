@@ -1,6 +1,7 @@
 #include "MetafileDib.h"
 
-#include "MetafileDecoder.h"
+#include "ImageReaderMessages.h"
+#include "MetafileLimits.h"
 #include "MetafileRecords.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,17 +33,20 @@ bool IsStream(uint32_t compression)
 }
 
 // A JPEG or PNG stream's reader: Qt's, told the format, so that bytes of another kind are not
-// taken for one.
+// taken for one, and quiet (see ImageReaderMessages.h).
 struct StreamReader {
+    ImageReaderMessages Messages;
     QByteArray Bytes;
     QBuffer Buffer;
     QImageReader Reader;
+    bool Whole = true; // a PNG stream holds all its chunks (else nothing reads it)
 
     StreamReader(const MetafileRecordView& record, const DibPlace& place, uint32_t compression)
         : Bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(record.Span(place.Bits, place.BitsSize).data()),
                                         qsizetype(place.BitsSize))),
           Buffer(&Bytes)
     {
+        Whole = compression != gdi::BI_PNG || PngChunksAreWhole(Bytes);
         Buffer.open(QIODevice::ReadOnly);
         Reader.setDevice(&Buffer);
         Reader.setFormat(compression == gdi::BI_JPEG ? "jpeg" : "png");
@@ -163,15 +169,25 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
         return DibVerdict::Lying;
     h.Height = std::abs(height);
     h.TopDown = height < 0;
+    // A bitmap past the pixel limits is told as such, not as damaged; but only one that holds
+    // what its header says (its stream's own size, or all its rows): a header that claims a
+    // larger bitmap than its record holds is damaged.
     const int64_t pixels = int64_t{h.Width} * h.Height;
-    if (pixels > kMaxMetafileBitmapPixels || pixels > budget)
-        return DibVerdict::Lying;
+    const auto pastLimits = [&]() -> std::optional<DibVerdict> {
+        if (pixels > kMaxMetafileBitmapPixels)
+            return DibVerdict::TooManyPixels;
+        if (pixels > budget)
+            return DibVerdict::PastBudget;
+        return std::nullopt;
+    };
     if (stream) {
         // Decoded by Qt's reader, only when its header gives the size counted above: a stream
         // that is not one, or of another size, is not drawn, and the picture's other records are.
         StreamReader reader(record, place, h.Compression);
-        if (place.Usage != gdi::DIB_RGB_COLORS || reader.Reader.size() != QSize(h.Width, h.Height))
+        if (place.Usage != gdi::DIB_RGB_COLORS || !reader.Whole || reader.Reader.size() != QSize(h.Width, h.Height))
             return DibVerdict::Unplayable;
+        if (const std::optional<DibVerdict> past = pastLimits())
+            return *past;
         h.TopDown = true;
         h.BitCount = 0;
         h.Colours = 0;
@@ -195,8 +211,10 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
     h.ColourTable = place.Header + size + masks;
     h.RowBytes = (uint64_t(h.Width) * h.BitCount + 31) / 32 * 4;
     const int64_t rows = place.Rows < 0 ? h.Height : std::min<int64_t>(place.Rows, h.Height);
-    if (!runs && h.RowBytes * uint64_t(rows) > place.BitsSize)
+    if (!runs && uint64_t(rows) > place.BitsSize / h.RowBytes)
         return DibVerdict::Lying;
+    if (const std::optional<DibVerdict> past = pastLimits())
+        return *past;
     h.Masks = Masks(record, place.Header, size, h.BitCount, h.Compression);
     budget -= pixels;
     if (out != nullptr)
@@ -251,14 +269,19 @@ DibVerdict CheckDeviceBitmap(const MetafileRecordView& record, uint64_t at, int6
     h.RowBytes = uint64_t(widthBytes);
     const int64_t pixels = int64_t{h.Width} * h.Height;
     const uint64_t rows = h.RowBytes * uint64_t(h.Height);
-    if (h.RowBytes < (uint64_t(h.Width) * h.BitCount + 7) / 8 || pixels > kMaxMetafileBitmapPixels || pixels > budget)
+    if (h.RowBytes < (uint64_t(h.Width) * h.BitCount + 7) / 8)
         return DibVerdict::Lying;
     // The rows follow the 10 bytes of the structure, or its 14 where the writer kept the
-    // 4 bytes of the bits' address.
+    // 4 bytes of the bits' address. A bitmap that holds them all and is past the pixel limits
+    // is told as such.
     const uint64_t length = record.Size() - at;
     uint64_t header = kDeviceBitmapHeader + uint64_t(std::max(gap, 0));
     if (length < header + rows)
         return DibVerdict::Lying;
+    if (pixels > kMaxMetafileBitmapPixels)
+        return DibVerdict::TooManyPixels;
+    if (pixels > budget)
+        return DibVerdict::PastBudget;
     if (gap < 0 && length >= header + 4 + rows && length - (header + 4 + rows) < 2)
         header += 4;
     h.Masks = Masks(record, at, 0, h.BitCount, gdi::BI_RGB);
@@ -287,10 +310,10 @@ QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const 
         return QImage();
     if (IsStream(h.Compression)) {
         StreamReader stream(record, place, h.Compression);
-        if (stream.Reader.size() != QSize(h.Width, h.Height))
+        if (!stream.Whole || stream.Reader.size() != QSize(h.Width, h.Height))
             return QImage();
         const QImage whole = stream.Reader.read();
-        if (whole.size() != QSize(h.Width, h.Height))
+        if (whole.size() != QSize(h.Width, h.Height) || stream.Messages.Heard())
             return QImage();
         return whole.copy(want).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }

@@ -40,14 +40,16 @@ struct DibHeader {
 };
 
 enum class DibVerdict {
-    Sound,      // every row is there: it can be played
-    Unplayable, // sound but in a form not played here (an old header, a stream Qt cannot read): skipped
-    Lying,      // its header or rows contradict the record
+    Sound,         // every row is there: it can be played
+    Unplayable,    // sound but in a form not played here (an old header, a stream Qt cannot read): skipped
+    Lying,         // its header or rows contradict the record
+    TooManyPixels, // more pixels than kMaxMetafileBitmapPixels
+    PastBudget,    // more pixels than all bitmaps of the metafile may still have
 };
 
 // Checks the bitmap at `place` against its record, and charges its pixels to `budget` (the
 // pixels all bitmaps of the metafile may still have). A bitmap past kMaxMetafileBitmapPixels
-// or the budget lies.
+// or the budget is not drawn, whatever its rows.
 DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int64_t& budget, DibHeader* header = nullptr);
 
 // A bitmap packed in a record from `at` to its end (WMF): the header, the colour table and

@@ -15,11 +15,13 @@
 #include <vector>
 
 // One checked record: its type (an EMF record type or a WMF function), where it starts in
-// the bytes and how many bytes it holds, its type and size fields included.
+// the bytes and how many bytes it holds, its type and size fields included, and its number in
+// the file (1 the first after the header).
 struct MetafileRecordRef {
     uint32_t Type = 0;
     uint32_t Offset = 0;
     uint32_t Size = 0;
+    uint32_t Number = 0;
 };
 
 struct MetafilePicture {
@@ -34,6 +36,10 @@ struct MetafilePicture {
     double PixelsPerMmY = 96 / 25.4;
     // WMF: the placeable header's box, in the metafile's logical units.
     QRectF PlaceableBox;
+    // Records left out because their bitmap is in a form not drawn here (sound, but an old
+    // header, or JPEG or PNG rows Qt's readers cannot size): how many, and the first one's number.
+    int64_t Unplayable = 0;
+    int64_t FirstUnplayable = -1;
 
     // What the picture holds in memory, for a cache that counts bytes.
     qsizetype MemoryBytes() const

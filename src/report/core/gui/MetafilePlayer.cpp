@@ -1,7 +1,5 @@
 #include "MetafilePlayer.h"
 
-#include "MetafileDecoder.h"
-
 #include "platform/Exceptions.h"
 
 #include <QPaintEngine>
@@ -132,7 +130,43 @@ MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const Metaf
     return player.Play();
 }
 
+bool ReadsTheDevice(const MetafilePicture& picture)
+{
+    for (const MetafileRecordRef& ref : picture.Records) {
+        const MetafileRecordView record(picture, ref);
+        try {
+            if (picture.Enhanced ? metafileplay::EnhancedRecordReadsTheDevice(record)
+                                 : metafileplay::WindowsRecordReadsTheDevice(record))
+                return true;
+        } catch (const platform::Exception&) {
+            // A field the record does not hold: the player leaves it out too.
+        }
+    }
+    return false;
+}
+
 namespace metafileplay {
+
+bool RopReadsTheDevice(uint32_t rop)
+{
+    switch (uint8_t(rop >> 16)) {
+    case ROP_BLACKNESS:
+    case ROP_WHITENESS:
+    case ROP_SRCCOPY:
+    case ROP_NOTSRCCOPY:
+    case ROP_PATCOPY:
+    case ROP_NOP:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool MixReadsTheDevice(uint32_t mix)
+{
+    return mix != R2_COPYPEN && mix != R2_NOP && mix != R2_BLACK && mix != R2_WHITE && mix != R2_NOTCOPYPEN &&
+           mix >= R2_BLACK && mix <= R2_WHITE;
+}
 
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture, int64_t budget)
     : painter_(painter), picture_(picture), budget_(budget), objects_(size_t(std::max(0, picture.Objects)))
@@ -176,6 +210,11 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A bitmap is its pixels, on every device: a PDF writer would otherwise write it as a JPEG,
+    // whose halved colour resolution turns a bitmap of a few pixels into a blend of its colours.
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    // Hatches and patterns start at the picture's own origin, whatever the caller's painter says.
+    painter_.setBrushOrigin(0, 0);
     painter_.save();
 }
 
@@ -189,10 +228,13 @@ MetafilePlayed MetafilePlayer::Play()
 {
     MetafilePlayed played;
     played.Records = int64_t(picture_.Records.size());
+    played.LeftOut = picture_.Unplayable;
+    played.FirstLeftOut = picture_.FirstUnplayable;
     for (const MetafileRecordRef& ref : picture_.Records) {
         if (!Work(MetafileWork::Records, 1))
             break;
         const MetafileRecordView record(picture_, ref);
+        bitmapUnreadable_ = false;
         try {
             if (picture_.Enhanced)
                 PlayEnhancedRecord(*this, record);
@@ -201,11 +243,18 @@ MetafilePlayed MetafilePlayer::Play()
         } catch (const platform::Exception&) {
             // A field the record does not hold: the record is not played, the rest are.
         }
-        ++played.RecordsPlayed;
+        if (bitmapUnreadable_) {
+            // Its bitmap (JPEG or PNG rows) did not decode: left out, and told.
+            ++played.LeftOut;
+            if (played.FirstLeftOut < 0 || ref.Number < played.FirstLeftOut)
+                played.FirstLeftOut = ref.Number;
+        }
         if (budget_.Spent())
-            break; // the record's own work passed the budget: it is drawn as far as it went
+            break; // the record's own work passed the budget: drawn as far as it went, not counted
+        ++played.RecordsPlayed;
     }
-    played.Whole = !budget_.Spent();
+    played.BudgetSpent = budget_.Spent();
+    played.Whole = !played.BudgetSpent && played.LeftOut == 0;
     played.Exhausted = budget_.Exhausted();
     return played;
 }
@@ -687,20 +736,45 @@ void MetafilePlayer::Arc(const QRectF& rawBox, QPointF start, QPointF end, ArcKi
         if (kind == ArcKind::Chord)
             shape.closeSubpath();
     }
-    if (kind == ArcKind::ArcTo) {
-        // A line from the current position to the arc's start, the arc, and the position at its end.
-        QPainterPath joined(dc_.Position);
-        joined.connectPath(shape);
-        if (inPath_) {
-            StartFigure();
-            path_.connectPath(LogicalToCanvas().map(shape));
-        } else {
-            DrawLogicalPath(joined, false, true);
-        }
-        dc_.Position = shape.currentPosition();
-        return;
-    }
+    if (kind == ArcKind::ArcTo)
+        return LineAndArc(shape);
     DrawLogicalPath(shape, kind != ArcKind::Arc, true);
+}
+
+namespace {
+
+// Continues the last figure of `path` with the elements of `more` after its first point.
+void ContinueFigure(QPainterPath& path, const QPainterPath& more)
+{
+    for (int i = 1; i < more.elementCount(); ++i) {
+        const QPainterPath::Element& e = more.elementAt(i);
+        if (e.isMoveTo()) {
+            path.moveTo(e);
+        } else if (e.isLineTo()) {
+            path.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < more.elementCount()) {
+            path.cubicTo(e, more.elementAt(i + 1), more.elementAt(i + 2));
+            i += 2;
+        }
+    }
+}
+
+} // namespace
+
+void MetafilePlayer::LineAndArc(const QPainterPath& arc)
+{
+    // A line from the current position to the arc's start, the arc, and the position at its
+    // end. (QPainterPath::connectPath drops a path's last move, the current position with it.)
+    QPainterPath joined(dc_.Position);
+    joined.lineTo(arc.elementCount() > 0 ? QPointF(arc.elementAt(0)) : dc_.Position);
+    ContinueFigure(joined, arc);
+    if (inPath_) {
+        StartFigure();
+        ContinueFigure(path_, LogicalToCanvas().map(joined));
+    } else {
+        DrawLogicalPath(joined, false, true);
+    }
+    dc_.Position = arc.currentPosition();
 }
 
 void MetafilePlayer::AngleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees)
@@ -711,15 +785,7 @@ void MetafilePlayer::AngleArc(QPointF centre, double radius, double startDegrees
     QPainterPath arc;
     arc.arcMoveTo(box, startDegrees);
     arc.arcTo(box, startDegrees, std::clamp(sweepDegrees, -3600.0, 3600.0));
-    if (inPath_) {
-        StartFigure();
-        path_.connectPath(LogicalToCanvas().map(arc));
-    } else {
-        QPainterPath joined(dc_.Position);
-        joined.connectPath(arc);
-        DrawLogicalPath(joined, false, true);
-    }
-    dc_.Position = arc.currentPosition();
+    LineAndArc(arc);
 }
 
 void MetafilePlayer::SetPixel(QPointF point, const QColor& colour)

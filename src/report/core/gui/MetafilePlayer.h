@@ -12,10 +12,11 @@
 // the objects are in MetafilePlayer_state.cpp, shapes and paths in MetafilePlayer.cpp, clipping and regions in MetafilePlayer_regions.cpp, text in
 // MetafilePlayer_text.cpp, bitmaps and gradients in MetafilePlayer_bitmaps.cpp.
 
+#include "MetafileFonts.h"
+#include "MetafileLimits.h"
 #include "MetafilePicture.h"
 #include "MetafileRecords.h"
 #include "MetafileWork.h"
-#include "SyntheticFace.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -45,8 +46,9 @@ struct DibPlace;
 MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const MetafilePicture& picture,
                             int64_t budget = kMetafileWorkBudget);
 
-// A metafile's font as the hook set at start-up makes it (see SetMetafileFontHook).
-QFont MetafileFont(const QString& face, int weight, bool italic, TrpSynthesis* synthesis = nullptr);
+// Whether a record of the picture combines what it draws with what is drawn already, which a
+// painter that draws elsewhere (a PDF writer, a printer) cannot do.
+bool ReadsTheDevice(const MetafilePicture& picture);
 
 namespace metafileplay {
 
@@ -316,6 +318,9 @@ private:
     QBrush CanvasBrush(const Brush& brush) const;
     void StartFigure();
     void FinishPath(bool fill, bool stroke);
+    // ARCTO and ANGLEARC: a line from the current position to the arc, then the arc, drawn or
+    // added to the path; the position moves to the arc's end.
+    void LineAndArc(const QPainterPath& arc);
 
     // Regions as canvas pixels.
     QRect CanvasUniverse() const { return universe_; }
@@ -350,6 +355,8 @@ private:
     QPainterPath path_;                // the path being built or kept, canvas pixels
     bool clipDirty_ = true;
     bool clipEmpty_ = false;
+    // The record playing has a bitmap that did not decode (set by the const PatternBrush too).
+    mutable bool bitmapUnreadable_ = false;
 };
 
 // The stock brush of a stock object's number; none for the other stock objects.
@@ -358,6 +365,15 @@ std::optional<Brush> StockBrush(uint32_t stock);
 // The record readers of the two formats.
 void PlayEnhancedRecord(MetafilePlayer& player, const MetafileRecordView& record);
 void PlayWindowsRecord(MetafilePlayer& player, const MetafileRecordView& record);
+
+// Whether a record combines what it draws with what is drawn already (a raster operation or mix
+// mode that reads the destination, an inverted region): only a device whose pixels are here can
+// play it as GDI does.
+bool EnhancedRecordReadsTheDevice(const MetafileRecordView& record);
+bool WindowsRecordReadsTheDevice(const MetafileRecordView& record);
+// The same of a raster operation (its operation byte in bits 16 to 23) and of a mix mode.
+bool RopReadsTheDevice(uint32_t rop);
+bool MixReadsTheDevice(uint32_t mix);
 
 // Whether every number of a transform, rectangle or point is finite: a mapping or a figure
 // that overflows draws nothing.

@@ -4,7 +4,6 @@
 
 #include "MetafilePlayer.h"
 
-#include "MetafileDecoder.h"
 #include "MetafileDib.h"
 
 #include <QLinearGradient>
@@ -61,12 +60,13 @@ struct CutOptions {
     bool Alpha = false;
     DibColours Colours;
     bool KeepOrientation = false;
+    bool* Unreadable = nullptr; // set when the bitmap's rows do not decode (damaged JPEG or PNG rows)
 };
 
-CutOptions OptionsOf(const DibColours& colours, const DeviceContext& dc, bool alpha)
+CutOptions OptionsOf(const DibColours& colours, const DeviceContext& dc, bool alpha, bool* unreadable)
 {
     const uint32_t mirrorKept = LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED;
-    return CutOptions{alpha, colours, (dc.Layout & mirrorKept) == mirrorKept};
+    return CutOptions{alpha, colours, (dc.Layout & mirrorKept) == mirrorKept, unreadable};
 }
 
 std::optional<Cut> CutSource(const BitmapSource& source, const std::optional<QTransform>& partToLogical,
@@ -89,8 +89,11 @@ std::optional<Cut> CutSource(const BitmapSource& source, const std::optional<QTr
     if (cut.Pixels.isEmpty())
         return std::nullopt;
     cut.Image = DecodeDib(*source.Record, *source.Place, *source.Header, cut.Pixels, options.Alpha, options.Colours);
-    if (cut.Image.isNull())
+    if (cut.Image.isNull()) {
+        if (options.Unreadable != nullptr)
+            *options.Unreadable = true;
         return std::nullopt;
+    }
     cut.ToCanvas = QTransform::fromTranslate(cut.Pixels.left(), cut.Pixels.top()) * partToCanvas;
     return cut;
 }
@@ -184,7 +187,8 @@ void MetafilePlayer::Blit(const QRectF& dest, const BitmapSource* source, uint32
     }
     if (source == nullptr || !RopUsesSource(rop))
         return fill(CanvasBrush(dc_.SelectedBrush), QPainter::CompositionMode_SourceOver); // PATCOPY and the like
-    const std::optional<Cut> cut = CutSource(*source, PartToRect(source->Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source->Place), dc_, false));
+    const std::optional<Cut> cut = CutSource(*source, PartToRect(source->Part, dest), LogicalToCanvas(), universe_,
+        OptionsOf(ColoursFor(*source->Place), dc_, false, &bitmapUnreadable_));
     if (!cut)
         return;
     const SourceDrawing how = SourceOperation(operation, rasterOps, blendModes);
@@ -199,7 +203,8 @@ void MetafilePlayer::MaskedBlit(const QTransform& partToLogical, const BitmapSou
 {
     if (!PrepareToDraw())
         return;
-    const std::optional<Cut> cut = CutSource(source, partToLogical, LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, false));
+    const std::optional<Cut> cut = CutSource(source, partToLogical, LogicalToCanvas(), universe_,
+        OptionsOf(ColoursFor(*source.Place), dc_, false, &bitmapUnreadable_));
     if (!cut)
         return;
     const bool rasterOps = HasRasterOps();
@@ -249,7 +254,8 @@ void MetafilePlayer::AlphaBlend(const QRectF& dest, const BitmapSource& source, 
     if (!PrepareToDraw() || constantAlpha == 0)
         return;
     const bool alpha = sourceAlpha && source.Header->BitCount == 32;
-    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, alpha));
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_,
+        OptionsOf(ColoursFor(*source.Place), dc_, alpha, &bitmapUnreadable_));
     if (cut)
         DrawImage(cut->ToCanvas, cut->Image, QPainter::CompositionMode_SourceOver, constantAlpha / 255.0);
 }
@@ -258,7 +264,8 @@ void MetafilePlayer::TransparentBlit(const QRectF& dest, const BitmapSource& sou
 {
     if (!PrepareToDraw())
         return;
-    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_, OptionsOf(ColoursFor(*source.Place), dc_, false));
+    const std::optional<Cut> cut = CutSource(source, PartToRect(source.Part, dest), LogicalToCanvas(), universe_,
+        OptionsOf(ColoursFor(*source.Place), dc_, false, &bitmapUnreadable_));
     if (!cut)
         return;
     QImage image = cut->Image.convertToFormat(QImage::Format_ARGB32);
@@ -344,8 +351,10 @@ Brush MetafilePlayer::PatternBrush(const MetafileRecordView& record, const DibPl
 {
     int64_t budget = kMaxMetafileBitmapPixels;
     DibHeader header;
-    if (CheckDib(record, place, budget, &header) != DibVerdict::Sound)
-        return HollowBrush(); // a form not played: nothing is painted with it
+    if (CheckDib(record, place, budget, &header) != DibVerdict::Sound) {
+        bitmapUnreadable_ = true; // a form not played: nothing is painted with it, and that is told
+        return HollowBrush();
+    }
     return PatternBrush(record, place, header, monochrome);
 }
 
@@ -361,8 +370,10 @@ Brush MetafilePlayer::PatternBrush(const MetafileRecordView& record, const DibPl
     brush.Style = BS_DIBPATTERNPT;
     brush.Pattern = DecodeDib(record, place, header, tile, false, colours);
     brush.Monochrome = monochrome && header.BitCount == 1;
-    if (brush.Pattern.isNull())
+    if (brush.Pattern.isNull()) {
         brush.Style = BS_NULL;
+        bitmapUnreadable_ = true;
+    }
     return brush;
 }
 

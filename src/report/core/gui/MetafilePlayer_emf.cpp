@@ -545,8 +545,9 @@ TextRun RunAt(MetafilePlayer& p, const View& r, uint64_t base, bool wide)
     }
     const uint64_t dx = r.U32(base + 36);
     const bool vertical = (run.Options & ETO_PDY) != 0;
-    // An 8-bit text whose characters are not one a byte keeps its width only as a whole.
-    if (qsizetype(count) == run.Text.size() || (run.Options & ETO_GLYPH_INDEX) != 0) {
+    // No advances (an offset of 0): the font's own. An 8-bit text whose characters are not one
+    // a byte keeps its width only as a whole.
+    if (dx != 0 && (qsizetype(count) == run.Text.size() || (run.Options & ETO_GLYPH_INDEX) != 0)) {
         for (uint64_t i = 0; i < count; ++i) {
             const uint64_t at = dx + 4 * i * (vertical ? 2 : 1);
             run.Advances.emplace_back(r.I32(at), vertical ? r.I32(at + 4) : 0);
@@ -868,6 +869,25 @@ const std::array<Handler, EMR_LAST + 1>& Handlers()
 }
 
 } // namespace
+
+bool EnhancedRecordReadsTheDevice(const MetafileRecordView& record)
+{
+    switch (record.U32(0)) {
+    case EMR_SETROP2:
+        return MixReadsTheDevice(record.U32(8));
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+        return RopReadsTheDevice(record.U32(40));
+    case EMR_MASKBLT:
+        return RopReadsTheDevice(record.U32(40)) || RopReadsTheDevice(record.U32(40) >> 8);
+    case EMR_STRETCHDIBITS:
+        return RopReadsTheDevice(record.U32(68));
+    case EMR_INVERTRGN:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void PlayEnhancedRecord(MetafilePlayer& player, const MetafileRecordView& record)
 {

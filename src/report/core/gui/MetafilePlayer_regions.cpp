@@ -4,7 +4,6 @@
 
 #include "MetafilePlayer.h"
 
-#include "MetafileDecoder.h"
 
 #include <QPaintEngine>
 
@@ -399,7 +398,10 @@ void MetafilePlayer::InvertRegion(const QRegion& region)
 
 bool MetafilePlayer::HasRasterOps() const
 {
-    return painter_.paintEngine() != nullptr && painter_.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    // Only Qt's raster engine combines bits: a PDF writer claims every feature, raster
+    // operations among them, and draws them as plain copies.
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster && engine->hasFeature(QPaintEngine::RasterOpModes);
 }
 
 } // namespace metafileplay

@@ -322,6 +322,11 @@ void MetafilePlayer::TextOut(const TextRun& run)
         painter_.setClipPath(clip, Qt::IntersectClip);
     }
     painter_.setWorldTransform(glyphToCanvas);
+    // The background behind the characters is the cells filled here, never the painter's: in
+    // its opaque mode (which PrepareToDraw sets for GDI's, for the gaps of hatches and dashes)
+    // Qt draws a glyph run from its glyph cache at the device's origin, whatever the
+    // transform, so the letters would leave their cells for the page's corner.
+    painter_.setBackgroundMode(Qt::TransparentMode);
     if (dc_.BkMode == OPAQUE && (run.Options & ETO_OPAQUE) == 0) {
         // The cells of the characters in the background colour.
         painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -339,7 +344,6 @@ void MetafilePlayer::TextOut(const TextRun& run)
         if (CachedGlyphsFit(glyphs)) {
             painter_.setFont(font->Qt);
             painter_.setLayoutDirection((run.Options & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
-            painter_.setBackgroundMode(Qt::TransparentMode);
             painter_.drawText(QPointF(start.x() / fit, start.y()), run.Text);
         } else {
             QPainterPath outline;

@@ -631,6 +631,25 @@ const Entry kHandlers[] = {
 
 } // namespace
 
+bool WindowsRecordReadsTheDevice(const MetafileRecordView& record)
+{
+    switch (record.U16(4)) {
+    case META_SETROP2:
+        return MixReadsTheDevice(record.U16(Param(0)));
+    case META_BITBLT:
+    case META_STRETCHBLT:
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB:
+    case META_PATBLT:
+        return RopReadsTheDevice(RopAt(record));
+    case META_INVERTREGION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PlayWindowsRecord(MetafilePlayer& player, const MetafileRecordView& record)
 {
     const uint16_t function = record.U16(4);

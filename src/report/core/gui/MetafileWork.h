@@ -100,10 +100,16 @@ private:
     std::array<int64_t, kMetafileWorkKinds> taken_{};
 };
 
-// How a picture was played: whole, or as far as its budget went.
+// How a picture was played: whole, or as far as its budget went, or without the records whose
+// bitmaps could not be read.
 struct MetafilePlayed {
-    bool Whole = true;
-    MetafileWork Exhausted = MetafileWork::Records; // when not whole: the work that passed the budget
-    int64_t RecordsPlayed = 0;                     // records played, the one it stopped in included
+    bool Whole = true;         // nothing left out
+    bool BudgetSpent = false;  // the budget ended the drawing
+    MetafileWork Exhausted = MetafileWork::Records; // when the budget is spent: the work that passed it
+    int64_t RecordsPlayed = 0;                     // records played whole (the one it stopped in is not)
     int64_t Records = 0;                           // records the picture holds
+    // Records left out because their bitmap could not be read (the decoder's and the player's
+    // together), and the first one's number in the file.
+    int64_t LeftOut = 0;
+    int64_t FirstLeftOut = -1;
 };

@@ -4,7 +4,7 @@
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/gui/Metafile.h"
-#include "report/core/gui/MetafileDecoder.h"
+#include "report/core/gui/DrawMetafile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,0 +1,356 @@
+// Metafile text in every background mode, on every road: each text record of both formats,
+// in GDI's default background mode (no SETBKMODE), in OPAQUE and in TRANSPARENT, with and
+// without ETO_OPAQUE, at three alignments, draws the word "Heat" in the text colour (blue)
+// where GDI puts it, over the background colour (yellow) where GDI fills it: the character
+// cells in OPAQUE mode, the record's rectangle with ETO_OPAQUE. Each row is checked by pixels
+// on the screen's bitmap at scales 1, 2 and 4 (zp3-render), in the PDF export and in the
+// printer's PDF file (both read back by pdftoppm). The reference is Qt's own drawing of the
+// word in the face "Arial" resolves to, placed by GDI's alignment rules, and that face's cell.
+
+#include "MetafileBytes.h"
+#include "MetafilePlaying.h"
+#include "MetafileRoads.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace metafiletest;
+using metafileroads::Road;
+
+namespace {
+
+// The pictures: 200 x 56 pixels, the word in an em of 24 pixels.
+constexpr int kWidth = 200;
+constexpr int kHeight = 56;
+constexpr int kEm = 24;
+const QString kWord = QStringLiteral("Heat");
+// ETO_OPAQUE's rectangle, larger than the word's cells wherever it stands.
+const QRect kOpaqueRect(6, 4, 188, 48);
+
+constexpr uint32_t kEtoOpaque = 0x2;
+constexpr uint32_t kEtoSmallChars = 0x200;
+
+enum class Form {
+    ExtTextOutW,          // EMF EXTTEXTOUTW with its advances
+    ExtTextOutWNoAdvances, // EMF EXTTEXTOUTW without (an offset of 0)
+    ExtTextOutA,          // EMF EXTTEXTOUTA (8-bit) with its advances
+    PolyTextOutW,         // EMF POLYTEXTOUTW of one text
+    SmallTextOut,         // EMF SMALLTEXTOUT (8-bit, no advances)
+    WmfTextOut,           // WMF TEXTOUT (no options, no advances)
+    WmfExtTextOut,        // WMF EXTTEXTOUT with its advances
+    WmfExtTextOutNoAdvances,
+};
+
+const char* FormName(Form form)
+{
+    switch (form) {
+    case Form::ExtTextOutW:
+        return "EXTTEXTOUTW";
+    case Form::ExtTextOutWNoAdvances:
+        return "EXTTEXTOUTW without advances";
+    case Form::ExtTextOutA:
+        return "EXTTEXTOUTA";
+    case Form::PolyTextOutW:
+        return "POLYTEXTOUTW";
+    case Form::SmallTextOut:
+        return "SMALLTEXTOUT";
+    case Form::WmfTextOut:
+        return "WMF TEXTOUT";
+    case Form::WmfExtTextOut:
+        return "WMF EXTTEXTOUT";
+    case Form::WmfExtTextOutNoAdvances:
+        return "WMF EXTTEXTOUT without advances";
+    }
+    return "?";
+}
+
+bool IsWindows(Form form)
+{
+    return form == Form::WmfTextOut || form == Form::WmfExtTextOut || form == Form::WmfExtTextOutNoAdvances;
+}
+
+enum class Mode { Unset, Opaque, Transparent };
+
+const char* ModeName(Mode mode)
+{
+    return mode == Mode::Unset ? "no SETBKMODE" : mode == Mode::Opaque ? "OPAQUE" : "TRANSPARENT";
+}
+
+// An alignment and the reference point it is given in the picture.
+struct Alignment {
+    const char* name;
+    uint32_t flags;
+    QPoint reference;
+};
+
+const Alignment kAlignments[] = {
+    {"left top", 0, {20, 14}},
+    {"centre baseline", 6 | 24, {100, 36}},
+    {"right bottom", 2 | 8, {180, 46}},
+};
+
+struct TextRow {
+    Form form;
+    Mode mode;
+    bool etoOpaque;
+    Alignment alignment;
+
+    std::string Name() const
+    {
+        std::ostringstream name;
+        name << FormName(form) << ", " << ModeName(mode) << (etoOpaque ? ", ETO_OPAQUE" : "") << ", " << alignment.name;
+        return name.str();
+    }
+};
+
+// The face "Arial" is drawn in, at the em of the pictures, without kerning as GDI lays out.
+QFont WordFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(kEm);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Each letter's advance in whole pixels, as a writer that measured the face would give them.
+std::vector<int> Advances()
+{
+    return playertest::WholePixelAdvances(kWord, WordFont());
+}
+
+QByteArray EmfPicture(const TextRow& row)
+{
+    EmfBuilder emf(kWidth, kHeight);
+    if (row.mode != Mode::Unset)
+        emf.Record(kEmfSetBkMode, {row.mode == Mode::Opaque ? kOpaque : kTransparent});
+    emf.Record(kEmfSetTextColor, {kBlue}).Record(kEmfSetBkColor, {kYellow}).Record(kEmfSetTextAlign, {row.alignment.flags});
+    emf.Raw(EmfFont(1, kEm, QStringLiteral("Arial"), 0));
+    const QPoint at = row.alignment.reference;
+    const uint32_t options = row.etoOpaque ? kEtoOpaque : 0;
+    const QRect rect = row.etoOpaque ? kOpaqueRect : QRect();
+    const std::vector<int> advances = Advances();
+    switch (row.form) {
+    case Form::ExtTextOutW:
+        emf.Raw(EmfText(at.x(), at.y(), kWord, advances, options, rect));
+        break;
+    case Form::ExtTextOutWNoAdvances:
+        emf.Raw(EmfText(at.x(), at.y(), kWord, {}, options, rect));
+        break;
+    case Form::ExtTextOutA: {
+        RecordBuilder r = RecordBuilder::Emf(83);
+        r.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0);
+        r.I32(at.x()).I32(at.y()).U32(uint32_t(kWord.size())).U32(76).U32(options);
+        r.I32(rect.left()).I32(rect.top()).I32(rect.right() + 1).I32(rect.bottom() + 1).U32(80);
+        r.Bytes(kWord.toLatin1());
+        for (int advance : advances)
+            r.I32(advance);
+        emf.Raw(r.Take());
+        break;
+    }
+    case Form::PolyTextOutW: {
+        RecordBuilder r = RecordBuilder::Emf(kEmfPolyTextOutW);
+        r.I32(0).I32(0).I32(-1).I32(-1).U32(1).F32(0).F32(0).U32(1);
+        r.I32(at.x()).I32(at.y()).U32(uint32_t(kWord.size())).U32(80).U32(options);
+        r.I32(rect.left()).I32(rect.top()).I32(rect.right() + 1).I32(rect.bottom() + 1).U32(88);
+        for (QChar c : kWord)
+            r.U16(c.unicode());
+        for (int advance : advances)
+            r.I32(advance);
+        emf.Raw(r.Take());
+        break;
+    }
+    case Form::SmallTextOut: {
+        RecordBuilder r = RecordBuilder::Emf(kEmfSmallTextOut);
+        r.I32(at.x()).I32(at.y()).U32(uint32_t(kWord.size())).U32(options | kEtoSmallChars).U32(1).F32(0).F32(0);
+        r.I32(rect.left()).I32(rect.top()).I32(rect.right() + 1).I32(rect.bottom() + 1);
+        r.Bytes(kWord.toLatin1());
+        emf.Raw(r.Take());
+        break;
+    }
+    default:
+        break;
+    }
+    return emf.Bytes();
+}
+
+QByteArray WmfPicture(const TextRow& row)
+{
+    WmfBuilder wmf(kWidth, kHeight);
+    wmf.Objects(1);
+    if (row.mode != Mode::Unset)
+        wmf.Record(kWmfSetBkMode, {uint16_t(row.mode == Mode::Opaque ? kOpaque : kTransparent)});
+    wmf.Record(kWmfSetTextColor, {uint16_t(kBlue & 0xFFFF), uint16_t(kBlue >> 16)});
+    wmf.Record(kWmfSetBkColor, {uint16_t(kYellow & 0xFFFF), uint16_t(kYellow >> 16)});
+    wmf.Record(kWmfSetTextAlign, {uint16_t(row.alignment.flags)});
+    WmfFont(wmf, 0, kEm, "Arial", 0);
+    const QPoint at = row.alignment.reference;
+    if (row.form == Form::WmfTextOut)
+        return wmf.Raw(WmfTextOut(int16_t(at.x()), int16_t(at.y()), kWord.toLatin1())).Bytes();
+    RecordBuilder r = RecordBuilder::Wmf(0x0A32);
+    r.I16(int16_t(at.y())).I16(int16_t(at.x())).U16(uint16_t(kWord.size())).U16(uint16_t(row.etoOpaque ? kEtoOpaque : 0));
+    if (row.etoOpaque)
+        r.I16(int16_t(kOpaqueRect.left())).I16(int16_t(kOpaqueRect.top())).I16(int16_t(kOpaqueRect.right() + 1))
+            .I16(int16_t(kOpaqueRect.bottom() + 1));
+    r.Bytes(kWord.toLatin1()).Pad(2);
+    if (row.form == Form::WmfExtTextOut)
+        for (int advance : Advances())
+            r.I16(int16_t(advance));
+    return wmf.Raw(r.Take()).Bytes();
+}
+
+std::vector<TextRow> Rows()
+{
+    std::vector<TextRow> rows;
+    for (Form form : {Form::ExtTextOutW, Form::ExtTextOutWNoAdvances, Form::ExtTextOutA, Form::PolyTextOutW,
+                      Form::SmallTextOut, Form::WmfTextOut, Form::WmfExtTextOut, Form::WmfExtTextOutNoAdvances})
+        for (Mode mode : {Mode::Unset, Mode::Opaque, Mode::Transparent})
+            for (bool etoOpaque : {false, true})
+                for (const Alignment& alignment : kAlignments)
+                    if (!(etoOpaque && form == Form::WmfTextOut)) // TEXTOUT has no options
+                        rows.push_back({form, mode, etoOpaque, alignment});
+    return rows;
+}
+
+// Where GDI puts the word of a row in its picture: the cells (from the start of the run to its
+// end, from the face's ascent above the baseline to its descent below), and the ink of the
+// letters as Qt draws them there.
+struct Expected {
+    QRectF cells;
+    QRect ink;
+    int inkPixels = 0;
+};
+
+Expected Expect(const Alignment& alignment)
+{
+    const QFont font = WordFont();
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(kWord);
+    double left = alignment.reference.x();
+    if ((alignment.flags & 6) == 6)
+        left -= width / 2;
+    else if ((alignment.flags & 2) != 0)
+        left -= width;
+    double baseline = alignment.reference.y() + metrics.ascent(); // TA_TOP
+    if ((alignment.flags & 24) == 24)
+        baseline = alignment.reference.y();
+    else if ((alignment.flags & 8) != 0)
+        baseline = alignment.reference.y() - metrics.descent();
+    Expected expected;
+    expected.cells = QRectF(left, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent());
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(left, baseline), kWord);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                expected.ink = expected.ink.united(QRect(x, y, 1, 1));
+                ++expected.inkPixels;
+            }
+    return expected;
+}
+
+bool Near(QRgb pixel, int r, int g, int b, int tolerance)
+{
+    return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
+           std::abs(qBlue(pixel) - b) <= tolerance;
+}
+
+struct Colour {
+    QRect box;
+    int pixels = 0;
+};
+
+Colour Find(const QImage& image, int r, int g, int b)
+{
+    Colour found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Near(image.pixel(x, y), r, g, b, 80)) {
+                found.box = found.box.united(QRect(x, y, 1, 1));
+                ++found.pixels;
+            }
+    return found;
+}
+
+std::string Box(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// The row as a road drew it at `scale`: the letters in blue where the reference's ink is, the
+// background in yellow where GDI fills it and nowhere else.
+void ExpectRow(const TextRow& row, const QImage& drawn, double scale, const std::string& road)
+{
+    SCOPED_TRACE(row.Name() + " on " + road + " at scale " + std::to_string(scale));
+    ASSERT_FALSE(drawn.isNull());
+    const Expected expected = Expect(row.alignment);
+    const double slack = 2 * scale + 2;
+    const QRectF ink = QRectF(expected.ink.x() * scale, expected.ink.y() * scale, expected.ink.width() * scale,
+                              expected.ink.height() * scale);
+
+    const Colour letters = Find(drawn, 0, 0, 255);
+    EXPECT_GE(letters.pixels, expected.inkPixels * scale * scale * 0.35) << "the letters are missing";
+    EXPECT_TRUE(ink.adjusted(-slack, -slack, slack, slack).contains(QRectF(letters.box)))
+        << "letters at " << Box(letters.box) << ", expected within " << Box(ink.toAlignedRect());
+    EXPECT_GE(letters.box.width(), ink.width() * 0.8) << "letters at " << Box(letters.box);
+
+    const bool cells = row.mode != Mode::Transparent;
+    QRectF background;
+    if (row.etoOpaque)
+        background = QRectF(kOpaqueRect).adjusted(0, 0, 1, 1);
+    if (cells)
+        background = background.united(expected.cells);
+    const Colour ground = Find(drawn, 255, 255, 0);
+    if (background.isEmpty()) {
+        EXPECT_LT(ground.pixels, 4) << "a background where none is drawn: " << Box(ground.box);
+        return;
+    }
+    const QRectF scaled(background.x() * scale, background.y() * scale, background.width() * scale,
+                        background.height() * scale);
+    EXPECT_GE(ground.pixels, (scaled.width() * scaled.height() - letters.pixels) * 0.7) << "the background is missing";
+    EXPECT_TRUE(scaled.adjusted(-slack, -slack, slack, slack).contains(QRectF(ground.box)))
+        << "background at " << Box(ground.box) << ", expected " << Box(scaled.toAlignedRect());
+    EXPECT_GE(ground.box.width(), scaled.width() - slack) << "background at " << Box(ground.box);
+    EXPECT_GE(ground.box.height(), scaled.height() - slack) << "background at " << Box(ground.box);
+}
+
+} // namespace
+
+TEST(MetafileTextRoads, EveryTextRecordInEveryBackgroundModeOnEveryRoad)
+{
+    const std::vector<TextRow> rows = Rows();
+    std::vector<metafileroads::RoadPicture> pictures;
+    for (const TextRow& row : rows)
+        pictures.push_back({row.Name(), IsWindows(row.form) ? QStringLiteral("WMF") : QStringLiteral("EMF"),
+                            IsWindows(row.form) ? WmfPicture(row) : EmfPicture(row)});
+    const metafileroads::RoadSheets sheets(pictures, QSizeF(kWidth, kHeight));
+    metafilepages::CaseFolder folder;
+    sheets.Write(folder);
+    const struct {
+        Road road;
+        double scale;
+    } drawings[] = {{Road::Screen, 1}, {Road::Screen, 2}, {Road::Screen, 4}, {Road::PdfExport, 2}, {Road::Paper, 2}};
+    for (const auto& drawing : drawings) {
+        const std::vector<QImage> pages = sheets.Draw(folder, drawing.road, drawing.scale);
+        for (size_t i = 0; i < rows.size(); ++i)
+            ExpectRow(rows[i], sheets.Cut(pages, i, drawing.scale), drawing.scale, metafileroads::RoadName(drawing.road));
+    }
+    if (HasFailure())
+        folder.Keep();
+}
