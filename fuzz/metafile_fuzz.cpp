@@ -49,9 +49,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 // fontconfig is built without frame pointers, so the quick unwinder stops inside it, before the
 // function a suppression names; the full one reaches it (a run goes about half as fast).
+// The leak checker of this compiler takes a dynamic thread-local block (of a library loaded at
+// run time: Qt's image plugins) whose address falls at a given offset in its page for the header
+// of an old C library, reads a bogus range from it and dies at exit after every test passed; it
+// need not follow those blocks (the sanitizer build of scripts/test sets the same).
 extern "C" const char* __asan_default_options()
 {
-    return "fast_unwind_on_malloc=0";
+    return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
