@@ -8,6 +8,7 @@
 #include "LongPictures.h"
 #include "MetafileBytes.h"
 #include "PreparedPagesBuilder.h"
+#include "PreviewProgram.h"
 #include "UiScope.h"
 #include "UnderLocale.h"
 
@@ -169,10 +170,9 @@ TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
         QFile file(saved);
         return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("(none)");
     };
-    UiScope user({QStringLiteral("cancel"), QStringLiteral("mrNo"), QStringLiteral("mrYes"), QStringLiteral("ok ") + saved,
-                  QStringLiteral("mrYes")});
-    ReportDesktop::start();
-    TrpReport report;
+    ProgramPreview program({QStringLiteral("cancel"), QStringLiteral("mrNo"), QStringLiteral("mrYes"),
+                            QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
+    TrpReport& report = program.report;
     report.EngineOptions().NewSilentMode = simSilent;
     auto* page = new TrpReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
@@ -180,33 +180,23 @@ TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
     view->SetName(QStringLiteral("Chart"));
     view->SetBounds(20, 20, 200, 100);
     view->FileLink = big;
-    report.PreviewOptions().Modal = true;
     ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
-    bool shown = false;
-    user.ui.OnModal = [&](QObject& dialog, const QString&) {
-        auto* form = dynamic_cast<TrpPreviewForm*>(&dialog);
-        EXPECT_NE(form, nullptr);
-        if (form == nullptr)
-            return int{mrCancel};
-        shown = true;
-        form->show();
-        QApplication::processEvents();
-        QAction* save = form->Button(QStringLiteral("SaveB"));
-        save->trigger();
-        {
-            QFile file(big);
-            EXPECT_TRUE(file.open(QIODevice::Append));
-            file.write("\n");
-        }
-        save->trigger();
-        EXPECT_EQ(savedBytes(), earlier) << "Нет wrote the pages";
-        save->trigger();
-        form->close();
-        return int{mrNone};
-    };
-    report.ShowPreparedReport();
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(ShowFile(program,
+                       [&](TrpPreviewForm& form) {
+                           QAction* save = form.Button(QStringLiteral("SaveB"));
+                           save->trigger();
+                           {
+                               QFile file(big);
+                               EXPECT_TRUE(file.open(QIODevice::Append));
+                               file.write("\n");
+                           }
+                           save->trigger();
+                           EXPECT_EQ(savedBytes(), earlier) << "Нет wrote the pages";
+                           save->trigger();
+                       }),
+              1);
 
+    UiScope& user = program.user;
     EXPECT_EQ(user.ui.AnswersLeft(), 0);
     QStringList met;
     for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
