@@ -61,12 +61,12 @@ inline std::string LongPictureDigest(const QByteArray& kind, const QByteArray& s
 // The picture a file holds as Python reads it from the file's bytes: of a report file, the
 // picture of its first "Picture.PropData", as "<kind> <length> <SHA-256 of its bytes>"; of a
 // prepared report (`prepared`), the first picture of its picture cache, as "<length> <SHA-256>".
-// A picture the file keeps the kind and length of only: "<kind> <length> kind and length only";
-// "none" when it holds none.
+// A picture the file keeps the kind and length of only (of a prepared report: an empty "stream"
+// with "kind" and "omitted"): "<kind> <length> kind and length only"; "none" when it holds none.
 inline std::string PictureInFile(const std::string& path, bool prepared = false)
 {
-    static const char* const kScript = R"(
-import hashlib, mmap, sys
+    static const char* const kScript = R"py(
+import hashlib, mmap, re, sys
 with open(sys.argv[1], 'rb') as f:
     m = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
     prepared = sys.argv[2] == 'prepared'
@@ -97,12 +97,18 @@ with open(sys.argv[1], 'rb') as f:
             if mark[:8] == b'\0\0\0\0omit':
                 print(label + str(int.from_bytes(mark[8:], 'little')), 'kind and length only'); sys.exit(0)
     if size == 0:
+        if prepared:
+            tag = m[end:m.find(b'>', end)].decode()
+            kind = re.search(r'\skind="([^"]*)"', tag)
+            omitted = re.search(r'\somitted="([0-9]+)"', tag)
+            if kind and omitted:
+                print(kind.group(1), omitted.group(1), 'kind and length only'); sys.exit(0)
         print('none'); sys.exit(0)
     digest = hashlib.sha256()
     for pos in range(start, end, 1 << 24):
         digest.update(bytes.fromhex(m[pos:min(end, pos + (1 << 24))].decode()))
     print(label + str(size), digest.hexdigest())
-)";
+)py";
     std::string output;
     const int status = RunCommand("python3 - '" + path + "' " + (prepared ? "prepared" : "report") + " <<'EOF'\n" +
                                       std::string(kScript) + "\nEOF\n",

@@ -185,9 +185,11 @@ public:
     bool LoadFromFile(const QString& fileName, bool exceptionIfMissing = true);
     // Replaces the file atomically; an absolute template name becomes relative to its folder.
     // It writes the pictures the report does not hold with their bytes copied through from the
-    // files they were read from; those whose files changed since keep their kind and length only
-    // (PicturesSaveLeavesOut names them, so that the caller asks first).
-    void SaveToFile(const QString& fileName);
+    // files they were read from; those whose files changed since (PicturesSaveLeavesOut names
+    // them) keep their kind and length only, after the caller asked the user, or, where nobody
+    // is there to ask, are `Refused`: nothing is written and EComponentError names them.
+    enum class LeftOutPictures { KindAndLength, Refused };
+    void SaveToFile(const QString& fileName, LeftOutPictures leftOut = LeftOutPictures::KindAndLength);
     // The pictures a save would leave out: one line each, "<object>: <kind>, <N> байт, <file>",
     // of a picture too long to hold whose file changed since it was read. Empty when a save
     // writes every picture as it was read.

@@ -167,8 +167,12 @@ bool TrpReport::LoadFromFile(const QString& fileName, bool exceptionIfMissing)
     return exists;
 }
 
-void TrpReport::SaveToFile(const QString& fileName)
+void TrpReport::SaveToFile(const QString& fileName, LeftOutPictures leftOut)
 {
+    if (leftOut == LeftOutPictures::Refused) {
+        if (const QStringList lines = PicturesSaveLeavesOut(); !lines.isEmpty())
+            throw EComponentError((QStringList{ResourceText(u"rnPicturesLeftOutRefused")} + lines).join(u'\n').toStdString());
+    }
     // A template named by an absolute path is kept relative to the folder of the new file.
     if (parentReport_.size() > 1 && QDir::isAbsolutePath(parentReport_))
         parentReport_ = QFileInfo(fileName).absoluteDir().relativeFilePath(parentReport_);

@@ -1,10 +1,12 @@
 // The engine running reports into pages: the band tree and its errors, page breaks and exact
 // fits, invariants of listed rows, passes and page runs, groups, splitting, keep-together,
-// columns, subreports, the run's discipline on errors, and the fixture reports with their
-// goldens through rptool prepare.
+// columns, subreports, the run's discipline on errors, a picture file linked on every row, and
+// the fixture reports with their goldens through rptool prepare.
 
 #include "EngineFixtures.h"
 #include "EngineTestSupport.h"
+#include "NoiseImages.h"
+#include "PictureLists.h"
 #include "ReportFakes.h"
 #include "Subprocess.h"
 
@@ -14,6 +16,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_styles.h"
+#include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXML.h"
 #include "report/model/rpXMLSerializer.h"
@@ -23,7 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetest;
 using namespace enginefixtures;
@@ -1585,5 +1596,150 @@ TEST(EngineBreaks, AReportTitleLongerThanItsPageGoesOnOverTheNextPages)
         }
         EXPECT_EQ(printed, lines) << "subreport: " << subreport;
         EXPECT_EQ(TextsOf(*report, QStringLiteral("Rows")).size(), 2) << "subreport: " << subreport;
+    }
+}
+
+// --- pictures linked by file name --------------------------------------------------------------
+
+namespace {
+
+// The opens of one file of a folder as the system reports them (inotify): what the run reads,
+// seen from outside it.
+class FileOpens {
+public:
+    FileOpens(const QString& folder, QString name) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+    }
+    ~FileOpens() { ::close(fd_); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    // The opens of the file since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QString::fromLocal8Bit(event->name) == name_)
+                    ++opens;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd_;
+    QString name_;
+};
+
+// The modification time of a file, to the nanosecond, set as given.
+struct timespec ModifiedAt(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    return status.st_mtim;
+}
+
+void SetModifiedTime(const QString& path, struct timespec when)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, when};
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// How the linked file (or the view) changes between the second row and the third.
+struct LinkedChange {
+    const char* name;
+    std::function<void(const QString& folder, const QString& file, TrpReport& report)> change;
+    std::vector<int> opens; // of the file, row by row
+    const char* shown;      // the picture of each row: A, B (A's size) or C (another size)
+};
+
+const QByteArray kPictureA = testsupport::NoiseImage(8, 8, 1, "BMP");
+const QByteArray kPictureB = testsupport::NoiseImage(8, 8, 2, "BMP");
+const QByteArray kPictureC = testsupport::NoiseImage(9, 9, 3, "BMP");
+
+const LinkedChange kLinkedChanges[] = {
+    {"nothing", [](const QString&, const QString&, TrpReport&) {}, {1, 0, 0, 0}, "AAAA"},
+    {"new bytes of the same size and a new time",
+     [](const QString&, const QString& file, TrpReport&) {
+         struct timespec was = ModifiedAt(file);
+         WriteFileBytes(file, kPictureB);
+         ++was.tv_sec;
+         SetModifiedTime(file, was);
+     },
+     {1, 0, 1, 0}, "AABB"},
+    {"the same bytes and a new time",
+     [](const QString&, const QString& file, TrpReport&) {
+         struct timespec was = ModifiedAt(file);
+         ++was.tv_sec;
+         SetModifiedTime(file, was);
+     },
+     {1, 0, 1, 0}, "AAAA"},
+    {"another file put in its place, of the same size and time",
+     [](const QString& folder, const QString& file, TrpReport&) {
+         const QString other = folder + QStringLiteral("/other.bmp");
+         WriteFileBytes(other, kPictureB);
+         SetModifiedTime(other, ModifiedAt(file));
+         EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+     },
+     {1, 0, 1, 0}, "AABB"},
+    {"new bytes of another size",
+     [](const QString&, const QString& file, TrpReport&) { WriteFileBytes(file, kPictureC); }, {1, 0, 1, 0}, "AACC"},
+    {"the view given another picture meanwhile",
+     [](const QString&, const QString&, TrpReport& report) {
+         dynamic_cast<TrpPictureView*>(report.FindObject(u"Logo"))->Picture().Clear();
+     },
+     {1, 0, 1, 0}, "AAAA"},
+};
+
+} // namespace
+
+// A list whose rows link one picture file reads the file for its first row only, while the file
+// is what it was (the same file, size and modification time to the nanosecond) and the view
+// still shows what was read: the rows after it show the picture without reading it again. A
+// file changed in any of these, or a view given another picture, is read again for the next
+// row, which shows what the file holds then. The reads are counted by the system (inotify).
+TEST(EnginePictures, ALinkedFileIsReadAgainOnlyWhenItChanged)
+{
+    ASSERT_EQ(kPictureA.size(), kPictureB.size());
+    ASSERT_NE(kPictureA, kPictureB);
+    ASSERT_NE(kPictureA.size(), kPictureC.size());
+    for (const LinkedChange& linked : kLinkedChanges) {
+        SCOPED_TRACE(linked.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("logo.bmp"));
+        WriteFileBytes(file, kPictureA);
+        const auto report = NewSilentReport();
+        report->EngineOptions().DoublePass = false;
+        testsupport::BuildPictureList(*report, 4, [&](TrpPictureView& view) { view.FileLink = file; });
+        FileOpens opens(folder.path(), QStringLiteral("logo.bmp"));
+        std::vector<int> counted;
+        report->OnAfterPrint = [&](TrpComponent& object) {
+            if (object.Name() != u"MasterData1")
+                return;
+            counted.push_back(opens.Take());
+            if (counted.size() == 2) {
+                linked.change(folder.path(), file, *report);
+                opens.Take(); // the change's own
+            }
+        };
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(counted, linked.opens);
+
+        TrpPreviewPages& store = StoreOf(*report);
+        ASSERT_EQ(store.Count(), 1);
+        std::string shown;
+        for (TrpComponent* object : store.GetPage(0)->AllObjects()) {
+            if (const auto* view = dynamic_cast<TrpPictureView*>(object)) {
+                const QByteArray& data = view->Picture().Data();
+                shown += data == kPictureA ? 'A' : data == kPictureB ? 'B' : data == kPictureC ? 'C' : '?';
+            }
+        }
+        EXPECT_EQ(shown, linked.shown);
     }
 }

@@ -1,11 +1,16 @@
 // Pictures the preview cannot draw, in the program's own preview window (the report start-up,
 // the prepared pages shown as the program shows them): such a picture is the placeholder with
 // its reason written in it, the reason is told once on the status line after the paint, no
-// message box is asked for at any time, and the page's other pictures and memos are drawn.
+// message box is asked for at any time, and the page's other pictures and memos are drawn. A
+// picture too long for a report to hold, whose file changed, is asked about before a save.
 
 #include "ExportFixtures.h"
+#include "LongPictures.h"
 #include "MetafileBytes.h"
+#include "PreparedPagesBuilder.h"
+#include "PreviewProgram.h"
 #include "UiScope.h"
+#include "UnderLocale.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/rpPreview.h"
@@ -13,15 +18,22 @@
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using exportfixtures::OneBandPages;
 
@@ -126,3 +138,86 @@ TEST(PreviewPictures, APictureThatCannotBeDrawnIsThePlaceholderToldOnceAfterTheP
     ASSERT_EQ(user.ui.Prompts.size(), 1u);
     EXPECT_EQ(user.ui.Prompts[0].Kind, QStringLiteral("ShowModal"));
 }
+
+class PreviewLongPictures : public testsupport::UnderLocale {};
+
+// A picture file longer than a report holds, linked by FileLink, stands in the pages where that
+// file is. Saved from the preview while the file is as it was, "Сохранить" asks nothing and
+// offers its dialog (cancelled here: the copy of the picture is another test's). Once the file
+// was written to, "Сохранить" asks first whether to save the pages without it: "Нет" writes
+// nothing (the file of that name stays as it was), "Да" goes on to the dialog and replaces it
+// with the pages holding the picture's kind and length only, as Python reads the file.
+TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
+{
+    QTemporaryDir folder;
+    const QString big = folder.filePath(QStringLiteral("big.emf"));
+    const qint64 length = kMaxHeldPictureBytes + 1;
+    {
+        // Sparse: the metafile's header, then a hole.
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(metafiletest::SampleEmf().left(108));
+        ASSERT_TRUE(file.resize(length));
+    }
+    const QString saved = folder.filePath(QStringLiteral("pages.zp3"));
+    const QByteArray earlier = "pages saved earlier";
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    const auto savedBytes = [&saved] {
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("(none)");
+    };
+    ProgramPreview program({QStringLiteral("cancel"), QStringLiteral("mrNo"), QStringLiteral("mrYes"),
+                            QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
+    TrpReport& report = program.report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
+    view->SetName(QStringLiteral("Chart"));
+    view->SetBounds(20, 20, 200, 100);
+    view->FileLink = big;
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
+    EXPECT_EQ(ShowFile(program,
+                       [&](TrpPreviewForm& form) {
+                           QAction* save = form.Button(QStringLiteral("SaveB"));
+                           save->trigger();
+                           {
+                               QFile file(big);
+                               EXPECT_TRUE(file.open(QIODevice::Append));
+                               file.write("\n");
+                           }
+                           save->trigger();
+                           EXPECT_EQ(savedBytes(), earlier) << "Нет wrote the pages";
+                           save->trigger();
+                       }),
+              1);
+
+    UiScope& user = program.user;
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+    QStringList met;
+    for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+        met << prompt.Kind;
+        if (prompt.Kind == QLatin1String("MessageDlg"))
+            met.last() += QStringLiteral(" %1 | %2").arg(prompt.Text).arg(prompt.Buttons == UiButtons({mbYes, mbNo}));
+    }
+    const QString question = QStringLiteral("MessageDlg Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из "
+                                            "файлов, откуда прочитаны, но эти файлы с тех пор изменились:\n"
+                                            "№ 1: EMF, %1 байт, файл «%2»\n"
+                                            "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)? | 1")
+                                 .arg(length)
+                                 .arg(QFileInfo(big).canonicalFilePath());
+    EXPECT_EQ(met.join(u'\n').toStdString(),
+              QStringList({QStringLiteral("ShowModal"), QStringLiteral("SaveDialog"), question, question,
+                           QStringLiteral("SaveDialog"),
+                           QStringLiteral("MessageDlg Файл «%1» уже существует. Заменить его? | 1").arg(saved)})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), "EMF " + std::to_string(length) + " kind and length only");
+    EXPECT_LT(QFileInfo(saved).size(), 1 << 20);
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PreviewLongPictures);

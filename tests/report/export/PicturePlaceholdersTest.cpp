@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace enginetest;
 using exportfixtures::OneBandPages;
 using namespace metafiletest;
@@ -416,6 +418,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
 // keeps, as a foreign or hand-made file may be): the report loads, the picture is the
 // placeholder with its reason in the designer's drawing, after the run, and in the report
 // saved again, which holds the picture as the file it was read from does (copied from there).
+// Once that file changed after the read, a save nobody can be asked about refuses.
 TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
 {
     Folder folder;
@@ -451,6 +454,40 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
         GetParam(), {DAX_RPTOOL, "render-design", folder.Path("again.zi3"), "--page", "1", "--out", folder.Path("again.png")}));
     ASSERT_EQ(again.status, 0) << again.err;
     ExpectPlaceholderIn(folder.Image("again.png"), again.err, OnPage(kChartPlace), told.c_str());
+
+    // The file the report was read from written to after the read: its bytes are no longer the
+    // picture's. A save where nobody can be asked (report-roundtrip's) refuses, naming the
+    // picture, and leaves the file it would have replaced as it was; a save the user agreed to
+    // writes the picture's kind and length only.
+    TrpReport opened;
+    opened.LoadFromFile(QString::fromStdString(folder.Path("long.zi3")));
+    ASSERT_TRUE(opened.Errors().isEmpty()) << opened.Errors().join(u'|').toStdString();
+    {
+        QFile file(QString::fromStdString(folder.Path("long.zi3")));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n");
+    }
+    const QString target = QString::fromStdString(folder.Path("again.zi3"));
+    const auto stamp = [&target] {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        return std::to_string(status.st_ino) + " " + std::to_string(status.st_size) + " " +
+               std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    };
+    const std::string before = stamp();
+    try {
+        opened.SaveToFile(target, TrpReport::LeftOutPictures::Refused);
+        ADD_FAILURE() << "the save was not refused";
+    } catch (const EComponentError& refused) {
+        EXPECT_EQ(refused.Message(),
+                  "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, из которых они "
+                  "сохраняются, с тех пор изменились:\nChart: EMF, " +
+                      std::to_string(length) + " байт, файл «" +
+                      QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).canonicalFilePath().toStdString() + "»");
+    }
+    EXPECT_EQ(stamp(), before) << "the refused save wrote the file";
+    opened.SaveToFile(target);
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), "EMF " + std::to_string(length) + " kind and length only");
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(RptoolPicturePastWhatAReportHolds);
