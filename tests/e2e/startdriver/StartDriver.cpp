@@ -21,6 +21,11 @@
 //     read again by the program's poll and laid out, each control of the page that is cut
 //     (narrower than what it holds needs, or reaching past the visible part of the page),
 //     whether the page scrolls sideways, and what its state lists show; then close the window.
+//   placement: watch the windows the program shows as it places them: a window it places on the
+//     screen carries its "FrameWatcher" until it has stood whole a while or its user has taken it
+//     (moved or resized it, or worked in it). "placing: TITLE" is noted when such a window shows,
+//     "placed: TITLE" when its placement is over. Nothing is pressed; the program runs until it
+//     is ended.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -47,6 +52,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -299,8 +305,28 @@ private:
         return {};
     }
 
+    // The windows being placed and those placed (plan placement).
+    void NotePlacements()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isWindow() || !top->isVisible() || placed_.contains(top))
+                continue;
+            const bool placing = top->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly);
+            if (placing && !placing_.contains(top)) {
+                placing_.insert(top);
+                Note(QStringLiteral("placing: %1").arg(top->windowTitle()));
+            } else if (!placing && placing_.contains(top)) {
+                placing_.remove(top);
+                placed_.insert(top);
+                Note(QStringLiteral("placed: %1").arg(top->windowTitle()));
+            }
+        }
+    }
+
     void Tick()
     {
+        if (plan_ == QStringLiteral("placement"))
+            return NotePlacements();
         if (step_ == Step::Done || UnaskedWindow())
             return;
         if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs) {
@@ -507,6 +533,8 @@ private:
     bool print_ = false;
     int pages_ = 0;
     QString printed_; // the file printed into
+    QSet<QWidget*> placing_; // windows the program is placing (plan placement)
+    QSet<QWidget*> placed_;  // and those it has placed
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;
