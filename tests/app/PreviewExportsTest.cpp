@@ -2902,8 +2902,8 @@ std::unique_ptr<TrpDesignerForm> DesignerOnAPage(TrpReport& report)
 
 // F1 in the report windows opens their topic from the program's help folder, as "Справка" does
 // for the main window: the preview (no topic of its own: the contents), the designer's "Help
-// Contents..." and its page settings; a topic the folder lacks is said as the main window says
-// it. The report windows asked a help service that showed nothing.
+// Contents..." and its page settings; a topic the folder lacks is said in the help box, as the
+// main window says it. The report windows asked a help service that showed nothing.
 TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
 {
     ProgramWindow program;
@@ -2944,34 +2944,40 @@ TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
     ASSERT_EQ(previews, 1);
     const QString root = QDir(install.path()).canonicalPath() + QStringLiteral("/help/");
     EXPECT_EQ(opened.join(u'|').toStdString(), (root + QStringLiteral("introduction.htm")).toStdString());
-    EXPECT_TRUE(program.prompts.errors.empty());
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 
     TrpReport report;
     auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "PageSettingsCmd");
     EXPECT_EQ(opened.join(u'|').toStdString(),
               (root + QStringLiteral("introduction.htm|") + root + QStringLiteral("Page_options.htm")).toStdString())
-        << (program.prompts.errors.empty() ? std::string() : program.prompts.errors[0].toStdString());
+        << user.boxes.join(u'\n').toStdString();
     // The designer's own topic is not in the folder.
     TriggerDesignerCommand(*designer, "HelpContentsCmd");
     EXPECT_EQ(opened.size(), 2);
-    ASSERT_EQ(program.prompts.errors.size(), 1u);
-    EXPECT_EQ(program.prompts.errors[0].toStdString(), "Раздел справки «Designer» не найден в папке справки");
+    ASSERT_EQ(user.boxes.size(), 1);
+    EXPECT_EQ(user.boxes[0].toStdString(), "Раздел справки «Designer» не найден в папке справки");
+    EXPECT_EQ(user.Prompts.back().Caption.toStdString(), "Справка");
+    EXPECT_TRUE(program.prompts.errors.empty());
     EXPECT_FALSE(std::any_of(user.Prompts.begin(), user.Prompts.end(),
                              [](const auto& prompt) { return prompt.Kind == u"ShowHelp"; }));
 }
 
 // Without a help folder beside the program, the report windows' help says where it is looked
-// for (the main window's "Справка" is disabled then); it said nothing.
+// for, in the help box, as the main window's "Справка" does; it said nothing.
 TEST(ReportHelp, WithoutAHelpFolderTheReportWindowsSayWhereHelpIsLookedFor)
 {
     ProgramWindow program;
     program.form.SetHelpViewer(nullptr);
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
     TrpReport report;
     auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "HelpContentsCmd");
-    ASSERT_EQ(program.prompts.errors.size(), 1u);
-    const QString said = program.prompts.errors[0];
+    ASSERT_EQ(user.boxes.size(), 1);
+    const QString said = user.boxes[0];
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("help"))) << said.toStdString();
+    EXPECT_EQ(user.Prompts.back().Caption.toStdString(), "Справка");
+    EXPECT_TRUE(program.prompts.errors.empty());
 }
