@@ -2800,7 +2800,9 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
 // A report saved with its pages set to "Tray 2" of a queue, printed after the queue lost its
 // trays (made a plain queue in a later run): the pages go from the queue's default tray, and the
 // print dialog says so under the printer's name before the user prints; on the queue that has
-// the tray, nothing is said. The pages went from the default tray without a word.
+// the tray, nothing is said. The pages went from the default tray without a word. The dialog
+// grows for the note and shrinks back when "Файл PDF", which has no trays, is chosen again (a
+// blank band stayed in the printer's group).
 TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 {
     OwnQueue queue(QStringLiteral("Trays"));
@@ -2838,6 +2840,8 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 
     // The report printed on the queue as it is, then on the queue without its trays.
     QStringList notes; // the print dialog's word, "-" where it shows none
+    // The print dialog's height with "Файл PDF", with the queue, with "Файл PDF" again.
+    std::vector<int> heights;
     const auto print = [&] {
         ResetPrintersInstance();
         TrpReport report;
@@ -2850,11 +2854,24 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
                 return int(mrNone);
             }
             if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
-                ChoosePrinter(*dialog, queue.Name());
-                dialog->show();
-                QApplication::processEvents();
+                heights.clear();
+                const auto shown = [&](const QString& printer) {
+                    ChoosePrinter(*dialog, printer);
+                    dialog->show();
+                    QApplication::processEvents();
+                    heights.push_back(dialog->height());
+                };
+                shown(PdfFilePrinterName());
+                shown(queue.Name());
                 auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 notes << (note->isVisible() ? note->text() : QStringLiteral("-"));
+                // The note whole within the dialog, as tall as its wrapped lines need.
+                if (note->isVisible()) {
+                    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+                    EXPECT_LE(note->mapTo(dialog, QPoint(0, note->height())).y(), dialog->height());
+                }
+                shown(PdfFilePrinterName());
+                shown(queue.Name());
                 return ClickOk(*dialog);
             }
             ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
@@ -2870,6 +2887,11 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
     EXPECT_EQ(notes.join(u'\n').toStdString(),
               "-\nУ принтера Trays нет лотка, выбранного в настройках страниц отчёта: эти страницы будут напечатаны "
               "из лотка по умолчанию");
+    // Taller with the note, as tall as before once it has gone.
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
+    EXPECT_EQ(heights[3], heights[1]);
     EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
     QStringList jobs = queue.Jobs();
     ASSERT_EQ(jobs.size(), 2) << jobs.join(u'\n').toStdString() << queue.Log();
