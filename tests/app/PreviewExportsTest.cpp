@@ -2860,6 +2860,7 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
                     dialog->show();
                     QApplication::processEvents();
                     heights.push_back(dialog->height());
+                    SaveScreenshot(*dialog, QStringLiteral("print-dialog-tray-%1").arg(heights.size()));
                 };
                 shown(PdfFilePrinterName());
                 shown(queue.Name());
