@@ -9,6 +9,7 @@
 #include "Subprocess.h"
 
 #include "report/engine/EngineRuntime.h"
+#include "report/engine/EngineServices.h"
 #include "report/engine/rpEngine.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
@@ -663,6 +664,40 @@ TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
     ASSERT_EQ(rows.size(), kRows);
     EXPECT_EQ(rows.front(), QStringLiteral("1"));
     EXPECT_EQ(rows.back(), QString::number(kRows));
+}
+
+// A print goes through every page: a report whose pages live in the file cache lets each go
+// back to the temporary file once it is on paper, and keeps no more of them in memory than
+// before it was printed (they all stayed after the print).
+TEST(EngineRuns, WithTheFileCachePrintedPagesGoBackToTheTemporaryFile)
+{
+    EngineRuntime::init();
+    TrpEngineServices services;
+    services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
+    const EngineServicesScope scope(services);
+    DataSets keep;
+    const auto report = ListReport(keep, 10000);
+    QTemporaryDir folder;
+    report->EngineOptions().UseFileCache = true;
+    report->EngineOptions().MaxMemSize = 1;
+    report->EngineOptions().TempDir = folder.path();
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    TrpPreviewPages& store = StoreOf(*report);
+    const TrpXMLItem* pages = store.XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+    const auto inMemory = [pages] {
+        int loaded = 0;
+        for (int i = 0; i < pages->Count(); ++i)
+            loaded += pages->Items(i)->Loaded() ? 1 : 0;
+        return loaded;
+    };
+    const int before = inMemory();
+    ASSERT_LT(before, pages->Count() / 2);
+    report->PrintOptions().ShowDialog = false;
+    report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(store.Print());
+    EXPECT_EQ(store.PrintedSheets(), pages->Count());
+    EXPECT_LE(inMemory(), before) << "of " << pages->Count() << " pages";
+    EXPECT_EQ(TextsOf(*report, QStringLiteral("MasterData1")).size(), 10000);
 }
 
 // Of two passes, the first only counts pages: its pages carry no texts ("[Page#]" and the data
