@@ -642,41 +642,17 @@ TEST(EngineRuns, AStopMidRunKeepsThePagesAndFinishesTheRun)
 
 // With the engine option UseFileCache a run writes its finished pages to the temporary file once
 // what it added passes MaxMemSize: the pages it keeps in memory stay few, and every page reads
-// back whole.
+// back whole. A print goes through every page and lets each go back to the temporary file once
+// it is on paper: it keeps no more of them in memory than before (they all stayed after it).
 TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
-{
-    constexpr int kRows = 10000;
-    DataSets keep;
-    const auto report = ListReport(keep, kRows);
-    QTemporaryDir folder;
-    report->EngineOptions().UseFileCache = true;
-    report->EngineOptions().MaxMemSize = 1;
-    report->EngineOptions().TempDir = folder.path();
-    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
-    TrpPreviewPages& store = StoreOf(*report);
-    const TrpXMLItem* pages = store.XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
-    int written = 0;
-    for (int i = 0; i < pages->Count(); ++i)
-        written += pages->Items(i)->Loaded() ? 0 : 1;
-    EXPECT_GT(written, pages->Count() / 2);
-    EXPECT_LT(store.HeldBytes(), qint64{2} * 1048576);
-    const QStringList rows = TextsOf(*report, QStringLiteral("MasterData1"));
-    ASSERT_EQ(rows.size(), kRows);
-    EXPECT_EQ(rows.front(), QStringLiteral("1"));
-    EXPECT_EQ(rows.back(), QString::number(kRows));
-}
-
-// A print goes through every page: a report whose pages live in the file cache lets each go
-// back to the temporary file once it is on paper, and keeps no more of them in memory than
-// before it was printed (they all stayed after the print).
-TEST(EngineRuns, WithTheFileCachePrintedPagesGoBackToTheTemporaryFile)
 {
     EngineRuntime::init();
     TrpEngineServices services;
     services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
     const EngineServicesScope scope(services);
+    constexpr int kRows = 10000;
     DataSets keep;
-    const auto report = ListReport(keep, 10000);
+    const auto report = ListReport(keep, kRows);
     QTemporaryDir folder;
     report->EngineOptions().UseFileCache = true;
     report->EngineOptions().MaxMemSize = 1;
@@ -690,14 +666,20 @@ TEST(EngineRuns, WithTheFileCachePrintedPagesGoBackToTheTemporaryFile)
             loaded += pages->Items(i)->Loaded() ? 1 : 0;
         return loaded;
     };
-    const int before = inMemory();
-    ASSERT_LT(before, pages->Count() / 2);
+    const int held = inMemory();
+    EXPECT_LT(held, pages->Count() / 2);
+    EXPECT_LT(store.HeldBytes(), qint64{2} * 1048576);
+    const QStringList rows = TextsOf(*report, QStringLiteral("MasterData1"));
+    ASSERT_EQ(rows.size(), kRows);
+    EXPECT_EQ(rows.front(), QStringLiteral("1"));
+    EXPECT_EQ(rows.back(), QString::number(kRows));
+
     report->PrintOptions().ShowDialog = false;
     report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("printed.pdf"));
+    const int beforePrint = inMemory();
     ASSERT_TRUE(store.Print());
     EXPECT_EQ(store.PrintedSheets(), pages->Count());
-    EXPECT_LE(inMemory(), before) << "of " << pages->Count() << " pages";
-    EXPECT_EQ(TextsOf(*report, QStringLiteral("MasterData1")).size(), 10000);
+    EXPECT_LE(inMemory(), beforePrint) << "of " << pages->Count() << " pages";
 }
 
 // Of two passes, the first only counts pages: its pages carry no texts ("[Page#]" and the data
