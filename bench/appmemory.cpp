@@ -1,20 +1,25 @@
-// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--sim PATH] [--program PATH]: the
-// resident memory of the real daxconfig as a user of the demo finds it, on a display (run it
-// under xvfb-run). The built program is started as a user starts it (its own start-up, its Qt
-// plugins, every library it links), with settings of its own whose TCP channel points at
-// `dax-sim --demo` (started beside it as the demo starts it). Its user is the start driver of
-// the end-to-end tests, a Qt generic plugin the program's own start-up loads: "Открыть",
-// "Считать параметры" with every archive and journal, then "Отчет" with OK in "Параметры
-// отчета" (with "Часовые значения" ticked for --hours; --set sets any control of that dialog
-// by its name: a check box to 0 or 1, a list to an item's index), the preview built and
-// painted (with --all-pages, then every page shown in turn with "Следующая"; with --print, then
-// printed from the preview into a PDF file: "Печать в файл" ticked in the print dialog), the
-// preview and the window closed. It prints the resident memory (VmRSS) once everything is read and with the
-// preview open, as the driver read them inside the program, and the program's peak (its
-// maximum resident set size as the system counted it when the program ended, or the driver's
-// last reading of the peak where that is higher). The goal: a peak of 80 MB. A
-// measured run, never a test.
+// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] [--window-manager]
+//           [--sim PATH] [--program PATH]: the resident memory of the real daxconfig as a user of
+// the demo finds it, on a display (run it under xvfb-run; with --window-manager it makes a
+// display of its own, 1366 x 768, with the openbox window manager framing the windows, as a
+// desktop does). The built program is started as a user starts it (its own start-up, its Qt
+// plugins, every library it links, the locale of the environment), with settings of its own
+// whose TCP channel points at `dax-sim --demo` (started beside it as the demo starts it). Its
+// user is the start driver of the end-to-end tests, a Qt generic plugin the program's own
+// start-up loads: "Открыть", "Считать параметры" with every archive and journal, then "Отчет"
+// with OK in "Параметры отчета" (with "Часовые значения" ticked for --hours; --set sets any
+// control of that dialog by its name: a check box to 0 or 1, a list to an item's index), the
+// preview built and painted (with --all-pages, then every page shown in turn with
+// "Следующая"; with --print, then printed from the preview into a PDF file: "Печать в файл"
+// ticked in the print dialog; with --prints N, N times), the preview and the window closed.
+// It prints the resident memory (VmRSS) at each step as the driver read it inside the program
+// (everything read, the preview built, every page shown, each print dialog open, its file
+// chosen, each print written, the preview about to close), and the program's peak (its maximum resident set size
+// as the system counted it when the program ended, or the driver's last reading of the peak
+// where that is higher). The goals: a peak of 80 MB, and from the second print to the last at
+// most 1 MB more resident. A measured run, never a test.
 
+#include "FramingDisplay.h"
 #include "Subprocess.h"
 
 #include <QFile>
@@ -26,12 +31,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr double kGoalMegabytes = 80;
+constexpr double kGrowthGoalMegabytes = 1; // from the second print to the last
 
 double Megabytes(double kilobytes)
 {
@@ -71,7 +78,8 @@ QString Noted(const QStringList& notes, const QString& start)
 
 int Usage()
 {
-    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--sim PATH] [--program PATH]\n",
+    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] "
+               "[--window-manager] [--sim PATH] [--program PATH]\n",
                stderr);
     return 2;
 }
@@ -84,7 +92,8 @@ int main(int argc, char* argv[])
     QString programPath = QStringLiteral(DAXCONFIG_PATH);
     QStringList plan = {QStringLiteral("report")};
     bool allPages = false;
-    bool print = false;
+    int prints = 0;
+    bool windowManager = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hours") == 0) {
             plan << QStringLiteral("HourArchiveShow=1");
@@ -93,7 +102,11 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(argv[i], "--all-pages") == 0) {
             allPages = true;
         } else if (std::strcmp(argv[i], "--print") == 0) {
-            print = true;
+            prints = std::max(prints, 1);
+        } else if (std::strcmp(argv[i], "--prints") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            prints = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--window-manager") == 0) {
+            windowManager = true;
         } else if (std::strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
             simulatorPath = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
@@ -104,8 +117,18 @@ int main(int argc, char* argv[])
     }
     if (allPages)
         plan << QStringLiteral("all-pages");
-    if (print)
-        plan << QStringLiteral("print");
+    if (prints > 0)
+        plan << QStringLiteral("prints=%1").arg(prints);
+
+    // A display of its own whose window manager frames the windows, as a desktop's does.
+    std::unique_ptr<testsupport::FramingDisplay> display;
+    if (windowManager) {
+        display = std::make_unique<testsupport::FramingDisplay>(1366, 768);
+        if (!display->Ready()) {
+            std::fputs("appmemory: no X server with a window manager (Xvfb, openbox)\n", stderr);
+            return 1;
+        }
+    }
 
     // Settings and a home of its own: the user's are neither read nor changed.
     QTemporaryDir home;
@@ -146,12 +169,33 @@ int main(int argc, char* argv[])
     // windows closed where that is higher (the system updates its count in batches).
     const double peak = std::max(static_cast<double>(run.peakResidentBytes) / 1024.0,
                                  NotedKilobytes(notes, QStringLiteral("at the peak")));
-    std::printf("after a full read:   %6.1f MB resident\n", Megabytes(afterRead));
-    std::printf("preview open:        %6.1f MB resident, %s pages (%s)\n", Megabytes(withPreview),
+    std::printf("locale %s, %s\n", std::getenv("LANG") != nullptr ? std::getenv("LANG") : "C",
+                windowManager ? "openbox on a display of its own" : "the display given");
+    std::printf("after a full read:     %6.1f MB resident\n", Megabytes(afterRead));
+    std::printf("preview built:         %6.1f MB resident, %s pages (%s)\n",
+                Megabytes(NotedKilobytes(notes, QStringLiteral("with the preview built"))),
                 qPrintable(Noted(notes, QStringLiteral("pages: "))), qPrintable(plan.mid(1).join(QLatin1Char(' '))));
-    if (print)
-        std::printf("printed:             %s\n", qPrintable(Noted(notes, QStringLiteral("printed: "))));
-    std::printf("peak:                %6.1f MB resident; goal %.0f MB: %s\n", Megabytes(peak), kGoalMegabytes,
+    if (allPages)
+        std::printf("every page shown:      %6.1f MB resident\n",
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with every page shown"))));
+    for (int print = 1; print <= prints; ++print) {
+        std::printf("print dialog %2d:       %6.1f MB resident\n", print,
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with the print dialog %1").arg(print))));
+        std::printf("file dialog %2d:        %6.1f MB resident\n", print,
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with the file dialog %1").arg(print))));
+        std::printf("after print %2d:        %6.1f MB resident\n", print,
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("after print %1").arg(print))));
+    }
+    if (prints > 0)
+        std::printf("printed:               %s\n", qPrintable(Noted(notes, QStringLiteral("printed: "))));
+    std::printf("preview closing:       %6.1f MB resident\n", Megabytes(withPreview));
+    if (prints > 2) {
+        const double growth = Megabytes(NotedKilobytes(notes, QStringLiteral("after print %1").arg(prints)) -
+                                        NotedKilobytes(notes, QStringLiteral("after print 2")));
+        std::printf("growth, print 2 to %d: %+6.1f MB; goal %.0f MB: %s\n", prints, growth, kGrowthGoalMegabytes,
+                    growth <= kGrowthGoalMegabytes ? "met" : "missed");
+    }
+    std::printf("peak:                  %6.1f MB resident; goal %.0f MB: %s\n", Megabytes(peak), kGoalMegabytes,
                 Megabytes(peak) <= kGoalMegabytes ? "met" : "missed");
     return 0;
 }

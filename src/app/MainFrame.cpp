@@ -114,9 +114,8 @@ void TMainForm::BuildActions()
     SaveConfigurationAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     SetActionImage(SaveConfigurationAction, ActionImage::SaveConfiguration);
 
-    // The report command waits for a report feature, help for a help folder.
+    // The report command waits for a report feature.
     ReportAction->setEnabled(false);
-    HelpAction->setEnabled(false);
 
     connect(FileOpen, &QAction::triggered, this, GuardedSlot([this] { FileOpenExecute(); }));
     connect(FileSaveAs, &QAction::triggered, this, GuardedSlot([this] { FileSaveAsExecute(); }));
@@ -285,9 +284,11 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
     frame_->SetPool(pool_.get());
     frame_->SetOptions(&options_);
     frame_->SetAutoRequestFlag(AutoRequestAction->isChecked());
+    // F1 opens the topic of the page shown where it has one; without a help folder it says
+    // where help is looked for, as "Справка" does.
     connect(frame_, &TDax_Frame::HelpRequested, this, [this](const QString& keyword) {
         Guarded([this, keyword] {
-            if (!keyword.isEmpty())
+            if (!keyword.isEmpty() || helpViewer_ == nullptr)
                 ShowHelpTopic(keyword);
         });
     });

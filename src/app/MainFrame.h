@@ -126,12 +126,11 @@ public:
     void SaveConfigurationActionAccept(const QString& fileName);
     void HelpActionExecute();
     void AboutActionExecute();
-    // Shows a help topic ("introduction" for an empty one) when a help viewer exists; a topic
-    // the help lacks is said in the error box.
+    // Shows a help topic ("introduction" for an empty one); without a help folder, or for a
+    // topic the folder lacks, the help box says why (ShowHelpPage).
     void ShowHelpTopic(const QString& topic);
     // The help of the report windows ("::/Designer.htm", empty for the contents), looked up as
-    // this window's topics are; installed for them while this window lives. Without a help
-    // folder the error box says where it is looked for.
+    // this window's topics are; installed for them while this window lives.
     void ShowReportHelp(const QString& topic);
 
     TChanelHelperBase* Chanel() const { return chanel_; }
@@ -226,8 +225,6 @@ private:
     std::unique_ptr<TOptionsForm> optionsDialog_;
     std::unique_ptr<TDaxReadAllForm> readAllForm_;
     std::unique_ptr<TDaxWriteAllForm> writeAllForm_;
-    // The help's error box, over the window that asked.
-    void HelpErrorBox(const QString& text);
     std::unique_ptr<HelpViewer> helpViewer_;
     UserPrompts* prompts_;                      // not owned
     ReportFeature* report_ = nullptr;           // not owned

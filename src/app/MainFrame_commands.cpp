@@ -114,7 +114,6 @@ void TMainForm::AboutActionExecute()
 void TMainForm::SetHelpViewer(std::unique_ptr<HelpViewer> viewer)
 {
     helpViewer_ = std::move(viewer);
-    HelpAction->setEnabled(helpViewer_ != nullptr && !closing_);
 }
 
 void TMainForm::HelpActionExecute()
@@ -124,33 +123,12 @@ void TMainForm::HelpActionExecute()
 
 void TMainForm::ShowHelpTopic(const QString& topic)
 {
-    if (!helpViewer_)
-        return;
     const QString shown = topic.isEmpty() ? QString::fromUtf8(FolderHelpViewer::kContentsPage) : topic;
-    if (helpViewer_->ShowTopic(HelpTopicPath(shown)))
-        return;
-    HelpErrorBox(HelpTopicMissingText(shown));
-}
-
-void TMainForm::HelpErrorBox(const QString& text)
-{
-    if (!prompts_)
-        return;
-    // Over the window that asked: a report window's own, or this one.
-    QWidget* asking = QApplication::activeModalWidget();
-    if (asking == nullptr)
-        asking = QApplication::activeWindow();
-    prompts_->ErrorBox(asking != nullptr ? asking : this, text);
+    ShowHelpPage(helpViewer_.get(), QCoreApplication::applicationDirPath(), shown);
 }
 
 void TMainForm::ShowReportHelp(const QString& topic)
 {
-    // The report windows' F1 and "Содержание" have no command to disable, as the main window's
-    // "Справка" is: without a help folder they say where it is looked for.
-    if (!helpViewer_) {
-        HelpErrorBox(HelpFolderMissingText(QCoreApplication::applicationDirPath()));
-        return;
-    }
     // The report windows' pages are in the program's help folder, named as their help file
     // names them ("::/Designer.htm"); a window without a topic of its own opens the contents.
     ShowHelpTopic(ReportHelpPage(topic));

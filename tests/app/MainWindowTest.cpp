@@ -29,6 +29,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -147,7 +149,7 @@ TEST(MainWindow, ActionsWithTheirTextsHintsShortcutsAndState)
         {"ChanelLogAction", "Лог обмена данных", "", "", "", true, true},
         {"OptionAction", "Опции", "", "", "", true, false},
         {"ReportAction", "Отчет", "Сформировать отчет", "Сформировать отчет", "Ctrl+R", false, false},
-        {"HelpAction", "Справка", "", "", "", false, false}, // until a help folder is found
+        {"HelpAction", "Справка", "", "", "", true, false}, // without a help folder, it says where it is looked for
         {"AboutAction", "О программе", "", "", "", true, false},
         {"OnTopAction", "Поверх всех окон", "", "", "", true, true},
         {"SaveConfigurationAction", "Сохранить конфигурацию", "Сохранить конфигурацию",
@@ -631,31 +633,59 @@ private:
     std::vector<QString>* shown_;
 };
 
-TEST(MainWindow, HelpShowsTheIntroductionAndF1ThePageTopic)
+// "Справка" opens the contents, F1 the topic of the page shown where it has one (page 4 only);
+// without a help folder both say where help is looked for, in the help box every window of
+// every program shows ("Справка"), and "Справка" is not greyed. (It was greyed and F1 did
+// nothing, while the report windows said where help is looked for.)
+TEST(MainWindow, HelpShowsTheIntroductionAndF1ThePageTopicOrSaysWhereHelpIsLookedFor)
 {
-    TMainForm form;
-    // Without a viewer (no help folder) the command is disabled and F1 does nothing.
-    EXPECT_FALSE(Child<QAction>(form, "HelpAction")->isEnabled());
-    form.SetHelpViewer(nullptr);
-    EXPECT_FALSE(Child<QAction>(form, "HelpAction")->isEnabled());
-    Child<QAction>(form, "HelpAction")->trigger();
-
-    std::vector<QString> shown;
-    form.SetHelpViewer(std::make_unique<FakeHelp>(&shown));
-    EXPECT_TRUE(Child<QAction>(form, "HelpAction")->isEnabled());
-    Child<QAction>(form, "HelpAction")->trigger();
-    auto* tree = Child<QTreeWidget>(form, "SelectTree");
-    QTest::keyClick(tree, Qt::Key_F1);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].toStdString(), "DaxConfigurator.chm::/introduction.htm");
-    EXPECT_EQ(shown[1].toStdString(), "DaxConfigurator.chm::/dax_current_params.htm");
-
-    // A page without a topic of its own: F1 shows nothing.
-    form.Frame()->SetAutoRequestFlag(false);
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    EXPECT_EQ(form.Frame()->CurrentPageId(), 0);
-    QTest::keyClick(tree, Qt::Key_F1);
-    EXPECT_EQ(shown.size(), 2u);
+    const QString folders = QStringLiteral("Справка не найдена: её страницы ищутся в папке «%1» или «%2»")
+                                .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/help")),
+                                     QDir::toNativeSeparators(QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                                              QStringLiteral("/../share/daxconfig/help"))));
+    const struct Case {
+        const char* name;
+        bool helpFolder;
+        int page;           // shown when asked
+        const char* asking; // "Справка" or "F1"
+        const char* shown;  // the topic opened, or none
+        QString said;       // the help box's text, or none
+    } cases[] = {
+        {"Справка", true, 4, "Справка", "DaxConfigurator.chm::/introduction.htm", QString()},
+        {"F1 on the current values", true, 4, "F1", "DaxConfigurator.chm::/dax_current_params.htm", QString()},
+        {"F1 on a page without a topic", true, 0, "F1", "", QString()},
+        {"Справка without a help folder", false, 4, "Справка", "", folders},
+        {"F1 without a help folder", false, 4, "F1", "", folders},
+        {"F1 on a page without a topic, without a help folder", false, 0, "F1", "", folders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiScope user(QStringList{QStringLiteral("mrOk")});
+        TMainForm form;
+        std::vector<QString> shown;
+        if (c.helpFolder)
+            form.SetHelpViewer(std::make_unique<FakeHelp>(&shown));
+        else
+            form.SetHelpViewer(nullptr);
+        auto* help = Child<QAction>(form, "HelpAction");
+        EXPECT_TRUE(help->isEnabled());
+        auto* tree = Child<QTreeWidget>(form, "SelectTree");
+        form.Frame()->SetAutoRequestFlag(false);
+        if (c.page == 0)
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        ASSERT_EQ(form.Frame()->CurrentPageId(), c.page);
+        if (std::string(c.asking) == "F1")
+            QTest::keyClick(tree, Qt::Key_F1);
+        else
+            help->trigger();
+        EXPECT_EQ((shown.empty() ? QString() : shown.front()).toStdString(), c.shown);
+        EXPECT_LE(shown.size(), 1u);
+        QStringList said;
+        for (const ScriptedUi::Prompt& prompt : user.ui.Prompts)
+            said << prompt.Kind + u'|' + prompt.Caption + u'|' + prompt.Text;
+        EXPECT_EQ(said.join(u'\n').toStdString(),
+                  c.said.isEmpty() ? std::string() : (QStringLiteral("MessageDlg|Справка|") + c.said).toStdString());
+    }
 }
 
 TEST(MainWindow, AboutRunsTheAboutBoxWithoutStayOnTop)

@@ -2800,7 +2800,9 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
 // A report saved with its pages set to "Tray 2" of a queue, printed after the queue lost its
 // trays (made a plain queue in a later run): the pages go from the queue's default tray, and the
 // print dialog says so under the printer's name before the user prints; on the queue that has
-// the tray, nothing is said. The pages went from the default tray without a word.
+// the tray, nothing is said. The pages went from the default tray without a word. The dialog
+// grows for the note and shrinks back when "Файл PDF", which has no trays, is chosen again (a
+// blank band stayed in the printer's group).
 TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 {
     OwnQueue queue(QStringLiteral("Trays"));
@@ -2838,6 +2840,8 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 
     // The report printed on the queue as it is, then on the queue without its trays.
     QStringList notes; // the print dialog's word, "-" where it shows none
+    // The print dialog's height with "Файл PDF", with the queue, with "Файл PDF" again.
+    std::vector<int> heights;
     const auto print = [&] {
         ResetPrintersInstance();
         TrpReport report;
@@ -2850,11 +2854,25 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
                 return int(mrNone);
             }
             if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
-                ChoosePrinter(*dialog, queue.Name());
-                dialog->show();
-                QApplication::processEvents();
+                heights.clear();
+                const auto shown = [&](const QString& printer) {
+                    ChoosePrinter(*dialog, printer);
+                    dialog->show();
+                    QApplication::processEvents();
+                    heights.push_back(dialog->height());
+                    SaveScreenshot(*dialog, QStringLiteral("print-dialog-tray-%1").arg(heights.size()));
+                };
+                shown(PdfFilePrinterName());
+                shown(queue.Name());
                 auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 notes << (note->isVisible() ? note->text() : QStringLiteral("-"));
+                // The note whole within the dialog, as tall as its wrapped lines need.
+                if (note->isVisible()) {
+                    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+                    EXPECT_LE(note->mapTo(dialog, QPoint(0, note->height())).y(), dialog->height());
+                }
+                shown(PdfFilePrinterName());
+                shown(queue.Name());
                 return ClickOk(*dialog);
             }
             ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
@@ -2870,6 +2888,11 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
     EXPECT_EQ(notes.join(u'\n').toStdString(),
               "-\nУ принтера Trays нет лотка, выбранного в настройках страниц отчёта: эти страницы будут напечатаны "
               "из лотка по умолчанию");
+    // Taller with the note, as tall as before once it has gone.
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
+    EXPECT_EQ(heights[3], heights[1]);
     EXPECT_TRUE(user.Messages.isEmpty()) << user.Messages.join(u'\n').toStdString();
     QStringList jobs = queue.Jobs();
     ASSERT_EQ(jobs.size(), 2) << jobs.join(u'\n').toStdString() << queue.Log();
@@ -2902,8 +2925,8 @@ std::unique_ptr<TrpDesignerForm> DesignerOnAPage(TrpReport& report)
 
 // F1 in the report windows opens their topic from the program's help folder, as "Справка" does
 // for the main window: the preview (no topic of its own: the contents), the designer's "Help
-// Contents..." and its page settings; a topic the folder lacks is said as the main window says
-// it. The report windows asked a help service that showed nothing.
+// Contents..." and its page settings; a topic the folder lacks is said in the help box, as the
+// main window says it. The report windows asked a help service that showed nothing.
 TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
 {
     ProgramWindow program;
@@ -2944,34 +2967,40 @@ TEST(ReportHelp, F1InTheReportWindowsOpensTheirTopicFromTheHelpFolder)
     ASSERT_EQ(previews, 1);
     const QString root = QDir(install.path()).canonicalPath() + QStringLiteral("/help/");
     EXPECT_EQ(opened.join(u'|').toStdString(), (root + QStringLiteral("introduction.htm")).toStdString());
-    EXPECT_TRUE(program.prompts.errors.empty());
+    EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 
     TrpReport report;
     auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "PageSettingsCmd");
     EXPECT_EQ(opened.join(u'|').toStdString(),
               (root + QStringLiteral("introduction.htm|") + root + QStringLiteral("Page_options.htm")).toStdString())
-        << (program.prompts.errors.empty() ? std::string() : program.prompts.errors[0].toStdString());
+        << user.boxes.join(u'\n').toStdString();
     // The designer's own topic is not in the folder.
     TriggerDesignerCommand(*designer, "HelpContentsCmd");
     EXPECT_EQ(opened.size(), 2);
-    ASSERT_EQ(program.prompts.errors.size(), 1u);
-    EXPECT_EQ(program.prompts.errors[0].toStdString(), "Раздел справки «Designer» не найден в папке справки");
+    ASSERT_EQ(user.boxes.size(), 1);
+    EXPECT_EQ(user.boxes[0].toStdString(), "Раздел справки «Designer» не найден в папке справки");
+    EXPECT_EQ(user.Prompts.back().Caption.toStdString(), "Справка");
+    EXPECT_TRUE(program.prompts.errors.empty());
     EXPECT_FALSE(std::any_of(user.Prompts.begin(), user.Prompts.end(),
                              [](const auto& prompt) { return prompt.Kind == u"ShowHelp"; }));
 }
 
 // Without a help folder beside the program, the report windows' help says where it is looked
-// for (the main window's "Справка" is disabled then); it said nothing.
+// for, in the help box, as the main window's "Справка" does; it said nothing.
 TEST(ReportHelp, WithoutAHelpFolderTheReportWindowsSayWhereHelpIsLookedFor)
 {
     ProgramWindow program;
     program.form.SetHelpViewer(nullptr);
+    QTemporaryDir folder;
+    ExportingUser user(folder.path());
     TrpReport report;
     auto designer = DesignerOnAPage(report);
     TriggerDesignerCommand(*designer, "HelpContentsCmd");
-    ASSERT_EQ(program.prompts.errors.size(), 1u);
-    const QString said = program.prompts.errors[0];
+    ASSERT_EQ(user.boxes.size(), 1);
+    const QString said = user.boxes[0];
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("help"))) << said.toStdString();
+    EXPECT_EQ(user.Prompts.back().Caption.toStdString(), "Справка");
+    EXPECT_TRUE(program.prompts.errors.empty());
 }

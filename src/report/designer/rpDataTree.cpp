@@ -32,6 +32,7 @@ QString gCollapsed; // data sets collapsed when the last designer's tree closed
 const int kDataSetRole = Qt::UserRole;     // the node's data set (pointer)
 const int kElementRole = Qt::UserRole + 1; // the node's catalogue element (pointer)
 const int kDataRole = Qt::UserRole + 2;    // the node carries data
+const int kNoDataHeight = 140;              // the no-data hint at the least
 
 QString Res(const QString& name)
 {
@@ -94,8 +95,23 @@ TrpDataTreeForm::TrpDataTreeForm(QWidget* parent, bool designerOwned)
     dataLayout->setContentsMargins(0, 0, 0, 0);
     DataTree = MakeTree(dataPn, false);
     DataTree->setRootIsDecorated(false);
-    dataLayout->addWidget(DataTree);
+    dataLayout->addWidget(DataTree, 1);
+    // Without data the tree gives way to the hint, as high as its wrapped lines need, 10 pixels
+    // from the sides and 20 below the tabs; the check boxes stay at the bottom, under both.
+    NoDataPn = new QWidget(dataPn);
+    NoDataL = new QLabel(NoDataPn);
+    NoDataL->setAlignment(Qt::AlignCenter);
+    NoDataL->setWordWrap(true);
+    NoDataL->installEventFilter(this);
+    auto* noDataLayout = new QVBoxLayout(NoDataPn);
+    noDataLayout->setContentsMargins(10, 20, 10, 0);
+    noDataLayout->addWidget(NoDataL);
+    NoDataL->setMinimumHeight(kNoDataHeight);
+    NoDataPn->hide();
+    dataLayout->addWidget(NoDataPn);
+    dataLayout->addStretch();
     CBPanel = new QWidget(dataPn);
+    CBPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* cbLayout = new QVBoxLayout(CBPanel);
     cbLayout->setContentsMargins(2, 2, 2, 2);
     cbLayout->setSpacing(0);
@@ -107,14 +123,6 @@ TrpDataTreeForm::TrpDataTreeForm(QWidget* parent, bool designerOwned)
         cbLayout->addWidget(box);
     dataLayout->addWidget(CBPanel);
     CBPanel->hide();
-    NoDataPn = new QWidget(dataPn);
-    NoDataL = new QLabel(NoDataPn);
-    NoDataL->setAlignment(Qt::AlignCenter);
-    NoDataL->setWordWrap(true);
-    NoDataL->installEventFilter(this);
-    auto* noDataLayout = new QVBoxLayout(NoDataPn);
-    noDataLayout->addWidget(NoDataL);
-    NoDataPn->hide();
 
     auto* variablesPn = new QWidget(this);
     VariablesTree = MakeTree(variablesPn, false);
@@ -235,7 +243,6 @@ void TrpDataTreeForm::FillData()
                          [](const Entry& a, const Entry& b) { return a.alias.compare(b.alias, Qt::CaseInsensitive) < 0; });
     if (entries.empty()) {
         NoDataL->setText(Res(QStringLiteral("dtNoData")) + QStringLiteral("\n\n") + Res(QStringLiteral("dtNoData1")));
-        PlaceNoDataPanel();
         NoDataPn->show();
         DataTree->hide();
     } else {
@@ -492,18 +499,7 @@ void TrpDataTreeForm::UpdateSize()
     FTabs->setGeometry(0, 0, width, tabHeight);
     for (QWidget* panel : FPanels)
         panel->setGeometry(0, tabHeight - 1, width, host->height() - tabHeight + 1);
-    PlaceNoDataPanel();
     FunctionNameL->adjustSize();
-}
-
-void TrpDataTreeForm::PlaceNoDataPanel()
-{
-    // At least 140 pixels high, and as high as the wrapped hint needs in a narrow tool window.
-    const int width = std::max(FPanels[0]->width() - 20, 0);
-    int height = 140;
-    if (QLayout* layout = NoDataPn->layout(); layout != nullptr && layout->hasHeightForWidth())
-        height = std::max(height, layout->totalHeightForWidth(width));
-    NoDataPn->setGeometry(10, 20, width, height);
 }
 
 void TrpDataTreeForm::UpdateSelection()

@@ -80,8 +80,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The no-data hint, as high as its wrapped text needs.
-    void PlaceNoDataPanel();
     void FillData();
     void FillVariables();
     void FillFunctions();

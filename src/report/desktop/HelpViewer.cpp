@@ -2,6 +2,7 @@
 #include "Texts.h"
 
 #include "report/core/Formats.h"
+#include "report/core/Services.h"
 #include "report/core/Variant.h"
 
 #include <QDesktopServices>
@@ -88,4 +89,16 @@ QString HelpFolderMissingText(const QString& programFolder)
         folders << QStringLiteral("«") + QDir::toNativeSeparators(folder) + QStringLiteral("»");
     return FormatText(desktoptexts::kHelpFolderMissingFormat,
                       {Variant(folders.join(QString::fromUtf8(desktoptexts::kFoldersOr)))});
+}
+
+void ShowHelpPage(HelpViewer* viewer, const QString& programFolder, const QString& page)
+{
+    QString missing;
+    if (viewer == nullptr)
+        missing = HelpFolderMissingText(programFolder);
+    else if (!viewer->ShowTopic(HelpTopicPath(page)))
+        missing = HelpTopicMissingText(page);
+    if (!missing.isEmpty())
+        ReportServices::Ui().MessageDlg(QString::fromUtf8(desktoptexts::kHelpCaption), missing, UiMessageType::Error,
+                                        UiButtons({mbOK}));
 }

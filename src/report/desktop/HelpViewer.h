@@ -56,3 +56,7 @@ QString ReportHelpPage(const QString& topic);
 // (naming where it was looked for).
 QString HelpTopicMissingText(const QString& page);
 QString HelpFolderMissingText(const QString& programFolder);
+// Shows the topic `page` of the program in `programFolder` through `viewer` (none: no help
+// folder was found); where nothing can be shown, the help box says why (where help is looked
+// for, or that the folder lacks the page), titled alike in every window of every program.
+void ShowHelpPage(HelpViewer* viewer, const QString& programFolder, const QString& page);

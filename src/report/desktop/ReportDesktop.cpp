@@ -6,7 +6,6 @@
 #include "report/designer/DesignerRuntime.h"
 #include "report/engine/ui/EngineUi.h"
 #include "report/export/ui/ExportUi.h"
-#include "report/model/rpUtils.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <QCoreApplication>
@@ -36,13 +35,7 @@ void startHelp(const QString& programFolder, std::function<void(const QUrl&)> op
 {
     std::shared_ptr<HelpViewer> viewer = FolderHelpViewer::Find(programFolder, std::move(opener));
     ReportServices::SetHelpHandler([viewer, programFolder](const QString&, const QString& topic) {
-        if (viewer == nullptr) {
-            ErrorMessageBox(HelpFolderMissingText(programFolder));
-            return;
-        }
-        const QString page = ReportHelpPage(topic);
-        if (!viewer->ShowTopic(HelpTopicPath(page)))
-            ErrorMessageBox(HelpTopicMissingText(page));
+        ShowHelpPage(viewer.get(), programFolder, ReportHelpPage(topic));
     });
 }
 

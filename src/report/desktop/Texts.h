@@ -4,6 +4,9 @@
 // format for FormatText (report/core/Formats.h).
 namespace desktoptexts {
 
+// The title of the box in which help says why it shows nothing, in every window of every
+// program alike: what the user asked for.
+inline constexpr const char* kHelpCaption = "Справка";
 // Help: a topic asked for (by the main window or a report window) whose page the help folder
 // lacks; the format takes the topic's name.
 inline constexpr const char* kHelpTopicMissingFormat = "Раздел справки «%s» не найден в папке справки";

@@ -66,9 +66,11 @@ inline constexpr qint64 kMaxPreparedFileBytes = kMaxXMLDocumentSize;
 // The pages a preview shows at once, and a few more, fit in it.
 inline constexpr qint64 kMaxCachedPageBytes = qint64{3} * 1024 * 1024;
 // What one object of a rebuilt page costs in memory beside its texts and pictures: its
-// properties, font, frame and the bookkeeping of a component (heaptrack of the device
-// reports' pages: about 0.9 MB a page of a thousand objects).
-inline constexpr qint64 kRebuiltObjectBytes = 900;
+// properties, font, frame and the bookkeeping of a component (a memo object alone is 1.5 KB;
+// the heap in use grew by 0.86 to 0.99 MB for each page of 455 objects of the 45-page hour
+// archive report rebuilt, 1.9 to 2.2 KB an object, where 900 bytes were counted, so the cache
+// held twice its budget).
+inline constexpr qint64 kRebuiltObjectBytes = 2100;
 // What a prepared report holds beside its pages' objects, bounded as the objects are: far above
 // any real report (65,535 archive hours make 65,535 rows), so that a file of very many small
 // entries is refused while it is read, before they take many times its size; a run stops at
@@ -301,6 +303,13 @@ private:
     TrpXMLItem* PageItem(int32_t index) const;
     TrpXMLItem* RootItem(const QString& name) const;
     void ClearPageCache();
+    // Empties the page cache as ClearPageCache does, and gives the pages it held back to the
+    // file cache where the report keeps its pages there: a run over every page (printing)
+    // would otherwise leave each page it went through in memory.
+    void ReleasePageCache();
+    // Gives the element of page `index` back to the file cache, where the report keeps its
+    // pages there and the element may go.
+    void UnloadPageItem(int32_t index);
     // The source index of a page element "page<N>" (N of at most five digits), or -1.
     static int32_t SourceIndexOf(QStringView elementName);
     // A new page of a whole-page element's class (a report page or a dot-matrix page);

@@ -187,7 +187,6 @@ void TrpPreviewPages::InsertIntoCache(int32_t index, std::unique_ptr<TrpReportPa
     cachedBytes_ += bytes;
     TrpReport* report = Report();
     const size_t limit = static_cast<size_t>(std::max(report != nullptr ? report->PreviewOptions().PagesInCache : 1, 1));
-    const bool unload = report != nullptr && report->EngineOptions().UseFileCache;
     // The pages behind the newest one are kept while they fit the budget by bytes: a page
     // costs far more rebuilt than in the store, and a long report shown page after page
     // would otherwise hold PagesInCache of them. The newest always stays.
@@ -196,18 +195,34 @@ void TrpPreviewPages::InsertIntoCache(int32_t index, std::unique_ptr<TrpReportPa
         const int32_t dropped = pageCache_.back().Index;
         cachedBytes_ -= pageCache_.back().Bytes;
         pageCache_.pop_back();
-        // A large report keeps in memory only the cached pages and those never unloaded.
-        if (unload && dropped >= 0 && dropped < GetCount()) {
-            TrpXMLItem* item = PageItem(dropped);
-            if (item->Unloadable()) {
-                try {
-                    xmlDoc_->UnloadItem(item);
-                } catch (const platform::Exception&) {
-                    // It stays in memory.
-                }
-            }
-        }
+        UnloadPageItem(dropped);
     }
+}
+
+void TrpPreviewPages::UnloadPageItem(int32_t index)
+{
+    // A large report keeps in memory only the cached pages and those never unloaded.
+    const TrpReport* report = Report();
+    if (report == nullptr || !report->EngineOptions().UseFileCache || index < 0 || index >= GetCount())
+        return;
+    TrpXMLItem* item = PageItem(index);
+    if (!item->Unloadable())
+        return;
+    try {
+        xmlDoc_->UnloadItem(item);
+    } catch (const platform::Exception&) {
+        // It stays in memory.
+    }
+}
+
+void TrpPreviewPages::ReleasePageCache()
+{
+    std::vector<int32_t> held;
+    for (const CachedPage& cached : pageCache_)
+        held.push_back(cached.Index);
+    ClearPageCache();
+    for (const int32_t index : held)
+        UnloadPageItem(index);
 }
 
 TrpReportPage* TrpPreviewPages::GetPage(int32_t index)

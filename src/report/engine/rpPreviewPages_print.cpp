@@ -22,6 +22,10 @@
 
 #include <QList>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -63,6 +67,16 @@ Fitting Fit(double width, double height, double unitWidth, double unitHeight)
     if (turnedX * turnedY < nx * ny)
         return {turnedX, turnedY, true};
     return {nx, ny, false};
+}
+
+// A print dialog and a job leave megabytes of the heap free (the dialog's widgets, the pages
+// rebuilt one after another, the printer's page streams) that malloc would otherwise keep for
+// the process after the preview no longer needs them.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Every print option, PrnOutFileName and Duplex included, to put back after printing.
@@ -185,7 +199,7 @@ void TrpPrintRun::Run()
         throw EReportError(ResourceText(u"enNoPrintPages", {Variant(options_.PageNumbers), Variant(store_.Count())})
                                .toStdString());
     entries_ = pageList_.isEmpty() ? store_.Count() : static_cast<int32_t>(pageList_.size());
-    store_.ClearPageCache();
+    store_.ReleasePageCache();
     report_.SetTerminated(false);
     report_.InternalOnProgressStart(ptPrinting);
     progressStarted_ = true;
@@ -342,7 +356,7 @@ bool TrpPrintRun::PrintEntry(int32_t entry, int32_t copyNo)
     lastBin_ = bin;
     lastOrientation_ = orientation;
     lastDuplex_ = duplex;
-    store_.ClearPageCache();
+    store_.ReleasePageCache();
     return true;
 }
 
@@ -423,7 +437,7 @@ bool TrpPrintRun::PrintSplitEntry(int32_t pageIndex, TrpReportPage& page)
     ReportServices::Ui().ProcessEvents();
     hasLast_ = true;
     lastOrientation_ = pageOrientation;
-    store_.ClearPageCache();
+    store_.ReleasePageCache();
     return true;
 }
 
@@ -479,7 +493,7 @@ void TrpPrintRun::PrintJoined(int32_t copyNo)
                 store_.copyNo_ = cell.copyNo;
                 Draw(cell.pageIndex, DpiX() / kReportPixelsPerInch, DpiY() / kReportPixelsPerInch, offsetX, offsetY);
                 // Each further copy of a page is rebuilt.
-                store_.ClearPageCache();
+                store_.ReleasePageCache();
                 offsetX += cellWidth;
             }
             offsetY += cellHeight;
@@ -492,7 +506,7 @@ void TrpPrintRun::PrintJoined(int32_t copyNo)
             printer_.Abort();
             return;
         }
-        store_.ClearPageCache();
+        store_.ReleasePageCache();
     }
 }
 
@@ -577,6 +591,7 @@ bool TrpPreviewPages::Print()
                     return false;
                 }
                 options.Duplex = duplex;
+                ReturnFreedMemory(); // what the dialog held, before the job draws its pages
             }
         }
         TrpCustomPrinter* printer = printers.Printer();
@@ -627,6 +642,8 @@ bool TrpPreviewPages::Print()
     // line, as a note and not as an error (the sheets hold each picture's place).
     if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())
         report->SetProgressMessage(told.join(u' '), false);
+    run.reset();
+    ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);
     return result;

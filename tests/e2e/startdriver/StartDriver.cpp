@@ -9,18 +9,27 @@
 //   page (or nothing): once the main window shows, press "Открыть", wait until the page shown
 //     has been read (its fields show the instrument's values) and close the window. Any other
 //     window that shows (a question, an error box) is written down and the run ends there.
-//   report [NAME=VALUE]... [all-pages] [print]: press "Открыть", read everything ("Считать
-//     параметры", OK in its dialog), then "Отчет": in the settings dialog each control named is
-//     set (a check box to 0 or 1, a list to the item of that index) before OK; once the preview
-//     holds its pages and has been painted a while (with all-pages, after every page has been
-//     shown in turn with "Следующая"; with print, after the preview's print button, "Печать в
-//     файл" ticked and OK in the print dialog, and the file "printed.pdf" beside the report
-//     file chosen, once that file is written), note the pages and the resident memory, close
-//     the preview and the window.
+//   report [NAME=VALUE]... [all-pages] [print] [prints=N]: press "Открыть", read everything
+//     ("Считать параметры", OK in its dialog), then "Отчет": in the settings dialog each control
+//     named is set (a check box to 0 or 1, a list to the item of that index) before OK; once the
+//     preview holds its pages and has been painted a while (with all-pages, after every page has
+//     been shown in turn with "Следующая"; with print, after the preview's print button,
+//     "Печать в файл" ticked and OK in the print dialog, and the file "printed-1.pdf" beside the
+//     report file chosen, once that file is written; with prints=N, N times, into
+//     "printed-1.pdf" to "printed-N.pdf"), note the pages and the resident memory, close the
+//     preview and the window. The resident memory is noted at each step: the preview built
+//     ("resident with the preview built"), every page shown ("... with every page shown"), the
+//     print dialog open ("... with the print dialog K"), the file chosen in the file dialog
+//     ("... with the file dialog K") and each print written ("... after print K").
 //   channels: press "Открыть", read everything, show "Каналы измерения" and note, once it has been
 //     read again by the program's poll and laid out, each control of the page that is cut
 //     (narrower than what it holds needs, or reaching past the visible part of the page),
 //     whether the page scrolls sideways, and what its state lists show; then close the window.
+//   placement: watch the windows the program shows as it places them: a window it places on the
+//     screen carries its "FrameWatcher" until it has stood whole a while or its user has taken it
+//     (moved or resized it, or worked in it). "placing: TITLE" is noted when such a window shows,
+//     "placed: TITLE" when its placement is over. Nothing is pressed; the program runs until it
+//     is ended.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -47,10 +56,13 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +90,9 @@ public:
             if (word == QStringLiteral("all-pages"))
                 allPages_ = true;
             else if (word == QStringLiteral("print"))
-                print_ = true;
+                prints_ = std::max(prints_, 1);
+            else if (word.startsWith(QStringLiteral("prints=")))
+                prints_ = std::max(prints_, word.section(QLatin1Char('='), 1).toInt());
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -299,8 +313,28 @@ private:
         return {};
     }
 
+    // The windows being placed and those placed (plan placement).
+    void NotePlacements()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isWindow() || !top->isVisible() || placed_.contains(top))
+                continue;
+            const bool placing = top->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly);
+            if (placing && !placing_.contains(top)) {
+                placing_.insert(top);
+                Note(QStringLiteral("placing: %1").arg(top->windowTitle()));
+            } else if (!placing && placing_.contains(top)) {
+                placing_.remove(top);
+                placed_.insert(top);
+                Note(QStringLiteral("placed: %1").arg(top->windowTitle()));
+            }
+        }
+    }
+
     void Tick()
     {
+        if (plan_ == QStringLiteral("placement"))
+            return NotePlacements();
         if (step_ == Step::Done || UnaskedWindow())
             return;
         if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs) {
@@ -308,9 +342,9 @@ private:
             if (step_ == Step::Printing) {
                 const QWidget* modal = QApplication::activeModalWidget();
                 Note(QStringLiteral("beside it: %1")
-                         .arg(QDir(QFileInfo(printed_).absolutePath()).entryList(QDir::Files).join(u' ')));
+                         .arg(QDir(QFileInfo(printedFile_).absolutePath()).entryList(QDir::Files).join(u' ')));
                 detail = QStringLiteral(" (%1 %2, modal window: %3)")
-                             .arg(printed_, QFileInfo::exists(printed_) ? QStringLiteral("written") : QStringLiteral("absent"),
+                             .arg(printedFile_, QFileInfo::exists(printedFile_) ? QStringLiteral("written") : QStringLiteral("absent"),
                                   modal != nullptr ? QString::fromLatin1(modal->metaObject()->className()) + u' ' +
                                                          modal->objectName()
                                                    : QStringLiteral("none"));
@@ -412,24 +446,25 @@ private:
             if (clock_.elapsed() < kSettleMs)
                 break;
             const int count = match.captured(1).toInt();
+            NoteResident(QStringLiteral("with the preview built"));
             auto* next = preview->findChild<QAction*>(QStringLiteral("NextB"));
             for (int page = 1; allPages_ && next != nullptr && page < count; ++page) {
                 next->trigger();
                 QApplication::processEvents();
             }
+            if (allPages_)
+                NoteResident(QStringLiteral("with every page shown"));
             pages_ = count;
-            if (print_) {
-                auto* print = preview->findChild<QAction*>(QStringLiteral("PrintB"));
-                if (print == nullptr)
-                    return Finish(QStringLiteral("no print button"));
-                QMetaObject::invokeMethod(print, &QAction::trigger, Qt::QueuedConnection);
-                Next(Step::Print);
-                break;
-            }
+            if (printed_ < prints_)
+                return PrintAgain(preview);
             ClosePreview();
             break;
         }
         case Step::Print:
+            if (Shown(QStringLiteral("TrpPrintDialog")) != nullptr && !dialogNoted_) {
+                dialogNoted_ = true;
+                NoteResident(QStringLiteral("with the print dialog %1").arg(printed_ + 1));
+            }
             if (AnswerOk({{QStringLiteral("FileCB"), 1}}, QStringLiteral("OkB")))
                 Next(Step::PrintFile);
             break;
@@ -438,16 +473,17 @@ private:
                 auto* files = qobject_cast<QFileDialog*>(top);
                 if (files == nullptr || !files->isVisible())
                     continue;
-                printed_ = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
-                           QStringLiteral("/printed.pdf");
+                printedFile_ = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
+                               QStringLiteral("/printed-%1.pdf").arg(printed_ + 1);
                 // Typed into the name field, as a user types it (the dialog keeps its proposed
                 // name where the file is only selected); accepted once the dialog holds it.
                 if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(printed_);
+                    name->setText(printedFile_);
                 else
-                    files->selectFile(printed_);
-                if (files->selectedFiles().value(0) != printed_)
+                    files->selectFile(printedFile_);
+                if (files->selectedFiles().value(0) != printedFile_)
                     break;
+                NoteResident(QStringLiteral("with the file dialog %1").arg(printed_ + 1));
                 QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
                 Next(Step::Printing);
             }
@@ -456,14 +492,21 @@ private:
             // Written once the last sheet is out and no window of the printing shows (the
             // preview itself may be modal); a file that never comes ends the run at the step's
             // bound.
-            if (!QFileInfo::exists(printed_) || (QApplication::activeModalWidget() != nullptr &&
-                                                 QApplication::activeModalWidget() != Shown(QStringLiteral("TrpPreviewForm")))) {
+            if (!QFileInfo::exists(printedFile_) ||
+                (QApplication::activeModalWidget() != nullptr &&
+                 QApplication::activeModalWidget() != Shown(QStringLiteral("TrpPreviewForm")))) {
                 settled_.restart();
                 break;
             }
             if (settled_.elapsed() < kSettleMs)
                 break;
-            Note(QStringLiteral("printed: %1 bytes").arg(QFileInfo(printed_).size()));
+            ++printed_;
+            Note(QStringLiteral("printed: %1 bytes").arg(QFileInfo(printedFile_).size()));
+            NoteResident(QStringLiteral("after print %1").arg(printed_));
+            if (printed_ < prints_) {
+                if (QWidget* preview = Shown(QStringLiteral("TrpPreviewForm")))
+                    return PrintAgain(preview);
+            }
             ClosePreview();
             break;
         case Step::Channels:
@@ -475,6 +518,17 @@ private:
         case Step::Done:
             break;
         }
+    }
+
+    // The preview's print button pressed; the print dialog comes next.
+    void PrintAgain(QWidget* preview)
+    {
+        auto* print = preview->findChild<QAction*>(QStringLiteral("PrintB"));
+        if (print == nullptr)
+            return Finish(QStringLiteral("no print button"));
+        dialogNoted_ = false;
+        QMetaObject::invokeMethod(print, &QAction::trigger, Qt::QueuedConnection);
+        Next(Step::Print);
     }
 
     // The pages and the memory noted with the preview open, then the preview and the window
@@ -504,9 +558,13 @@ private:
     QString plan_;
     QMap<QString, int> settings_; // the report settings dialog's controls to set
     bool allPages_ = false;
-    bool print_ = false;
+    int prints_ = 0;       // how many times the report is printed
+    int printed_ = 0;      // and how many times it has been
+    bool dialogNoted_ = false;
     int pages_ = 0;
-    QString printed_; // the file printed into
+    QString printedFile_; // the file printed into last
+    QSet<QWidget*> placing_; // windows the program is placing (plan placement)
+    QSet<QWidget*> placed_;  // and those it has placed
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

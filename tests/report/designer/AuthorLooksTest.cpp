@@ -27,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontDatabase>
@@ -301,16 +302,22 @@ TEST_F(AuthorLooks, AboutBoxShowsTheLogoAndTheTradeMarkSign)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)
+// The data tree's hint of a report without data is whole and stands clear of the check boxes
+// under it ("Вставлять поле" ...): in the designer as `rptool design` opens it on a screen of
+// 1366 x 768, and in narrow tool windows. (At 1366 x 768 the hint ran under "Вставлять поле".)
+TEST_F(AuthorLooks, DataTreeNoDataHintIsWholeAndClearOfTheCheckBoxes)
 {
-    Open();
+    Open(QSize(1280, 720));
     TrpDataTreeForm* tree = form->DataTree();
     ASSERT_NE(tree, nullptr);
     auto* dock = form->findChild<QDockWidget*>(QStringLiteral("DataTreeDock"));
     ASSERT_NE(dock, nullptr);
-    for (int width : {143, 200}) {
-        SCOPED_TRACE(width);
-        tree->resize(width, 400);
+    const QSize sizes[] = {QSize(), QSize(143, 400), QSize(200, 400)}; // none: as the window has it
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.isValid() ? std::to_string(size.width()) + " x " + std::to_string(size.height())
+                                    : std::string("as the window opens"));
+        if (size.isValid())
+            tree->resize(size);
         tree->UpdateItems();
         QApplication::processEvents();
         QLabel* hint = nullptr;
@@ -322,6 +329,13 @@ TEST_F(AuthorLooks, DataTreeNoDataHintIsNotCutInANarrowWindow)
         ASSERT_TRUE(hint->isVisibleTo(tree));
         EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()))
             << "the wrapped hint needs " << hint->heightForWidth(hint->width()) << " px";
+        ASSERT_TRUE(tree->CBPanel->isVisibleTo(tree));
+        const int hintBottom = hint->mapTo(tree, QPoint(0, hint->height())).y();
+        for (QCheckBox* box : {tree->InsFieldCB, tree->InsCaptionCB, tree->SortCB}) {
+            EXPECT_LE(hintBottom, box->mapTo(tree, QPoint()).y()) << box->text().toStdString();
+            EXPECT_TRUE(tree->rect().contains(QRect(box->mapTo(tree, QPoint()), box->size())))
+                << box->text().toStdString();
+        }
     }
     SaveScreenshot(*tree, QStringLiteral("data-tree-no-data"));
 }

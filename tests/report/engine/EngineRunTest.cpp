@@ -11,6 +11,7 @@
 #include "Subprocess.h"
 
 #include "report/engine/EngineRuntime.h"
+#include "report/engine/EngineServices.h"
 #include "report/engine/rpEngine.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
@@ -652,9 +653,14 @@ TEST(EngineRuns, AStopMidRunKeepsThePagesAndFinishesTheRun)
 
 // With the engine option UseFileCache a run writes its finished pages to the temporary file once
 // what it added passes MaxMemSize: the pages it keeps in memory stay few, and every page reads
-// back whole.
+// back whole. A print goes through every page and lets each go back to the temporary file once
+// it is on paper: it keeps no more of them in memory than before (they all stayed after it).
 TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
 {
+    EngineRuntime::init();
+    TrpEngineServices services;
+    services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
+    const EngineServicesScope scope(services);
     constexpr int kRows = 10000;
     DataSets keep;
     const auto report = ListReport(keep, kRows);
@@ -665,15 +671,26 @@ TEST(EngineRuns, WithTheFileCacheFinishedPagesGoToTheTemporaryFile)
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
     TrpPreviewPages& store = StoreOf(*report);
     const TrpXMLItem* pages = store.XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
-    int written = 0;
-    for (int i = 0; i < pages->Count(); ++i)
-        written += pages->Items(i)->Loaded() ? 0 : 1;
-    EXPECT_GT(written, pages->Count() / 2);
+    const auto inMemory = [pages] {
+        int loaded = 0;
+        for (int i = 0; i < pages->Count(); ++i)
+            loaded += pages->Items(i)->Loaded() ? 1 : 0;
+        return loaded;
+    };
+    const int held = inMemory();
+    EXPECT_LT(held, pages->Count() / 2);
     EXPECT_LT(store.HeldBytes(), qint64{2} * 1048576);
     const QStringList rows = TextsOf(*report, QStringLiteral("MasterData1"));
     ASSERT_EQ(rows.size(), kRows);
     EXPECT_EQ(rows.front(), QStringLiteral("1"));
     EXPECT_EQ(rows.back(), QString::number(kRows));
+
+    report->PrintOptions().ShowDialog = false;
+    report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("printed.pdf"));
+    const int beforePrint = inMemory();
+    ASSERT_TRUE(store.Print());
+    EXPECT_EQ(store.PrintedSheets(), pages->Count());
+    EXPECT_LE(inMemory(), beforePrint) << "of " << pages->Count() << " pages";
 }
 
 // Of two passes, the first only counts pages: its pages carry no texts ("[Page#]" and the data

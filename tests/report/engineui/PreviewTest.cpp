@@ -1150,9 +1150,10 @@ TEST(PreviewRun, ARunItsScriptStoppedSaysSoInTheStatusLine)
 }
 
 // A report its script stopped before its first page has no pages: the preview shows it with
-// printing, saving and exporting disabled, and an export reached all the same (the menu's items
-// are the exports' own commands) is refused in words before any options window or file dialog,
-// and writes nothing. (The PDF export wrote a file poppler refuses, "Invalid page count 0".)
+// printing, saving, exporting and "Редактировать страницу" disabled (it was enabled and did
+// nothing), and an export reached all the same (the menu's items are the exports' own commands)
+// is refused in words before any options window or file dialog, and writes nothing. (The PDF
+// export wrote a file poppler refuses, "Invalid page count 0".)
 TEST(PreviewRun, AReportStoppedBeforeItsFirstPageIsNotExported)
 {
     ReportDesktop::start();
@@ -1164,6 +1165,9 @@ TEST(PreviewRun, AReportStoppedBeforeItsFirstPageIsNotExported)
                               QStringLiteral("  Engine.StopReport"), QStringLiteral("end;"), QStringLiteral("begin"),
                               QStringLiteral("end.")});
     run.report.OnStartReport = QStringLiteral("Started");
+    // The edit button offered, as a report that allows editing its pages offers it.
+    run.report.PreviewOptions().Buttons |= 1u << pbEdit;
+    run.report.PreviewOptions().AllowEdit = true;
     run.report.PrepareReport();
     ASSERT_EQ(StoreOf(run.report).Count(), 0);
     QStringList enabled;
@@ -1176,7 +1180,8 @@ TEST(PreviewRun, AReportStoppedBeforeItsFirstPageIsNotExported)
         }
         shown->show();
         QApplication::processEvents();
-        for (const char* name : {"PrintB", "SaveB", "ExportB", "PdfB", "FindB"}) {
+        EXPECT_TRUE(shown->Button(QStringLiteral("DesignerB"))->isVisible());
+        for (const char* name : {"PrintB", "SaveB", "ExportB", "PdfB", "FindB", "DesignerB"}) {
             if (shown->Button(QString::fromLatin1(name))->isEnabled())
                 enabled << QString::fromLatin1(name);
         }

@@ -492,8 +492,9 @@ void TrpPreviewForm::UpdateButtons()
         Button(QString::fromLatin1(name))->setEnabled(idle && pages);
     // Opening a file needs no pages.
     Button(QStringLiteral("OpenB"))->setEnabled(idle);
+    // Editing the page shown needs a page: a preview without pages offers none to edit.
     const bool allowEdit = Report() != nullptr && Report()->PreviewOptions().AllowEdit && DesignerAvailable();
-    Button(QStringLiteral("DesignerB"))->setEnabled(idle && allowEdit);
+    Button(QStringLiteral("DesignerB"))->setEnabled(idle && allowEdit && pages);
     // The outline is offered only where it has entries (a report whose bands give no outline
     // texts has none); once shown, its button stays to hide it.
     Button(QStringLiteral("OutlineB"))->setEnabled(preview_->OutlineVisible() || preview_->HasOutline());

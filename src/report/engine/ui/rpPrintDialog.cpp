@@ -344,10 +344,24 @@ void TrpPrintDialog::FitTexts()
     QLayout* whole = layout();
     if (whole == nullptr)
         return;
+    // A text just shown or hidden has told its group's layout only by a posted event: every
+    // layout is measured afresh.
+    for (QLayout* nested : findChildren<QLayout*>())
+        nested->invalidate();
+    whole->invalidate();
     whole->activate();
     const int needed = whole->totalHeightForWidth(width());
-    if (needed > height())
+    if (needed > height()) {
+        if (heightBeforeGrowing_ < 0)
+            heightBeforeGrowing_ = height();
         resize(width(), needed);
+        grownHeight_ = height();
+    } else if (heightBeforeGrowing_ >= 0 && height() == grownHeight_) {
+        resize(width(), std::max(needed, heightBeforeGrowing_));
+        grownHeight_ = height();
+        if (height() == heightBeforeGrowing_)
+            heightBeforeGrowing_ = -1;
+    }
 }
 
 void TrpPrintDialog::showEvent(QShowEvent* event)

@@ -56,7 +56,8 @@ private:
     void FormCreate();
     // Grows the dialog to the height its wrapped texts need at its width (a note shown under the
     // printer, the hint under "Номера:"): a layout gives a window only its least size, which
-    // counts a wrapped text as one line.
+    // counts a wrapped text as one line. A dialog grown so shrinks back, as far as its texts
+    // let it, once a text has gone (the note, when another printer is chosen).
     void FitTexts();
     void CollateCBClick();
     // Selects the sheet entry of a paper code; false when the list lacks it.
@@ -94,4 +95,6 @@ private:
     QComboBox* DuplexCB;
     QPushButton* OkB;
     QPushButton* CancelB;
+    int heightBeforeGrowing_ = -1; // the height FitTexts grew the dialog from; -1: not grown
+    int grownHeight_ = -1;         // the height it grew it to (a user's own resize is kept)
 };

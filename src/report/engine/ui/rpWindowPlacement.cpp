@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,10 +71,12 @@ QMargins RoomForFrame(const QMargins& expected)
 // Watches a window for the moment its frame becomes known: the window manager frames a window
 // only after it is shown, and tells its frame with no event of its own; the window's next move,
 // resize, activation or painting follows. The frame known, the window manager may still place
-// the window (on a busy machine its moves come late, after the window was first seen whole):
-// the window is kept within the screen until it has stood whole for a while, or the user has
-// begun to work in it (a window dragged partly off the screen, or across two screens, stays
-// where the user puts it).
+// the window (on a busy machine it carries out the program's requests late, after the window
+// was first seen whole): the window is kept within the screen until it has stood whole for a
+// while, or the user has taken it. The user takes a window by working in it (a key, a click)
+// or by moving or resizing it: once the window has stood whole, a move or resize that is none
+// the program asked for is the user's, and a window the user placed (partly off the screen, or
+// across two screens, as well) stays where the user put it. Its work done, the watcher goes.
 class FrameWatcher : public QObject {
 public:
     explicit FrameWatcher(QWidget& window) : QObject(&window), window_(window)
@@ -85,28 +89,43 @@ public:
         poll_.setInterval(100);
         connect(&poll_, &QTimer::timeout, this, [this] {
             if (++polls_ > kMaxPolls)
-                settled_ = kSeenWhole;
+                return Finish();
             Check(true);
         });
+        window.installEventFilter(this);
+        if (window.isVisible())
+            poll_.start();
+    }
+
+    // The program asks for the window's frame at `frameCorner` with a client area of `size`:
+    // the window manager may carry it out late, and a move or resize that brings the window
+    // there is the program's, not the user's.
+    void Expect(QPoint frameCorner, QSize size)
+    {
+        if (asked_.size() >= kAskedKept)
+            asked_.erase(asked_.begin());
+        asked_.push_back({frameCorner, size});
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &window_)
+        if (watched != &window_ || finished_)
             return false;
         switch (event->type()) {
         case QEvent::Show:
             KeepWithinScreen(window_);
-            if (settled_ < kSeenWhole)
-                poll_.start();
+            poll_.start();
             break;
         case QEvent::Hide:
             poll_.stop();
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            Check(true);
+            if (MovedByUser())
+                Finish(); // where the window goes now is the user's
+            else
+                Check(true);
             break;
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
@@ -115,8 +134,7 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
-            settled_ = kSeenWhole; // the user has the window: where it goes is theirs
-            poll_.stop();
+            Finish(); // the user has the window: where it goes is theirs
             break;
         default:
             break;
@@ -125,35 +143,92 @@ protected:
     }
 
 private:
+    struct Asked {
+        QPoint corner; // of the frame
+        QSize size;    // of the client area
+    };
+
+    // The window's client area as the window manager last told it.
+    QRect Client() const
+    {
+        const QWindow* handle = window_.windowHandle();
+        return handle != nullptr ? handle->geometry() : window_.geometry();
+    }
+
+    // Whether the window stands where the user, not the program, put it: moved to a place or
+    // resized to a size the program did not ask for, after it had stood whole. The window
+    // manager puts a window where it was asked, taking the place asked for as the frame's
+    // corner or as the client area's.
+    bool MovedByUser()
+    {
+        if (!seenWhole_ || !window_.isVisible())
+            return false;
+        const QRect client = Client();
+        const QRect before = std::exchange(last_, client);
+        const QMargins frame = FrameMargins(window_);
+        const QPoint corner = client.topLeft() - QPoint(frame.left(), frame.top());
+        const bool moved = client.topLeft() != before.topLeft();
+        const bool resized = client.size() != before.size();
+        const bool placeAsked = std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) {
+            return asked.corner == corner || asked.corner == client.topLeft();
+        });
+        const bool sizeAsked =
+            std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) { return asked.size == client.size(); });
+        return (moved && !placeAsked) || (resized && !sizeAsked);
+    }
+
     // Keeps the framed window whole on the screen; `counts`: a window seen whole then counts
     // towards leaving it be (its moves and the polls do, its painting comes too often).
     void Check(bool counts)
     {
-        if (settled_ >= kSeenWhole) {
-            poll_.stop();
-            return;
-        }
         if (!window_.isVisible() || !Framed(window_))
             return;
-        if (KeepWithinScreen(window_) || !whole_.isValid()) {
+        const bool broughtBack = KeepWithinScreen(window_);
+        if (!broughtBack && !seenWhole_) {
+            seenWhole_ = true;
+            last_ = Client();
+        }
+        if (broughtBack || !whole_.isValid()) {
             settled_ = 0;
             whole_.start();
-        } else if (counts && ++settled_ >= kSeenWhole && whole_.elapsed() < kWholeFor) {
+            return;
+        }
+        if (counts && ++settled_ >= kSeenWhole) {
+            if (whole_.elapsed() >= kWholeFor)
+                return Finish();
             settled_ = kSeenWhole - 1; // a busy machine may run the polls back to back
         }
-        if (settled_ >= kSeenWhole)
-            poll_.stop();
+    }
+
+    // The window is placed (or the user's): nothing more is watched.
+    void Finish()
+    {
+        finished_ = true;
+        setObjectName(QString()); // a placement asked for from now on gets a watcher of its own
+        poll_.stop();
+        window_.removeEventFilter(this);
+        deleteLater();
     }
 
     static constexpr int kSeenWhole = 3;
     static constexpr qint64 kWholeFor = 2000; // ms
     static constexpr int kMaxPolls = 600;
+    static constexpr size_t kAskedKept = 16;
     QWidget& window_;
     QTimer poll_;
-    QElapsedTimer whole_; // since the window was first seen framed, or last brought back whole
+    QElapsedTimer whole_;       // since the window was first seen framed, or last brought back whole
     int polls_ = 0;
-    int settled_ = 0; // framed and seen whole this many times running
+    int settled_ = 0;           // framed and seen whole this many times running
+    bool seenWhole_ = false;    // the window has stood whole on the screen once
+    bool finished_ = false;
+    QRect last_;                // the client area when last seen, once seen whole
+    std::vector<Asked> asked_;  // what the program asked the window manager for, the latest last
 };
+
+FrameWatcher* WatcherOf(QWidget& window)
+{
+    return window.findChild<FrameWatcher*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly);
+}
 
 } // namespace
 
@@ -206,11 +281,12 @@ void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft, QSize size)
         frameTopLeft = QPoint(std::clamp(frameTopLeft.x(), least.x(), std::max(least.x(), area.right() + 1 - whole.width())),
                               std::clamp(frameTopLeft.y(), least.y(), std::max(least.y(), area.bottom() + 1 - whole.height())));
     }
+    KeepFrameWithinScreen(window);
+    WatcherOf(window)->Expect(frameTopLeft, size);
     window.resize(size);
     // A window not yet shown takes the position as its frame's (the window manager puts the
     // frame there); a framed one's frame is known.
     window.move(frameTopLeft);
-    KeepFrameWithinScreen(window);
 }
 
 void PlaceWindowCentred(QWidget& window, QSize size)
@@ -246,6 +322,11 @@ bool KeepWithinScreen(QWidget& window)
     const QSize decoration = frame.size() - client;
     const QSize size(std::min(client.width(), area.width() - decoration.width()),
                      std::min(client.height(), area.height() - decoration.height()));
+    const QSize whole = size + decoration;
+    const QPoint corner(std::clamp(frame.left(), area.left(), area.right() + 1 - whole.width()),
+                        std::clamp(frame.top(), area.top(), area.bottom() + 1 - whole.height()));
+    if (FrameWatcher* watcher = WatcherOf(window))
+        watcher->Expect(corner, size);
     // Through the platform window: the widget's own copy of its geometry may already hold the
     // size asked for before, which the window manager overrode, and would ask for nothing.
     if (size != client) {
@@ -254,9 +335,6 @@ bool KeepWithinScreen(QWidget& window)
         else
             window.resize(size);
     }
-    const QSize whole = size + decoration;
-    const QPoint corner(std::clamp(frame.left(), area.left(), area.right() + 1 - whole.width()),
-                        std::clamp(frame.top(), area.top(), area.bottom() + 1 - whole.height()));
     if (handle != nullptr)
         handle->setFramePosition(corner);
     else
@@ -266,7 +344,6 @@ bool KeepWithinScreen(QWidget& window)
 
 void KeepFrameWithinScreen(QWidget& window)
 {
-    if (window.findChild<FrameWatcher*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr)
-        return;
-    window.installEventFilter(new FrameWatcher(window));
+    if (WatcherOf(window) == nullptr)
+        new FrameWatcher(window);
 }

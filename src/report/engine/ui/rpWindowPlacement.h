@@ -29,5 +29,7 @@ void PlaceWindowCentred(QWidget& window, QSize size);
 // the available area of its screen; whether it had to.
 bool KeepWithinScreen(QWidget& window);
 // Does KeepWithinScreen when the window is shown and again once the window manager has framed
-// it (its frame is known only then), until the window has stood whole a few times; idempotent.
+// it (its frame is known only then), until the window has stood whole a while or its user has
+// taken it (moved or resized it, or worked in it: the program never moves a window its user
+// placed); idempotent while it watches.
 void KeepFrameWithinScreen(QWidget& window);
