@@ -18,6 +18,11 @@ extern char** environ;
 
 namespace testsupport {
 
+// How long a test waits for a line a program it started prints (its banner, that it is ready, a
+// request it logged): a line that comes returns at once, and one that takes longer than this on
+// a busy machine does not come.
+inline constexpr std::chrono::seconds kLineWait{60};
+
 // A helper program started by a test: its standard output (and error) come through a pipe,
 // and it is ended (SIGTERM, then SIGKILL) when the object goes.
 class Subprocess {
