@@ -25,6 +25,7 @@
 // the same strings (--arabic-only runs only these). A timed run, never a test.
 
 #include "ExportFixtures.h"
+#include "NoiseImages.h"
 
 #include "report/core/gui/Metafile.h"
 #include "report/core/gui/MetafileDecoder.h"
@@ -476,20 +477,7 @@ bool ArabicRuns(int runs)
 // compress (the same every run).
 QByteArray LargePng()
 {
-    QImage image(600, 560, QImage::Format_RGB888);
-    uint32_t state = 12345;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < 3 * image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = static_cast<uchar>(state >> 24);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::NoiseImage(600, 560, 12345, "PNG");
 }
 
 bool PictureRuns(int runs)

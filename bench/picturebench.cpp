@@ -1,19 +1,29 @@
 // How fast a large picture goes through the report files (build/bench/picturebench [--megabytes
-// N] [--runs R] [--emf] [--rptool PATH]): a report of one picture view holding a BMP of about N
-// MB (36 by default; noise, so that nothing about it is cheap), or with --emf an EMF of as many
-// short polylines as make about N MB, is saved as a report file in the temporary folder (timed
-// in-process), then run by `rptool prepare` into a prepared report and that file read by
+// N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]): a report of one picture view holding a BMP
+// of about N MB (36 by default; noise, so that nothing about it is cheap), or with --emf an EMF of
+// as many short polylines as make about N MB, is saved as a report file in the temporary folder
+// (timed in-process), then run by `rptool prepare` into a prepared report and that file read by
 // `rptool zp3-info`, each a process of its own (the report is written by another, so that no
-// child starts with this process's memory counted in its peak) whose time by the clock and peak resident memory
-// are printed, the median of R runs (3 by default). --rptool runs another build's rptool (a
-// figure from before a change); --keep leaves the files in DIR (for a profile of one step). Goals: prepare within 5 s and 4 times the
-// picture in memory. A timed run, never a test.
+// child starts with this process's memory counted in its peak) whose time by the clock and peak
+// resident memory are printed, the median of R runs (3 by default). --rptool runs another build's
+// rptool (a figure from before a change); --keep leaves the files in DIR, which must exist (for a
+// profile of one step). Goals: prepare within 5 s and 4 times the picture in memory.
+//
+// With --linked-list [--rows N]: a list of N rows (20,000 by default) whose picture view links one
+// PNG of about 43 KB by FileLink on every row, and the same list with the PNG embedded, each run
+// by `rptool prepare` and opened again by `rptool zp3-info`: the time, peak memory and prepared
+// file size of each. Goals: the linked list's file about the size of the embedded one, and its
+// prepare as fast. A timed run, never a test.
 
+#include "NoiseImages.h"
+#include "PictureLists.h"
 #include "Subprocess.h"
 
 #include "report/core/gui/Metafile.h"
 #include "report/engine/EngineRuntime.h"
+#include "platform/Exceptions.h"
 #include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
@@ -22,7 +32,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -113,6 +125,35 @@ Timed RunTool(const std::vector<std::string>& arguments)
     return timed;
 }
 
+// The times and peaks of R runs of `rptool prepare REPORT --out PREPARED` each followed by
+// `rptool zp3-info PREPARED`.
+struct PrepareRuns {
+    std::vector<double> PrepareSeconds, PrepareMemory, InfoSeconds, InfoMemory;
+};
+
+// False, the failure told, when a run fails.
+bool RunPrepareAndInfo(const std::string& tool, const QString& reportName, const QString& preparedName, int runs,
+                       PrepareRuns& timed)
+{
+    for (int r = 0; r < runs; ++r) {
+        const Timed prepared = RunTool({tool, "prepare", reportName.toStdString(), "--out", preparedName.toStdString()});
+        if (prepared.status != 0) {
+            std::fprintf(stderr, "rptool prepare failed (%d): %s", prepared.status, prepared.err.c_str());
+            return false;
+        }
+        timed.PrepareSeconds.push_back(prepared.seconds);
+        timed.PrepareMemory.push_back(prepared.peakMegabytes);
+        const Timed info = RunTool({tool, "zp3-info", preparedName.toStdString()});
+        if (info.status != 0) {
+            std::fprintf(stderr, "rptool zp3-info failed (%d): %s", info.status, info.err.c_str());
+            return false;
+        }
+        timed.InfoSeconds.push_back(info.seconds);
+        timed.InfoMemory.push_back(info.peakMegabytes);
+    }
+    return true;
+}
+
 // The report of one picture view holding the picture, saved to `reportName`; prints the
 // picture's size in MB and the seconds the save took.
 int WriteReport(const QString& reportName, bool emf, int megabytes)
@@ -133,9 +174,66 @@ int WriteReport(const QString& reportName, bool emf, int megabytes)
     view->SetPicture(picture);
     QElapsedTimer timer;
     timer.start();
-    report.SaveToFile(reportName);
+    try {
+        report.SaveToFile(reportName);
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+        return 1;
+    }
     std::printf("%.3f %.3f\n", static_cast<double>(bmp.size()) / (1024.0 * 1024.0),
                 static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
+
+// The list of `rows` rows whose picture view links `png` by FileLink, or holds it embedded.
+void WriteList(const QString& fileName, int rows, const QString& png, bool linked)
+{
+    TrpReport report;
+    testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) {
+        if (linked) {
+            view.FileLink = png;
+            return;
+        }
+        QFile file(png);
+        file.open(QIODevice::ReadOnly);
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("PNG"), file.readAll());
+        view.SetPicture(picture);
+    });
+    report.SaveToFile(fileName);
+}
+
+// The linked list and the embedded one, each prepared and opened again `runs` times.
+int RunLinkedList(const QDir& folder, int rows, int runs, const std::string& tool)
+{
+    const QString png = folder.filePath(QStringLiteral("logo.png"));
+    const QByteArray pngBytes = testsupport::NoiseImage(120, 120, 2026, "PNG"); // about 43 KB
+    {
+        QFile file(png);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pngBytes) != pngBytes.size()) {
+            std::fprintf(stderr, "picturebench: %s: %s\n", png.toLocal8Bit().constData(), file.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    std::printf("list of %d rows, picture png=%.1f KB\n", rows, static_cast<double>(pngBytes.size()) / 1024.0);
+    for (const bool linked : {true, false}) {
+        const QString name = linked ? QStringLiteral("linked") : QStringLiteral("embedded");
+        const QString reportName = folder.filePath(name + QStringLiteral(".zi3"));
+        const QString preparedName = folder.filePath(name + QStringLiteral(".zp3"));
+        try {
+            WriteList(reportName, rows, png, linked);
+        } catch (const platform::Exception& failure) {
+            std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+            return 1;
+        }
+        PrepareRuns timed;
+        if (!RunPrepareAndInfo(tool, reportName, preparedName, runs, timed))
+            return 1;
+        std::printf("%-8s prepare %.2f s peak=%.0f MB prepared=%.2f MB zp3-info %.2f s\n", name.toUtf8().constData(),
+                    Median(timed.PrepareSeconds), Median(timed.PrepareMemory),
+                    static_cast<double>(QFileInfo(preparedName).size()) / (1024.0 * 1024.0), Median(timed.InfoSeconds));
+    }
     return 0;
 }
 
@@ -149,6 +247,7 @@ int main(int argc, char** argv)
     std::string tool = DAX_RPTOOL;
     QString keep;
     QString writeReport; // the child that writes the report
+    int linkedRows = 0;  // the linked list's rows; 0: the large picture
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
             megabytes = std::max(1, std::atoi(argv[++i]));
@@ -160,12 +259,24 @@ int main(int argc, char** argv)
             tool = argv[++i];
         } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
             keep = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--linked-list") == 0) {
+            linkedRows = std::max(linkedRows, 20000);
+        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            linkedRows = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--write-report") == 0 && i + 1 < argc) {
             writeReport = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n", stderr);
+            std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n"
+                       "       picturebench --linked-list [--rows N] [--runs R] [--rptool PATH] [--keep DIR]\n",
+                       stderr);
             return 2;
         }
+    }
+    // The folder the files are left in is the user's: it is not made, and one that is not there
+    // is said so before anything runs.
+    if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
+        std::fprintf(stderr, "picturebench: --keep %s: no such folder\n", keep.toLocal8Bit().constData());
+        return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -174,6 +285,8 @@ int main(int argc, char** argv)
         return WriteReport(writeReport, emf, megabytes);
     QTemporaryDir temporary;
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
+    if (linkedRows > 0)
+        return RunLinkedList(folder, linkedRows, runs, tool);
     const QString reportName = folder.filePath(QStringLiteral("picture.zi3"));
     const QString preparedName = folder.filePath(QStringLiteral("picture.zp3"));
 
@@ -190,31 +303,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "writing the report failed (%d): %s", written.status, written.err.c_str());
         return 1;
     }
-    std::vector<double> prepareSeconds, prepareMemory, infoSeconds, infoMemory;
-    for (int r = 0; r < runs; ++r) {
-        const Timed prepared = RunTool({tool, "prepare", reportName.toStdString(), "--out", preparedName.toStdString()});
-        if (prepared.status != 0) {
-            std::fprintf(stderr, "rptool prepare failed (%d): %s", prepared.status, prepared.err.c_str());
-            return 1;
-        }
-        prepareSeconds.push_back(prepared.seconds);
-        prepareMemory.push_back(prepared.peakMegabytes);
-        const Timed info = RunTool({tool, "zp3-info", preparedName.toStdString()});
-        if (info.status != 0) {
-            std::fprintf(stderr, "rptool zp3-info failed (%d): %s", info.status, info.err.c_str());
-            return 1;
-        }
-        infoSeconds.push_back(info.seconds);
-        infoMemory.push_back(info.peakMegabytes);
-    }
+    PrepareRuns timed;
+    if (!RunPrepareAndInfo(tool, reportName, preparedName, runs, timed))
+        return 1;
     std::printf("picture %s=%.1f MB report=%.1f MB prepared=%.1f MB save=%.2f s\n", emf ? "emf" : "bmp", pictureMegabytes,
                 static_cast<double>(QFileInfo(reportName).size()) / (1024.0 * 1024.0),
                 static_cast<double>(QFileInfo(preparedName).size()) / (1024.0 * 1024.0), saveSeconds);
-    const double prepare = Median(prepareSeconds);
-    const double memory = Median(prepareMemory);
+    const double prepare = Median(timed.PrepareSeconds);
+    const double memory = Median(timed.PrepareMemory);
     std::printf("prepare %.2f s (%.1f MB/s of picture; goal <= 5 s) peak=%.0f MB (%.1f x the picture; goal <= 4)\n",
                 prepare, pictureMegabytes / prepare, memory, memory / pictureMegabytes);
-    std::printf("zp3-info %.2f s peak=%.0f MB (%.1f x the picture)\n", Median(infoSeconds), Median(infoMemory),
-                Median(infoMemory) / pictureMegabytes);
+    std::printf("zp3-info %.2f s peak=%.0f MB (%.1f x the picture)\n", Median(timed.InfoSeconds), Median(timed.InfoMemory),
+                Median(timed.InfoMemory) / pictureMegabytes);
     return 0;
 }

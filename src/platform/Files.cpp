@@ -174,11 +174,17 @@ int InputFile::Release()
     return fd;
 }
 
-size_t InputFile::Read(std::span<uint8_t> buffer)
+namespace {
+
+// Fills the buffer through `readSome` (a read, or a read at an offset: it is told how many bytes
+// are done), retrying an interrupted call, until the buffer is full or the file ends; throws
+// win_error when a read fails.
+template <typename ReadSome>
+size_t ReadFully(std::span<uint8_t> buffer, ReadSome readSome)
 {
     size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+        const ssize_t n = readSome(buffer.data() + done, buffer.size() - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -189,6 +195,13 @@ size_t InputFile::Read(std::span<uint8_t> buffer)
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+} // namespace
+
+size_t InputFile::Read(std::span<uint8_t> buffer)
+{
+    return ReadFully(buffer, [this](uint8_t* at, size_t count, size_t) { return ::read(fd_, at, count); });
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const std::span<const uint8_t>> pieces)
@@ -251,6 +264,52 @@ bool ReadFileBytes(const std::string& fileName, size_t maxSize, std::vector<uint
     content.resize(file.Read(content));
     bytes = std::move(content);
     return true;
+}
+
+namespace {
+
+FileStamp StampOf(const struct stat& status)
+{
+    FileStamp stamp;
+    stamp.Device = static_cast<uint64_t>(status.st_dev);
+    stamp.Inode = static_cast<uint64_t>(status.st_ino);
+    stamp.Size = static_cast<uint64_t>(status.st_size);
+    stamp.ModifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+bool StampOfPath(const std::string& fileName, FileStamp& stamp)
+{
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0)
+        return false;
+    stamp = StampOf(status);
+    return true;
+}
+
+FileStamp StampOfDescriptor(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw win_error(errno);
+    return StampOf(status);
+}
+
+int DuplicateDescriptor(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        throw win_error(errno);
+    return copy;
+}
+
+size_t ReadAt(int fd, uint64_t offset, std::span<uint8_t> buffer)
+{
+    return ReadFully(buffer, [fd, offset](uint8_t* at, size_t count, size_t done) {
+        return ::pread(fd, at, count, static_cast<off_t>(offset + done));
+    });
 }
 
 } // namespace platform

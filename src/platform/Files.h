@@ -47,4 +47,29 @@ void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> b
 // throws as InputFile does, and win_error when a read fails.
 bool ReadFileBytes(const std::string& fileName, size_t maxSize, std::vector<uint8_t>& bytes);
 
+// What tells one state of a file from another: which file it is (device and inode), its size
+// and its modification time to the nanosecond. A file written again, or another file put in
+// its place, has another stamp.
+struct FileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t ModifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file a path names now (symbolic links followed); false when there is none.
+bool StampOfPath(const std::string& fileName, FileStamp& stamp);
+// The stamp of an open file; throws win_error when the system cannot tell it.
+FileStamp StampOfDescriptor(int fd);
+
+// A descriptor of its own for the file `fd` has open (closed on exec), which the caller closes:
+// it reads the same file, whatever happens meanwhile to the name it was opened by. Throws
+// win_error.
+int DuplicateDescriptor(int fd);
+// Reads buffer.size() bytes at `offset` without moving the descriptor's position, and returns
+// the count read, which is less only when the file ends first; throws win_error when a read
+// fails.
+size_t ReadAt(int fd, uint64_t offset, std::span<uint8_t> buffer);
+
 } // namespace platform

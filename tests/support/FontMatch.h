@@ -22,6 +22,8 @@ struct FontMatch {
     std::string File;
     std::string Family;   // its first family
     std::string FullName; // its first full name ("DejaVu Serif Bold")
+    std::string Families; // all its families, comma-separated ("DejaVu Sans,DejaVu Sans Light")
+    std::string Format;   // its outlines: "TrueType", "CFF", "Type 1"
 };
 
 // The face fc-match gives for `name` in a style: bold and italic as asked, regular and upright
@@ -31,12 +33,12 @@ inline FontMatch FcMatch(const std::string& name, bool bold, bool italic,
 {
     std::vector<std::string> argv = {"env"};
     argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.insert(argv.end(), {"fc-match", "-f", "%{file}\n%{family[0]}\n%{fullname[0]}\n",
+    argv.insert(argv.end(), {"fc-match", "-f", "%{file}\n%{family[0]}\n%{fullname[0]}\n%{family}\n%{fontformat}\n",
                              name + ":weight=" + (bold ? "bold" : "regular") + ":slant=" + (italic ? "italic" : "roman")});
     const ProgramRun run = RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;
     FontMatch match;
-    std::vector<std::string*> fields = {&match.File, &match.Family, &match.FullName};
+    std::vector<std::string*> fields = {&match.File, &match.Family, &match.FullName, &match.Families, &match.Format};
     size_t at = 0;
     for (std::string* field : fields) {
         const size_t end = run.out.find('\n', at);
@@ -77,6 +79,34 @@ struct PrivateFonts {
         EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(reinterpret_cast<const char*>(broken.data()), static_cast<qint64>(broken.size()));
         return damaged;
+    }
+    // A family of the folder's own with one regular face only: a copy of an installed TrueType
+    // face with its names changed to `family` by fontTools; its path.
+    QString AddRegularOnlyFamily(const QString& family,
+                                 const QString& source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) const
+    {
+        const QString copy = Path("fonts/") + QString(family).remove(u' ') + QStringLiteral("-Regular.ttf");
+        const std::string script =
+            "import sys\n"
+            "from fontTools.ttLib import TTFont\n"
+            "font = TTFont(sys.argv[1])\n"
+            "name = font['name']\n"
+            "family = sys.argv[3]\n"
+            "for record in list(name.names):\n"
+            "    if record.nameID in (16, 17, 21, 22):\n"
+            "        name.names.remove(record)\n"
+            "for nameID, text in ((1, family), (2, 'Regular'), (3, family + ' Regular'), (4, family),\n"
+            "                     (6, family.replace(' ', '') + '-Regular')):\n"
+            "    name.setName(text, nameID, 3, 1, 0x409)\n"
+            "    name.setName(text, nameID, 1, 0, 0)\n"
+            "font['OS/2'].usWeightClass = 400\n"
+            "font['OS/2'].fsSelection = 0x40\n"
+            "font['head'].macStyle = 0\n"
+            "font.save(sys.argv[2])\n";
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", script, source.toStdString(), copy.toStdString(),
+                                           family.toStdString()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return copy;
     }
     std::string File(const char* name) const { return Path(name).toStdString(); }
     std::vector<std::string> Environment() const

@@ -478,13 +478,14 @@ struct FontLook {
     bool underline = false;
     bool strikeOut = false;
     int escapement = 0;
+    int weight = 400;
 };
 
 // A font of an em of `height` pixels (a negative LOGFONT height) in slot `slot`, selected.
 inline QByteArray EmfFont(uint32_t slot, int height, const QString& face, uint8_t charset = 1, FontLook look = {})
 {
     RecordBuilder font = RecordBuilder::Emf(kEmfCreateFont);
-    font.U32(slot).I32(-height).I32(0).I32(look.escapement).I32(look.escapement).I32(400);
+    font.U32(slot).I32(-height).I32(0).I32(look.escapement).I32(look.escapement).I32(look.weight);
     font.U8(0).U8(look.underline ? 1 : 0).U8(look.strikeOut ? 1 : 0).U8(charset).U32(0);
     for (int i = 0; i < 32; ++i)
         font.U16(i < face.size() ? face[i].unicode() : 0);

@@ -267,4 +267,11 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
     return run;
 }
 
+// The program's command line run with the locale set for it, as a user's shell sets it.
+inline std::vector<std::string> WithLocale(const char* locale, std::vector<std::string> argv)
+{
+    argv.insert(argv.begin(), {"env", std::string("LC_ALL=") + locale});
+    return argv;
+}
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpRes.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <cstdio>
@@ -41,6 +42,13 @@ int RunReportRoundTrip(const QStringList& arguments)
     // Files take the engine's error mode from the program, never from themselves: the saved
     // report carries the default.
     report.EngineOptions().NewSilentMode = simMessageBoxes;
+    // Nobody is there to say whether pictures whose files changed may be left out: they may not.
+    if (const QStringList leftOut = report.PicturesSaveLeavesOut(); !leftOut.isEmpty()) {
+        PrintLine(stderr, ResourceText(u"rnPicturesLeftOutRefused"));
+        for (const QString& line : leftOut)
+            PrintLine(stderr, line);
+        return kExitRefused;
+    }
     try {
         report.SaveToFile(files[1]);
     } catch (const EComponentError& refused) {

@@ -47,7 +47,7 @@ QByteArray PicturesBytes(const TrpPictureCache& cache)
 {
     TrpXMLDocument document;
     document.Root()->SetName(QStringLiteral("pictures"));
-    cache.SaveToXML(document.Root());
+    cache.SaveToXML(document.Root(), false); // a picture not held travels as its kind and length
     QByteArray bytes;
     QBuffer stream(&bytes);
     stream.open(QIODevice::WriteOnly);

@@ -137,6 +137,13 @@ void TrpDesignerForm::LoadFile(const QString& fileName, bool useOnLoadEvent)
 bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
 {
     TrpReport* report = Report();
+    // A picture the report does not hold is saved from the file it was read from; when that
+    // file changed since, the save would leave the picture out, and the user says first.
+    if (const QStringList leftOut = report->PicturesSaveLeavesOut(); !leftOut.isEmpty()
+        && ConfirmMessageBox(ResourceText(u"dsPicturesLeftOut", {Variant(leftOut.join(u'\n'))}),
+                             UiButtons({mbYes, mbNo}))
+               != mrYes)
+        return false;
     report->SetScriptText(FCodeWindow->Lines().List());
     report->ReportOptions().LastChange = ReportServices::Clock().Now();
     TrpDesigner* component = CurrentDesignerComponent();

@@ -14,10 +14,10 @@
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpDsgnIntf.h"
+#include "report/model/rpFontResolver.h"
 #include "report/model/rpRes.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPainter>
 
@@ -445,7 +445,8 @@ bool TrpFontProperty::Edit()
 void TrpFontNameProperty::GetValues()
 {
     TrpPropertyEditor::GetValues();
-    for (const QString& family : QFontDatabase::families())
+    // The families a report draws as themselves, as the designer's font list offers them.
+    for (const QString& family : ReportDrawableFamilies())
         AddValue(family);
     MutableValues().sort();
 }

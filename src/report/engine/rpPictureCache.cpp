@@ -3,11 +3,14 @@
 #include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpGraphicUtils.h"
+#include "report/model/rpRes.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 #include "report/model/rpXML.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -41,6 +44,9 @@ void TrpPictureCache::Clear()
     segments_.clear();
     items_.clear();
     memoryBytes_ = 0;
+    byDigest_.clear();
+    omittedNumbers_.clear();
+    indexed_ = 0;
 }
 
 void TrpPictureCache::AddSegment()
@@ -74,6 +80,16 @@ void TrpPictureCache::AppendToFile(const QByteArray& bytes)
     items_.push_back(std::move(entry));
 }
 
+qint64 TrpPictureCache::CopiedThroughBytes() const
+{
+    qint64 total = 0;
+    for (const Entry& entry : items_) {
+        if (entry.OmittedBytes > 0 && entry.Source != nullptr && entry.Source->Available())
+            total += entry.OmittedBytes;
+    }
+    return total;
+}
+
 qint64 TrpPictureCache::TotalBytes() const
 {
     qint64 total = memoryBytes_;
@@ -95,33 +111,103 @@ int32_t TrpPictureCache::Append(const QByteArray& bytes)
     return Count();
 }
 
-int32_t TrpPictureCache::AppendOmitted(const QString& kind, qint64 bytes)
+int32_t TrpPictureCache::AppendOmitted(const QString& kind, qint64 bytes, std::shared_ptr<const TrpPictureSource> source)
 {
     Entry entry;
     entry.OmittedKind = kind;
     entry.OmittedBytes = bytes;
+    entry.Source = std::move(source);
     items_.push_back(std::move(entry));
     return Count();
 }
 
+void TrpPictureCache::IndexPictures()
+{
+    for (; indexed_ < Count(); ++indexed_) {
+        Entry& entry = items_[static_cast<size_t>(indexed_)];
+        const int32_t number = indexed_ + 1;
+        if (entry.OmittedBytes > 0) {
+            omittedNumbers_.push_back(number);
+            continue;
+        }
+        if (entry.Digest->isEmpty())
+            *entry.Digest = QCryptographicHash::hash(PictureBytes(number), QCryptographicHash::Md5);
+        byDigest_.insert(*entry.Digest, number);
+    }
+}
+
+int32_t TrpPictureCache::Find(const TrpPicture& picture)
+{
+    if (picture.IsEmpty())
+        return 0;
+    IndexPictures();
+    if (picture.OmittedBytes() > 0) {
+        const auto& source = picture.Source();
+        for (const int32_t number : omittedNumbers_) {
+            const Entry& entry = items_[static_cast<size_t>(number - 1)];
+            if (entry.OmittedKind != picture.Kind() || entry.OmittedBytes != picture.OmittedBytes())
+                continue;
+            if (entry.Source == nullptr ? source == nullptr : source != nullptr && entry.Source->SamePlace(*source))
+                return number;
+        }
+        return 0;
+    }
+    // The digest tells the candidates; the bytes themselves decide, so that two pictures of one
+    // digest never show as one.
+    const QByteArray digest = picture.Digest();
+    for (auto it = byDigest_.constFind(digest); it != byDigest_.cend() && it.key() == digest; ++it) {
+        const Entry& entry = items_[static_cast<size_t>(it.value() - 1)];
+        const bool same = entry.Segment < 0 ? entry.Bytes == picture.Data() : PictureBytes(it.value()) == picture.Data();
+        if (same)
+            return it.value();
+    }
+    return 0;
+}
+
 void TrpPictureCache::AddPicture(TrpPictureView* picture)
+{
+    if (picture != nullptr)
+        AddAs(picture, picture->Picture());
+}
+
+void TrpPictureCache::AddWithoutSource(TrpPictureView* picture)
 {
     if (picture == nullptr)
         return;
-    picture->ImageIndex = 0;
     const TrpPicture& held = picture->Picture();
-    if (held.IsEmpty())
+    if (held.OmittedBytes() == 0 || held.Source() == nullptr) {
+        AddAs(picture, held);
         return;
-    picture->ImageIndex = held.OmittedBytes() > 0 ? AppendOmitted(held.Kind(), held.OmittedBytes()) : Append(held.Data());
+    }
+    TrpPicture kindOnly;
+    kindOnly.SetOmitted(held.Kind(), held.OmittedBytes());
+    AddAs(picture, kindOnly);
 }
 
-QByteArray TrpPictureCache::PictureBytes(int32_t number) const
+void TrpPictureCache::AddAs(TrpPictureView* view, const TrpPicture& held)
 {
-    if (number <= 0 || number > Count())
-        return QByteArray();
+    view->ImageIndex = 0;
+    if (held.IsEmpty())
+        return;
+    if (const int32_t number = Find(held); number > 0) {
+        view->ImageIndex = number;
+        return;
+    }
+    const int32_t number = held.OmittedBytes() > 0 ? AppendOmitted(held.Kind(), held.OmittedBytes(), held.Source())
+                                                   : Append(held.Data());
+    // Indexed at once, its digest (computed for the lookup) kept for every view it is loaded into.
+    Entry& entry = items_[static_cast<size_t>(number - 1)];
+    if (held.OmittedBytes() == 0)
+        *entry.Digest = held.Digest();
+    IndexPictures();
+    view->ImageIndex = number;
+}
+
+qint64 TrpPictureCache::EntrySize(int32_t number) const
+{
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
     if (entry.Segment < 0 || entry.OmittedBytes > 0)
-        return entry.Bytes;
+        return entry.Bytes.size();
     const Segment& segment = *segments_[static_cast<size_t>(entry.Segment)];
     qint64 end = segment.FileSize;
     for (size_t next = static_cast<size_t>(number); next < items_.size(); ++next) {
@@ -132,7 +218,18 @@ QByteArray TrpPictureCache::PictureBytes(int32_t number) const
         if (items_[next].Segment > entry.Segment)
             break;
     }
-    const qint64 size = end - entry.Offset;
+    return end - entry.Offset;
+}
+
+QByteArray TrpPictureCache::PictureBytes(int32_t number) const
+{
+    if (number <= 0 || number > Count())
+        return QByteArray();
+    const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    if (entry.Segment < 0 || entry.OmittedBytes > 0)
+        return entry.Bytes;
+    const Segment& segment = *segments_[static_cast<size_t>(entry.Segment)];
+    const qint64 size = EntrySize(number);
     if (!segment.File->seek(entry.Offset))
         throw EReadError();
     QByteArray bytes = segment.File->read(size);
@@ -152,7 +249,23 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     }
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
     if (entry.OmittedBytes > 0) {
-        picture->Picture().SetOmitted(entry.OmittedKind, entry.OmittedBytes);
+        picture->Picture().SetOmitted(entry.OmittedKind, entry.OmittedBytes, entry.Source);
+        return;
+    }
+    // A picture the cache holds that is longer than a report holds (read whole from a file, a
+    // little past that length) is one the view does not hold either: it stands where the cache
+    // keeps it.
+    if (const qint64 size = EntrySize(number); size > kMaxHeldPictureBytes) {
+        const Segment* segment = entry.Segment >= 0 ? segments_[static_cast<size_t>(entry.Segment)].get() : nullptr;
+        const QString kind = SniffPictureKind(segment == nullptr ? QByteArrayView(entry.Bytes).first(kSniffedPictureBytes)
+                                                                 : QByteArrayView(ReadStart(number)));
+        if (kind.isEmpty()) {
+            picture->Picture().Clear();
+            return;
+        }
+        picture->Picture().SetOmitted(kind, size,
+                                      segment == nullptr ? TrpPictureSource::InBytes(entry.Bytes, 0, size, false)
+                                                         : TrpPictureSource::InFile(segment->File->handle(), entry.Offset, size, false));
         return;
     }
     QByteArray bytes = PictureBytes(number);
@@ -165,16 +278,21 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
         picture->Picture().ShareDigest(items_[static_cast<size_t>(number - 1)].Digest);
 }
 
-void TrpPictureCache::SaveToXML(TrpXMLItem* item) const
+void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough) const
 {
     if (item == nullptr)
         return;
     item->Clear();
     for (int32_t number = 1; number <= Count(); ++number) {
         TrpXMLItem* child = item->Add(QStringLiteral("item"));
+        const Entry& entry = items_[static_cast<size_t>(number - 1)];
+        // A picture not held, written again from where it stands: as it was read.
+        if (copyThrough && entry.OmittedBytes > 0 && entry.Source != nullptr && entry.Source->Available()) {
+            child->SetHexProp(u"stream", QByteArray(), entry.Source);
+            continue;
+        }
         // The bytes themselves: the writer makes their digits as it writes them.
         child->SetHexProp(u"stream", PictureBytes(number));
-        const Entry& entry = items_[static_cast<size_t>(number - 1)];
         if (entry.OmittedBytes > 0) {
             child->SetProp(u"kind", entry.OmittedKind);
             child->SetProp(u"omitted", QString::number(entry.OmittedBytes));
@@ -200,10 +318,14 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
         QByteArray bytes = child.HexProp(u"stream");
         qint64 omitted = 0;
         QString kind;
+        std::shared_ptr<const TrpPictureSource> source;
         if (child.HeldLength() > bytes.size()) {
-            // Cut short as it was read: the kind from its first bytes, as a picture's is told.
+            // Cut short as it was read: the kind from its first bytes, as a picture's is told,
+            // and where the whole picture stands in the file it came from.
             omitted = child.HeldLength();
             kind = SniffPictureKind(bytes);
+            if (child.HeldRest() != nullptr)
+                source = child.HeldRest()->Part(-bytes.size(), omitted);
         } else if (bytes.isEmpty() && child.PropExists(u"omitted")) {
             bool ok = false;
             omitted = child.Prop(u"omitted").toLongLong(&ok);
@@ -212,10 +334,32 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
                 omitted = 0;
         }
         if (omitted > 0 && TrpPicture::IsKnownKind(kind))
-            AppendOmitted(kind, omitted);
+            AppendOmitted(kind, omitted, std::move(source));
         else
             Append(omitted > 0 ? QByteArray() : bytes);
     }
+}
+
+QByteArray TrpPictureCache::ReadStart(int32_t number) const
+{
+    const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    const Segment& segment = *segments_[static_cast<size_t>(entry.Segment)];
+    if (!segment.File->seek(entry.Offset))
+        throw EReadError();
+    return segment.File->read(std::min<qint64>(kSniffedPictureBytes, EntrySize(number)));
+}
+
+QStringList TrpPictureCache::SourcesChanged() const
+{
+    QStringList lines;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Entry& entry = items_[i];
+        if (entry.OmittedBytes > 0 && entry.Source != nullptr && !entry.Source->Available())
+            lines << ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(i + 1)), Variant(entry.OmittedKind),
+                                                        Variant(static_cast<int64_t>(entry.OmittedBytes)),
+                                                        Variant(entry.Source->FileName())});
+    }
+    return lines;
 }
 
 QStringList TrpPictureCache::TempFiles() const

@@ -1,20 +1,25 @@
 #pragma once
 
-// The pictures of prepared picture views, kept apart from the pages: an append-only log of
-// picture files numbered from 1. A prepared view carries only its number (ImageIndex) and
-// fetches its picture when its page is rebuilt. The bytes stay in memory up to a budget, the
-// rest (and with UseFileCache all of them) in temporary files "rpPicXXXXXX"; they go into a
+// The pictures of prepared picture views, kept apart from the pages: picture files numbered from
+// 1, each distinct picture once. A prepared view carries only its number (ImageIndex) and fetches
+// its picture when its page is rebuilt; every view of the same picture (one file linked on every
+// row, a logo on every page) carries the same number. The bytes stay in memory up to a budget,
+// the rest (and with UseFileCache all of them) in temporary files "rpPicXXXXXX"; they go into a
 // prepared-report file as hexadecimal text.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <QMultiHash>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class QFile;
+class TrpPicture;
+class TrpPictureSource;
 class TrpPictureView;
 class TrpXMLItem;
 
@@ -43,6 +48,9 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // The bytes of all pictures together, in memory and in temporary files.
     qint64 TotalBytes() const;
+    // The bytes of the pictures not held that a file of the cache writes again from where they
+    // stand (their sources as they were read), beside TotalBytes.
+    qint64 CopiedThroughBytes() const;
     // The bytes of the pictures held in memory (the others are in temporary files).
     qint64 MemoryBytes() const { return memoryBytes_; }
     // How many bytes of pictures memory mode keeps in memory (kMaxPictureMemoryBytes unless set;
@@ -50,11 +58,17 @@ public:
     qint64 MemoryBudget() const { return memoryBudget_; }
     void SetMemoryBudget(qint64 bytes) { memoryBudget_ = bytes; }
 
-    // Stores the view's picture and gives the view its number; a view without a picture gets
-    // 0 and nothing is stored. The number is given only once the bytes are stored: when
-    // storing fails (a temporary file that cannot be made) the error is raised, the view
-    // keeps 0 and the next picture gets the number this one would have had.
+    // Gives the view the number of its picture, storing the picture when the cache does not
+    // hold the same one yet (the same bytes, told by their digest; for a picture not held, the
+    // same kind, length and source); a view without a picture gets 0 and nothing is stored. The
+    // number is given only once the bytes are stored: when storing fails (a temporary file that
+    // cannot be made) the error is raised, the view keeps 0 and the next picture gets the number
+    // this one would have had.
     void AddPicture(TrpPictureView* picture);
+    // The number of the picture held already that is the same as this one; 0 when there is none.
+    int32_t Find(const TrpPicture& picture);
+    // Stores the picture of a view without its source: as its kind and length only.
+    void AddWithoutSource(TrpPictureView* picture);
     // Loads picture number ImageIndex into the view; a number outside 1..Count clears its
     // picture.
     void GetPicture(TrpPictureView* picture) const;
@@ -65,9 +79,10 @@ public:
 
     // The pictures as children "item" of `item`, each with the attribute "stream": the bytes
     // as two upper-case hexadecimal digits each. A picture whose bytes were not kept (longer
-    // than a report holds) has an empty "stream", its kind as "kind" and its length as
-    // "omitted": a reader that does not know them takes an empty picture.
-    void SaveToXML(TrpXMLItem* item) const;
+    // than a report holds) is written from its source when it has one as it was read and
+    // `copyThrough` allows (a file saved); otherwise it has an empty "stream", its kind as "kind"
+    // and its length as "omitted": a reader that does not know them takes an empty picture.
+    void SaveToXML(TrpXMLItem* item, bool copyThrough = true) const;
     // Replaces the pictures by those of the children of `item` (whatever their names), one at
     // a time, so that the pictures past the memory budget are never all in memory at once. A
     // "stream" holding anything but hexadecimal digits raises "Invalid hexadecimal text" and
@@ -75,6 +90,11 @@ public:
     // (longer than a file carries) is a picture whose bytes are not kept, of the kind its first
     // bytes show (none: an empty picture).
     void LoadFromXML(TrpXMLItem* item);
+
+    // The pictures not held whose files changed since they were read, which a save therefore
+    // writes as their kind and length only: one line each (the picture's number, kind, length
+    // and file).
+    QStringList SourcesChanged() const;
 
     // The temporary files of the segments, in order (file mode).
     QStringList TempFiles() const;
@@ -90,6 +110,8 @@ private:
         // A picture whose bytes were not kept: its kind and length (TrpPicture::SetOmitted).
         QString OmittedKind;
         qint64 OmittedBytes = 0;
+        // Where the bytes of a picture not kept stand (TrpPicture::Source), none when nowhere.
+        std::shared_ptr<const TrpPictureSource> Source;
         // The digest of the picture, shared by every view it is loaded into (TrpPicture::Digest).
         std::shared_ptr<QByteArray> Digest = std::make_shared<QByteArray>();
     };
@@ -102,9 +124,18 @@ private:
     // its number.
     int32_t Append(const QByteArray& bytes);
     // Appends a picture whose bytes were not kept, and answers its number.
-    int32_t AppendOmitted(const QString& kind, qint64 bytes);
+    int32_t AppendOmitted(const QString& kind, qint64 bytes, std::shared_ptr<const TrpPictureSource> source);
+    // Adds the pictures stored since the last call to the index by content (their digests
+    // computed now: those loaded from a file are told apart only once a run adds to them).
+    void IndexPictures();
     // Appends the bytes to the last segment file (opening one as needed) as a new entry.
     void AppendToFile(const QByteArray& bytes);
+    // Gives the view the number of `held` (its picture, or that picture without its source),
+    // storing it when the cache does not hold it yet.
+    void AddAs(TrpPictureView* view, const TrpPicture& held);
+    // How many bytes picture `number` (1..Count) holds, and its first bytes (one in a file).
+    qint64 EntrySize(int32_t number) const;
+    QByteArray ReadStart(int32_t number) const;
 
     std::vector<Entry> items_;                      // one per picture, in number order
     std::vector<std::unique_ptr<Segment>> segments_; // the files; pictures follow each other in each
@@ -112,4 +143,7 @@ private:
     bool useFileCache_ = false;
     qint64 memoryBytes_ = 0;                        // of the pictures held in memory
     qint64 memoryBudget_ = kMaxPictureMemoryBytes;
+    QMultiHash<QByteArray, int32_t> byDigest_;      // numbers of the pictures held, by digest
+    std::vector<int32_t> omittedNumbers_;           // numbers of the pictures not held
+    int32_t indexed_ = 0;                           // pictures in the two indexes
 };

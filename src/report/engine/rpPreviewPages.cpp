@@ -740,15 +740,33 @@ int32_t TrpPreviewPages::GetCurPosition()
 
 void TrpPreviewPages::AddPicture(TrpPictureView* picture)
 {
-    if (pictureCache_->Count() >= kMaxPreparedPictures && picture != nullptr && !picture->Picture().IsEmpty())
+    if (picture == nullptr)
+        return;
+    const TrpPicture& held = picture->Picture();
+    // A picture the cache holds already (the same file on every row, a logo on every page) is
+    // that one again: it costs the file nothing more.
+    if (const int32_t number = pictureCache_->Find(held); number > 0) {
+        picture->ImageIndex = number;
+        return;
+    }
+    if (pictureCache_->Count() >= kMaxPreparedPictures && !held.IsEmpty())
         throw EEngineError(ResourceText(u"enTooManyPictures", {Variant(kMaxPreparedPictures)}).toStdString());
     // Pictures are written as hexadecimal text: a picture that would take the file past its
-    // bound ends the run before it is stored.
-    const qint64 bytes = picture != nullptr && !picture->Picture().IsEmpty() ? FilePictureBytes(picture->Picture().Data().size()) : 0;
-    if (bytes > 0 && EstimatedFileBytes() + bytes > fileLimit_)
-        EndRunAtLimit(FileTooLargeText());
-    pictureCache_->AddPicture(picture);
-    if (picture != nullptr && picture->ImageIndex > 0)
+    // bound ends the run before it is stored. One the report does not hold is written from its
+    // file while that fits; otherwise as its kind and length, as its placeholder then says.
+    const bool copiedThrough = held.OmittedBytes() > 0 && held.Source() != nullptr;
+    qint64 bytes = held.IsEmpty() ? 0 : FilePictureBytes(copiedThrough ? held.OmittedBytes() : held.Data().size());
+    if (copiedThrough && EstimatedFileBytes() + bytes > fileLimit_) {
+        bytes = FilePictureBytes(0);
+        if (EstimatedFileBytes() + bytes > fileLimit_)
+            EndRunAtLimit(FileTooLargeText());
+        pictureCache_->AddWithoutSource(picture);
+    } else {
+        if (bytes > 0 && EstimatedFileBytes() + bytes > fileLimit_)
+            EndRunAtLimit(FileTooLargeText());
+        pictureCache_->AddPicture(picture);
+    }
+    if (picture->ImageIndex > 0)
         pictureFileBytes_ += bytes;
 }
 
@@ -802,6 +820,21 @@ double TrpPreviewPages::GetLastY(double columnPosition)
 
 void TrpPreviewPages::Finish()
 {
+    // A run a limit ended leaves no blank page behind: the page begun for the band that did not
+    // fit goes again, with its logical number (the preview showed it as the last page, empty).
+    if (!cutShort_.isEmpty() && GetCount() - 1 > firstPageIndex_) {
+        const int32_t last = GetCount() - 1;
+        TrpXMLItem* page = PageItem(last);
+        xmlDoc_->LoadItem(page);
+        if (page->Count() == 0) {
+            delete page;
+            TrpXMLItem* numbers = RootItem(QStringLiteral("logicalpagenumbers"));
+            if (numbers->Count() > last)
+                delete numbers->Items(last);
+            pageObjects_.erase(last);
+            CurPage = std::min(CurPage, last - 1);
+        }
+    }
     lastY_ = 0;
     ClearPageCache();
     for (const auto& page : sourcePages_)

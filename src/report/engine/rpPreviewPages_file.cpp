@@ -29,7 +29,7 @@ namespace {
 // What the pictures of a cache take in a file, as hexadecimal text in their elements.
 qint64 FilePictureBytesOf(const TrpPictureCache& cache)
 {
-    return 2 * cache.TotalBytes() + qint64{24} * cache.Count();
+    return 2 * (cache.TotalBytes() + cache.CopiedThroughBytes()) + qint64{24} * cache.Count();
 }
 
 constexpr char16_t kDotMatrix[] = u"DotMatrixReport";

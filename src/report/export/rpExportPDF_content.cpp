@@ -228,10 +228,6 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         // layout's advances are that font's).
         const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
         OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
-        // Simulated: the styles the memo's font asks for and the face it is drawn with lacks.
-        const bool bold = (font.Style() & kTextStyleBold) != 0 && !pdfFont.Bold;
-        const bool italic = (font.Style() & kTextStyleItalic) != 0 && !pdfFont.Italic;
-        decorated = bold || italic;
         const TrpPDFFont* fontInForce = &pdfFont;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";
@@ -260,11 +256,17 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += runFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
                 fontInForce = &runFont;
             }
-            const bool runBold = bold && !run.Fallback;
-            const bool runItalic = italic && !run.Fallback;
+            // A style the face lacks is made up as the layout and the preview make it up: the
+            // glyphs slanted by the face's shear, emboldened by stroking their outlines as wide
+            // as emboldening grows them (its left side and foot kept where they were).
+            const TrpSynthesis& synthesis = run.Synthesis;
+            const bool runBold = synthesis.Embolden;
+            const bool runItalic = synthesis.Slant != 0;
+            const double stroke = runBold ? EmboldenStrength(size) : 0;
+            decorated = decorated || runBold || runItalic;
             const double x = originX + run.X * k;
             const double y = originY - run.Baseline * k;
-            const QByteArray point = Fixed(x) + ' ' + Fixed(y);
+            const QByteArray point = Fixed(x + stroke / 2) + ' ' + Fixed(y + stroke / 2);
             // A character the face lacks is drawn as its missing glyph, and the font's text map
             // gives that one glyph one text only (the first character it stood for): the run
             // carries its own text, so that every such character copies back as itself.
@@ -278,9 +280,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                              " >> BDC\r\n";
             OutStream += "BT\r\n" + point + " Td\r\n";
             if (runItalic)
-                Put("1 0 0.3333 1 ", Num(x), ' ', Num(y), " Tm\r\n");
+                Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(x + stroke / 2), ' ', Num(y + stroke / 2), " Tm\r\n");
             if (runBold)
-                OutStream += "2 Tr " + Fixed(size / 35) + " w " + textColor + " RG\r\n";
+                OutStream += "2 Tr " + Fixed(stroke) + " w " + textColor + " RG\r\n";
             InkBox runInk;
             OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, !missing, runInk)
                                      : PlacedGlyphs(runFont, run, size, k, runInk)) +
@@ -289,9 +291,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += "EMC\r\n";
             ink.Known = ink.Known && runInk.Known;
             ink.Left = std::min(ink.Left, x + runInk.Left);
-            ink.Right = std::max(ink.Right, x + runInk.Right);
+            ink.Right = std::max(ink.Right, x + runInk.Right + stroke * 1.5);
             ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
-            ink.Top = std::max(ink.Top, y + runInk.Top);
+            ink.Top = std::max(ink.Top, y + runInk.Top + stroke * 1.5);
             if (runBold)
                 OutStream += "0 Tr\r\n";
             double runWidth = 0;

@@ -246,10 +246,12 @@ QByteArray TrpPDFFont::GetFontName() const
                 name += static_cast<char>(b);
         }
     }
-    // The style of the face embedded (the one the font was made for); a style drawn by
-    // simulation on top of it is not named.
-    if (Bold || Italic)
-        name += QByteArray(",") + (Bold ? "Bold" : "") + (Italic ? "Italic" : "");
+    // The style of the face embedded (the one the font was made for); a style made up on top
+    // of it (emboldened, slanted: the family has no such face) is not named.
+    const bool bold = Bold && !Face.Synthesis.Embolden;
+    const bool italic = Italic && Face.Synthesis.Slant == 0;
+    if (bold || italic)
+        name += QByteArray(",") + (bold ? "Bold" : "") + (italic ? "Italic" : "");
     return name;
 }
 

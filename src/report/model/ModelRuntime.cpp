@@ -34,8 +34,9 @@ void RegisterModelClasses(PropertyRegistry& registry)
     });
 }
 
-// A metafile's text in the face the report's own text of that font name is drawn in.
-QFont MetafileFontOfReport(const QString& face, int weight, bool italic)
+// A metafile's text in the face the report's own text of that font name is drawn in, made up
+// as that text is where the family lacks the style.
+QFont MetafileFontOfReport(const QString& face, int weight, bool italic, TrpSynthesis* synthesis)
 {
     QFont font;
     try {
@@ -43,6 +44,8 @@ QFont MetafileFontOfReport(const QString& face, int weight, bool italic)
         font.setFamily(resolved.Family);
         font.setWeight(QFont::Weight(resolved.Weight));
         font.setItalic(resolved.Italic);
+        if (synthesis != nullptr)
+            *synthesis = resolved.Synthesis;
     } catch (const EFontNotInstalled&) {
         font.setFamily(face);
         font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));

@@ -181,7 +181,7 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
         ExtractMacros();
     const int32_t savedColor = Color;
     TrpDrawText& renderer = Renderer();
-    {
+    try {
         std::lock_guard lock(renderer.Mutex());
         PrepareRenderer(renderer, scaleX, scaleY, offsetX, offsetY, context.Printing ? context.PrintScale : 1);
         DrawBackground(painter);
@@ -201,6 +201,16 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
             }
         }
         renderer.DrawText(painter, HAlign, VAlign, context);
+    } catch (const EFontNotInstalled& refusal) {
+        // A font no face can draw takes this memo only: it stands in its box as the refusal,
+        // and the views around it are drawn.
+        Color = savedColor;
+        TrpView::SetDrawParams(scaleX, scaleY, offsetX, offsetY);
+        DrawBackground(painter);
+        DrawFrame(painter);
+        const TrpFont& font = Highlight().Active ? Highlight().Font() : Font();
+        DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), font.Name(),
+                               QString::fromUtf8(refusal.what()));
     }
     Color = savedColor;
 }

@@ -184,7 +184,14 @@ public:
     // exceptionIfMissing is false and raises the file error otherwise.
     bool LoadFromFile(const QString& fileName, bool exceptionIfMissing = true);
     // Replaces the file atomically; an absolute template name becomes relative to its folder.
+    // It writes the pictures the report does not hold with their bytes copied through from the
+    // files they were read from; those whose files changed since keep their kind and length only
+    // (PicturesSaveLeavesOut names them, so that the caller asks first).
     void SaveToFile(const QString& fileName);
+    // The pictures a save would leave out: one line each, "<object>: <kind>, <N> байт, <file>",
+    // of a picture too long to hold whose file changed since it was read. Empty when a save
+    // writes every picture as it was read.
+    QStringList PicturesSaveLeavesOut() const;
     // Ensures the data page "Data" first; dialog components found elsewhere move onto it.
     void CheckDataPage();
 

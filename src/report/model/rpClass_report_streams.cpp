@@ -3,6 +3,9 @@
 
 #include "rpClass_report.h"
 
+#include "rpClass_pages.h"
+#include "rpClass_views.h"
+#include "rpPictureSource.h"
 #include "rpRes.h"
 #include "rpStreams.h"
 #include "report/core/ScopeGuard.h"
@@ -130,6 +133,27 @@ void TrpReport::SaveToStream(QIODevice& stream, bool saveChildren, bool saveDefa
     TrpComponent::SaveToStream(stream, saveChildren, saveDefaultValues, streaming);
 }
 
+QStringList TrpReport::PicturesSaveLeavesOut() const
+{
+    QStringList lines;
+    const auto note = [&lines](const QString& holder, const TrpPicture& picture) {
+        if (picture.WhatSaveWrites() != TrpPicture::Saving::LeftOut)
+            return;
+        lines << ResourceText(u"rnPictureLeftOut", {Variant(holder), Variant(picture.Kind()),
+                                                    Variant(static_cast<int64_t>(picture.OmittedBytes())),
+                                                    Variant(picture.Source()->FileName())});
+    };
+    auto& self = const_cast<TrpReport&>(*this);
+    note(QStringLiteral("ReportOptions.Picture"), self.ReportOptions().Picture());
+    for (TrpComponent* object : self.AllObjects()) {
+        if (auto* page = dynamic_cast<TrpReportPage*>(object))
+            note(page->Name() + QStringLiteral(".BackPicture"), page->BackPicture());
+        else if (const auto* view = dynamic_cast<const TrpPictureView*>(object))
+            note(view->Name(), view->Picture());
+    }
+    return lines;
+}
+
 bool TrpReport::LoadFromFile(const QString& fileName, bool exceptionIfMissing)
 {
     Clear();
@@ -148,6 +172,9 @@ void TrpReport::SaveToFile(const QString& fileName)
     // A template named by an absolute path is kept relative to the folder of the new file.
     if (parentReport_.size() > 1 && QDir::isAbsolutePath(parentReport_))
         parentReport_ = QFileInfo(fileName).absoluteDir().relativeFilePath(parentReport_);
+    // The file keeps every picture whole: one the report does not hold is copied from where it
+    // was read (copies in memory, snapshots and undo steps write where it stands instead).
+    const TrpPictureCopyThrough copyThrough;
     SaveFileAtomically(fileName, [this](QIODevice& out) { SaveToStream(out); });
 }
 

@@ -3,9 +3,11 @@
 #include "rpClass_datasets.h"
 #include "rpClass_register.h"
 #include "rpGraphicUtils.h"
+#include "rpPictureSource.h"
 #include "rpRes.h"
 #include "rpTaggedValues.h"
 
+#include "platform/ByteOrder.h"
 #include "report/core/PropertyRegistry.h"
 
 #include <QBuffer>
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
+#include <vector>
 
 // --- TrpFrameLine
 
@@ -249,26 +253,44 @@ constexpr std::array<const char*, 7> kPictureKinds = {"BMP", "JPEG", "PNG", "GIF
 // What a file holds of a picture whose bytes were not kept, in place of them: eight bytes no
 // picture of any kind starts with, then its length (64 bits, least significant byte first). A
 // reader that does not know the mark takes it for a damaged picture of that kind: the
-// placeholder still.
+// placeholder still. Written within this process only (a copy, never a file saved), a reference
+// to where the bytes stand follows (TrpPictureSource::Reference).
 constexpr char kOmittedMark[8] = {'\0', '\0', '\0', '\0', 'o', 'm', 'i', 't'};
 constexpr qsizetype kOmittedMarkBytes = sizeof kOmittedMark + 8;
 
-void AppendOmittedMark(QByteArray& bytes, qint64 length)
+std::span<const uint8_t> ByteSpan(QByteArrayView bytes)
 {
-    bytes.append(kOmittedMark, sizeof kOmittedMark);
-    for (int i = 0; i < 8; ++i)
-        bytes.append(static_cast<char>(static_cast<uint64_t>(length) >> (8 * i)));
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size())};
 }
 
-// The length the mark holds, 0 for bytes that are not the mark (a picture's own).
-qint64 OmittedMarkLength(QByteArrayView bytes)
+void AppendOmittedMark(QByteArray& bytes, qint64 length, const std::shared_ptr<const TrpPictureSource>& source)
 {
-    if (bytes.size() != kOmittedMarkBytes || !bytes.startsWith(QByteArrayView(kOmittedMark, sizeof kOmittedMark)))
+    bytes.append(kOmittedMark, sizeof kOmittedMark);
+    std::vector<uint8_t> number;
+    platform::AppendLittleEndian<uint64_t>(number, static_cast<uint64_t>(length));
+    bytes.append(reinterpret_cast<const char*>(number.data()), static_cast<qsizetype>(number.size()));
+    if (source != nullptr)
+        bytes.append(TrpPictureSource::Reference(source));
+}
+
+// The length the mark holds, 0 for bytes that are not the mark (a picture's own); `source` takes
+// the source a reference of this process names.
+qint64 OmittedMarkLength(QByteArrayView bytes, std::shared_ptr<const TrpPictureSource>& source)
+{
+    source.reset();
+    const bool withReference = bytes.size() == kOmittedMarkBytes + TrpPictureSource::kReferenceBytes;
+    if ((bytes.size() != kOmittedMarkBytes && !withReference)
+        || !bytes.startsWith(QByteArrayView(kOmittedMark, sizeof kOmittedMark)))
         return 0;
-    uint64_t length = 0;
-    for (int i = 0; i < 8; ++i)
-        length |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[sizeof kOmittedMark + i])) << (8 * i);
-    return length <= static_cast<uint64_t>(std::numeric_limits<qint64>::max()) ? static_cast<qint64>(length) : 0;
+    const auto length = platform::ReadLittleEndian<uint64_t>(ByteSpan(bytes), sizeof kOmittedMark);
+    if (length > static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
+        return 0;
+    if (withReference) {
+        source = TrpPictureSource::FromReference(bytes.sliced(kOmittedMarkBytes));
+        if (source != nullptr && source->Length() != static_cast<qint64>(length))
+            source.reset();
+    }
+    return static_cast<qint64>(length);
 }
 
 } // namespace
@@ -298,10 +320,11 @@ void TrpPicture::SetData(const QString& kind, const QByteArray& data)
     data_ = data;
     digest_.reset();
     omittedBytes_ = 0;
+    source_.reset();
     Changed();
 }
 
-void TrpPicture::SetOmitted(const QString& kind, qint64 bytes)
+void TrpPicture::SetOmitted(const QString& kind, qint64 bytes, std::shared_ptr<const TrpPictureSource> source)
 {
     if (!IsKnownKind(kind))
         RaiseInvalidPropertyValue(u"Picture", kind);
@@ -309,6 +332,7 @@ void TrpPicture::SetOmitted(const QString& kind, qint64 bytes)
     data_.clear();
     digest_.reset();
     omittedBytes_ = bytes;
+    source_ = source != nullptr && source->Length() == bytes ? std::move(source) : nullptr;
     Changed();
 }
 
@@ -318,7 +342,17 @@ void TrpPicture::Clear()
     data_.clear();
     digest_.reset();
     omittedBytes_ = 0;
+    source_.reset();
     Changed();
+}
+
+TrpPicture::Saving TrpPicture::WhatSaveWrites() const
+{
+    if (omittedBytes_ == 0)
+        return Saving::Whole;
+    if (source_ == nullptr)
+        return Saving::AsRead;
+    return source_->Available() ? Saving::Whole : Saving::LeftOut;
 }
 
 void TrpPicture::Assign(const TrpPicture& source)
@@ -328,6 +362,7 @@ void TrpPicture::Assign(const TrpPicture& source)
     kind_ = source.kind_;
     data_ = source.data_;
     omittedBytes_ = source.omittedBytes_;
+    source_ = source.source_;
     // The copy shares the digest, computed once for both.
     if (source.digest_ == nullptr)
         source.digest_ = std::make_shared<QByteArray>();
@@ -348,6 +383,7 @@ QByteArray TrpPicture::Digest() const
 
 void TrpPicture::Changed()
 {
+    ++generation_;
     sizeKnown_ = false;
     if (OnChange)
         OnChange();
@@ -409,14 +445,25 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         }
         const QByteArray kind = picture.Kind().toLatin1();
         QByteArray bytes;
-        bytes.reserve(1 + kind.size() + std::max<qsizetype>(picture.Data().size(), kOmittedMarkBytes));
+        bytes.reserve(1 + kind.size() + std::max<qsizetype>(picture.Data().size(), kOmittedMarkBytes + TrpPictureSource::kReferenceBytes));
         bytes.append(static_cast<char>(kind.size()));
         bytes.append(kind);
-        if (picture.OmittedBytes() > 0)
-            AppendOmittedMark(bytes, picture.OmittedBytes());
-        else
-            bytes.append(picture.Data());
         writer.WritePropName(u"Data");
+        if (picture.OmittedBytes() == 0) {
+            bytes.append(picture.Data());
+            writer.WriteBinary(bytes);
+            return;
+        }
+        // A picture the report does not hold: saved, its bytes copied through from where they
+        // stand; copied within this process, its mark and where the bytes stand.
+        const auto& source = picture.Source();
+        if (TrpPictureCopyThrough::InUse()) {
+            if (source != nullptr && source->Available() && writer.WriteBinarySpliced(bytes, source))
+                return;
+            AppendOmittedMark(bytes, picture.OmittedBytes(), nullptr);
+        } else {
+            AppendOmittedMark(bytes, picture.OmittedBytes(), source);
+        }
         writer.WriteBinary(bytes);
     };
     c.ReadDefined = [](ScriptObject& o, const QString& name, TrpValueReader& reader) {
@@ -424,9 +471,10 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
             return false;
         auto& picture = static_cast<TrpPicture&>(o);
         // Only the start of a value longer than a file may carry was kept as it was read: the
-        // picture's kind and how long it is.
+        // picture's kind and how long it is, and where its bytes stand in the file.
         qint64 length = 0;
-        QByteArray bytes = reader.ReadBinaryStart(length);
+        qsizetype at = 0;
+        QByteArray bytes = reader.ReadBinaryStart(length, &at);
         if (length == 0) {
             picture.Clear();
             return true;
@@ -440,13 +488,14 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         // Longer than a report holds (whether the reader kept it or not): the kind and the
         // length only, as for a picture that long from anywhere else.
         if (const qint64 pictureLength = length - 1 - kindLength; length > bytes.size() || pictureLength > kMaxHeldPictureBytes) {
-            picture.SetOmitted(kind, pictureLength);
+            picture.SetOmitted(kind, pictureLength, reader.SourceOf(at + 1 + kindLength, pictureLength));
             return true;
         }
         // The picture's bytes where they are, the kind cut off in front: no second copy.
         bytes.remove(0, 1 + kindLength);
-        if (const qint64 omitted = OmittedMarkLength(bytes); omitted > 0)
-            picture.SetOmitted(kind, omitted);
+        std::shared_ptr<const TrpPictureSource> source;
+        if (const qint64 omitted = OmittedMarkLength(bytes, source); omitted > 0)
+            picture.SetOmitted(kind, omitted, std::move(source));
         else
             picture.SetData(kind, std::move(bytes));
         return true;
@@ -496,7 +545,8 @@ QByteArray TrpPictureStash::Keep(const TrpPicture& picture)
     while (index < entries_.size()) {
         const TrpPicture& kept = *entries_[index];
         if (kept.Kind() == picture.Kind() && kept.OmittedBytes() == picture.OmittedBytes() &&
-            kept.Data().size() == picture.Data().size() && kept.Data().constData() == picture.Data().constData())
+            kept.Data().size() == picture.Data().size() && kept.Data().constData() == picture.Data().constData()
+            && kept.Source() == picture.Source())
             break;
         ++index;
     }
@@ -508,8 +558,9 @@ QByteArray TrpPictureStash::Keep(const TrpPicture& picture)
     reference.reserve(kStashReferenceBytes);
     reference.append('\0');
     reference.append(key_);
-    for (int shift = 0; shift < 32; shift += 8)
-        reference.append(static_cast<char>((index >> shift) & 0xFF));
+    std::vector<uint8_t> number;
+    platform::AppendLittleEndian<quint32>(number, index);
+    reference.append(reinterpret_cast<const char*>(number.data()), static_cast<qsizetype>(number.size()));
     return reference;
 }
 
@@ -517,9 +568,7 @@ bool TrpPictureStash::Restore(const QByteArray& bytes, TrpPicture& picture) cons
 {
     if (bytes.size() != kStashReferenceBytes || bytes[0] != '\0' || QByteArrayView(bytes).sliced(1, kStashKeyBytes) != key_)
         return false;
-    quint32 index = 0;
-    for (int i = 0; i < 4; ++i)
-        index |= quint32(static_cast<uint8_t>(bytes[1 + kStashKeyBytes + i])) << (8 * i);
+    const auto index = platform::ReadLittleEndian<quint32>(ByteSpan(bytes), 1 + kStashKeyBytes);
     if (index >= entries_.size())
         return false;
     picture.Assign(*entries_[index]);

@@ -8,6 +8,7 @@
 #include "rpClass.h"
 #include "rpClass_drawing.h"
 
+#include "platform/Files.h"
 #include "report/core/Colors.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 
 class QIODevice;
 class TrpDataSet;
+class TrpPictureSource;
 
 // What LoadPictureFromStream answers for bytes of no known picture kind (invalid argument).
 inline constexpr uint32_t kPictureNotRecognised = 0x80070057u;
@@ -192,11 +194,22 @@ public:
     // Holds the bytes of a picture of a known kind (an unknown kind raises "prInvProp").
     void SetData(const QString& kind, const QByteArray& data);
     // A picture of that kind longer than a report holds (kMaxHeldPictureBytes): its bytes are
-    // not kept, only how long it was; it is drawn as the placeholder with that reason, as a
-    // picture past the drawing limits is.
-    void SetOmitted(const QString& kind, qint64 bytes);
+    // not kept, only how long it was and where they stand (`source`, none when nowhere: only
+    // the kind and length were read); it is drawn as the placeholder with that reason, as a
+    // picture past the drawing limits is, and a save copies its bytes through from the source.
+    void SetOmitted(const QString& kind, qint64 bytes, std::shared_ptr<const TrpPictureSource> source = nullptr);
     // How long the picture was when its bytes were not kept; 0 for a picture that holds them.
     qint64 OmittedBytes() const { return omittedBytes_; }
+    // Where the bytes of a picture not kept stand; none for a picture that holds them, and for
+    // one whose bytes are nowhere.
+    const std::shared_ptr<const TrpPictureSource>& Source() const { return source_; }
+    // What a save of the picture writes: the whole picture (its bytes, or their source as it was
+    // read), its kind and length only because that is all that was read, or its kind and length
+    // only because the file its bytes stand in changed since (the save asks first).
+    enum class Saving { Whole, AsRead, LeftOut };
+    Saving WhatSaveWrites() const;
+    // Counts every change: equal counts mean the picture did not change in between.
+    uint64_t Generation() const { return generation_; }
     void Clear();
     void Assign(const TrpPicture& source);
     // The image's size in pixels; 0 for an empty picture and where the size cannot be read.
@@ -228,6 +241,8 @@ private:
     QByteArray data_;
     mutable std::shared_ptr<QByteArray> digest_; // empty until computed; none until first asked for
     qint64 omittedBytes_ = 0;
+    std::shared_ptr<const TrpPictureSource> source_; // of a picture not kept
+    uint64_t generation_ = 0;
     mutable bool sizeKnown_ = false;
     mutable int32_t width_ = 0;
     mutable int32_t height_ = 0;
@@ -518,7 +533,18 @@ public:
 private:
     void PictureChange();
 
+    // The file FileLink named when the picture was last read from it, as that file was then, and
+    // the picture's generation right after: a later row that names the same file, unchanged,
+    // while the picture is still what was read, reads nothing again.
+    struct LinkedFile {
+        QString Name;
+        platform::FileStamp Stamp;
+        uint64_t Generation = 0;
+        bool Valid = false;
+    };
+
     TrpPicture picture_;
+    LinkedFile linked_;
     bool autoSize_ = false;
     bool transparent_ = false;
 };

@@ -9,7 +9,9 @@
 #include "rpClass_report.h"
 #include "rpExpressionEvaluator.h"
 #include "rpGraphicUtils.h"
+#include "rpPictureSource.h"
 
+#include "platform/Exceptions.h"
 #include "report/core/Formats.h"
 #include "report/core/InputFiles.h"
 
@@ -21,9 +23,6 @@
 #include <mutex>
 
 namespace {
-
-// What is read of a picture too long to keep to tell its kind.
-constexpr qint64 kSniffedPictureBytes = 128;
 
 const FormatSettings& SettingsOf(const ITrpExpressionEvaluator* evaluator)
 {
@@ -332,26 +331,46 @@ void TrpPictureView::GetData()
     if (!FileLink.isEmpty()) {
         // Any picture file the user can read: reports are opened by the user on purpose.
         const QString fileName = ExpandExpressions(FileLink);
-        QByteArray bytes;
+        // A list of many rows linking one file reads it once: a later row that names it again,
+        // unchanged, keeps the picture read for the first (and the picture cache the one copy).
+        platform::FileStamp stamp;
+        if (linked_.Valid && linked_.Name == fileName && linked_.Generation == picture_.Generation()
+            && platform::StampOfPath(fileName.toStdString(), stamp) && stamp == linked_.Stamp)
+            return;
+        linked_.Valid = false;
         QString reason;
-        // A file longer than is drawn is not read: it stands as the placeholder of its kind,
-        // saying why, as a blob or a report's picture that long does.
-        if (const auto file = OpenInputFile(fileName, std::numeric_limits<qint64>::max(), reason);
-            file != nullptr && file->size() > kMaxPictureBytes) {
+        const std::unique_ptr<QFile> file = OpenInputFile(fileName, std::numeric_limits<qint64>::max(), reason);
+        if (file == nullptr) {
+            picture_.Clear(); // no picture: a missing or unreadable file shows none
+            return;
+        }
+        try {
+            stamp = platform::StampOfDescriptor(file->handle());
+        } catch (const platform::Exception&) {
+            picture_.Clear();
+            return;
+        }
+        if (file->size() > kMaxPictureBytes) {
+            // A file longer than is drawn is not read: it stands as the placeholder of its kind,
+            // saying why, as a blob or a report's picture that long does; a save of the pages
+            // copies its bytes through from the file.
             const QString kind = DetectPictureFileKind(file->read(kSniffedPictureBytes));
             if (kind.isEmpty())
                 picture_.Clear();
             else
-                picture_.SetOmitted(kind, file->size());
-            return;
+                picture_.SetOmitted(kind, file->size(), TrpPictureSource::InFile(file->handle(), 0, file->size(), false));
+        } else {
+            // As much as the file holds (it may have changed since it was opened), up to the bound.
+            QByteArray bytes = file->read(kMaxPictureBytes + 1);
+            if (bytes.size() > kMaxPictureBytes)
+                bytes.clear();
+            const QString kind = DetectPictureFileKind(bytes);
+            if (kind.isEmpty())
+                picture_.Clear();
+            else
+                picture_.SetData(kind, bytes);
         }
-        if (!ReadInputFile(fileName, kMaxPictureBytes, bytes, reason))
-            bytes.clear(); // no picture: a missing or unreadable file shows none
-        const QString kind = DetectPictureFileKind(bytes);
-        if (kind.isEmpty())
-            picture_.Clear();
-        else
-            picture_.SetData(kind, bytes);
+        linked_ = LinkedFile{fileName, stamp, picture_.Generation(), true};
     } else if (IsDataField() && DataSet()->IsBlobField(DataField)) {
         QByteArray blob;
         QBuffer stream(&blob);

@@ -8,6 +8,7 @@
 #include "rpDsgnIntf.h"
 #include "rpClass_views.h"
 #include "rpGraphicUtils.h"
+#include "rpPictureSource.h"
 #include "rpRes.h"
 
 #include <QFontMetrics>
@@ -307,6 +308,29 @@ void TrpCustomLineView::Draw(QPainter& painter, double scaleX, double scaleY, do
 
 // --- TrpPictureView
 
+namespace {
+
+// What the user is told of a picture not drawn because a report does not hold it: that a save
+// keeps it as it is, keeps its kind and length only, or asks first (its file changed).
+QString PictureNotHeldMessage(const TrpPicture& picture, const QString& reason)
+{
+    switch (picture.WhatSaveWrites()) {
+    case TrpPicture::Saving::Whole:
+        break;
+    case TrpPicture::Saving::AsRead:
+    case TrpPicture::Saving::LeftOut: {
+        const QString what = picture.WhatSaveWrites() == TrpPicture::Saving::AsRead
+                                 ? ResourceText(u"rnPictureKindOnly")
+                                 : ResourceText(u"rnPictureSourceChanged", {Variant(picture.Source()->FileName())});
+        return ResourceText(IsMetafileKind(picture.Kind()) ? u"rnMetafileNotKept" : u"rnPictureNotKept",
+                            {Variant(picture.Kind()), Variant(reason), Variant(what)});
+    }
+    }
+    return PictureNotDrawnMessage(picture.Kind(), reason, false);
+}
+
+} // namespace
+
 void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
                           const TrpDrawContext& context)
 {
@@ -352,18 +376,23 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         }
         const QRect rect(left, top, right - left, bottom - top);
         QString refusal;
+        QString message;
         bool inPart = false;
         if (picture_.OmittedBytes() > 0) {
-            // Longer than a report holds: the placeholder of a picture past the drawing limits.
+            // Longer than a report holds: the placeholder of a picture past the drawing limits,
+            // with what a save does with it.
             refusal = ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
             DrawPicturePlaceholder(painter, rect, kind, refusal);
+            message = PictureNotHeldMessage(picture_, refusal);
         } else {
             refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
                                   QByteArrayView(picture_.Data()), &inPart);
+            if (!refusal.isEmpty())
+                message = PictureNotDrawnMessage(kind, refusal, inPart);
         }
         painter.restore();
-        if (!refusal.isEmpty() && context.PictureFaults != nullptr)
-            context.PictureFaults->Add(PictureNotDrawnMessage(kind, refusal, inPart));
+        if (!message.isEmpty() && context.PictureFaults != nullptr)
+            context.PictureFaults->Add(message);
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }

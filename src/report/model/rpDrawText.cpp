@@ -16,7 +16,7 @@ using namespace drawtext;
 
 namespace drawtext {
 
-void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths)
+void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths, bool embolden)
 {
     const int count = static_cast<int>(text.size());
     if (count == 0)
@@ -33,8 +33,10 @@ void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths)
     int glyph = 0;
     for (int i = 0; i < count;) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < count && text[i + 1].isLowSurrogate();
-        if (glyph < glyphCount)
-            sum += advances[glyph++].x();
+        if (glyph < glyphCount) {
+            const double advance = advances[glyph++].x();
+            sum += embolden ? EmboldenedAdvance(advance, font.pixelSize()) : advance;
+        }
         const int64_t position = static_cast<int64_t>(RoundHalfEven(sum));
         widths[i] = static_cast<int32_t>(position - previous);
         previous = position;
@@ -276,6 +278,19 @@ std::vector<TrpDrawText::TextRun> TrpDrawText::WithFallbacks(QStringView text, c
     return result;
 }
 
+bool TrpDrawText::NeedsBidi(QStringView paragraph) const
+{
+    // Read right to left, even a paragraph of Latin letters has its ends ordered by the
+    // direction (a full stop at the left end); read left to right, only a paragraph with a
+    // right-to-left or joined-script letter leaves the one glyph per character of the others.
+    return FRTLReading || NeedsShaping(paragraph);
+}
+
+bool TrpDrawText::LineShaped(int index) const
+{
+    return !FText.at(static_cast<std::size_t>(index)).Levels.empty();
+}
+
 int TrpDrawText::MeasurePixelSize() const
 {
     return FontPixelSize(FFontSize, FDefPPI);
@@ -302,7 +317,7 @@ TrpDrawText::LineMeasure TrpDrawText::Measure(QStringView text, const TrpHTMLTag
         start = end;
     }
     measure.Runs = WithFallbacks(text, runs);
-    const bool shaped = NeedsShaping(text);
+    const bool shaped = !levels.empty() || NeedsBidi(text);
     if (shaped) {
         const std::vector<ShapingSpan> spans =
             ShapingSpans(measure.Runs, std::vector<double>(measure.Runs.size(), pixelSize));
@@ -312,8 +327,11 @@ TrpDrawText::LineMeasure TrpDrawText::Measure(QStringView text, const TrpHTMLTag
     }
     for (const TextRun& run : measure.Runs) {
         int32_t* runWidths = measure.Widths.data() + run.Start;
-        if (!shaped)
-            RunCharWidths(ReportRawFont(FaceOf(run), pixelSize), text.sliced(run.Start, run.Length), runWidths);
+        if (!shaped) {
+            const TrpFontFace& face = FaceOf(run);
+            RunCharWidths(ReportRawFont(face, pixelSize), text.sliced(run.Start, run.Length), runWidths,
+                          face.Synthesis.Embolden);
+        }
         if (run.Tag.Small)
             for (int i = 0; i < run.Length; ++i)
                 runWidths[i] = static_cast<int32_t>(RoundHalfEven(runWidths[i] / 1.5));
@@ -398,8 +416,9 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
     const TrpHTMLTags tags = FHTMLTags.ExpandHTMLTags(line);
     FHTMLTags.SetPosition(FHTMLTags.Position() + 2);
     const int count = static_cast<int>(line.size());
-    // Directions are resolved on the whole paragraph, before it is cut into lines.
-    const std::vector<uint8_t> levels = NeedsShaping(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
+    // Directions are resolved on the whole paragraph, before it is cut into lines: every line
+    // of it is ordered by them, whether or not it holds a right-to-left letter of its own.
+    const std::vector<uint8_t> levels = NeedsBidi(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
     if (count < 2 || !FWordWrap) {
         AddLine(line, tags, levels, 0, count, false);
         return;

@@ -162,6 +162,8 @@ struct TrpTextPlacement {
                                    // printer embeds it (else none, and Font draws)
         std::optional<TrpFontFace> Fallback; // the face of Font where the memo's face lacks the
                                              // run's characters (ReportFaceRuns), else none
+        TrpSynthesis Synthesis;    // what its face makes up for its style (emboldened, slanted);
+                                   // every road draws it so, through DrawSynthesizedGlyphRun
         double X = 0;              // start along the line, from the origin
         double Top = 0;            // top of its line (a subscript's lowered by its shift)
         double Baseline = 0;       // Top + the font's rounded ascent
@@ -287,7 +289,7 @@ private:
         QString Text;
         int32_t Flags = 0;
         // The bidirectional level of each code unit as its whole paragraph resolved them; empty
-        // for a line that needs no shaping.
+        // for a line of a paragraph that needs no bidirectional ordering (NeedsBidi).
         std::vector<uint8_t> Levels;
         // Its measure once asked for (or known from the wrapping): placing a line on a device
         // asks for it again, and shaping is the dearest step of the layout. Dropped when the
@@ -309,6 +311,12 @@ private:
     std::vector<drawtext::ShapingSpan> ShapingSpans(const std::vector<TextRun>& runs,
                                                     const std::vector<double>& pixelSizes) const;
     const TrpFontFace& FaceFor(uint32_t style) const;
+    // Whether a paragraph is laid out by the bidirectional algorithm (its lines shaped and
+    // ordered by its levels): read right to left, or holding right-to-left or joined-script
+    // characters.
+    bool NeedsBidi(QStringView paragraph) const;
+    // Whether a laid-out line is shaped and ordered by its paragraph's levels.
+    bool LineShaped(int index) const;
     // The style runs of a line cut again where a fallback face draws (ReportFaceRuns); the
     // pieces of one style run keep its tag.
     std::vector<TextRun> WithFallbacks(QStringView text, const std::vector<TextRun>& runs) const;
@@ -338,7 +346,7 @@ private:
     // line's free space goes to its blanks' advances.
     int64_t AlignLine(DeviceLine& line, TrpHAlign HAlign, double lineWidth, int rotation) const;
     // The line's runs placed from x: shaped lines item by item in visual order, the others run
-    // by run in reading order.
+    // by run from left to right.
     void PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const;
     void PlaceLineRuns(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const;
     // The line's run r as placed at x, for its characters start .. start + length - 1.

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <numeric>
 #include <optional>
 #include <span>
 
@@ -303,19 +302,13 @@ void PlaceClusters(const ShapedItem& item, std::span<const int> advances, TrpTex
     }
 }
 
-// Where each run starts along the line from x, the runs taken in reading order; the pieces of
-// a style run in fallback faces (one tag) keep theirs.
-std::vector<int64_t> RunStartsInReadingOrder(std::span<const TrpDrawText::TextRun> runs, std::span<const int> advances,
-                                             int64_t x, bool rightToLeft)
+// Where each run starts along the line from x, one after another (a line that is not shaped
+// reads left to right: a paragraph read right to left is ordered by its levels).
+std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::span<const int> advances, int64_t x)
 {
-    std::vector<std::size_t> order(runs.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (rightToLeft)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return runs[a].Tag.Position > runs[b].Tag.Position; });
     std::vector<int64_t> runX(runs.size(), 0);
     int64_t position = x;
-    for (const std::size_t r : order) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
         runX[r] = position;
         position += Sum(advances.subspan(static_cast<std::size_t>(runs[r].Start), static_cast<std::size_t>(runs[r].Length)));
     }
@@ -383,7 +376,7 @@ TrpDrawText::DeviceLine TrpDrawText::DeviceRuns(int index, int64_t top, bool pri
     line.Top = top;
     line.Text = FText[static_cast<std::size_t>(index)].Text;
     line.Flags = FText[static_cast<std::size_t>(index)].Flags;
-    line.Shaped = NeedsShaping(line.Text);
+    line.Shaped = LineShaped(index);
     // With Wysiwyg the line's measure places it; without, only its runs are needed.
     const std::optional<LineMeasure>& measure = FText[static_cast<std::size_t>(index)].Measure;
     line.Runs = FWysiwyg ? MeasuredLine(index).Runs
@@ -440,7 +433,7 @@ std::vector<int> TrpDrawText::DeviceFontAdvances(const DeviceLine& line) const
     for (std::size_t r = 0; r < line.Runs.size(); ++r) {
         const TextRun& run = line.Runs[r];
         std::vector<int32_t> widths(static_cast<std::size_t>(run.Length));
-        RunCharWidths(line.Fonts[r], text.sliced(run.Start, run.Length), widths.data());
+        RunCharWidths(line.Fonts[r], text.sliced(run.Start, run.Length), widths.data(), FaceOf(run).Synthesis.Embolden);
         for (int i = 0; i < run.Length; ++i)
             advances[static_cast<std::size_t>(run.Start + i)] = ClampToInt(widths[static_cast<std::size_t>(i)] + deviceSpacing);
     }
@@ -499,7 +492,7 @@ void TrpDrawText::PlaceShapedLine(const DeviceLine& line, int64_t x, std::vector
 
 void TrpDrawText::PlaceLineRuns(const DeviceLine& line, int64_t x, std::vector<TrpTextPlacement::Run>& placed) const
 {
-    const std::vector<int64_t> runX = RunStartsInReadingOrder(line.Runs, line.Advances, x, FRTLReading);
+    const std::vector<int64_t> runX = RunStarts(line.Runs, line.Advances, x);
     for (std::size_t r = 0; r < line.Runs.size(); ++r)
         placed.push_back(PlacedRun(line, r, line.Runs[r].Start, line.Runs[r].Length, runX[r]));
 }
@@ -516,6 +509,7 @@ TrpTextPlacement::Run TrpDrawText::PlacedRun(const DeviceLine& line, std::size_t
     if (!line.DrawnFonts.empty())
         placed.DrawnFont = line.DrawnFonts[r];
     placed.Fallback = run.Fallback;
+    placed.Synthesis = FaceOf(run).Synthesis;
     placed.X = static_cast<double>(x);
     placed.Top = static_cast<double>(line.Top) + static_cast<double>(Nearest(run.Tag.AddY * run.Tag.Size * FScaleY));
     placed.Baseline = placed.Top + static_cast<double>(Nearest(line.Ascents[r]));
@@ -572,8 +566,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
-        Canvas.setPen(color);
-        Canvas.drawGlyphRun(QPointF(run.X, 0), glyphRun);
+        DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

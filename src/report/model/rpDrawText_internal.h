@@ -23,8 +23,9 @@ inline constexpr double kMeasureFactor = 6.25;
 // The widths of the characters of `text` drawn one after another in `font`, into
 // widths[0 .. text.size()): the advances are summed and the sum rounded at every character,
 // so the widths add up to the rounded width of the whole run. The second half of a surrogate
-// pair gets width 0.
-void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths);
+// pair gets width 0. `embolden`: the face is drawn emboldened, each glyph that advances as much
+// wider as emboldening makes it (EmboldenedAdvance).
+void RunCharWidths(const QRawFont& font, QStringView text, int32_t* widths, bool embolden = false);
 
 // A distance from report data, bounded to +-kMaxTextDistance (NaN counts as 0).
 double Bounded(double value);

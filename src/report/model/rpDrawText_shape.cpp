@@ -274,11 +274,12 @@ std::vector<ShapedItem> ShapeLineInUnits(QStringView text, std::span<const Shapi
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
         item.Glyphs.reserve(glyphCount);
+        const bool embolden = span.Face->Synthesis.Embolden;
         for (unsigned g = 0; g < glyphCount; ++g) {
             ShapedGlyph glyph;
             glyph.Id = infos[g].codepoint;
             glyph.Cluster = static_cast<int>(infos[g].cluster);
-            glyph.Advance = positions[g].x_advance;
+            glyph.Advance = embolden ? EmboldenedAdvance(positions[g].x_advance, font.UnitsPerEm) : positions[g].x_advance;
             glyph.XOffset = positions[g].x_offset;
             glyph.YOffset = positions[g].y_offset;
             item.Glyphs.push_back(glyph);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -25,23 +26,15 @@
 
 namespace {
 
-// The Debian packages of the families a refusal may need, where no face at all is installed.
-struct FamilyPackage {
+// The default sans face, what fontconfig gives a name it knows nothing of, the Debian package
+// that installs it and a file of that package: a refusal names the package only where that
+// file is missing (fontconfig may list nothing for other reasons, a configuration of its own).
+struct DefaultFace {
     const char* Family;
     const char* Package;
+    const char* File;
 };
-
-const FamilyPackage kFamilyPackages[] = {
-    {"Liberation Sans", "fonts-liberation2"}, {"Liberation Serif", "fonts-liberation2"},
-    {"Liberation Mono", "fonts-liberation2"}, {"Carlito", "fonts-crosextra-carlito"},
-    {"Caladea", "fonts-crosextra-caladea"},   {"DejaVu Serif", "fonts-dejavu-core"},
-    {"DejaVu Sans Mono", "fonts-dejavu-core"},
-};
-// The default sans face, what fontconfig gives a name it knows nothing of.
-const FamilyPackage kDefaultFamily = {"DejaVu Sans", "fonts-dejavu-core"};
-
-// Fontconfig's weights: regular faces lie below this, bold ones at or above it.
-constexpr int kFcBoldThreshold = (FC_WEIGHT_MEDIUM + FC_WEIGHT_DEMIBOLD) / 2;
+const DefaultFace kDefaultFamily = {"DejaVu Sans", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 
 // Raw fonts kept per face and size; past this the cache starts over (a hostile report may
 // ask for any number of sizes).
@@ -90,6 +83,35 @@ struct SortedFace {
     int FcWidth = FC_WIDTH_NORMAL;
     FcCharSet* Charset = nullptr; // fontconfig's, kept for the life of the program
 };
+
+bool SameFamilyAndStyle(const SortedFace& a, const SortedFace& b)
+{
+    return a.Families.contains(b.Face.Family) && a.FcWeight == b.FcWeight && a.FcSlant == b.FcSlant &&
+           a.FcWidth == b.FcWidth;
+}
+
+// What fontconfig asks to make up when the font drawn for the pattern is this one: the
+// configuration's rules for fonts (fontconfig's own "embolden" where a bold is asked of a
+// lighter face, its oblique matrix where an italic is asked of an upright one), as a renderer
+// that matches through fontconfig applies them.
+TrpSynthesis SynthesisOf(FcPattern* pattern, FcPattern* font)
+{
+    TrpSynthesis synthesis;
+    FcPattern* prepared = FcFontRenderPrepare(nullptr, pattern, font);
+    if (prepared == nullptr)
+        return synthesis;
+    FcBool embolden = FcFalse;
+    if (FcPatternGetBool(prepared, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
+        synthesis.Embolden = embolden != FcFalse;
+    FcMatrix* matrix = nullptr;
+    // Only the shear is taken: the matrix's other parts (a configuration's own stretching) are
+    // no style of the font.
+    if (FcPatternGetMatrix(prepared, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr &&
+        std::isfinite(matrix->xy) && std::abs(matrix->xy) <= 1)
+        synthesis.Slant = matrix->xy;
+    FcPatternDestroy(prepared);
+    return synthesis;
+}
 
 // A report face (file, face, weight, slant) and its fallback choices by the characters asked
 // for: a line asks for its characters one cluster at a time, so the face is looked up once a
@@ -204,8 +226,10 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
 
 // Fontconfig's sort of the faces for a family name, weight and slant, its configuration's
 // substitutions applied as fc-match applies them: the family of that name first where it is
-// installed, else its aliases, else the default faces.
-std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSlant, bool withCharsets)
+// installed, else its aliases, else the default faces. `withSynthesis`: the faces of the first
+// one's family and style carry what fontconfig asks to make up for the style asked for.
+std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSlant, bool withCharsets,
+                                  bool withSynthesis = false)
 {
     std::vector<SortedFace> faces;
     FcPattern* pattern = FcPatternCreate();
@@ -220,8 +244,11 @@ std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSla
     FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     if (set != nullptr) {
         for (int i = 0; i < set->nfont; ++i)
-            if (std::optional<SortedFace> sorted = SortedFaceOf(set->fonts[i], withCharsets))
+            if (std::optional<SortedFace> sorted = SortedFaceOf(set->fonts[i], withCharsets)) {
+                if (withSynthesis && (faces.empty() || SameFamilyAndStyle(*sorted, faces.front())))
+                    sorted->Face.Synthesis = SynthesisOf(pattern, set->fonts[i]);
                 faces.push_back(std::move(*sorted));
+            }
         FcFontSetDestroy(set);
     }
     FcPatternDestroy(pattern);
@@ -308,34 +335,64 @@ QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
     return checked->second;
 }
 
-bool SameFamilyAndStyle(const SortedFace& a, const SortedFace& b)
+// Whether fontconfig lists a face of the family, in any outlines.
+bool FamilyListed(const QString& family)
 {
-    return a.Families.contains(b.Face.Family) && a.FcWeight == b.FcWeight && a.FcSlant == b.FcSlant &&
-           a.FcWidth == b.FcWidth;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray familyUtf8 = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    const bool listed = set != nullptr && set->nfont > 0;
+    if (set != nullptr)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return listed;
+}
+
+bool ListsFamily(const SortedFace& face, const QString& family)
+{
+    return std::any_of(face.Families.begin(), face.Families.end(),
+                       [&family](const QString& listed) { return listed.compare(family, Qt::CaseInsensitive) == 0; });
+}
+
+// The refusal where fontconfig sorts no face that can draw a report font: the package of the
+// default face to install where it is missing, else that nothing listed can stand for it.
+EFontNotInstalled NothingListed(QStringView reportFontName, const QString& style)
+{
+    if (!QFile::exists(QString::fromLatin1(kDefaultFamily.File)))
+        return EFontNotInstalled(Text(u"fnNotInstalled", QString::fromLatin1(kDefaultFamily.Family), style,
+                                      reportFontName.toString(), QString::fromLatin1(kDefaultFamily.Package)));
+    return EFontNotInstalled(Text(u"fnNothingListed", reportFontName.toString(), style));
 }
 
 // The face of a report font, with the state locked: of the faces fontconfig sorts for the
-// name and style, those of the first one's family and style, in the order sorted; the first
-// that passes the checks. Raises when there is none.
+// name's family and style, those of the first one's family and style, in the order sorted; the
+// first that passes the checks. A family fontconfig lists that resolves to a face of another
+// family (installed in other outlines only) is drawn in it, and a warning says so. Raises when
+// there is none.
 TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, bool italic)
 {
     const QString style = QString::fromLatin1(StyleText(bold, italic));
-    const std::vector<SortedFace> sorted = SortFaces(reportFontName.toString(), bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
-                                                     italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false);
+    const QString family = ReportFamilyName(reportFontName);
+    const std::vector<SortedFace> sorted = SortFaces(family, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                                     italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false, true);
     if (sorted.empty())
-        throw EFontNotInstalled(Text(u"fnNotInstalled", QString::fromLatin1(kDefaultFamily.Family), style,
-                                     reportFontName.toString(), QString::fromLatin1(kDefaultFamily.Package)));
+        throw NothingListed(reportFontName, style);
     const SortedFace& first = sorted.front();
     QStringList tried;
     QString firstFailure;
     for (const SortedFace& candidate : sorted) {
         if (!SameFamilyAndStyle(candidate, first) || tried.contains(candidate.Face.FileName))
             continue;
-        QString family;
-        const QString failure = FaceFailure(state, candidate, family);
+        QString faceFamily;
+        const QString failure = FaceFailure(state, candidate, faceFamily);
         if (failure.isEmpty()) {
             TrpFontFace face = candidate.Face;
-            face.Family = family;
+            face.Family = faceFamily;
+            if (!family.isEmpty() && !ListsFamily(candidate, family) && FamilyListed(family))
+                Warn(state, ResourceText(u"fnDrawnAsOther", {Variant(family), Variant(face.Family)}));
             return face;
         }
         tried << candidate.Face.FileName;
@@ -375,6 +432,75 @@ TrpFontFace ResolveReportFont(QStringView reportFontName, bool bold, bool italic
     if (!found->second.Face)
         throw EFontNotInstalled(found->second.Refusal);
     return *found->second.Face;
+}
+
+QString ReportFamilyName(QStringView reportFontName)
+{
+    QStringView name = reportFontName.trimmed();
+    // Qt's font lists name a family that several foundries make "Family [foundry]".
+    if (name.endsWith(u']')) {
+        const qsizetype open = name.lastIndexOf(u'[');
+        if (open > 0 && !name.sliced(open + 1).contains(u'['))
+            name = name.first(open).trimmed();
+    }
+    // The specified platform's font substitutes: its families under the names of their old
+    // character-set variants.
+    static const char* const kFamilies[] = {"Arial", "Courier New", "Times New Roman"};
+    static const char* const kCharsetNames[] = {"Baltic", "CE", "Cyr", "Greek", "Tur"};
+    for (const char* family : kFamilies) {
+        const QLatin1StringView base(family);
+        if (name.size() <= base.size() + 1 || !name.startsWith(base, Qt::CaseInsensitive) ||
+            name[base.size()] != u' ')
+            continue;
+        const QStringView suffix = name.sliced(base.size() + 1);
+        for (const char* charsetName : kCharsetNames)
+            if (suffix.compare(QLatin1StringView(charsetName), Qt::CaseInsensitive) == 0)
+                return QString(base);
+    }
+    return name.toString();
+}
+
+QStringList ReportDrawableFamilies()
+{
+    // Every family name of every single-face TrueType file, each once.
+    QStringList names;
+    {
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_INDEX, FC_VARIABLE, nullptr);
+        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+            FcChar8* format = nullptr;
+            int index = 0;
+            FcBool variable = FcFalse;
+            if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+                qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0)
+                continue;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            FcPatternGetBool(set->fonts[i], FC_VARIABLE, 0, &variable);
+            if (index != 0 || variable)
+                continue;
+            FcChar8* family = nullptr;
+            for (int f = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; ++f) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+                if (!names.contains(name, Qt::CaseInsensitive))
+                    names << name;
+            }
+        }
+        if (set != nullptr)
+            FcFontSetDestroy(set);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    // Those whose regular style fontconfig draws in a face of their own.
+    QStringList drawable;
+    for (const QString& name : names) {
+        const std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
+        if (!sorted.empty() && ListsFamily(sorted.front(), name))
+            drawable << name;
+    }
+    std::sort(drawable.begin(), drawable.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return drawable;
 }
 
 QString ReportFontFamily(QStringView reportFontName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "report/core/gui/SyntheticFace.h"
 
 #include <QRawFont>
 #include <QString>
@@ -19,7 +20,12 @@
 // metric-compatible aliases: Liberation Sans for "Arial", Liberation Serif for "Times New
 // Roman", Liberation Mono for "Courier New", Carlito for "Calibri"), and then its default sans
 // face. Only single-face TrueType files are taken (the layout loads a file's first face, and
-// the PDF export embeds TrueType outlines). A face that fails the font checks (it does not
+// the PDF export embeds TrueType outlines). A name as the specified platform's font lists write
+// it resolves as its family: a foundry after the family ("C059 [urw]") is dropped, and the old
+// character-set names ("Arial Cyr", "Times New Roman CE") are their families, as the
+// platform's table of font substitutes has them. Where the family lacks the style asked for,
+// fontconfig's answer says how to make it up (emboldened, slanted), and every road draws and
+// measures the face so (TrpFontFace::Synthesis). A face that fails the font checks (it does not
 // load, holds another family, or fails the check the export library sets) is passed over for
 // the next file fontconfig sorts of the same family and style, and the file is named in one
 // warning; fontconfig's ranking of a newer revision never puts a face that fails above one
@@ -40,11 +46,26 @@ struct TrpFontFace {
     bool Italic = false;
     QString FileName;  // the font file holding the face
     int FaceIndex = 0; // the face's index in that file
+    // What fontconfig asks to make up for the style asked for (the family's regular face drawn
+    // emboldened for bold, slanted for italic); nothing where the face has the style.
+    TrpSynthesis Synthesis;
 };
 
 // The installed family a report font name is drawn in (its regular face's); the name itself
 // when nothing can draw it.
 QString ReportFontFamily(QStringView reportFontName);
+
+// The family name a report font name stands for: the name without a foundry after it ("C059
+// [urw]" is "C059"), an old character-set name as its family ("Arial Cyr" is "Arial", as the
+// specified platform's font substitutes have it); any other name as it is.
+QString ReportFamilyName(QStringView reportFontName);
+
+// The installed families a report can name and have drawn as themselves on every road, each
+// once by its plain name, sorted without regard to case: every family of a TrueType face
+// (one face per file, as the layout and the PDF export take them) whose regular style
+// fontconfig resolves to a face of that family. A family installed only in other outlines
+// (Type 1, CFF) is drawn in the face fontconfig puts in its place, and is not among them.
+QStringList ReportDrawableFamilies();
 
 // The face of a report font in the given style: the first face of fontconfig's sort for the
 // name, weight and slant that passes the checks, among the files of the family and style

@@ -43,6 +43,9 @@ int32_t RoundToDevice(double value) noexcept;
 // placeable-metafile key and 4, " EMF" at offset 40 and 44, a second 16-bit value 0 or 1
 // and 6 (an icon). Empty text when nothing matches.
 QString SniffPictureKind(QByteArrayView bytes);
+// What is read of a picture too long to keep to tell its kind (SniffPictureKind's longest test
+// and then some).
+inline constexpr qsizetype kSniffedPictureBytes = 128;
 
 // Whether the first 8 bytes of a stored blob are its header (16-bit 1, 16-bit 256, 32-bit
 // length) rather than picture data: the stream holding it is exactly that length plus 8.
@@ -93,8 +96,9 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
 // The image with the pixels of `color` made fully transparent.
 QImage MaskedByColor(const QImage& image, const QColor& color);
 
-// What stands for a picture that cannot be drawn: a light grey box with both diagonals, the
-// kind name in the middle and, below it, the reason it was not drawn, as far as there is room.
+// What stands for a picture that cannot be drawn (and for a memo whose font cannot be used): a
+// light grey box with both diagonals, the kind name (the font's) in the middle and, below it,
+// the reason it was not drawn, as far as there is room.
 void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason = {});
 
 // --- Plain text outside the text layout (object names in the designer)

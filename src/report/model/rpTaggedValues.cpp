@@ -1,5 +1,7 @@
 #include "rpTaggedValues.h"
 
+#include "rpPictureSource.h"
+
 #include "rpRes.h"
 #include "rpStreams.h"
 
@@ -183,6 +185,17 @@ void TrpValueWriter::WriteBinary(QByteArrayView bytes)
     WriteValue(vaBinary);
     WriteInt32(static_cast<int32_t>(bytes.size()));
     out_.append(bytes);
+}
+
+bool TrpValueWriter::WriteBinarySpliced(QByteArrayView head, const std::shared_ptr<const TrpPictureSource>& source)
+{
+    if (splices_ == nullptr || source == nullptr || head.size() + source->Length() > std::numeric_limits<int32_t>::max())
+        return false;
+    WriteValue(vaBinary);
+    WriteInt32(static_cast<int32_t>(head.size() + source->Length()));
+    out_.append(head);
+    splices_->push_back(TrpValueSplice{out_.size(), source});
+    return true;
 }
 
 void TrpValueWriter::WriteFloat(double value)
@@ -390,17 +403,29 @@ QByteArray TrpValueReader::ReadBinary()
     return Take(TakeLength()).toByteArray();
 }
 
-QByteArray TrpValueReader::ReadBinaryStart(qint64& length)
+QByteArray TrpValueReader::ReadBinaryStart(qint64& length, qsizetype* at)
 {
     if (ReadValue() != vaBinary)
         RaiseInvalidValue();
     length = TakeLength();
+    if (at != nullptr)
+        *at = position_;
     if (length > length_ - position_)
         throw EReadError();
     const qsizetype held = std::clamp<qsizetype>(bytes_.size() - position_, 0, static_cast<qsizetype>(length));
     QByteArray start = bytes_.mid(position_, held);
     position_ += static_cast<qsizetype>(length);
     return start;
+}
+
+std::shared_ptr<const TrpPictureSource> TrpValueReader::SourceOf(qsizetype at, qint64 length) const
+{
+    if (rest_ != nullptr)
+        return rest_->Part(at - bytes_.size(), length);
+    // Values read whole: the bytes stand in them.
+    if (at >= 0 && length >= 0 && at + length <= bytes_.size())
+        return TrpPictureSource::InBytes(bytes_, at, length, false);
+    return nullptr;
 }
 
 double TrpValueReader::ReadFloat()

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
+
+class TrpPictureSource;
 
 // The tagged value encoding of component streams: the bytes of the "PropData" attribute
 // (an object's defined properties) and of the report's collections. Each defined property is
@@ -44,10 +48,19 @@ inline constexpr int kValueTypeCount = 22;
 // Lists and collections nested deeper than this are refused when read or skipped.
 inline constexpr int kMaxValueNesting = 64;
 
+// Bytes of a value not in the output but in a source: at `At` of the output, Source->Length()
+// bytes of it stand (a picture written again from the file it was read from).
+struct TrpValueSplice {
+    qsizetype At = 0;
+    std::shared_ptr<const TrpPictureSource> Source;
+};
+
 // Appends tagged values to a byte array.
 class TrpValueWriter {
 public:
     explicit TrpValueWriter(QByteArray& output) : out_(output) {}
+    // With `splices`, a binary value may end in bytes that stay in their source (WriteBinarySpliced).
+    TrpValueWriter(QByteArray& output, std::vector<TrpValueSplice>* splices) : out_(output), splices_(splices) {}
 
     // A property name: one length byte and the UTF-8 bytes (EWriteError past 255 bytes).
     void WritePropName(QStringView name);
@@ -64,6 +77,9 @@ public:
     // "False", "True", "nil" and "Null" as their own tags, any other name under vaIdent.
     void WriteIdent(QStringView name);
     void WriteBinary(QByteArrayView bytes);
+    // A binary value of `head` followed by the source's bytes, which stay where they are (a
+    // splice); false, writing nothing, without splices or for a value longer than a binary holds.
+    bool WriteBinarySpliced(QByteArrayView head, const std::shared_ptr<const TrpPictureSource>& source);
     void WriteFloat(double value);            // vaExtended
     void WriteDouble(double value);           // vaDouble
     void WriteSingle(float value);            // vaSingle
@@ -76,6 +92,7 @@ private:
     void WriteInt32(int32_t value);
 
     QByteArray& out_;
+    std::vector<TrpValueSplice>* splices_ = nullptr;
 };
 
 // Reads tagged values from bytes, checking every length against the bytes left before it
@@ -89,6 +106,11 @@ public:
     // than a file may carry, cut short as it was read): whatever needs the missing bytes
     // raises EReadError, but ReadBinaryStart takes a binary value as far as it goes.
     TrpValueReader(QByteArray start, qint64 length) : bytes_(std::move(start)), length_(std::max<qsizetype>(length, bytes_.size())) {}
+    // The same, the bytes after `start` standing in `rest` (the file the values were read from).
+    TrpValueReader(QByteArray start, qint64 length, std::shared_ptr<const TrpPictureSource> rest)
+        : bytes_(std::move(start)), length_(std::max<qsizetype>(length, bytes_.size())), rest_(std::move(rest))
+    {
+    }
 
     qsizetype Position() const { return position_; }
     bool AtEnd() const { return position_ >= length_; }
@@ -115,7 +137,11 @@ public:
     QByteArray ReadBinary();
     // A binary value's length and as many of its first bytes as the reader holds: all of them
     // unless the values were cut short. The reader moves past the whole value.
-    QByteArray ReadBinaryStart(qint64& length);
+    // `at`, when given, takes where the value's bytes start among the values.
+    QByteArray ReadBinaryStart(qint64& length, qsizetype* at = nullptr);
+    // Where `length` bytes at `at` among the values stand: in the values themselves when the
+    // reader holds them, else in the file they were read from; none when the reader was not told.
+    std::shared_ptr<const TrpPictureSource> SourceOf(qsizetype at, qint64 length) const;
     // vaExtended, vaDouble, vaSingle, vaCurrency, vaDate and the integers as a float.
     double ReadFloat();
     QStringList ReadSet();
@@ -132,6 +158,7 @@ private:
     QByteArray bytes_;
     qsizetype length_ = 0;   // of the values, bytes_ their start when cut short
     qsizetype position_ = 0;
+    std::shared_ptr<const TrpPictureSource> rest_; // where the values after bytes_ stand
 };
 
 // The 10-byte extended float and back. Every double converts exactly; an extended value

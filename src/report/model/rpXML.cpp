@@ -3,6 +3,8 @@
 
 #include "rpXML.h"
 
+#include "rpPictureSource.h"
+
 #include "rpRes.h"
 #include "rpUtils.h"
 
@@ -169,12 +171,15 @@ void TrpXMLItem::SetText(const QString& text)
     text_ = text;
 }
 
-void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length)
+void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length,
+                                std::shared_ptr<const TrpPictureSource> rest)
 {
     text_ = text;
     hexBytes_ = bytes;
-    hexAt_ = bytes.isEmpty() || at < 0 || at > text.size() ? -1 : at;
-    hexLength_ = hexAt_ >= 0 && length > bytes.size() ? length : 0;
+    const bool longer = length > bytes.size();
+    hexAt_ = (bytes.isEmpty() && !longer) || at < 0 || at > text.size() ? -1 : at;
+    hexLength_ = hexAt_ >= 0 && longer ? length : 0;
+    hexRest_ = hexLength_ > 0 && rest != nullptr && rest->Length() == length - bytes.size() ? std::move(rest) : nullptr;
 }
 
 void TrpXMLItem::PutBackHex() const
@@ -218,17 +223,20 @@ bool TrpXMLItem::IsHexProp(QStringView name) const
     });
 }
 
-void TrpXMLItem::SetHexProp(QStringView name, const QByteArray& bytes)
+void TrpXMLItem::SetHexProp(QStringView name, const QByteArray& bytes, std::shared_ptr<const TrpPictureSource> rest)
 {
     if (name.isEmpty())
         return;
     SetProp(name, QString());
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() && rest == nullptr)
         return;
     PutBackHex();
     hexAt_ = ValueStart(name, FindProp(name));
     hexBytes_ = bytes;
-    hexLength_ = 0;
+    hexLength_ = rest != nullptr && rest->Length() > 0 ? bytes.size() + rest->Length() : 0;
+    hexRest_ = hexLength_ > 0 ? std::move(rest) : nullptr;
+    if (hexBytes_.isEmpty() && hexLength_ == 0)
+        hexAt_ = -1;
 }
 
 QString TrpXMLItem::Prop(QStringView name) const

@@ -56,6 +56,7 @@ public:
     TrpInvalidXMLException();
 };
 
+class TrpPictureSource;
 class TrpXMLDocument;
 class TrpXMLReader;
 class TrpXMLWriter;
@@ -148,12 +149,14 @@ public:
     // Whether HexProp of that attribute would succeed without raising.
     bool IsHexProp(QStringView name) const;
     // The attribute (replaced in place or appended) with the bytes' digits as its value, the
-    // bytes held as they are.
-    void SetHexProp(QStringView name, const QByteArray& bytes);
+    // bytes held as they are; with `rest`, the value goes on in the source's bytes, which stay
+    // where they are (a picture written again from the file it was read from).
+    void SetHexProp(QStringView name, const QByteArray& bytes, std::shared_ptr<const TrpPictureSource> rest = nullptr);
     // The attribute text `text` with the digits of `bytes` at `at` (just after a value's opening
     // quote), the bytes held as they are; with a `length` past them, the value was cut short
-    // and they are its first bytes.
-    void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length = -1);
+    // and they are its first bytes, the others standing in `rest` when it is given.
+    void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length = -1,
+                        std::shared_ptr<const TrpPictureSource> rest = nullptr);
     // The text without the held digits, where they stand in it (-1: none) and their bytes.
     const QString& TextWithoutHeld() const { return text_; }
     qsizetype HeldAt() const { return hexAt_; }
@@ -163,6 +166,10 @@ public:
     // digits to its length, and so reads back the same; put back into the text (Text()), only
     // its first bytes' digits stand there.
     qint64 HeldLength() const { return hexAt_ >= 0 ? std::max<qint64>(hexLength_, hexBytes_.size()) : 0; }
+    // Where the held value's bytes after HeldBytes stand: the file a value cut short was read
+    // from, or the source a picture is written again from. The writer copies them from there
+    // while it is as it was; without it (or when it changed) they are written as zero digits.
+    const std::shared_ptr<const TrpPictureSource>& HeldRest() const { return hexRest_; }
     bool Unloadable() const { return unloadable_; }
     void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
     // Read on demand: the element's children were left in the document's load stream (without
@@ -197,6 +204,7 @@ private:
         hexBytes_ = QByteArray();
         hexAt_ = -1;
         hexLength_ = 0;
+        hexRest_.reset();
     }
 
     void* data_ = nullptr;              // free for the user of the tree
@@ -207,6 +215,7 @@ private:
     mutable QByteArray hexBytes_;       // a value's digits held as their bytes
     mutable qsizetype hexAt_ = -1;      // where in text_ they stand (after the value's opening quote); -1: none
     mutable qint64 hexLength_ = 0;      // of a value cut short, its whole length; else 0
+    mutable std::shared_ptr<const TrpPictureSource> hexRest_; // where the bytes past hexBytes_ stand
     QString value_;
     qint64 offset_ = 0;
     bool loaded_ = true;
@@ -287,6 +296,8 @@ private:
     qsizetype hexAt_ = -1;              // where they stand in tag_; -1: none
     qsizetype hexDigits_ = 0;           // how many digits they are (the tag's length counts them)
     qint64 passedDigits_ = 0;           // digits of a value cut short passed over (not counted)
+    qint64 tagStart_ = 0;               // stream position of the tag's first byte (after '<')
+    qint64 heldStart_ = 0;              // stream position of the held value's first digit
     qsizetype scanned_ = 0;             // bytes of tag_ looked at by ScanValues
     qsizetype valueStart_ = 0;          // of the value being read
     bool inValue_ = false;
@@ -335,8 +346,10 @@ private:
     void AppendName(const QString& name);
     // The bytes as upper-case hexadecimal digits, two a byte.
     void AppendDigits(QByteArrayView bytes);
-    // That many zero digits (the rest of a value cut short as it was read).
+    // That many zero digits (the rest of a value cut short as it was read, when it is nowhere).
     void AppendZeroDigits(qint64 count);
+    // The digits of the source's bytes (the rest of a value, from where it stands).
+    void AppendSourceDigits(const TrpPictureSource& source);
     void Flush();
 
     QIODevice* stream_;                 // not owned

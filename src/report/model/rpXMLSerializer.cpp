@@ -1,6 +1,7 @@
 #include "rpXMLSerializer.h"
 
 #include "rpClass.h"
+#include "rpPictureSource.h"
 #include "rpRes.h"
 #include "rpStreams.h"
 #include "rpTaggedValues.h"
@@ -154,13 +155,13 @@ void TrpXMLSerializer::AddError(const QString& message)
 
 // --- writing
 
-QByteArray TrpXMLSerializer::DefinedPropertyBytes(const ScriptObject& obj) const
+QByteArray TrpXMLSerializer::DefinedPropertyBytes(const ScriptObject& obj, std::vector<TrpValueSplice>* splices) const
 {
     QByteArray bytes;
     const RegisteredClass* cls = ClassOf(obj);
     if (cls == nullptr || !cls->HasDefinedProperties())
         return bytes;
-    TrpValueWriter writer(bytes);
+    TrpValueWriter writer(bytes, splices);
     cls->WriteDefinedProperties(obj, writer);
     return bytes;
 }
@@ -235,10 +236,14 @@ void TrpXMLSerializer::WriteMemoText(QString& result, const ScriptObject& obj, c
 void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, const QString& add,
                                      const ScriptObject* ancestor) const
 {
-    const QByteArray defined = DefinedPropertyBytes(obj);
+    // Only the element's first large defined properties may leave bytes in their source (one
+    // value of a tag is held as bytes).
+    std::vector<TrpValueSplice> splices;
+    const bool mayHold = propDataOut_ != nullptr && propDataOut_->isEmpty();
+    const QByteArray defined = DefinedPropertyBytes(obj, mayHold ? &splices : nullptr);
     if (defined.isEmpty())
         return;
-    if (ancestor != nullptr && &ancestor->ScriptClass() == &obj.ScriptClass()) {
+    if (splices.empty() && ancestor != nullptr && &ancestor->ScriptClass() == &obj.ScriptClass()) {
         QByteArray other = DefinedPropertyBytes(*ancestor);
         QByteArray mine = defined;
         QBuffer a(&mine);
@@ -253,8 +258,10 @@ void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, c
     result += QStringLiteral("PropData=\"");
     // An element's own defined properties (a picture) are handed over as bytes, their digits
     // made only as the element is written.
-    if (propDataOut_ != nullptr && propDataOut_->isEmpty() && defined.size() >= kMinHeldHexDigits / 2) {
+    if (mayHold && (defined.size() >= kMinHeldHexDigits / 2 || !splices.empty())) {
         *propDataOut_ = defined;
+        if (propSplicesOut_ != nullptr)
+            *propSplicesOut_ = std::move(splices);
         propDataName_ = add + QStringLiteral("PropData");
     } else {
         result += StreamToHexText(defined);
@@ -293,16 +300,27 @@ void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool
         // The first large defined properties (a picture) go into the element as bytes: they
         // stand in the text with an empty value (no other has one: empty ones are not written).
         QByteArray propData;
+        std::vector<TrpValueSplice> splices;
         propDataOut_ = &propData;
+        propSplicesOut_ = &splices;
         propDataName_.clear();
-        const ScopeGuard done([this] { propDataOut_ = nullptr; });
+        const ScopeGuard done([this] {
+            propDataOut_ = nullptr;
+            propSplicesOut_ = nullptr;
+        });
         const QString text = name + ObjToXML(component);
         const QString empty = u' ' + propDataName_ + QStringLiteral("=\"\"");
         const qsizetype at = propData.isEmpty() ? -1 : text.lastIndexOf(empty);
         if (propData.isEmpty())
             item.SetText(text);
-        else if (at >= 0)
+        else if (at >= 0 && splices.empty())
             item.SetTextWithHex(text, at + empty.size() - 1, propData);
+        else if (at >= 0 && (splices.size() != 1 || splices.front().At != propData.size()))
+            throw EWriteError(); // only a value's last bytes stay in their source
+        else if (at >= 0)
+            // The picture's bytes stay in their source; they end the value (one picture a value).
+            item.SetTextWithHex(text, at + empty.size() - 1, propData.first(splices.front().At),
+                                splices.front().At + splices.front().Source->Length(), splices.front().Source);
         placed = propData.isEmpty() || at >= 0;
     }
     if (!placed)
@@ -347,16 +365,16 @@ void TrpXMLSerializer::WriteComponent(const TrpComponent* component)
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
 {
-    XMLToObj(text, obj, -1, QByteArray(), 0);
+    XMLToObj(text, obj, -1, QByteArray(), 0, nullptr);
 }
 
 void TrpXMLSerializer::XMLToObj(const TrpXMLItem& item, ScriptObject* obj)
 {
-    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes(), item.HeldLength());
+    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes(), item.HeldLength(), item.HeldRest());
 }
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes,
-                                qint64 heldLength)
+                                qint64 heldLength, const std::shared_ptr<const TrpPictureSource>& heldRest)
 {
     if (obj == nullptr)
         return;
@@ -387,7 +405,7 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
                 // as they are (the start of them, when the value was too long to keep).
                 const bool cutShort = heldLength > hexBytes.size();
                 if ((name == u"PropData" || name.endsWith(u".PropData")) && raw.isEmpty())
-                    ApplyAttribute(obj, name, QString(), &hexBytes, heldLength);
+                    ApplyAttribute(obj, name, QString(), &hexBytes, heldLength, heldRest);
                 else if (cutShort)
                     RaiseInvalidValue(name, StreamToHexText(QByteArrayView(hexBytes).first(kMaxValueInMessage)));
                 else
@@ -408,7 +426,8 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
 }
 
 void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value,
-                                      const QByteArray* propBytes, qint64 propLength)
+                                      const QByteArray* propBytes, qint64 propLength,
+                                      const std::shared_ptr<const TrpPictureSource>& propRest)
 {
     ScriptObject* current = obj;
     const RegisteredClass* cls = ClassOf(*current);
@@ -477,7 +496,7 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
     }
     if (rest == u"PropData") {
         if (propBytes != nullptr)
-            ReplayPropBytes(current, *propBytes, propLength);
+            ReplayPropBytes(current, *propBytes, propLength, propRest);
         else
             ReplayPropData(current, value);
         return;
@@ -515,7 +534,8 @@ void TrpXMLSerializer::ReplayPropData(ScriptObject* obj, QStringView hexText)
     ReplayPropBytes(obj, HexTextToBytes(hexText));
 }
 
-void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length)
+void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length,
+                                       const std::shared_ptr<const TrpPictureSource>& rest)
 {
     // As long as the digits of ReplayPropData allow; the message shows the digits' start. Bytes
     // the reader cut short (a picture longer than a file carries) are the start of longer
@@ -525,7 +545,7 @@ void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& byte
         RaiseInvalidValue(QStringLiteral("PropData"), StreamToHexText(QByteArrayView(bytes).first(kMaxValueInMessage)));
 
     const RegisteredClass* cls = ClassOf(*obj);
-    TrpValueReader reader(bytes, length);
+    TrpValueReader reader(bytes, length, rest);
     try {
         while (!reader.AtEnd()) {
             const QString name = reader.ReadPropName();

@@ -11,7 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class TrpPictureSource;
+struct TrpValueSplice;
 
 class QIODevice;
 class PropertyInfo;
@@ -135,19 +139,24 @@ private:
     propertycodec::ReferenceNames ReferenceNames() const;
     // With `propBytes` the defined properties the name leads to are those bytes, not the value
     // (the start of `propLength` bytes when that is longer: a value the reader cut short).
+    // `propRest`: where the bytes past `propBytes` stand (the file a value cut short was read from).
     void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr,
-                        qint64 propLength = 0);
+                        qint64 propLength = 0, const std::shared_ptr<const TrpPictureSource>& propRest = nullptr);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
-    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes, qint64 heldLength);
+    void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes, qint64 heldLength,
+                  const std::shared_ptr<const TrpPictureSource>& heldRest);
     // The same, of the bytes themselves; with a `length` past them, they are the start of values
-    // that long.
-    void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length = 0);
+    // that long, the others standing in `rest` when it is given.
+    void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length = 0,
+                         const std::shared_ptr<const TrpPictureSource>& rest = nullptr);
     // While an element is written: where the first large defined properties of it (a picture)
-    // go as bytes, and the name of their attribute.
+    // go as bytes, the bytes of them that stay in their source, and the name of their attribute.
     mutable QByteArray* propDataOut_ = nullptr;
+    mutable std::vector<TrpValueSplice>* propSplicesOut_ = nullptr;
     mutable QString propDataName_;
-    QByteArray DefinedPropertyBytes(const ScriptObject& obj) const;
+    // With `splices`, a picture may leave its bytes where they stand (in a save of the report).
+    QByteArray DefinedPropertyBytes(const ScriptObject& obj, std::vector<TrpValueSplice>* splices = nullptr) const;
     void CopyProperties(const ScriptObject& source, ScriptObject& target, const QString& path);
     TrpComponent* Create(QStringView className, TrpComponent* parent);
     // The same, with the class already found by that name (nullptr: none).

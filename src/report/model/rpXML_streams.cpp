@@ -2,6 +2,9 @@
 
 #include "rpXML.h"
 
+#include "rpPictureSource.h"
+
+#include "rpRes.h"
 #include "rpStreams.h"
 #include "report/core/ScopeGuard.h"
 
@@ -164,6 +167,10 @@ qsizetype TrpXMLReader::HoldDigits(qsizetype end)
     char* out = hexBytes_.data() + from;
     for (qsizetype i = 0; i < converted; i += 2)
         *out++ = static_cast<char>(values[in[i]] << 4 | values[in[i + 1]]);
+    // Nothing of the tag was taken out before the first digits of the one value held: they
+    // stand where the tag's bytes put them.
+    if (hexAt_ < 0)
+        heldStart_ = tagStart_ + valueStart_;
     tag_.remove(valueStart_, count);
     hexAt_ = valueStart_;
     hexDigits_ += converted;
@@ -229,8 +236,10 @@ bool TrpXMLReader::ReadTag()
         case TagScanState::Outside: {
             const auto* open = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
             p = open ? open + 1 : end;
-            if (open)
+            if (open) {
                 state = TagScanState::InTag;
+                tagStart_ = position_ + (p - begin);
+            }
             break;
         }
         case TagScanState::InTag:
@@ -401,6 +410,11 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         item.hexAt_ = hexAt;
         item.hexBytes_ = hexAt >= 0 ? std::move(hexBytes_) : QByteArray();
         item.hexLength_ = hexAt >= 0 && passedDigits_ > 0 ? (hexDigits_ + passedDigits_) / 2 : 0;
+        // The digits passed over stay in the stream: a save copies them from there.
+        item.hexRest_.reset();
+        if (item.hexLength_ > 0)
+            item.hexRest_ = TrpPictureSource::InStream(*stream_, heldStart_ + hexDigits_,
+                                                       item.hexLength_ - item.hexBytes_.size(), true);
         hexBytes_ = QByteArray();
         // A marker can be read only in the whole text: a held value that ends in "0" after
         // " ld=" would look like one once its other digits are held.
@@ -421,8 +435,10 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
     if (depth > kMaxXMLDepth)
         RaiseException();
     held_ += tag_.size() + hexDigits_ + kXMLElementCost;
+    // A file too large to open is told so, with the limit, not taken for a broken one.
     if (held_ > memoryLimit_)
-        RaiseException();
+        throw EReadError(ResourceText(u"xrDocumentTooLarge", {Variant(static_cast<int32_t>((memoryLimit_ + 1048575) / 1048576))})
+                             .toStdString());
     const qint64 heldWithoutChildren = held_;
 
     // A closing '/' of the attribute text, or else of the name, makes the element complete.
@@ -597,9 +613,14 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         while (!text.isEmpty() && IsBlank(text.back()))
             text.chop(1);
     const qsizetype heldDigits = item.hexAt_ >= 0 ? 2 * hexBytes.size() : 0;
-    // A value cut short as it was read goes on in zero digits to its length, as the reader
-    // passes them over again (they count neither in the tag's length nor in memory).
+    // A value cut short as it was read goes on to its length in the digits of where the rest
+    // stands (or zero digits, where that is not known), as a value written again from its source
+    // does. Those the reader will pass over count neither in the tag's length nor in memory: all
+    // of a value no longer than the reader keeps whole, else its first bytes only.
     const qint64 paddingDigits = item.hexAt_ >= 0 ? 2 * (item.HeldLength() - hexBytes.size()) : 0;
+    const qint64 keptDigits = item.HeldLength() > kMaxHeldValueBytes
+                                  ? std::max<qint64>(heldDigits, 2 * kCutValueStartBytes)
+                                  : heldDigits + paddingDigits;
     const QByteArray before = (item.hexAt_ >= 0 ? text.first(hexAt) : text).toUtf8();
     const QByteArray after = item.hexAt_ >= 0 ? text.sliced(hexAt).toUtf8() : QByteArray();
     const char* const closing = selfClosing ? "/" : !unloadable && text.endsWith(u'/') ? "  " : "";
@@ -610,8 +631,8 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     AppendName(name);
     const bool withText = !text.isEmpty() || unloadable;
     // The whole tag's length, known before any of its digits are written.
-    const qsizetype tagLength = buffer_.size() - nameStart + (withText ? 1 + before.size() + heldDigits + after.size() : 0)
-                                + (unloadable ? kMarkerLength : 0) + static_cast<qsizetype>(std::strlen(closing));
+    const qint64 tagLength = buffer_.size() - nameStart + (withText ? 1 + before.size() + keptDigits + after.size() : 0)
+                             + (unloadable ? kMarkerLength : 0) + static_cast<qsizetype>(std::strlen(closing));
     if (tagLength > kMaxXMLTagLength)
         throw TrpInvalidXMLException();
     held_ += tagLength + kXMLElementCost;
@@ -621,7 +642,12 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         buffer_ += ' ';
         buffer_ += before;
         AppendDigits(hexBytes.first(heldDigits / 2));
-        AppendZeroDigits(paddingDigits);
+        // The rest copied through from where it stands; without a source as it was (a value
+        // read whole is never cut short), zero digits stand in for it as before.
+        if (paddingDigits > 0 && item.hexRest_ != nullptr)
+            AppendSourceDigits(*item.hexRest_); // EReadError when it changed: the save fails, the old file stays
+        else
+            AppendZeroDigits(paddingDigits);
         buffer_ += after;
     }
     if (unloadable)
@@ -686,6 +712,15 @@ void TrpXMLWriter::AppendZeroDigits(qint64 count)
         if (buffer_.size() > kBufferSize)
             Flush();
     }
+}
+
+void TrpXMLWriter::AppendSourceDigits(const TrpPictureSource& source)
+{
+    source.ReadDigits([this](QByteArrayView digits) {
+        buffer_.append(digits);
+        if (buffer_.size() > kBufferSize)
+            Flush();
+    });
 }
 
 void TrpXMLWriter::Flush()
@@ -778,6 +813,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     root.hexBytes_ = std::move(fresh->hexBytes_);
     root.hexAt_ = fresh->hexAt_;
     root.hexLength_ = fresh->hexLength_;
+    root.hexRest_ = std::move(fresh->hexRest_);
     root.value_.clear();
     root.offset_ = fresh->offset_;
     root.loaded_ = fresh->loaded_;
@@ -830,8 +866,9 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     const QByteArray hexBytes = item->hexBytes_;
     const qsizetype hexAt = item->hexAt_;
     const qint64 hexLength = item->HeldLength();
-    const auto restoreText = [item, &text, &hexBytes, hexAt, hexLength] {
-        item->SetTextWithHex(text, hexAt, hexBytes, hexLength);
+    const std::shared_ptr<const TrpPictureSource> hexRest = item->hexRest_;
+    const auto restoreText = [item, &text, &hexBytes, hexAt, hexLength, &hexRest] {
+        item->SetTextWithHex(text, hexAt, hexBytes, hexLength, hexRest);
     };
     // A failed read leaves the item as it was before: empty, under its own name.
     auto unread = ScopeGuard([item, &name, &restoreText] {

@@ -16,17 +16,20 @@
 #include "report/designer/rpPictureEditor.h"
 #include "report/designer/rpWizardStd.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpFontResolver.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -501,6 +504,110 @@ TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
     EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+        << status.toStdString();
+}
+
+// Families a report cannot draw as themselves: fontconfig lists them in Type 1 or CFF outlines
+// only (fc-list, the URW fonts of a stock Debian), which the layout and the PDF export do not take.
+QStringList FamiliesWithoutTrueType()
+{
+    const testsupport::ProgramRun run = testsupport::RunProgram({"fc-list", "-f", "%{fontformat}|%{family}\n"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    QSet<QString> trueType;
+    QSet<QString> other;
+    for (const QString& line : QString::fromStdString(run.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString format = line.section(u'|', 0, 0);
+        for (const QString& family : line.section(u'|', 1).split(u',', Qt::SkipEmptyParts))
+            (format == QStringLiteral("TrueType") ? trueType : other).insert(family.toCaseFolded());
+    }
+    QStringList families;
+    for (const QString& family : other)
+        if (!trueType.contains(family))
+            families << family;
+    return families;
+}
+
+// The designer's font list on a machine with families of two foundries (a family of the test's
+// own made twice, from a DejaVu face and from a Liberation face, which Qt's own list names with
+// their foundries) and families installed only in other outlines than TrueType: each family
+// once by its plain name, marked TrueType, each drawn as itself (fc-match gives a TrueType face
+// of that very family), none of the others; a foundry-qualified name resolves to its family.
+TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
+{
+    testsupport::PrivateFonts fonts;
+    fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin"));
+    fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin Second"),
+                               QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+    // The second file is renamed to the first's family in place, so the family has two foundries.
+    {
+        const testsupport::ProgramRun run = testsupport::RunProgram(
+            {"/usr/bin/python3", "-c",
+             "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+             "for r in f['name'].names:\n    if r.nameID in (1, 3, 4, 6):\n"
+             "        r.string = str(r).replace('Dax Twin Second', 'Dax Twin').replace('DaxTwinSecond', 'DaxTwin2')\n"
+             "f.save(sys.argv[1])\n",
+             fonts.File("fonts/DaxTwinSecond-Regular.ttf")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    fonts.UseInThisProcess();
+    ReportDesktop::start();
+    Open();
+    QStringList qtFamilies = QFontDatabase::families();
+    ASSERT_FALSE(qtFamilies.filter(QStringLiteral("Dax Twin [")).isEmpty()) << "Qt names the family with its foundries";
+    const QStringList withoutTrueType = FamiliesWithoutTrueType();
+    ASSERT_FALSE(withoutTrueType.isEmpty()) << "fonts-urw-base35 is installed (scripts/setup-deps)";
+
+    auto* list = form->findChild<TrpFontComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_NE(list, nullptr);
+    QSet<QString> offered;
+    for (int i = list->Numused() + 1; i < list->count(); ++i) {
+        const QString family = list->itemText(i);
+        SCOPED_TRACE(family.toStdString());
+        EXPECT_FALSE(family.contains(u'[')) << "a foundry";
+        EXPECT_FALSE(offered.contains(family.toCaseFolded())) << "offered twice";
+        offered.insert(family.toCaseFolded());
+        EXPECT_EQ(list->itemData(i).toInt(), TrpFontComboBox::kTrueType);
+        EXPECT_FALSE(withoutTrueType.contains(family.toCaseFolded()));
+        const testsupport::FontMatch match = testsupport::FcMatch(family.toStdString(), false, false, fonts.Environment());
+        EXPECT_EQ(match.Format, "TrueType");
+        EXPECT_TRUE(QString::fromStdString(match.Families).split(u',').contains(family));
+        EXPECT_EQ(ResolveReportFont(family, false, false).FileName.toStdString(), match.File);
+    }
+    EXPECT_TRUE(offered.contains(QStringLiteral("dax twin")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("dejavu sans")));
+    // The name Qt's list gives a family of two foundries is that family.
+    for (const QString& qualified : qtFamilies.filter(QStringLiteral("Dax Twin [")))
+        EXPECT_EQ(ResolveReportFont(qualified, false, false).FileName, ResolveReportFont(u"Dax Twin", false, false).FileName)
+            << qualified.toStdString();
+}
+
+// A report naming a family installed in other outlines only ("C059", CFF and Type 1 on a stock
+// Debian) is drawn in the face fontconfig puts in its place, and the designer's status line
+// says so once.
+TEST_F(DesignerFonts, AFamilyDrawnAsAnotherIsNamedOnceInTheStatusLine)
+{
+    ReportDesktop::start();
+    const QStringList withoutTrueType = FamiliesWithoutTrueType();
+    ASSERT_TRUE(withoutTrueType.contains(QStringLiteral("c059"))) << "fonts-urw-base35 is installed (scripts/setup-deps)";
+    memo->SetBounds(40, 10, 300, 30);
+    memo->SetText(QStringLiteral("Показания за сутки"));
+    memo->Font().SetName(QStringLiteral("C059"));
+    auto* second = new TrpMemoView(band);
+    second->SetName(QStringLiteral("Memo2"));
+    second->SetBounds(40, 50, 300, 30);
+    second->SetText(QStringLiteral("Итого"));
+    second->Font().SetName(QStringLiteral("C059"));
+    second->Font().SetStyle(kFontStyleBold);
+    Open();
+    form->grab();
+    QApplication::processEvents();
+
+    const TrpFontFace drawn = ResolveReportFont(u"C059", false, false);
+    EXPECT_NE(drawn.Family, QStringLiteral("C059"));
+    const QString status = form->StatusText(3);
+    EXPECT_EQ(status.count(QStringLiteral("\"C059\"")), 1) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("The font \"C059\" has no TrueType face")) &&
+                status.contains(QStringLiteral("it is drawn in \"%1\"").arg(drawn.Family)))
         << status.toStdString();
 }
 

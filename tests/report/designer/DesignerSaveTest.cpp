@@ -14,11 +14,19 @@
 #include "report/model/rpClass_report.h"
 #include "report/script/ScriptedUi.h"
 
+#include "LongPictures.h"
+#include "MetafileBytes.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -221,6 +229,103 @@ TEST_P(DesignerSave, TheFirstSaveOfANewReportAsksBeforeReplacing)
     Answers({QStringLiteral("cancel")});
     TriggerDesignerCommand(*form, "SaveCmd");
     EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("SaveDialog %1 | Untitled.zi3").arg(own.path()).toStdString());
+}
+
+// What the designer's status line tells once the shown page is painted.
+QString ToldAfterPaint(TrpDesignerForm& form)
+{
+    form.statusBar()->clearMessage();
+    form.Workspace()->grab();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    return form.statusBar()->currentMessage();
+}
+
+// A picture longer than a report holds is saved, by "Сохранить как...", from the file it was
+// read from: the file saved holds it as the file opened does (Python reads both), and the
+// placeholder says it is kept as it is. Once that file was written to, the placeholder says so
+// and every save asks first: "Нет" writes nothing, "Да" writes the report with the picture's
+// kind and length only, and the file saved says so when it is drawn. (Every save wrote the
+// report without the picture and without a word, while the placeholder promised it was kept.)
+TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks)
+{
+    const QString longFile = own.filePath(QStringLiteral("Длинный.zi3"));
+    {
+        TrpReport source;
+        auto* page = new TrpReportPage(&source);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TrpReportTitle(page);
+        band->SetName(QStringLiteral("ReportTitle1"));
+        band->SetBounds(0, 0, 700, 300);
+        auto* view = new TrpPictureView(band);
+        view->SetName(QStringLiteral("Chart"));
+        view->SetBounds(20, 20, 300, 200);
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("EMF"), metafiletest::SampleEmf());
+        view->SetPicture(picture);
+        source.SaveToFile(longFile);
+    }
+    const qint64 length = kMaxHeldPictureBytes + 1024 * 1024;
+    testsupport::PutLongPicture(longFile.toStdString(), "EMF", metafiletest::SampleEmf(), length);
+    if (HasFatalFailure())
+        return;
+    const std::string held = testsupport::LongPictureDigest("EMF", metafiletest::SampleEmf(), length);
+    ASSERT_EQ(testsupport::PictureInFile(longFile.toStdString()), held);
+    report.LoadFromFile(longFile);
+    ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'|').toStdString();
+    form = ShowDesigner(report);
+    const QString tooLong = QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: он длиннее %1 байт. ").arg(kMaxPictureBytes);
+    EXPECT_EQ(ToldAfterPaint(*form).toStdString(),
+              (tooLong + QStringLiteral("Он сохраняется в отчёте как есть, а на его месте печатается серый прямоугольник."))
+                  .toStdString());
+
+    const QString copy = elsewhere.filePath(QStringLiteral("Копия.zi3"));
+    Answers({QStringLiteral("ok ") + copy});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("SaveDialog %1 | Длинный.zi3").arg(own.path()).toStdString());
+    EXPECT_EQ(testsupport::PictureInFile(copy.toStdString()), held);
+    EXPECT_FALSE(form->Modified());
+
+    // The file opened is written to since: its bytes are no longer the picture's.
+    {
+        QFile opened(longFile);
+        ASSERT_TRUE(opened.open(QIODevice::Append));
+        opened.write("\n");
+    }
+    EXPECT_EQ(ToldAfterPaint(*form).toStdString(),
+              (tooLong + QStringLiteral("Файл «%1», из которого берутся его данные, изменился, и при сохранении отчёта "
+                                        "программа спросит, сохранить ли отчёт без этого рисунка, а на его месте "
+                                        "печатается серый прямоугольник.")
+                             .arg(longFile))
+                  .toStdString());
+    const QString question = QStringLiteral("Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из файлов, откуда "
+                                            "прочитаны, но эти файлы с тех пор изменились:\nChart: EMF, %1 байт, файл «%2»\n"
+                                            "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)?")
+                                 .arg(length)
+                                 .arg(longFile);
+    const std::string copyBefore = Md5(copy);
+    Answers({QStringLiteral("mrNo")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("MessageDlg %1 | Да/Нет").arg(question).toStdString());
+    EXPECT_EQ(Md5(copy), copyBefore) << "Нет wrote the report";
+
+    Answers({QStringLiteral("mrYes"), QStringLiteral("ok ") + copy, QStringLiteral("mrYes")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(),
+              QStringList({QStringLiteral("MessageDlg %1 | Да/Нет").arg(question),
+                           QStringLiteral("SaveDialog %1 | Копия.zi3").arg(elsewhere.path()),
+                           QStringLiteral("MessageDlg %1 | Да/Нет").arg(Question(copy))})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(testsupport::PictureInFile(copy.toStdString()), "EMF " + std::to_string(length) + " kind and length only");
+    EXPECT_LT(QFileInfo(copy).size(), 1 << 20);
+    const testsupport::ProgramRun drawn = testsupport::RunProgram(testsupport::WithLocale(
+        GetParam(), {DAX_RPTOOL, "render-design", copy.toStdString(), "--page", "1", "--out",
+                     elsewhere.filePath(QStringLiteral("copy.png")).toStdString()}));
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_NE(drawn.err.find((tooLong + QStringLiteral("В отчёте от него остаются только вид и длина")).toStdString()),
+              std::string::npos)
+        << drawn.err;
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(DesignerSave);

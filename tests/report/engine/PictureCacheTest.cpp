@@ -6,12 +6,16 @@
 #include "EngineTestSupport.h"
 
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureSource.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 using namespace enginetest;
@@ -50,17 +54,18 @@ const Kind kKinds[] = {{"PNG", "PNG"}, {"JPEG", "JPEG"}, {"BMP", "BMP"}};
 class PictureCacheModes : public testing::TestWithParam<bool> {};
 
 // Whoever tells pictures apart by their bytes (the PDF export, for every view on every page)
-// hashes each picture of the cache once: the views loaded from one number share its digest, so
-// the second view knows it as soon as the first has computed it; another number, or a picture
-// changed since, is hashed for itself. The digest is MD5 (RFC 1321's own test values).
+// hashes each picture of the cache once: the cache hashes a picture as it stores it (to know it
+// again), and the views loaded from one number share that digest, known at once; another
+// number has its own. The digest is MD5 (RFC 1321's own test values).
 TEST_P(PictureCacheModes, ThePicturesOfOneNumberShareOneDigest)
 {
     QTemporaryDir folder;
     TrpPictureCache cache;
     cache.SetUseFileCache(GetParam());
     cache.SetTempDir(folder.path());
-    const QByteArray png = ImageBytes("PNG", Qt::red, 16);
-    for (int i = 0; i < 2; ++i) {
+    const QByteArray red = ImageBytes("PNG", Qt::red, 16);
+    const QByteArray blue = ImageBytes("PNG", Qt::blue, 16);
+    for (const QByteArray& png : {red, blue}) {
         auto view = ViewWith("PNG", png);
         cache.AddPicture(view.get());
     }
@@ -69,14 +74,12 @@ TEST_P(PictureCacheModes, ThePicturesOfOneNumberShareOneDigest)
         views.push_back(std::make_unique<TrpPictureView>());
         views.back()->ImageIndex = number;
         cache.GetPicture(views.back().get());
-        EXPECT_FALSE(views.back()->Picture().DigestKnown());
+        EXPECT_TRUE(views.back()->Picture().DigestKnown());
     }
     const QByteArray digest = views[0]->Picture().Digest();
-    EXPECT_EQ(digest.size(), 16);
-    EXPECT_TRUE(views[1]->Picture().DigestKnown());
+    EXPECT_EQ(digest, QCryptographicHash::hash(red, QCryptographicHash::Md5));
     EXPECT_EQ(views[1]->Picture().Digest(), digest);
-    EXPECT_FALSE(views[2]->Picture().DigestKnown());
-    EXPECT_EQ(views[2]->Picture().Digest(), digest);
+    EXPECT_EQ(views[2]->Picture().Digest(), QCryptographicHash::hash(blue, QCryptographicHash::Md5));
     // A copy keeps it; a changed picture lets it go and is hashed anew.
     TrpPictureView copy;
     copy.SetPicture(views[0]->Picture());
@@ -129,6 +132,60 @@ TEST_P(PictureCacheModes, EveryKindComesBackByteForByte)
     ASSERT_EQ(again.Count(), 3);
     for (int32_t number = 1; number <= 3; ++number)
         EXPECT_EQ(again.PictureBytes(number), files[static_cast<size_t>(number - 1)]);
+}
+
+// Each distinct picture is stored once, in memory and in files alike: a picture added again
+// (another view, another copy of the same bytes) gets the number it has; other bytes, or a
+// picture not held of another length or from another place, get their own.
+TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
+{
+    QTemporaryDir folder;
+    QFile source(folder.filePath(QStringLiteral("source.bin")));
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    source.write(QByteArray(4096, 'x'));
+    source.flush();
+    const auto place = TrpPictureSource::InFile(source.handle(), 0, 4096, false);
+    const auto otherPlace = TrpPictureSource::InFile(source.handle(), 0, 2048, false);
+    const QByteArray red = ImageBytes("PNG", Qt::red, 16);
+    const auto notHeld = [](qint64 length, std::shared_ptr<const TrpPictureSource> where) {
+        auto view = std::make_unique<TrpPictureView>();
+        view->Picture().SetOmitted(QStringLiteral("EMF"), length, std::move(where));
+        return view;
+    };
+    struct Added {
+        const char* name;
+        std::function<std::unique_ptr<TrpPictureView>()> view;
+        int32_t number; // the number it gets
+        int32_t count;  // the pictures stored then
+    };
+    const Added kAdded[] = {
+        {"a picture", [&] { return ViewWith("PNG", red); }, 1, 1},
+        {"the same bytes again", [&] { return ViewWith("PNG", QByteArray(red.constData(), red.size())); }, 1, 1},
+        {"the same bytes named another kind", [&] { return ViewWith("BMP", red); }, 1, 1},
+        {"other bytes", [&] { return ViewWith("PNG", ImageBytes("PNG", Qt::blue, 16)); }, 2, 2},
+        {"a byte more", [&] { return ViewWith("PNG", red + QByteArray(1, '\0')); }, 3, 3},
+        {"not held, from a place", [&] { return notHeld(4096, place); }, 4, 4},
+        {"not held, from the same place", [&] { return notHeld(4096, place->Part(0, 4096)); }, 4, 4},
+        {"not held, from another place", [&] { return notHeld(2048, otherPlace); }, 5, 5},
+        {"not held, from nowhere", [&] { return notHeld(4096, nullptr); }, 6, 6},
+        {"not held, from nowhere again", [&] { return notHeld(4096, nullptr); }, 6, 6},
+        {"the first again", [&] { return ViewWith("PNG", red); }, 1, 6},
+    };
+    TrpPictureCache cache;
+    cache.SetUseFileCache(GetParam());
+    cache.SetTempDir(folder.path());
+    for (const Added& added : kAdded) {
+        SCOPED_TRACE(added.name);
+        auto view = added.view();
+        cache.AddPicture(view.get());
+        EXPECT_EQ(view->ImageIndex, added.number);
+        EXPECT_EQ(cache.Count(), added.count);
+    }
+    EXPECT_EQ(cache.PictureBytes(1), red);
+    TrpPictureView loaded;
+    loaded.ImageIndex = 4;
+    cache.GetPicture(&loaded);
+    EXPECT_EQ(loaded.Picture().Source(), place);
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndFiles, PictureCacheModes, testing::Bool(),

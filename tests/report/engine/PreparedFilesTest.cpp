@@ -604,8 +604,8 @@ TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
 }
 
 // A file is bounded as a whole, its pictures as written (two hexadecimal digits a byte)
-// included, by one bound on every side: a run of small pictures (a picture that changes on every
-// row) stops before its pages and pictures would pass it, with the words the loader refuses a
+// included, by one bound on every side: a run of small pictures (another picture on every row)
+// stops before its pages and pictures would pass it, with the words the loader refuses a
 // longer file with; what it made is written within the bound and opens again, in the store and
 // in rptool. A store past the bound is not saved (the old file stays whole), and its file is
 // refused past a smaller bound. Files are written under the C and a Russian locale alike.
@@ -636,10 +636,12 @@ TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
     store.SetFileLimit(kBound);
     std::string error;
     int rows = 0;
+    // Another picture on every row (each row's colour its own): each is stored.
     try {
         FillRows(prepared, page, 1000, 40, [&] {
-            picture->PictureChanged = true;
             ++rows;
+            photo.SetData(QStringLiteral("BMP"), BmpBytes(static_cast<uint32_t>(rows)));
+            picture->SetPicture(photo);
         });
     } catch (const EEngineError& failure) {
         error = failure.Message();
@@ -663,7 +665,7 @@ TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
     ASSERT_EQ(LoadError(loaded.Store(), bytes), "");
     EXPECT_EQ(loaded.Store().Count(), store.Count());
     EXPECT_EQ(loaded.Store().PictureCache().Count(), pictures);
-    EXPECT_EQ(loaded.Store().PictureCache().PictureBytes(pictures), BmpBytes());
+    EXPECT_EQ(loaded.Store().PictureCache().PictureBytes(pictures), BmpBytes(static_cast<uint32_t>(pictures)));
     ProgramRun run = Run({"zp3-info", fileName.toStdString()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "pages=" + std::to_string(store.Count()));
@@ -680,6 +682,56 @@ TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
               "Подготовленный отчёт больше 1 МБ вместе с рисунками");
     EXPECT_EQ(ReadFileBytes(fileName), bytes);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).join(u' '), "photos.pdf photos.zp3");
+}
+
+// One picture that would take the file past its bound on its own ends the run before it is
+// stored: the cache holds nothing of it, the page begun for it is not left behind blank, and the
+// pages before it are saved within the bound and open again. (Were it stored and the run ended
+// only afterwards, the pages made could not be saved at all.)
+TEST_P(PreparedFileBound, OneLargePictureEndsTheRunBeforeItIsStored)
+{
+    constexpr qint64 kBound = 1048576;
+    const std::string words = "Подготовленный отчёт больше 1 МБ вместе с рисунками";
+    PreparedReport prepared;
+    TrpReportPage* page = AddRowsPage(prepared.Report());
+    auto* picture = new TrpPictureView(dynamic_cast<TrpBand*>(page->FindObject(u"MasterData1")));
+    picture->SetName(QStringLiteral("Photo"));
+    picture->SetBounds(210, 0, 20, 20);
+    TrpPreviewPages& store = prepared.Store();
+    store.SetFileLimit(kBound);
+    // Written as 1.2 MB of digits: past the bound by itself, on the third page's first row.
+    QByteArray large = BmpBytes();
+    large.append(QByteArray(600 * 1024, '\x5A'));
+    int rows = 0;
+    std::string error;
+    try {
+        FillRows(prepared, page, 3, 2, [&] {
+            if (++rows == 5) {
+                TrpPicture photo;
+                photo.SetData(QStringLiteral("BMP"), large);
+                picture->SetPicture(photo);
+            }
+        });
+    } catch (const EEngineError& failure) {
+        error = failure.Message();
+    }
+    // As the engine ends every run.
+    store.Finish();
+    prepared.Engine().Running = false;
+    EXPECT_EQ(error, words);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(store.PictureCache().Count(), 0);
+    EXPECT_EQ(store.PictureCache().TotalBytes(), 0);
+    EXPECT_EQ(store.Count(), 2);
+
+    const QString fileName = folder.filePath(QStringLiteral("large.zp3"));
+    EXPECT_EQ(testsupport::MessageOf([&] { store.SaveToFile(fileName); }), "no exception");
+    const QByteArray bytes = ReadFileBytes(fileName);
+    EXPECT_LE(bytes.size(), kBound);
+    PreparedReport loaded;
+    loaded.Store().SetFileLimit(kBound);
+    ASSERT_EQ(LoadError(loaded.Store(), bytes), "");
+    EXPECT_EQ(loaded.Store().Count(), 2);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PreparedFileBound);

@@ -506,9 +506,9 @@ TEST(PreparedStore, ARunPastThePageOrMemoryLimitEndsWithItsErrorAndKeepsThePages
     }
 }
 
-// The pictures a run hands to the store are bounded as a file's picture cache is: a picture
-// that changes on every row (a picture field over a long table) ends the run at the bound with
-// the words the loader refuses one picture more with (PreparedFiles).
+// The pictures a run hands to the store are bounded as a file's picture cache is: another
+// picture on every row (a picture field over a long table) ends the run at the bound with the
+// words the loader refuses one picture more with (PreparedFiles).
 TEST(PreparedStore, PicturesOfARunStopAtTheBoundOfTheFile)
 {
     PreparedReport prepared;
@@ -524,8 +524,9 @@ TEST(PreparedStore, PicturesOfARunStopAtTheBoundOfTheFile)
     int rows = 0;
     try {
         FillRows(prepared, page, kMaxPreparedPictures / 1000 + 1, 1000, [&] {
-            picture->PictureChanged = true;
             ++rows;
+            bytes.SetData(QStringLiteral("BMP"), BmpBytes(static_cast<uint32_t>(rows)));
+            picture->SetPicture(bytes);
         });
     } catch (const EEngineError& failure) {
         error = failure.Message();

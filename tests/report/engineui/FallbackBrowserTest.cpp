@@ -140,6 +140,9 @@ std::vector<glyphlines::Line> PreviewLines(const QString& report)
     std::vector<RecordedOperation> glyphRuns;
     EXPECT_EQ(ShowInPreview(program, true,
                             [&](TrpPreviewForm& form) {
+                                // Tall enough for every memo of the page to be in view.
+                                form.resize(900, 1200);
+                                ProgramPreview::Paint(form);
                                 RecordingPaintDevice device(QSize(2000, 2000));
                                 form.PreviewControl()->Workspace()->render(&device);
                                 glyphRuns = device.GlyphRuns();
@@ -186,7 +189,11 @@ TEST(FallbackBrowser, ThePreviewAndThePdfDrawTheGlyphsChromiumDraws)
 // line stands where the words of the whole paragraph put it ("الله،" left of its word, before
 // "في" on the next line), a number starting the second line on the side its Arabic neighbour
 // gives it ("42 کلو" with the digits right of the word), as Chromium orders the same paragraphs
-// in boxes as wide. Resolved line by line instead, each of them lands on the other side.
+// in boxes as wide. Resolved line by line instead, each of them lands on the other side. And
+// lines without a right-to-left letter of their own, ordered by their paragraph all the same:
+// numbers after an Arabic word ("400 300." under "200 100 المبالغ"), a Latin last line read right
+// to left (".end 2024"), a paragraph of Latin read right to left (".RTL"); drawn left to right
+// as typed instead, each of them differs from Chromium's line.
 TEST(FallbackBrowser, WrappedMixedDirectionsAreOrderedAsChromiumOrdersThem)
 {
     std::string output;

@@ -1700,6 +1700,54 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
         << status.toStdString();
 }
 
+// A family whose only face file is damaged cannot be drawn: each of its memos stands in its own
+// box as its refusal (the placeholder naming the font and why), and the rest of the page is
+// drawn (the memo in DejaVu Sans under them), not the whole page replaced by the refusal.
+TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts;
+    const QString family = QString::fromLatin1(enginefixtures::kSyntheticStylesFamily);
+    const QString file = fonts.AddRegularOnlyFamily(family);
+    {
+        QFile font(file);
+        ASSERT_TRUE(font.open(QIODevice::ReadWrite));
+        const QByteArray sound = font.readAll();
+        const hostile::Bytes damaged = hostile::FixChecksums(hostile::HmtxCutShort(hostile::Bytes(sound.begin(), sound.end())));
+        font.seek(0);
+        font.resize(0);
+        font.write(reinterpret_cast<const char*>(damaged.data()), static_cast<qint64>(damaged.size()));
+    }
+    fonts.UseInThisProcess();
+
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("synthetic-styles.zi3"));
+    std::vector<RecordedOperation> drawn;
+    ASSERT_EQ(ShowInPreview(program, true,
+                            [&](TrpPreviewForm& form) {
+                                RecordingPaintDevice device(QSize(2000, 2000));
+                                form.PreviewControl()->Workspace()->render(&device);
+                                drawn = device.Operations();
+                            }),
+              1);
+    int laidOutRuns = 0; // glyph runs of the text layout (they carry no text)
+    QStringList texts;   // texts written with drawText: the placeholders'
+    for (const RecordedOperation& operation : drawn) {
+        if (operation.What != RecordedOperation::GlyphRun)
+            continue;
+        if (operation.Text.isEmpty())
+            laidOutRuns += operation.FontFamily == QStringLiteral("DejaVu Sans") ? 1 : 0;
+        else
+            texts << operation.Text;
+    }
+    EXPECT_GE(laidOutRuns, 1) << "the memo in DejaVu Sans is drawn";
+    // Each refused memo's placeholder: the font's name, and the refusal below it.
+    const QString written = texts.join(u' ');
+    EXPECT_EQ(texts.count(family), 4) << written.toStdString();
+    EXPECT_EQ(written.count(QStringLiteral("no face of the font")), 4) << written.toStdString();
+}
+
 // Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each
 // memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
 // bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,

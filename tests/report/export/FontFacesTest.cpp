@@ -2,7 +2,8 @@
 // export embeds that face: each subset's own name table, read by fontTools, names the face
 // fc-match gives for the same name and style. A damaged face file in a font folder of the
 // user's is passed over for the sound file of its family and style and named once on stderr;
-// with only the damaged file, the export is refused with the family and the file.
+// with only the damaged file, the export is refused with the family and the file. A family
+// with a regular face only has its bold and italic made up on every road.
 
 #include "FontMatch.h"
 #include "FontTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -237,3 +239,108 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedFaces, testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// The ink of each memo of synthetic-styles.zi3 on a page drawn at 96 dots per inch: its row of
+// the page (the page's 10 mm margins, the memos 60 pixels apart), darkness summed.
+std::vector<long> InkOfStyles(const QImage& page)
+{
+    std::vector<long> ink;
+    const int left = 38;
+    for (int style = 0; style < 4; ++style) {
+        long sum = 0;
+        const int top = 38 + 60 * style;
+        for (int y = top; y < top + 40 && y < page.height(); ++y)
+            for (int x = left; x < left + 700 && x < page.width(); ++x)
+                sum += 255 - qGray(page.pixel(x, y));
+        ink.push_back(sum);
+    }
+    return ink;
+}
+
+// A memo's row of the page as an image of its own.
+QImage RowOf(const QImage& page, int style)
+{
+    return page.copy(38, 38 + 60 * style, 700, 40);
+}
+
+} // namespace
+
+// A family of the user's own with a regular face only: its bold and italic memos are that face
+// made up as fontconfig asks, on every road: the screen (zp3-render), paper (printed into a PDF
+// file) and the PDF export, each read back by pdftoppm. A bold memo carries more ink than the
+// regular one, an italic one as much but leaning; the PDF export embeds the one face under the
+// family's name, none of its subsets named bold or italic (the face it holds is neither).
+TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
+{
+    testsupport::PrivateFonts fonts;
+    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
+    const std::vector<std::string> environment = fonts.Environment();
+    const auto run = [&](const std::vector<std::string>& argv) {
+        const testsupport::ProgramRun done = RunWith(environment, argv);
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_EQ(done.err, "");
+    };
+    run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+    run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf"), "--set",
+         "Compressed=False"});
+    run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
+    run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")});
+    std::string output;
+    for (const char* road : {"export", "paper"})
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + fonts.File(road) + ".pdf' '" +
+                                              fonts.File(road) + "'",
+                                          output),
+                  0)
+            << output;
+
+    for (const char* road : {"screen", "paper", "export"}) {
+        SCOPED_TRACE(road);
+        const QImage page(fonts.Path(road) + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const std::vector<long> ink = InkOfStyles(page);
+        EXPECT_GT(ink[0], 0);
+        EXPECT_GT(ink[1], ink[0] * 115 / 100) << "bold";
+        EXPECT_NEAR(static_cast<double>(ink[2]), static_cast<double>(ink[0]), ink[0] * 0.12) << "italic";
+        EXPECT_NE(RowOf(page, 2), RowOf(page, 0)) << "italic";
+        EXPECT_GT(ink[3], ink[2] * 115 / 100) << "bold italic";
+    }
+
+    // The family's subsets (one a style, all of the one face) under its name alone; beside them
+    // the fifth memo's DejaVu Sans.
+    std::map<QByteArray, QByteArray> subsets = SubsetsByName(fonts.File("export.pdf"));
+    ASSERT_EQ(subsets.erase("DejaVu#20Sans"), 1u);
+    ASSERT_FALSE(subsets.empty());
+    for (const auto& [name, bytes] : subsets) {
+        EXPECT_EQ(name.toStdString(), "Dax#20Solo#20Sans");
+        fonttest::WriteBytes(fonts.File("subset.ttf"), Bytes(bytes.begin(), bytes.end()));
+        int status = 0;
+        const std::map<std::string, std::string> facts =
+            fonttest::Facts(fonttest::RunTool("font_facts.py", {fonts.File("subset.ttf")}, status));
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(facts.at("name.1"), enginefixtures::kSyntheticStylesFamily);
+    }
+}
+
+// A font folder of its own that holds nothing (fontconfig lists no face at all) while the
+// package of the default face is installed: the export is refused as nothing listed can stand
+// for the font, without a package to install.
+TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")))
+        << "fonts-dejavu-core is installed";
+    QTemporaryDir folder;
+    const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+    ASSERT_EQ(testsupport::RunProgram({Rptool(), "prepare", ReportFile("font-names.zi3"), "--out", zp3}).status, 0);
+    testsupport::PrivateFonts fonts(true);
+    const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
+                                                        fonts.File("a.pdf")});
+    EXPECT_NE(exported.status, 0);
+    const QString err = QString::fromStdString(exported.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("The font \"DejaVu Sans\" (regular) cannot be drawn: fontconfig lists no "
+                                            "TrueType face that can stand for it")))
+        << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
+    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+}

@@ -6,6 +6,7 @@
 // a picture past the limits is the placeholder.
 
 #include "ExportFixtures.h"
+#include "LongPictures.h"
 #include "MetafileBytes.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
@@ -37,6 +38,8 @@
 using namespace enginetest;
 using exportfixtures::OneBandPages;
 using namespace metafiletest;
+using testsupport::PutLongPicture;
+using testsupport::WithLocale;
 
 namespace {
 
@@ -321,45 +324,11 @@ void SaveReportWithPicture(const std::string& path, const std::function<void(Trp
     report.SaveToFile(QString::fromStdString(path));
 }
 
-// The report file at `path` with the picture's "Data" replaced by one of `length` bytes of that
-// kind (`start`, then zeros), written as the file holds it: hexadecimal digits of the property's
-// name, its binary value's tag (10) and length, the kind's length and name, then the picture.
-void PutLongPicture(const std::string& path, const QByteArray& kind, const QByteArray& start, qint64 length)
-{
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray saved = file.readAll();
-    const QByteArray name = "Picture.PropData=\"";
-    const qsizetype from = saved.indexOf(name) + name.size();
-    ASSERT_GE(from, name.size());
-    const qsizetype to = saved.indexOf('"', from);
-    const qint64 value = 1 + kind.size() + length;
-    QByteArray head = QByteArray("\x04" "Data" "\x0A", 6);
-    for (int i = 0; i < 4; ++i)
-        head.append(static_cast<char>(value >> (8 * i)));
-    head.append(static_cast<char>(kind.size()));
-    head.append(kind);
-    head.append(start);
-    ASSERT_TRUE(file.resize(from));
-    ASSERT_TRUE(file.seek(from));
-    file.write(head.toHex().toUpper());
-    const QByteArray zeros(1 << 20, '0');
-    for (qint64 left = 2 * (length - start.size()); left > 0; left -= zeros.size())
-        ASSERT_EQ(file.write(zeros.constData(), std::min<qint64>(left, zeros.size())), std::min<qint64>(left, zeros.size()));
-    file.write(saved.mid(to));
-}
-
-// A program run with the locale set for it.
-std::vector<std::string> WithLocale(const char* locale, std::vector<std::string> argv)
-{
-    argv.insert(argv.begin(), {"env", std::string("LC_ALL=") + locale});
-    return argv;
-}
-
-// What rptool tells of an EMF picture not drawn for its length.
+// What rptool tells of an EMF picture not drawn for its length, which a save keeps as it is.
 std::string TooLongEmfText()
 {
-    return "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes) + " байт.";
+    return "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes)
+           + " байт. Он сохраняется в отчёте как есть";
 }
 
 // `zp3` prepared by rptool: its page drawn by zp3-render and in the PDF export, the picture the
@@ -391,8 +360,9 @@ class RptoolPicturePastWhatAReportHolds : public testsupport::UnderLocale {};
 } // namespace
 
 // A picture file longer than a report holds, named by the picture view's FileLink: the run
-// keeps its kind and length only, and the prepared report shows it as the placeholder with its
-// reason, in zp3-render, the PDF export and the preview, rather than nothing without a word.
+// keeps its kind and length and where it stands, the prepared report shows it as the
+// placeholder with its reason, in zp3-render, the PDF export and the preview, rather than
+// nothing without a word, and the prepared file holds the picture's bytes as the file has them.
 TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
 {
     Folder folder;
@@ -409,7 +379,8 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
     const auto prepared = testsupport::RunProgram(
         WithLocale(GetParam(), {DAX_RPTOOL, "prepare", folder.Path("link.zi3"), "--out", folder.Path("link.zp3")}));
     ASSERT_EQ(prepared.status, 0) << prepared.err;
-    EXPECT_LT(QFileInfo(QString::fromStdString(folder.Path("link.zp3"))).size(), 1 << 20);
+    const std::string linked = testsupport::LongPictureDigest("EMF", SampleEmf().left(108), kMaxHeldPictureBytes + 1);
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("link.zp3"), true), linked.substr(4));
     ExpectPlaceholderAfterTheRun(folder, GetParam(), "link.zp3");
 
     const auto preview = testsupport::RunProgram(WithLocale(
@@ -421,7 +392,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
 // A report file whose picture is longer than a report holds (past the longest tag the reader
 // keeps, as a foreign or hand-made file may be): the report loads, the picture is the
 // placeholder with its reason in the designer's drawing, after the run, and in the report
-// saved again, which keeps its kind and length only.
+// saved again, which holds the picture as the file it was read from does (copied from there).
 TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
 {
     Folder folder;
@@ -450,7 +421,9 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     const auto saved = testsupport::RunProgram(
         WithLocale(GetParam(), {DAX_RPTOOL, "report-roundtrip", folder.Path("long.zi3"), folder.Path("again.zi3")}));
     ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_LT(QFileInfo(QString::fromStdString(folder.Path("again.zi3"))).size(), 1 << 20);
+    const std::string held = testsupport::LongPictureDigest("EMF", SampleEmf(), length);
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("long.zi3")), held);
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), held);
     const auto again = testsupport::RunProgram(WithLocale(
         GetParam(), {DAX_RPTOOL, "render-design", folder.Path("again.zi3"), "--page", "1", "--out", folder.Path("again.png")}));
     ASSERT_EQ(again.status, 0) << again.err;

@@ -326,15 +326,17 @@ TEST(DrawText, RunsCarryTheirColourStyleAndText)
     EXPECT_TRUE(underlined);
 }
 
-TEST(DrawText, RightToLeftReadingPutsTheFirstRunRightmost)
+// Read right to left, a line of Latin letters keeps their order whatever its styles (its
+// letters are one left-to-right run of the paragraph): "ab" and then the bold "cd".
+TEST(DrawText, RightToLeftReadingKeepsALatinLineInItsOrder)
 {
     LayoutSetup setup;
     setup.RTLReading = true;
     const auto text = LaidOut(setup, {"ab<b>cd"});
     const Drawn drawn = Draw(*text, haLeft);
     ASSERT_EQ(drawn.runs.size(), 2u);
-    EXPECT_EQ(drawn.runs[1].Rect.left(), 0);
-    EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[1].Rect.right());
+    EXPECT_EQ(drawn.runs[0].Rect.left(), 0);
+    EXPECT_EQ(drawn.runs[1].Rect.left(), drawn.runs[0].Rect.right());
 }
 
 // The glyphs of a line left to right, each with the family and boldness of its face.
@@ -422,9 +424,9 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
     }
 }
 
-// Reading right to left turns the order of the style runs of a line round, not the order of
-// the pieces of one run that a fallback face draws: the bold run "\u2713b" stays "\u2713b", left
-// of the plain "a". The text sink gets each style run whole, as typed.
+// Reading right to left keeps the pieces of one style run that a fallback face draws in their
+// order, as the letters around them: the check mark between two Latin letters goes with them
+// ("a\u2713b" left to right). The text sink gets each style run whole, as typed.
 TEST(DrawText, RightToLeftReadingKeepsThePiecesOfARunInOrder)
 {
     LayoutSetup setup;
@@ -434,8 +436,8 @@ TEST(DrawText, RightToLeftReadingKeepsThePiecesOfARunInOrder)
     ASSERT_EQ(drawn.runs.size(), 2u);
     EXPECT_EQ(drawn.runs[0].Text, QStringLiteral("a"));
     EXPECT_EQ(drawn.runs[1].Text, QStringLiteral("\u2713b"));
-    EXPECT_EQ(drawn.runs[1].Rect.left(), 0);
-    EXPECT_EQ(drawn.runs[0].Rect.left(), drawn.runs[1].Rect.right());
+    EXPECT_EQ(drawn.runs[0].Rect.left(), 0);
+    EXPECT_EQ(drawn.runs[1].Rect.left(), drawn.runs[0].Rect.right());
     ASSERT_EQ(drawn.glyphRuns.size(), 3u);
     std::vector<std::pair<double, QString>> faces;
     for (const auto& run : drawn.glyphRuns) {
@@ -443,9 +445,9 @@ TEST(DrawText, RightToLeftReadingKeepsThePiecesOfARunInOrder)
         faces.emplace_back(run.GlyphPositions.front().x(), run.FontFamily);
     }
     std::sort(faces.begin(), faces.end());
-    EXPECT_EQ(faces[0].second, QStringLiteral("DejaVu Sans"));     // the check mark, leftmost
-    EXPECT_EQ(faces[1].second, QStringLiteral("Liberation Sans")); // "b", right of it
-    EXPECT_EQ(faces[2].second, QStringLiteral("Liberation Sans")); // "a", rightmost
+    EXPECT_EQ(faces[0].second, QStringLiteral("Liberation Sans")); // "a", leftmost
+    EXPECT_EQ(faces[1].second, QStringLiteral("DejaVu Sans"));     // the check mark
+    EXPECT_EQ(faces[2].second, QStringLiteral("Liberation Sans")); // "b", rightmost
 }
 
 // One layout, measured and drawn again and again, gives the same picture every time.
@@ -484,6 +486,16 @@ TEST(DrawText, WrappedMixedDirectionsAreOrderedByTheWholeParagraph)
         {"Name שלום, עולם", false, 112, {"0:Name ", "0:שלום,", "1:עולם"}},
         {"مرحبا abc, def بالعالم", true, 91, {"0:abc,", "0:مرحبا ", "1:بالعالم", "1: ", "1:def"}},
         {"שלום abc, def עולם", true, 90, {"0:abc,", "0:שלום ", "1:עולם", "1: ", "1:def"}},
+        // Lines without a right-to-left letter of their own, ordered by their paragraph: the
+        // numbers after an Arabic word run right to left, their full stop at the paragraph's
+        // end (right, read left to right; left, read right to left); a Latin last line read
+        // right to left has its number, words and full stop turned round; Latin read right to
+        // left too; and read left to right, the number after Arabic stays an Arabic number.
+        {"المبالغ 100 200 300 400.", false, 116, {"0:200", "0: ", "0:100", "0:المبالغ ", "1:400", "1: ", "1:300", "1:."}},
+        {"المبالغ 100 200 300 400.", true, 116, {"0:200", "0: ", "0:100", "0:المبالغ ", "1:.", "1:400", "1: ", "1:300"}},
+        {"مرحبا بالعالم 2024 end.", true, 95, {"0:مرحبا بالعالم", "1:.", "1:end", "1: ", "1:2024"}},
+        {"مرحبا بالعالم 2024 end.", false, 95, {"0:مرحبا بالعالم", "1:2024", "1: end."}},
+        {"Read as RTL.", true, 70, {"0:Read as", "1:.", "1:RTL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

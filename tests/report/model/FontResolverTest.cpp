@@ -64,6 +64,38 @@ TEST(FontResolver, ANameIsTheFaceFcMatchGivesForIt)
     EXPECT_EQ(ReportFontFamily(u"No Such Family 42"), QStringLiteral("DejaVu Sans"));
 }
 
+// Names a report may carry for a family: the old character-set names that the specified
+// platform's table of font substitutes maps to their families ("Arial Cyr" is "Arial", a
+// Courier table keeps its fixed pitch), and Qt's foundry-qualified names ("DejaVu Serif [PfEd]"):
+// each is drawn in the face fc-match gives for the family. Names that are in no such table stay
+// names of their own.
+TEST(FontResolver, SubstitutedAndFoundryNamesAreTheirFamilies)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Arial Cyr", "Arial"},
+        {"Times New Roman Cyr", "Times New Roman"},
+        {"Courier New Cyr", "Courier New"},
+        {"arial CYR", "Arial"},
+        {"Arial CE", "Arial"},
+        {"Times New Roman Baltic", "Times New Roman"},
+        {"Courier New Greek", "Courier New"},
+        {"Arial TUR", "Arial"},
+        {"DejaVu Serif [PfEd]", "DejaVu Serif"},
+        {"Liberation Mono [1ASC]", "Liberation Mono"},
+    };
+    for (const auto& [name, family] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReportFamilyName(QString::fromUtf8(name)).toStdString(), family);
+        for (const bool bold : {false, true})
+            for (const bool italic : {false, true})
+                EXPECT_EQ(ResolveReportFont(QString::fromUtf8(name), bold, italic).FileName.toStdString(),
+                          testsupport::FcMatch(family, bold, italic).File);
+    }
+    EXPECT_EQ(ReportFontFamily(u"Courier New Cyr"), QStringLiteral("Liberation Mono"));
+    for (const char* name : {"Tahoma Cyr", "Arial Cyrillic", "Verdana CE", "[urw]", "Arial [urw"})
+        EXPECT_EQ(ReportFamilyName(QString::fromUtf8(name)).toStdString(), name);
+}
+
 TEST(FontResolver, StylesResolveToDifferentFiles)
 {
     const QString regular = ResolveReportFont(u"Arial", false, false).FileName;

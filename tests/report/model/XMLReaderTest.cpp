@@ -3,6 +3,7 @@
 #include "XMLTestSupport.h"
 #include "LongStream.h"
 
+#include "report/core/ScriptErrors.h"
 #include "report/model/rpXML.h"
 
 #include <gtest/gtest.h>
@@ -149,18 +150,25 @@ std::string ReadLimited(const QByteArray& bytes, qint64 limit, bool readChildren
     return xmltest::Dump(root);
 }
 
+// What a file past the memory a load may keep is refused with: the limit, not a broken file.
+std::string TooLarge(qint64 limit)
+{
+    return "error: Файл не открыт: прочитанное из него заняло бы в памяти больше " +
+           std::to_string((limit + 1048575) / 1048576) + " МБ";
+}
+
 TEST(XMLReader, ElementsKeptInMemoryAreLimited)
 {
     // Each element counts its tag's bytes and its share of the tree.
     const qint64 element = 1 + kXMLElementCost; // "r" or "c/"
     const QByteArray tenChildren = "<r>" + QByteArray("<c/>").repeated(10) + "</r>";
     EXPECT_EQ(ReadLimited(tenChildren, element + 10 * (element + 1), true), "r{c,c,c,c,c,c,c,c,c,c}");
-    EXPECT_EQ(ReadLimited(tenChildren, element + 10 * (element + 1) - 1, true), kInvalid);
+    EXPECT_EQ(ReadLimited(tenChildren, element + 10 * (element + 1) - 1, true), TooLarge(element + 10 * (element + 1) - 1));
     // Children dropped by partial loading free their share: many unloadable pages fit where
     // all of them in memory would not.
     const QByteArray page = "<p  ld=\"0\">" + QByteArray("<c/>").repeated(10) + "</p>";
     const QByteArray pages = "<r>" + page.repeated(40) + "</r>";
-    EXPECT_EQ(ReadLimited(pages, 4000, true), kInvalid);
+    EXPECT_EQ(ReadLimited(pages, 4000, true), TooLarge(4000));
     EXPECT_EQ(ReadLimited(pages, 4000, false).substr(0, 9), "r{p-,p-,p");
 }
 
@@ -338,7 +346,7 @@ TEST(XMLReader, LongDigitsKeepTheBoundsOfTheWholeTag)
     reader.SetMemoryLimit(kUpper.size());
     reader.ReadHeader();
     TrpXMLItem root;
-    EXPECT_THROW(reader.ReadRootItem(root, true), TrpInvalidXMLException);
+    EXPECT_THROW(reader.ReadRootItem(root, true), EReadError);
 }
 
 namespace {

@@ -296,7 +296,8 @@ TEST(XMLWriter, KeepsToTheBoundsOfTheLoadThatReadsItBack)
             reader.ReadHeader();
             reader.ReadRootItem(root, true);
         });
-        EXPECT_EQ(failure, limit == held ? "no exception" : "Invalid file format") << limit;
+        EXPECT_EQ(failure, limit == held ? "no exception" : "Файл не открыт: прочитанное из него заняло бы в памяти больше 1 МБ")
+            << limit;
     }
 
     // The document saves within the bounds it is given; nothing past them reaches the stream.

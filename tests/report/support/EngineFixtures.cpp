@@ -448,6 +448,11 @@ const std::vector<RtlWrapMemo>& RtlWrapMemos()
         {"HebrewLtr", false, "Name שלום, עולם", 115, {"Name שלום,", "עולם"}},
         {"ArabicRtl", true, "مرحبا abc, def بالعالم", 94, {"مرحبا abc,", "def بالعالم"}},
         {"HebrewRtl", true, "שלום abc, def עולם", 93, {"שלום abc,", "def עולם"}},
+        {"NumbersLtr", false, "المبالغ 100 200 300 400.", 119, {"المبالغ 100 200", "300 400."}},
+        {"NumbersRtl", true, "المبالغ 100 200 300 400.", 119, {"المبالغ 100 200", "300 400."}},
+        {"LatinEndRtl", true, "مرحبا بالعالم 2024 end.", 98, {"مرحبا بالعالم", "2024 end."}},
+        {"LatinEndLtr", false, "مرحبا بالعالم 2024 end.", 98, {"مرحبا بالعالم", "2024 end."}},
+        {"LatinOnlyRtl", true, "Read as RTL.", 73, {"Read as", "RTL."}},
     };
     return memos;
 }
@@ -467,6 +472,22 @@ void BuildRtlWrap(TrpReport& report, DataSets&)
         memo->RTLReading = m.RightToLeft;
         memo->HAlign = m.RightToLeft ? haRight : haLeft;
         top += 70;
+    }
+}
+
+void BuildSyntheticStyles(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300);
+    const char* const names[] = {"Regular", "Bold", "Italic", "BoldItalic", "Installed"};
+    for (uint32_t style = 0; style < 5; ++style) {
+        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(names[style]), 0, 60.0 * style, 700, 40,
+                                    QString::fromUtf8(kSyntheticStylesText));
+        TrpFont font;
+        font.SetName(style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"));
+        font.SetHeight(-32);
+        font.SetStyle(style < 4 ? style : 0);
+        memo->SetFont(font);
     }
 }
 
@@ -514,6 +535,7 @@ const std::vector<Fixture>& Fixtures()
          QStringLiteral("parent-subreport-nested")},
         {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
+        {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
     };
     return fixtures;
 }

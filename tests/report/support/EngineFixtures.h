@@ -123,7 +123,9 @@ void BuildRtlWrap(TrpReport& report, DataSets& keep);
 // The memos of rtl-wrap.zi3: mixed directions, read right to left or not, each as narrow as
 // puts its break where `Lines` says (the first line's text fits with a few pixels to spare, the
 // next word does not), so that a comma or a number at the break takes its direction from the
-// other line's words.
+// other line's words, and a line without a right-to-left letter of its own (numbers after an
+// Arabic word, a Latin last line with its full stop, a paragraph of Latin read right to left)
+// is ordered by its paragraph all the same.
 struct RtlWrapMemo {
     const char* Name;
     bool RightToLeft; // RTLReading
@@ -132,6 +134,15 @@ struct RtlWrapMemo {
     const char* Lines[2]; // where the text breaks, as typed
 };
 const std::vector<RtlWrapMemo>& RtlWrapMemos();
+
+// synthetic-styles.zi3: the text of SyntheticStylesText in the family SyntheticStylesFamily, 32
+// pixels high, in the four styles (regular, bold, italic, bold italic), a memo of 700 x 40
+// pixels a line, each 60 pixels under the one before, and under them a fifth in DejaVu Sans, in
+// the title band of an A4 page. The family is installed nowhere but in the font folders of the
+// tests that want it, with one regular face: its bold and italic are made up as fontconfig asks.
+void BuildSyntheticStyles(TrpReport& report, DataSets& keep);
+inline constexpr const char* kSyntheticStylesFamily = "Dax Solo Sans";
+inline constexpr const char* kSyntheticStylesText = "Hamburgefonstiv 0123 Съешь";
 
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MetafileWork.h"
+#include "SyntheticFace.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -80,8 +81,10 @@ const MetafileImage& CachedMetafile(QByteArrayView bytes);
 // nothing, when the bytes were refused.
 bool DrawMetafile(QPainter& painter, const QRectF& target, QByteArrayView bytes, MetafilePlayed* played = nullptr);
 
-// How a metafile's font (face name, weight 100 to 900, italic) becomes a Qt font. The report
+// How a metafile's font (face name, weight 100 to 900, italic) becomes a Qt font, and what is
+// made up for a style its family has no face for (into `synthesis`, when given). The report
 // model sets it once at start-up to its font resolver, so a metafile's text is drawn in the
-// faces the report's own text uses; until then the face name is taken as it is.
-using MetafileFontHook = QFont (*)(const QString& face, int weight, bool italic);
+// faces the report's own text uses, made up as they are; until then the face name is taken as
+// it is.
+using MetafileFontHook = QFont (*)(const QString& face, int weight, bool italic, TrpSynthesis* synthesis);
 void SetMetafileFontHook(MetafileFontHook hook);

@@ -116,10 +116,10 @@ void SetMetafileFontHook(MetafileFontHook hook)
     gFontHook = hook;
 }
 
-QFont MetafileFont(const QString& face, int weight, bool italic)
+QFont MetafileFont(const QString& face, int weight, bool italic, TrpSynthesis* synthesis)
 {
     if (gFontHook != nullptr)
-        return gFontHook(face, weight, italic);
+        return gFontHook(face, weight, italic, synthesis);
     QFont font(face);
     font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
     font.setItalic(italic);

@@ -15,6 +15,7 @@
 #include "MetafilePicture.h"
 #include "MetafileRecords.h"
 #include "MetafileWork.h"
+#include "SyntheticFace.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -45,7 +46,7 @@ MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const Metaf
                             int64_t budget = kMetafileWorkBudget);
 
 // A metafile's font as the hook set at start-up makes it (see SetMetafileFontHook).
-QFont MetafileFont(const QString& face, int weight, bool italic);
+QFont MetafileFont(const QString& face, int weight, bool italic, TrpSynthesis* synthesis = nullptr);
 
 namespace metafileplay {
 

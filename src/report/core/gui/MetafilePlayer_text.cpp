@@ -93,11 +93,13 @@ std::optional<TextAxes> AxesOf(const DeviceContext& dc, const QTransform& pageTo
 struct SizedFont {
     QFont Qt;
     double GlyphUnit = 1;
+    TrpSynthesis Synthesis; // what is made up for a style the family lacks
 };
 
 std::optional<SizedFont> SizedFontOf(const Font& f, double downScale, double defaultEm)
 {
-    SizedFont sized{MetafileFont(f.Face, f.Weight, f.Italic)};
+    SizedFont sized;
+    sized.Qt = MetafileFont(f.Face, f.Weight, f.Italic, &sized.Synthesis);
     QFont& font = sized.Qt;
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -184,7 +186,9 @@ LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const Q
         for (qsizetype i = 0; i < out.Glyphs.size(); ++i) {
             out.Positions.append(QPointF(out.Width, 0));
             const double extra = size_t(i) < extras.size() ? extras[size_t(i)] : 0;
-            out.Width += (i < advances.size() ? advances[i].x() : 0) + (charExtra + extra) * perLogical;
+            const double advance = i < advances.size() ? advances[i].x() : 0;
+            out.Width += (font.Synthesis.Embolden ? EmboldenedAdvance(advance, raw.pixelSize()) : advance) +
+                         (charExtra + extra) * perLogical;
         }
     }
     return out;
@@ -350,7 +354,7 @@ void MetafilePlayer::TextOut(const TextRun& run)
         glyphRun.setGlyphIndexes(laid.Glyphs.mid(0, laid.Positions.size()));
         glyphRun.setPositions(laid.Positions.mid(0, laid.Glyphs.size()));
         if (CachedGlyphsFit(glyphToCanvas)) {
-            painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+            DrawSynthesizedGlyphRun(painter_, QPointF(0, 0), glyphRun, start.y(), font->Synthesis, dc_.TextColor);
         } else {
             QPainterPath outline;
             for (qsizetype i = 0; i < glyphRun.glyphIndexes().size(); ++i)

@@ -2,9 +2,9 @@
 
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpClass_ini.h"
+#include "report/model/rpFontResolver.h"
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -178,11 +178,10 @@ void TrpFontComboBox::PopulateList()
     updating_ = true;
     clear();
     numused_ = -1;
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    families.removeDuplicates();
-    for (const QString& family : families)
-        addItem(family, QFontDatabase::isScalable(family) ? kTrueType : 0);
+    // The families a report draws as themselves on every road, each once by its plain name:
+    // all of them TrueType faces.
+    for (const QString& family : ReportDrawableFamilies())
+        addItem(family, kTrueType);
     if (ShowMRU) {
         const std::unique_ptr<TrpIniFile> ini = CreateRegistryIniFile(MRURoot);
         for (int n = 4; n >= 0; --n) {

@@ -71,8 +71,9 @@ private:
     bool readOnly_ = false;
 };
 
-// A font list: the families of the system (scalable ones marked TrueType, type 4; Linux has no
-// device fonts), with the five most recently chosen fonts at the top, kept as "Font0".."Font4"
+// A font list: the installed families a report draws as themselves on every road, each once by
+// its plain name (ReportDrawableFamilies: TrueType faces, type 4; Linux has no device fonts),
+// with the five most recently chosen fonts at the top, kept as "Font0".."Font4"
 // and "FontType0".."FontType4" in the settings section "MRUFont", and a sample of the font under
 // the cursor beside the open list.
 class TrpFontComboBox : public QComboBox {

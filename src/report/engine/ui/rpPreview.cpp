@@ -4,6 +4,8 @@
 #include "rpPreviewPageSettings.h"
 #include "rpProgress.h"
 
+#include "report/engine/rpPreviewPages.h"
+
 #include "report/core/Cursors.h"
 #include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
@@ -1101,6 +1103,15 @@ void TrpPreview::Export(TrpCustomExportFilter* filter)
 void TrpPreview::SaveToFile()
 {
     if (running_ || PreviewPages() == nullptr)
+        return;
+    // A picture the pages do not hold is saved from the file it was read from; when that file
+    // changed since, the save would leave the picture out, and the user says first.
+    auto* store = dynamic_cast<TrpPreviewPages*>(PreviewPages());
+    if (const QStringList leftOut = store != nullptr ? store->PictureCache().SourcesChanged() : QStringList();
+        !leftOut.isEmpty()
+        && ConfirmMessageBox(FormatResource(Res(u"enPicturesLeftOut"), {Variant(leftOut.join(u'\n'))}),
+                             UiButtons({mbYes, mbNo}))
+               != mrYes)
         return;
     UiFileDialog dialog;
     dialog.Filter = Res(u"clZP3files") + QStringLiteral(" (*.zp3)");

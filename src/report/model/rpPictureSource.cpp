@@ -1,0 +1,259 @@
+#include "rpPictureSource.h"
+
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "report/core/ScriptErrors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+
+// What a span reads from: a file by a descriptor of its own with the stamp it had when opened,
+// or bytes in memory.
+struct TrpPictureSource::Store {
+    int Descriptor = -1;
+    platform::FileStamp Stamp;
+    QByteArray Bytes;
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store()
+    {
+        if (Descriptor >= 0)
+            ::close(Descriptor);
+    }
+};
+
+namespace {
+
+// A block of digits handed on at a time.
+constexpr qint64 kDigitBlock = 1 << 20;
+
+const char kUpperDigits[] = "0123456789ABCDEF";
+
+// The value of a hexadecimal digit of either case, -1 for anything else.
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The sources a reference may name, and the key that tells this process's references apart.
+struct SourceRegistry {
+    std::mutex Lock;
+    QByteArray Key;
+    uint64_t Next = 1;
+    std::unordered_map<uint64_t, std::weak_ptr<const TrpPictureSource>> Sources;
+    std::unordered_map<const TrpPictureSource*, uint64_t> Numbers;
+
+    SourceRegistry()
+    {
+        Key.resize(16);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(Key.data()), 4);
+    }
+
+    // Forgets the sources no picture holds any more (now and then, as numbers are given).
+    void Prune()
+    {
+        Numbers.clear();
+        for (auto it = Sources.begin(); it != Sources.end();) {
+            if (const auto source = it->second.lock()) {
+                Numbers[source.get()] = it->first;
+                ++it;
+            } else {
+                it = Sources.erase(it);
+            }
+        }
+    }
+};
+
+SourceRegistry& Registry()
+{
+    static SourceRegistry registry;
+    return registry;
+}
+
+thread_local bool tCopyThrough = false;
+
+} // namespace
+
+TrpPictureSource::TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits)
+    : store_(std::move(store)), offset_(offset), length_(length), digits_(digits)
+{
+}
+
+std::shared_ptr<const TrpPictureSource> TrpPictureSource::InFile(int fd, qint64 offset, qint64 length, bool digits)
+{
+    if (fd < 0 || offset < 0 || length < 0)
+        return nullptr;
+    auto store = std::make_shared<Store>();
+    try {
+        store->Descriptor = platform::DuplicateDescriptor(fd);
+        store->Stamp = platform::StampOfDescriptor(store->Descriptor);
+    } catch (const platform::Exception&) {
+        return nullptr;
+    }
+    return std::shared_ptr<const TrpPictureSource>(new TrpPictureSource(std::move(store), offset, length, digits));
+}
+
+std::shared_ptr<const TrpPictureSource> TrpPictureSource::InBytes(const QByteArray& bytes, qint64 offset, qint64 length,
+                                                                  bool digits)
+{
+    if (offset < 0 || length < 0)
+        return nullptr;
+    auto store = std::make_shared<Store>();
+    store->Bytes = bytes;
+    return std::shared_ptr<const TrpPictureSource>(new TrpPictureSource(std::move(store), offset, length, digits));
+}
+
+std::shared_ptr<const TrpPictureSource> TrpPictureSource::InStream(QIODevice& stream, qint64 offset, qint64 length,
+                                                                   bool digits)
+{
+    if (auto* file = qobject_cast<QFile*>(&stream); file != nullptr && file->handle() >= 0)
+        return InFile(file->handle(), offset, length, digits);
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream))
+        return InBytes(buffer->data(), offset, length, digits);
+    return nullptr;
+}
+
+std::shared_ptr<const TrpPictureSource> TrpPictureSource::Part(qint64 from, qint64 length) const
+{
+    const qint64 offset = offset_ + (digits_ ? 2 * from : from);
+    if (offset < 0 || length < 0)
+        return nullptr;
+    return std::shared_ptr<const TrpPictureSource>(new TrpPictureSource(store_, offset, length, digits_));
+}
+
+QString TrpPictureSource::FileName() const
+{
+    if (store_->Descriptor < 0)
+        return QString();
+    const QString link = QStringLiteral("/proc/self/fd/%1").arg(store_->Descriptor);
+    return QFile::symLinkTarget(link);
+}
+
+bool TrpPictureSource::Available() const
+{
+    const qint64 extent = offset_ + (digits_ ? 2 * length_ : length_);
+    if (store_->Descriptor < 0)
+        return extent <= store_->Bytes.size();
+    try {
+        const platform::FileStamp now = platform::StampOfDescriptor(store_->Descriptor);
+        return now == store_->Stamp && static_cast<uint64_t>(extent) <= now.Size;
+    } catch (const platform::Exception&) {
+        return false;
+    }
+}
+
+void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sink) const
+{
+    if (!Available())
+        throw EReadError();
+    const qint64 units = digits_ ? 2 * length_ : length_;
+    QByteArray block;
+    QByteArray digits;
+    for (qint64 done = 0; done < units;) {
+        const qint64 count = std::min(units - done, digits_ ? kDigitBlock : kDigitBlock / 2);
+        QByteArrayView read;
+        if (store_->Descriptor >= 0) {
+            block.resize(count);
+            const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(offset_ + done),
+                                                std::span(reinterpret_cast<uint8_t*>(block.data()), block.size()));
+            if (static_cast<qint64>(got) != count)
+                throw EReadError();
+            read = block;
+        } else {
+            read = QByteArrayView(store_->Bytes).sliced(offset_ + done, count);
+        }
+        if (digits_) {
+            digits.resize(count);
+            for (qint64 i = 0; i < count; ++i) {
+                const int value = DigitValue(read[i]);
+                if (value < 0)
+                    throw EReadError();
+                digits[i] = kUpperDigits[value];
+            }
+        } else {
+            digits.resize(2 * count);
+            for (qint64 i = 0; i < count; ++i) {
+                const auto byte = static_cast<uint8_t>(read[i]);
+                digits[2 * i] = kUpperDigits[byte >> 4];
+                digits[2 * i + 1] = kUpperDigits[byte & 0x0F];
+            }
+        }
+        sink(digits);
+        done += count;
+    }
+    // A file written to while it was read is not taken for the picture.
+    if (!Available())
+        throw EReadError();
+}
+
+bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const
+{
+    return store_ == other.store_ && offset_ == other.offset_ && length_ == other.length_ && digits_ == other.digits_;
+}
+
+QByteArray TrpPictureSource::Reference(const std::shared_ptr<const TrpPictureSource>& source)
+{
+    SourceRegistry& registry = Registry();
+    const std::lock_guard lock(registry.Lock);
+    uint64_t number = 0;
+    if (const auto found = registry.Numbers.find(source.get()); found != registry.Numbers.end()
+        && !registry.Sources[found->second].expired()) {
+        number = found->second;
+    } else {
+        if (registry.Next % 64 == 0)
+            registry.Prune();
+        number = registry.Next++;
+        registry.Sources[number] = source;
+        registry.Numbers[source.get()] = number;
+    }
+    std::vector<uint8_t> reference(registry.Key.cbegin(), registry.Key.cend());
+    platform::AppendLittleEndian<uint64_t>(reference, number);
+    return QByteArray(reinterpret_cast<const char*>(reference.data()), static_cast<qsizetype>(reference.size()));
+}
+
+std::shared_ptr<const TrpPictureSource> TrpPictureSource::FromReference(QByteArrayView reference)
+{
+    SourceRegistry& registry = Registry();
+    if (reference.size() != kReferenceBytes)
+        return nullptr;
+    const std::lock_guard lock(registry.Lock);
+    if (reference.first(registry.Key.size()) != QByteArrayView(registry.Key))
+        return nullptr;
+    const auto number = platform::ReadLittleEndian<uint64_t>(
+        std::span(reinterpret_cast<const uint8_t*>(reference.data()), static_cast<size_t>(reference.size())),
+        static_cast<size_t>(registry.Key.size()));
+    const auto found = registry.Sources.find(number);
+    return found != registry.Sources.end() ? found->second.lock() : nullptr;
+}
+
+TrpPictureCopyThrough::TrpPictureCopyThrough() : previous_(tCopyThrough)
+{
+    tCopyThrough = true;
+}
+
+TrpPictureCopyThrough::~TrpPictureCopyThrough()
+{
+    tCopyThrough = previous_;
+}
+
+bool TrpPictureCopyThrough::InUse()
+{
+    return tCopyThrough;
+}

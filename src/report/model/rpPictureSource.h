@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+// Where the bytes of a picture too long for a report to hold (kMaxHeldPictureBytes) stand, so
+// that a save writes them again from there instead of leaving the picture out: a span of a
+// file that was open when the picture was read (a picture file as it is, or the hexadecimal
+// digits of a report or prepared report file), or of the bytes of a stream read whole.
+//
+// A file keeps a descriptor of its own, so a file renamed or replaced since (a save over the
+// report it came from) still reads the same; a file written to in place since (its size or
+// modification time changed) no longer holds the picture, and is not Available.
+class TrpPictureSource {
+public:
+    // Of the open file `fd` (a descriptor of its own is taken; `fd` stays the caller's), from
+    // `offset` bytes into it, `length` picture bytes long: the bytes themselves, or with `digits`
+    // two hexadecimal digits a byte. None when the system cannot hand out the descriptor.
+    static std::shared_ptr<const TrpPictureSource> InFile(int fd, qint64 offset, qint64 length, bool digits);
+    // Of the bytes (shared, not copied), likewise.
+    static std::shared_ptr<const TrpPictureSource> InBytes(const QByteArray& bytes, qint64 offset, qint64 length,
+                                                           bool digits);
+    // Of what a stream holds: a file's descriptor, a buffer's bytes; none for any other stream.
+    static std::shared_ptr<const TrpPictureSource> InStream(QIODevice& stream, qint64 offset, qint64 length,
+                                                            bool digits);
+
+    // The span `from` picture bytes further on (back, for a negative `from`: the bytes before a
+    // value's rest in the same file), `length` bytes long. None when it would start before the
+    // file.
+    std::shared_ptr<const TrpPictureSource> Part(qint64 from, qint64 length) const;
+
+    // How many picture bytes the span holds.
+    qint64 Length() const { return length_; }
+    // The file's path as the system names it now, for messages; empty for bytes in memory.
+    QString FileName() const;
+    // Whether the file is still as it was when the picture was read (bytes in memory always are).
+    bool Available() const;
+    // Hands the picture's bytes on as upper-case hexadecimal digits, a block at a time; EReadError
+    // when the span is not Available, ends early or (for digits) holds anything but digits.
+    void ReadDigits(const std::function<void(QByteArrayView)>& sink) const;
+    // The same place: the same file (or bytes) and span.
+    bool SamePlace(const TrpPictureSource& other) const;
+
+    // A short reference standing for the source within this process (a random key of the process
+    // and a number), by which a picture written to memory and read back (a copy, an undo step)
+    // finds its source again; FromReference answers none for a reference of another process or
+    // of a source that no picture holds any more.
+    static QByteArray Reference(const std::shared_ptr<const TrpPictureSource>& source);
+    static std::shared_ptr<const TrpPictureSource> FromReference(QByteArrayView reference);
+    static constexpr qsizetype kReferenceBytes = 24;
+
+private:
+    struct Store;
+    TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits);
+
+    std::shared_ptr<const Store> store_;
+    qint64 offset_ = 0; // of the span's first byte or digit in the file (or bytes)
+    qint64 length_ = 0; // picture bytes
+    bool digits_ = false;
+};
+
+// While one is alive on a thread, a report written there writes each picture it does not hold
+// with its bytes copied through from its source (a save of the report); elsewhere such a picture
+// is written as its kind, length and a reference to its source (a copy within this process).
+class TrpPictureCopyThrough {
+public:
+    TrpPictureCopyThrough();
+    ~TrpPictureCopyThrough();
+    TrpPictureCopyThrough(const TrpPictureCopyThrough&) = delete;
+    TrpPictureCopyThrough& operator=(const TrpPictureCopyThrough&) = delete;
+
+    static bool InUse();
+
+private:
+    bool previous_;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+// Report files holding a picture longer than a report keeps in memory, written and read here
+// without the report model: the picture's digits put into a saved report file, and the picture
+// a report file holds told by Python from the file's bytes.
+
+#include "Subprocess.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace testsupport {
+
+// The report file at `path` with the picture's "Data" (the first "Picture.PropData" of the file)
+// replaced by one of `length` bytes of that kind (`start`, then zeros), written as the file holds
+// it: hexadecimal digits of the property's name, its binary value's tag (10) and length, the
+// kind's length and name, then the picture.
+inline void PutLongPicture(const std::string& path, const QByteArray& kind, const QByteArray& start, qint64 length)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray saved = file.readAll();
+    const QByteArray name = "Picture.PropData=\"";
+    const qsizetype from = saved.indexOf(name) + name.size();
+    ASSERT_GE(from, name.size());
+    const qsizetype to = saved.indexOf('"', from);
+    const qint64 value = 1 + kind.size() + length;
+    QByteArray head = QByteArray("\x04" "Data" "\x0A", 6);
+    for (int i = 0; i < 4; ++i)
+        head.append(static_cast<char>(value >> (8 * i)));
+    head.append(static_cast<char>(kind.size()));
+    head.append(kind);
+    head.append(start);
+    ASSERT_TRUE(file.resize(from));
+    ASSERT_TRUE(file.seek(from));
+    file.write(head.toHex().toUpper());
+    const QByteArray zeros(1 << 20, '0');
+    for (qint64 left = 2 * (length - start.size()); left > 0; left -= zeros.size())
+        ASSERT_EQ(file.write(zeros.constData(), std::min<qint64>(left, zeros.size())), std::min<qint64>(left, zeros.size()));
+    file.write(saved.mid(to));
+}
+
+// What PutLongPicture puts: "<kind> <length> <SHA-256 of the picture's bytes>".
+inline std::string LongPictureDigest(const QByteArray& kind, const QByteArray& start, qint64 length)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(start);
+    const QByteArray zeros(1 << 20, '\0');
+    for (qint64 left = length - start.size(); left > 0; left -= zeros.size())
+        hash.addData(QByteArrayView(zeros).first(std::min<qint64>(left, zeros.size())));
+    return kind.toStdString() + " " + std::to_string(length) + " " + hash.result().toHex().toStdString();
+}
+
+// The picture a file holds as Python reads it from the file's bytes: of a report file, the
+// picture of its first "Picture.PropData", as "<kind> <length> <SHA-256 of its bytes>"; of a
+// prepared report (`prepared`), the first picture of its picture cache, as "<length> <SHA-256>".
+// A picture the file keeps the kind and length of only: "<kind> <length> kind and length only";
+// "none" when it holds none.
+inline std::string PictureInFile(const std::string& path, bool prepared = false)
+{
+    static const char* const kScript = R"(
+import hashlib, mmap, sys
+with open(sys.argv[1], 'rb') as f:
+    m = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+    prepared = sys.argv[2] == 'prepared'
+    key = b'<item stream="' if prepared else b'Picture.PropData="'
+    at = m.find(key, m.find(b'<picturecache') if prepared else 0)
+    if at < 0:
+        print('none'); sys.exit(0)
+    at += len(key)
+    end = m.find(b'"', at)
+    label = ''
+    start = at
+    size = (end - at) // 2
+    if not prepared:
+        head = bytes.fromhex(m[at:min(end, at + 1024)].decode())
+        n = head[0]
+        if head[1:1 + n] != b'Data' or head[1 + n] != 10:
+            print('none'); sys.exit(0)
+        length = int.from_bytes(head[2 + n:6 + n], 'little')
+        k = head[6 + n]
+        label = head[7 + n:7 + n + k].decode() + ' '
+        start = at + 2 * (7 + n + k)
+        size = length - 1 - k
+        if end - start != 2 * size:
+            print('none'); sys.exit(0)
+        # Only its kind and length: eight bytes no picture starts with, then the length.
+        if size == 16:
+            mark = bytes.fromhex(m[start:end].decode())
+            if mark[:8] == b'\0\0\0\0omit':
+                print(label + str(int.from_bytes(mark[8:], 'little')), 'kind and length only'); sys.exit(0)
+    if size == 0:
+        print('none'); sys.exit(0)
+    digest = hashlib.sha256()
+    for pos in range(start, end, 1 << 24):
+        digest.update(bytes.fromhex(m[pos:min(end, pos + (1 << 24))].decode()))
+    print(label + str(size), digest.hexdigest())
+)";
+    std::string output;
+    const int status = RunCommand("python3 - '" + path + "' " + (prepared ? "prepared" : "report") + " <<'EOF'\n" +
+                                      std::string(kScript) + "\nEOF\n",
+                                  output);
+    EXPECT_EQ(status, 0) << output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    return output;
+}
+
+} // namespace testsupport
