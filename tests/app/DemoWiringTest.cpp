@@ -25,12 +25,12 @@ using apptest::Child;
 using apptest::WaitFor;
 
 // The simulator's "on tcp" line (it has written the settings then); empty when it did not
-// come within 10 s.
+// come.
 std::string StartDemo(testsupport::Subprocess& simulator)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kLineWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string line = simulator.ReadLine(std::chrono::seconds(10));
+        const std::string line = simulator.ReadLine(testsupport::kLineWait);
         if (line.find(" on tcp ") != std::string::npos)
             return line;
         if (line.empty())

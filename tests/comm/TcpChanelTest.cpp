@@ -138,7 +138,8 @@ TEST_F(TcpChanelOnLoopback, OpenFailuresLeaveItClosedAndStoreNothing)
         chanel_.Params().TcpPort = c.port;
         const auto start = steady_clock::now();
         EXPECT_EQ(MessageOf([&] { chanel_.Open(nullptr); }), c.message);
-        EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+        // Refused at once, not after the connect's wait (TcpChanelHelper::kConnectWaitMs).
+        EXPECT_LT(steady_clock::now() - start, milliseconds(TcpChanelHelper::kConnectWaitMs / 2));
         EXPECT_FALSE(chanel_.IsOpen());
         EXPECT_EQ(chanel_.DeviceAddress(), 0);
         EXPECT_FALSE(platform::RegistryStore::CurrentUser().ValueExists(kTcpKey, "TcpAddress"));
@@ -314,14 +315,16 @@ TEST_F(TcpChanelOnLoopback, CloseWakesATransactionWaitingForItsAnswer)
 TEST_F(TcpChanelOnLoopback, DroppedConnectionClosesTheChannel)
 {
     OpenAndAccept();
-    chanel_.SetTimeouts(1000, 20, nullptr);
+    // An answer's wait far beyond the bound below: however busy the machine, a transaction that
+    // waited for it cannot pass as one that noticed the close.
+    chanel_.SetTimeouts(20000, 20, nullptr);
     peer_.Close();
     std::this_thread::sleep_for(milliseconds(20));
     Bytes answer(5);
     const auto start = steady_clock::now();
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }),
               "Соединение закрыто удаленной стороной");
-    EXPECT_LT(steady_clock::now() - start, milliseconds(200));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(10000));
     EXPECT_EQ(lines_.size(), 2u);   // the request and the empty answer
     EXPECT_FALSE(chanel_.IsOpen());
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }),
@@ -337,7 +340,7 @@ TEST_F(TcpChanelOnLoopback, DroppedConnectionClosesTheChannel)
 TEST_F(TcpChanelOnLoopback, PeerClosingMidAnswerEndsTheTransactionPromptly)
 {
     OpenAndAccept();
-    chanel_.SetTimeouts(1000, 1000, nullptr);
+    chanel_.SetTimeouts(20000, 20000, nullptr);   // far beyond the bound below
     std::thread gateway([&] {
         Bytes request(4);
         peer_.Receive(request, 0);
@@ -348,7 +351,7 @@ TEST_F(TcpChanelOnLoopback, PeerClosingMidAnswerEndsTheTransactionPromptly)
     const auto start = steady_clock::now();
     EXPECT_EQ(MessageOf([&] { chanel_.Transact(Bytes{1, 2, 3, 4}, answer, nullptr); }),
               "Соединение закрыто удаленной стороной");
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(10000));
     gateway.join();
     EXPECT_TRUE(lines_[1].ends_with(" >> 01 02 ")) << lines_[1];
     EXPECT_FALSE(chanel_.IsOpen());

@@ -43,11 +43,10 @@ using dax_namespace::HeatEnergy;
 using dax_namespace::HeatTime;
 using dax_namespace::JournalStruct;
 using dax_namespace::TotalArchiveStruct;
+using testsupport::kLineWait;
 using testsupport::Subprocess;
 
 const std::string kSim = DAXSIM_PATH;
-// Waits for a program's lines; a line that comes returns at once.
-constexpr std::chrono::seconds kLineWait{60};
 
 // What a model has: flow channels, thermometers, pressure sensors, heat systems.
 struct ModelCase {

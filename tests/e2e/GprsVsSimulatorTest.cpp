@@ -452,7 +452,7 @@ TEST(DaxSimProgram, PlaysTheRelay)
     testsupport::Subprocess sim({program, "--relay", "127.0.0.1:0", "--device", "DAX0001", "--device", "DAX0002",
                                  "--model", "DAX-02", "--silent", "1"});
     ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(seconds(5));
+    const std::string banner = sim.ReadLine(testsupport::kLineWait);
     const std::string marker = "dax-sim: DAX-02 at address 0 on relay 127.0.0.1:";
     ASSERT_EQ(banner.substr(0, marker.size()), marker) << banner;
     const size_t portEnd = banner.find(' ', marker.size());

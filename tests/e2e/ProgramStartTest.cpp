@@ -49,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text)
 bool WaitForDemo(Subprocess& simulator, std::string& seen)
 {
     for (int i = 0; i < 20; ++i) {
-        const std::string line = simulator.ReadLine(std::chrono::seconds(60));
+        const std::string line = simulator.ReadLine(testsupport::kLineWait);
         seen += line + "\n";
         if (line.find(" on tcp ") != std::string::npos)
             return true;

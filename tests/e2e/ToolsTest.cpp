@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono;
 using testsupport::RunCommand;
+using testsupport::kLineWait;
 using testsupport::Subprocess;
 
 const std::string kProbe = DAXPROBE_PATH;
@@ -148,7 +149,7 @@ TEST_P(DaxprobeOverLine, ALateAnswerIsAwaitedAndTheNextBlocksReadTheirOwn)
         command.push_back(option);
     Subprocess sim(command);
     ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(seconds(5));
+    const std::string banner = sim.ReadLine(kLineWait);
     const size_t at = banner.find(GetParam().bannerMarker);
     ASSERT_NE(at, std::string::npos) << banner;
     const std::string probe = kProbe + " " + GetParam().probeOption + " " +
@@ -239,7 +240,7 @@ TEST(DaxSim, ProgramServesTcpAndPty)
         argv.insert(argv.end(), c.simArgs.begin(), c.simArgs.end());
         Subprocess sim(argv);
         ASSERT_TRUE(sim.Started());
-        const std::string banner = sim.ReadLine(seconds(5));
+        const std::string banner = sim.ReadLine(kLineWait);
         const std::string marker = std::string(c.name) == "tcp" ? "on tcp 127.0.0.1:" : "on pty ";
         const size_t at = banner.find(marker);
         ASSERT_NE(at, std::string::npos) << banner;
@@ -273,7 +274,7 @@ TEST(DaxSim, ProgramServesTheDemoInstrument)
         arguments.insert(arguments.end(), c.model.begin(), c.model.end());
         Subprocess sim(arguments);
         ASSERT_TRUE(sim.Started());
-        const std::string banner = sim.ReadLine(seconds(5));
+        const std::string banner = sim.ReadLine(kLineWait);
         const std::string marker = "on tcp 127.0.0.1:";
         const size_t at = banner.find(marker);
         ASSERT_NE(at, std::string::npos) << banner;
@@ -296,15 +297,15 @@ TEST(DaxSim, ProgramLogsTheRequestsItIsSent)
 {
     Subprocess sim({kSim, "--demo", "--tcp", "127.0.0.1:0", "--log-requests"});
     ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(seconds(5));
+    const std::string banner = sim.ReadLine(kLineWait);
     const std::string marker = "on tcp 127.0.0.1:";
     const size_t at = banner.find(marker);
     ASSERT_NE(at, std::string::npos) << banner;
     const std::string probe = kProbe + " --tcp 127.0.0.1:" + banner.substr(at + marker.size());
     std::string output;
     EXPECT_EQ(RunCommand(probe + " --addr 1 read 40216 88 write 40010 0xA780", output), 0) << output;
-    EXPECT_EQ(sim.ReadLine(seconds(5)), "0x03 40216 x88");
-    EXPECT_EQ(sim.ReadLine(seconds(5)), "0x10 40010 x1 = A780");
+    EXPECT_EQ(sim.ReadLine(kLineWait), "0x03 40216 x88");
+    EXPECT_EQ(sim.ReadLine(kLineWait), "0x10 40010 x1 = A780");
     EXPECT_EQ(sim.Stop(), 0);
 }
 
@@ -319,7 +320,7 @@ TEST(DaxSim, ProgramServesADataFileAndSavesItsStateOnStopping)
 
     Subprocess sim({kSim, "--tcp", "127.0.0.1:0", "--data", in, "--save-data", out});
     ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(seconds(5));
+    const std::string banner = sim.ReadLine(kLineWait);
     const std::string marker = "dax-sim: DAX-02 at address 1 on tcp 127.0.0.1:";
     ASSERT_EQ(banner.substr(0, marker.size()), marker) << banner;
     const std::string port = banner.substr(marker.size());
@@ -343,7 +344,7 @@ TEST(DaxSim, ProgramServesADataFileAndSavesItsStateOnStopping)
     std::string output;
     EXPECT_EQ(RunCommand(kProbe + " --tcp 127.0.0.1:" + port + " --addr 1 write 40005 0x1234", output), 0) << output;
     EXPECT_EQ(sim.Stop(), 0);
-    EXPECT_EQ(sim.ReadLine(seconds(5)), "dax-sim: state saved to " + out);
+    EXPECT_EQ(sim.ReadLine(kLineWait), "dax-sim: state saved to " + out);
     DaxHelper expected;
     expected.LoadDataFileBytes(file);
     {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,10 @@ struct Case {
     bool kept;         // a placement kept from an earlier session
 };
 
-std::string PrintTo(const Case& c)
+// A case as a failure's message names it.
+void PrintTo(const Case& c, std::ostream* out)
 {
-    return c.name;
+    *out << c.name;
 }
 
 class WindowFrames : public testing::TestWithParam<Case> {};
@@ -60,7 +62,7 @@ TEST_P(WindowFrames, TheWholeFrameIsOnTheScreen)
 {
     const Case& c = GetParam();
     FramingDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.Ready()) << "no X server with a window manager";
+    ASSERT_TRUE(display.Ready()) << "no X server with a window manager: " << display.Diagnosis();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ::setenv("DAXCONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
@@ -69,17 +71,18 @@ TEST_P(WindowFrames, TheWholeFrameIsOnTheScreen)
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(kKeptPlacement);
     }
-    Subprocess program(c.command);
+    Subprocess program(c.command, Subprocess::OutputToFile{display.Log("program")});
     ASSERT_TRUE(program.Started());
     const QString title = QString::fromUtf8(c.title);
     const auto first = display.FramedWindow(program.Pid(), title);
-    ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown";
+    ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown; the program wrote:\n"
+                                   << program.Log() << display.Diagnosis();
     // The program may still place its window once its frame is known: the frame is looked at
     // again until it stands on the screen (or the bound has passed).
     const QRect screen = display.Screen();
     const auto settled = display.WindowWhen(program.Pid(), title,
                                             [&screen](const FramingDisplay::Window& w) { return screen.contains(w.frame); });
-    ASSERT_TRUE(settled.has_value());
+    ASSERT_TRUE(settled.has_value()) << program.Log() << display.Diagnosis();
     const QRect frame = settled->frame;
     EXPECT_TRUE(screen.contains(frame)) << settled->title.toStdString() << ": frame " << frame.x() << "," << frame.y()
                                         << " " << frame.width() << "x" << frame.height() << ", client "

@@ -25,14 +25,18 @@ std::filesystem::path Home()
     return std::getenv("DAXCONFIG_HOME");
 }
 
-bool WaitForPath(const std::filesystem::path& path)
+// socat started with -d -d says what it has done: waits for the line that holds `what` ("listening
+// on", "starting data transfer loop" once both ends are open and their links made).
+bool WaitForSocat(Subprocess& socat, const std::string& what, std::string& seen)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (std::filesystem::exists(path))
+    for (;;) {
+        const std::string line = socat.ReadLine(testsupport::kLineWait);
+        seen += line + "\n";
+        if (line.empty())
+            return false;
+        if (line.find(what) != std::string::npos)
             return true;
-        std::this_thread::sleep_for(milliseconds(10));
     }
-    return false;
 }
 
 // The 25-byte answer to a read of 10 holding registers from 40001 at address 1, built here
@@ -74,11 +78,14 @@ TEST(LibmodbusInterop, SerialChannelBehindAPseudoTerminalPair)
 {
     const auto server = Home() / "server-tty";
     const auto ours = Home() / "our-tty";
-    Subprocess socat({"socat", "pty,raw,echo=0,link=" + server.string(), "pty,raw,echo=0,link=" + ours.string()});
+    Subprocess socat(
+        {"socat", "-d", "-d", "pty,raw,echo=0,link=" + server.string(), "pty,raw,echo=0,link=" + ours.string()});
     ASSERT_TRUE(socat.Started());
-    ASSERT_TRUE(WaitForPath(server) && WaitForPath(ours));
+    std::string seen;
+    ASSERT_TRUE(WaitForSocat(socat, "starting data transfer loop", seen)) << seen;
+    ASSERT_TRUE(std::filesystem::exists(server) && std::filesystem::exists(ours)) << seen;
     Subprocess modbus({kServer, server.string()});
-    ASSERT_EQ(modbus.ReadLine(seconds(5)), "ready");
+    ASSERT_EQ(modbus.ReadLine(testsupport::kLineWait), "ready");
 
     ComPortChanelHelper chanel(false);
     chanel.Params().ComPortName = ours.string();
@@ -94,27 +101,21 @@ TEST(LibmodbusInterop, TcpChannelBehindATcpListener)
     const int32_t port = probe.LocalPort();
     probe.Close();
     const auto server = Home() / "server-tty";
-    Subprocess socat({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+    Subprocess socat({"socat", "-d", "-d", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
                       "pty,raw,echo=0,link=" + server.string()});
     ASSERT_TRUE(socat.Started());
+    std::string seen;
+    ASSERT_TRUE(WaitForSocat(socat, "listening on", seen)) << seen;
     // socat makes the pseudo-terminal when a connection comes; the server opens it then.
     TcpChanelHelper chanel(false);
     chanel.Params().TcpAddress = "127.0.0.1";
     chanel.Params().TcpPort = port;
     chanel.Params().TcpTimeout = 0;
-    bool connected = false;
-    for (int i = 0; i < 200 && !connected; ++i) {
-        try {
-            chanel.Open(nullptr);
-            connected = true;
-        } catch (...) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-    }
-    ASSERT_TRUE(connected);
-    ASSERT_TRUE(WaitForPath(server));
+    ASSERT_NO_THROW(chanel.Open(nullptr));
+    ASSERT_TRUE(WaitForSocat(socat, "starting data transfer loop", seen)) << seen;
+    ASSERT_TRUE(std::filesystem::exists(server)) << seen;
     Subprocess modbus({kServer, server.string()});
-    ASSERT_EQ(modbus.ReadLine(seconds(5)), "ready");
+    ASSERT_EQ(modbus.ReadLine(testsupport::kLineWait), "ready");
     ReadAndCheck(chanel);
 }
 

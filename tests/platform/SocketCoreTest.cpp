@@ -148,10 +148,11 @@ TEST_F(LoopbackPair, DrainDropsStaleInputAndNoticesAClosedPeer)
     EXPECT_EQ(client_.DrainInput(), 0);
     EXPECT_TRUE(client_.PeerClosed());
     Bytes buffer(4);
+    client_.SetTimeouts(5000, 5000);   // far beyond the bound below, as in the receive table
     const auto start = steady_clock::now();
     EXPECT_EQ(client_.Receive(buffer, 0), -1);
     EXPECT_EQ(client_.LastError(), ECONNRESET);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(2500));
 }
 
 TEST_F(LoopbackPair, SendToAClosedPeerFailsWithoutSignal)
@@ -194,7 +195,7 @@ TEST(SyncSocket, ConnectToAClosedPortFailsPromptly)
     const auto start = steady_clock::now();
     EXPECT_FALSE(client.ConnectByName("127.0.0.1", port));
     EXPECT_EQ(client.LastError(), ECONNREFUSED);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(2500));   // not the connect's 5 s
     EXPECT_EQ(SocketErrorText(client.LastError()), "Ошибка - 111 \"Connection refused\"");
 }
 

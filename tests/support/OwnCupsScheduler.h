@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -145,7 +148,33 @@ public:
 
     QString Socket() const { return root_ + QStringLiteral("/cups.sock"); }
     QString Jobs() const { return root_ + QStringLiteral("/jobs"); }
-    bool Started() const { return process_->Started() && WaitForFile(Socket()); }
+    // The scheduler runs and accepts connections. It tells no one when it is ready: its socket
+    // file comes with the bind, and a connection is accepted once it listens.
+    bool Started() const
+    {
+        if (!process_->Started() || !WaitForFile(Socket()))
+            return false;
+        const std::string path = Socket().toStdString();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+        path.copy(address.sun_path, path.size());
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool accepted =
+                probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            if (probe >= 0)
+                ::close(probe);
+            if (accepted)
+                return true;
+            if (!process_->Running() || timer.elapsed() > kCupsWaitMilliseconds)
+                return false;
+            QThread::msleep(50);
+        }
+    }
     std::string ErrorLog() const
     {
         QFile file(root_ + QStringLiteral("/log/error_log"));

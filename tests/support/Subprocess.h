@@ -18,28 +18,28 @@ extern char** environ;
 
 namespace testsupport {
 
+// How long a test waits for a line a program it started prints (its banner, that it is ready, a
+// request it logged): a line that comes returns at once, and one that takes longer than this on
+// a busy machine does not come.
+inline constexpr std::chrono::seconds kLineWait{60};
+
 // A helper program started by a test: its standard output (and error) come through a pipe,
 // and it is ended (SIGTERM, then SIGKILL) when the object goes.
 class Subprocess {
 public:
-    explicit Subprocess(const std::vector<std::string>& argv)
+    // A program that runs beside the test (a server) writes while nobody reads: its output goes
+    // into a file, kept whole for when the test fails and never blocking the program on a full
+    // pipe. The pipe ReadLine reads is then its descriptor `pipeFd`, for a program that tells
+    // its readiness there (Xvfb -displayfd 3).
+    struct OutputToFile {
+        std::string path;
+        int pipeFd = 3;
+    };
+
+    explicit Subprocess(const std::vector<std::string>& argv) { Start(argv, nullptr); }
+    Subprocess(const std::vector<std::string>& argv, const OutputToFile& output) : log_(output.path)
     {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        output_ = pipeFds[0];
+        Start(argv, &output);
     }
     ~Subprocess()
     {
@@ -52,6 +52,33 @@ public:
 
     bool Started() const { return pid_ > 0; }
     int Pid() const { return pid_; }
+
+    // The program has not ended yet (it is not waited for).
+    bool Running()
+    {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_)
+            return true;
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+
+    // What it wrote into its output file so far (OutputToFile), for a failure's message.
+    std::string Log() const
+    {
+        std::string text;
+        if (FILE* file = std::fopen(log_.c_str(), "rb")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+                text.append(chunk, n);
+            std::fclose(file);
+        }
+        return text;
+    }
 
     // The next line of output, or an empty text when none came in time.
     std::string ReadLine(std::chrono::milliseconds timeout)
@@ -102,10 +129,44 @@ public:
     }
 
 private:
+    void Start(const std::vector<std::string>& argv, const OutputToFile* file)
+    {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        // The pipe's end must not already be the descriptor it goes to: dup2 onto itself would
+        // leave it closed on exec.
+        if (file != nullptr && pipeFds[1] == file->pipeFd) {
+            const int moved = ::fcntl(pipeFds[1], F_DUPFD_CLOEXEC, file->pipeFd + 1);
+            ::close(pipeFds[1]);
+            pipeFds[1] = moved;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (file == nullptr) {
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, file->path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], file->pipeFd);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        output_ = pipeFds[0];
+    }
+
     pid_t pid_ = -1;
     int output_ = -1;
     int status_ = -1;
     std::string buffered_;
+    std::string log_;
 };
 
 // Runs a command to its end; returns its exit status and fills output with stdout and stderr.

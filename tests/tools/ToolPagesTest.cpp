@@ -246,7 +246,7 @@ TEST(ToolPages, DaxSimsRelayExampleServesTheDemo)
 
     testsupport::Subprocess sim(example);
     ASSERT_TRUE(sim.Started());
-    const std::string banner = sim.ReadLine(std::chrono::seconds(60));
+    const std::string banner = sim.ReadLine(testsupport::kLineWait);
     const std::string marker = " at address 0 on relay 127.0.0.1:";
     const size_t at = banner.find(marker);
     ASSERT_NE(at, std::string::npos) << banner;

@@ -150,21 +150,25 @@ public:
     // elements (varVariant by default).
     static Variant CreateArray(std::span<const VariantArrayBound> bounds, int elementType = varVariant);
 
-    Variant(const Variant& other) : kind_(other.kind_)
+    // Copying, moving and ending a value are always inlined: their plain cases are a test and a
+    // store, on the script interpreter's every step. GCC would keep them out of line in a large
+    // unit (a batch of sources, cmake/Batches.cmake) once the unit had used its inline-unit-growth
+    // allowance, and a script ran up to a third more instructions in that build.
+    [[gnu::always_inline]] Variant(const Variant& other) : kind_(other.kind_)
     {
         if (kind_ >= VariantKind::String)
             CopyFrom(other);
         else
             i64_ = other.i64_; // the widest plain member covers all of them
     }
-    Variant(Variant&& other) noexcept : kind_(other.kind_)
+    [[gnu::always_inline]] Variant(Variant&& other) noexcept : kind_(other.kind_)
     {
         if (kind_ >= VariantKind::String)
             MoveFrom(std::move(other));
         else
             i64_ = other.i64_;
     }
-    Variant& operator=(const Variant& other)
+    [[gnu::always_inline]] Variant& operator=(const Variant& other)
     {
         if (kind_ < VariantKind::String && other.kind_ < VariantKind::String) {
             kind_ = other.kind_;
@@ -176,7 +180,7 @@ public:
         }
         return *this;
     }
-    Variant& operator=(Variant&& other) noexcept
+    [[gnu::always_inline]] Variant& operator=(Variant&& other) noexcept
     {
         if (kind_ < VariantKind::String && other.kind_ < VariantKind::String) {
             kind_ = other.kind_;
@@ -188,7 +192,7 @@ public:
         }
         return *this;
     }
-    ~Variant()
+    [[gnu::always_inline]] ~Variant()
     {
         if (kind_ >= VariantKind::String)
             Destroy();

@@ -231,8 +231,10 @@ TscOperatorNode::TscOperatorNode(TscOperatorType op, TscScript* script, TscShort
     static_assert(std::size(kOperatorTraits) == opStrCat + 1, "one entry per operator");
 }
 
+// Always inlined into the operators' Number functions: GCC kept it out of line in a large unit (a
+// batch of sources) once it had used its inline-unit-growth allowance.
 template <TscExpressionNode::NumericForm Form, int Side>
-TscNumber TscExpressionNode::OperandNumber(const TscOperatorNode& node)
+[[gnu::always_inline]] inline TscNumber TscExpressionNode::OperandNumber(const TscOperatorNode& node)
 {
     const TscOperatorNode::OperandAtHand& operand = node.FAtHand[Side];
     if constexpr (Form == NumericForm::Constant) {

@@ -90,7 +90,9 @@ public:
     // value of a plain variable while no OnGetVarValue handler supplies it. Anything else is
     // evaluated into `scratch`. A reference to a variable's value stays valid only until
     // script code runs again.
-    const Variant& Fetch(Variant& scratch, const FormatSettings& settings)
+    // (Fetch and Number are always inlined: GCC kept them out of line in a large unit, a batch
+    // of sources, once it had used its inline-unit-growth allowance.)
+    [[gnu::always_inline]] const Variant& Fetch(Variant& scratch, const FormatSettings& settings)
     {
         if (FDirect != nullptr && (FDirectVar == nullptr || !FDirectVar->OnGetVarValue))
             return *FDirect;
@@ -108,7 +110,7 @@ public:
     // runs no script code and changes nothing: Int32 and Double constants, plain variables
     // (while no handler supplies them) and + - * / div mod and unary minus over such nodes.
     // No number where the general path would give anything else; then it must be taken.
-    TscNumber Number() const
+    [[gnu::always_inline]] TscNumber Number() const
     {
         switch (FNumeric) {
         case NumericForm::None:
@@ -341,7 +343,7 @@ public:
     QString Finalize();
     int Depth() const { return FDepth; }
 
-    Variant GetValue() override { return Value(); }
+    [[gnu::always_inline]] Variant GetValue() override { return Value(); }
     // GetValue, inline: plain numbers, constants and plain variables without a call.
     [[gnu::always_inline]] Variant Value()
     {

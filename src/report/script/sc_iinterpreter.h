@@ -223,14 +223,16 @@ inline Variant ScUnassignedAs(TscVarType typ)
 }
 
 // The usual cases where an item of type typ stores a value as it is (ScConvertForType).
-inline bool ScStoredAsItIs(TscVarType typ, VariantKind kind)
+// (Both always inlined: the compiler kept them out of line on the paths where values are stored,
+// in a large unit once it had used its inline-unit-growth allowance.)
+[[gnu::always_inline]] inline bool ScStoredAsItIs(TscVarType typ, VariantKind kind)
 {
     return (typ == fvtInt && kind == VariantKind::Int32) || (typ == fvtFloat && kind == VariantKind::Double) ||
            (typ == fvtBool && kind == VariantKind::Boolean) || typ == fvtVariant;
 }
 
 // Stores a value into an item's storage as SetValue of a variable of type typ does.
-inline void ScStoreForType(TscVarType typ, Variant& storage, const Variant& value)
+[[gnu::always_inline]] inline void ScStoreForType(TscVarType typ, Variant& storage, const Variant& value)
 {
     if (ScStoredAsItIs(typ, value.Kind()))
         storage = value;
@@ -291,8 +293,9 @@ class TscParamItem final : public TscCustomVariable {
 public:
     TscParamItem(const QString& name, TscVarType typ, const QString& typeName, bool isOptional, bool isVarParam);
     // A parameter takes its declared type like a variable, so the routine sees the value it
-    // declared whatever the caller passed.
-    void SetValue(const Variant& value) override
+    // declared whatever the caller passed. (Always inlined where it is called directly, as it
+    // is on every call of a routine: see ScStoreForType.)
+    [[gnu::always_inline]] void SetValue(const Variant& value) override
     {
         if (!IsReadOnly)
             ScStoreForType(Typ, FValue, value);

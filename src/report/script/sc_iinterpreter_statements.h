@@ -270,14 +270,16 @@ public:
 };
 
 // --- The per-statement work, inline: every statement and every loop pass pays it --------------
+// Always inlined, whatever unit the caller is compiled in: GCC kept them out of line in a large
+// unit (a batch of sources, cmake/Batches.cmake) once it had used its inline-unit-growth allowance.
 
-inline void TscStatement::ExecuteList()
+[[gnu::always_inline]] inline void TscStatement::ExecuteList()
 {
     ScCheckStack();
     RunItems();
 }
 
-inline void TscStatement::RunItems()
+[[gnu::always_inline]] inline void TscStatement::RunItems()
 {
     TscScript* program = FProgram;
     if (FItems.size() == 1) {
@@ -295,13 +297,13 @@ inline void TscStatement::RunItems()
     }
 }
 
-inline bool TscStatement::NotifyLine()
+[[gnu::always_inline]] inline bool TscStatement::NotifyLine()
 {
     FProgram->NotifyRunLine(FUnitName, FSourcePos);
     return !FProgram->FTerminated;
 }
 
-inline bool TscStatement::PassEndsLoop()
+[[gnu::always_inline]] inline bool TscStatement::PassEndsLoop()
 {
     if (FProgram->FBreakCalled || FProgram->FExitCalled)
         return true;
@@ -309,7 +311,7 @@ inline bool TscStatement::PassEndsLoop()
     return false;
 }
 
-inline bool TscStatement::Terminated() const
+[[gnu::always_inline]] inline bool TscStatement::Terminated() const
 {
     return FProgram->FTerminated;
 }

@@ -37,8 +37,10 @@ struct TscNumber {
         n.K = Real;
         return n;
     }
-    // An Int32 or Double value; no number for every other kind.
-    static TscNumber Of(const Variant& value)
+    // An Int32 or Double value; no number for every other kind. (Always inlined: GCC kept it out
+    // of line in a large unit, a batch of sources, once it had used its inline-unit-growth
+    // allowance.)
+    [[gnu::always_inline]] static TscNumber Of(const Variant& value)
     {
         if (value.Kind() == VariantKind::Int32)
             return OfInteger(value.AsInt32());
