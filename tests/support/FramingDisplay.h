@@ -116,7 +116,7 @@ public:
                 return;
             text += std::string(what) + (program->Running() ? " (running)" : " (ended)") + " wrote:\n" + program->Log();
             if (!log.empty())
-                text += "its log:\n" + ReadText(log);
+                text += "its log:\n" + FileText(log);
         };
         add("Xvfb", server_.get(), {});
         add("openbox", manager_.get(), Log("openbox-cache/openbox/openbox.log"));
@@ -157,19 +157,6 @@ public:
     }
 
 private:
-    static std::string ReadText(const std::string& path)
-    {
-        std::string text;
-        if (FILE* file = std::fopen(path.c_str(), "rb")) {
-            char chunk[4096];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-                text.append(chunk, n);
-            std::fclose(file);
-        }
-        return text;
-    }
-
     void Watch(xcb_window_t window, uint32_t events) const
     {
         xcb_change_window_attributes(events_, window, XCB_CW_EVENT_MASK, &events);

@@ -23,6 +23,21 @@ namespace testsupport {
 // a busy machine does not come.
 inline constexpr std::chrono::seconds kLineWait{60};
 
+// A file's whole text as it stands (empty where it cannot be read): a program's log, for a
+// failure's message.
+inline std::string FileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            text.append(chunk, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
 // A helper program started by a test: its standard output (and error) come through a pipe,
 // and it is ended (SIGTERM, then SIGKILL) when the object goes.
 class Subprocess {
@@ -67,18 +82,7 @@ public:
     }
 
     // What it wrote into its output file so far (OutputToFile), for a failure's message.
-    std::string Log() const
-    {
-        std::string text;
-        if (FILE* file = std::fopen(log_.c_str(), "rb")) {
-            char chunk[4096];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-                text.append(chunk, n);
-            std::fclose(file);
-        }
-        return text;
-    }
+    std::string Log() const { return FileText(log_); }
 
     // The next line of output, or an empty text when none came in time.
     std::string ReadLine(std::chrono::milliseconds timeout)
