@@ -6,7 +6,10 @@
 // has stood so). The user moves the window as a pager or a drag by its title bar does: the
 // window manager is asked to put the frame elsewhere. Whether the program still places the
 // window, and when it has done, is told by the start driver inside it (plan placement). The
-// program took the user's move for one of the window manager's and moved the window back.
+// program took the user's move for one of the window manager's and moved the window back; on a
+// machine too busy to run the program while the window manager framed the window and the user
+// moved it (the driver holds the program meanwhile), it learnt the frame and the user's place at
+// once and moved the window back as one the window manager had put partly off the screen.
 
 #include "FramingDisplay.h"
 #include "Subprocess.h"
@@ -99,6 +102,7 @@ struct Case {
     const char* title; // a part of the window's title
     // Where the user puts the window, from the screen and the window as it first showed.
     Placement (*place)(const QRect& screen, const FramingDisplay::Window& window);
+    bool held = false; // the program held from the window's showing until the user has moved it
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -134,8 +138,10 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
     const Case& c = GetParam();
     const QString title = QString::fromUtf8(c.title);
     // A run whose move the window manager carried out only once the program had done placing
-    // the window (a very busy machine) tries nothing: it is run again.
-    constexpr int kRuns = 3;
+    // the window (a very busy machine) tries nothing: it is run again, and where every run
+    // came too late the machine is too busy to tell (the rows whose program is held meanwhile
+    // tell it on any machine).
+    constexpr int kRuns = 5;
     for (int run = 1; run <= kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         FramingDisplay display(kScreenWidth, kScreenHeight);
@@ -147,7 +153,7 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         ::setenv("QT_PLUGIN_PATH", Absolute(DAX_START_DRIVER_PLUGINS).c_str(), 1);
         ::setenv("QT_QPA_GENERIC_PLUGINS", "daxstartdriver", 1);
         ::setenv("DAX_START_DRIVER_REPORT", notesFile.toLocal8Bit().constData(), 1);
-        ::setenv("DAX_START_DRIVER_PLAN", "placement", 1);
+        ::setenv("DAX_START_DRIVER_PLAN", c.held ? "placement held" : "placement", 1);
         const auto notes = [&notesFile] {
             QFile file(notesFile);
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -162,11 +168,12 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
 
         Subprocess program(c.command);
         ASSERT_TRUE(program.Started());
-        // Framed, and known to the driver as a window the program places.
-        const auto first = display.WindowWhen(program.Pid(), title,
-                                              [&](const FramingDisplay::Window&) { return noted("placing: "); });
+        // Framed, and known to the driver as a window the program places (or held).
+        const char* const shown = c.held ? "held: " : "placing: ";
+        const auto first =
+            display.WindowWhen(program.Pid(), title, [&](const FramingDisplay::Window&) { return noted(shown); });
         ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown";
-        ASSERT_TRUE(noted("placing: ")) << "the program does not place its window: " << notes().toStdString();
+        ASSERT_TRUE(noted(shown)) << "the program does not place its window: " << notes().toStdString();
 
         // The user moves the window at once. The window manager drops a request that comes
         // while it is still taking the window in: it is asked again until the window follows.
@@ -191,10 +198,14 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         ASSERT_TRUE(moved.has_value());
         ASSERT_TRUE(there(*moved)) << "the window never stood where the user put it (" << asked << "): at "
                                    << where(*moved);
+        if (c.held) {
+            QFile release(home.filePath(QStringLiteral("release")));
+            ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        }
         if (placedBeforeAsked) {
             if (run < kRuns)
                 continue;
-            FAIL() << "in each of " << kRuns << " runs the window moved only after the program had placed it";
+            GTEST_SKIP() << "in each of " << kRuns << " runs the window moved only after the program had placed it";
         }
 
         // Once the program has done placing it, the window is where the user put it.
@@ -226,6 +237,17 @@ const Case kCases[] = {
       "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv")},
      "Предварительный просмотр",
      Taller},
+    {"designer_partly_off_the_screen_on_a_busy_machine",
+     {Absolute(DAXRPTOOL_PATH), "design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3")},
+     "RedaVedera",
+     PartlyOff,
+     true},
+    {"preview_made_taller_than_the_screen_on_a_busy_machine",
+     {Absolute(DAXRPTOOL_PATH), "preview", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv")},
+     "Предварительный просмотр",
+     Taller,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowMoved, testing::ValuesIn(kCases),

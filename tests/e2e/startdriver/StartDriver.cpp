@@ -29,7 +29,10 @@
 //     screen carries its "FrameWatcher" until it has stood whole a while or its user has taken it
 //     (moved or resized it, or worked in it). "placing: TITLE" is noted when such a window shows,
 //     "placed: TITLE" when its placement is over. Nothing is pressed; the program runs until it
-//     is ended.
+//     is ended. placement held: as a machine too busy to run the program does, the first window
+//     the program places is held from the moment it is shown ("held: TITLE" noted) until a file
+//     "release" shows beside the report file (a minute at most, "released" noted): the window
+//     manager frames and moves the window meanwhile, and the program learns it all at once.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -59,6 +62,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -93,6 +97,8 @@ public:
                 prints_ = std::max(prints_, 1);
             else if (word.startsWith(QStringLiteral("prints=")))
                 prints_ = std::max(prints_, word.section(QLatin1Char('='), 1).toInt());
+            else if (word == QStringLiteral("held"))
+                qApp->installEventFilter(this);
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -102,7 +108,34 @@ public:
         Note(QStringLiteral("loaded"));
     }
 
+protected:
+    // The first window the program places, shown: held once the window system has it (plan
+    // placement held).
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !held_ && window != nullptr && window->isWindow() &&
+            window->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
+            held_ = true;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [title = window->windowTitle()] { Hold(title); });
+        }
+        return false;
+    }
+
 private:
+    static void Hold(const QString& title)
+    {
+        Note(QStringLiteral("held: %1").arg(title));
+        const QString release = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
+                                QStringLiteral("/release");
+        QElapsedTimer held;
+        held.start();
+        while (!QFile::exists(release) && held.elapsed() < kHoldBoundMs)
+            QThread::msleep(10);
+        Note(QStringLiteral("released"));
+    }
+
     enum class Step {
         Window,
         Opening,
@@ -124,6 +157,7 @@ private:
     static constexpr qint64 kStepBoundMs = 120000;
     static constexpr qint64 kSettleMs = 2000; // painting, and the read's last show
     static constexpr qint64 kPollMs = 3000;   // the program's poll of the page shown
+    static constexpr qint64 kHoldBoundMs = 60000;
 
     static void Note(const QString& line)
     {
@@ -565,6 +599,7 @@ private:
     QString printedFile_; // the file printed into last
     QSet<QWidget*> placing_; // windows the program is placing (plan placement)
     QSet<QWidget*> placed_;  // and those it has placed
+    bool held_ = false;      // a window has been held (plan placement held)
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

@@ -75,8 +75,9 @@ QMargins RoomForFrame(const QMargins& expected)
 // was first seen whole): the window is kept within the screen until it has stood whole for a
 // while, or the user has taken it. The user takes a window by working in it (a key, a click)
 // or by moving or resizing it: once the window has stood whole, a move or resize that is none
-// the program asked for is the user's, and a window the user placed (partly off the screen, or
-// across two screens, as well) stays where the user put it. Its work done, the watcher goes.
+// the program asked for is the user's, as is a place or size the program never asked for that
+// the window has when its frame is first known; a window the user placed (partly off the screen,
+// or across two screens, as well) stays where the user put it. Its work done, the watcher goes.
 class FrameWatcher : public QObject {
 public:
     explicit FrameWatcher(QWidget& window) : QObject(&window), window_(window)
@@ -122,10 +123,7 @@ protected:
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (MovedByUser())
-                Finish(); // where the window goes now is the user's
-            else
-                Check(true);
+            Check(true);
             break;
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
@@ -155,26 +153,49 @@ private:
         return handle != nullptr ? handle->geometry() : window_.geometry();
     }
 
-    // Whether the window stands where the user, not the program, put it: moved to a place or
-    // resized to a size the program did not ask for, after it had stood whole. The window
+    // Whether the client area `client` stands at a place the program asked for. The window
     // manager puts a window where it was asked, taking the place asked for as the frame's
     // corner or as the client area's.
-    bool MovedByUser()
+    bool PlaceAsked(const QRect& client) const
     {
-        if (!seenWhole_ || !window_.isVisible())
-            return false;
-        const QRect client = Client();
-        const QRect before = std::exchange(last_, client);
         const QMargins frame = FrameMargins(window_);
         const QPoint corner = client.topLeft() - QPoint(frame.left(), frame.top());
-        const bool moved = client.topLeft() != before.topLeft();
-        const bool resized = client.size() != before.size();
-        const bool placeAsked = std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) {
+        return std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) {
             return asked.corner == corner || asked.corner == client.topLeft();
         });
-        const bool sizeAsked =
-            std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) { return asked.size == client.size(); });
-        return (moved && !placeAsked) || (resized && !sizeAsked);
+    }
+
+    // Whether the client area has a size the program asked for, as the window's own least and
+    // greatest sizes (which its layout may have changed since) let it have it.
+    bool SizeAsked(QSize size) const
+    {
+        return std::any_of(asked_.begin(), asked_.end(), [&](const Asked& asked) {
+            return asked.size.expandedTo(window_.minimumSize()).boundedTo(window_.maximumSize()) == size;
+        });
+    }
+
+    // Whether the window stands where the user, not the program, put it: moved to a place or
+    // resized to a size the program did not ask for, after it had stood whole.
+    bool MovedByUser()
+    {
+        const QRect client = Client();
+        const QRect before = std::exchange(last_, client);
+        const bool moved = client.topLeft() != before.topLeft();
+        const bool resized = client.size() != before.size();
+        return (moved && !PlaceAsked(client)) || (resized && !SizeAsked(client.size()));
+    }
+
+    // Whether the user moved or resized the window before the program could tell its frame: a
+    // busy machine may bring the window's frame, the window manager's placing it and the
+    // user's move all at once (the window system hands on only the last of a window's moves),
+    // and the window, its frame first known, then stands where, or is of a size, the program
+    // never asked for.
+    bool MovedBeforeFramed() const
+    {
+        if (seenWhole_ || asked_.empty() || window_.isMaximized() || window_.isFullScreen())
+            return false;
+        const QRect client = Client();
+        return !PlaceAsked(client) || !SizeAsked(client.size());
     }
 
     // Keeps the framed window whole on the screen; `counts`: a window seen whole then counts
@@ -183,6 +204,11 @@ private:
     {
         if (!window_.isVisible() || !Framed(window_))
             return;
+        // Looked for at every check, not only at the window's move: the window system tells the
+        // window's new place before it hands on the move, and a check in between would take
+        // the user's place for one to undo.
+        if (seenWhole_ ? MovedByUser() : MovedBeforeFramed())
+            return Finish(); // where the window stands is the user's
         const bool broughtBack = KeepWithinScreen(window_);
         if (!broughtBack && !seenWhole_) {
             seenWhole_ = true;
