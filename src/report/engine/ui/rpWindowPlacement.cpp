@@ -187,7 +187,7 @@ private:
 
     // Whether the user moved or resized the window before the program could tell its frame: a
     // busy machine may bring the window's frame, the window manager's placing it and the
-    // user's move all at once (the window system hands on only the last of a window's moves),
+    // user's move all at once (the window system may hand on only the last of them),
     // and the window, its frame first known, then stands where, or is of a size, the program
     // never asked for.
     bool MovedBeforeFramed() const
