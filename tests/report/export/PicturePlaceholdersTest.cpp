@@ -8,6 +8,7 @@
 #include "ExportFixtures.h"
 #include "LongPictures.h"
 #include "MetafileBytes.h"
+#include "PngStreams.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
@@ -222,6 +223,74 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
                   0)
             << output;
         ExpectPageDrawn(folder.Image("paperpage.png"), "paper");
+    }
+}
+
+// PNG pictures damaged in every way libpng refuses or warns about (checksums, compression, the
+// header's rules, a missing palette, a stream cut short), beside a sound one, in a report file
+// run by `prepare` (which reads the sizes of those set to size themselves), then drawn by
+// `zp3-render` and the PDF export: no line of libpng reaches stderr on any road, each damaged
+// picture is the placeholder, the sound one is drawn, and the user is told once in the
+// program's words. libpng wrote "libpng error: IHDR: CRC error" and the like from all three.
+TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
+{
+    const std::vector<testsupport::DamagedPng> damaged = testsupport::DamagedPngs();
+    const QSize cell(130, 80);
+    const auto place = [&](size_t i) { return QRect(QPoint(int(i % 5) * (cell.width() + 10), int(i / 5) * (cell.height() + 10)), cell); };
+    const size_t sound = damaged.size(); // the last place
+    Folder folder;
+    {
+        TrpReport report;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 400);
+        band->SetRowCount(1);
+        for (size_t i = 0; i < damaged.size(); ++i) {
+            AddPictureView(*band, QStringLiteral("Damaged%1").arg(i), place(i), QStringLiteral("PNG"), damaged[i].bytes);
+            // The same picture again, sizing itself: the run reads its size.
+            TrpPictureView* sized = AddPictureView(*band, QStringLiteral("Sized%1").arg(i), QRect(int(i) * 20, 300, 10, 10),
+                                                   QStringLiteral("PNG"), damaged[i].bytes);
+            sized->SetAutoSize(true);
+        }
+        AddPictureView(*band, QStringLiteral("Sound"), place(sound), QStringLiteral("PNG"), testsupport::RedPng(40, 20));
+        report.SaveToFile(QString::fromStdString(folder.Path("damaged.zi3")));
+    }
+    const std::string told = "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать.";
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const auto prepare = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "prepare", folder.Path("damaged.zi3"), "--out", folder.Path("damaged.zp3")}));
+        ASSERT_EQ(prepare.status, 0) << prepare.err;
+        EXPECT_FALSE(HasReaderLine(prepare.err)) << prepare.err;
+
+        const auto render = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "zp3-render", folder.Path("damaged.zp3"), "--page", "1", "--out", folder.Path("page.png")}));
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_FALSE(HasReaderLine(render.err)) << render.err;
+        EXPECT_EQ(Occurrences(render.err, told), 1u) << render.err;
+
+        const auto exported = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "export", folder.Path("damaged.zp3"), "--format", "pdf", "--out", folder.Path("damaged.pdf")}));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_FALSE(HasReaderLine(exported.err)) << exported.err;
+        EXPECT_EQ(Occurrences(exported.err, told), 1u) << exported.err;
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("damaged.pdf") + "' '" +
+                                              folder.Path("pdfpage") + "'",
+                                          output),
+                  0)
+            << output;
+
+        for (const char* drawn : {"page.png", "pdfpage.png"}) {
+            const QImage image = folder.Image(drawn);
+            ASSERT_FALSE(image.isNull()) << drawn;
+            for (size_t i = 0; i < damaged.size(); ++i) {
+                EXPECT_GT(CountNear(image, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(place(i))), 3000) << drawn << ": " << damaged[i].name;
+                EXPECT_EQ(CountNear(image, qRgb(255, 0, 0), 40, OnPage(place(i))), 0) << drawn << ": " << damaged[i].name;
+            }
+            EXPECT_GT(CountNear(image, qRgb(255, 0, 0), 40, OnPage(place(sound))), 9000) << drawn << ": the sound picture";
+        }
     }
 }
 

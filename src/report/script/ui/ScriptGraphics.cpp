@@ -5,6 +5,8 @@
 #include "report/core/ScriptErrors.h"
 #include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
+#include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -434,19 +436,25 @@ void ScriptBitmap::CountMemory(ScriptMemoryCounter& counter) const
 
 void ScriptBitmap::LoadFromBytes(const QByteArray& bytes, const QString&)
 {
+    // Read quietly: a damaged file is the script's error, in its words, with nothing of the
+    // readers' on stderr (a PNG by libpng under our own handlers, see PngReader.h).
+    const bool png = IsPngStream(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    const ImageReaderMessages quiet;
     QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
+    const QByteArray format = png ? QByteArray("png") : reader.format().toLower();
     if (format != "bmp" && format != "png" && format != "jpeg" && format != "jpg")
         throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
-    const QSize size = reader.size();
+    const QSize size = png ? PngSize(bytes) : reader.size();
+    if (!size.isValid())
+        throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
     if (size.width() > kMaxSide || size.height() > kMaxSide)
         throw EOutOfMemory();
     ChargeScriptMemory(ImageBytes(size.width(), size.height()));
-    QImage image = reader.read();
-    if (image.isNull())
+    QImage image = png ? ReadPng(bytes) : reader.read();
+    if (image.isNull() || quiet.Heard())
         throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
     FImage = image.convertToFormat(QImage::Format_RGB32);
     FWidth = FImage.width();

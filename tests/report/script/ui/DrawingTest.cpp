@@ -4,6 +4,8 @@
 
 #include "ScriptUiTestSupport.h"
 
+#include "CapturedStderr.h"
+#include "PngStreams.h"
 #include "RecordingPaintDevice.h"
 
 #include "report/script/ui/ScriptGraphics.h"
@@ -109,6 +111,49 @@ TEST_F(DrawingTest, PicturesLoadAndSaveInsideAllowedFolders)
     QImageReader jpeg(folder.filePath(QStringLiteral("copy.jpg")));
     EXPECT_EQ(jpeg.format(), "jpeg");
     EXPECT_EQ(jpeg.size(), QSize(4, 3));
+}
+
+// A damaged PNG file is an invalid bitmap to the script, and nothing of libpng's reaches stderr
+// (its errors passed by every message handler); a sound one loads.
+TEST_F(DrawingTest, ADamagedPngIsAnInvalidBitmapWithoutAWordOnStderr)
+{
+    QTemporaryDir folder;
+    script_->FileAccess().AllowFolder(folder.path());
+    // The damaged pictures as 0.png, 1.png, ..., the sound one last.
+    std::vector<QByteArray> pictures;
+    std::string expected;
+    for (const testsupport::DamagedPng& damaged : testsupport::DamagedPngs()) {
+        pictures.push_back(damaged.bytes);
+        expected += std::string(damaged.name) + ": EInvalidGraphic Bitmap image is not valid\n";
+    }
+    pictures.push_back(testsupport::RedPng(40, 20));
+    expected += "sound: 40x20";
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        QFile file(folder.filePath(QStringLiteral("%1.png").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(pictures[i]), pictures[i].size());
+    }
+    QStringList names;
+    for (const testsupport::DamagedPng& damaged : testsupport::DamagedPngs())
+        names << QStringLiteral("'%1'").arg(QString::fromUtf8(damaged.name).replace(u'\'', QStringLiteral("''")));
+    names << QStringLiteral("'sound'");
+    QString source = QStringLiteral(
+        "var B: TBitmap; I: Integer; Names: array of string;\n"
+        "begin Names := [NAMES];\n"
+        "  for I := 0 to LAST do begin\n"
+        "    B := TBitmap.Create;\n"
+        "    try B.LoadFromFile('DIR/' + IntToStr(I) + '.png'); ShowMessage(Names[I] + ': ' + IntToStr(B.Width) + 'x' + IntToStr(B.Height));\n"
+        "    except ShowMessage(Names[I] + ': ' + ExceptionClassName + ' ' + ExceptionMessage); end;\n"
+        "    B.Free;\n"
+        "  end;\n"
+        "end.");
+    source.replace(QStringLiteral("DIR"), folder.path());
+    source.replace(QStringLiteral("NAMES"), names.join(QStringLiteral(", ")));
+    source.replace(QStringLiteral("LAST"), QString::number(pictures.size() - 1));
+    const testsupport::CapturedStderr err;
+    Run(source);
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(err.Text(), "");
 }
 
 TEST_F(DrawingTest, PicturesOutsideAllowedFoldersAreRefused)
