@@ -167,11 +167,13 @@ int ClickOk(QDialog& dialog)
 }
 
 // The printer `name` chosen in the print dialog's list, as a click on it chooses it.
+// A printer chosen in the dialog's list as the user chooses it: the list tells the dialog.
 void ChoosePrinter(TrpPrintDialog& dialog, const QString& name)
 {
     auto* printers = Child<QComboBox>(dialog, "PrintersCB");
-    printers->setCurrentIndex(printers->findText(name));
-    dialog.PrintersCBClick();
+    const int index = printers->findText(name);
+    printers->setCurrentIndex(index);
+    emit printers->activated(index);
 }
 
 // "Отчет"'s window as the user answers it: shown, the consumer typed when one is given, OK.
@@ -2800,9 +2802,11 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
 // A report saved with its pages set to "Tray 2" of a queue, printed after the queue lost its
 // trays (made a plain queue in a later run): the pages go from the queue's default tray, and the
 // print dialog says so under the printer's name before the user prints; on the queue that has
-// the tray, nothing is said. The pages went from the default tray without a word. The dialog
-// grows for the note and shrinks back when "Файл PDF", which has no trays, is chosen again (a
-// blank band stayed in the printer's group).
+// the tray, nothing is said. The pages went from the default tray without a word. The dialog,
+// shown as the modal run shows it, grows for the note when the user chooses the queue and
+// shrinks back to its first size when "Файл PDF", which has no trays, is chosen again, every
+// wrapped text whole at each step (it grew again instead, from 445 to 479 and then 493 pixels,
+// with blank bands).
 TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 {
     OwnQueue queue(QStringLiteral("Trays"));
@@ -2855,22 +2859,30 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
             }
             if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
                 heights.clear();
+                dialog->show();
+                QApplication::processEvents();
+                const int first = dialog->height();
+                auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 const auto shown = [&](const QString& printer) {
                     ChoosePrinter(*dialog, printer);
-                    dialog->show();
-                    QApplication::processEvents();
+                    // The user's pause before the next choice: every layout request posted, and
+                    // those its handling posts in turn up the dialog's nesting, is handled.
+                    for (int round = 0; round < 8; ++round)
+                        QApplication::processEvents();
                     heights.push_back(dialog->height());
                     SaveScreenshot(*dialog, QStringLiteral("print-dialog-tray-%1").arg(heights.size()));
+                    // Each wrapped text whole within the dialog, as tall as its lines need.
+                    for (QLabel* text : {note, Child<QLabel>(*dialog, "DescrL")}) {
+                        if (!text->isVisible())
+                            continue;
+                        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->objectName().toStdString();
+                        EXPECT_LE(text->mapTo(dialog, QPoint(0, text->height())).y(), dialog->height());
+                    }
                 };
                 shown(PdfFilePrinterName());
+                EXPECT_EQ(heights.back(), first);
                 shown(queue.Name());
-                auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 notes << (note->isVisible() ? note->text() : QStringLiteral("-"));
-                // The note whole within the dialog, as tall as its wrapped lines need.
-                if (note->isVisible()) {
-                    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
-                    EXPECT_LE(note->mapTo(dialog, QPoint(0, note->height())).y(), dialog->height());
-                }
                 shown(PdfFilePrinterName());
                 shown(queue.Name());
                 return ClickOk(*dialog);
