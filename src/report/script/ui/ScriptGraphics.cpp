@@ -3,6 +3,7 @@
 
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
+#include "report/core/Services.h"
 #include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/ImageReaderMessages.h"
@@ -27,6 +28,21 @@ namespace {
 int64_t ImageBytes(int width, int height)
 {
     return int64_t{width} * height * 4;
+}
+
+// What a script is told of a metafile its work budget or unreadable bitmaps left drawn in part.
+QString DrawnInPartMessage(const MetafilePlayed& played)
+{
+    QStringList reasons;
+    if (played.BudgetSpent && played.RecordsPlayed == 0)
+        reasons << FormatScMessage(TscMessage::SMetafileWorkSpentAtOnce, QString::number(played.Records));
+    else if (played.BudgetSpent)
+        reasons << FormatScMessage(TscMessage::SMetafileWorkSpent,
+                                   {QString::number(played.RecordsPlayed), QString::number(played.Records)});
+    if (played.LeftOut > 0)
+        reasons << FormatScMessage(TscMessage::SMetafileBitmapsUnread,
+                                   {QString::number(played.LeftOut), QString::number(played.FirstLeftOut)});
+    return FormatScMessage(TscMessage::SMetafileDrawnInPart, reasons.join(QStringLiteral("; ")));
 }
 
 // A picture that cannot be read.
@@ -522,10 +538,15 @@ void ScriptMetafile::DrawOn(QPainter& painter, const QRect& target)
     if (!FLoaded.isEmpty()) {
         // A loaded metafile is drawn by the decoder; one it refuses (it was checked when
         // loaded, so only one past its limits) leaves a framed place of its size.
-        if (!DrawMetafile(painter, QRectF(target), FLoaded)) {
+        MetafilePlayed played;
+        if (!DrawMetafile(painter, QRectF(target), FLoaded, &played)) {
             painter.setPen(QPen(Qt::gray, 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(target.adjusted(0, 0, -1, -1));
+        } else if (!played.Whole && !FToldInPart) {
+            // Said as the script's messages are, once for the picture however often it is drawn.
+            FToldInPart = true;
+            ReportServices::Ui().ShowMessage(DrawnInPartMessage(played));
         }
     } else {
         painter.translate(target.topLeft());
@@ -595,6 +616,7 @@ void ScriptMetafile::StartRecording()
     FRecorder = 0;
     FPicture = QPicture();
     FLoaded.clear();
+    FToldInPart = false;
 }
 
 const ScriptClassInfo& ScriptMetafileCanvas::Class()
