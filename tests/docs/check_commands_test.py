@@ -25,18 +25,7 @@ EXPECTED = [
 
 
 def main():
-    failures = []
-    found = check_commands.check(FIXTURE)
-    for line in found:
-        if line not in EXPECTED:
-            failures.append(f"reported without cause: {line}")
-    for line in EXPECTED:
-        if line not in found:
-            failures.append(f"not reported: {line}")
-    for failure in failures:
-        print(failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return check_commands.check_links.verdict(check_commands.check(FIXTURE), EXPECTED)
 
 
 if __name__ == "__main__":
