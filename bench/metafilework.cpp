@@ -128,7 +128,8 @@ void WriteReport(const HeavyMetafile& heavy, const QByteArray& bytes, const QStr
 }
 
 const char* const kWorkNames[kMetafileWorkKinds] = {"records", "path points", "strokes",   "triangles", "region rects",
-                                                     "save levels", "clip rects", "characters", "pixels"};
+                                                     "save levels", "clip rects", "characters", "pixels",
+                                                     "glyph outlines"};
 
 // Plays the picture into `target` on `painter`: the time, what the budget counted, how far it went.
 int64_t gBudget = kMetafileWorkBudget;

@@ -21,6 +21,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -321,6 +322,11 @@ private:
     // An area (a blit's rectangle, a text's opaque box or cells) filled as GDI fills it, cut to
     // what can be seen.
     void FillCanvasPolygon(const QPolygonF& canvas, const QBrush& brush, QPainter::CompositionMode mode);
+    // Text (MetafilePlayer_text.cpp): the glyphs of the runs that can be seen, drawn through
+    // `glyphs` (the runs' pixels to the canvas) with what is made up for their face, slanted
+    // about the baseline `baselineY`; false when the budget cannot hold them.
+    bool DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransform& glyphs, double baselineY,
+                        const TrpSynthesis& synthesis);
     void FillCanvasRegion(const QRegion& canvas, const QBrush& brush, QPainter::CompositionMode mode);
     QPen CanvasPen(const Pen& pen);
     QBrush CanvasBrush(const Brush& brush) const;
