@@ -229,6 +229,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
+        u"rnMetafileWorkGlyphOutlines",
     };
     QStringList reasons;
     if (played.BudgetSpent) {
