@@ -31,7 +31,10 @@
 // warning; fontconfig's ranking of a newer revision never puts a face that fails above one
 // that passes. Where the face has no glyph for a character another face draws it
 // (ReportFaceRuns), as the browsers and the specified platform's font linking do: Arabic in
-// "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic.
+// "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic
+// (slanted in an italic memo, where that face is upright). Letters no installed TrueType face
+// has (Chinese where only the CFF Noto CJK faces are installed) are told with the package
+// whose faces would draw them.
 
 // Raised when no face can draw a report font: nothing is installed, or no file of the family
 // fontconfig chose passes the checks (the refusal names the family and the files tried).
@@ -127,17 +130,21 @@ struct TrpFaceRun {
 };
 
 // The face that draws `characters` (a grapheme cluster) where `face` lacks one of them: the
-// first face of fontconfig's sort for those characters in the face's family, weight and slant
-// that has every one of them, is a TrueType file's single face, and reads and loads with the
-// checks every face passes (ReportFontData). None when the face has them all, when no
-// installed face has them, or when the face given has no file. Needs a running
+// first face of fontconfig's sort for those characters in the face's family and the style its
+// text asks for (the face's own, or the one its synthesis makes up) that has every one of
+// them, is a TrueType file's first face, and reads and loads with the checks every face
+// passes (ReportFontData). It carries what fontconfig asks to make up for that style (an
+// italic text's letters from an upright face are slanted). None when the face has them all,
+// when no installed face has them, or when the face given has no file. Letters no face draws
+// are told in a warning, once for each Debian package whose faces would draw them (or once
+// where none is known), with the letters of the text that first lacked them. Needs a running
 // QGuiApplication. Thread-safe; the answers are cached.
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters);
 
 // A text cut where the face that draws it changes: each grapheme cluster whose characters the
 // report face has stays with it, each other cluster goes to its fallback face
 // (ResolveFallbackFont; the report face when there is none, which then draws its missing
-// glyph), and characters that draw nothing (controls, joiners, directional marks, variation
+// glyph, and the letters are told), and characters that draw nothing (controls, joiners, directional marks, variation
 // selectors) never ask for one. A text the face has whole is one run without a fallback, and
 // is then measured and drawn exactly as without this cut.
 std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text);

@@ -517,7 +517,7 @@ TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
     const QString status = form->StatusText(3);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Файл шрифта «%1» пропущен: ").arg(damaged)))
         << status.toStdString();
 }
 
@@ -619,9 +619,9 @@ TEST_F(DesignerFonts, AFamilyDrawnAsAnotherIsNamedOnceInTheStatusLine)
     const TrpFontFace drawn = ResolveReportFont(u"C059", false, false);
     EXPECT_NE(drawn.Family, QStringLiteral("C059"));
     const QString status = form->StatusText(3);
-    EXPECT_EQ(status.count(QStringLiteral("\"C059\"")), 1) << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("The font \"C059\" has no TrueType face")) &&
-                status.contains(QStringLiteral("it is drawn in \"%1\"").arg(drawn.Family)))
+    EXPECT_EQ(status.count(QStringLiteral("«C059»")), 1) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("У шрифта «C059» нет начертания TrueType")) &&
+                status.contains(QStringLiteral("он рисуется шрифтом «%1»").arg(drawn.Family)))
         << status.toStdString();
 }
 

@@ -1701,7 +1701,7 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
               1);
     EXPECT_GE(runs, 32u);
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Файл шрифта «%1» пропущен: ").arg(damaged)))
         << status.toStdString();
 }
 
@@ -1750,7 +1750,7 @@ TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
     // Each refused memo's placeholder: the font's name, and the refusal below it.
     const QString written = texts.join(u' ');
     EXPECT_EQ(texts.count(family), 4) << written.toStdString();
-    EXPECT_EQ(written.count(QStringLiteral("no face of the font")), 4) << written.toStdString();
+    EXPECT_EQ(written.count(QStringLiteral("ни одно начертание шрифта")), 4) << written.toStdString();
 }
 
 // Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each

@@ -491,6 +491,35 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
     }
 }
 
+void BuildFallbackLetters(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 360);
+    const struct {
+        const char* Name;
+        const char* Font;
+        uint32_t Style;
+        const char* Text;
+    } memos[] = {
+        {"Han", "DejaVu Sans", 0, kFallbackLettersHan},
+        {"HanTwin", "DejaVu Sans", 0, kFallbackLettersHanTwin},
+        {"Arabic", "Arial", 0, kFallbackLettersArabic},
+        {"ArabicItalic", "Arial", kFontStyleItalic, kFallbackLettersArabic},
+        {"ArabicBold", "Arial", kFontStyleBold, kFallbackLettersArabic},
+        {"ArabicBoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kFallbackLettersArabic},
+    };
+    double top = 0;
+    for (const auto& m : memos) {
+        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, 700, 40, QString::fromUtf8(m.Text));
+        TrpFont font;
+        font.SetName(QString::fromLatin1(m.Font));
+        font.SetHeight(-32);
+        font.SetStyle(m.Style);
+        memo->SetFont(font);
+        top += 60;
+    }
+}
+
 void BuildRtlFallback(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -536,6 +565,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
+        {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
     };
     return fixtures;
 }
