@@ -146,6 +146,8 @@ struct State {
     std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
+    std::map<QString, QString> DrawnAsOther;                // the warnings of families drawn in another
+                                                            // face, and each one's family
     std::set<QString> LettersTold;                          // packages named for letters no face draws
                                                             // ("" where none is known)
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
@@ -409,7 +411,11 @@ TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, b
             TrpFontFace face = candidate.Face;
             face.Family = faceFamily;
             if (!family.isEmpty() && !ListsFamily(candidate, family) && FamilyListed(family))
-                Warn(state, ResourceText(u"fnDrawnAsOther", {Variant(family), Variant(face.Family)}));
+            {
+                const QString text = ResourceText(u"fnDrawnAsOther", {Variant(family), Variant(face.Family)});
+                state.DrawnAsOther.emplace(text, family);
+                Warn(state, text);
+            }
             return face;
         }
         tried << candidate.Face.FileName;
@@ -510,11 +516,35 @@ QStringList ReportDrawableFamilies()
     }
     // Those whose regular style fontconfig draws in a face of their own.
     QStringList drawable;
+    std::vector<SortedFace> faces; // the face each is drawn in
     for (const QString& name : names) {
-        const std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
-        if (!sorted.empty() && ListsFamily(sorted.front(), name))
+        std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
+        if (!sorted.empty() && ListsFamily(sorted.front(), name)) {
             drawable << name;
+            faces.push_back(std::move(sorted.front()));
+        }
     }
+    // A face's other names ("Noto Sans AnatoHiero" beside "Noto Sans Anatolian Hieroglyphs",
+    // "Noto Looped Lao Bold" beside "Noto Looped Lao") are no families of their own where its
+    // first family draws that face in a report's style: the family is offered once, by the
+    // name fontconfig gives first. A name for a face the first family does not reach so (a
+    // condensed or light face, "DejaVu Sans Condensed") stays.
+    QStringList offered;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const SortedFace& face = faces[i];
+        const QString& first = face.Families.front();
+        if (first.compare(drawable[static_cast<qsizetype>(i)], Qt::CaseInsensitive) != 0 &&
+            drawable.contains(first, Qt::CaseInsensitive)) {
+            const bool bold = face.FcWeight >= FC_WEIGHT_BOLD;
+            const bool italic = face.FcSlant != FC_SLANT_ROMAN;
+            const std::vector<SortedFace> reached = SortFaces(first, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                                              italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false);
+            if (!reached.empty() && reached.front().Face.FileName == face.Face.FileName)
+                continue;
+        }
+        offered << drawable[static_cast<qsizetype>(i)];
+    }
+    drawable = offered;
     std::sort(drawable.begin(), drawable.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return drawable;
@@ -552,6 +582,27 @@ QStringList ReportFontWarnings()
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     return state.Warnings;
+}
+
+QString ReportFontWarningsLine()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    QStringList families;
+    for (const QString& text : state.Warnings)
+        if (const auto found = state.DrawnAsOther.find(text); found != state.DrawnAsOther.end())
+            families << u'«' + found->second + u'»';
+    QStringList line;
+    bool drawnAsOtherTold = false;
+    for (const QString& text : state.Warnings) {
+        if (families.size() < 2 || !state.DrawnAsOther.contains(text))
+            line << text;
+        else if (!drawnAsOtherTold) {
+            line << ResourceText(u"fnDrawnAsOtherLine", {Variant(families.join(QStringLiteral(", ")))});
+            drawnAsOtherTold = true;
+        }
+    }
+    return line.join(u' ');
 }
 
 namespace {

@@ -66,8 +66,11 @@ QString ReportFamilyName(QStringView reportFontName);
 // The installed families a report can name and have drawn as themselves on every road, each
 // once by its plain name, sorted without regard to case: every family of a TrueType face
 // (one face per file, as the layout and the PDF export take them) whose regular style
-// fontconfig resolves to a face of that family. A family installed only in other outlines
-// (Type 1, CFF) is drawn in the face fontconfig puts in its place, and is not among them.
+// fontconfig resolves to a face of that family. A face's other names are not offered apart
+// where its first family reaches that face in a report's style ("Noto Sans AnatoHiero" is
+// "Noto Sans Anatolian Hieroglyphs", "Noto Looped Lao Bold" is "Noto Looped Lao" bold). A
+// family installed only in other outlines (Type 1, CFF) is drawn in the face fontconfig puts
+// in its place, and is not among them.
 QStringList ReportDrawableFamilies();
 
 // The face of a report font in the given style: the first face of fontconfig's sort for the
@@ -88,6 +91,10 @@ using TrpFontWarningSink = std::function<void(const QString& text)>;
 void SetReportFontWarningSink(TrpFontWarningSink sink);
 // Every such warning told so far, oldest first.
 QStringList ReportFontWarnings();
+// Those warnings as one line for a window's status line, which shows only so much: the families
+// drawn in another face, where there are several, named together in one sentence where the first
+// was told; the other warnings as they are (ReportFontWarnings has every text whole).
+QString ReportFontWarningsLine();
 // A window that shows those warnings in its status line (the previews, the designer): the report
 // windows' sink tells every such window when one more is told.
 class ITrpFontWarningView {

@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QtEndian>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -165,6 +167,65 @@ TEST(FontAdvances, AgreeWithTheFontsOwnMetrics)
         ++checked;
     }
     EXPECT_EQ(checked, 24);
+}
+
+// --- the font list ---------------------------------------------------------------------------
+
+// Fontconfig reading a configuration of the test's own while it lives, the process's again
+// after it (the list asks fontconfig anew each time, the resolver's answers stay as they were).
+class FontconfigOfItsOwn {
+public:
+    explicit FontconfigOfItsOwn(const QString& configFile)
+    {
+        previous_ = FcConfigReference(nullptr);
+        FcConfig* own = FcConfigCreate();
+        const QByteArray file = QFile::encodeName(configFile);
+        EXPECT_TRUE(FcConfigParseAndLoad(own, reinterpret_cast<const FcChar8*>(file.constData()), FcTrue));
+        EXPECT_TRUE(FcConfigBuildFonts(own));
+        EXPECT_TRUE(FcConfigSetCurrent(own));
+        FcConfigDestroy(own); // the current configuration holds it
+    }
+    ~FontconfigOfItsOwn()
+    {
+        FcConfigSetCurrent(previous_);
+        FcConfigDestroy(previous_);
+    }
+    FontconfigOfItsOwn(const FontconfigOfItsOwn&) = delete;
+    FontconfigOfItsOwn& operator=(const FontconfigOfItsOwn&) = delete;
+
+private:
+    FcConfig* previous_;
+};
+
+// A font folder holding faces with two family names each (make_test_fonts.py "names": a face
+// named "Dax Long Name" and "Dax LongNm", the regular and bold faces of "Dax Looped" also named
+// "Dax Looped Regular" and "Dax Looped Bold", as fonts-noto-core names some of its faces) and
+// DejaVu Sans with its condensed face (named "DejaVu Sans" and "DejaVu Sans Condensed"): the
+// list offers each family once, by its first name, where that name reaches the face in a
+// report's style; "DejaVu Sans Condensed", which "DejaVu Sans" does not reach, stays. Every name
+// is one fc-list gives.
+TEST(FontList, OffersAFaceOfTwoNamesOnceByItsFirst)
+{
+    testsupport::PrivateFonts fonts(true);
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "names"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file),
+                                fonts.Path("fonts/") + QLatin1String(file)));
+    const testsupport::ProgramRun listed =
+        testsupport::RunProgram({"env", fonts.Environment()[0], "fc-list", "-f", "%{family}\n"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    QStringList names;
+    for (const QString& line : QString::fromStdString(listed.out).split(u'\n', Qt::SkipEmptyParts))
+        names << line.split(u',');
+    for (const char* name : {"Dax LongNm", "Dax Looped Regular", "Dax Looped Bold", "DejaVu Sans Condensed"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
+    const FontconfigOfItsOwn own(fonts.Path("fonts.conf"));
+    EXPECT_EQ(ReportDrawableFamilies(), QStringList({QStringLiteral("Dax Long Name"), QStringLiteral("Dax Looped"),
+                                                     QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed")}))
+        << ReportDrawableFamilies().join(u',').toStdString();
 }
 
 // --- fallback faces ------------------------------------------------------------------------

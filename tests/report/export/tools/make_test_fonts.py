@@ -13,6 +13,11 @@ cjk:        stand-ins for the Chinese, Japanese and Korean faces of Debian, each
             "Dax Han Serif", CFF outlines from C059 (as the Noto CJK faces are CFF), and
             OUTDIR/han-sans.ttc, a TrueType collection (as WenQuanYi Zen Hei is) of "Dax Han
             Sans" and "Dax Han Sans Mono", from DejaVu Sans. Neither has other letters.
+names:      faces with two family names each, as some Noto faces have them (a typographic family,
+            name 16, and a family of four styles at most, name 1), from DejaVu Sans and DejaVu
+            Sans Bold: OUTDIR/long-name.ttf, "Dax Long Name" and "Dax LongNm";
+            OUTDIR/looped-regular.ttf and OUTDIR/looped-bold.ttf, "Dax Looped" regular and bold
+            and "Dax Looped Regular", "Dax Looped Bold".
 """
 import os
 import struct
@@ -163,11 +168,31 @@ def build_cjk(folder):
     collection.save(os.path.join(folder, "han-sans.ttc"))
 
 
+def two_names(source, typographic, legacy, style, path):
+    font = TTFont(source)
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17, 21, 22):
+            name.names.remove(record)
+    postscript = typographic.replace(" ", "") + "-" + style
+    for name_id, text in ((1, legacy), (2, "Regular"), (3, postscript), (4, typographic + " " + style),
+                          (6, postscript), (16, typographic), (17, style)):
+        name.setName(text, name_id, 3, 1, 0x409)
+    font.save(path)
+
+
+def build_names(folder):
+    bold = DEJAVU_SANS.replace(".ttf", "-Bold.ttf")
+    two_names(DEJAVU_SANS, "Dax Long Name", "Dax LongNm", "Regular", os.path.join(folder, "long-name.ttf"))
+    two_names(DEJAVU_SANS, "Dax Looped", "Dax Looped Regular", "Regular", os.path.join(folder, "looped-regular.ttf"))
+    two_names(bold, "Dax Looped", "Dax Looped Bold", "Bold", os.path.join(folder, "looped-bold.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk}
+    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0
