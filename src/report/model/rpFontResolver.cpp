@@ -698,6 +698,40 @@ QByteArray ReportFontTable(const TrpFontFace& face, const char* tag)
     return state.Tables.emplace(key, table).first->second;
 }
 
+QString ReportGenericFamily(const TrpFontFace& face)
+{
+    const auto byte = [](const QByteArray& table, qsizetype at) {
+        return at < table.size() ? static_cast<uint8_t>(table[at]) : uint8_t{0};
+    };
+    const QByteArray post = ReportFontTable(face, "post");
+    const QByteArray os2 = ReportFontTable(face, "OS/2");
+    // post: isFixedPitch, a 32-bit value at 12. OS/2: sFamilyClass's class at 30, PANOSE at 32
+    // (family kind, serif style, weight, proportion).
+    const bool fixedPitch = byte(post, 12) != 0 || byte(post, 13) != 0 || byte(post, 14) != 0 || byte(post, 15) != 0;
+    const uint8_t familyKind = byte(os2, 32);
+    if (fixedPitch || (familyKind == 2 && byte(os2, 35) == 9))
+        return QStringLiteral("monospace");
+    switch (byte(os2, 30)) {
+    case 1: // oldstyle serifs
+    case 2: // transitional serifs
+    case 3: // modern serifs
+    case 4: // clarendon serifs
+    case 5: // slab serifs
+    case 7: // freeform serifs
+        return QStringLiteral("serif");
+    case 8: // sans serif
+        return QStringLiteral("sans-serif");
+    default:
+        break;
+    }
+    // PANOSE of a Latin text face: serif styles 2 (cove) to 10 (triangle) are serifs; 11 to 13
+    // are sans serif, 14 and 15 flared and rounded.
+    const uint8_t serifStyle = byte(os2, 33);
+    if (familyKind == 2 && serifStyle >= 2 && serifStyle <= 10)
+        return QStringLiteral("serif");
+    return QStringLiteral("sans-serif");
+}
+
 bool FaceCoversCyrillic(const TrpFontFace& face)
 {
     const QRawFont font = ReportRawFont(face, 12);

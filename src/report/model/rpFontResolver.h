@@ -125,6 +125,12 @@ QByteArray ReportFontData(const TrpFontFace& face);
 // drawn with one face). Raises EFontNotInstalled as ReportRawFont does.
 QByteArray ReportFontTable(const TrpFontFace& face, const char* tag);
 
+// The generic family a face stands nearest to, by the names CSS and fontconfig both give them:
+// "monospace" for a fixed-pitch face, "serif" for a serif one, "sans-serif" for the rest, as
+// its own tables class it ('post' fixed pitch, OS/2 family class, PANOSE). A reader without the
+// face's family draws a text there in the kind of face it was set in.
+QString ReportGenericFamily(const TrpFontFace& face);
+
 // Whether the face has a glyph for every letter of the Russian alphabet.
 bool FaceCoversCyrillic(const TrpFontFace& face);
 

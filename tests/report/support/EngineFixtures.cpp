@@ -520,6 +520,25 @@ void BuildFallbackLetters(TrpReport& report, DataSets&)
     }
 }
 
+void BuildFontKinds(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 240);
+    const char* const fonts[] = {"Courier New Cyr", kFontKindsMonoFamily, "Times New Roman Cyr"};
+    double top = 0;
+    for (int f = 0; f < 3; ++f) {
+        for (const char* text : {kFontKindsNarrow, kFontKindsWide}) {
+            TrpMemoView* memo = AddMemo(title, QStringLiteral("Memo%1").arg(top / 40 + 1), 0, top, 400, 30,
+                                        QString::fromLatin1(text));
+            TrpFont font;
+            font.SetName(QString::fromLatin1(fonts[f]));
+            font.SetHeight(-20);
+            memo->SetFont(font);
+            top += 40;
+        }
+    }
+}
+
 void BuildRtlFallback(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -566,6 +585,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
         {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
+        {QStringLiteral("font-kinds"), BuildFontKinds, {}, QString()},
     };
     return fixtures;
 }
