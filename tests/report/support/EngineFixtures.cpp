@@ -32,6 +32,19 @@ void AddRowsEntry(TrpReport& report, TrpDataSet* dataSet)
     report.DataSets().Add(dataSet);
 }
 
+// A memo at the band's left edge in a font of a pixel height and a style.
+TrpMemoView* AddMemoInFont(TrpComponent* band, const char* name, double top, double width, double height,
+                           const QString& text, const QString& fontName, int pixels, uint32_t style = 0)
+{
+    TrpMemoView* memo = AddMemo(band, QString::fromLatin1(name), 0, top, width, height, text);
+    TrpFont font;
+    font.SetName(fontName);
+    font.SetHeight(-pixels);
+    font.SetStyle(style);
+    memo->SetFont(font);
+    return memo;
+}
+
 template <class Band>
 Band* DataBand(TrpComponent* page, const QString& name, double top, double height, TrpDataSet* dataSet)
 {
@@ -480,15 +493,10 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300);
     const char* const names[] = {"Regular", "Bold", "Italic", "BoldItalic", "Installed"};
-    for (uint32_t style = 0; style < 5; ++style) {
-        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(names[style]), 0, 60.0 * style, 700, 40,
-                                    QString::fromUtf8(kSyntheticStylesText));
-        TrpFont font;
-        font.SetName(style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"));
-        font.SetHeight(-32);
-        font.SetStyle(style < 4 ? style : 0);
-        memo->SetFont(font);
-    }
+    for (uint32_t style = 0; style < 5; ++style)
+        AddMemoInFont(title, names[style], 60.0 * style, 700, 40, QString::fromUtf8(kSyntheticStylesText),
+                      style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"), 32,
+                      style < 4 ? style : 0);
 }
 
 void BuildFallbackLetters(TrpReport& report, DataSets&)
@@ -510,12 +518,7 @@ void BuildFallbackLetters(TrpReport& report, DataSets&)
     };
     double top = 0;
     for (const auto& m : memos) {
-        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, 700, 40, QString::fromUtf8(m.Text));
-        TrpFont font;
-        font.SetName(QString::fromLatin1(m.Font));
-        font.SetHeight(-32);
-        font.SetStyle(m.Style);
-        memo->SetFont(font);
+        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
         top += 60;
     }
 }
@@ -525,18 +528,13 @@ void BuildFontKinds(TrpReport& report, DataSets&)
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 240);
     const char* const fonts[] = {"Courier New Cyr", kFontKindsMonoFamily, "Times New Roman Cyr"};
-    double top = 0;
-    for (int f = 0; f < 3; ++f) {
+    const char* const names[] = {"Memo1", "Memo2", "Memo3", "Memo4", "Memo5", "Memo6"};
+    int n = 0;
+    for (const char* fontName : fonts)
         for (const char* text : {kFontKindsNarrow, kFontKindsWide}) {
-            TrpMemoView* memo = AddMemo(title, QStringLiteral("Memo%1").arg(top / 40 + 1), 0, top, 400, 30,
-                                        QString::fromLatin1(text));
-            TrpFont font;
-            font.SetName(QString::fromLatin1(fonts[f]));
-            font.SetHeight(-20);
-            memo->SetFont(font);
-            top += 40;
+            AddMemoInFont(title, names[n], 40.0 * n, 400, 30, QString::fromLatin1(text), QString::fromLatin1(fontName), 20);
+            ++n;
         }
-    }
 }
 
 void BuildRtlFallback(TrpReport& report, DataSets&)
@@ -546,12 +544,8 @@ void BuildRtlFallback(TrpReport& report, DataSets&)
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 30.0 * static_cast<double>(memos.size()));
     double top = 0;
     for (const RtlFallbackMemo& m : memos) {
-        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, 600, 24, QString::fromUtf8(m.Text));
-        TrpFont font;
-        font.SetName(QString::fromLatin1(m.Font));
-        font.SetHeight(-16);
-        font.SetStyle(m.Style);
-        memo->SetFont(font);
+        TrpMemoView* memo = AddMemoInFont(title, m.Name, top, 600, 24, QString::fromUtf8(m.Text),
+                                          QString::fromLatin1(m.Font), 16, m.Style);
         memo->RTLReading = m.RightToLeft;
         memo->HAlign = m.RightToLeft ? haRight : haLeft;
         top += 30;
