@@ -192,7 +192,8 @@ public:
     void SaveToFile(const QString& fileName, LeftOutPictures leftOut = LeftOutPictures::KindAndLength);
     // The pictures a save would leave out: one line each, "<object>: <kind>, <N> байт, <file>",
     // of a picture too long to hold whose file changed since it was read. Empty when a save
-    // writes every picture as it was read.
+    // writes every picture as it was read. It reads those files' bytes again (their size and
+    // time do not tell every rewrite), and a save leaves out what it found changed.
     QStringList PicturesSaveLeavesOut() const;
     // Ensures the data page "Data" first; dialog components found elsewhere move onto it.
     void CheckDataPage();
