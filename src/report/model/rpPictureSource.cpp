@@ -3,6 +3,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/HexDigits.h"
 #include "report/core/ScriptErrors.h"
 
 #include <QBuffer>
@@ -45,20 +46,6 @@ size_t BlockDigest(QByteArrayView block)
 {
     static const size_t seed = static_cast<size_t>(QRandomGenerator::system()->generate64());
     return qHashBits(block.data(), static_cast<size_t>(block.size()), seed);
-}
-
-const char kUpperDigits[] = "0123456789ABCDEF";
-
-// The value of a hexadecimal digit of either case, -1 for anything else.
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The sources a reference may name, and the key that tells this process's references apart.
@@ -230,18 +217,16 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
         if (digits_) {
             digits.resize(count);
             for (qsizetype i = 0; i < count; ++i) {
-                const int value = DigitValue(read[i]);
+                const int value = platform::HexDigitValue(static_cast<unsigned char>(read[i]));
                 if (value < 0)
                     throw EReadError();
-                digits[i] = kUpperDigits[value];
+                digits[i] = platform::kUpperHexDigits[value];
             }
         } else {
             digits.resize(2 * count);
-            for (qsizetype i = 0; i < count; ++i) {
-                const auto byte = static_cast<uint8_t>(read[i]);
-                digits[2 * i] = kUpperDigits[byte >> 4];
-                digits[2 * i + 1] = kUpperDigits[byte & 0x0F];
-            }
+            char* out = digits.data();
+            for (qsizetype i = 0; i < count; ++i)
+                out = platform::PutHexByte(static_cast<uint8_t>(read[i]), out);
         }
         sink(digits);
     });
