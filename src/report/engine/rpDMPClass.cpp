@@ -28,14 +28,7 @@ constexpr double kWholeCellTolerance = 1e-6;
 // The highest character code a command may send.
 constexpr int kMaxCommandCode = 255;
 
-void Append(QString& text, QStringView name, const QString& value)
-{
-    text += u' ';
-    text += name;
-    text += QStringLiteral("=\"");
-    text += value;
-    text += u'"';
-}
+constexpr auto Append = &TrpComponent::AppendAttribute;
 
 void SetCourierFont(TrpFont& font, TrpDMPFontStyles styles)
 {
