@@ -356,7 +356,14 @@ private:
     Variant SystemVariable(int index) const;
     bool EventsRun(const QString& eventName, bool runAlways) const;
     bool ProgressWindowShown(TrpProgressType type) const;
+    // Calls the report's progress event `event` (when set) unless the report runs thread-safe;
+    // whether the progress goes on to the windows: not thread-safe, and the report still there.
+    bool CallProgressEvent(const std::function<void(TrpReport&, TrpProgressType, int32_t)>& event, TrpProgressType type,
+                           int32_t progress);
     std::unique_ptr<TrpCustomDesigner> NewDesigner(bool previewDesigner);
+    // The report's designer window made and started (`mdiChild` set first); none while one is
+    // open or where none can be made.
+    std::unique_ptr<TrpCustomDesigner> StartDesigner(bool mdiChild);
     void PrepareForDesigner();
     void PumpEvents();
     // What the script's poll does during a run: the run's windows get their input.
