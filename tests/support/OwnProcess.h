@@ -1,11 +1,14 @@
 #pragma once
 
-// Tests that set up what a process cannot take back: fontconfig reads its configuration (a font
-// folder of the test's own, PrivateFonts::UseInThisProcess) once, when the process first asks it
-// for a font, and keeps it, as Qt keeps its list of fonts, until the process ends. Such a test
-// runs alone in a process: ctest starts it so (ALONE in its program's dax_add_test); in a run of
-// several tests (its program started with no filter, or one naming more) it runs again, alone, in
-// a process of its program's own, and that run's outcome is its own.
+// Tests that set up what a process cannot take back, or need a process without what others
+// leave: fontconfig reads its configuration (a font folder of the test's own,
+// PrivateFonts::UseInThisProcess) once, when the process first asks it for a font, and keeps
+// it, as Qt keeps its list of fonts (an application font too) and the report font resolver
+// the faces it resolved, until the process ends; the report windows' start-up keeps Qt's
+// translation for the application's life. Such a test runs alone in a process: ctest starts it
+// so where it is listed alone (ALONE in its program's dax_add_test, or a costly test); in a run
+// of several tests (its program started with no filter, or a group of its suite) it runs again,
+// alone, in a process of its program's own, and that run's outcome is its own.
 
 #include "Subprocess.h"
 
@@ -35,8 +38,7 @@ inline void RunInAProcessOfItsOwn()
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     ASSERT_FALSE(error) << "the test program's own file is not known: " << error.message();
     const ProgramRun run = RunProgram({self.string(), "--gtest_filter=" + name});
-    const std::string told = "\n--- " + name + " alone in a process of its own (it sets up fontconfig before "
-                             "anything in its process uses it) ---\n" + run.out + run.err;
+    const std::string told = "\n--- " + name + " alone in a process of its own ---\n" + run.out + run.err;
     ASSERT_EQ(run.status, 0) << told;
     if (run.out.find("[  SKIPPED ] 1 test") != std::string::npos)
         GTEST_SKIP() << told;
