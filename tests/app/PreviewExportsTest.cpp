@@ -43,6 +43,7 @@
 #include "FontTestSupport.h"
 #include "HostileFonts.h"
 #include "OwnCupsScheduler.h"
+#include "OwnProcess.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -2447,9 +2448,11 @@ TEST(PreviewPrinting, EachPaperOfThePageSettingsHasTheSizeItsNameSays)
 // A damaged copy of the report's font installed beside the font (its head table no longer
 // matches its checksum; the copy is newer, so it is the face drawn) still gives the PDF: the
 // damage is told in a box of its own as the PDF is written, and an export that fails
-// afterwards names only its own failure. Kept last: the face stays resolved for the process.
+// afterwards names only its own failure. The damaged face stays the process's (an application
+// font, resolved for the process): the test runs in a process of its own.
 TEST(PreviewExports, ADamagedFontIsToldWithItsPdfAndNotInALaterFailure)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     QTemporaryDir fonts;
     const QString damaged = fonts.filePath(QStringLiteral("LiberationSans-Regular.ttf"));
     fonttest::WriteBytes(damaged.toStdString(),

@@ -15,12 +15,8 @@ int LoadReport(TrpReport& report, const QString& fileName)
 {
     // The engine's classes too (dot-matrix pages and objects), and the report scripts' view of
     // the report classes.
-    try {
-        EngineRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     return LoadReportSilently(report, fileName);
 }
 
@@ -63,12 +59,8 @@ int RunReportEval(const QStringList& arguments)
     // Before the report is made: its script then sees the report classes and their functions,
     // and fonts, colours and canvases as in the program (no forms: nobody would answer them).
     RegisterScriptGraphicsModules();
-    try {
-        EngineRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     TrpReport report;
     if (const int status = LoadReport(report, operands[0]); status != kExitDone)
         return status;

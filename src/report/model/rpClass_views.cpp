@@ -348,13 +348,13 @@ void TrpPicture::Clear()
     Changed();
 }
 
-TrpPicture::Saving TrpPicture::WhatSaveWrites() const
+TrpPicture::Saving TrpPicture::WhatSaveWrites(bool readSource) const
 {
     if (omittedBytes_ == 0)
         return Saving::Whole;
     if (source_ == nullptr)
         return Saving::AsRead;
-    return source_->Available() ? Saving::Whole : Saving::LeftOut;
+    return (readSource ? source_->Unchanged() : source_->Available()) ? Saving::Whole : Saving::LeftOut;
 }
 
 void TrpPicture::Assign(const TrpPicture& source)

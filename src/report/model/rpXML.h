@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -440,6 +441,14 @@ private:
     qint64 writeHeldLimit_ = -1;
     QString writeLimitMessage_;
 };
+
+// Files of one root element (styles, style sheets, variables), read and written the one way.
+// Reads the document from `stream` and hands its root to `load`, with whether the file is of
+// the old format, when the root is named `rootName` (any letter case); another root hands
+// nothing on.
+void LoadXMLRoot(QIODevice& stream, QStringView rootName, const std::function<void(TrpXMLItem& root, bool oldFormat)>& load);
+// Writes to `stream` the document, indented, whose root `save` fills.
+void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>& save);
 
 // Attribute-safe text: CR, LF, '"', '&', '<' and '>' become &#13; &#10; &#34; &#38; &#60;
 // &#62;, an "&quot;" in the text becomes "&#34;", everything else is kept.

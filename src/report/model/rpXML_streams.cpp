@@ -6,6 +6,7 @@
 
 #include "rpRes.h"
 #include "rpStreams.h"
+#include "platform/HexDigits.h"
 #include "report/core/ScopeGuard.h"
 
 #include <QDir>
@@ -684,7 +685,6 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
 
 void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
     // A piece at a time, handed on as it fills: the digits of a picture are never all in memory.
     constexpr qsizetype kPiece = 16 * kBufferSize;
     for (qsizetype from = 0; from < bytes.size(); from += kPiece) {
@@ -693,10 +693,8 @@ void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
         buffer_.resize(start + 2 * count);
         const auto* in = reinterpret_cast<const uint8_t*>(bytes.data()) + from;
         char* out = buffer_.data() + start;
-        for (qsizetype i = 0; i < count; ++i) {
-            *out++ = kDigits[in[i] >> 4];
-            *out++ = kDigits[in[i] & 15];
-        }
+        for (qsizetype i = 0; i < count; ++i)
+            out = platform::PutHexByte(in[i], out);
         if (buffer_.size() > kBufferSize)
             Flush();
     }

@@ -33,6 +33,10 @@
 //     the program places is held from the moment it is shown ("held: TITLE" noted) until a file
 //     "release" shows beside the report file (a minute at most, "released" noted): the window
 //     manager frames and moves the window meanwhile, and the program learns it all at once.
+//     placement held-whole: the same, but from the moment the window stands framed and whole on
+//     its screen and the program has looked at it so (asked to paint it, as the window system
+//     does) while it still places it ("held whole: TITLE" noted): what the window manager does
+//     meanwhile comes to a window the program has seen whole.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -57,6 +61,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -65,6 +70,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -99,6 +105,8 @@ public:
                 prints_ = std::max(prints_, word.section(QLatin1Char('='), 1).toInt());
             else if (word == QStringLiteral("held"))
                 qApp->installEventFilter(this);
+            else if (word == QStringLiteral("held-whole"))
+                holdWhole_ = true;
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -124,9 +132,9 @@ protected:
     }
 
 private:
-    static void Hold(const QString& title)
+    static void Hold(const QString& title, const QString& what = QStringLiteral("held"))
     {
-        Note(QStringLiteral("held: %1").arg(title));
+        Note(QStringLiteral("%1: %2").arg(what, title));
         const QString release = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
                                 QStringLiteral("/release");
         QElapsedTimer held;
@@ -357,12 +365,28 @@ private:
             if (placing && !placing_.contains(top)) {
                 placing_.insert(top);
                 Note(QStringLiteral("placing: %1").arg(top->windowTitle()));
+            } else if (placing && holdWhole_ && !held_ && StandsWhole(*top)) {
+                QEvent paint(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(top, &paint);
+                if (top->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
+                    held_ = true;
+                    Hold(top->windowTitle(), QStringLiteral("held whole"));
+                }
             } else if (!placing && placing_.contains(top)) {
                 placing_.remove(top);
                 placed_.insert(top);
                 Note(QStringLiteral("placed: %1").arg(top->windowTitle()));
             }
         }
+    }
+
+    // Whether the window manager has framed the window and the frame stands whole within the
+    // available area of the window's screen, as Qt last heard of it.
+    static bool StandsWhole(const QWidget& window)
+    {
+        const QWindow* handle = window.windowHandle();
+        return handle != nullptr && !handle->frameMargins().isNull() && window.screen() != nullptr &&
+               window.screen()->availableGeometry().contains(handle->frameGeometry());
     }
 
     void Tick()
@@ -599,7 +623,8 @@ private:
     QString printedFile_; // the file printed into last
     QSet<QWidget*> placing_; // windows the program is placing (plan placement)
     QSet<QWidget*> placed_;  // and those it has placed
-    bool held_ = false;      // a window has been held (plan placement held)
+    bool held_ = false;      // a window has been held (plan placement held or held-whole)
+    bool holdWhole_ = false; // hold it once it stands whole (plan placement held-whole)
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

@@ -500,6 +500,7 @@ class DesignerFonts : public DesignerWindowFixture {};
 
 TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
@@ -548,6 +549,7 @@ QStringList FamiliesWithoutTrueType()
 // of that very family), none of the others; a foundry-qualified name resolves to its family.
 TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin"));
     fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin Second"),

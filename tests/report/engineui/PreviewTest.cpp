@@ -1680,6 +1680,7 @@ TEST(PreviewRun, EachMemoIsDrawnInTheFaceItsFontNameResolvesTo)
 // file, once, in its status line.
 TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
@@ -1710,6 +1711,7 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
 // drawn (the memo in DejaVu Sans under them), not the whole page replaced by the refusal.
 TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     namespace hostile = testsupport::hostilefonts;
     testsupport::PrivateFonts fonts;
     const QString family = QString::fromLatin1(enginefixtures::kSyntheticStylesFamily);
