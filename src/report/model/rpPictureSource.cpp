@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "report/core/ScriptErrors.h"
+#include "rpRes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -91,6 +92,12 @@ thread_local bool tCopyThrough = false;
 
 } // namespace
 
+EPictureSourceChanged::EPictureSourceChanged(const QString& fileName, qint64 length)
+    : EReadError(ResourceText(u"rnPictureSourceChangedWhileRead", {Variant(fileName), Variant(static_cast<int64_t>(length))})
+                     .toStdString())
+{
+}
+
 TrpPictureSource::TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits)
     : store_(std::move(store)), offset_(offset), length_(length), digits_(digits)
 {
@@ -161,8 +168,12 @@ bool TrpPictureSource::Available() const
 
 void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sink) const
 {
+    // Bytes in memory stay as they are; a file that is no longer as it was when the picture was
+    // read is said so, with its name, however the change shows.
+    const bool inFile = store_->Descriptor >= 0;
+    const auto changed = [this] { return EPictureSourceChanged(FileName(), length_); };
     if (!Available())
-        throw EReadError();
+        throw changed();
     const qint64 units = digits_ ? 2 * length_ : length_;
     QByteArray block;
     QByteArray digits;
@@ -174,7 +185,7 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
             const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(offset_ + done),
                                                 std::span(reinterpret_cast<uint8_t*>(block.data()), block.size()));
             if (static_cast<qint64>(got) != count)
-                throw EReadError();
+                throw changed();
             read = block;
         } else {
             read = QByteArrayView(store_->Bytes).sliced(offset_ + done, count);
@@ -183,6 +194,8 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
             digits.resize(count);
             for (qint64 i = 0; i < count; ++i) {
                 const int value = DigitValue(read[i]);
+                if (value < 0 && inFile)
+                    throw changed();
                 if (value < 0)
                     throw EReadError();
                 digits[i] = kUpperDigits[value];
@@ -197,10 +210,11 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
         }
         sink(digits);
         done += count;
+        // A file written to while it was read is not taken for the picture: checked after each
+        // block (the sink may have taken its time), so that a change stops the copy there.
+        if (inFile && !Available())
+            throw changed();
     }
-    // A file written to while it was read is not taken for the picture.
-    if (!Available())
-        throw EReadError();
 }
 
 bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const

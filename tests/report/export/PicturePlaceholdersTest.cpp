@@ -24,6 +24,7 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpPictureLimits.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpXML.h"
 
 #include <QFile>
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -396,6 +398,32 @@ void WriteSparseEmf(const std::string& path, qint64 length)
     ASSERT_TRUE(big.resize(length));
 }
 
+// An output that takes its time: once the bytes written to it pass `after`, it runs `meanwhile`
+// (another program writing to a file the save reads), then takes the rest as before.
+class SlowOutput : public QIODevice {
+public:
+    SlowOutput(qint64 after, std::function<void()> meanwhile) : after_(after), meanwhile_(std::move(meanwhile))
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        written_ += length;
+        if (written_ > after_ && meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+        }
+        return length;
+    }
+
+private:
+    qint64 written_ = 0;
+    qint64 after_;
+    std::function<void()> meanwhile_;
+};
+
 } // namespace
 
 // A picture file longer than a report holds, named by the picture view's FileLink: the run
@@ -523,6 +551,26 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     TrpReport opened;
     opened.LoadFromFile(QString::fromStdString(folder.Path("long.zi3")));
     ASSERT_TRUE(opened.Errors().isEmpty()) << opened.Errors().join(u'|').toStdString();
+    const std::string source = QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).canonicalFilePath().toStdString();
+    // The file written to while a save copies the picture from it (the save's output took its
+    // time, and meanwhile another program appended to the file): the save stops there, saying
+    // so in the program's words.
+    {
+        SlowOutput output(1 << 20, [&] {
+            QFile file(QString::fromStdString(folder.Path("long.zi3")));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("\n");
+        });
+        const TrpPictureCopyThrough copyThrough;
+        try {
+            opened.SaveToStream(output);
+            ADD_FAILURE() << "the save went on";
+        } catch (const EPictureSourceChanged& changed) {
+            EXPECT_EQ(changed.Message(), "Отчёт не записан: файл «" + source +
+                                             "», из которого копировался рисунок длиной " + std::to_string(length) +
+                                             " байт, изменился, пока из него читался");
+        }
+    }
     {
         QFile file(QString::fromStdString(folder.Path("long.zi3")));
         ASSERT_TRUE(file.open(QIODevice::Append));
