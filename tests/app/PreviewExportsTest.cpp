@@ -2627,6 +2627,10 @@ TEST(PreviewExports, F3ShowsTheWholeMatchAlsoWhereItEndsUnderTheBottomEdge)
 // A device report of many pages (the hour values of the demo's whole period) keeps in memory
 // only the pages the preview needs: the others wait in the prepared pages' temporary file and
 // come back whole when shown or exported. Every page stayed in memory beside everything read.
+// An export gives back what it went through, as printing does: once its file is written only
+// the page the preview shows stays rebuilt, and every other page but the two the file cache
+// always keeps is back in the temporary file (the pages of its last few megabytes stayed rebuilt
+// until the preview closed).
 TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
 {
     ProgramWindow program;
@@ -2634,6 +2638,8 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
     int previews = 0;
     int pages = 0;
     int inMemory = -1;
+    int inMemoryAfterExport = -1;
+    int rebuiltAfterExport = -1;
     bool lastShown = false;
     user.OnModal = [&](QObject& window, const QString&) {
         if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
@@ -2660,6 +2666,10 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
             QApplication::processEvents();
             lastShown = pages > 0 && items->Items(pages - 1)->Loaded();
             preview->Button(QStringLiteral("PdfB"))->trigger();
+            rebuiltAfterExport = store->CachedPages();
+            inMemoryAfterExport = 0;
+            for (int i = 0; i < pages; ++i)
+                inMemoryAfterExport += items->Items(i)->Loaded() ? 1 : 0;
             return int(mrNone);
         }
         if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
@@ -2673,6 +2683,8 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
     ASSERT_GT(pages, 30);
     EXPECT_LT(inMemory, pages / 2) << inMemory << " of " << pages << " pages in memory";
     EXPECT_TRUE(lastShown);
+    EXPECT_EQ(rebuiltAfterExport, 1) << "rebuilt pages kept after the export";
+    EXPECT_EQ(inMemoryAfterExport, 3) << inMemoryAfterExport << " of " << pages << " pages in memory after the export";
     ASSERT_EQ(user.files.size(), 1) << user.files.join(u'\n').toStdString();
     const std::string pdf = Quote(user.files[0]);
     EXPECT_EQ(Outcome("pdfinfo " + pdf + " | grep '^Pages:' | tr -s ' '"), "0:Pages: " + std::to_string(pages) + "\n");

@@ -3,6 +3,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpPictureSource.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <cstdio>
@@ -43,6 +44,10 @@ int RunReportRoundTrip(const QStringList& arguments)
         report.SaveToFile(files[1], TrpReport::LeftOutPictures::Refused);
     } catch (const EComponentError& refused) {
         PrintLine(stderr, QString::fromStdString(refused.Message()));
+        return kExitRefused;
+    } catch (const EPictureSourceChanged& changed) {
+        // The same refusal, come while the picture was being copied: nothing is written.
+        PrintLine(stderr, QString::fromStdString(changed.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/HexDigits.h"
 #include "report/core/ScriptErrors.h"
+#include "rpRes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -86,6 +87,12 @@ SourceRegistry& Registry()
 thread_local bool tCopyThrough = false;
 
 } // namespace
+
+EPictureSourceChanged::EPictureSourceChanged(const QString& fileName, qint64 length)
+    : EReadError(ResourceText(u"rnPictureSourceChangedWhileRead", {Variant(fileName), Variant(static_cast<int64_t>(length))})
+                     .toStdString())
+{
+}
 
 TrpPictureSource::TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits)
     : store_(std::move(store)), offset_(offset), length_(length), digits_(digits)
@@ -209,8 +216,12 @@ bool TrpPictureSource::Unchanged() const
 
 void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sink) const
 {
+    // Bytes in memory stay as they are; a file that is no longer as it was when the picture was
+    // read is said so, with its name, however the change shows.
+    const bool inFile = store_->Descriptor >= 0;
+    const auto changed = [this] { return EPictureSourceChanged(FileName(), length_); };
     if (!Available())
-        throw EReadError();
+        throw changed();
     QByteArray digits;
     const bool whole = ReadBlocks([&](QByteArrayView read) {
         const qsizetype count = read.size();
@@ -218,6 +229,8 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
             digits.resize(count);
             for (qsizetype i = 0; i < count; ++i) {
                 const int value = platform::HexDigitValue(static_cast<unsigned char>(read[i]));
+                if (value < 0 && inFile)
+                    throw changed();
                 if (value < 0)
                     throw EReadError();
                 digits[i] = platform::kUpperHexDigits[value];
@@ -229,11 +242,15 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
                 out = platform::PutHexByte(static_cast<uint8_t>(read[i]), out);
         }
         sink(digits);
+        // A file written to while it was read is not taken for the picture: checked after each
+        // block (the sink may have taken its time), so that a change stops the copy there.
+        if (inFile && !Available())
+            throw changed();
     });
-    // A file written to while it was read, or since the span was made, is not taken for the
-    // picture.
+    // A file written to since the span was made (its bytes read otherwise than they were) is
+    // not taken for the picture either.
     if (!whole || !Available())
-        throw EReadError();
+        throw changed();
 }
 
 bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const

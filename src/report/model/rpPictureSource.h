@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/core/ScriptErrors.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,6 +12,14 @@
 #include <vector>
 
 class QIODevice;
+
+// The file a picture was being copied from changed while it was read (written to, cut short or
+// grown): what was copied is not the picture, and whatever was being written stops. The message
+// names the file and the picture's length.
+class EPictureSourceChanged : public EReadError {
+public:
+    EPictureSourceChanged(const QString& fileName, qint64 length);
+};
 
 // Where the bytes of a picture too long for a report to hold (kMaxHeldPictureBytes) stand, so
 // that a save writes them again from there instead of leaving the picture out: a span of a
@@ -53,9 +63,10 @@ public:
     // save, not for drawing; a span found otherwise is not Available from then on.
     bool Unchanged() const;
     // Hands the picture's bytes on as upper-case hexadecimal digits, a block at a time, each
-    // block compared with its digest before it is handed on; EReadError when the span is not
-    // Available, ends early, reads otherwise than it was made of or (for digits) holds anything
-    // but digits.
+    // block compared with its digest before it is handed on (the sink may take its time: the
+    // file is checked again after each block). Of a file: EPictureSourceChanged when the span is
+    // not Available before or after, ends early, reads otherwise than it was made of or (for
+    // digits) holds anything but digits; of bytes in memory, EReadError for anything but digits.
     void ReadDigits(const std::function<void(QByteArrayView)>& sink) const;
     // The same place: the same file (or bytes) and span.
     bool SamePlace(const TrpPictureSource& other) const;
