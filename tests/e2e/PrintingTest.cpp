@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -362,6 +363,52 @@ TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
         EXPECT_FALSE(job[4].contains(QStringLiteral("InputSlot"))) << job[4].toStdString();
     }
     EXPECT_EQ(jobs, 7);
+}
+
+// A list of bold memos in a family of one face whose bold is made up ("DejaVu Sans Light", its
+// extra-light face emboldened as fontconfig asks) and the same list in DejaVu Sans, whose bold is a
+// face of its own (bold-list.zi3), printed on the raw queue: the made-up bold reaches the printer
+// in at most 1.3 times the bytes of the real face, its glyphs text in an embedded font, as the
+// real face's are.
+TEST(RealCups, AMadeUpBoldPrintsAtTheRealFacesCost)
+{
+    QTemporaryDir folder;
+    OwnCupsScheduler scheduler(folder.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const CupsServerScope server(scheduler.Socket());
+    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
+        << scheduler.ErrorLog();
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+    {
+        QFile list(kEngineData + QStringLiteral("reports/synthetic-bold-list.zi3"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        QByteArray text = list.readAll();
+        ASSERT_EQ(text.count("Font.Name=\"Dax Solo Sans\""), 3);
+        text.replace("Font.Name=\"Dax Solo Sans\"", "Font.Name=\"DejaVu Sans Light\"");
+        QFile light(path("light.zi3"));
+        ASSERT_TRUE(light.open(QIODevice::WriteOnly));
+        light.write(text);
+    }
+    ASSERT_EQ(Status("fc-match -f '%{embolden}' 'DejaVu Sans Light:bold' | grep -qi true"), 0)
+        << "fontconfig makes up the family's bold";
+    std::vector<qint64> bytes;
+    int job = 0;
+    for (const QString& zi3 : {kEngineData + QStringLiteral("reports/bold-list.zi3"), path("light.zi3")}) {
+        SCOPED_TRACE(zi3.toStdString());
+        const QString zp3 = path("list.zp3");
+        ASSERT_EQ(Status(kRptool + " prepare " + Quote(zi3) + " --out " + Quote(zp3)), 0);
+        EXPECT_EQ(Stdout(kRptool + " print " + Quote(zp3) + " --printer Capture"), "sheets=3\n");
+        const QString data = scheduler.Jobs() + QStringLiteral("/job-%1.data").arg(++job);
+        ASSERT_TRUE(WaitForFile(scheduler.Jobs() + QStringLiteral("/job-%1.args").arg(job))) << scheduler.ErrorLog();
+        bytes.push_back(QFileInfo(data).size());
+        const std::string fonts = Stdout("pdffonts " + Quote(data));
+        EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+        const std::string text = Stdout("pdftotext " + Quote(data) + " -");
+        EXPECT_NE(text.find("Счётчик тепла Hamburgefonstiv, канал 150"), std::string::npos) << text;
+    }
+    ASSERT_EQ(bytes.size(), 2u);
+    ASSERT_GT(bytes[0], 0);
+    EXPECT_LE(static_cast<double>(bytes[1]) / static_cast<double>(bytes[0]), 1.3) << bytes[1] << " bytes against " << bytes[0];
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -242,27 +243,84 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedFaces, testing::ValuesIn(kDamages),
 
 namespace {
 
-// The ink of each memo of synthetic-styles.zi3 on a page drawn at 96 dots per inch: its row of
-// the page (the page's 10 mm margins, the memos 60 pixels apart), darkness summed.
+// The darkness of a part of a picture, summed over its pixels.
+long Darkness(const QImage& image, const QRect& part)
+{
+    long sum = 0;
+    const QRect inside = part.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += 255 - qGray(image.pixel(x, y));
+    return sum;
+}
+
+// A memo's row of synthetic-styles.zi3 on a page drawn at 96 dots per inch times `scale` (the
+// page's 10 mm margins, the memos 700 x 40 pixels and 60 pixels apart).
+QRect RowOfStyle(int style, int scale = 1)
+{
+    return QRect(38 * scale, (38 + 60 * style) * scale, 700 * scale, 40 * scale);
+}
+
+// The ink of each memo of synthetic-styles.zi3 on a page drawn at 96 dots per inch.
 std::vector<long> InkOfStyles(const QImage& page)
 {
     std::vector<long> ink;
-    const int left = 38;
-    for (int style = 0; style < 4; ++style) {
-        long sum = 0;
-        const int top = 38 + 60 * style;
-        for (int y = top; y < top + 40 && y < page.height(); ++y)
-            for (int x = left; x < left + 700 && x < page.width(); ++x)
-                sum += 255 - qGray(page.pixel(x, y));
-        ink.push_back(sum);
-    }
+    for (int style = 0; style < 4; ++style)
+        ink.push_back(Darkness(page, RowOfStyle(style)));
     return ink;
 }
 
 // A memo's row of the page as an image of its own.
 QImage RowOf(const QImage& page, int style)
 {
-    return page.copy(38, 38 + 60 * style, 700, 40);
+    return page.copy(RowOfStyle(style));
+}
+
+// How far the ink of a line of text in the upper third of its height stands right of the ink
+// in its lower third, in pixels: what a slant adds to the letters' own shapes.
+double Lean(const QImage& image, const QRect& part)
+{
+    const QRect inside = part.intersected(image.rect());
+    int top = inside.bottom();
+    int bottom = inside.top();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                break;
+            }
+    if (top > bottom)
+        return 0;
+    const auto centre = [&](int from, int to) {
+        double moment = 0;
+        double sum = 0;
+        for (int y = from; y <= to; ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int dark = 255 - qGray(image.pixel(x, y));
+                moment += double(dark) * x;
+                sum += dark;
+            }
+        return sum > 0 ? moment / sum : 0.0;
+    };
+    const int third = (bottom - top) / 3;
+    return centre(top, top + third) - centre(bottom - third, bottom);
+}
+
+// The share of the pixels dark in either drawing of a part that are dark in one only.
+double Mismatch(const QImage& a, const QImage& b, const QRect& part)
+{
+    long either = 0;
+    long one = 0;
+    const QRect inside = part.intersected(a.rect()).intersected(b.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const bool inA = qGray(a.pixel(x, y)) < 128;
+            const bool inB = qGray(b.pixel(x, y)) < 128;
+            either += (inA || inB) ? 1 : 0;
+            one += inA != inB ? 1 : 0;
+        }
+    return either > 0 ? double(one) / double(either) : 0.0;
 }
 
 } // namespace
@@ -321,6 +379,97 @@ TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
         ASSERT_EQ(status, 0);
         EXPECT_EQ(facts.at("name.1"), enginefixtures::kSyntheticStylesFamily);
     }
+}
+
+// The four styles of synthetic-styles.zi3 on paper (printed into a PDF file) and in the PDF
+// export, read back by pdftoppm at 288 dots per inch, each against the screen's own drawing at
+// that scale (zp3-render --scale 3): its ink within 3 % of the screen's, its lean (how far the
+// ink of its upper glyphs stands right of its lower ones; the slant adds 10 pixels) within 3
+// pixels, and at most 15 % of the pixels dark in either drawing dark in one only. The memo in
+// DejaVu Sans under them is held to the same.
+TEST(SyntheticStyles, EachRoadDrawsEachStyleAsTheScreenDoes)
+{
+    testsupport::PrivateFonts fonts;
+    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
+    const std::vector<std::string> environment = fonts.Environment();
+    const auto run = [&](const std::vector<std::string>& argv) {
+        const testsupport::ProgramRun done = RunWith(environment, argv);
+        EXPECT_EQ(done.status, 0) << done.err;
+    };
+    run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+    run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")});
+    run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
+    run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--scale", "3", "--out", fonts.File("screen.png")});
+    std::string output;
+    for (const char* road : {"export", "paper"})
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 288 -png -singlefile '" + fonts.File(road) + ".pdf' '" +
+                                              fonts.File(road) + "'",
+                                          output),
+                  0)
+            << output;
+    const QImage screen(fonts.Path("screen.png"));
+    ASSERT_FALSE(screen.isNull());
+
+    const char* const styles[] = {"regular", "bold", "italic", "bold italic", "DejaVu Sans"};
+    for (const char* road : {"paper", "export"}) {
+        const QImage page(fonts.Path(road) + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull()) << road;
+        for (int style = 0; style < 5; ++style) {
+            SCOPED_TRACE(std::string(road) + ", " + styles[style]);
+            const QRect row = RowOfStyle(style, 3);
+            const double onScreen = static_cast<double>(Darkness(screen, row));
+            ASSERT_GT(onScreen, 0);
+            EXPECT_NEAR(static_cast<double>(Darkness(page, row)) / onScreen, 1.0, 0.03) << "ink";
+            EXPECT_NEAR(Lean(page, row), Lean(screen, row), 3.0) << "lean";
+            EXPECT_LE(Mismatch(page, screen, row), 0.15) << "dark pixels";
+        }
+    }
+}
+
+// A list of bold memos of about three pages (bold-list.zi3 and synthetic-bold-list.zi3), in
+// DejaVu Sans, whose bold is a face of its own, and in a family of its one regular face (a copy of
+// DejaVu Sans Book) whose bold is made up, printed into a PDF file and exported (uncompressed, so
+// that what each glyph costs shows): the made-up bold costs at most 1.3 times the bytes of the
+// real face on either road, and its glyphs are text that pdftotext reads back as the real face's
+// are.
+TEST(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
+{
+    testsupport::PrivateFonts fonts;
+    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
+    std::vector<std::string> environment = fonts.Environment();
+    environment.push_back("LC_ALL=ru_RU.UTF-8");
+    for (const char* list : {"bold-list", "synthetic-bold-list"}) {
+        const std::string zp3 = fonts.File(list) + ".zp3";
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{Rptool(), "prepare", ReportFile((std::string(list) + ".zi3").c_str()), "--out", zp3},
+              {Rptool(), "export", zp3, "--format", "pdf", "--out", fonts.File(list) + "-export.pdf", "--set",
+               "Compressed=False"},
+              {Rptool(), "print", zp3, "--pdf", fonts.File(list) + "-paper.pdf"}}) {
+            const testsupport::ProgramRun done = RunWith(environment, argv);
+            ASSERT_EQ(done.status, 0) << argv[1] << " " << list << ": " << done.err;
+        }
+    }
+    for (const char* road : {"export", "paper"}) {
+        SCOPED_TRACE(road);
+        const std::string real = fonts.File("bold-list") + "-" + road + ".pdf";
+        const std::string made = fonts.File("synthetic-bold-list") + "-" + road + ".pdf";
+        const double realBytes = static_cast<double>(QFileInfo(QString::fromStdString(real)).size());
+        const double madeBytes = static_cast<double>(QFileInfo(QString::fromStdString(made)).size());
+        ASSERT_GT(realBytes, 0);
+        EXPECT_LE(madeBytes / realBytes, 1.3) << madeBytes << " bytes against " << realBytes;
+        std::string realText;
+        std::string madeText;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + real + "' -", realText), 0) << realText;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + made + "' -", madeText), 0) << madeText;
+        EXPECT_NE(madeText.find("Счётчик тепла Hamburgefonstiv, канал 150"), std::string::npos) << madeText;
+        EXPECT_EQ(madeText, realText);
+    }
+    // The stroke's width and the spacing written with a point under the Russian locale.
+    QFile exported(QString::fromStdString(fonts.File("synthetic-bold-list") + "-export.pdf"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString content = QString::fromLatin1(exported.readAll());
+    EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("\\r\\n2 Tr \\d+\\.\\d\\d w 1 j 0 0 0 RG\\r\\n0\\.\\d{3} Tc\\r\\n"))));
+    EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral("\\d,\\d+ (w|Tc)\\b"))));
 }
 
 // A font folder of its own that holds nothing (fontconfig lists no face at all) while the
