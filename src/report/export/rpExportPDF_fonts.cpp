@@ -12,6 +12,7 @@
 #include "platform/Format.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpCompression.h"
@@ -181,24 +182,8 @@ const QString& TrpPDFFont::Register(uint16_t glyph, const QString& text)
 
 QString TrpPDFFont::OwnText(uint16_t glyph, const QString& text) const
 {
-    const QList<uint> codes = text.toUcs4();
-    if (codes.size() != 1)
-        return text;
-    const auto glyphOf = [this](char32_t code) {
-        const QString character = QString::fromUcs4(&code, 1);
-        quint32 glyphs[2] = {0, 0};
-        int count = 2;
-        return raw_.glyphIndexesForChars(character.constData(), static_cast<int>(character.size()), glyphs, &count) &&
-                       count == 1
-                   ? glyphs[0]
-                   : quint32(0);
-    };
-    if (glyphOf(codes[0]) == glyph)
-        return text;
-    const char32_t mirror = QChar::mirroredChar(codes[0]);
-    if (mirror != codes[0] && glyphOf(mirror) == glyph)
-        return QString::fromUcs4(&mirror, 1);
-    return text;
+    const std::optional<char32_t> own = MirroredCharacter(raw_, glyph, text);
+    return own ? QString::fromUcs4(&*own, 1) : text;
 }
 
 QString TrpPDFFont::AsOnThePage(const TrpTextPlacement::Run& run, const QString& text)

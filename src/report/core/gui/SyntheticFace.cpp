@@ -1,6 +1,6 @@
 #include "SyntheticFace.h"
 
-#include "EmboldenedFace.h"
+#include "DerivedFaces.h"
 
 #include <QGlyphRun>
 #include <QPaintEngine>

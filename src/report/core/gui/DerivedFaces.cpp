@@ -1,4 +1,4 @@
-#include "EmboldenedFace.h"
+#include "DerivedFaces.h"
 
 #include "SyntheticFace.h"
 
@@ -31,12 +31,12 @@ using platform::AppendBigEndian;
 using platform::ReadBigEndian;
 using platform::WriteBigEndian;
 
-// Raw fonts of emboldened faces kept, by face and size; past this they are made again from the
-// registered faces (a report may draw a face at any number of sizes).
+// Raw fonts of made faces kept, by face and size; past this they are made again from the faces
+// added (a report may draw a face at any number of sizes).
 constexpr std::size_t kMaxCachedSizes = 256;
 
-// Emboldened faces made; past this no more are added (each stays in Qt's font database for the
-// life of the process), and the outlines are stroked instead.
+// Faces made; past this no more are added (each stays in Qt's font list for the life of the
+// process), and the roads draw as they would without them.
 constexpr std::size_t kMaxFaces = 64;
 
 constexpr uint32_t Tag(const char* name)
@@ -86,6 +86,17 @@ Bytes TableOf(const QRawFont& font, const char* tag)
 {
     const QByteArray data = font.fontTable(tag);
     return Bytes(data.begin(), data.end());
+}
+
+// The tables of a face a made face copies as they are, besides those it makes: the outlines and
+// their metrics, and what hints them.
+void CopyTables(const QRawFont& font, std::initializer_list<const char*> tags, std::vector<Table>& tables)
+{
+    for (const char* tag : tags) {
+        Bytes table = TableOf(font, tag);
+        if (!table.empty())
+            tables.push_back({Tag(tag), std::move(table)});
+    }
 }
 
 // A name table of the family alone (family, subfamily, full name, PostScript name), in
@@ -273,19 +284,85 @@ QByteArray EmboldenedFile(const QRawFont& font, const QString& family)
                                  {Tag("name"), NameTable(family)}};
     // The character map keeps every glyph's characters (a PDF writer's text map reads them);
     // the metrics of the face's OS/2 and post tables stand as they are.
-    for (const char* tag : {"cmap", "OS/2", "post"}) {
-        Bytes table = TableOf(font, tag);
-        if (!table.empty())
-            tables.push_back({Tag(tag), std::move(table)});
-    }
+    CopyTables(font, {"cmap", "OS/2", "post"}, tables);
     const Bytes file = Sfnt(std::move(tables));
     return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
 }
 
+// A character map of the face's characters that have a mirror image, each given its mirror
+// image's glyph (format 4, one segment a character); empty when the face has none.
+Bytes MirroredCmap(const QRawFont& font)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> pairs; // character, glyph
+    for (char32_t c = 1; c < 0xFFFF; ++c) {
+        const char32_t mirror = QChar::mirroredChar(c);
+        if (mirror == c || mirror > 0xFFFF)
+            continue;
+        const QString text = QString::fromUcs4(&mirror, 1);
+        quint32 glyph = 0;
+        int count = 1;
+        if (font.glyphIndexesForChars(text.constData(), 1, &glyph, &count) && count == 1 && glyph != 0 && glyph <= 0xFFFF)
+            pairs.emplace_back(static_cast<uint16_t>(c), static_cast<uint16_t>(glyph));
+    }
+    if (pairs.empty())
+        return {};
+    const auto segments = static_cast<uint16_t>(pairs.size() + 1);
+    uint16_t selector = 0;
+    while ((2u << selector) <= segments)
+        ++selector;
+    const auto range = static_cast<uint16_t>((1u << selector) * 2);
+    Bytes out;
+    AppendBigEndian<uint16_t>(out, 0); // version
+    AppendBigEndian<uint16_t>(out, 1); // one subtable
+    AppendBigEndian<uint16_t>(out, 3); // Windows
+    AppendBigEndian<uint16_t>(out, 1); // Unicode, the basic plane
+    AppendBigEndian<uint32_t>(out, 12);
+    AppendBigEndian<uint16_t>(out, 4);
+    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(16 + 8 * segments));
+    AppendBigEndian<uint16_t>(out, 0); // language
+    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(segments * 2));
+    AppendBigEndian<uint16_t>(out, range);
+    AppendBigEndian<uint16_t>(out, selector);
+    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(segments * 2 - range));
+    for (const auto& [c, glyph] : pairs)
+        AppendBigEndian<uint16_t>(out, c); // end codes
+    AppendBigEndian<uint16_t>(out, 0xFFFF);
+    AppendBigEndian<uint16_t>(out, 0); // reserved
+    for (const auto& [c, glyph] : pairs)
+        AppendBigEndian<uint16_t>(out, c); // start codes
+    AppendBigEndian<uint16_t>(out, 0xFFFF);
+    for (const auto& [c, glyph] : pairs)
+        AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(glyph - c)); // deltas, modulo 65536
+    AppendBigEndian<uint16_t>(out, 1);
+    for (uint16_t i = 0; i < segments; ++i)
+        AppendBigEndian<uint16_t>(out, 0); // no glyph index array
+    return out;
+}
+
+// The face with the mirrored character map, named `family`; empty when the face has no
+// TrueType outlines or no character with a mirror image.
+QByteArray MirroredFile(const QRawFont& font, const QString& family)
+{
+    std::vector<Table> tables;
+    CopyTables(font, {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "OS/2", "post", "cvt ", "fpgm", "prep"}, tables);
+    for (const char* required : {"head", "hhea", "maxp", "hmtx", "loca", "glyf"})
+        if (std::none_of(tables.begin(), tables.end(), [&](const Table& t) { return t.Tag == Tag(required); }))
+            return {};
+    Bytes cmap = MirroredCmap(font);
+    if (cmap.empty())
+        return {};
+    tables.push_back({Tag("cmap"), std::move(cmap)});
+    tables.push_back({Tag("name"), NameTable(family)});
+    const Bytes file = Sfnt(std::move(tables));
+    return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+}
+
+using FaceMaker = QByteArray (*)(const QRawFont& font, const QString& family);
+
 struct State {
     std::mutex Lock;
-    std::map<QByteArray, QString> Families;                   // face → its emboldened family; empty: none
-    std::map<std::pair<QString, double>, QRawFont> RawFonts;  // emboldened family and size
+    std::map<QByteArray, QString> Families;                   // kind and face → the family made; empty: none
+    std::map<std::pair<QString, double>, QRawFont> RawFonts;  // family made, and size
 };
 
 State& GlobalState()
@@ -294,14 +371,15 @@ State& GlobalState()
     return state;
 }
 
-} // namespace
-
-QRawFont EmboldenedRawFont(const QRawFont& font)
+// The raw font of the face `make` makes of `font`'s face (a kind of made face, named in
+// `kind`), added to Qt's font list the first time, at the size of `font`.
+QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make)
 {
     if (!font.isValid())
         return {};
-    // The face as the tables that name and measure it.
-    const QByteArray key = font.fontTable("head") + font.fontTable("name") + font.fontTable("maxp");
+    // The face as the tables that name and measure it, and its character map.
+    const QByteArray key = QByteArray(kind) + '\0' + font.fontTable("head") + font.fontTable("name") +
+                           font.fontTable("maxp") + font.fontTable("cmap");
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     auto family = state.Families.find(key);
@@ -309,8 +387,8 @@ QRawFont EmboldenedRawFont(const QRawFont& font)
         QString name;
         if (state.Families.size() < kMaxFaces) {
             const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(8);
-            name = font.familyName() + QStringLiteral(" Emboldened ") + QString::fromLatin1(digest);
-            const QByteArray file = EmboldenedFile(font, name);
+            name = font.familyName() + u' ' + QString::fromLatin1(kind) + u' ' + QString::fromLatin1(digest);
+            const QByteArray file = make(font, name);
             const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(file);
             if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(name))
                 name.clear();
@@ -334,4 +412,36 @@ QRawFont EmboldenedRawFont(const QRawFont& font)
         state.RawFonts.clear();
     state.RawFonts.emplace(sized, raw);
     return raw;
+}
+
+} // namespace
+
+QRawFont EmboldenedRawFont(const QRawFont& font)
+{
+    return MadeRawFont(font, "Emboldened", EmboldenedFile);
+}
+
+QRawFont MirroredRawFont(const QRawFont& font)
+{
+    return MadeRawFont(font, "Mirrored", MirroredFile);
+}
+
+std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text)
+{
+    const QList<uint> codes = text.toUcs4();
+    if (codes.size() != 1)
+        return std::nullopt;
+    const auto glyphOf = [&font](char32_t code) {
+        const QString character = QString::fromUcs4(&code, 1);
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        return font.glyphIndexesForChars(character.constData(), static_cast<int>(character.size()), glyphs, &count) &&
+                       count == 1
+                   ? glyphs[0]
+                   : quint32(0);
+    };
+    const char32_t mirror = QChar::mirroredChar(codes[0]);
+    if (mirror == codes[0] || glyphOf(codes[0]) == glyph || glyphOf(mirror) != glyph)
+        return std::nullopt;
+    return mirror;
 }
