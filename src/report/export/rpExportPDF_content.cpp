@@ -109,8 +109,16 @@ void TrpPDFExport::ExportViewContent(TrpView& view)
     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(&view)) {
         const bool tags = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(u'<');
         if ((view.BrushStyle == bsSolid || view.BrushStyle == bsClear) && !tags) {
-            ExportMemoText(*memo);
-            return;
+            const qsizetype start = OutStream.size();
+            try {
+                ExportMemoText(*memo);
+                return;
+            } catch (const EFontNotInstalled&) {
+                // A font no face can draw takes this memo only, as on the screen and paper: the
+                // memo is drawn as its refusal (which says why where the picture faults are
+                // told), nothing of its text kept, and the export goes on.
+                OutStream.truncate(start);
+            }
         }
     }
     if (auto* line = dynamic_cast<TrpCustomLineView*>(&view)) {
