@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ const char* const kNames[] = {"DejaVu Sans",     "DejaVu Serif", "dejavu serif",
                               "Liberation Serif", "Liberation Mono", "Arial", "Times New Roman", "Courier New",
                               "Calibri",          "Carlito",      "Tahoma",       "No Such Family 42"};
 const char* const kText = "Hamburgefonstiv Съешь ещё 0123";
+constexpr qsizetype kFontNameMemos = qsizetype(std::size(kNames)) * 4;
 const char* const kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 std::string ReportFile(const char* name)
@@ -54,6 +56,18 @@ testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, con
     line.insert(line.end(), environment.begin(), environment.end());
     line.insert(line.end(), argv.begin(), argv.end());
     return testsupport::RunProgram(line);
+}
+
+// The memos a road said it drew as their refusal (their font no face can draw), from what it
+// wrote on stderr: each such memo's name, once a message.
+QStringList MarkedMemos(const QString& err)
+{
+    QStringList names;
+    static const QRegularExpression said(QStringLiteral("^Текстовый объект «([^»]+)» не будет нарисован: "),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = said.globalMatch(err); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
 }
 
 // The PDF name the export gives a report font in a style ("DejaVu#20Serif,Bold").
@@ -180,10 +194,11 @@ TEST_P(DamagedFaces, ArePassedOverForTheSoundFaceWithOneWarning)
     EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 }
 
-// With only the damaged file installed, no face can draw the report's fonts: the export is
-// refused with the reader's own words, the family and the file tried, no package to install
-// (the family's files are there) and no file written.
-TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
+// With only the damaged file installed, no face can draw the report's fonts: each memo of the
+// report is drawn in the PDF export as its refusal, as on the screen and paper, and named once on
+// stderr with the reader's own words, the family and the file tried, no package to install (the
+// family's files are there); the export ends with 0 and its file written.
+TEST_P(DamagedFaces, AloneMarkEachMemoWithTheFamilyAndTheFile)
 {
     const DamageCase& c = GetParam();
     QTemporaryDir folder;
@@ -196,15 +211,19 @@ TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
 
     const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
                                                         fonts.File("a.pdf")});
-    EXPECT_NE(exported.status, 0);
+    EXPECT_EQ(exported.status, 0) << exported.err;
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("TrueType font format error: no face of the font \"DejaVu Serif\" ")))
+    const QStringList marked = MarkedMemos(err);
+    EXPECT_EQ(marked.size(), kFontNameMemos) << exported.err;
+    EXPECT_EQ(QSet<QString>(marked.begin(), marked.end()).size(), kFontNameMemos);
+    EXPECT_TRUE(err.contains(QStringLiteral("» не будет нарисован: TrueType font format error: no face of the font "
+                                            "\"DejaVu Serif\" ")))
         << exported.err;
     EXPECT_TRUE(err.contains(QStringLiteral("the files tried: \"%1\"").arg(QString::fromStdString(damaged))))
         << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
-    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
 
 // The face Arabic in "Arial" falls back to is chosen with the same checks: a damaged copy of
@@ -472,10 +491,66 @@ TEST(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
     EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral("\\d,\\d+ (w|Tc)\\b"))));
 }
 
+// synthetic-styles.zi3 with the family's only face file damaged: its four memos cannot be
+// drawn, the fifth (DejaVu Sans) can. On paper and in the PDF export, as on the screen
+// (zp3-render), each of the four stands in its own box as its refusal and the rest is drawn: the
+// printer and the export end with 0 and name each of the four memos and its font once on stderr,
+// pdftotext reads the fifth memo's text back, and every memo's row of the page at 96 dots per inch
+// carries the screen's ink within 20 % (the refusal's words are written smaller on a printer's
+// device than on the screen) and the ink of paper's row within 5 %.
+TEST(OneMemosFont, TakesThatMemoAloneOnEveryRoad)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts;
+    const std::string file =
+        fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily)).toStdString();
+    fonttest::WriteBytes(file, hostile::FixChecksums(hostile::HmtxCutShort(fonttest::ReadBytes(file))));
+    const std::vector<std::string> environment = fonts.Environment();
+    const auto prepared = RunWith(environment, {Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto screen = RunWith(environment, {Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out",
+                                              fonts.File("screen.png")});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    const QImage onScreen(fonts.Path("screen.png"));
+    ASSERT_FALSE(onScreen.isNull());
+    // Paper first: the export's rows are held to its rows too.
+    const std::vector<std::string> roads[] = {
+        {Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")},
+        {Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")}};
+    QImage paper;
+    for (const std::vector<std::string>& road : roads) {
+        SCOPED_TRACE(road[1]);
+        const std::string pdf = road.back();
+        const auto done = RunWith(environment, road);
+        EXPECT_EQ(done.status, 0) << done.err;
+        const QString err = QString::fromStdString(done.err);
+        EXPECT_EQ(MarkedMemos(err).join(u' ').toStdString(), "Regular Bold Italic BoldItalic") << done.err;
+        EXPECT_EQ(err.count(QStringLiteral("no face of the font \"%1\"").arg(enginefixtures::kSyntheticStylesFamily)), 4)
+            << done.err;
+        std::string text;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + pdf + "' -", text), 0) << text;
+        EXPECT_EQ(QString::fromStdString(text).count(QString::fromUtf8(enginefixtures::kSyntheticStylesText)), 1) << text;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + pdf + "'", text), 0) << text;
+        const QImage page(QString::fromStdString(pdf + ".png"));
+        ASSERT_FALSE(page.isNull());
+        for (int memo = 0; memo < 5; ++memo) {
+            const double drawn = static_cast<double>(Darkness(page, RowOfStyle(memo)));
+            const double expected = static_cast<double>(Darkness(onScreen, RowOfStyle(memo)));
+            ASSERT_GT(expected, 0) << memo;
+            EXPECT_NEAR(drawn / expected, 1.0, 0.2) << "memo " << memo << " against the screen";
+            if (!paper.isNull()) {
+                EXPECT_NEAR(drawn / static_cast<double>(Darkness(paper, RowOfStyle(memo))), 1.0, 0.05)
+                    << "memo " << memo << " against paper";
+            }
+        }
+        paper = page;
+    }
+}
+
 // A font folder of its own that holds nothing (fontconfig lists no face at all) while the
-// package of the default face is installed: the export is refused as nothing listed can stand
-// for the font, without a package to install.
-TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
+// package of the default face is installed: each memo is drawn in the PDF export as its refusal,
+// nothing listed can stand for its font, without a package to install; the export ends with 0.
+TEST(FontsListedNowhere, MarkEachMemoWithoutAPackageToInstall)
 {
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")))
         << "fonts-dejavu-core is installed";
@@ -485,11 +560,14 @@ TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
     testsupport::PrivateFonts fonts(true);
     const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
                                                         fonts.File("a.pdf")});
-    EXPECT_NE(exported.status, 0);
+    EXPECT_EQ(exported.status, 0) << exported.err;
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("The font \"DejaVu Sans\" (regular) cannot be drawn: fontconfig lists no "
-                                            "TrueType face that can stand for it")))
+    const QStringList marked = MarkedMemos(err);
+    EXPECT_EQ(marked.size(), kFontNameMemos) << exported.err;
+    EXPECT_EQ(QSet<QString>(marked.begin(), marked.end()).size(), kFontNameMemos);
+    EXPECT_TRUE(err.contains(QStringLiteral("«Memo0» не будет нарисован: The font \"DejaVu Sans\" (regular) cannot be "
+                                            "drawn: fontconfig lists no TrueType face that can stand for it")))
         << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
-    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
