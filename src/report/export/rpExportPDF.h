@@ -343,6 +343,13 @@ private:
         QByteArray Text;
     };
     std::array<FixedSlot, 1024> fixedCache_; // Num's texts, by the bits of the value
+    // The operators of the last emboldening written: its stroke, spacing and colour, and the text.
+    struct Emboldening {
+        double Stroke = 0;
+        double Spacing = 0;
+        QByteArray Color;
+        QByteArray Text;
+    } emboldening_;
     int pagesWritten_ = 0;
     int32_t pageIndex_ = 0;
     std::vector<WrittenPage> FWritten;

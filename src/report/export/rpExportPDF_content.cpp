@@ -300,8 +300,14 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text, &exact)) || !exact;
             // The stroke round at the corners, as the preview strokes it.
             if (runBold && (synthesis.Stroke != strokeInForce || spacing != spacingInForce)) {
-                OutStream += "2 Tr " + Fixed(synthesis.Stroke) + " w 1 j " + textColor + " RG\r\n" +
-                             FloatToFixedText(spacing, 3, u'.').toLatin1() + " Tc\r\n";
+                // Memo after memo of one face and size write the same: the text is kept.
+                Emboldening& last = emboldening_;
+                if (last.Text.isEmpty() || last.Stroke != synthesis.Stroke || last.Spacing != spacing ||
+                    last.Color != textColor)
+                    last = {synthesis.Stroke, spacing, textColor,
+                            "2 Tr " + Fixed(synthesis.Stroke) + " w 1 j " + textColor + " RG\r\n" +
+                                FloatToFixedText(spacing, 3, u'.').toLatin1() + " Tc\r\n"};
+                OutStream += last.Text;
                 strokeInForce = synthesis.Stroke;
                 spacingInForce = spacing;
             } else if (!runBold && strokeInForce != 0) {

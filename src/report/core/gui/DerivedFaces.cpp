@@ -359,10 +359,21 @@ QByteArray MirroredFile(const QRawFont& font, const QString& family)
 
 using FaceMaker = QByteArray (*)(const QRawFont& font, const QString& family);
 
+// The raw fonts asked for last, and what was made of each: a run after run of one memo's face
+// finds it here without reading the face's tables again.
+constexpr std::size_t kRecent = 32;
+
+struct RecentFace {
+    const char* Kind = nullptr;
+    QRawFont Source;
+    QRawFont Made;
+};
+
 struct State {
     std::mutex Lock;
     std::map<QByteArray, QString> Families;                   // kind and face → the family made; empty: none
     std::map<std::pair<QString, double>, QRawFont> RawFonts;  // family made, and size
+    std::vector<RecentFace> Recent;                            // at most kRecent, the newest last
 };
 
 State& GlobalState()
@@ -373,10 +384,30 @@ State& GlobalState()
 
 // The raw font of the face `make` makes of `font`'s face (a kind of made face, named in
 // `kind`), added to Qt's font list the first time, at the size of `font`.
-QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make)
+QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make);
+
+QRawFont RecentRawFont(const QRawFont& font, const char* kind, FaceMaker make)
 {
     if (!font.isValid())
         return {};
+    {
+        State& state = GlobalState();
+        std::lock_guard guard(state.Lock);
+        for (const RecentFace& recent : state.Recent)
+            if (recent.Kind == kind && recent.Source == font)
+                return recent.Made;
+    }
+    QRawFont made = MadeRawFont(font, kind, make);
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    if (state.Recent.size() >= kRecent)
+        state.Recent.erase(state.Recent.begin());
+    state.Recent.push_back({kind, font, made});
+    return made;
+}
+
+QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make)
+{
     // The face as the tables that name and measure it, and its character map.
     const QByteArray key = QByteArray(kind) + '\0' + font.fontTable("head") + font.fontTable("name") +
                            font.fontTable("maxp") + font.fontTable("cmap");
@@ -418,12 +449,12 @@ QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make)
 
 QRawFont EmboldenedRawFont(const QRawFont& font)
 {
-    return MadeRawFont(font, "Emboldened", EmboldenedFile);
+    return RecentRawFont(font, "Emboldened", EmboldenedFile);
 }
 
 QRawFont MirroredRawFont(const QRawFont& font)
 {
-    return MadeRawFont(font, "Mirrored", MirroredFile);
+    return RecentRawFont(font, "Mirrored", MirroredFile);
 }
 
 std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text)
