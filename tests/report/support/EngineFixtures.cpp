@@ -491,11 +491,11 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
     }
 }
 
-void BuildBoldList(TrpReport& report, const QString& family)
+void BuildBoldList(TrpReport& report, const QString& family, int rows)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
-    band->SetRowCount(kBoldListRows);
+    band->SetRowCount(rows);
     const struct {
         const char* Name;
         double Left;

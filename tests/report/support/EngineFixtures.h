@@ -145,12 +145,12 @@ inline constexpr const char* kSyntheticStylesFamily = "Dax Solo Sans";
 inline constexpr const char* kSyntheticStylesText = "Hamburgefonstiv 0123 Съешь";
 
 // synthetic-bold-list.zi3 and bold-list.zi3: a list of kBoldListRows rows (RowCount, no data
-// set) of three bold memos, 10 points (the row's number, a Latin and Russian line, a total),
+// set; `rows` for a longer list) of three bold memos, 10 points (the row's number, a Latin and Russian line, a total),
 // about three A4 pages; the first in SyntheticStylesFamily, whose bold is made up, the second in
 // DejaVu Sans, whose bold is a face of its own (the family's one face is a copy of DejaVu Sans
 // Book in the tests that install it).
-void BuildBoldList(TrpReport& report, const QString& family);
 inline constexpr int kBoldListRows = 150;
+void BuildBoldList(TrpReport& report, const QString& family, int rows = kBoldListRows);
 
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data
