@@ -70,6 +70,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <malloc.h>
@@ -480,10 +482,8 @@ bool SyntheticBoldRuns(int runs)
         const char* Name;
         QString Family;
         int Pages = 0;
-        double Paper = 0;
-        double Export = 0;
-        qint64 PaperBytes = 0;
-        qint64 ExportBytes = 0;
+        double Paper = 0, Export = 0;            // seconds, the median
+        qint64 PaperBytes = 0, ExportBytes = 0;
     };
     Side sides[] = {{"real", QStringLiteral("DejaVu Sans")}, {"made-up", QStringLiteral("DejaVu Sans Light")}};
     QTemporaryDir folder;
@@ -789,26 +789,16 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     int stressPages = 1000;
-    bool matrixOnly = false;
-    bool pdfOnly = false;
-    bool picturesOnly = false;
-    bool arabicOnly = false;
-    bool syntheticOnly = false;
+    // The one part asked for ("--pdf-only" and the like), or every part.
+    std::string only;
+    const char* const parts[] = {"--matrix-only", "--pdf-only", "--pictures-only", "--arabic-only", "--synthetic-only"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--stress-pages") == 0 && i + 1 < argc) {
             stressPages = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--matrix-only") == 0) {
-            matrixOnly = true;
-        } else if (std::strcmp(argv[i], "--pdf-only") == 0) {
-            pdfOnly = true;
-        } else if (std::strcmp(argv[i], "--pictures-only") == 0) {
-            picturesOnly = true;
-        } else if (std::strcmp(argv[i], "--arabic-only") == 0) {
-            arabicOnly = true;
-        } else if (std::strcmp(argv[i], "--synthetic-only") == 0) {
-            syntheticOnly = true;
+        } else if (std::find(std::begin(parts), std::end(parts), std::string_view(argv[i])) != std::end(parts)) {
+            only = argv[i];
         } else {
             std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
                        "| --arabic-only | --synthetic-only]\n",
@@ -838,17 +828,17 @@ int main(int argc, char** argv)
         std::printf(" (goal >= 1)\n");
         return true;
     };
-    if (pdfOnly)
+    if (only == "--pdf-only")
         return pdfLengths() ? 0 : 2;
-    if (picturesOnly)
+    if (only == "--pictures-only")
         return PictureRuns(runs) ? 0 : 2;
-    if (arabicOnly)
+    if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
-    if (syntheticOnly)
+    if (only == "--synthetic-only")
         return SyntheticBoldRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
-    if (matrixOnly)
+    if (only == "--matrix-only")
         return 0;
     if (!HtmlRun("archive", 744, runs) || !HtmlRun("stress", rows, std::max(1, runs / 2)))
         return 2;

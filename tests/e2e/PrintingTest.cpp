@@ -65,6 +65,21 @@ std::string PdfInfo(const QString& pdf)
         .toStdString();
 }
 
+// A report of the engine's fixtures written to `to` with each `from` of its text made `into`
+// (`count` of them, or the test fails).
+void WriteChangedReport(const char* name, const QByteArray& from, const QByteArray& into, qsizetype count,
+                        const QString& to)
+{
+    QFile report(kEngineData + QStringLiteral("reports/") + QString::fromLatin1(name));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << name;
+    QByteArray text = report.readAll();
+    ASSERT_EQ(text.count(from), count) << name;
+    text.replace(from, into);
+    QFile changed(to);
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly)) << to.toStdString();
+    changed.write(text);
+}
+
 class PrintingTool : public testing::Test {
 protected:
     PrintingTool() : noScheduler_(folder_.filePath(QStringLiteral("none"))) {}
@@ -251,14 +266,20 @@ TEST_F(PrintingTool, FailuresAndUsage)
 
 // --- a real scheduler ----------------------------------------------------------------------------
 
+// A raw queue "Capture" on the scheduler, whose back end keeps each job.
+void AddCaptureQueue(const OwnCupsScheduler& scheduler)
+{
+    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
+        << Outcome("lpadmin -p Capture -E -v capture:/x -m raw") << scheduler.ErrorLog();
+}
+
 TEST(RealCups, AReportPrintsOnARawQueueWithUncollatedCopies)
 {
     QTemporaryDir folder;
     OwnCupsScheduler scheduler(folder.path());
     ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
     const CupsServerScope server(scheduler.Socket());
-    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
-        << Outcome("lpadmin -p Capture -E -v capture:/x -m raw") << scheduler.ErrorLog();
+    ASSERT_NO_FATAL_FAILURE(AddCaptureQueue(scheduler));
 
     const std::string listed = Stdout(kRptool + " printers");
     EXPECT_EQ(listed.substr(0, 10), "0\tCapture\t") << listed;
@@ -302,16 +323,9 @@ TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
     const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
     // The list report with its page set to the manual feed (bin 4) for the first and the other
     // pages, as a report made for another printer stores it.
-    {
-        QFile list(kEngineData + QStringLiteral("reports/list.zi3"));
-        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-        QByteArray text = list.readAll();
-        ASSERT_EQ(text.count("<TrpReportPage Name=\"Page1\""), 1);
-        text.replace("<TrpReportPage Name=\"Page1\"", "<TrpReportPage Name=\"Page1\" Bin=\"4\" BinOtherPages=\"4\"");
-        QFile manual(path("manual.zi3"));
-        ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
-        manual.write(text);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteChangedReport("list.zi3", "<TrpReportPage Name=\"Page1\"",
+                                               "<TrpReportPage Name=\"Page1\" Bin=\"4\" BinOtherPages=\"4\"", 1,
+                                               path("manual.zi3")));
     for (const char* report : {"list", "manual"}) {
         const QString zi3 = std::string(report) == "list" ? kEngineData + QStringLiteral("reports/list.zi3")
                                                           : path("manual.zi3");
@@ -373,22 +387,13 @@ TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
 TEST(RealCups, AMadeUpBoldPrintsAtTheRealFacesCost)
 {
     QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
     OwnCupsScheduler scheduler(folder.path());
     ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
     const CupsServerScope server(scheduler.Socket());
-    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
-        << scheduler.ErrorLog();
-    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
-    {
-        QFile list(kEngineData + QStringLiteral("reports/synthetic-bold-list.zi3"));
-        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-        QByteArray text = list.readAll();
-        ASSERT_EQ(text.count("Font.Name=\"Dax Solo Sans\""), 3);
-        text.replace("Font.Name=\"Dax Solo Sans\"", "Font.Name=\"DejaVu Sans Light\"");
-        QFile light(path("light.zi3"));
-        ASSERT_TRUE(light.open(QIODevice::WriteOnly));
-        light.write(text);
-    }
+    ASSERT_NO_FATAL_FAILURE(AddCaptureQueue(scheduler));
+    ASSERT_NO_FATAL_FAILURE(WriteChangedReport("synthetic-bold-list.zi3", "Font.Name=\"Dax Solo Sans\"",
+                                               "Font.Name=\"DejaVu Sans Light\"", 3, path("light.zi3")));
     ASSERT_EQ(Status("fc-match -f '%{embolden}' 'DejaVu Sans Light:bold' | grep -qi true"), 0)
         << "fontconfig makes up the family's bold";
     std::vector<qint64> bytes;

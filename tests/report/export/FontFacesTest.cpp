@@ -344,34 +344,62 @@ double Mismatch(const QImage& a, const QImage& b, const QRect& part)
 
 } // namespace
 
+// A font folder of the test's own holding the family of synthetic-styles.zi3, whose one face is
+// regular: its bold and italic are made up.
+class SyntheticStyles : public testing::Test {
+protected:
+    SyntheticStyles() { fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily)); }
+
+    // A program run with the folder's fontconfig (and `more` in its environment), which must end
+    // with 0.
+    testsupport::ProgramRun Run(const std::vector<std::string>& argv, const std::string& more = {})
+    {
+        std::vector<std::string> environment = fonts.Environment();
+        if (!more.empty())
+            environment.push_back(more);
+        testsupport::ProgramRun done = RunWith(environment, argv);
+        EXPECT_EQ(done.status, 0) << done.err;
+        return done;
+    }
+
+    // synthetic-styles.zi3 prepared, exported (uncompressed) and printed into PDF files, and drawn
+    // on the screen (zp3-render) at 96 dots per inch times `scale`, the files read back by
+    // pdftoppm at that resolution: screen.png, export.png and paper.png in the folder. With
+    // `quiet`, no program says anything on stderr.
+    void DrawOnEveryRoad(int scale, bool quiet)
+    {
+        const auto run = [&](const std::vector<std::string>& argv) {
+            const testsupport::ProgramRun done = Run(argv);
+            if (quiet) {
+                EXPECT_EQ(done.err, "") << argv[1];
+            }
+        };
+        run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf"), "--set",
+             "Compressed=False"});
+        run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
+        run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--scale", std::to_string(scale), "--out",
+             fonts.File("screen.png")});
+        std::string output;
+        for (const char* road : {"export", "paper"})
+            ASSERT_EQ(testsupport::RunCommand("pdftoppm -r " + std::to_string(96 * scale) + " -png -singlefile '" +
+                                                  fonts.File(road) + ".pdf' '" + fonts.File(road) + "'",
+                                              output),
+                      0)
+                << output;
+    }
+
+    testsupport::PrivateFonts fonts;
+};
+
 // A family of the user's own with a regular face only: its bold and italic memos are that face
 // made up as fontconfig asks, on every road: the screen (zp3-render), paper (printed into a PDF
 // file) and the PDF export, each read back by pdftoppm. A bold memo carries more ink than the
 // regular one, an italic one as much but leaning; the PDF export embeds the one face under the
 // family's name, none of its subsets named bold or italic (the face it holds is neither).
-TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
+TEST_F(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
 {
-    testsupport::PrivateFonts fonts;
-    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
-    const std::vector<std::string> environment = fonts.Environment();
-    const auto run = [&](const std::vector<std::string>& argv) {
-        const testsupport::ProgramRun done = RunWith(environment, argv);
-        EXPECT_EQ(done.status, 0) << done.err;
-        EXPECT_EQ(done.err, "");
-    };
-    run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
-    run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf"), "--set",
-         "Compressed=False"});
-    run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
-    run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")});
-    std::string output;
-    for (const char* road : {"export", "paper"})
-        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + fonts.File(road) + ".pdf' '" +
-                                              fonts.File(road) + "'",
-                                          output),
-                  0)
-            << output;
-
+    ASSERT_NO_FATAL_FAILURE(DrawOnEveryRoad(1, true));
     for (const char* road : {"screen", "paper", "export"}) {
         SCOPED_TRACE(road);
         const QImage page(fonts.Path(road) + QStringLiteral(".png"));
@@ -406,26 +434,9 @@ TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
 // ink of its upper glyphs stands right of its lower ones; the slant adds 10 pixels) within 3
 // pixels, and at most 15 % of the pixels dark in either drawing dark in one only. The memo in
 // DejaVu Sans under them is held to the same.
-TEST(SyntheticStyles, EachRoadDrawsEachStyleAsTheScreenDoes)
+TEST_F(SyntheticStyles, EachRoadDrawsEachStyleAsTheScreenDoes)
 {
-    testsupport::PrivateFonts fonts;
-    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
-    const std::vector<std::string> environment = fonts.Environment();
-    const auto run = [&](const std::vector<std::string>& argv) {
-        const testsupport::ProgramRun done = RunWith(environment, argv);
-        EXPECT_EQ(done.status, 0) << done.err;
-    };
-    run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
-    run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")});
-    run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
-    run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--scale", "3", "--out", fonts.File("screen.png")});
-    std::string output;
-    for (const char* road : {"export", "paper"})
-        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 288 -png -singlefile '" + fonts.File(road) + ".pdf' '" +
-                                              fonts.File(road) + "'",
-                                          output),
-                  0)
-            << output;
+    ASSERT_NO_FATAL_FAILURE(DrawOnEveryRoad(3, false));
     const QImage screen(fonts.Path("screen.png"));
     ASSERT_FALSE(screen.isNull());
 
@@ -451,12 +462,8 @@ TEST(SyntheticStyles, EachRoadDrawsEachStyleAsTheScreenDoes)
 // that what each glyph costs shows): the made-up bold costs at most 1.3 times the bytes of the
 // real face on either road, and its glyphs are text that pdftotext reads back as the real face's
 // are.
-TEST(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
+TEST_F(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
 {
-    testsupport::PrivateFonts fonts;
-    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
-    std::vector<std::string> environment = fonts.Environment();
-    environment.push_back("LC_ALL=ru_RU.UTF-8");
     for (const char* list : {"bold-list", "synthetic-bold-list"}) {
         const std::string zp3 = fonts.File(list) + ".zp3";
         for (const std::vector<std::string>& argv :
@@ -464,8 +471,7 @@ TEST(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
               {Rptool(), "export", zp3, "--format", "pdf", "--out", fonts.File(list) + "-export.pdf", "--set",
                "Compressed=False"},
               {Rptool(), "print", zp3, "--pdf", fonts.File(list) + "-paper.pdf"}}) {
-            const testsupport::ProgramRun done = RunWith(environment, argv);
-            ASSERT_EQ(done.status, 0) << argv[1] << " " << list << ": " << done.err;
+            ASSERT_EQ(Run(argv, "LC_ALL=ru_RU.UTF-8").status, 0) << argv[1] << " " << list;
         }
     }
     for (const char* road : {"export", "paper"}) {

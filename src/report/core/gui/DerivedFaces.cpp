@@ -132,12 +132,8 @@ Bytes NameTable(const QString& family)
 // its bounds; nothing for a glyph without contours or one that does not fit the format.
 struct Glyph {
     Bytes Data;
-    int XMin = 0;
-    int YMin = 0;
-    int XMax = 0;
-    int YMax = 0;
-    int Points = 0;
-    int Contours = 0;
+    int XMin = 0, YMin = 0, XMax = 0, YMax = 0; // font units
+    int Points = 0, Contours = 0;
 };
 
 std::optional<Glyph> SimpleGlyph(const FT_Outline& outline)
