@@ -1,4 +1,5 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only]: the PDF
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only |
+// --synthetic-only]: the PDF
 // export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
@@ -20,10 +21,13 @@
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
 // nothing else. Then 200 views of one picture on 50 pages, a chart as EMF and the same chart
 // as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
-// pictures (--pictures-only runs only these). Last, Arabic memos in "Arial" and in "Times New
+// pictures (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
-// the same strings (--arabic-only runs only these). A timed run, never a test.
+// the same strings (--arabic-only runs only these). And a list of about 200 pages of bold memos in
+// a family whose bold is made up against the same in a real bold face, printed and exported
+// (--synthetic-only runs only these). A timed run, never a test.
 
+#include "EngineFixtures.h"
 #include "ExportFixtures.h"
 #include "NoiseImages.h"
 
@@ -66,6 +70,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <malloc.h>
@@ -465,6 +471,67 @@ bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
     return true;
 }
 
+// A list of bold memos of about 200 pages (bold-list.zi3 made longer) in a family whose bold is
+// made up ("DejaVu Sans Light": its one extra-light face emboldened as fontconfig asks) and in
+// DejaVu Sans, whose bold is a face of its own: printed into a PDF file by the PDF-file printer
+// and exported by ours, the median time of N runs and the bytes of each, and the made-up bold's
+// over the real face's. Goal: at most 1.3 in time and in size on both roads.
+bool SyntheticBoldRuns(int runs)
+{
+    struct Side {
+        const char* Name;
+        QString Family;
+        int Pages = 0;
+        double Paper = 0, Export = 0;            // seconds, the median
+        qint64 PaperBytes = 0, ExportBytes = 0;
+    };
+    Side sides[] = {{"real", QStringLiteral("DejaVu Sans")}, {"made-up", QStringLiteral("DejaVu Sans Light")}};
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("printed.pdf"));
+    TrpReport reports[2];
+    for (int i = 0; i < 2; ++i) {
+        TrpReport& report = reports[i];
+        report.EngineOptions().NewSilentMode = simSilent;
+        report.ShowProgress = false;
+        enginefixtures::BuildBoldList(report, sides[i].Family, 52 * 200);
+        if (!report.PrepareReport()) {
+            std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
+            return false;
+        }
+        sides[i].Pages = report.PreviewPages()->Count();
+    }
+    // The two faces by turns, so that a machine's changing load falls on both alike.
+    std::vector<double> paper[2];
+    std::vector<double> exported[2];
+    for (int r = 0; r < runs; ++r) {
+        for (int i = 0; i < 2; ++i) {
+            const Result printed = Printed(reports[i], file);
+            paper[i].push_back(printed.seconds);
+            sides[i].PaperBytes = printed.bytes;
+            const Result ours = Ours(reports[i], {});
+            exported[i].push_back(ours.seconds);
+            sides[i].ExportBytes = ours.bytes;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        sides[i].Paper = Median(paper[i]);
+        sides[i].Export = Median(exported[i]);
+    }
+    const Side& real = sides[0];
+    const Side& made = sides[1];
+    std::printf("synthetic-bold paper pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
+                "(goal <= 1.3)\n",
+                made.Pages, real.Paper, static_cast<long long>(real.PaperBytes), made.Paper,
+                static_cast<long long>(made.PaperBytes), made.Paper / real.Paper,
+                static_cast<double>(made.PaperBytes) / static_cast<double>(real.PaperBytes));
+    std::printf("synthetic-bold export pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
+                "(goal <= 1.3)\n",
+                made.Pages, real.Export, static_cast<long long>(real.ExportBytes), made.Export,
+                static_cast<long long>(made.ExportBytes), made.Export / real.Export,
+                static_cast<double>(made.ExportBytes) / static_cast<double>(real.ExportBytes));
+    return true;
+}
+
 bool ArabicRuns(int runs)
 {
     return RunArabic("arabic-arial-20", QStringLiteral("Arial"), 20, runs) &&
@@ -722,26 +789,19 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     int stressPages = 1000;
-    bool matrixOnly = false;
-    bool pdfOnly = false;
-    bool picturesOnly = false;
-    bool arabicOnly = false;
+    // The one part asked for ("--pdf-only" and the like), or every part.
+    std::string only;
+    const char* const parts[] = {"--matrix-only", "--pdf-only", "--pictures-only", "--arabic-only", "--synthetic-only"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--stress-pages") == 0 && i + 1 < argc) {
             stressPages = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--matrix-only") == 0) {
-            matrixOnly = true;
-        } else if (std::strcmp(argv[i], "--pdf-only") == 0) {
-            pdfOnly = true;
-        } else if (std::strcmp(argv[i], "--pictures-only") == 0) {
-            picturesOnly = true;
-        } else if (std::strcmp(argv[i], "--arabic-only") == 0) {
-            arabicOnly = true;
+        } else if (std::find(std::begin(parts), std::end(parts), std::string_view(argv[i])) != std::end(parts)) {
+            only = argv[i];
         } else {
             std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
-                       "| --arabic-only]\n",
+                       "| --arabic-only | --synthetic-only]\n",
                        stderr);
             return 1;
         }
@@ -768,15 +828,17 @@ int main(int argc, char** argv)
         std::printf(" (goal >= 1)\n");
         return true;
     };
-    if (pdfOnly)
+    if (only == "--pdf-only")
         return pdfLengths() ? 0 : 2;
-    if (picturesOnly)
+    if (only == "--pictures-only")
         return PictureRuns(runs) ? 0 : 2;
-    if (arabicOnly)
+    if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
+    if (only == "--synthetic-only")
+        return SyntheticBoldRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
-    if (matrixOnly)
+    if (only == "--matrix-only")
         return 0;
     if (!HtmlRun("archive", 744, runs) || !HtmlRun("stress", rows, std::max(1, runs / 2)))
         return 2;
@@ -799,6 +861,8 @@ int main(int argc, char** argv)
     if (!PictureRuns(runs))
         return 2;
     if (!ArabicRuns(runs))
+        return 2;
+    if (!SyntheticBoldRuns(runs))
         return 2;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,6 +63,21 @@ std::string PdfInfo(const QString& pdf)
     return QString::fromStdString(Stdout("pdfinfo -f 1 -l 9 " + Quote(pdf)))
         .replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "))
         .toStdString();
+}
+
+// A report of the engine's fixtures written to `to` with each `from` of its text made `into`
+// (`count` of them, or the test fails).
+void WriteChangedReport(const char* name, const QByteArray& from, const QByteArray& into, qsizetype count,
+                        const QString& to)
+{
+    QFile report(kEngineData + QStringLiteral("reports/") + QString::fromLatin1(name));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << name;
+    QByteArray text = report.readAll();
+    ASSERT_EQ(text.count(from), count) << name;
+    text.replace(from, into);
+    QFile changed(to);
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly)) << to.toStdString();
+    changed.write(text);
 }
 
 class PrintingTool : public testing::Test {
@@ -250,14 +266,20 @@ TEST_F(PrintingTool, FailuresAndUsage)
 
 // --- a real scheduler ----------------------------------------------------------------------------
 
+// A raw queue "Capture" on the scheduler, whose back end keeps each job.
+void AddCaptureQueue(const OwnCupsScheduler& scheduler)
+{
+    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
+        << Outcome("lpadmin -p Capture -E -v capture:/x -m raw") << scheduler.ErrorLog();
+}
+
 TEST(RealCups, AReportPrintsOnARawQueueWithUncollatedCopies)
 {
     QTemporaryDir folder;
     OwnCupsScheduler scheduler(folder.path());
     ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
     const CupsServerScope server(scheduler.Socket());
-    ASSERT_EQ(Status("lpadmin -p Capture -E -v " + Quote(QStringLiteral("capture:") + scheduler.Jobs()) + " -m raw"), 0)
-        << Outcome("lpadmin -p Capture -E -v capture:/x -m raw") << scheduler.ErrorLog();
+    ASSERT_NO_FATAL_FAILURE(AddCaptureQueue(scheduler));
 
     const std::string listed = Stdout(kRptool + " printers");
     EXPECT_EQ(listed.substr(0, 10), "0\tCapture\t") << listed;
@@ -301,16 +323,9 @@ TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
     const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
     // The list report with its page set to the manual feed (bin 4) for the first and the other
     // pages, as a report made for another printer stores it.
-    {
-        QFile list(kEngineData + QStringLiteral("reports/list.zi3"));
-        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-        QByteArray text = list.readAll();
-        ASSERT_EQ(text.count("<TrpReportPage Name=\"Page1\""), 1);
-        text.replace("<TrpReportPage Name=\"Page1\"", "<TrpReportPage Name=\"Page1\" Bin=\"4\" BinOtherPages=\"4\"");
-        QFile manual(path("manual.zi3"));
-        ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
-        manual.write(text);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteChangedReport("list.zi3", "<TrpReportPage Name=\"Page1\"",
+                                               "<TrpReportPage Name=\"Page1\" Bin=\"4\" BinOtherPages=\"4\"", 1,
+                                               path("manual.zi3")));
     for (const char* report : {"list", "manual"}) {
         const QString zi3 = std::string(report) == "list" ? kEngineData + QStringLiteral("reports/list.zi3")
                                                           : path("manual.zi3");
@@ -362,6 +377,43 @@ TEST(RealCups, ATrayTheQueueLacksPrintsFromItsDefaultWithAWord)
         EXPECT_FALSE(job[4].contains(QStringLiteral("InputSlot"))) << job[4].toStdString();
     }
     EXPECT_EQ(jobs, 7);
+}
+
+// A list of bold memos in a family of one face whose bold is made up ("DejaVu Sans Light", its
+// extra-light face emboldened as fontconfig asks) and the same list in DejaVu Sans, whose bold is a
+// face of its own (bold-list.zi3), printed on the raw queue: the made-up bold reaches the printer
+// in at most 1.3 times the bytes of the real face, its glyphs text in an embedded font, as the
+// real face's are.
+TEST(RealCups, AMadeUpBoldPrintsAtTheRealFacesCost)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+    OwnCupsScheduler scheduler(folder.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const CupsServerScope server(scheduler.Socket());
+    ASSERT_NO_FATAL_FAILURE(AddCaptureQueue(scheduler));
+    ASSERT_NO_FATAL_FAILURE(WriteChangedReport("synthetic-bold-list.zi3", "Font.Name=\"Dax Solo Sans\"",
+                                               "Font.Name=\"DejaVu Sans Light\"", 3, path("light.zi3")));
+    ASSERT_EQ(Status("fc-match -f '%{embolden}' 'DejaVu Sans Light:bold' | grep -qi true"), 0)
+        << "fontconfig makes up the family's bold";
+    std::vector<qint64> bytes;
+    int job = 0;
+    for (const QString& zi3 : {kEngineData + QStringLiteral("reports/bold-list.zi3"), path("light.zi3")}) {
+        SCOPED_TRACE(zi3.toStdString());
+        const QString zp3 = path("list.zp3");
+        ASSERT_EQ(Status(kRptool + " prepare " + Quote(zi3) + " --out " + Quote(zp3)), 0);
+        EXPECT_EQ(Stdout(kRptool + " print " + Quote(zp3) + " --printer Capture"), "sheets=3\n");
+        const QString data = scheduler.Jobs() + QStringLiteral("/job-%1.data").arg(++job);
+        ASSERT_TRUE(WaitForFile(scheduler.Jobs() + QStringLiteral("/job-%1.args").arg(job))) << scheduler.ErrorLog();
+        bytes.push_back(QFileInfo(data).size());
+        const std::string fonts = Stdout("pdffonts " + Quote(data));
+        EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+        const std::string text = Stdout("pdftotext " + Quote(data) + " -");
+        EXPECT_NE(text.find("Счётчик тепла Hamburgefonstiv, канал 150"), std::string::npos) << text;
+    }
+    ASSERT_EQ(bytes.size(), 2u);
+    ASSERT_GT(bytes[0], 0);
+    EXPECT_LE(static_cast<double>(bytes[1]) / static_cast<double>(bytes[0]), 1.3) << bytes[1] << " bytes against " << bytes[0];
 }
 
 } // namespace

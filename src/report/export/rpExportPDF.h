@@ -67,11 +67,14 @@ public:
 
     // The glyphs of a text as hexadecimal (four digits per glyph): one glyph per code point,
     // as the layout takes them; new glyphs are recorded with the text they stand for.
-    const QByteArray& RemapString(const QString& text);
+    // `exact` (when given) tells whether the text map gives the text back: false when a glyph
+    // was recorded for another character before.
+    const QByteArray& RemapString(const QString& text, bool* exact = nullptr);
     // The glyphs of a shaped run (right-to-left or joined script) as hexadecimal, in its visual
     // order; new glyphs are recorded with the characters of their clusters (a glyph of a
     // cluster of several, such as a letter and its marks, with the cluster's character the face
-    // maps to it, else its first: the writer gives such a cluster its text as a whole).
+    // maps to it, else its first: the writer gives such a cluster its text as a whole; a glyph
+    // drawn for a character not its own, such as a bracket mirrored, with its own character).
     // `exact` tells whether the text map and the clusters' texts give the run's text back:
     // false when a glyph stands for other characters elsewhere or the face lacks a character.
     QByteArray RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact);
@@ -113,6 +116,12 @@ public:
 private:
     // The face's tables the writer reads.
     void LoadTables();
+    // Records a glyph with the text it stands for unless it is recorded already; the text
+    // recorded for it.
+    const QString& Register(uint16_t glyph, const QString& text);
+    // The character the face maps to a glyph drawn for `text`: `text` itself, or, for a glyph
+    // drawn in its stead, the mirror image's (else `text`).
+    QString OwnText(uint16_t glyph, const QString& text) const;
 
     QRawFont raw_;
     QByteArray hmtx_;
@@ -122,7 +131,11 @@ private:
     int unitsPerEm_ = 1000;
     int numberOfHMetrics_ = 0;
     std::unordered_map<uint16_t, int> used_;
-    QHash<QString, QByteArray> runs_;
+    struct Remapped {
+        QByteArray Hex;
+        bool Exact = true; // the text map gives the text back
+    };
+    QHash<QString, Remapped> runs_;
 };
 
 // One link annotation: its reserved number, rectangle text, and either a URI or a target page
@@ -270,19 +283,19 @@ private:
         double Left = 1e300, Bottom = 1e300, Right = -1e300, Top = -1e300;
         bool Known = true;
     };
-    // The glyphs of a placed run as a TJ array, displaced where the nominal advances stray
-    // from the layout's positions (k: points per device pixel of the placement); their ink
-    // is added to `ink`.
+    // The glyphs of a placed run as a TJ array, displaced where the nominal advances, each
+    // with the character spacing `spacing` in force (points), stray from the layout's positions
+    // (k: points per device pixel of the placement); their ink is added to `ink`.
     QByteArray PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
-                            InkBox& ink);
+                            double spacing, InkBox& ink);
     // The same for a shaped run: its glyphs in visual order where the layout places them,
     // lifted by the text rise where a mark sits above or below the baseline; with
     // `clusterTexts`, each cluster of several glyphs (a letter and its marks) in a span of its
     // own that gives its text whole.
     QByteArray PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
-                                  double size, double k, bool clusterTexts, InkBox& ink);
+                                  double size, double k, double spacing, bool clusterTexts, InkBox& ink);
     // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
-    // the clip's margin, a shadow's outline, underlines, turned or simulated-style text.
+    // the clip's margin, a shadow's outline, underlines, turned or slanted text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
                        bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
@@ -330,6 +343,13 @@ private:
         QByteArray Text;
     };
     std::array<FixedSlot, 1024> fixedCache_; // Num's texts, by the bits of the value
+    // The operators of the last emboldening written: its stroke, spacing and colour, and the text.
+    struct Emboldening {
+        double Stroke = 0;
+        double Spacing = 0;
+        QByteArray Color;
+        QByteArray Text;
+    } emboldening_;
     int pagesWritten_ = 0;
     int32_t pageIndex_ = 0;
     std::vector<WrittenPage> FWritten;

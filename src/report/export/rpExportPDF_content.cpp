@@ -109,8 +109,16 @@ void TrpPDFExport::ExportViewContent(TrpView& view)
     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(&view)) {
         const bool tags = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(u'<');
         if ((view.BrushStyle == bsSolid || view.BrushStyle == bsClear) && !tags) {
-            ExportMemoText(*memo);
-            return;
+            const qsizetype start = OutStream.size();
+            try {
+                ExportMemoText(*memo);
+                return;
+            } catch (const EFontNotInstalled&) {
+                // A font no face can draw takes this memo only, as on the screen and paper: the
+                // memo is drawn as its refusal (which says why where the picture faults are
+                // told), nothing of its text kept, and the export goes on.
+                OutStream.truncate(start);
+            }
         }
     }
     if (auto* line = dynamic_cast<TrpCustomLineView*>(&view)) {
@@ -220,7 +228,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     });
     InkBox ink;
     bool decorated = false;
-    bool lined = false; // underline or strike-out strokes in the text
+    bool lined = false;     // underline or strike-out strokes in the text
+    bool outlined = false;  // glyph outlines stroked (emboldened)
     if (!placement.Runs.empty()) {
         const int index = FindFont(font);
         TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
@@ -229,6 +238,11 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
         OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
         const TrpPDFFont* fontInForce = &pdfFont;
+        // The emboldening in force: the outlines' stroke (-1 once a line of the text has set
+        // another width) and the character spacing. The memo's own "q" gives the page's state
+        // back after it.
+        double strokeInForce = 0;
+        double spacingInForce = 0;
         const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
         OutStream += textColor + " rg\r\n";
         // Device pixels of the placement to points; a rotated text is written in its own
@@ -256,46 +270,68 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += runFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
                 fontInForce = &runFont;
             }
-            // A style the face lacks is made up as the layout and the preview make it up: the
-            // glyphs slanted by the face's shear, emboldened by stroking their outlines as wide
-            // as emboldening grows them (its left side and foot kept where they were).
-            const TrpSynthesis& synthesis = run.Synthesis;
-            const bool runBold = synthesis.Embolden;
+            // A style the face lacks is made up by the rule the layout and the preview make it
+            // up by: the glyphs slanted by the face's shear, emboldened by stroking their
+            // outlines as wide as emboldening grows them (their left sides and feet kept where
+            // they were), and every glyph that advances as much wider, which the character
+            // spacing gives them (written to the thousandth, which the placement then counts).
+            const TrpSynthesisGeometry synthesis = SynthesisGeometry(run.Synthesis, size);
+            const bool runBold = synthesis.Stroke != 0;
             const bool runItalic = synthesis.Slant != 0;
-            const double stroke = runBold ? EmboldenStrength(size) : 0;
-            decorated = decorated || runBold || runItalic;
+            const double spacing = runBold ? std::round(synthesis.Advance * 1000) / 1000 : 0;
+            // The stroke's ink is counted below; the slant's is not.
+            decorated = decorated || runItalic;
+            outlined = outlined || runBold;
             const double x = originX + run.X * k;
             const double y = originY - run.Baseline * k;
-            const QByteArray point = Fixed(x + stroke / 2) + ' ' + Fixed(y + stroke / 2);
+            // The page's y runs up.
+            const double glyphX = x + synthesis.Shift.x();
+            const double glyphY = y - synthesis.Shift.y();
+            const QByteArray point = Fixed(glyphX) + ' ' + Fixed(glyphY);
             // A character the face lacks is drawn as its missing glyph, and the font's text map
             // gives that one glyph one text only (the first character it stood for): the run
-            // carries its own text, so that every such character copies back as itself.
-            // A shaped run whose glyphs do not map back to its characters one by one carries
-            // its text as well.
+            // carries its own text, so that every such character copies back as itself. A run
+            // with a glyph the map gives another character for (a bracket mirrored in a
+            // right-to-left run is drawn as its mirror image), and a shaped run whose glyphs
+            // do not map back to its characters one by one, carry their text as well.
             bool exact = true;
             const QByteArray shapedHex = run.Shaped ? runFont.RemapGlyphs(run, exact) : QByteArray();
-            const bool missing = run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text));
-            if (missing)
+            const bool carriesText =
+                run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text, &exact)) || !exact;
+            // The stroke round at the corners, as the preview strokes it.
+            if (runBold && (synthesis.Stroke != strokeInForce || spacing != spacingInForce)) {
+                // Memo after memo of one face and size write the same: the text is kept.
+                Emboldening& last = emboldening_;
+                if (last.Text.isEmpty() || last.Stroke != synthesis.Stroke || last.Spacing != spacing ||
+                    last.Color != textColor)
+                    last = {synthesis.Stroke, spacing, textColor,
+                            "2 Tr " + Fixed(synthesis.Stroke) + " w 1 j " + textColor + " RG\r\n" +
+                                FloatToFixedText(spacing, 3, u'.').toLatin1() + " Tc\r\n"};
+                OutStream += last.Text;
+                strokeInForce = synthesis.Stroke;
+                spacingInForce = spacing;
+            } else if (!runBold && strokeInForce != 0) {
+                OutStream += "0 Tr\r\n0 Tc\r\n";
+                strokeInForce = 0;
+                spacingInForce = 0;
+            }
+            if (carriesText)
                 OutStream += "/Span << /ActualText " + TextString(run.Shaped ? TrpPDFFont::AsOnThePage(run, run.Text) : run.Text) +
                              " >> BDC\r\n";
             OutStream += "BT\r\n" + point + " Td\r\n";
             if (runItalic)
-                Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(x + stroke / 2), ' ', Num(y + stroke / 2), " Tm\r\n");
-            if (runBold)
-                OutStream += "2 Tr " + Fixed(stroke) + " w " + textColor + " RG\r\n";
+                Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(glyphX), ' ', Num(glyphY), " Tm\r\n");
             InkBox runInk;
-            OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, !missing, runInk)
-                                     : PlacedGlyphs(runFont, run, size, k, runInk)) +
+            OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, spacing, !carriesText, runInk)
+                                     : PlacedGlyphs(runFont, run, size, k, spacing, runInk)) +
                          "\r\nET\r\n";
-            if (missing)
+            if (carriesText)
                 OutStream += "EMC\r\n";
             ink.Known = ink.Known && runInk.Known;
             ink.Left = std::min(ink.Left, x + runInk.Left);
-            ink.Right = std::max(ink.Right, x + runInk.Right + stroke * 1.5);
+            ink.Right = std::max(ink.Right, x + runInk.Right + synthesis.Stroke * 1.5);
             ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
-            ink.Top = std::max(ink.Top, y + runInk.Top + stroke * 1.5);
-            if (runBold)
-                OutStream += "0 Tr\r\n";
+            ink.Top = std::max(ink.Top, y + runInk.Top + synthesis.Stroke * 1.5);
             double runWidth = 0;
             for (const int advance : run.Advances)
                 runWidth += advance;
@@ -307,6 +343,8 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
                 OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
                 decorated = true;
                 lined = true;
+                if (strokeInForce != 0)
+                    strokeInForce = -1;
             };
             // Where the preview draws them, in its line thickness.
             if ((run.Tag.Style & kTextStyleUnderline) != 0)
@@ -343,10 +381,10 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             Num(height * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
-    // Underlines and the font's lines are solid, as the preview draws them, whatever dash
-    // pattern the frame or an earlier view left in force.
+    // Underlines, the font's lines and stroked outlines are solid, as the preview draws them,
+    // whatever dash pattern the frame or an earlier view left in force.
     const bool underlines = memo.Underlines && lh > 0;
-    if (underlines || lined)
+    if (underlines || lined || outlined)
         OutStream += "[] 0 d\r\n";
     // 9. underlines
     if (underlines) {
@@ -393,7 +431,7 @@ bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPla
 }
 
 QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,
-                                      InkBox& ink)
+                                      double spacing, InkBox& ink)
 {
     // Each glyph where the preview puts it: the pen moves by the glyph's nominal advance, and
     // where that strays from the layout's position by more than a tenth of a point (the
@@ -425,7 +463,7 @@ QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::
         } else {
             ink.Known = false;
         }
-        pen += font.GlyphWidth(glyphId) * size / 1000;
+        pen += font.GlyphWidth(glyphId) * size / 1000 + spacing;
         expected += run.Advances[static_cast<size_t>(i)] * k;
         ++glyph;
     }
@@ -433,7 +471,7 @@ QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::
 }
 
 QByteArray TrpPDFExport::PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
-                                            double size, double k, bool clusterTexts, InkBox& ink)
+                                            double size, double k, double spacing, bool clusterTexts, InkBox& ink)
 {
     const std::size_t count = std::min<std::size_t>(run.Glyphs.size(), static_cast<std::size_t>(hex.size() / 4));
     const auto isMark = [&](std::size_t g) { return font.GlyphWidth(static_cast<uint16_t>(run.Glyphs[g])) == 0; };
@@ -518,7 +556,7 @@ QByteArray TrpPDFExport::PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlace
         } else {
             ink.Known = false;
         }
-        pen += font.GlyphWidth(glyphId) * size / 1000;
+        pen += font.GlyphWidth(glyphId) * size / 1000 + spacing;
         if (written.Closes)
             breakArray("EMC\r\n");
     }

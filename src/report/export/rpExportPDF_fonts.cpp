@@ -13,6 +13,7 @@
 #include "platform/HexDigits.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpCompression.h"
@@ -134,34 +135,55 @@ int TrpPDFFont::GlyphWidth(uint16_t glyph) const
     return static_cast<int>(RoundHalfEven(U16(hmtx_, index * 4) * 1000.0 / unitsPerEm_));
 }
 
-const QByteArray& TrpPDFFont::RemapString(const QString& text)
+const QByteArray& TrpPDFFont::RemapString(const QString& text, bool* exact)
 {
     auto cached = runs_.find(text);
-    if (cached != runs_.end())
-        return *cached;
-    QByteArray result;
-    const int count = static_cast<int>(text.size());
-    if (count > 0) {
-        // The layout's call: one glyph per code point, no shaping.
-        QVarLengthArray<quint32, 256> glyphs(count);
-        int glyphCount = count;
-        if (!raw_.glyphIndexesForChars(text.constData(), count, glyphs.data(), &glyphCount))
-            glyphCount = 0;
-        result.reserve(glyphCount * 4);
-        int glyph = 0;
-        for (int i = 0; i < count && glyph < glyphCount;) {
-            const bool pair = text[i].isHighSurrogate() && i + 1 < count && text[i + 1].isLowSurrogate();
-            const auto id = static_cast<uint16_t>(glyphs[glyph++]);
-            if (used_.emplace(id, static_cast<int>(UsedAlphabet.size())).second) {
-                UsedAlphabet.push_back(id);
-                Widths.push_back(GlyphWidth(id));
-                UsedAlphabetUnicode.push_back(text.mid(i, pair ? 2 : 1));
+    if (cached == runs_.end()) {
+        Remapped remapped;
+        const int count = static_cast<int>(text.size());
+        if (count > 0) {
+            // The layout's call: one glyph per code point, no shaping.
+            QVarLengthArray<quint32, 256> glyphs(count);
+            int glyphCount = count;
+            if (!raw_.glyphIndexesForChars(text.constData(), count, glyphs.data(), &glyphCount))
+                glyphCount = 0;
+            remapped.Hex.reserve(glyphCount * 4);
+            int glyph = 0;
+            for (int i = 0; i < count && glyph < glyphCount;) {
+                const bool pair = text[i].isHighSurrogate() && i + 1 < count && text[i + 1].isLowSurrogate();
+                const auto id = static_cast<uint16_t>(glyphs[glyph++]);
+                const QString character = text.mid(i, pair ? 2 : 1);
+                // The text map holds what the glyph stood for first; where that was another
+                // character (drawn with this glyph in its stead), this run gives its text back
+                // itself.
+                if (Register(id, character) != character)
+                    remapped.Exact = false;
+                AppendHex4(remapped.Hex, id);
+                i += pair ? 2 : 1;
             }
-            AppendHex4(result, id);
-            i += pair ? 2 : 1;
         }
+        cached = runs_.insert(text, remapped);
     }
-    return *runs_.insert(text, result);
+    if (exact != nullptr)
+        *exact = cached->Exact;
+    return cached->Hex;
+}
+
+const QString& TrpPDFFont::Register(uint16_t glyph, const QString& text)
+{
+    const auto [at, added] = used_.emplace(glyph, static_cast<int>(UsedAlphabet.size()));
+    if (added) {
+        UsedAlphabet.push_back(glyph);
+        Widths.push_back(GlyphWidth(glyph));
+        UsedAlphabetUnicode.push_back(text);
+    }
+    return UsedAlphabetUnicode[static_cast<std::size_t>(at->second)];
+}
+
+QString TrpPDFFont::OwnText(uint16_t glyph, const QString& text) const
+{
+    const std::optional<char32_t> own = MirroredCharacter(raw_, glyph, text);
+    return own ? QString::fromUcs4(&*own, 1) : text;
 }
 
 QString TrpPDFFont::AsOnThePage(const TrpTextPlacement::Run& run, const QString& text)
@@ -205,14 +227,13 @@ QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact
         }
         if (id == 0)
             exact = false;
-        const auto [at, added] = used_.emplace(id, static_cast<int>(UsedAlphabet.size()));
-        if (added) {
-            UsedAlphabet.push_back(id);
-            Widths.push_back(GlyphWidth(id));
-            UsedAlphabetUnicode.push_back(text);
-        } else if (!several && UsedAlphabetUnicode[static_cast<std::size_t>(at->second)] != text) {
+        // A glyph drawn for a character that is not its own (a bracket mirrored in a
+        // right-to-left run is drawn as its mirror image) keeps its own character in the text
+        // map, so that the glyph's other uses read as themselves; this run gives its text back
+        // itself.
+        const QString& registered = Register(id, several ? text : OwnText(id, text));
+        if (!several && registered != text)
             exact = false;
-        }
         AppendHex4(result, id);
     }
     return result;

@@ -6,6 +6,7 @@
 #include "rpClass_datasets.h"
 #include "rpClass_memo.h"
 #include "rpGraphicUtils.h"
+#include "rpRes.h"
 
 #include <QPainter>
 
@@ -211,6 +212,10 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
         const TrpFont& font = Highlight().Active ? Highlight().Font() : Font();
         DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), font.Name(),
                                QString::fromUtf8(refusal.what()));
+        // Which memo and why, where the road tells what it drew as the placeholder.
+        if (context.PictureFaults != nullptr)
+            context.PictureFaults->Add(
+                ResourceText(u"rnMemoFontRefused", {Variant(Name()), Variant(QString::fromUtf8(refusal.what()))}));
     }
     Color = savedColor;
 }

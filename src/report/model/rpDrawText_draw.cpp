@@ -6,6 +6,8 @@
 #include "rpDrawText_internal.h"
 #include "rpGraphicUtils.h"
 
+#include "report/core/gui/DerivedFaces.h"
+
 #include <QGlyphRun>
 #include <QVarLengthArray>
 #include <QPaintDevice>
@@ -315,6 +317,44 @@ std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::
     return runX;
 }
 
+// The glyphs of a right-to-left run drawn for a character not their own (a bracket mirrored: the
+// glyph of the other bracket), taken out of `drawn` into a run of their own in the face whose
+// character map gives each of them the character it stands for; an empty run when there are
+// none or that face cannot be had. A device that maps glyphs back to text by the face's map
+// (Qt's PDF engine) then gives the bracket back as the text has it.
+QGlyphRun TakeMirroredGlyphs(const TrpTextPlacement::Run& run, QGlyphRun& drawn)
+{
+    const QList<quint32> glyphs = drawn.glyphIndexes();
+    const QList<QPointF> positions = drawn.positions();
+    QList<quint32> keptGlyphs;
+    QList<QPointF> keptPositions;
+    QList<quint32> mirroredGlyphs;
+    QList<QPointF> mirroredPositions;
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        bool mirrored = false;
+        if (static_cast<std::size_t>(g) < run.GlyphClusters.size()) {
+            const int cluster = run.GlyphClusters[static_cast<std::size_t>(g)];
+            const QStringView text =
+                QStringView(run.Text).mid(cluster, run.GlyphClusterEnds[static_cast<std::size_t>(g)] - cluster);
+            mirrored = MirroredCharacter(run.Font, glyphs[g], text).has_value();
+        }
+        (mirrored ? mirroredGlyphs : keptGlyphs).append(glyphs[g]);
+        (mirrored ? mirroredPositions : keptPositions).append(positions[g]);
+    }
+    if (mirroredGlyphs.isEmpty())
+        return {};
+    const QRawFont face = MirroredRawFont(drawn.rawFont());
+    if (!face.isValid())
+        return {};
+    drawn.setGlyphIndexes(keptGlyphs);
+    drawn.setPositions(keptPositions);
+    QGlyphRun mirrored;
+    mirrored.setRawFont(face);
+    mirrored.setGlyphIndexes(mirroredGlyphs);
+    mirrored.setPositions(mirroredPositions);
+    return mirrored;
+}
+
 } // namespace
 
 TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool printing, double dpiX, double dpiY) const
@@ -566,7 +606,11 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
+        const QGlyphRun mirrored =
+            Context.Printing && run.Shaped && run.RightToLeft ? TakeMirroredGlyphs(run, glyphRun) : QGlyphRun();
         DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
+        if (!mirrored.glyphIndexes().isEmpty())
+            DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), mirrored, run.Baseline, run.Synthesis, color);
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

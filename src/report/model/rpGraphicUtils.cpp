@@ -283,6 +283,24 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
     painter.drawImage(QPoint(x, y), MaskedByColor(image, transparentColor));
 }
 
+namespace {
+
+// Whether the face the placeholder writes its words in can be drawn: where fontconfig has only a
+// damaged file for it (which the report fonts' resolver passes over, and Qt would load), the words
+// are left out, the box and its cross still drawn.
+bool PlaceholderFaceUsable()
+{
+    try {
+        ResolveReportFont(u"DejaVu Sans", false, false);
+        ResolveReportFont(u"DejaVu Sans", true, false);
+        return true;
+    } catch (const EFontNotInstalled&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -295,7 +313,8 @@ void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView ki
     painter.drawRect(box);
     painter.drawLine(rect.topLeft(), rect.bottomRight());
     painter.drawLine(rect.bottomLeft(), rect.topRight());
-    const bool canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const bool canDrawText =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && PlaceholderFaceUsable();
     if (canDrawText && (!kind.isEmpty() || !reason.isEmpty())) {
         // The kind in bold, the reason below it in smaller letters, wrapped to the box; what
         // does not fit a small box is cut at its edges.

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -40,6 +42,7 @@ const char* const kNames[] = {"DejaVu Sans",     "DejaVu Serif", "dejavu serif",
                               "Liberation Serif", "Liberation Mono", "Arial", "Times New Roman", "Courier New",
                               "Calibri",          "Carlito",      "Tahoma",       "No Such Family 42"};
 const char* const kText = "Hamburgefonstiv Съешь ещё 0123";
+constexpr qsizetype kFontNameMemos = qsizetype(std::size(kNames)) * 4;
 const char* const kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 std::string ReportFile(const char* name)
@@ -60,6 +63,18 @@ testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, con
     line.insert(line.end(), environment.begin(), environment.end());
     line.insert(line.end(), argv.begin(), argv.end());
     return testsupport::RunProgram(line);
+}
+
+// The memos a road said it drew as their refusal (their font no face can draw), from what it
+// wrote on stderr: each such memo's name, once a message.
+QStringList MarkedMemos(const QString& err)
+{
+    QStringList names;
+    static const QRegularExpression said(QStringLiteral("^Текстовый объект «([^»]+)» не будет нарисован: "),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = said.globalMatch(err); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
 }
 
 // The PDF name the export gives a report font in a style ("DejaVu#20Serif,Bold").
@@ -186,10 +201,11 @@ TEST_P(DamagedFaces, ArePassedOverForTheSoundFaceWithOneWarning)
     EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 }
 
-// With only the damaged file installed, no face can draw the report's fonts: the export is
-// refused with the reader's own words, the family and the file tried, no package to install
-// (the family's files are there) and no file written.
-TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
+// With only the damaged file installed, no face can draw the report's fonts: each memo of the
+// report is drawn in the PDF export as its refusal, as on the screen and paper, and named once on
+// stderr with the reader's own words, the family and the file tried, no package to install (the
+// family's files are there); the export ends with 0 and its file written.
+TEST_P(DamagedFaces, AloneMarkEachMemoWithTheFamilyAndTheFile)
 {
     const DamageCase& c = GetParam();
     QTemporaryDir folder;
@@ -202,15 +218,19 @@ TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
 
     const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
                                                         fonts.File("a.pdf")});
-    EXPECT_NE(exported.status, 0);
+    EXPECT_EQ(exported.status, 0) << exported.err;
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("TrueType font format error: ни одно начертание шрифта «DejaVu Serif» ")))
+    const QStringList marked = MarkedMemos(err);
+    EXPECT_EQ(marked.size(), kFontNameMemos) << exported.err;
+    EXPECT_EQ(QSet<QString>(marked.begin(), marked.end()).size(), kFontNameMemos);
+    EXPECT_TRUE(err.contains(QStringLiteral("» не будет нарисован: TrueType font format error: ни одно начертание шрифта "
+                                            "«DejaVu Serif» ")))
         << exported.err;
     EXPECT_TRUE(err.contains(QStringLiteral("проверены файлы: «%1»").arg(QString::fromStdString(damaged))))
         << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("установите пакет"))) << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
-    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
 
 // The face Arabic in "Arial" falls back to is chosen with the same checks: a damaged copy of
@@ -249,59 +269,144 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedFaces, testing::ValuesIn(kDamages),
 
 namespace {
 
-// The ink of each memo of synthetic-styles.zi3 on a page drawn at 96 dots per inch: its row of
-// the page (the page's 10 mm margins, the memos 60 pixels apart), darkness summed.
+// The darkness of a part of a picture, summed over its pixels.
+long Darkness(const QImage& image, const QRect& part)
+{
+    long sum = 0;
+    const QRect inside = part.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += 255 - qGray(image.pixel(x, y));
+    return sum;
+}
+
+// A memo's row of synthetic-styles.zi3 on a page drawn at 96 dots per inch times `scale` (the
+// page's 10 mm margins, the memos 700 x 40 pixels and 60 pixels apart).
+QRect RowOfStyle(int style, int scale = 1)
+{
+    return QRect(38 * scale, (38 + 60 * style) * scale, 700 * scale, 40 * scale);
+}
+
+// The ink of each memo of synthetic-styles.zi3 on a page drawn at 96 dots per inch.
 std::vector<long> InkOfStyles(const QImage& page)
 {
     std::vector<long> ink;
-    const int left = 38;
-    for (int style = 0; style < 4; ++style) {
-        long sum = 0;
-        const int top = 38 + 60 * style;
-        for (int y = top; y < top + 40 && y < page.height(); ++y)
-            for (int x = left; x < left + 700 && x < page.width(); ++x)
-                sum += 255 - qGray(page.pixel(x, y));
-        ink.push_back(sum);
-    }
+    for (int style = 0; style < 4; ++style)
+        ink.push_back(Darkness(page, RowOfStyle(style)));
     return ink;
 }
 
 // A memo's row of the page as an image of its own.
 QImage RowOf(const QImage& page, int style)
 {
-    return page.copy(38, 38 + 60 * style, 700, 40);
+    return page.copy(RowOfStyle(style));
+}
+
+// How far the ink of a line of text in the upper third of its height stands right of the ink
+// in its lower third, in pixels: what a slant adds to the letters' own shapes.
+double Lean(const QImage& image, const QRect& part)
+{
+    const QRect inside = part.intersected(image.rect());
+    int top = inside.bottom();
+    int bottom = inside.top();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                break;
+            }
+    if (top > bottom)
+        return 0;
+    const auto centre = [&](int from, int to) {
+        double moment = 0;
+        double sum = 0;
+        for (int y = from; y <= to; ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int dark = 255 - qGray(image.pixel(x, y));
+                moment += double(dark) * x;
+                sum += dark;
+            }
+        return sum > 0 ? moment / sum : 0.0;
+    };
+    const int third = (bottom - top) / 3;
+    return centre(top, top + third) - centre(bottom - third, bottom);
+}
+
+// The share of the pixels dark in either drawing of a part that are dark in one only.
+double Mismatch(const QImage& a, const QImage& b, const QRect& part)
+{
+    long either = 0;
+    long one = 0;
+    const QRect inside = part.intersected(a.rect()).intersected(b.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const bool inA = qGray(a.pixel(x, y)) < 128;
+            const bool inB = qGray(b.pixel(x, y)) < 128;
+            either += (inA || inB) ? 1 : 0;
+            one += inA != inB ? 1 : 0;
+        }
+    return either > 0 ? double(one) / double(either) : 0.0;
 }
 
 } // namespace
+
+// A font folder of the test's own holding the family of synthetic-styles.zi3, whose one face is
+// regular: its bold and italic are made up.
+class SyntheticStyles : public testing::Test {
+protected:
+    SyntheticStyles() { fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily)); }
+
+    // A program run with the folder's fontconfig (and `more` in its environment), which must end
+    // with 0.
+    testsupport::ProgramRun Run(const std::vector<std::string>& argv, const std::string& more = {})
+    {
+        std::vector<std::string> environment = fonts.Environment();
+        if (!more.empty())
+            environment.push_back(more);
+        testsupport::ProgramRun done = RunWith(environment, argv);
+        EXPECT_EQ(done.status, 0) << done.err;
+        return done;
+    }
+
+    // synthetic-styles.zi3 prepared, exported (uncompressed) and printed into PDF files, and drawn
+    // on the screen (zp3-render) at 96 dots per inch times `scale`, the files read back by
+    // pdftoppm at that resolution: screen.png, export.png and paper.png in the folder. With
+    // `quiet`, no program says anything on stderr.
+    void DrawOnEveryRoad(int scale, bool quiet)
+    {
+        const auto run = [&](const std::vector<std::string>& argv) {
+            const testsupport::ProgramRun done = Run(argv);
+            if (quiet) {
+                EXPECT_EQ(done.err, "") << argv[1];
+            }
+        };
+        run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf"), "--set",
+             "Compressed=False"});
+        run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
+        run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--scale", std::to_string(scale), "--out",
+             fonts.File("screen.png")});
+        std::string output;
+        for (const char* road : {"export", "paper"})
+            ASSERT_EQ(testsupport::RunCommand("pdftoppm -r " + std::to_string(96 * scale) + " -png -singlefile '" +
+                                                  fonts.File(road) + ".pdf' '" + fonts.File(road) + "'",
+                                              output),
+                      0)
+                << output;
+    }
+
+    testsupport::PrivateFonts fonts;
+};
 
 // A family of the user's own with a regular face only: its bold and italic memos are that face
 // made up as fontconfig asks, on every road: the screen (zp3-render), paper (printed into a PDF
 // file) and the PDF export, each read back by pdftoppm. A bold memo carries more ink than the
 // regular one, an italic one as much but leaning; the PDF export embeds the one face under the
 // family's name, none of its subsets named bold or italic (the face it holds is neither).
-TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
+TEST_F(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
 {
-    testsupport::PrivateFonts fonts;
-    fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily));
-    const std::vector<std::string> environment = fonts.Environment();
-    const auto run = [&](const std::vector<std::string>& argv) {
-        const testsupport::ProgramRun done = RunWith(environment, argv);
-        EXPECT_EQ(done.status, 0) << done.err;
-        EXPECT_EQ(done.err, "");
-    };
-    run({Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
-    run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf"), "--set",
-         "Compressed=False"});
-    run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")});
-    run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")});
-    std::string output;
-    for (const char* road : {"export", "paper"})
-        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + fonts.File(road) + ".pdf' '" +
-                                              fonts.File(road) + "'",
-                                          output),
-                  0)
-            << output;
-
+    ASSERT_NO_FATAL_FAILURE(DrawOnEveryRoad(1, true));
     for (const char* road : {"screen", "paper", "export"}) {
         SCOPED_TRACE(road);
         const QImage page(fonts.Path(road) + QStringLiteral(".png"));
@@ -330,10 +435,135 @@ TEST(SyntheticStyles, BoldAndItalicAreMadeUpOnEveryRoad)
     }
 }
 
+// The four styles of synthetic-styles.zi3 on paper (printed into a PDF file) and in the PDF
+// export, read back by pdftoppm at 288 dots per inch, each against the screen's own drawing at
+// that scale (zp3-render --scale 3): its ink within 3 % of the screen's, its lean (how far the
+// ink of its upper glyphs stands right of its lower ones; the slant adds 10 pixels) within 3
+// pixels, and at most 15 % of the pixels dark in either drawing dark in one only. The memo in
+// DejaVu Sans under them is held to the same.
+TEST_F(SyntheticStyles, EachRoadDrawsEachStyleAsTheScreenDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(DrawOnEveryRoad(3, false));
+    const QImage screen(fonts.Path("screen.png"));
+    ASSERT_FALSE(screen.isNull());
+
+    const char* const styles[] = {"regular", "bold", "italic", "bold italic", "DejaVu Sans"};
+    for (const char* road : {"paper", "export"}) {
+        const QImage page(fonts.Path(road) + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull()) << road;
+        for (int style = 0; style < 5; ++style) {
+            SCOPED_TRACE(std::string(road) + ", " + styles[style]);
+            const QRect row = RowOfStyle(style, 3);
+            const double onScreen = static_cast<double>(Darkness(screen, row));
+            ASSERT_GT(onScreen, 0);
+            EXPECT_NEAR(static_cast<double>(Darkness(page, row)) / onScreen, 1.0, 0.03) << "ink";
+            EXPECT_NEAR(Lean(page, row), Lean(screen, row), 3.0) << "lean";
+            EXPECT_LE(Mismatch(page, screen, row), 0.15) << "dark pixels";
+        }
+    }
+}
+
+// A list of bold memos of about three pages (bold-list.zi3 and synthetic-bold-list.zi3), in
+// DejaVu Sans, whose bold is a face of its own, and in a family of its one regular face (a copy of
+// DejaVu Sans Book) whose bold is made up, printed into a PDF file and exported (uncompressed, so
+// that what each glyph costs shows): the made-up bold costs at most 1.3 times the bytes of the
+// real face on either road, and its glyphs are text that pdftotext reads back as the real face's
+// are.
+TEST_F(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
+{
+    for (const char* list : {"bold-list", "synthetic-bold-list"}) {
+        const std::string zp3 = fonts.File(list) + ".zp3";
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{Rptool(), "prepare", ReportFile((std::string(list) + ".zi3").c_str()), "--out", zp3},
+              {Rptool(), "export", zp3, "--format", "pdf", "--out", fonts.File(list) + "-export.pdf", "--set",
+               "Compressed=False"},
+              {Rptool(), "print", zp3, "--pdf", fonts.File(list) + "-paper.pdf"}}) {
+            ASSERT_EQ(Run(argv, "LC_ALL=ru_RU.UTF-8").status, 0) << argv[1] << " " << list;
+        }
+    }
+    for (const char* road : {"export", "paper"}) {
+        SCOPED_TRACE(road);
+        const std::string real = fonts.File("bold-list") + "-" + road + ".pdf";
+        const std::string made = fonts.File("synthetic-bold-list") + "-" + road + ".pdf";
+        const double realBytes = static_cast<double>(QFileInfo(QString::fromStdString(real)).size());
+        const double madeBytes = static_cast<double>(QFileInfo(QString::fromStdString(made)).size());
+        ASSERT_GT(realBytes, 0);
+        EXPECT_LE(madeBytes / realBytes, 1.3) << madeBytes << " bytes against " << realBytes;
+        std::string realText;
+        std::string madeText;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + real + "' -", realText), 0) << realText;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + made + "' -", madeText), 0) << madeText;
+        EXPECT_NE(madeText.find("Счётчик тепла Hamburgefonstiv, канал 150"), std::string::npos) << madeText;
+        EXPECT_EQ(madeText, realText);
+    }
+    // The stroke's width and the spacing written with a point under the Russian locale.
+    QFile exported(QString::fromStdString(fonts.File("synthetic-bold-list") + "-export.pdf"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString content = QString::fromLatin1(exported.readAll());
+    EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("\\r\\n2 Tr \\d+\\.\\d\\d w 1 j 0 0 0 RG\\r\\n0\\.\\d{3} Tc\\r\\n"))));
+    EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral("\\d,\\d+ (w|Tc)\\b"))));
+}
+
+// synthetic-styles.zi3 with the family's only face file damaged: its four memos cannot be
+// drawn, the fifth (DejaVu Sans) can. On paper and in the PDF export, as on the screen
+// (zp3-render), each of the four stands in its own box as its refusal and the rest is drawn: the
+// printer and the export end with 0 and name each of the four memos and its font once on stderr,
+// pdftotext reads the fifth memo's text back, and every memo's row of the page at 96 dots per inch
+// carries the screen's ink within 20 % (the refusal's words are written smaller on a printer's
+// device than on the screen) and the ink of paper's row within 5 %.
+TEST(OneMemosFont, TakesThatMemoAloneOnEveryRoad)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts;
+    const std::string file =
+        fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily)).toStdString();
+    fonttest::WriteBytes(file, hostile::FixChecksums(hostile::HmtxCutShort(fonttest::ReadBytes(file))));
+    const std::vector<std::string> environment = fonts.Environment();
+    const auto prepared = RunWith(environment, {Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto screen = RunWith(environment, {Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out",
+                                              fonts.File("screen.png")});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    const QImage onScreen(fonts.Path("screen.png"));
+    ASSERT_FALSE(onScreen.isNull());
+    // Paper first: the export's rows are held to its rows too.
+    const std::vector<std::string> roads[] = {
+        {Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")},
+        {Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")}};
+    QImage paper;
+    for (const std::vector<std::string>& road : roads) {
+        SCOPED_TRACE(road[1]);
+        const std::string pdf = road.back();
+        const auto done = RunWith(environment, road);
+        EXPECT_EQ(done.status, 0) << done.err;
+        const QString err = QString::fromStdString(done.err);
+        EXPECT_EQ(MarkedMemos(err).join(u' ').toStdString(), "Regular Bold Italic BoldItalic") << done.err;
+        EXPECT_EQ(err.count(QStringLiteral("ни одно начертание шрифта «%1»").arg(enginefixtures::kSyntheticStylesFamily)), 4)
+            << done.err;
+        std::string text;
+        ASSERT_EQ(testsupport::RunCommand("pdftotext '" + pdf + "' -", text), 0) << text;
+        EXPECT_EQ(QString::fromStdString(text).count(QString::fromUtf8(enginefixtures::kSyntheticStylesText)), 1) << text;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + pdf + "'", text), 0) << text;
+        const QImage page(QString::fromStdString(pdf + ".png"));
+        ASSERT_FALSE(page.isNull());
+        for (int memo = 0; memo < 5; ++memo) {
+            const double drawn = static_cast<double>(Darkness(page, RowOfStyle(memo)));
+            const double expected = static_cast<double>(Darkness(onScreen, RowOfStyle(memo)));
+            ASSERT_GT(expected, 0) << memo;
+            EXPECT_NEAR(drawn / expected, 1.0, 0.2) << "memo " << memo << " against the screen";
+            if (!paper.isNull()) {
+                EXPECT_NEAR(drawn / static_cast<double>(Darkness(paper, RowOfStyle(memo))), 1.0, 0.05)
+                    << "memo " << memo << " against paper";
+            }
+        }
+        paper = page;
+    }
+}
+
 // A font folder of its own that holds nothing (fontconfig lists no face at all) while the
-// package of the default face is installed: the export is refused as nothing listed can stand
-// for the font, without a package to install.
-TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
+// package of the default face is installed: each memo is drawn in the PDF export as its refusal,
+// nothing listed can stand for its font, without a package to install; the export ends with 0.
+TEST(FontsListedNowhere, MarkEachMemoWithoutAPackageToInstall)
 {
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")))
         << "fonts-dejavu-core is installed";
@@ -343,13 +573,16 @@ TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
     testsupport::PrivateFonts fonts(true);
     const auto exported = RunWith(fonts.Environment(), {Rptool(), "export", zp3, "--format", "pdf", "--out",
                                                         fonts.File("a.pdf")});
-    EXPECT_NE(exported.status, 0);
+    EXPECT_EQ(exported.status, 0) << exported.err;
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("Шрифт «DejaVu Sans» (обычный) нельзя нарисовать: fontconfig не знает ни "
-                                            "одного шрифта TrueType, который мог бы его заменить")))
+    const QStringList marked = MarkedMemos(err);
+    EXPECT_EQ(marked.size(), kFontNameMemos) << exported.err;
+    EXPECT_EQ(QSet<QString>(marked.begin(), marked.end()).size(), kFontNameMemos);
+    EXPECT_TRUE(err.contains(QStringLiteral("«Memo0» не будет нарисован: Шрифт «DejaVu Sans» (обычный) нельзя нарисовать: "
+                                            "fontconfig не знает ни одного шрифта TrueType, который мог бы его заменить")))
         << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("установите пакет"))) << exported.err;
-    EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
 
 namespace {

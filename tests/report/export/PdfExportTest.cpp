@@ -1029,6 +1029,53 @@ TEST(PdfFonts, LettersNoFaceHasCopyBackAsTyped)
     }
 }
 
+// A memo read right to left whose brackets are drawn mirrored, and a Latin memo with the same
+// brackets, in one face, the right-to-left one first and then last: pdftotext reads each memo
+// back as written in the PDF export and on paper (printed into a PDF file), whatever was drawn
+// before it. A mirrored bracket is the glyph of the other bracket, and neither that glyph nor
+// the other memo's bracket reads as the other's character.
+TEST(PdfFonts, EveryMemoCopiesBackAsWrittenWhateverWasDrawnBefore)
+{
+    const QString rightToLeft = QStringLiteral("שלום (עולם) [טוב] {כן} <לא> תודה");
+    const QString latin = QStringLiteral("Total (net) of [x] {y} <z> for May");
+    for (const bool rightToLeftFirst : {true, false}) {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            const QString texts[2] = {rightToLeftFirst ? rightToLeft : latin, rightToLeftFirst ? latin : rightToLeft};
+            for (int i = 0; i < 2; ++i) {
+                TrpMemoView* memo = Memo(band, QStringLiteral("M%1").arg(i), 10, 10 + 40 * i, 500, 24, texts[i],
+                                         QStringLiteral("DejaVu Sans"));
+                memo->AllowExpressions = false;
+                memo->RTLReading = texts[i] == rightToLeft;
+                memo->HAlign = memo->RTLReading ? haRight : haLeft;
+            }
+        });
+        QTemporaryDir folder;
+        const std::string zp3 = folder.filePath(QStringLiteral("a.zp3")).toStdString();
+        const std::string paper = folder.filePath(QStringLiteral("paper.pdf")).toStdString();
+        QFile stored(QString::fromStdString(zp3));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(enginetest::SaveStore(prepared.Store()));
+        stored.close();
+        const auto printed = Rptool({"print", zp3, "--pdf", paper});
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        QFile paperFile(QString::fromStdString(paper));
+        ASSERT_TRUE(paperFile.open(QIODevice::ReadOnly));
+        const std::pair<const char*, QByteArray> roads[] = {{"export", ExportPdf(prepared)}, {"paper", paperFile.readAll()}};
+        for (const auto& [road, pdf] : roads) {
+            SCOPED_TRACE(std::string(road) + (rightToLeftFirst ? ", right to left first" : ", Latin first"));
+            const Tool copied = RunOnPdf("pdftotext", pdf, "-");
+            ASSERT_EQ(copied.status, 0) << copied.output;
+            QStringList lines = QString::fromStdString(copied.output).split(u'\n', Qt::SkipEmptyParts);
+            lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); }); // the page's end
+            ASSERT_EQ(lines.size(), 2) << copied.output;
+            const QString& latinLine = lines[rightToLeftFirst ? 1 : 0];
+            const QString& rightToLeftLine = lines[rightToLeftFirst ? 0 : 1];
+            EXPECT_EQ(latinLine.toStdString(), latin.toStdString());
+            EXPECT_EQ(glyphlines::WordsOf(rightToLeftLine), glyphlines::WordsOf(rightToLeft)) << rightToLeftLine.toStdString();
+        }
+    }
+}
+
 // The fallback face is read with the checks of every face. A copy of DejaVu Sans in the user's
 // font folder whose structures lie (a character map subtable no reader knows, an OS/2 version
 // its bytes do not hold, half a cvt value; newer, so fontconfig sorts it first for Arabic) is

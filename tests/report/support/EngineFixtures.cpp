@@ -537,6 +537,29 @@ void BuildFontKinds(TrpReport& report, DataSets&)
         }
 }
 
+void BuildBoldList(TrpReport& report, const QString& family, int rows)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
+    band->SetRowCount(rows);
+    const struct {
+        const char* Name;
+        double Left;
+        double Width;
+        const char* Text;
+    } memos[] = {{"Number", 0, 60, "[Line#]"},
+                 {"Line", 70, 400, "Счётчик тепла Hamburgefonstiv, канал [Line#]"},
+                 {"Total", 480, 230, "Total (net) 381,25 Гкал"}};
+    for (const auto& m : memos) {
+        TrpMemoView* memo = AddMemo(band, QString::fromLatin1(m.Name), m.Left, 0, m.Width, 20, QString::fromUtf8(m.Text));
+        TrpFont font;
+        font.SetName(family);
+        font.SetHeight(-13);
+        font.SetStyle(kFontStyleBold);
+        memo->SetFont(font);
+    }
+}
+
 void BuildRtlFallback(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -580,6 +603,11 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
         {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
         {QStringLiteral("font-kinds"), BuildFontKinds, {}, QString()},
+        {QStringLiteral("synthetic-bold-list"),
+         [](TrpReport& report, DataSets&) { BuildBoldList(report, QString::fromLatin1(kSyntheticStylesFamily)); }, {},
+         QString()},
+        {QStringLiteral("bold-list"), [](TrpReport& report, DataSets&) { BuildBoldList(report, QStringLiteral("DejaVu Sans")); },
+         {}, QString()},
     };
     return fixtures;
 }

@@ -165,6 +165,13 @@ void BuildFontKinds(TrpReport& report, DataSets& keep);
 inline constexpr const char* kFontKindsMonoFamily = "Dax Plain Mono";
 inline constexpr const char* kFontKindsNarrow = "iiiiiiiiii";
 inline constexpr const char* kFontKindsWide = "WWWWWWWWWW";
+// synthetic-bold-list.zi3 and bold-list.zi3: a list of kBoldListRows rows (RowCount, no data
+// set; `rows` for a longer list) of three bold memos, 10 points (the row's number, a Latin and Russian line, a total),
+// about three A4 pages; the first in SyntheticStylesFamily, whose bold is made up, the second in
+// DejaVu Sans, whose bold is a face of its own (the family's one face is a copy of DejaVu Sans
+// Book in the tests that install it).
+inline constexpr int kBoldListRows = 150;
+void BuildBoldList(TrpReport& report, const QString& family, int rows = kBoldListRows);
 
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data

@@ -1,11 +1,15 @@
 #include "SyntheticFace.h"
 
+#include "DerivedFaces.h"
+
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRawFont>
 #include <QTransform>
+
 
 double EmboldenStrength(double em)
 {
@@ -17,6 +21,32 @@ double EmboldenedAdvance(double advance, double em)
     return advance != 0 ? advance + EmboldenStrength(em) : advance;
 }
 
+TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em)
+{
+    TrpSynthesisGeometry geometry;
+    geometry.Slant = synthesis.Slant;
+    if (synthesis.Embolden) {
+        const double strength = EmboldenStrength(em);
+        geometry.Stroke = strength;
+        geometry.Advance = strength;
+        geometry.Shift = QPointF(strength / 2, -strength / 2);
+    }
+    return geometry;
+}
+
+namespace {
+
+// Qt's PDF engine writes a glyph run as text in its embedded font, and a stroked outline as a
+// path of every curve: a page of emboldened text as paths took hundreds of times the bytes and
+// tens of times the time of the same page in a real bold face.
+bool WritesTextWithItsFont(QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+}
+
+} // namespace
+
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
                              const TrpSynthesis& synthesis, const QColor& color)
 {
@@ -25,31 +55,38 @@ void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGl
         painter.drawGlyphRun(origin, run);
         return;
     }
+    const QRawFont font = run.rawFont();
+    const TrpSynthesisGeometry geometry = SynthesisGeometry(synthesis, font.pixelSize());
     painter.save();
     painter.translate(origin);
-    // The slant leans the glyphs about their baseline: what stands on it stays in place.
-    if (synthesis.Slant != 0)
-        painter.setTransform(QTransform(1, 0, -synthesis.Slant, 1, synthesis.Slant * baselineY, 0), true);
-    if (!synthesis.Embolden) {
+    if (geometry.Slant != 0)
+        painter.setTransform(QTransform(1, 0, -geometry.Slant, 1, geometry.Slant * baselineY, 0), true);
+    if (geometry.Stroke == 0) {
         painter.drawGlyphRun(QPointF(), run);
         painter.restore();
         return;
     }
-    // FreeType grows an emboldened glyph to the right and upwards by the strength, its left
-    // side and its foot where they were: the outline widened by half the strength all round,
-    // moved right and up by as much.
-    const QRawFont font = run.rawFont();
-    const double strength = EmboldenStrength(font.pixelSize());
-    const QPointF shift(strength / 2, -strength / 2);
-    painter.drawGlyphRun(shift, run);
+    if (WritesTextWithItsFont(painter)) {
+        // The face emboldened in its outlines, as the stroke draws it: text, at a real bold
+        // face's cost.
+        const QRawFont emboldened = EmboldenedRawFont(font);
+        if (emboldened.isValid()) {
+            QGlyphRun drawn = run;
+            drawn.setRawFont(emboldened);
+            painter.drawGlyphRun(QPointF(), drawn);
+            painter.restore();
+            return;
+        }
+    }
+    painter.drawGlyphRun(geometry.Shift, run);
     QPainterPath outlines;
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-        outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + shift));
+        outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + geometry.Shift));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color, strength, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(color, geometry.Stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(outlines);
     painter.restore();
 }

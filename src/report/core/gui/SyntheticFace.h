@@ -28,9 +28,25 @@ double EmboldenStrength(double em);
 // the glyph advances at all (a mark that does not advance stays at 0).
 double EmboldenedAdvance(double advance, double em);
 
+// What the synthesis draws, for glyphs of an em of `em` units (pixels on a device, points in a
+// PDF), in coordinates whose y runs down: the one rule every road draws a synthesised face by.
+// FreeType grows an emboldened glyph to the right and upwards by the strength, its left side
+// and its foot where they were: the outline widened by half the strength all round (stroked
+// `Stroke` wide about itself, filled), moved by `Shift`. The slant leans the glyphs about their
+// baseline, so that what stands on it stays in place.
+struct TrpSynthesisGeometry {
+    double Stroke = 0;  // width of the stroke around each glyph's outline; 0: not emboldened
+    QPointF Shift;      // where the emboldened glyphs move: right, and up (a negative y)
+    double Advance = 0; // what every glyph that advances gains in advance
+    double Slant = 0;   // x moves right by Slant times the height above the baseline
+};
+TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em);
+
 // Draws a glyph run (its raw font's glyphs at their positions, from `origin`) in `color`, as
 // the face with the synthesis: sheared about the baseline `baselineY` (in the run's own
-// coordinates, before `origin`), emboldened by stroking the glyphs' outlines with the strength
-// of their font's em around the glyphs themselves, so that the text stays text on a PDF printer.
+// coordinates, before `origin`) and emboldened as SynthesisGeometry says: on a device that
+// writes text with its fonts (Qt's PDF engine: the PDF-file printer, a print queue) in the face
+// emboldened in its outlines (EmboldenedRawFont), so that the glyphs stay text at a real bold
+// face's cost; elsewhere with the outlines stroked.
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
                              const TrpSynthesis& synthesis, const QColor& color);
