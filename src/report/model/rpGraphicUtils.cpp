@@ -245,7 +245,8 @@ QString MetafileInPartReason(const MetafilePlayed& played)
 }
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart)
+                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart,
+                    double scale)
 {
     if (inPart != nullptr)
         *inPart = false;
@@ -269,7 +270,7 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
         return QString();
     }
     const QString reason = PictureRefusal(kind, bytes);
-    DrawPicturePlaceholder(painter, rect, kind, reason);
+    DrawPicturePlaceholder(painter, rect, kind, reason, scale);
     return reason;
 }
 
@@ -281,18 +282,21 @@ void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)
     painter.drawImage(QPoint(x, y), MaskedByColor(image, transparentColor));
 }
 
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason)
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason, double scale)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    const int line = std::clamp(RoundToDevice(scale), 1, std::max(1, std::min(rect.width(), rect.height()) / 4));
+    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(QColor(0xE8, 0xE8, 0xE8));
-    const QRect box(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    // The lines inside the box: a wide pen is centred on the rectangle it draws.
+    const double in = (line - 1) / 2.0;
+    const QRectF box = QRectF(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1).adjusted(in, in, -in, -in);
     painter.drawRect(box);
-    painter.drawLine(rect.topLeft(), rect.bottomRight());
-    painter.drawLine(rect.bottomLeft(), rect.topRight());
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.bottomLeft(), box.topRight());
     const bool canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (canDrawText && (!kind.isEmpty() || !reason.isEmpty())) {
         // The kind in bold, the reason below it in smaller letters, wrapped to the box; what
