@@ -2251,11 +2251,11 @@ TEST(RptoolExport, GraphicsFixtureOutlineAndLinks)
     EXPECT_EQ(list.count(QStringLiteral(" jpeg ")), 5) << images.output;
     QStringList pictureObjects;
     for (const QRegularExpressionMatch& m :
-         QRegularExpression(QStringLiteral(" 41 +31 +rgb +3 +8 +jpeg +no +(\\d+) +0 ")).globalMatch(list))
+         QRegularExpression(QStringLiteral(" 40 +30 +rgb +3 +8 +jpeg +no +(\\d+) +0 ")).globalMatch(list))
         pictureObjects << m.captured(1);
     EXPECT_EQ(pictureObjects.size(), 3) << images.output;
     EXPECT_EQ(pictureObjects.count(pictureObjects.value(0)), 3) << images.output;
-    EXPECT_EQ(list.count(QRegularExpression(QStringLiteral(" 31 +31 +rgb +3 +8 +jpeg "))), 2) << images.output;
+    EXPECT_EQ(list.count(QRegularExpression(QStringLiteral(" 30 +30 +rgb +3 +8 +jpeg "))), 2) << images.output;
 }
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -2319,8 +2319,8 @@ TEST(PdfPictures, JpegOnceForTheDocument)
         EXPECT_EQ(row.encoding, "jpeg");
         EXPECT_EQ(row.color, "rgb");
         EXPECT_EQ(row.components, 3);
-        EXPECT_EQ(row.width, 41); // scale 1: one pixel more than the view
-        EXPECT_EQ(row.height, 31);
+        EXPECT_EQ(row.width, 40); // scale 1: the view's pixels, none beside them
+        EXPECT_EQ(row.height, 30);
     }
     EXPECT_EQ(rows[0].page, 1);
     EXPECT_EQ(rows[0].object, rows[1].object);
@@ -2344,8 +2344,8 @@ TEST(PdfPictures, JpegOnceForTheDocument)
 
     const std::vector<ImageRow> optimized = Images(ExportPdf(prepared, [](TrpPDFExport& f) { f.PrintOptimized = true; }));
     ASSERT_FALSE(optimized.empty());
-    EXPECT_EQ(optimized[0].width, 3 + 120);
-    EXPECT_EQ(optimized[0].height, 3 + 90);
+    EXPECT_EQ(optimized[0].width, 120);
+    EXPECT_EQ(optimized[0].height, 90);
 
     // Protected, the picture data is encrypted and still reads back.
     const QByteArray locked = ExportPdf(prepared, [](TrpPDFExport& f) { f.UserPassword = QStringLiteral("u1"); });
@@ -2444,7 +2444,7 @@ TEST_P(PdfSharedPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
         const ImageObjects objects = ReadImageObjects(pdf);
         ASSERT_EQ(objects.Images.size(), 1u);
         const QString image = objects.Images.begin()->first;
-        EXPECT_EQ(objects.Images.begin()->second, QSize(sample.scale * 201, sample.scale * 101));
+        EXPECT_EQ(objects.Images.begin()->second, QSize(sample.scale * 200, sample.scale * 100));
         ASSERT_EQ(objects.PageImages.size(), 50u);
         for (const std::set<QString>& named : objects.PageImages)
             EXPECT_EQ(named, std::set<QString>{image});
@@ -2487,8 +2487,8 @@ TEST(PdfPictures, TwoSizesOfOnePictureAreTwoImagesEachDrawnAtItsSize)
         std::set<std::pair<int, int>> sizes;
         for (const auto& [object, size] : objects.Images)
             sizes.insert({size.width(), size.height()});
-        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{sample.scale * 201, sample.scale * 101},
-                                                        {sample.scale * 401, sample.scale * 101}}));
+        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{sample.scale * 200, sample.scale * 100},
+                                                        {sample.scale * 400, sample.scale * 100}}));
         const std::vector<ImageRow> rows = Images(pdf);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].object, rows[2].object);
@@ -2511,8 +2511,8 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
     // Memos are drawn at scale 3 unless their brush is hatched.
     const Case cases[] = {
         {"plain memo", [](TrpMemoView&) {}, {}, 0},
-        {"hatched brush", [](TrpMemoView& m) { m.BrushStyle = bsCross; }, {}, 1 + 100},
-        {"HTML tags", [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); }, {}, 3 + 300},
+        {"hatched brush", [](TrpMemoView& m) { m.BrushStyle = bsCross; }, {}, 100},
+        {"HTML tags", [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); }, {}, 300},
         {"HTML tags with HTMLTags off",
          [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); },
          [](TrpPDFExport& f) { f.HTMLTags = false; }, 0},
@@ -2540,14 +2540,13 @@ TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
     const QByteArray pdf = ExportPdf(prepared);
     const std::vector<ImageRow> rows = Images(pdf);
     ASSERT_EQ(rows.size(), 1u);
-    // The page (A4, the memo from the 10 mm margins on) at scale 3, plus three pixels.
-    EXPECT_NEAR(rows[0].width, 3 + 3 * (794 - 37.8), 3);
-    EXPECT_NEAR(rows[0].height, 3 + 3 * (1123 - 37.8), 3);
-    // Placed pixel for pixel from the memo's corner: each of the bitmap's pixels a third of the
-    // report's, 0.25 points (the bitmap reaches a pixel past the page's edge, as it reaches a
-    // pixel past a view's right and bottom everywhere).
-    const QByteArray placed = "q\r\n" + QByteArray::number(rows[0].width * 0.25, 'f', 2) + " 0 0 " +
-                              QByteArray::number(rows[0].height * 0.25, 'f', 2) + ' ';
+    // The page (A4, the memo from the 10 mm margins on) at scale 3.
+    EXPECT_NEAR(rows[0].width, 3 * (794 - 37.8), 3);
+    EXPECT_NEAR(rows[0].height, 3 * (1123 - 37.8), 3);
+    // Placed from the memo's corner to the page's edge (A4 of 794 x 1123 pixels), each of the
+    // bitmap's pixels a third of the report's.
+    const QByteArray placed = "q\r\n" + QByteArray::number((794 - kPageMargin) * 0.75, 'f', 2) + " 0 0 " +
+                              QByteArray::number((1123 - kPageMargin) * 0.75, 'f', 2) + ' ';
     EXPECT_TRUE(pdf.contains(placed)) << placed.toStdString() << PageContent(pdf, 1).left(600).toStdString();
 
     // The same page through rptool under a memory limit of 3 GB: the picture is there, and
