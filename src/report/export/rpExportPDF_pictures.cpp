@@ -3,6 +3,7 @@
 
 #include "rpExportPDF.h"
 
+#include "JpegWriter.h"
 #include "rpCrypto.h"
 #include "rpImageConverter.h"
 
@@ -16,9 +17,7 @@
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpUtils.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -74,15 +73,9 @@ QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale
 
 QByteArray TrpPDFExport::EncodeJpeg(const QImage& image, int quality)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    // Always three components: the image is declared /DeviceRGB.
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        throw EReportError(writer.errorString().toStdString());
-    return bytes;
+    // Three components (the image is declared /DeviceRGB), each at full resolution: small
+    // coloured detail keeps its colour.
+    return EncodeFullColourJpeg(image, quality);
 }
 
 void TrpPDFExport::ExportPicture(TrpView& view)

@@ -2527,6 +2527,89 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
     }
 }
 
+// Small coloured text in a picture keeps its colour in the PDF export: a picture of 100 x 50
+// pixels holding blue 11-pixel text (drawn at scale 1 into its bitmap), read back by poppler at
+// 96 and 192 per inch, shows about as many blue pixels as the screen's drawing of the view at
+// that scale (with the colour at half resolution, 4:2:0, it kept 18 of 421 at 96 per inch), and
+// the JPEG says so itself: each of its three components sampled at every pixel. Written under
+// the C and a Russian locale alike.
+class PdfPictureColours : public testsupport::UnderLocale {};
+
+TEST_P(PdfPictureColours, SmallColouredTextInAPictureKeepsItsColour)
+{
+    QImage note(100, 50, QImage::Format_RGB32);
+    note.fill(Qt::white);
+    {
+        QPainter painter(&note);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(QPointF(4, 18), QStringLiteral("Total 12,5 kWh"));
+        painter.drawText(QPointF(4, 36), QStringLiteral("Итог за май"));
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(note.save(&buffer, "PNG"));
+    }
+    const QRectF at(20, 10, 100, 50);
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        auto* view = new TrpPictureView(&band);
+        view->SetName(QStringLiteral("Note"));
+        view->SetBounds(at.x(), at.y(), at.width(), at.height());
+        view->KeepAspectRatio = false;
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("PNG"), png);
+        view->SetPicture(picture);
+    });
+    const QByteArray pdf = ExportPdf(prepared);
+    // Blue: far more blue than red or green, as a reader paints blue text over white.
+    const auto blue = [](const QImage& image, const QRect& part) {
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
+            }
+        return n;
+    };
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        const double scale = dpi / 96.0;
+        QImage screen(static_cast<int>(794 * scale), static_cast<int>(1123 * scale), QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        {
+            QPainter painter(&screen);
+            prepared.Store().DrawPage(0, painter, scale, scale, 0, 0, TrpDrawContext());
+        }
+        const QImage exported = RenderedPage(pdf, dpi).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(exported.isNull());
+        const QRectF on = at.translated(kPageMargin, kPageMargin);
+        const QRect part(static_cast<int>(on.left() * scale), static_cast<int>(on.top() * scale),
+                         static_cast<int>(on.width() * scale), static_cast<int>(on.height() * scale));
+        const int shown = blue(screen, part);
+        ASSERT_GT(shown, 100);
+        EXPECT_GE(blue(exported, part), shown * 7 / 10) << "blue pixels on the screen: " << shown;
+    }
+    // The JPEG's frame header (SOF0): three components, each sampled 1 x 1.
+    QTemporaryDir out;
+    const Tool extract = RunOnPdf("pdfimages -j", pdf, "'" + out.filePath(QStringLiteral("i")).toStdString() + "'");
+    ASSERT_EQ(extract.status, 0) << extract.output;
+    QFile jpeg(out.filePath(QStringLiteral("i-000.jpg")));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = jpeg.readAll();
+    const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xFF\xC0"));
+    ASSERT_GE(frame, 0);
+    ASSERT_GT(bytes.size(), frame + 19);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[frame + 9]), 3) << "components";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(static_cast<uint8_t>(bytes[frame + 11 + 3 * c]), 0x11) << "sampling of component " << c;
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PdfPictureColours);
+
 TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
 {
     // A memo of 20000 x 20000 pixels with tags is a picture at three times the resolution:
