@@ -7,6 +7,7 @@
 #include "rpRes.h"
 
 #include "report/core/Rounding.h"
+#include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/ImageReaderMessages.h"
 
@@ -262,10 +263,10 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
     } else if (!image.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        if (transparent)
-            painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
-        else
-            painter.drawImage(rect, image);
+        // On paper a picture shown on many views is one image of the file, kept whole unless
+        // it is a photograph.
+        const QImage shown = transparent ? MaskedByColor(image, ToQColor(transparentColor, Qt::white)) : image;
+        painter.drawImage(rect, ImageForDevice(painter, shown));
         painter.restore();
         return QString();
     }

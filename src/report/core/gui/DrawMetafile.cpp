@@ -1,5 +1,6 @@
 #include "DrawMetafile.h"
 
+#include "DeviceImages.h"
 #include "MetafilePicture.h"
 #include "MetafilePlayer.h"
 
@@ -63,14 +64,6 @@ CacheEntry& CachedEntry(const QByteArray& bytes)
 // The most pixels of the bitmap a picture is flattened on (64 MB).
 constexpr double kMaxFlattenedPixels = 16.0 * 1024 * 1024;
 
-// Whether the painter's pixels are here: Qt's raster engine (the screen, the exports' bitmaps),
-// where the player can combine what it draws with what is drawn already.
-bool DrawsOnABitmap(QPainter& painter)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Raster;
-}
-
 // A picture whose records combine what they draw with what is drawn already (raster
 // operations, inverted regions), on a device that draws elsewhere (a PDF writer, a printer):
 // played on a bitmap of the device's pixels over the target, white as the paper under it, and
@@ -91,8 +84,7 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const Meta
         played = PlayMetafile(flat, QRectF(image.rect()), picture);
     }
     painter.save();
-    painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(target, image);
+    painter.drawImage(target, ImageForDevice(painter, image));
     painter.restore();
     return played;
 }
