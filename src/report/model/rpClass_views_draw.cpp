@@ -390,8 +390,16 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             DrawPicturePlaceholder(painter, rect, kind, refusal, FScaleX);
             message = PictureNotHeldMessage(picture_, refusal);
         } else {
+            // Under a metafile that combines what it draws with what lies under it, on paper:
+            // the page's views before this one and this view's own background.
+            MetafileUnderneath underneath;
+            if (context.DrawUnder)
+                underneath = [&](QPainter& under) {
+                    context.DrawUnder(under, *this);
+                    DrawBackground(under);
+                };
             refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
-                                  picture_.Data(), &inPart, FScaleX);
+                                  picture_.Data(), &inPart, FScaleX, underneath);
             if (!refusal.isEmpty())
                 message = PictureNotDrawnMessage(kind, refusal, inPart);
         }

@@ -247,13 +247,13 @@ QString MetafileInPartReason(const MetafilePlayed& played)
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart,
-                    double scale)
+                    double scale, const MetafileUnderneath& underneath)
 {
     if (inPart != nullptr)
         *inPart = false;
     if (IsMetafileKind(kind)) {
         MetafilePlayed played;
-        if (DrawMetafile(painter, QRectF(rect), bytes, &played)) {
+        if (DrawMetafile(painter, QRectF(rect), bytes, &played, underneath)) {
             if (played.Whole)
                 return QString();
             if (inPart != nullptr)

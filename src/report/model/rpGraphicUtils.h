@@ -4,6 +4,7 @@
 #include "rpPictureLimits.h" // kMaxPictureBytes, kMaxHeldPictureBytes
 
 #include "report/core/Colors.h"
+#include "report/core/gui/DrawMetafile.h"   // MetafileUnderneath
 #include "report/core/gui/MetafileWork.h"   // MetafilePlayed
 #include "report/core/gui/QtConversions.h" // ToQColor, ToQFont
 
@@ -81,10 +82,11 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // its work budget is drawn as far as the budget goes, without the placeholder: the reason is
 // answered too and `inPart` (when given) is set.
 // `scale` is the device's pixels to a report pixel (the placeholder's lines are a report pixel
-// wide on every device).
+// wide on every device); `underneath` paints what lies under the picture, for a metafile that
+// combines what it draws with it on a device that cannot read it back (DrawMetafile.h).
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes = {},
-                    bool* inPart = nullptr, double scale = 1);
+                    bool* inPart = nullptr, double scale = 1, const MetafileUnderneath& underneath = {});
 // Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
 // picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
 QString PictureRefusal(QStringView kind, const QByteArray& bytes);

@@ -1,10 +1,11 @@
 // A picture covers its view and nothing beside it, on the screen, in the PDF export and on
 // paper: scenes of framed neighbours (a framed box under a picture of its size, framed shapes
 // touching a picture on each side drawn before and after it, a rich memo and a hatched memo in
-// framed cells, a metafile at a fraction of a pixel whose last column and row are drawn) on one
-// page, drawn by rptool zp3-render at scale 2 and exported and printed (rptool export, rptool
-// print --pdf) read back by poppler at 192 per inch, frame lines included, each scene held to
-// the screen both ways (RoadComparison.h). Written under the C and a Russian locale alike.
+// framed cells, a metafile at a fraction of a pixel whose last column and row are drawn, a
+// transparent picture whose raster operations combine it with the shape under it) on one page,
+// drawn by rptool zp3-render at scale 2 and exported and printed (rptool export, rptool print
+// --pdf) read back by poppler at 192 per inch, frame lines included, each scene held to the
+// screen both ways (RoadComparison.h). Written under the C and a Russian locale alike.
 
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
@@ -61,6 +62,21 @@ QByteArray EdgeLinesEmf()
     return emf.Bytes();
 }
 
+// A metafile of 100 x 50 pixels that combines what it draws with what lies under it: a blit
+// ANDed onto the page, white (leaving what is under it) but for a blue square and a grey band.
+QByteArray AndedEmf()
+{
+    using namespace metafiletest;
+    const QByteArray dib = Dib(100, 50, 24, [](int x, int y) -> uint32_t {
+        if (x >= 10 && x < 40 && y >= 10 && y < 40)
+            return 0x0000FF;
+        return y >= 20 && y < 26 ? 0x808080 : 0xFFFFFF;
+    });
+    EmfBuilder emf(100, 50);
+    emf.Raw(EmfStretchDib(QRect(0, 0, 100, 50), 100, 50, dib, kSrcAnd));
+    return emf.Bytes();
+}
+
 TrpPictureView* Picture(TrpBand& band, const QString& name, const QRectF& at, const QString& kind, const QByteArray& bytes)
 {
     auto* view = new TrpPictureView(&band);
@@ -98,12 +114,15 @@ std::vector<QRectF> Around(const QRectF& at)
 // `notOnPaper` is not held to the screen's: Qt's PDF engine draws a hatch's lines elsewhere
 // in its tile than its raster engine (the lines as far apart, the same colour, half a tile
 // over), so there only what lies around the hatched memo is (its own frame lines stand in the
-// hatch's reach).
+// hatch's reach). A scene `onlyOnPaper` is not held in the PDF export: the export places every
+// picture as an opaque bitmap of the view drawn on white, so a transparent picture there hides
+// what lies under it, where paper, as the screen, shows it through.
 struct Scene {
     const char* name;
     QRectF area;
     std::function<void(TrpBand&)> place;
     QRectF notOnPaper = QRectF();
+    bool onlyOnPaper = false;
 };
 
 std::vector<Scene> Scenes()
@@ -158,6 +177,17 @@ std::vector<Scene> Scenes()
              FramedShape(band, QStringLiteral("MetafileBelow"), {at.left(), at.bottom(), at.width(), 30});
              Picture(band, QStringLiteral("Metafile"), at, QStringLiteral("EMF"), emf);
          }},
+        {"a transparent picture combining its drawing with a framed shape under it", {300, 320, 140, 80},
+         [](TrpBand& band) {
+             auto* shape = new TrpShapeView(&band);
+             shape->SetName(QStringLiteral("UnderAnded"));
+             shape->SetBounds(320, 330, 100, 50);
+             shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+             TrpPictureView* anded = Picture(band, QStringLiteral("Anded"), {320, 330, 100, 50}, QStringLiteral("EMF"), AndedEmf());
+             anded->SetTransparent(true);
+         },
+         {},
+         true},
     };
 }
 
@@ -202,6 +232,8 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
         ASSERT_FALSE(drawn.isNull()) << road;
         const roadcompare::Comparison comparison(screen, drawn, roadcompare::kReadBack);
         for (const pictureneighbours::Scene& scene : scenes) {
+            if (scene.onlyOnPaper && std::string(road) != "paper")
+                continue;
             const auto pixels = [](const QRectF& area) {
                 const QRectF on = area.translated(metafilepages::kMargin, metafilepages::kMargin);
                 return QRect(int(on.left() * 2), int(on.top() * 2), int(on.width() * 2), int(on.height() * 2));
