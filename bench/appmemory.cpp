@@ -1,5 +1,6 @@
-// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] [--window-manager]
-//           [--sim PATH] [--program PATH]: the resident memory of the real daxconfig as a user of
+// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] [--exports F,...]
+//           [--export-rounds N] [--window-manager] [--sim PATH] [--program PATH]: the resident memory
+//           of the real daxconfig as a user of
 // the demo finds it, on a display (run it under xvfb-run; with --window-manager it makes a
 // display of its own, 1366 x 768, with the openbox window manager framing the windows, as a
 // desktop does). The built program is started as a user starts it (its own start-up, its Qt
@@ -11,13 +12,19 @@
 // control of that dialog by its name: a check box to 0 or 1, a list to an item's index), the
 // preview built and painted (with --all-pages, then every page shown in turn with
 // "Следующая"; with --print, then printed from the preview into a PDF file: "Печать в файл"
-// ticked in the print dialog; with --prints N, N times), the preview and the window closed.
+// ticked in the print dialog; with --prints N, N times; with --exports, then exported from the
+// preview in each format of the list in turn, pdf, html, xlsx or rtf, through its options window
+// and file dialog, the list made N times with --export-rounds N), the preview and the window
+// closed.
 // It prints the resident memory (VmRSS) at each step as the driver read it inside the program
 // (everything read, the preview built, every page shown, each print dialog open, its file
-// chosen, each print written, the preview about to close), and the program's peak (its maximum resident set size
-// as the system counted it when the program ended, or the driver's last reading of the peak
-// where that is higher). The goals: a peak of 80 MB, and from the second print to the last at
-// most 1 MB more resident. A measured run, never a test.
+// chosen, each print written, each export's options window open, its file chosen, each export
+// written, the peak of each print and export, the preview about to close and the main window
+// alone after it), and the program's
+// peak (its maximum resident set size as the system counted it when the program ended, or the
+// driver's last reading of the peak where that is higher). The goals: a peak of 80 MB, from the
+// second print to the last at most 1 MB more resident, and after the last export at most 3 MB
+// more resident than after the first. A measured run, never a test.
 
 #include "FramingDisplay.h"
 #include "Subprocess.h"
@@ -39,6 +46,7 @@ namespace {
 
 constexpr double kGoalMegabytes = 80;
 constexpr double kGrowthGoalMegabytes = 1; // from the second print to the last
+constexpr double kExportGrowthGoalMegabytes = 3; // from the first export to the last
 
 double Megabytes(double kilobytes)
 {
@@ -79,7 +87,7 @@ QString Noted(const QStringList& notes, const QString& start)
 int Usage()
 {
     std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] "
-               "[--window-manager] [--sim PATH] [--program PATH]\n",
+               "[--exports F,...] [--export-rounds N] [--window-manager] [--sim PATH] [--program PATH]\n",
                stderr);
     return 2;
 }
@@ -93,6 +101,8 @@ int main(int argc, char* argv[])
     QStringList plan = {QStringLiteral("report")};
     bool allPages = false;
     int prints = 0;
+    QStringList exports;
+    int exportRounds = 1;
     bool windowManager = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hours") == 0) {
@@ -105,6 +115,14 @@ int main(int argc, char* argv[])
             prints = std::max(prints, 1);
         } else if (std::strcmp(argv[i], "--prints") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
             prints = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--exports") == 0 && i + 1 < argc) {
+            exports = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString& format : exports)
+                if (!QStringList({QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("rtf")})
+                         .contains(format))
+                    return Usage();
+        } else if (std::strcmp(argv[i], "--export-rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            exportRounds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--window-manager") == 0) {
             windowManager = true;
         } else if (std::strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
@@ -119,6 +137,11 @@ int main(int argc, char* argv[])
         plan << QStringLiteral("all-pages");
     if (prints > 0)
         plan << QStringLiteral("prints=%1").arg(prints);
+    QStringList exported;
+    for (int round = 0; round < exportRounds; ++round)
+        exported << exports;
+    if (!exported.isEmpty())
+        plan << QStringLiteral("exports=%1").arg(exported.join(QLatin1Char(',')));
 
     // A display of its own whose window manager frames the windows, as a desktop's does.
     std::unique_ptr<testsupport::FramingDisplay> display;
@@ -185,10 +208,31 @@ int main(int argc, char* argv[])
                     Megabytes(NotedKilobytes(notes, QStringLiteral("with the file dialog %1").arg(print))));
         std::printf("after print %2d:        %6.1f MB resident\n", print,
                     Megabytes(NotedKilobytes(notes, QStringLiteral("after print %1").arg(print))));
+        std::printf("peak of print %2d:      %6.1f MB resident\n", print,
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("at the peak of print %1").arg(print))));
     }
     if (prints > 0)
         std::printf("printed:               %s\n", qPrintable(Noted(notes, QStringLiteral("printed: "))));
+    for (int k = 1; k <= exported.size(); ++k) {
+        const QString format = exported[k - 1];
+        std::printf("export dialog %2d %-4s: %6.1f MB resident\n", k, qPrintable(format),
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with the export dialog %1").arg(k))));
+        std::printf("export file %2d %-4s:   %6.1f MB resident\n", k, qPrintable(format),
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with the export file dialog %1").arg(k))));
+        std::printf("after export %2d %-4s:  %6.1f MB resident\n", k, qPrintable(format),
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("after export %1").arg(k))));
+        std::printf("peak of export %2d %-4s:%6.1f MB resident\n", k, qPrintable(format),
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("at the peak of export %1").arg(k))));
+    }
     std::printf("preview closing:       %6.1f MB resident\n", Megabytes(withPreview));
+    std::printf("preview closed:        %6.1f MB resident\n",
+                Megabytes(NotedKilobytes(notes, QStringLiteral("after the preview closed"))));
+    if (exported.size() > 1) {
+        const double growth = Megabytes(NotedKilobytes(notes, QStringLiteral("after export %1").arg(exported.size())) -
+                                        NotedKilobytes(notes, QStringLiteral("after export 1")));
+        std::printf("growth, export 1 to %lld: %+6.1f MB; goal %.0f MB: %s\n", static_cast<long long>(exported.size()),
+                    growth, kExportGrowthGoalMegabytes, growth <= kExportGrowthGoalMegabytes ? "met" : "missed");
+    }
     if (prints > 2) {
         const double growth = Megabytes(NotedKilobytes(notes, QStringLiteral("after print %1").arg(prints)) -
                                         NotedKilobytes(notes, QStringLiteral("after print 2")));

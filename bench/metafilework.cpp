@@ -6,7 +6,9 @@
 // the PDF export and on paper. (The preview tells a picture drawn in part on its status line:
 // the other steps say it on stderr.) One more case, "records", is past the decoder's record
 // limit (3,000,000 records): every step draws its placeholder and says why, the goal about a
-// second beyond loading the file.
+// second beyond loading the file. Another, "vasttext", holds 300 texts of 32,000 letters in a
+// font 32,768 units high, each run reaching billions of a printer's pixels: the same goals, and
+// the PDF files (their sizes shown) read back whole.
 //
 // With --play, the drawing alone, in this process: each picture decoded once, then played
 // onto what the steps draw it on (the screen's bitmap at its size, the PDF export's bitmap at
@@ -19,6 +21,7 @@
 
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
+#include "HostileMetafiles.h"
 
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/MetafilePlayer.h"
@@ -32,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPdfWriter>
@@ -128,7 +132,8 @@ void WriteReport(const HeavyMetafile& heavy, const QByteArray& bytes, const QStr
 }
 
 const char* const kWorkNames[kMetafileWorkKinds] = {"records", "path points", "strokes",   "triangles", "region rects",
-                                                     "save levels", "clip rects", "characters", "pixels"};
+                                                     "save levels", "clip rects", "characters", "pixels",
+                                                     "glyph outlines"};
 
 // Plays the picture into `target` on `painter`: the time, what the budget counted, how far it went.
 int64_t gBudget = kMetafileWorkBudget;
@@ -210,11 +215,15 @@ void PlayAlone(const HeavyMetafile& heavy, const QByteArray& bytes)
     }
 }
 
-void Print(const char* what, const Step& s)
+// A step's figures, with the size of the file it wrote when given.
+void Print(const char* what, const Step& s, const std::string& file = {})
 {
-    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s\n", what, s.Seconds, s.PeakMb,
+    std::printf("  %-12s %7.2f s  peak %7.0f MB  %s%s", what, s.Seconds, s.PeakMb,
                 s.InPart ? "stderr: drawn in part" : s.Placeholder ? "stderr: not drawn" : "",
                 s.Status == 0 ? "" : "  (failed)");
+    if (!file.empty())
+        std::printf("  file %.1f MB", QFileInfo(QString::fromStdString(file)).size() / 1048576.0);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -248,6 +257,13 @@ int main(int argc, char** argv)
     const auto at = [&](const QString& name) { return (folder + QLatin1Char('/') + name).toStdString(); };
     std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
     cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
+    // Its frame of half the view's size: stretched twice, as a picture made at another resolution is.
+    cases.push_back({"vasttext", "WMF",
+                     [](int) {
+                         return metafiletest::VastText(int16_t(metafiletest::kHeavyWidth / 2),
+                                                       int16_t(metafiletest::kHeavyHeight / 2), 300);
+                     },
+                     true});
     for (const HeavyMetafile& heavy : cases) {
         if (!only.empty() && std::find(only.begin(), only.end(), heavy.name) == only.end())
             continue;
@@ -271,8 +287,10 @@ int main(int argc, char** argv)
         Print("prepare", Run({"prepare", at(name + QStringLiteral(".zi3")), "--out", at(name + QStringLiteral("-prepared.zp3"))}, err));
         Print("zp3-render", Run({"zp3-render", zp3, "--page", "1", "--out", at(name + QStringLiteral(".png"))}, err));
         Print("preview", Run({"preview", zp3, "--zoom", "1", "--grab", at(name + QStringLiteral("-grab.png"))}, err));
-        Print("export pdf", Run({"export", zp3, "--format", "pdf", "--out", at(name + QStringLiteral(".pdf"))}, err));
-        Print("print pdf", Run({"print", zp3, "--pdf", at(name + QStringLiteral("-paper.pdf"))}, err));
+        Print("export pdf", Run({"export", zp3, "--format", "pdf", "--out", at(name + QStringLiteral(".pdf"))}, err),
+              at(name + QStringLiteral(".pdf")));
+        Print("print pdf", Run({"print", zp3, "--pdf", at(name + QStringLiteral("-paper.pdf"))}, err),
+              at(name + QStringLiteral("-paper.pdf")));
     }
     return 0;
 }

@@ -13,7 +13,15 @@
 // PNG of about 43 KB by FileLink on every row, and the same list with the PNG embedded, each run
 // by `rptool prepare` and opened again by `rptool zp3-info`: the time, peak memory and prepared
 // file size of each. Goals: the linked list's file about the size of the embedded one, and its
-// prepare as fast. A timed run, never a test.
+// prepare as fast.
+//
+// With --past-held: a prepared report of one picture a little longer than a report holds (128 MiB
+// + 4 bytes, 256 MiB of digits: never drawn, the placeholder; its bytes stay in the file), made by
+// `rptool prepare` from a picture file linked by FileLink, then read once in this process (the
+// time its bytes take to read) and opened by `rptool zp3-info`, its page drawn by `zp3-render`
+// and exported by `export --format pdf`: of each the time by the clock, the processor time and
+// the peak resident memory (medians of R runs). Goals: each within a second of processor time
+// more than the read, and a peak below the picture's length. A timed run, never a test.
 
 #include "NoiseImages.h"
 #include "PictureLists.h"
@@ -27,6 +35,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -44,6 +53,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -237,6 +248,114 @@ int RunLinkedList(const QDir& folder, int rows, int runs, const std::string& too
     return 0;
 }
 
+// The time by the clock and the processor time of this process spent reading the file once,
+// a megabyte at a time.
+bool ReadOnce(const QString& fileName, double& seconds, double& processorSeconds)
+{
+    const auto processor = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const double start = processor();
+    std::vector<char> block(1 << 20);
+    while (file.read(block.data(), static_cast<qint64>(block.size())) > 0) {
+    }
+    processorSeconds = processor() - start;
+    seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return true;
+}
+
+// The prepared report of one picture past what a report holds: read once, then opened, drawn and
+// exported by rptool `runs` times each.
+int RunPastWhatAReportHolds(const QDir& folder, int runs, const std::string& tool)
+{
+    const qint64 length = kMaxHeldPictureBytes + 4;
+    const QString picture = folder.filePath(QStringLiteral("long.emf"));
+    const QString reportName = folder.filePath(QStringLiteral("long.zi3"));
+    const QString preparedName = folder.filePath(QStringLiteral("long.zp3"));
+    {
+        // Sparse: an empty metafile's header, then a hole.
+        MetafileCanvas canvas(QSize(200, 200));
+        QPainter(&canvas).fillRect(QRect(0, 0, 100, 100), Qt::red);
+        QFile file(picture);
+        if (!file.open(QIODevice::WriteOnly) || file.write(WriteEnhancedMetafile(canvas.TakeDrawing())) <= 0 ||
+            !file.resize(length)) {
+            std::fprintf(stderr, "picturebench: %s: %s\n", picture.toLocal8Bit().constData(), file.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    TrpReport report;
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 400);
+    auto* view = new TrpPictureView(band);
+    view->SetName(QStringLiteral("Chart"));
+    view->SetBounds(0, 0, 600, 400);
+    view->FileLink = picture;
+    try {
+        report.SaveToFile(reportName);
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+        return 1;
+    }
+    const Timed prepared = RunTool({tool, "prepare", reportName.toStdString(), "--out", preparedName.toStdString()});
+    if (prepared.status != 0) {
+        std::fprintf(stderr, "rptool prepare failed (%d): %s", prepared.status, prepared.err.c_str());
+        return 1;
+    }
+    double readSeconds = 0;
+    double readProcessor = 0;
+    if (!ReadOnce(preparedName, readSeconds, readProcessor)) {
+        std::fprintf(stderr, "picturebench: %s cannot be read\n", preparedName.toLocal8Bit().constData());
+        return 1;
+    }
+    const double pictureMegabytes = static_cast<double>(length) / (1024.0 * 1024.0);
+    std::printf("picture emf=%.1f MB (past what a report holds) prepared=%.1f MB\n", pictureMegabytes,
+                static_cast<double>(QFileInfo(preparedName).size()) / (1024.0 * 1024.0));
+    std::printf("%-10s %6.2f s, processor %6.2f s\n", "read once", readSeconds, readProcessor);
+    const std::string zp3 = preparedName.toStdString();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } kSteps[] = {
+        {"zp3-info", {tool, "zp3-info", zp3}},
+        {"zp3-render", {tool, "zp3-render", zp3, "--page", "1", "--out", folder.filePath(QStringLiteral("long.png")).toStdString()}},
+        {"export pdf", {tool, "export", zp3, "--format", "pdf", "--out", folder.filePath(QStringLiteral("long.pdf")).toStdString()}},
+    };
+    bool met = true;
+    for (const auto& step : kSteps) {
+        std::vector<double> seconds, processor, memory;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            const testsupport::ProgramRun run = testsupport::RunProgram(step.arguments);
+            if (run.status != 0) {
+                std::fprintf(stderr, "rptool %s failed (%d): %s", step.name, run.status, run.err.c_str());
+                return 1;
+            }
+            seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+            processor.push_back(run.processorSeconds);
+            memory.push_back(static_cast<double>(run.peakResidentBytes) / (1024.0 * 1024.0));
+        }
+        const bool stepMet = Median(processor) <= readProcessor + 1 && Median(memory) < pictureMegabytes;
+        met = met && stepMet;
+        std::printf("%-10s %6.2f s, processor %6.2f s, peak %6.1f MB\n", step.name, Median(seconds), Median(processor),
+                    Median(memory));
+    }
+    std::printf("goal (processor within 1 s of the read, peak below the picture's %.0f MB): %s\n", pictureMegabytes,
+                met ? "met" : "missed");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,6 +367,7 @@ int main(int argc, char** argv)
     QString keep;
     QString writeReport; // the child that writes the report
     int linkedRows = 0;  // the linked list's rows; 0: the large picture
+    bool pastHeld = false; // a prepared report of one picture past what a report holds
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
             megabytes = std::max(1, std::atoi(argv[++i]));
@@ -263,11 +383,14 @@ int main(int argc, char** argv)
             linkedRows = std::max(linkedRows, 20000);
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             linkedRows = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--past-held") == 0) {
+            pastHeld = true;
         } else if (std::strcmp(argv[i], "--write-report") == 0 && i + 1 < argc) {
             writeReport = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n"
-                       "       picturebench --linked-list [--rows N] [--runs R] [--rptool PATH] [--keep DIR]\n",
+                       "       picturebench --linked-list [--rows N] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                       "       picturebench --past-held [--runs R] [--rptool PATH] [--keep DIR]\n",
                        stderr);
             return 2;
         }
@@ -287,6 +410,8 @@ int main(int argc, char** argv)
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     if (linkedRows > 0)
         return RunLinkedList(folder, linkedRows, runs, tool);
+    if (pastHeld)
+        return RunPastWhatAReportHolds(folder, runs, tool);
     const QString reportName = folder.filePath(QStringLiteral("picture.zi3"));
     const QString preparedName = folder.filePath(QStringLiteral("picture.zp3"));
 

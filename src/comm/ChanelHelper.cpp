@@ -2,6 +2,8 @@
 
 #include "Sysutil.h"
 
+#include "platform/HexDigits.h"
+
 void TChanelHelperBase::Open(TInteractContainer*) {}
 
 void TChanelHelperBase::Close(TInteractContainer*) {}
@@ -77,10 +79,8 @@ std::string TChanelHelperBase::ExchangeLogLine(std::chrono::system_clock::time_p
     line += endpoint;
     line += ']';
     line += direction == ExchangeDirection::Request ? " << " : " >> ";
-    static constexpr char kHex[] = "0123456789ABCDEF";
     for (const uint8_t b : bytes) {
-        line += kHex[b >> 4];
-        line += kHex[b & 0x0F];
+        platform::PutHexByte(b, std::back_inserter(line));
         line += ' ';
     }
     return line;

@@ -84,21 +84,41 @@ void WriteBigEndian(std::span<uint8_t> bytes, size_t offset, T value)
     byte_order_detail::Write<T, true>(bytes, offset, value);
 }
 
-// Appends the value's bytes to out.
-template <byte_order_detail::Field T>
-void AppendLittleEndian(std::vector<uint8_t>& out, T value)
+// The bytes of a container of single bytes (a std::vector<uint8_t>, a std::string, a
+// QByteArray or QByteArrayView) as a span, for the reads above.
+template <typename Bytes>
+std::span<const uint8_t> ByteSpan(const Bytes& bytes)
 {
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    WriteLittleEndian(std::span<uint8_t>(out), at, value);
+    static_assert(sizeof(*bytes.data()) == 1, "a container of single bytes");
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size())};
 }
 
-template <byte_order_detail::Field T>
-void AppendBigEndian(std::vector<uint8_t>& out, T value)
+namespace byte_order_detail {
+
+template <Field T, bool Big, typename Bytes>
+void Append(Bytes& out, T value)
 {
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    WriteBigEndian(std::span<uint8_t>(out), at, value);
+    static_assert(sizeof(*out.data()) == 1, "a container of single bytes");
+    const auto at = out.size();
+    out.resize(at + static_cast<decltype(at)>(sizeof(T)));
+    Write<T, Big>(std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), static_cast<size_t>(out.size())),
+                  static_cast<size_t>(at), value);
+}
+
+} // namespace byte_order_detail
+
+// Appends the value's bytes to `out`, a container of single bytes that grows by resize()
+// (a std::vector<uint8_t>, a QByteArray).
+template <byte_order_detail::Field T, typename Bytes>
+void AppendLittleEndian(Bytes& out, T value)
+{
+    byte_order_detail::Append<T, false>(out, value);
+}
+
+template <byte_order_detail::Field T, typename Bytes>
+void AppendBigEndian(Bytes& out, T value)
+{
+    byte_order_detail::Append<T, true>(out, value);
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "FakePrompts.h"
 #include "FakeTime.h"
+#include "OwnProcess.h"
 #include "platform/Exceptions.h"
 #include "platform/RegistryStore.h"
 #include "report/desktop/ReportDesktop.h"
@@ -348,9 +349,11 @@ TEST(Guards, AFailedDeliveryShowsTheErrorAndTheProgramGoesOn)
 
 // The Yes and No buttons of a question (a message box of Qt's standard buttons, as the prompts
 // make it) and the labels of a file dialog read in Russian while Qt's translation is installed,
-// and in English again once it is gone.
+// and in English again once it is gone. In a process of its own: the report windows' start-up
+// keeps the translation for the application's life.
 TEST(QtTranslation, QuestionsAndFileDialogsReadInRussian)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     const auto buttonTexts = [] {
         QMessageBox question;
         question.addButton(QMessageBox::Yes);

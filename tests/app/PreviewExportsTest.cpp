@@ -43,6 +43,7 @@
 #include "FontTestSupport.h"
 #include "HostileFonts.h"
 #include "OwnCupsScheduler.h"
+#include "OwnProcess.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -167,11 +168,13 @@ int ClickOk(QDialog& dialog)
 }
 
 // The printer `name` chosen in the print dialog's list, as a click on it chooses it.
+// A printer chosen in the dialog's list as the user chooses it: the list tells the dialog.
 void ChoosePrinter(TrpPrintDialog& dialog, const QString& name)
 {
     auto* printers = Child<QComboBox>(dialog, "PrintersCB");
-    printers->setCurrentIndex(printers->findText(name));
-    dialog.PrintersCBClick();
+    const int index = printers->findText(name);
+    printers->setCurrentIndex(index);
+    emit printers->activated(index);
 }
 
 // "Отчет"'s window as the user answers it: shown, the consumer typed when one is given, OK.
@@ -2445,9 +2448,11 @@ TEST(PreviewPrinting, EachPaperOfThePageSettingsHasTheSizeItsNameSays)
 // A damaged copy of the report's font installed beside the font (its head table no longer
 // matches its checksum; the copy is newer, so it is the face drawn) still gives the PDF: the
 // damage is told in a box of its own as the PDF is written, and an export that fails
-// afterwards names only its own failure. Kept last: the face stays resolved for the process.
+// afterwards names only its own failure. The damaged face stays the process's (an application
+// font, resolved for the process): the test runs in a process of its own.
 TEST(PreviewExports, ADamagedFontIsToldWithItsPdfAndNotInALaterFailure)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     QTemporaryDir fonts;
     const QString damaged = fonts.filePath(QStringLiteral("LiberationSans-Regular.ttf"));
     fonttest::WriteBytes(damaged.toStdString(),
@@ -2622,6 +2627,10 @@ TEST(PreviewExports, F3ShowsTheWholeMatchAlsoWhereItEndsUnderTheBottomEdge)
 // A device report of many pages (the hour values of the demo's whole period) keeps in memory
 // only the pages the preview needs: the others wait in the prepared pages' temporary file and
 // come back whole when shown or exported. Every page stayed in memory beside everything read.
+// An export gives back what it went through, as printing does: once its file is written only
+// the page the preview shows stays rebuilt, and every other page but the two the file cache
+// always keeps is back in the temporary file (the pages of its last few megabytes stayed rebuilt
+// until the preview closed).
 TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
 {
     ProgramWindow program;
@@ -2629,6 +2638,8 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
     int previews = 0;
     int pages = 0;
     int inMemory = -1;
+    int inMemoryAfterExport = -1;
+    int rebuiltAfterExport = -1;
     bool lastShown = false;
     user.OnModal = [&](QObject& window, const QString&) {
         if (auto* setup = dynamic_cast<TReportSetupForm*>(&window)) {
@@ -2655,6 +2666,10 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
             QApplication::processEvents();
             lastShown = pages > 0 && items->Items(pages - 1)->Loaded();
             preview->Button(QStringLiteral("PdfB"))->trigger();
+            rebuiltAfterExport = store->CachedPages();
+            inMemoryAfterExport = 0;
+            for (int i = 0; i < pages; ++i)
+                inMemoryAfterExport += items->Items(i)->Loaded() ? 1 : 0;
             return int(mrNone);
         }
         if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
@@ -2668,6 +2683,8 @@ TEST(PreviewExports, TheHourPagesOfALongPeriodWaitInTheTemporaryFileUntilShown)
     ASSERT_GT(pages, 30);
     EXPECT_LT(inMemory, pages / 2) << inMemory << " of " << pages << " pages in memory";
     EXPECT_TRUE(lastShown);
+    EXPECT_EQ(rebuiltAfterExport, 1) << "rebuilt pages kept after the export";
+    EXPECT_EQ(inMemoryAfterExport, 3) << inMemoryAfterExport << " of " << pages << " pages in memory after the export";
     ASSERT_EQ(user.files.size(), 1) << user.files.join(u'\n').toStdString();
     const std::string pdf = Quote(user.files[0]);
     EXPECT_EQ(Outcome("pdfinfo " + pdf + " | grep '^Pages:' | tr -s ' '"), "0:Pages: " + std::to_string(pages) + "\n");
@@ -2800,9 +2817,11 @@ TEST(PreviewPrinting, EachPageGoesFromTheTrayItsPageSettingsChose)
 // A report saved with its pages set to "Tray 2" of a queue, printed after the queue lost its
 // trays (made a plain queue in a later run): the pages go from the queue's default tray, and the
 // print dialog says so under the printer's name before the user prints; on the queue that has
-// the tray, nothing is said. The pages went from the default tray without a word. The dialog
-// grows for the note and shrinks back when "Файл PDF", which has no trays, is chosen again (a
-// blank band stayed in the printer's group).
+// the tray, nothing is said. The pages went from the default tray without a word. The dialog,
+// shown as the modal run shows it, grows for the note when the user chooses the queue and
+// shrinks back to its first size when "Файл PDF", which has no trays, is chosen again, every
+// wrapped text whole at each step (it grew again instead, from 445 to 479 and then 493 pixels,
+// with blank bands).
 TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
 {
     OwnQueue queue(QStringLiteral("Trays"));
@@ -2855,22 +2874,30 @@ TEST(PreviewPrinting, ATrayTheQueueNoLongerHasIsSaidInThePrintDialog)
             }
             if (auto* dialog = dynamic_cast<TrpPrintDialog*>(&window)) {
                 heights.clear();
+                dialog->show();
+                QApplication::processEvents();
+                const int first = dialog->height();
+                auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 const auto shown = [&](const QString& printer) {
                     ChoosePrinter(*dialog, printer);
-                    dialog->show();
-                    QApplication::processEvents();
+                    // The user's pause before the next choice: every layout request posted, and
+                    // those its handling posts in turn up the dialog's nesting, is handled.
+                    for (int round = 0; round < 8; ++round)
+                        QApplication::processEvents();
                     heights.push_back(dialog->height());
                     SaveScreenshot(*dialog, QStringLiteral("print-dialog-tray-%1").arg(heights.size()));
+                    // Each wrapped text whole within the dialog, as tall as its lines need.
+                    for (QLabel* text : {note, Child<QLabel>(*dialog, "DescrL")}) {
+                        if (!text->isVisible())
+                            continue;
+                        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->objectName().toStdString();
+                        EXPECT_LE(text->mapTo(dialog, QPoint(0, text->height())).y(), dialog->height());
+                    }
                 };
                 shown(PdfFilePrinterName());
+                EXPECT_EQ(heights.back(), first);
                 shown(queue.Name());
-                auto* note = Child<QLabel>(*dialog, "TrayNoteL");
                 notes << (note->isVisible() ? note->text() : QStringLiteral("-"));
-                // The note whole within the dialog, as tall as its wrapped lines need.
-                if (note->isVisible()) {
-                    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
-                    EXPECT_LE(note->mapTo(dialog, QPoint(0, note->height())).y(), dialog->height());
-                }
                 shown(PdfFilePrinterName());
                 shown(queue.Name());
                 return ClickOk(*dialog);

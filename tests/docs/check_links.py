@@ -140,15 +140,29 @@ def check(root):
     return problems
 
 
-def main(arguments):
+def run(check_root, name, arguments):
+    """The command line of a check of the documents under ROOT: each problem printed on a line of
+    its own, exit status 1 when there is any, 0 otherwise, 2 for a usage error."""
     if len(arguments) != 1:
-        print("usage: check_links.py ROOT", file=sys.stderr)
+        print(f"usage: {name} ROOT", file=sys.stderr)
         return 2
-    problems = check(arguments[0])
+    problems = check_root(arguments[0])
     for problem in problems:
         print(problem)
     return 1 if problems else 0
 
 
+def verdict(found, expected, failures=()):
+    """A check's own test: the lines it found against those it should have, each difference (and
+    any failure given) printed; exit status 1 when there is any."""
+    failures = list(failures)
+    failures += [f"reported without cause: {line}" for line in found if line not in expected]
+    failures += [f"not reported: {line}" for line in expected if line not in found]
+    for failure in failures:
+        print(failure)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(check, "check_links.py", sys.argv[1:]))

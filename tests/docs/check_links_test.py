@@ -41,17 +41,7 @@ def main():
     for heading, anchor in SLUGS:
         if check_links.slug(heading) != anchor:
             failures.append(f"slug({heading!r}) = {check_links.slug(heading)!r}, expected {anchor!r}")
-    found = check_links.check(FIXTURE)
-    for line in found:
-        if line not in EXPECTED:
-            failures.append(f"reported without cause: {line}")
-    for line in EXPECTED:
-        if line not in found:
-            failures.append(f"not reported: {line}")
-    for failure in failures:
-        print(failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return check_links.verdict(check_links.check(FIXTURE), EXPECTED, failures)
 
 
 if __name__ == "__main__":

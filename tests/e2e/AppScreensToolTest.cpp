@@ -142,7 +142,8 @@ TEST(AppScreens, PicturesTheReportPreviewOfEachKind)
 }
 
 // What the program says in place of a report goes to the error output, with exit code 2 and
-// no report file.
+// no report file; a data file it cannot load is named (a missing one was "No such file or
+// directory" alone).
 TEST(AppScreens, AMessageInPlaceOfAReportIsPrinted)
 {
     const char* home = std::getenv("DAXCONFIG_HOME");
@@ -156,8 +157,8 @@ TEST(AppScreens, AMessageInPlaceOfAReportIsPrinted)
     };
     const Case cases[] = {
         {" --report 1 --data " + data + " --from 2020-01-01 --to 2020-01-31", "Журнал НС за выбранный период отсутствует !"},
-        {" --report 0 --data " + broken, "app-screens: "},
-        {" --report 0 --data " + folder + "/missing.daxdat", "app-screens: "},
+        {" --report 0 --data " + broken, "app-screens: " + broken + ": "},
+        {" --report 0 --data " + folder + "/missing.daxdat", "app-screens: " + folder + "/missing.daxdat: "},
     };
     for (const Case& c : cases) {
         std::string output;

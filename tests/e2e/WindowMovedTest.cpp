@@ -10,6 +10,9 @@
 // machine too busy to run the program while the window manager framed the window and the user
 // moved it (the driver holds the program meanwhile), it learnt the frame and the user's place at
 // once and moved the window back as one the window manager had put partly off the screen.
+// A window the user moves after the program has seen it stand whole, while the program still
+// watches it, stays too (the driver holds the program from the moment it has seen the window
+// whole until the user has moved it, so that the move comes then on any machine).
 
 #include "FramingDisplay.h"
 #include "Subprocess.h"
@@ -96,13 +99,20 @@ bool AskToPlace(const QString& window, const Placement& placement)
     return xcb_flush(connection.get()) > 0;
 }
 
+// When the start driver holds the program until the user has moved its window.
+enum class Held {
+    No,
+    FromShowing,  // from the window's showing (plan placement held)
+    OnceSeenWhole // from when the program has seen it stand whole (plan placement held-whole)
+};
+
 struct Case {
     const char* name;
     std::vector<std::string> command;
     const char* title; // a part of the window's title
     // Where the user puts the window, from the screen and the window as it first showed.
     Placement (*place)(const QRect& screen, const FramingDisplay::Window& window);
-    bool held = false; // the program held from the window's showing until the user has moved it
+    Held held = Held::No;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -153,7 +163,11 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         ::setenv("QT_PLUGIN_PATH", Absolute(DAX_START_DRIVER_PLUGINS).c_str(), 1);
         ::setenv("QT_QPA_GENERIC_PLUGINS", "daxstartdriver", 1);
         ::setenv("DAX_START_DRIVER_REPORT", notesFile.toLocal8Bit().constData(), 1);
-        ::setenv("DAX_START_DRIVER_PLAN", c.held ? "placement held" : "placement", 1);
+        ::setenv("DAX_START_DRIVER_PLAN",
+                 c.held == Held::FromShowing     ? "placement held"
+                 : c.held == Held::OnceSeenWhole ? "placement held-whole"
+                                                 : "placement",
+                 1);
         const auto notes = [&notesFile] {
             QFile file(notesFile);
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -169,10 +183,22 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         Subprocess program(c.command);
         ASSERT_TRUE(program.Started());
         // Framed, and known to the driver as a window the program places (or held).
-        const char* const shown = c.held ? "held: " : "placing: ";
-        const auto first =
-            display.WindowWhen(program.Pid(), title, [&](const FramingDisplay::Window&) { return noted(shown); });
+        const char* const shown = c.held == Held::FromShowing     ? "held: "
+                                  : c.held == Held::OnceSeenWhole ? "held whole: "
+                                                                  : "placing: ";
+        // A window the program left be before it stood whole (the window manager put it where the
+        // program never asked, which the program takes for the user's place) cannot be held once
+        // it stands whole: that run tries nothing and is run again.
+        const bool onceWhole = c.held == Held::OnceSeenWhole;
+        const auto first = display.WindowWhen(program.Pid(), title, [&](const FramingDisplay::Window&) {
+            return noted(shown) || (onceWhole && noted("placed: "));
+        });
         ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown";
+        if (onceWhole && !noted(shown) && noted("placed: ")) {
+            if (run < kRuns)
+                continue;
+            GTEST_SKIP() << "in each of " << kRuns << " runs the program left the window be before it stood whole";
+        }
         ASSERT_TRUE(noted(shown)) << "the program does not place its window: " << notes().toStdString();
 
         // The user moves the window at once. The window manager drops a request that comes
@@ -198,7 +224,7 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         ASSERT_TRUE(moved.has_value());
         ASSERT_TRUE(there(*moved)) << "the window never stood where the user put it (" << asked << "): at "
                                    << where(*moved);
-        if (c.held) {
+        if (c.held != Held::No) {
             QFile release(home.filePath(QStringLiteral("release")));
             ASSERT_TRUE(release.open(QIODevice::WriteOnly));
         }
@@ -241,13 +267,18 @@ const Case kCases[] = {
      {Absolute(DAXRPTOOL_PATH), "design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3")},
      "RedaVedera",
      PartlyOff,
-     true},
+     Held::FromShowing},
     {"preview_made_taller_than_the_screen_on_a_busy_machine",
      {Absolute(DAXRPTOOL_PATH), "preview", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
       "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv")},
      "Предварительный просмотр",
      Taller,
-     true},
+     Held::FromShowing},
+    {"designer_partly_off_the_screen_after_it_stood_whole",
+     {Absolute(DAXRPTOOL_PATH), "design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3")},
+     "RedaVedera",
+     PartlyOff,
+     Held::OnceSeenWhole},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowMoved, testing::ValuesIn(kCases),

@@ -201,6 +201,16 @@ const CrashedBefore kCrashedBefore[] = {
              EmfBuilder(100, 60).Raw(EmfGradient(2, {{0, 0, kRed}, {2000000000, 0, kGreen}, {0, 100, kBlue}}, {0, 1, 2})).Bytes();
          return Bytes(bytes.begin(), bytes.end());
      }},
+    // The fuzzer stretches a picture far past its bitmap: each letter of the text, a few hundred
+    // thousand pixels high, had its outline made and filled, though only the first can be seen.
+    {"metafile", "a text of 32,000 letters in a font of 1,000 units ran past the fuzzer's time limit",
+     [] {
+         using namespace metafiletest;
+         WmfBuilder wmf(100, 100);
+         WmfFont(wmf, 0, 1000, "Arial", 0);
+         const QByteArray bytes = wmf.Objects(1).Raw(WmfTextOut(0, 0, QByteArray(32000, 'M'))).Bytes();
+         return Bytes(bytes.begin(), bytes.end());
+     }},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +47,13 @@ TEST(ByteOrder, WritesAndAppendsBothOrders)
     platform::AppendLittleEndian<float>(out, 1.0f);
     platform::AppendBigEndian<int16_t>(out, -2);
     EXPECT_EQ(out, (Bytes{0x44, 0x33, 0x22, 0x11, 0x11, 0x22, 0x33, 0x44, 0x00, 0x00, 0x80, 0x3F, 0xFF, 0xFE}));
+    // Any container of single bytes takes the same bytes, and reads back through ByteSpan.
+    std::string text = "ab";
+    platform::AppendLittleEndian<uint32_t>(text, 0x11223344);
+    platform::AppendBigEndian<int16_t>(text, -2);
+    EXPECT_EQ(text, std::string("ab\x44\x33\x22\x11\xFF\xFE", 8));
+    EXPECT_EQ(platform::ReadLittleEndian<uint32_t>(platform::ByteSpan(text), 2), 0x11223344u);
+    EXPECT_EQ(platform::ReadBigEndian<int16_t>(platform::ByteSpan(text), 6), -2);
 }
 
 TEST(ByteOrder, RoundTripsEveryWidth)

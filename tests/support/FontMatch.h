@@ -5,6 +5,7 @@
 // configuration of a test's own, PrivateFonts).
 
 #include "HostileFonts.h"
+#include "OwnProcess.h"
 #include "Subprocess.h"
 
 #include <QDir>
@@ -116,9 +117,12 @@ struct PrivateFonts {
     }
     // The same variables in this process, for a window test: set before anything in the
     // process starts fontconfig, so the test must run in a process of its own (ALONE in its
-    // program's dax_add_test).
+    // program's dax_add_test, and DAX_ALONE_IN_ITS_OWN_PROCESS() first in the test, which runs
+    // it in one when its program runs other tests too).
     void UseInThisProcess() const
     {
+        ASSERT_TRUE(AloneInThisProcess()) << "fontconfig is set up once a process: the test begins with "
+                                             "DAX_ALONE_IN_ITS_OWN_PROCESS() (OwnProcess.h)";
         for (const std::string& variable : Environment()) {
             const size_t equals = variable.find('=');
             qputenv(variable.substr(0, equals).c_str(), QByteArray::fromStdString(variable.substr(equals + 1)));

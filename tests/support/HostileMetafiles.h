@@ -51,6 +51,23 @@ inline QByteArray Lying(QByteArray record, qsizetype at, uint32_t value)
     return WithU32(std::move(record), at, value);
 }
 
+// A Windows metafile of `width` x `height` units holding `texts` TEXTOUT records of 32,000
+// letters in a font 32,768 units high, at (10, 10), blue on a yellow background in GDI's default
+// (opaque) background mode: within the picture only the start of the first letter's cell is
+// seen, yet each run reaches billions of a printer's pixels, past what a PDF can hold.
+inline QByteArray VastText(int16_t width = 100, int16_t height = 50, int texts = 1)
+{
+    WmfBuilder wmf(width, height);
+    wmf.Objects(1)
+        .Record(kWmfSetTextColor, {uint16_t(kBlue & 0xFFFF), uint16_t(kBlue >> 16)})
+        .Record(kWmfSetBkColor, {uint16_t(kYellow & 0xFFFF), uint16_t(kYellow >> 16)});
+    WmfFont(wmf, 0, int16_t(-32768), "Arial", 0); // an em of 32,768 units
+    const QByteArray text = WmfTextOut(10, 10, QByteArray(32000, 'W'));
+    for (int i = 0; i < texts; ++i)
+        wmf.Raw(text);
+    return wmf.Bytes();
+}
+
 inline const std::vector<HostileMetafile>& HostileMetafiles()
 {
     using F = MetafileFault;
@@ -248,6 +265,7 @@ inline const std::vector<HostileMetafile>& HostileMetafiles()
         {"WMF selecting an object that was never made", "WMF",
          [] { return WmfBuilder(200, 100).Objects(4).Record(0x012D, {3}).Rectangle(0, 0, 100, 100).Bytes(); }, F::None,
          -1},
+        {"WMF text of 32,000 letters in a font 32,768 units high", "WMF", [] { return VastText(); }, F::None, -1},
         {"WMF with an escape holding a metafile", "WMF",
          [] {
              QByteArray inner = SampleWmf();

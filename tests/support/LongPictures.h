@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -117,6 +120,38 @@ with open(sys.argv[1], 'rb') as f:
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
     return output;
+}
+
+// Writes the file at `path` over in place as a tool that puts the time back does: the byte at
+// `offset` (by default halfway through, one of a long picture's zeros: a '0' digit of a report
+// file's, a zero byte of a picture file's) one more, the file's size and modification time as
+// they were. Only its bytes tell that it changed.
+inline void RewriteKeepingSizeAndTime(const std::string& path, qint64 offset = -1)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0) << path;
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path;
+        const qint64 at = offset >= 0 ? offset : file.size() / 2;
+        char byte = 0;
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.read(&byte, 1), 1);
+        if (offset < 0) {
+            ASSERT_TRUE(byte == '0' || byte == '\0') << "not a picture's zero at " << at << " of " << path;
+        }
+        byte = static_cast<char>(byte + 1);
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(&byte, 1), 1);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace testsupport

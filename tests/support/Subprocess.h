@@ -195,6 +195,7 @@ struct ProgramRun {
     std::string out;
     std::string err;
     uint64_t peakResidentBytes = 0;
+    double processorSeconds = 0; // user and system time, which a busy machine moves less than the clock
 };
 
 // Runs a program to its end with the given standard input, keeping standard output and
@@ -267,6 +268,8 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
         ::wait4(pid, &status, 0, &usage);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.peakResidentBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024; // kilobytes on Linux
+        run.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return run;
 }

@@ -238,8 +238,9 @@ QStringList MakeDeviceReport(const DeviceReportRequest& request,
     const QString tail = format.section(QStringLiteral("%s"), 1);
     const QStringList lines = console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();
+    // The console's line says why, not which file: the file the command line gave is named.
     if (!last.startsWith(head) || !last.endsWith(tail))
-        return {last.isEmpty() ? QStringLiteral("the data file was not loaded") : last};
+        return {request.DataFile + QStringLiteral(": ") + (last.isEmpty() ? QStringLiteral("not loaded") : last)};
 
     int previews = 0;
     QStringList unexpected;

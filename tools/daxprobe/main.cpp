@@ -11,6 +11,7 @@
 #include "comm/TcpChanel.h"
 #include "device/Daxhelper.h"
 #include "platform/Exceptions.h"
+#include "platform/HexDigits.h"
 
 #include <cstdio>
 #include <list>
@@ -92,13 +93,11 @@ daxcli::HostPort Address(const std::string& text, const std::string& option)
 
 std::string Hex(std::span<const uint8_t> bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (const uint8_t b : bytes) {
         if (!text.empty())
             text += ' ';
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
+        platform::PutHexByte(b, std::back_inserter(text));
     }
     return text;
 }

@@ -48,12 +48,8 @@ void PrintErrors(const QStringList& errors)
 int LoadReportSilently(TrpReport& report, const QString& fileName)
 {
     report.EngineOptions().NewSilentMode = simSilent;
-    try {
-        report.LoadFromFile(fileName);
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([&] { report.LoadFromFile(fileName); }))
+        return *failed;
     if (!report.Errors().isEmpty()) {
         PrintErrors(report.Errors());
         return kExitRefused;
@@ -85,6 +81,17 @@ int FileStep(const std::function<void()>& step)
         return kExitRefused;
     }
     return kExitDone;
+}
+
+std::optional<int> RunOrFail(const std::function<void()>& step, int failed)
+{
+    try {
+        step();
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return failed;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)

@@ -41,6 +41,9 @@ int LoadPreparedSilently(TrpReport& report, const QString& fileName, TrpPreviewP
 // kExitRefused for any other refusal (a file that is no prepared report, a page that cannot be
 // rebuilt), the message printed.
 int FileStep(const std::function<void()>& step);
+// Runs a step that may fail (starting the report libraries' run time a command needs, loading
+// or saving a report): none, or `failed` with the error printed when it raised one.
+std::optional<int> RunOrFail(const std::function<void()>& step, int failed = kExitFailure);
 
 // The usage of the command NAME: "rptool NAME" in its messages, its synopsis and its summary.
 daxcli::Usage CommandUsage(const char* name);

@@ -192,12 +192,8 @@ int RunProps(const QStringList& arguments)
 
     if (!saveName.isEmpty()) {
         report.EngineOptions().NewSilentMode = simMessageBoxes;
-        try {
-            report.SaveToFile(saveName);
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return kExitFailure;
-        }
+        if (const auto failed = RunOrFail([&] { report.SaveToFile(saveName); }))
+            return *failed;
     }
     if (!grabName.isEmpty()) {
         inspector.resize(198, 474);

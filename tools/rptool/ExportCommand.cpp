@@ -77,12 +77,8 @@ int RunExport(const QStringList& arguments)
     if (out.isEmpty())
         return WrongArguments("export", "--out OUT is needed");
 
-    try {
-        ExportRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
+    if (const auto failed = RunOrFail([] { ExportRuntime::init(); }, kExitRefused))
+        return *failed;
     // What an export tells without failing (a damaged font it still embeds) is printed.
     StderrUiService ui;
     const UiScope uiScope(&ui);

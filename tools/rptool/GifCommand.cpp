@@ -1,9 +1,11 @@
 #include "GifCommand.h"
 #include "CommandArguments.h"
 
+#include "report/core/gui/PngReader.h"
 #include "report/export/rpImageConverter.h"
 #include "report/model/rpStreams.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -15,9 +17,13 @@ int RunGifWrite(const QStringList& arguments)
     if (const auto ended = ReadOperands("gif-write", arguments, files, 2))
         return *ended;
     QImageReader reader(files[0]);
-    const QImage image = reader.read();
+    // A PNG is read by libpng under the program's own handlers, which print nothing of theirs.
+    QFile file(files[0]);
+    const bool png = file.open(QIODevice::ReadOnly) && IsPngStream(file.peek(8));
+    const QImage image = png ? ReadPng(file.readAll()) : reader.read();
     if (image.isNull()) {
-        PrintLine(stderr, QStringLiteral("Cannot read the picture \"%1\". %2").arg(files[0], reader.errorString()));
+        const QString reason = png ? QStringLiteral("The PNG data is damaged.") : reader.errorString();
+        PrintLine(stderr, QStringLiteral("Cannot read the picture \"%1\". %2").arg(files[0], reason));
         return kExitRefused;
     }
     try {

@@ -216,12 +216,8 @@ int RunMatrix(const QStringList& arguments)
     const QString& in = files[0];
     const QString page = pageNumber > 0 ? QString::number(pageNumber) : QString();
 
-    try {
-        ExportRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
+    if (const auto failed = RunOrFail([] { ExportRuntime::init(); }, kExitRefused))
+        return *failed;
     auto report = std::make_unique<TrpReport>();
     TrpPreviewPages* store = nullptr;
     if (const int failed = LoadPreparedSilently(*report, in, store))

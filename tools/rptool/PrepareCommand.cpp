@@ -92,12 +92,8 @@ int RunPrepare(const QStringList& arguments)
     // The report's script sees fonts, colours and canvases as in the program, but no forms: a
     // form shown modally here would wait for a person who is not there.
     RegisterScriptGraphicsModules();
-    try {
-        EngineRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     if (cancelDialogs) {
         MutableModelServices().CreateDialogWindow = [](TrpDialogPage&) -> std::unique_ptr<ITrpDialogWindow> {
             return std::make_unique<CancellingDialogWindow>();

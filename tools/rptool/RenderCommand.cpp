@@ -80,12 +80,9 @@ int RunRenderDesign(const QStringList& arguments)
         return WrongArguments("render-design", "--page N and --out PNG are needed");
     const QString& file = files[0];
 
-    try {
-        EngineRuntime::init(); // the model and the engine's classes (dot-matrix objects)
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    // The model and the engine's classes (dot-matrix objects).
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     TrpReport report;
     if (const int loaded = LoadReportSilently(report, file); loaded != kExitDone)
         return loaded;

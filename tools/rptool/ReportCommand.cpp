@@ -3,6 +3,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpPictureSource.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <cstdio>
@@ -15,12 +16,8 @@ int LoadReport(TrpReport& report, const QString& fileName)
 {
     // The engine's classes too (dot-matrix pages and objects), and the report scripts' view of
     // the report classes.
-    try {
-        EngineRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     return LoadReportSilently(report, fileName);
 }
 
@@ -48,6 +45,10 @@ int RunReportRoundTrip(const QStringList& arguments)
     } catch (const EComponentError& refused) {
         PrintLine(stderr, QString::fromStdString(refused.Message()));
         return kExitRefused;
+    } catch (const EPictureSourceChanged& changed) {
+        // The same refusal, come while the picture was being copied: nothing is written.
+        PrintLine(stderr, QString::fromStdString(changed.Message()));
+        return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -63,12 +64,8 @@ int RunReportEval(const QStringList& arguments)
     // Before the report is made: its script then sees the report classes and their functions,
     // and fonts, colours and canvases as in the program (no forms: nobody would answer them).
     RegisterScriptGraphicsModules();
-    try {
-        EngineRuntime::init();
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([] { EngineRuntime::init(); }))
+        return *failed;
     TrpReport report;
     if (const int status = LoadReport(report, operands[0]); status != kExitDone)
         return status;

@@ -1,16 +1,10 @@
 #include "TextCodes.h"
 
+#include "platform/HexDigits.h"
 
 int HexDigitValue(QChar c) noexcept
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
+    return platform::HexDigitValue(c.unicode());
 }
 
 bool ParseXMLCharacterCode(QStringView digits, char32_t& code) noexcept

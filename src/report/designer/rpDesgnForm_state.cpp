@@ -416,7 +416,10 @@ void TrpDesignerForm::CreateStatusBar()
     bar->addWidget(FStatusObject, 1);
     FStatusFonts = new QLabel(bar);
     FStatusFonts->setObjectName(QStringLiteral("StatusBarPanel3"));
-    bar->addWidget(FStatusFonts, 1);
+    // A long line of font warnings is cut at the window's edge rather than widening the window
+    // past the screen; the tooltip has them whole.
+    FStatusFonts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(FStatusFonts, 3); // its sentence names several fonts; the object's name is short
     ShowFontWarnings();
     if (logicalDpiX() > 96) {
         FStatusUnits->setFixedWidth(100);
@@ -429,9 +432,10 @@ void TrpDesignerForm::ShowFontWarnings()
 {
     if (FStatusFonts == nullptr)
         return;
-    const QString text = ReportFontWarnings().join(u' ');
+    // The line names every font concerned; the tooltip has each warning whole.
+    const QString text = ReportFontWarningsLine();
     FStatusFonts->setText(text);
-    FStatusFonts->setToolTip(text);
+    FStatusFonts->setToolTip(ReportFontWarnings().join(u'\n'));
     FStatusFonts->setVisible(!text.isEmpty());
 }
 

@@ -12,10 +12,12 @@
 #include "report/model/rpUtils.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QPixmap>
 #include <QIcon>
 #include <QToolButton>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -200,6 +202,24 @@ void TrpDesignerDialog::SavePlacement()
     std::unique_ptr<TrpIniFile> settings = Settings();
     if (settings && DesignerDialogs::Placement().Save)
         DesignerDialogs::Placement().Save(*this, *settings, Section());
+}
+
+void TrpDesignerDialog::EditExpression(QComboBox* edit)
+{
+    if (Designer() == nullptr)
+        return;
+    const QString expression = Designer()->InsertExpression(edit->currentText());
+    if (!expression.isEmpty())
+        edit->setEditText(expression);
+}
+
+void TrpDesignerDialog::HostWidget(QWidget* widget, QWidget* host)
+{
+    widget->setParent(host);
+    if (host->layout() == nullptr)
+        (new QVBoxLayout(host))->setContentsMargins(4, 4, 4, 4);
+    host->layout()->addWidget(widget);
+    widget->show();
 }
 
 void TrpDesignerDialog::MakeOkCancel(QAbstractButton* ok, QAbstractButton* cancel)

@@ -119,6 +119,12 @@ protected:
     // OK and Cancel push buttons made on the dialog as MakeOkCancel makes them, into `ok` and
     // `cancel`; answers the row of both at its right end, for the dialog's layout.
     QHBoxLayout* OkCancelButtons(QPushButton*& ok, QPushButton*& cancel);
+    // The expression `edit` holds, edited in the designer's expression editor: OK there puts
+    // the new one in, Cancel (an empty answer) keeps it. Nothing without a designer.
+    void EditExpression(QComboBox* edit);
+    // Puts `widget` (the dialog's own controls) on `host`, a page of another window, in a
+    // column with a margin of 4, and shows it there.
+    static void HostWidget(QWidget* widget, QWidget* host);
     void keyPressEvent(QKeyEvent* event) override;
     // Runs a handler so that an error inside it is shown instead of crossing the event loop.
     void Guard(const std::function<void()>& body);

@@ -91,11 +91,7 @@ void TrpFormatEditorForm::Hiding(int)
 
 void TrpFormatEditorForm::HostControls(QWidget* host)
 {
-    FGroups->setParent(host);
-    if (host->layout() == nullptr)
-        (new QVBoxLayout(host))->setContentsMargins(4, 4, 4, 4);
-    host->layout()->addWidget(FGroups);
-    FGroups->show();
+    HostWidget(FGroups, host);
     Fill();
 }
 

@@ -140,11 +140,7 @@ void TrpGroupEditorForm::DataSetCBChange()
 
 void TrpGroupEditorForm::ExpressionEButtonClick()
 {
-    if (Designer() == nullptr)
-        return;
-    const QString expression = Designer()->InsertExpression(ExpressionE->currentText());
-    if (!expression.isEmpty())
-        ExpressionE->setEditText(expression);
+    EditExpression(ExpressionE);
 }
 
 void TrpGroupEditorForm::Hiding(int result)

@@ -109,11 +109,7 @@ void TrpHighlightEditorForm::Hiding(int result)
 
 void TrpHighlightEditorForm::HostControls(QWidget* host)
 {
-    FGroups->setParent(host);
-    if (host->layout() == nullptr)
-        (new QVBoxLayout(host))->setContentsMargins(4, 4, 4, 4);
-    host->layout()->addWidget(FGroups);
-    FGroups->show();
+    HostWidget(FGroups, host);
     Fill();
 }
 
@@ -173,11 +169,7 @@ void TrpHighlightEditorForm::TransparentRBClick()
 
 void TrpHighlightEditorForm::ConditionEButtonClick()
 {
-    if (Designer() == nullptr)
-        return;
-    const QString expression = Designer()->InsertExpression(ConditionE->currentText());
-    if (!expression.isEmpty())
-        ConditionE->setEditText(expression);
+    EditExpression(ConditionE);
 }
 
 void TrpHighlightEditorForm::WriteBack()

@@ -135,7 +135,9 @@ void TrpPictureEditorForm::UpdateStatus()
     if (IsMetafile(*FPicture)) {
         // Vectors: drawn at the size shown rather than scaled as a bitmap.
         pixmap = DrawnPixmap(*FPicture, FStretched ? room : QSize(width, height), refusal, inPart);
-    } else if (!pixmap.loadFromData(FPicture->Data())) {
+    } else if (const QImage image = DecodePicture(FPicture->Kind(), FPicture->Data()); !image.isNull()) {
+        pixmap = QPixmap::fromImage(image);
+    } else {
         pixmap = DrawnPixmap(*FPicture, width > 0 && height > 0 && !FStretched ? QSize(width, height) : room, refusal, inPart);
     }
     if (!refusal.isEmpty()) {
@@ -198,8 +200,8 @@ void TrpPictureEditorForm::CopyBClick()
 {
     if (FPicture->IsEmpty() || IsMetafile(*FPicture))
         return;
-    QImage image;
-    if (image.loadFromData(FPicture->Data()))
+    const QImage image = DecodePicture(FPicture->Kind(), FPicture->Data());
+    if (!image.isNull())
         QApplication::clipboard()->setImage(image);
 }
 

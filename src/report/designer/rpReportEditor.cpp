@@ -18,6 +18,7 @@
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 
 #include <QButtonGroup>
@@ -342,7 +343,7 @@ void TrpReportEditorForm::ShowPicture()
 {
     QPixmap pixmap;
     if (!FPicture->IsEmpty())
-        pixmap.loadFromData(FPicture->Data());
+        pixmap = QPixmap::fromImage(DecodePicture(FPicture->Kind(), FPicture->Data()));
     const QSize room = PictureImg->contentsRect().size();
     // A picture larger than its place is drawn stretched into it.
     if (!pixmap.isNull() && (pixmap.width() > room.width() || pixmap.height() > room.height()))

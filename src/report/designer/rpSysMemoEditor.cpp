@@ -233,9 +233,5 @@ void TrpSysMemoEditorForm::FunctionCBChange()
 
 void TrpSysMemoEditorForm::ExpressionEButtonClick()
 {
-    if (Designer() == nullptr)
-        return;
-    const QString expression = Designer()->InsertExpression(ExpressionE->currentText());
-    if (!expression.isEmpty())
-        ExpressionE->setEditText(expression);
+    EditExpression(ExpressionE);
 }

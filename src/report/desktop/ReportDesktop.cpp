@@ -49,13 +49,16 @@ void startQtTranslation()
     // Set before the translation: once set, the direction no longer follows the translation
     // installed (Qt's Russian texts are left to right whatever the locale).
     startLayoutDirection();
-    static bool translated = false;
-    if (translated)
+    // Once for each application: owned by the application, the translation leaves Qt's list
+    // when the application ends, and the next application of the process takes one of its own.
+    QCoreApplication* application = QCoreApplication::instance();
+    const QString name = QStringLiteral("QtTranslation");
+    if (application == nullptr || application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr)
         return;
-    translated = true;
-    // Owned by the application from now on: it leaves Qt's list when the application ends.
-    if (auto translation = InstallQtTranslation())
-        translation.release()->setParent(QCoreApplication::instance());
+    if (auto translation = InstallQtTranslation()) {
+        translation->setObjectName(name);
+        translation.release()->setParent(application);
+    }
 }
 
 std::unique_ptr<QTranslator> InstallQtTranslation()

@@ -37,8 +37,8 @@ void startHelp(const QString& programFolder, std::function<void(const QUrl&)> op
 void startLayoutDirection();
 
 // Qt's own Russian texts alone, for the application's lifetime: for a program whose other
-// windows ask with Qt's dialogs before it starts its report windows. Later calls, and `start`
-// afterwards, change nothing.
+// windows ask with Qt's dialogs before it starts its report windows. Later calls for the same
+// application, and `start` afterwards, change nothing.
 void startQtTranslation();
 
 // Installs Qt's own Russian texts (the standard buttons of questions, the file, font and

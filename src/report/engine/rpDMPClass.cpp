@@ -2,6 +2,7 @@
 
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Rounding.h"
+#include "report/core/TextCodes.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXML.h"
@@ -27,14 +28,7 @@ constexpr double kWholeCellTolerance = 1e-6;
 // The highest character code a command may send.
 constexpr int kMaxCommandCode = 255;
 
-void Append(QString& text, QStringView name, const QString& value)
-{
-    text += u' ';
-    text += name;
-    text += QStringLiteral("=\"");
-    text += value;
-    text += u'"';
-}
+constexpr auto Append = &TrpComponent::AppendAttribute;
 
 void SetCourierFont(TrpFont& font, TrpDMPFontStyles styles)
 {
@@ -68,17 +62,6 @@ TrpDMPPage* DMPPageOf(const TrpComponent& object)
     throw EDMPCommandError(FormatResource(GetResourcesInstance().Get(u"enDMPBadCommand"),
                                           {Variant(command.Name()), Variant(command.Command)})
                                .toStdString());
-}
-
-int HexValue(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -415,8 +398,8 @@ QByteArray TrpDMPCommand::ToChr() const
         return result;
     }
     for (qsizetype i = 0; i + 1 < Command.size(); i += 2) {
-        const int high = HexValue(Command[i]);
-        const int low = HexValue(Command[i + 1]);
+        const int high = HexDigitValue(Command[i]);
+        const int low = HexDigitValue(Command[i + 1]);
         if (high < 0 || low < 0)
             BadCommand(*this);
         result.append(static_cast<char>(high * 16 + low));

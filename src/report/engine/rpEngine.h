@@ -145,6 +145,10 @@ private:
     void RunSubreportPage(TrpSubreport* subreport);
     void CollectParentSubreports(TrpBand* band);
     void ForgetLastValues(TrpBand* band);
+    // A data band about to print its records, of either direction: its data set on its first
+    // record, the band's line and column counts at 1, its memos' last values forgotten; the
+    // data set. A band of a group whose data set cannot step back is refused.
+    TrpDataSet* StartDataBand(TrpDataBand& band);
 
     // --- vertical bands (rpEngine_vertical.cpp)
     void RunVerticalBands(TrpBand* master);

@@ -49,6 +49,22 @@ void TrpEngine::ForgetLastValues(TrpBand* band)
     }
 }
 
+TrpDataSet* TrpEngine::StartDataBand(TrpDataBand& band)
+{
+    TrpDataSet* dataSet = band.DataSet();
+    // Group footers are printed with the last record of their group current, which needs a
+    // step back; a data set that cannot give the previous record's values again would print
+    // the next group's values under the footer.
+    if (band.Group != nullptr && !dataSet->CanStepBack())
+        throw EEngineError(ResourceText(u"enGroupNoStepBack", {Variant(band.Group->Name())}).toStdString());
+    dataSet->First();
+    band.LineN = 1;
+    band.LineThrough = 1;
+    band.SetCurColumn(1);
+    ForgetLastValues(&band);
+    return dataSet;
+}
+
 void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
 {
     TrpReport* report = Report();
@@ -62,18 +78,7 @@ void TrpEngine::PrintDataBands(const std::vector<QPointer<TrpBand>>& bands)
         auto* band = dynamic_cast<TrpDataBand*>(entry.data());
         if (band == nullptr || band->DataSet() == nullptr)
             continue;
-        TrpDataSet* dataSet = band->DataSet();
-        // Group footers are printed with the last record of their group current, which needs a
-        // step back; a data set that cannot give the previous record's values again would print
-        // the next group's values under the footer.
-        if (band->Group != nullptr && !dataSet->CanStepBack())
-            throw EEngineError(ResourceText(u"enGroupNoStepBack", {Variant(band->Group->Name())}).toStdString());
-
-        dataSet->First();
-        band->LineN = 1;
-        band->LineThrough = 1;
-        band->SetCurColumn(1);
-        ForgetLastValues(band);
+        TrpDataSet* dataSet = StartDataBand(*band);
         bool printedOne = false;
         int32_t footerPosition = 0;
         int32_t rowPosition = 0;

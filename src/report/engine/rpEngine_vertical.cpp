@@ -82,16 +82,9 @@ void TrpEngine::PrintVerticalDataBands(const std::vector<QPointer<TrpBand>>& ban
         auto* band = dynamic_cast<TrpDataBand*>(entry.data());
         if (band == nullptr || band->DataSet() == nullptr)
             continue;
-        TrpDataSet* dataSet = band->DataSet();
-        if (band->Group != nullptr && !dataSet->CanStepBack())
-            throw EEngineError(ResourceText(u"enGroupNoStepBack", {Variant(band->Group->Name())}).toStdString());
-        dataSet->First();
-        band->LineN = 1;
-        band->LineThrough = 1;
-        band->SetCurColumn(1);
+        TrpDataSet* dataSet = StartDataBand(*band);
         CurLine = 1;
         CurLineThrough = 1;
-        ForgetLastValues(band);
         bool printedOne = false;
         TrpBand* header = band->Header.data();
         while (!dataSet->Eof() && !(band->RowCount() > 0 && band->LineN > band->RowCount()) && !Terminated()) {

@@ -354,7 +354,7 @@ QStringList TrpPictureCache::SourcesChanged() const
     QStringList lines;
     for (size_t i = 0; i < items_.size(); ++i) {
         const Entry& entry = items_[i];
-        if (entry.OmittedBytes > 0 && entry.Source != nullptr && !entry.Source->Available())
+        if (entry.OmittedBytes > 0 && entry.Source != nullptr && !entry.Source->Unchanged())
             lines << ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(i + 1)), Variant(entry.OmittedKind),
                                                         Variant(static_cast<int64_t>(entry.OmittedBytes)),
                                                         Variant(entry.Source->FileName())});

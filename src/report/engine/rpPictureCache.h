@@ -93,7 +93,7 @@ public:
 
     // The pictures not held whose files changed since they were read, which a save therefore
     // writes as their kind and length only: one line each (the picture's number, kind, length
-    // and file).
+    // and file). Their files' bytes are read again: a rewrite may keep the size and time.
     QStringList SourcesChanged() const;
 
     // The temporary files of the segments, in order (file mode).

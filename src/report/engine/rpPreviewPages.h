@@ -345,9 +345,10 @@ private:
     // Reads a prepared report from the document's stream choice; the store changes only when
     // the whole file is sound.
     void Load(std::unique_ptr<TrpXMLDocument> document, qint64 fileBytes);
-    // The whole stream in memory, as the load stream of the pages read on demand.
+    // The whole stream in memory, for a stream that is neither a file nor bytes in memory.
     std::unique_ptr<QIODevice> BufferedCopy(QIODevice& stream) const;
-    std::unique_ptr<TrpXMLDocument> LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading) const;
+    // An empty document with the bounds of a load, for a stream of `bytes` bytes (0: not known).
+    std::unique_ptr<TrpXMLDocument> LoadingDocument(qint64 bytes) const;
     void ExportPage(TrpCustomExportFilter& filter, int32_t index, const QList<int>& pageNumbers);
     void ExportPageObjects(TrpCustomExportFilter& filter, TrpReportPage& page, int32_t index,
                            const QList<int>& pageNumbers);

@@ -237,19 +237,34 @@ void TrpPreviewPages::SaveToFile(const QString& fileName)
 
 void TrpPreviewPages::LoadFromStream(QIODevice& stream, bool)
 {
-    std::unique_ptr<QIODevice> copy = BufferedCopy(stream);
-    const qint64 bytes = copy->size();
-    Load(LoadDocument(std::move(copy), false), bytes);
+    // A file, or bytes in memory, is read where it stands: the pages' bytes are kept as they are
+    // read (a page's objects are read from them when the page is first needed, whatever becomes
+    // of the file meanwhile), and a picture too long to hold stays where it stands in the file
+    // (its digits read once, to check them) instead of the whole file being copied first.
+    if (stream.isSequential() || (qobject_cast<QFile*>(&stream) == nullptr && qobject_cast<QBuffer*>(&stream) == nullptr)) {
+        const std::unique_ptr<QIODevice> copy = BufferedCopy(stream);
+        LoadFromStream(*copy, false);
+        return;
+    }
+    const qint64 bytes = stream.size() - stream.pos();
+    std::unique_ptr<TrpXMLDocument> document = LoadingDocument(bytes);
+    document->LoadFromStream(stream, QStringLiteral("previewpages"));
+    Load(std::move(document), bytes);
 }
 
 void TrpPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
 {
     if (!stream)
         throw EReadError();
-    if (!allowPartialLoading)
-        stream = BufferedCopy(*stream);
+    if (!allowPartialLoading) {
+        LoadFromStream(*stream, false);
+        return;
+    }
+    // The pages the file's own markers leave wait in the stream, which the store keeps.
     const qint64 bytes = stream->isSequential() ? 0 : stream->size();
-    Load(LoadDocument(std::move(stream), allowPartialLoading), bytes);
+    std::unique_ptr<TrpXMLDocument> document = LoadingDocument(bytes);
+    document->LoadFromStream(std::move(stream), true);
+    Load(std::move(document), bytes);
 }
 
 std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) const
@@ -287,10 +302,10 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
     return buffer;
 }
 
-std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QIODevice> stream, bool allowPartialLoading) const
+std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadingDocument(qint64 bytes) const
 {
     // The file bound of the store, the one its runs and saves keep to.
-    if (!stream->isSequential() && stream->size() > fileLimit_)
+    if (bytes > fileLimit_)
         throw EReadError(FileTooLargeText().toStdString());
     // Pages are read on demand: a prepared report of many objects costs memory only for the
     // pages in use. With partial loading the file's own markers say which pages wait.
@@ -309,10 +324,9 @@ std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadDocument(std::unique_ptr<QI
         {QStringLiteral("report"), 1, QString()}, // the report's settings
         {QString(), kMaxReportObjects, QString()},
     });
-    if (allowPartialLoading)
-        document->LoadFromStream(std::move(stream), true);
-    else
-        document->LoadFromStream(std::move(stream), false, QStringLiteral("previewpages"));
+    // A picture of the cache longer than a report holds is never drawn (it stands as the
+    // placeholder) nor held: its first bytes tell its kind, and its digits stay in the file.
+    document->SetHeldValueLimit(kMaxHeldPictureBytes);
     return document;
 }
 

@@ -19,6 +19,12 @@ namespace previewpages {
 // error handling reports (a box, the error list, or raised).
 void ReportOutputFailure(TrpReport* report, const QString& reason);
 
+// Hands the heap's free pages back to the system (glibc's malloc_trim; nothing elsewhere). A
+// print dialog, a job or an export leaves megabytes of the heap free (the dialog's widgets, the
+// pages rebuilt one after another, the printer's page streams, an export's matrix of cells)
+// that malloc would otherwise keep for the process after the preview no longer needs them.
+void ReturnFreedMemory();
+
 // The number of an attribute the store writes itself (page indexes, positions, logical page
 // numbers): `fallback` when it is empty or no 32-bit integer.
 inline int32_t IntProp(const TrpXMLItem* item, QStringView name, int32_t fallback = 0)

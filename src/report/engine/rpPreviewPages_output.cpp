@@ -212,6 +212,22 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
             }
         }
     }
+    // What the export went through is given back, as printing gives it: the pages it rebuilt
+    // (the file cache takes back those it keeps) and the heap it left free. Kept, they pinned
+    // the heap's free pages among them: the program grew by a quarter of its size over the four
+    // formats, and kept it after the preview closed. The page the preview shows stays in the
+    // cache, rebuilt into the heap given back.
+    if (started) {
+        ReleasePageCache();
+        previewpages::ReturnFreedMemory();
+        if (preview != nullptr && CurPreviewPage >= 1 && CurPreviewPage <= GetCount()) {
+            try {
+                GetPage(CurPreviewPage - 1);
+            } catch (const platform::Exception&) {
+                // The preview meets it again when it shows the page, and says so there.
+            }
+        }
+    }
     // Pictures drawn as the placeholder: told once the file is written, on the preview's
     // status line, as a note and not as an error (the file holds each picture's place).
     if (const QStringList told = filter->PictureFaults.TakeNew(); !told.isEmpty() && report != nullptr)

@@ -69,16 +69,6 @@ Fitting Fit(double width, double height, double unitWidth, double unitHeight)
     return {nx, ny, false};
 }
 
-// A print dialog and a job leave megabytes of the heap free (the dialog's widgets, the pages
-// rebuilt one after another, the printer's page streams) that malloc would otherwise keep for
-// the process after the preview no longer needs them.
-void ReturnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 // Every print option, PrnOutFileName and Duplex included, to put back after printing.
 struct SavedPrintOptions {
     explicit SavedPrintOptions(const TrpPrintOptions& options)
@@ -104,6 +94,13 @@ struct SavedPrintOptions {
 };
 
 } // namespace
+
+void previewpages::ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // One call of Print: the state it keeps from sheet to sheet.
 class TrpPrintRun {
@@ -591,7 +588,7 @@ bool TrpPreviewPages::Print()
                     return false;
                 }
                 options.Duplex = duplex;
-                ReturnFreedMemory(); // what the dialog held, before the job draws its pages
+                previewpages::ReturnFreedMemory(); // what the dialog held, before the job draws its pages
             }
         }
         TrpCustomPrinter* printer = printers.Printer();
@@ -643,7 +640,7 @@ bool TrpPreviewPages::Print()
     if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())
         report->SetProgressMessage(told.join(u' '), false);
     run.reset();
-    ReturnFreedMemory();
+    previewpages::ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);
     return result;

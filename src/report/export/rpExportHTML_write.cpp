@@ -10,6 +10,7 @@
 #include "report/core/Rounding.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpFontResolver.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -81,6 +82,26 @@ QString CssString(const QString& text)
     return result + u'"';
 }
 
+// A report font's family with what a reader without it draws in its place: the family a name
+// stands for where the name is another ("Courier New" for "Courier New Cyr"), then the generic
+// family of the face the font is drawn in here ("monospace" for a fixed-pitch face), so that a
+// browser lacking the name does not draw a table of fixed-pitch columns in a proportional face.
+QString FontFamilyList(const TrpFont& font)
+{
+    QString list = CssString(font.Name());
+    const QString family = ReportFamilyName(font.Name());
+    if (!family.isEmpty() && family.compare(font.Name(), Qt::CaseInsensitive) != 0)
+        list += QStringLiteral(", ") + CssString(family);
+    try {
+        const TrpFontFace face = ResolveReportFont(font.Name(), (font.Style() & TrpFont::kBold) != 0,
+                                                   (font.Style() & TrpFont::kItalic) != 0);
+        list += QStringLiteral(", ") + ReportGenericFamily(face);
+    } catch (const EFontNotInstalled&) {
+        // Nothing draws the font here: the reader's own choice stands.
+    }
+    return list;
+}
+
 // A text as a JavaScript string literal inside a script element.
 QString ScriptString(const QString& text)
 {
@@ -113,7 +134,7 @@ QString TrpHTMLExport::StyleRule(int32_t index) const
     QStringList lines;
     lines << u'.' + QStringLiteral("s") + QString::number(index) + QStringLiteral(" {");
     const TrpFont& font = style->Font;
-    QString fontLines = QStringLiteral(" font-family: ") + CssString(font.Name()) + QStringLiteral(";\r\n");
+    QString fontLines = QStringLiteral(" font-family: ") + FontFamilyList(font) + QStringLiteral(";\r\n");
     fontLines += QStringLiteral(" font-size: ") + Rounded(font.Size() * 96.0 / 72.0) + QStringLiteral("px;\r\n");
     fontLines += QStringLiteral(" color: ") + HexColor(font.Color()) + u';';
     if (font.Style() & TrpFont::kBold)

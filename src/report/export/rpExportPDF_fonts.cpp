@@ -10,6 +10,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/Format.h"
+#include "platform/HexDigits.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
 #include "report/model/rpClass.h"
@@ -52,9 +53,8 @@ int S16(const QByteArray& table, int offset)
 // Four upper-case hexadecimal digits of a 16-bit value appended to `out`.
 void AppendHex4(QByteArray& out, uint16_t value)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const char text[4] = {kDigits[(value >> 12) & 15], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
-                          kDigits[value & 15]};
+    char text[4];
+    platform::PutHexByte(static_cast<uint8_t>(value & 0xFF), platform::PutHexByte(static_cast<uint8_t>(value >> 8), text));
     out.append(text, 4);
 }
 

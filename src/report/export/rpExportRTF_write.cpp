@@ -17,6 +17,7 @@
 #include "report/model/rpStreams.h"
 
 #include "platform/Exceptions.h"
+#include "platform/HexDigits.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -55,13 +56,10 @@ QString Twips(double value)
 // Bytes as upper-case hexadecimal, 64 bytes a line, each line ending in CR LF.
 QString HexLines(const QByteArray& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(bytes.size() * 2 + bytes.size() / 32 + 2);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        platform::PutHexByte(static_cast<uint8_t>(bytes[i]), std::back_inserter(out));
         if (i % 64 == 63 || i + 1 == bytes.size())
             out += "\r\n";
     }

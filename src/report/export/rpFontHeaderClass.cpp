@@ -24,6 +24,11 @@ void FontHeaderClass::Load(const TTFBytes& font)
     t.SetUInt32(kCheckSumAdjustmentOffset, 0);
 }
 
+void FontHeaderClass::StoreAdjustment(const TTFBytes& font, bool zero) const
+{
+    TableBytes(font).SetUInt32(kCheckSumAdjustmentOffset, zero ? 0 : font_header.checkSumAdjustment);
+}
+
 void FontHeaderClass::SaveFontHeader(const TTFBytes& font, uint32_t checkSumAdjustment)
 {
     const TTFBytes t = TableBytes(font);

@@ -33,6 +33,10 @@ public:
     // Reads every field, then zeros checkSumAdjustment in the buffer: checksums are computed
     // with it zero.
     void Load(const TTFBytes& font) override;
+    // Puts checkSumAdjustment back in the buffer as it was read (`zero` false), or zeros it
+    // again: a second reading of the table, or another face of a collection that shares it,
+    // must find the file's value, while the subset's sums want it zero.
+    void StoreAdjustment(const TTFBytes& font, bool zero) const;
     // Writes the fields back where the table now is, with the given checkSumAdjustment; the
     // flags in the buffer stay as they are.
     void SaveFontHeader(const TTFBytes& font, uint32_t checkSumAdjustment);

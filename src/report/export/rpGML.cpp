@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/HexDigits.h"
 
 #include "report/core/ScopeGuard.h"
 
@@ -22,17 +23,6 @@ namespace {
 bool IsAsciiLetter(int c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int HexDigit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -444,8 +434,8 @@ struct TGmlRtf::Parser {
     {
         const int32_t start = pos;
         if (Read() == kBackslash && Read() == '\'') {
-            const int high = HexDigit(Read());
-            const int low = HexDigit(Read());
+            const int high = platform::HexDigitValue(static_cast<char32_t>(Read()));
+            const int low = platform::HexDigitValue(static_cast<char32_t>(Read()));
             if (high >= 0 && low >= 0) {
                 Add<TGmlRtfNumber>(parent, static_cast<uint8_t>(high * 16 + low));
                 return true;

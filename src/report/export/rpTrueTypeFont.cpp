@@ -204,6 +204,12 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
             const uint32_t computed = table->CalcChecksum(font_);
             if (computed == table->entry.checkSum)
                 continue;
+            // Some font makers sum head with its checkSumAdjustment in place (the collection of
+            // Debian's WenQuanYi Zen Hei among them): the table is sound, only its sum was taken
+            // the other way, and a warning on every export of such a font would say nothing.
+            if (table.get() == font_header &&
+                computed + font_header->font_header.checkSumAdjustment == table->entry.checkSum)
+                continue;
             const std::string text = platform::Format(exporttexts::kTableChecksumErrorFormat, table->TAGLINE().c_str(),
                                                       computed, table->entry.checkSum);
             if (checksum_action == ChecksumFaultAction::ThrowException)
@@ -211,6 +217,7 @@ void TrueTypeFont::PrepareFont(const std::vector<std::string>& skipList)
             Warn(exporttexts::kFontChecksumErrorCaption, text);
         }
     }
+    font_header->StoreAdjustment(font_, false);
     prepared_ = true;
 }
 
@@ -438,6 +445,7 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
 {
     RequirePrepared();
     prepared_ = false; // the buffer is rewritten below
+    font_header->StoreAdjustment(font_, true);
 
     // 1. The glyphs to keep, and whether their hinting goes with them: the font program, the
     //    control value program and the instructions of the glyphs kept must each read to

@@ -293,14 +293,16 @@ public:
     // 0.0001 is no difference.
     static QString DiffFloatText(double value);
     static bool FloatsDiffer(double a, double b);
+    // How they write a Boolean: "1" or "0".
+    static QString DiffBooleanText(bool value);
+    // Appends one attribute " name=\"value\"" to a difference text.
+    static void AppendAttribute(QString& text, QStringView name, const QString& value);
 
 protected:
     // Moves the object into `value`'s Objects without calling the virtual SetParent.
     void SetParentDirect(TrpComponent* value);
     // Appends " <prefix>Font.<name>=\"value\"" for every font value that differs.
     static void DiffFont(QString& text, const TrpFont& font, const TrpFont& reference, QStringView prefix);
-    // Appends one attribute " name=\"value\"".
-    static void AppendAttribute(QString& text, QStringView name, const QString& value);
 
 private:
     struct NameIndex;

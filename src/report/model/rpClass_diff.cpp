@@ -16,11 +16,6 @@ namespace {
 // Floats closer than this are no difference.
 constexpr double kDiffTolerance = 0.0001;
 
-QString BooleanText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 QString TrpComponent::DiffFloatText(double value)
@@ -31,6 +26,11 @@ QString TrpComponent::DiffFloatText(double value)
 bool TrpComponent::FloatsDiffer(double a, double b)
 {
     return std::fabs(a - b) > kDiffTolerance;
+}
+
+QString TrpComponent::DiffBooleanText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void TrpComponent::AppendAttribute(QString& text, QStringView name, const QString& value)
@@ -75,11 +75,11 @@ QString TrpComponent::DiffCommon(const TrpComponent& original) const
     if (FloatsDiffer(height_, original.height_))
         AppendAttribute(text, u"h", DiffFloatText(height_));
     if (visible_ != original.visible_)
-        AppendAttribute(text, u"Visible", BooleanText(visible_));
+        AppendAttribute(text, u"Visible", DiffBooleanText(visible_));
     if (!parentFont_)
         DiffFont(text, *font_, *original.font_, u" ");
     if (parentFont_ != original.parentFont_)
-        AppendAttribute(text, u"ParentFont", BooleanText(parentFont_));
+        AppendAttribute(text, u"ParentFont", DiffBooleanText(parentFont_));
     if (tag_ != original.tag_)
         AppendAttribute(text, u"Tag", QString::number(tag_));
     return text;

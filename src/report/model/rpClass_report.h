@@ -192,7 +192,8 @@ public:
     void SaveToFile(const QString& fileName, LeftOutPictures leftOut = LeftOutPictures::KindAndLength);
     // The pictures a save would leave out: one line each, "<object>: <kind>, <N> байт, <file>",
     // of a picture too long to hold whose file changed since it was read. Empty when a save
-    // writes every picture as it was read.
+    // writes every picture as it was read. It reads those files' bytes again (their size and
+    // time do not tell every rewrite), and a save leaves out what it found changed.
     QStringList PicturesSaveLeavesOut() const;
     // Ensures the data page "Data" first; dialog components found elsewhere move onto it.
     void CheckDataPage();
@@ -355,7 +356,14 @@ private:
     Variant SystemVariable(int index) const;
     bool EventsRun(const QString& eventName, bool runAlways) const;
     bool ProgressWindowShown(TrpProgressType type) const;
+    // Calls the report's progress event `event` (when set) unless the report runs thread-safe;
+    // whether the progress goes on to the windows: not thread-safe, and the report still there.
+    bool CallProgressEvent(const std::function<void(TrpReport&, TrpProgressType, int32_t)>& event, TrpProgressType type,
+                           int32_t progress);
     std::unique_ptr<TrpCustomDesigner> NewDesigner(bool previewDesigner);
+    // The report's designer window made and started (`mdiChild` set first); none while one is
+    // open or where none can be made.
+    std::unique_ptr<TrpCustomDesigner> StartDesigner(bool mdiChild);
     void PrepareForDesigner();
     void PumpEvents();
     // What the script's poll does during a run: the run's windows get their input.

@@ -335,14 +335,20 @@ bool TrpReport::ProgressWindowShown(TrpProgressType type) const
     return ShowProgress && (OldStyleProgress || type != ptRunning);
 }
 
-void TrpReport::InternalOnProgressStart(TrpProgressType type)
+bool TrpReport::CallProgressEvent(const std::function<void(TrpReport&, TrpProgressType, int32_t)>& event,
+                                  TrpProgressType type, int32_t progress)
 {
     if (engineOptions_.EnableThreadSafe)
-        return;
+        return false;
     const QPointer<TrpReport> self(this);
-    if (OnProgressStart)
-        OnProgressStart(*this, type, 0);
-    if (self == nullptr)
+    if (event)
+        event(*this, type, progress);
+    return self != nullptr;
+}
+
+void TrpReport::InternalOnProgressStart(TrpProgressType type)
+{
+    if (!CallProgressEvent(OnProgressStart, type, 0))
         return;
     if (ProgressWindowShown(type)) {
         progress_.reset();
@@ -359,12 +365,7 @@ void TrpReport::InternalOnProgressStart(TrpProgressType type)
 
 void TrpReport::InternalOnProgress(TrpProgressType type, int32_t progress)
 {
-    if (engineOptions_.EnableThreadSafe)
-        return;
-    const QPointer<TrpReport> self(this);
-    if (OnProgress)
-        OnProgress(*this, type, progress);
-    if (self == nullptr)
+    if (!CallProgressEvent(OnProgress, type, progress))
         return;
     if (ProgressWindowShown(type) && progress_ != nullptr) {
         const char16_t* name = u"prRunning";
@@ -395,12 +396,7 @@ void TrpReport::InternalOnProgress(TrpProgressType type, int32_t progress)
 
 void TrpReport::InternalOnProgressStop(TrpProgressType type)
 {
-    if (engineOptions_.EnableThreadSafe)
-        return;
-    const QPointer<TrpReport> self(this);
-    if (OnProgressStop)
-        OnProgressStop(*this, type, 0);
-    if (self == nullptr)
+    if (!CallProgressEvent(OnProgressStop, type, 0))
         return;
     if (ProgressWindowShown(type) && progress_ != nullptr) {
         progress_->Stop();
@@ -440,18 +436,26 @@ void TrpReport::PrepareForDesigner()
     SetModified(false);
 }
 
-void TrpReport::DesignReport(bool modal, bool mdiChild)
+std::unique_ptr<TrpCustomDesigner> TrpReport::StartDesigner(bool mdiChild)
 {
     if (designer_ != nullptr || !ModelServices().CreateDesigner)
-        return;
+        return nullptr;
     PrepareForDesigner();
     std::unique_ptr<TrpCustomDesigner> designer = NewDesigner(false);
     if (designer == nullptr)
-        return;
+        return nullptr;
     designer_ = designer.get();
     if (mdiChild)
         designer->SetMDIChild(true);
     designer->Start();
+    return designer;
+}
+
+void TrpReport::DesignReport(bool modal, bool mdiChild)
+{
+    std::unique_ptr<TrpCustomDesigner> designer = StartDesigner(mdiChild);
+    if (designer == nullptr)
+        return;
     if (modal) {
         const QPointer<TrpReport> self(this);
         designer->ShowModal();
@@ -469,15 +473,8 @@ void TrpReport::DesignReport(bool modal, bool mdiChild)
 
 void TrpReport::DesignReportInPanel(QObject* panel)
 {
-    if (designer_ != nullptr || !ModelServices().CreateDesigner)
-        return;
-    PrepareForDesigner();
-    std::unique_ptr<TrpCustomDesigner> designer = NewDesigner(false);
-    if (designer == nullptr)
-        return;
-    designer_ = designer.get();
-    designer->Start();
-    designer.release()->EmbedIn(panel);
+    if (std::unique_ptr<TrpCustomDesigner> designer = StartDesigner(false))
+        designer.release()->EmbedIn(panel);
 }
 
 bool TrpReport::DesignPreviewPage()

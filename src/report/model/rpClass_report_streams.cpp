@@ -137,7 +137,7 @@ QStringList TrpReport::PicturesSaveLeavesOut() const
 {
     QStringList lines;
     const auto note = [&lines](const QString& holder, const TrpPicture& picture) {
-        if (picture.WhatSaveWrites() != TrpPicture::Saving::LeftOut)
+        if (picture.WhatSaveWrites(true) != TrpPicture::Saving::LeftOut)
             return;
         lines << ResourceText(u"rnPictureLeftOut", {Variant(holder), Variant(picture.Kind()),
                                                     Variant(static_cast<int64_t>(picture.OmittedBytes())),
@@ -169,10 +169,10 @@ bool TrpReport::LoadFromFile(const QString& fileName, bool exceptionIfMissing)
 
 void TrpReport::SaveToFile(const QString& fileName, LeftOutPictures leftOut)
 {
-    if (leftOut == LeftOutPictures::Refused) {
-        if (const QStringList lines = PicturesSaveLeavesOut(); !lines.isEmpty())
-            throw EComponentError((QStringList{ResourceText(u"rnPicturesLeftOutRefused")} + lines).join(u'\n').toStdString());
-    }
+    // Read first, so that a picture whose file was rewritten since, its size and time kept, is
+    // written as its kind and length (or the save refused) rather than failing halfway.
+    if (const QStringList lines = PicturesSaveLeavesOut(); !lines.isEmpty() && leftOut == LeftOutPictures::Refused)
+        throw EComponentError((QStringList{ResourceText(u"rnPicturesLeftOutRefused")} + lines).join(u'\n').toStdString());
     // A template named by an absolute path is kept relative to the folder of the new file.
     if (parentReport_.size() > 1 && QDir::isAbsolutePath(parentReport_))
         parentReport_ = QFileInfo(fileName).absoluteDir().relativeFilePath(parentReport_);

@@ -352,11 +352,7 @@ void TrpStyles::LoadFromFile(const QString& fileName)
 void TrpStyles::LoadFromStream(QIODevice& stream)
 {
     Clear();
-    TrpXMLDocument document;
-    document.LoadFromStream(stream);
-    TrpXMLItem* root = document.Root();
-    if (root->Name().compare(u"style", Qt::CaseInsensitive) == 0)
-        LoadFromXMLItem(*root, document.OldVersion());
+    LoadXMLRoot(stream, u"style", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 
 void TrpStyles::LoadFromXMLItem(TrpXMLItem& item, bool oldXMLFormat)
@@ -384,10 +380,7 @@ void TrpStyles::SaveToXMLItem(TrpXMLItem& item) const
 
 void TrpStyles::SaveToStream(QIODevice& stream) const
 {
-    TrpXMLDocument document;
-    document.SetAutoIndent(true);
-    SaveToXMLItem(*document.Root());
-    document.SaveToStream(stream);
+    SaveXMLRoot(stream, [this](TrpXMLItem& root) { SaveToXMLItem(root); });
 }
 
 void TrpStyles::SaveToFile(const QString& fileName) const
@@ -440,26 +433,22 @@ void TrpStyleSheet::LoadFromFile(const QString& fileName)
 void TrpStyleSheet::LoadFromStream(QIODevice& stream)
 {
     Clear();
-    TrpXMLDocument document;
-    document.LoadFromStream(stream);
-    TrpXMLItem* root = document.Root();
-    if (root->Name().compare(u"stylesheet", Qt::CaseInsensitive) != 0)
-        return;
-    for (int i = 0; i < root->Count(); ++i) {
-        TrpXMLItem& child = *root->Items(i);
-        if (child.Name().compare(u"style", Qt::CaseInsensitive) == 0)
-            Add()->LoadFromXMLItem(child, document.OldVersion());
-    }
+    LoadXMLRoot(stream, u"stylesheet", [this](TrpXMLItem& root, bool oldFormat) {
+        for (int i = 0; i < root.Count(); ++i) {
+            TrpXMLItem& child = *root.Items(i);
+            if (child.Name().compare(u"style", Qt::CaseInsensitive) == 0)
+                Add()->LoadFromXMLItem(child, oldFormat);
+        }
+    });
 }
 
 void TrpStyleSheet::SaveToStream(QIODevice& stream) const
 {
-    TrpXMLDocument document;
-    document.SetAutoIndent(true);
-    document.Root()->SetName(QStringLiteral("stylesheet"));
-    for (const auto& set : sets_)
-        set->SaveToXMLItem(*document.Root()->Add());
-    document.SaveToStream(stream);
+    SaveXMLRoot(stream, [this](TrpXMLItem& root) {
+        root.SetName(QStringLiteral("stylesheet"));
+        for (const auto& set : sets_)
+            set->SaveToXMLItem(*root.Add());
+    });
 }
 
 void TrpStyleSheet::SaveToFile(const QString& fileName) const

@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -347,13 +348,13 @@ void TrpPicture::Clear()
     Changed();
 }
 
-TrpPicture::Saving TrpPicture::WhatSaveWrites() const
+TrpPicture::Saving TrpPicture::WhatSaveWrites(bool readSource) const
 {
     if (omittedBytes_ == 0)
         return Saving::Whole;
     if (source_ == nullptr)
         return Saving::AsRead;
-    return source_->Available() ? Saving::Whole : Saving::LeftOut;
+    return (readSource ? source_->Unchanged() : source_->Available()) ? Saving::Whole : Saving::LeftOut;
 }
 
 void TrpPicture::Assign(const TrpPicture& source)
@@ -405,15 +406,13 @@ void TrpPicture::ReadSize() const
         height_ = size.height();
         return;
     }
+    // A damaged picture's size stays unknown, and its placeholder says why, not the reader.
     QByteArray bytes = data_;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // A damaged picture's size stays unknown, and its placeholder says why, not the reader.
     const ImageReaderMessages quiet;
-    if (kind_ == u"PNG" && !PngChunksAreWhole(data_))
-        return;
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = IsPngStream(data_) ? PngSize(data_) : reader.size();
     if (size.isValid()) {
         width_ = size.width();
         height_ = size.height();

@@ -205,9 +205,11 @@ public:
     const std::shared_ptr<const TrpPictureSource>& Source() const { return source_; }
     // What a save of the picture writes: the whole picture (its bytes, or their source as it was
     // read), its kind and length only because that is all that was read, or its kind and length
-    // only because the file its bytes stand in changed since (the save asks first).
+    // only because the file its bytes stand in changed since (the save asks first). As its
+    // file's size and time tell it (drawing), or with `readSource` as its bytes read again do
+    // (a save: a rewrite that kept the size and time shows only there).
     enum class Saving { Whole, AsRead, LeftOut };
-    Saving WhatSaveWrites() const;
+    Saving WhatSaveWrites(bool readSource = false) const;
     // Counts every change: equal counts mean the picture did not change in between.
     uint64_t Generation() const { return generation_; }
     void Clear();

@@ -8,19 +8,8 @@
 
 namespace {
 
-QString BooleanText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-void Append(QString& text, QStringView name, const QString& value)
-{
-    text += u' ';
-    text += name;
-    text += QStringLiteral("=\"");
-    text += value;
-    text += u'"';
-}
+constexpr auto BooleanText = &TrpComponent::DiffBooleanText;
+constexpr auto Append = &TrpComponent::AppendAttribute;
 
 // A side of the frame: with the frame's own value changed from the template's, the side's
 // value is written where it differs from its frame's; otherwise where it differs from the

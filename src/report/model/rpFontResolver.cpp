@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -43,15 +44,16 @@ constexpr std::size_t kMaxCachedRawFonts = 128;
 // Font files larger than this are not read (the largest installed faces are a few megabytes).
 constexpr qint64 kMaxFontFileBytes = qint64{256} * 1024 * 1024;
 
-const char* StyleText(bool bold, bool italic)
+// The style's name in the model's texts.
+QString StyleText(bool bold, bool italic)
 {
     if (bold && italic)
-        return "bold italic";
+        return ResourceText(u"fnStyleBoldItalic", {});
     if (bold)
-        return "bold";
+        return ResourceText(u"fnStyleBold", {});
     if (italic)
-        return "italic";
-    return "regular";
+        return ResourceText(u"fnStyleItalic", {});
+    return ResourceText(u"fnStyleRegular", {});
 }
 
 // A model text with its arguments filled in, as the exception's UTF-8 message.
@@ -82,6 +84,8 @@ struct SortedFace {
     int FcSlant = FC_SLANT_ROMAN;
     int FcWidth = FC_WIDTH_NORMAL;
     FcCharSet* Charset = nullptr; // fontconfig's, kept for the life of the program
+    FcPattern* Font = nullptr;    // fontconfig's font, kept with its characters: what it makes up
+                                  // for a style is asked of it once it is chosen
 };
 
 bool SameFamilyAndStyle(const SortedFace& a, const SortedFace& b)
@@ -113,9 +117,9 @@ TrpSynthesis SynthesisOf(FcPattern* pattern, FcPattern* font)
     return synthesis;
 }
 
-// A report face (file, face, weight, slant) and its fallback choices by the characters asked
-// for: a line asks for its characters one cluster at a time, so the face is looked up once a
-// line and each cluster in the face's own choices.
+// A report face (file, face, and the weight and slant its text asks for) and its fallback
+// choices by the characters asked for: a line asks for its characters one cluster at a time,
+// so the face is looked up once a line and each cluster in the face's own choices.
 using FallbackFaceKey = std::tuple<QString, int, int, bool>;
 using FallbackChoices = std::map<std::u32string, std::optional<TrpFontFace>>;
 
@@ -142,6 +146,10 @@ struct State {
     std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
+    std::map<QString, QString> DrawnAsOther;                // the warnings of families drawn in another
+                                                            // face, and each one's family
+    std::set<QString> LettersTold;                          // packages named for letters no face draws
+                                                            // ("" where none is known)
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
     std::map<QString, QString> Checked;                     // files checked: why each fails, empty when it passes
@@ -219,8 +227,11 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
     if (sorted.Families.isEmpty())
         return std::nullopt;
     sorted.Face.Family = sorted.Families.front();
-    if (withCharset)
+    if (withCharset) {
         sorted.Charset = FcCharSetCopy(charset);
+        FcPatternReference(font);
+        sorted.Font = font;
+    }
     return sorted;
 }
 
@@ -228,10 +239,10 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
 // substitutions applied as fc-match applies them: the family of that name first where it is
 // installed, else its aliases, else the default faces. `withSynthesis`: the faces of the first
 // one's family and style carry what fontconfig asks to make up for the style asked for.
-std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSlant, bool withCharsets,
-                                  bool withSynthesis = false)
+// The pattern fontconfig matches for a family name, weight and slant, its configuration's
+// substitutions applied as fc-match applies them; the caller destroys it.
+FcPattern* MatchPattern(const QString& family, int fcWeight, int fcSlant)
 {
-    std::vector<SortedFace> faces;
     FcPattern* pattern = FcPatternCreate();
     const QByteArray familyUtf8 = family.toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
@@ -240,6 +251,14 @@ std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSla
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSlant, bool withCharsets,
+                                  bool withSynthesis = false)
+{
+    std::vector<SortedFace> faces;
+    FcPattern* pattern = MatchPattern(family, fcWeight, fcSlant);
     FcResult result = FcResultMatch;
     FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     if (set != nullptr) {
@@ -374,7 +393,7 @@ EFontNotInstalled NothingListed(QStringView reportFontName, const QString& style
 // there is none.
 TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, bool italic)
 {
-    const QString style = QString::fromLatin1(StyleText(bold, italic));
+    const QString style = StyleText(bold, italic);
     const QString family = ReportFamilyName(reportFontName);
     const std::vector<SortedFace> sorted = SortFaces(family, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
                                                      italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false, true);
@@ -392,7 +411,11 @@ TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, b
             TrpFontFace face = candidate.Face;
             face.Family = faceFamily;
             if (!family.isEmpty() && !ListsFamily(candidate, family) && FamilyListed(family))
-                Warn(state, ResourceText(u"fnDrawnAsOther", {Variant(family), Variant(face.Family)}));
+            {
+                const QString text = ResourceText(u"fnDrawnAsOther", {Variant(family), Variant(face.Family)});
+                state.DrawnAsOther.emplace(text, family);
+                Warn(state, text);
+            }
             return face;
         }
         tried << candidate.Face.FileName;
@@ -400,7 +423,7 @@ TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, b
             firstFailure = failure;
     }
     throw EFontNotInstalled(Text(u"fnNoUsableFace", firstFailure, first.Face.Family, style, reportFontName.toString(),
-                                 QLatin1Char('"') + tried.join(QLatin1String("\", \"")) + QLatin1Char('"')));
+                                 u'«' + tried.join(QStringLiteral("», «")) + u'»'));
 }
 
 } // namespace
@@ -493,11 +516,35 @@ QStringList ReportDrawableFamilies()
     }
     // Those whose regular style fontconfig draws in a face of their own.
     QStringList drawable;
+    std::vector<SortedFace> faces; // the face each is drawn in
     for (const QString& name : names) {
-        const std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
-        if (!sorted.empty() && ListsFamily(sorted.front(), name))
+        std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
+        if (!sorted.empty() && ListsFamily(sorted.front(), name)) {
             drawable << name;
+            faces.push_back(std::move(sorted.front()));
+        }
     }
+    // A face's other names ("Noto Sans AnatoHiero" beside "Noto Sans Anatolian Hieroglyphs",
+    // "Noto Looped Lao Bold" beside "Noto Looped Lao") are no families of their own where its
+    // first family draws that face in a report's style: the family is offered once, by the
+    // name fontconfig gives first. A name for a face the first family does not reach so (a
+    // condensed or light face, "DejaVu Sans Condensed") stays.
+    QStringList offered;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const SortedFace& face = faces[i];
+        const QString& first = face.Families.front();
+        if (first.compare(drawable[static_cast<qsizetype>(i)], Qt::CaseInsensitive) != 0 &&
+            drawable.contains(first, Qt::CaseInsensitive)) {
+            const bool bold = face.FcWeight >= FC_WEIGHT_BOLD;
+            const bool italic = face.FcSlant != FC_SLANT_ROMAN;
+            const std::vector<SortedFace> reached = SortFaces(first, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                                              italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, false);
+            if (!reached.empty() && reached.front().Face.FileName == face.Face.FileName)
+                continue;
+        }
+        offered << drawable[static_cast<qsizetype>(i)];
+    }
+    drawable = offered;
     std::sort(drawable.begin(), drawable.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return drawable;
@@ -535,6 +582,27 @@ QStringList ReportFontWarnings()
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     return state.Warnings;
+}
+
+QString ReportFontWarningsLine()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    QStringList families;
+    for (const QString& text : state.Warnings)
+        if (const auto found = state.DrawnAsOther.find(text); found != state.DrawnAsOther.end())
+            families << u'«' + found->second + u'»';
+    QStringList line;
+    bool drawnAsOtherTold = false;
+    for (const QString& text : state.Warnings) {
+        if (families.size() < 2 || !state.DrawnAsOther.contains(text))
+            line << text;
+        else if (!drawnAsOtherTold) {
+            line << ResourceText(u"fnDrawnAsOtherLine", {Variant(families.join(QStringLiteral(", ")))});
+            drawnAsOtherTold = true;
+        }
+    }
+    return line.join(u' ');
 }
 
 namespace {
@@ -630,6 +698,40 @@ QByteArray ReportFontTable(const TrpFontFace& face, const char* tag)
     return state.Tables.emplace(key, table).first->second;
 }
 
+QString ReportGenericFamily(const TrpFontFace& face)
+{
+    const auto byte = [](const QByteArray& table, qsizetype at) {
+        return at < table.size() ? static_cast<uint8_t>(table[at]) : uint8_t{0};
+    };
+    const QByteArray post = ReportFontTable(face, "post");
+    const QByteArray os2 = ReportFontTable(face, "OS/2");
+    // post: isFixedPitch, a 32-bit value at 12. OS/2: sFamilyClass's class at 30, PANOSE at 32
+    // (family kind, serif style, weight, proportion).
+    const bool fixedPitch = byte(post, 12) != 0 || byte(post, 13) != 0 || byte(post, 14) != 0 || byte(post, 15) != 0;
+    const uint8_t familyKind = byte(os2, 32);
+    if (fixedPitch || (familyKind == 2 && byte(os2, 35) == 9))
+        return QStringLiteral("monospace");
+    switch (byte(os2, 30)) {
+    case 1: // oldstyle serifs
+    case 2: // transitional serifs
+    case 3: // modern serifs
+    case 4: // clarendon serifs
+    case 5: // slab serifs
+    case 7: // freeform serifs
+        return QStringLiteral("serif");
+    case 8: // sans serif
+        return QStringLiteral("sans-serif");
+    default:
+        break;
+    }
+    // PANOSE of a Latin text face: serif styles 2 (cove) to 10 (triangle) are serifs; 11 to 13
+    // are sans serif, 14 and 15 flared and rounded.
+    const uint8_t serifStyle = byte(os2, 33);
+    if (familyKind == 2 && serifStyle >= 2 && serifStyle <= 10)
+        return QStringLiteral("serif");
+    return QStringLiteral("sans-serif");
+}
+
 bool FaceCoversCyrillic(const TrpFontFace& face)
 {
     const QRawFont font = ReportRawFont(face, 12);
@@ -722,25 +824,46 @@ bool HasCharactersLocked(State& state, const TrpFontFace& face, std::vector<uint
     return true;
 }
 
-// The faces fontconfig sorts for the face's family, weight and slant, with the state locked:
-// sorted once per family and style. The first of them that has a text's characters is the
-// first of fontconfig's sort for those characters (which puts the faces that have them before
-// the others, and orders those as it orders every face).
-const std::vector<SortedFace>& SortedFaces(State& state, const TrpFontFace& face)
+// The style a report face's text asks for, as fontconfig weighs it: the face's own, or the
+// one its synthesis makes up (a family without its italic is drawn slanted, and its letters
+// from another face are asked for in italic too).
+struct AskedStyle {
+    int FcWeight = FC_WEIGHT_REGULAR;
+    int FcSlant = FC_SLANT_ROMAN;
+};
+
+AskedStyle AskedStyleOf(const TrpFontFace& face)
 {
-    const auto key = std::make_tuple(face.Family, face.Weight, face.Italic);
+    AskedStyle asked;
+    asked.FcWeight = FcWeightFromOpenTypeDouble(face.Weight);
+    if (face.Synthesis.Embolden)
+        asked.FcWeight = std::max(asked.FcWeight, static_cast<int>(FC_WEIGHT_BOLD));
+    if (face.Italic || face.Synthesis.Slant != 0)
+        asked.FcSlant = FC_SLANT_ITALIC;
+    return asked;
+}
+
+// The faces fontconfig sorts for the face's family in the style its text asks for, with the
+// state locked: sorted once per family and style. The first of them that has a text's
+// characters is the first of fontconfig's sort for those characters (which puts the faces that
+// have them before the others, and orders those as it orders every face).
+const std::vector<SortedFace>& SortedFaces(State& state, const TrpFontFace& face, const AskedStyle& asked)
+{
+    const auto key = std::make_tuple(face.Family, asked.FcWeight, asked.FcSlant != FC_SLANT_ROMAN);
     if (auto found = state.Sorted.find(key); found != state.Sorted.end())
         return found->second;
-    std::vector<SortedFace> faces = SortFaces(face.Family, FcWeightFromOpenTypeDouble(face.Weight),
-                                              face.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, true);
+    std::vector<SortedFace> faces = SortFaces(face.Family, asked.FcWeight, asked.FcSlant, true);
     return state.Sorted.emplace(key, std::move(faces)).first->second;
 }
 
 // The first face of the sort that fontconfig says has the characters, whose file passes the
-// checks of every face and whose face has them, with the state locked.
+// checks of every face and whose face has them, with the state locked. It carries what
+// fontconfig asks to make up for the style asked of it (an upright face slanted for an italic
+// text, a regular one emboldened for a bold one), as the report face's own family does.
 std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face, const std::u32string& codes)
 {
-    for (const SortedFace& sorted : SortedFaces(state, face)) {
+    const AskedStyle asked = AskedStyleOf(face);
+    for (const SortedFace& sorted : SortedFaces(state, face, asked)) {
         const bool listed = std::all_of(codes.begin(), codes.end(), [&sorted](char32_t code) {
             return DrawsNothing(code) || FcCharSetHasChar(sorted.Charset, code);
         });
@@ -751,15 +874,20 @@ std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face,
             continue;
         TrpFontFace candidate = sorted.Face;
         candidate.Family = family;
-        if (Covers(RawFontLocked(state, candidate, 12), codes))
-            return candidate;
+        if (!Covers(RawFontLocked(state, candidate, 12), codes))
+            continue;
+        FcPattern* pattern = MatchPattern(face.Family, asked.FcWeight, asked.FcSlant);
+        candidate.Synthesis = SynthesisOf(pattern, sorted.Font);
+        FcPatternDestroy(pattern);
+        return candidate;
     }
     return std::nullopt;
 }
 
 FallbackChoices& FallbackChoicesLocked(State& state, const TrpFontFace& face)
 {
-    return state.Fallbacks[std::make_tuple(face.FileName, face.FaceIndex, face.Weight, face.Italic)];
+    const AskedStyle asked = AskedStyleOf(face);
+    return state.Fallbacks[std::make_tuple(face.FileName, face.FaceIndex, asked.FcWeight, asked.FcSlant != FC_SLANT_ROMAN)];
 }
 
 // The face's fallback for the characters, with the state locked: chosen once per face and
@@ -776,6 +904,75 @@ std::optional<TrpFontFace> FallbackLocked(State& state, const TrpFontFace& face,
     return chosen;
 }
 
+// The Debian package whose TrueType faces draw a letter, where one is known: the Chinese,
+// Japanese and Korean scripts are drawn by WenQuanYi Zen Hei (a TrueType collection; the Noto
+// CJK faces are CFF, which no road draws), the other scripts of Unicode 14 by the Noto faces
+// of fonts-noto-core, but for the few that came too late for them. Symbols, digits and marks
+// shared by many scripts name none: which face has them differs from one to the next.
+const char* PackageDrawing(char32_t code)
+{
+    const QChar::Script script = QChar::script(code);
+    switch (script) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return code <= 0xFFFF ? "fonts-wqy-zenhei" : nullptr;
+    case QChar::Script_Unknown:
+    case QChar::Script_Inherited:
+    case QChar::Script_Common:
+    case QChar::Script_Chorasmian:
+    case QChar::Script_CyproMinoan:
+    case QChar::Script_DivesAkuru:
+    case QChar::Script_KhitanSmallScript:
+    case QChar::Script_Makasar:
+    case QChar::Script_Nandinagari:
+    case QChar::Script_OldUyghur:
+    case QChar::Script_Tangsa:
+    case QChar::Script_Toto:
+    case QChar::Script_Vithkuqi:
+        return nullptr;
+    default:
+        return script < QChar::Script_Vithkuqi ? "fonts-noto-core" : nullptr;
+    }
+}
+
+// Letters no installed face draws, told once per package that would draw them (the letters of
+// the text that first lacked them), with the state locked.
+class LettersNotDrawn {
+public:
+    // A cluster of the text that no face draws; `codes` its characters.
+    void Add(QStringView cluster, const std::u32string& codes)
+    {
+        const auto base = std::find_if_not(codes.begin(), codes.end(), DrawsNothing);
+        if (base == codes.end())
+            return;
+        const char* package = PackageDrawing(*base);
+        QStringList& letters = byPackage_[package != nullptr ? QString::fromLatin1(package) : QString()];
+        const QString text = cluster.toString();
+        if (letters.size() < kMaxLettersNamed && !letters.contains(text))
+            letters << text;
+        else if (letters.size() == kMaxLettersNamed && !letters.contains(text))
+            letters << QStringLiteral("…");
+    }
+    void Tell(State& state) const
+    {
+        for (const auto& [package, letters] : byPackage_) {
+            if (!state.LettersTold.insert(package).second)
+                continue;
+            const QString named = letters.join(QString());
+            Warn(state, package.isEmpty()
+                            ? ResourceText(u"fnLettersNotDrawn", {Variant(named)})
+                            : ResourceText(u"fnLettersNotDrawnPackage", {Variant(named), Variant(package)}));
+        }
+    }
+
+private:
+    static constexpr qsizetype kMaxLettersNamed = 20; // past this, "…"
+    std::map<QString, QStringList> byPackage_;
+};
+
 } // namespace
 
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters)
@@ -786,7 +983,14 @@ std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringV
     std::lock_guard guard(state.Lock);
     if (face.FileName.isEmpty() || HasCharactersLocked(state, face, CoverageLocked(state, face), characters))
         return std::nullopt;
-    return FallbackLocked(state, face, FallbackChoicesLocked(state, face), CodePoints(characters));
+    const std::u32string codes = CodePoints(characters);
+    std::optional<TrpFontFace> fallback = FallbackLocked(state, face, FallbackChoicesLocked(state, face), codes);
+    if (!fallback) {
+        LettersNotDrawn lacking;
+        lacking.Add(characters, codes);
+        lacking.Tell(state);
+    }
+    return fallback;
 }
 
 std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text)
@@ -801,6 +1005,7 @@ std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text
         return {TrpFaceRun{0, length, std::nullopt}};
 
     FallbackChoices& choices = FallbackChoicesLocked(state, face);
+    LettersNotDrawn lacking;
     std::vector<TrpFaceRun> runs;
     const auto sameFace = [](const std::optional<TrpFontFace>& a, const std::optional<TrpFontFace>& b) {
         return a.has_value() == b.has_value() &&
@@ -817,13 +1022,17 @@ std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text
         const bool drawsNothing = std::all_of(codes.begin(), codes.end(), DrawsNothing);
         if (drawsNothing && !runs.empty())
             fallback = runs.back().Fallback; // goes with the characters before it
-        else if (!drawsNothing && !face.FileName.isEmpty() && !HasCharactersLocked(state, face, coverage, cluster))
+        else if (!drawsNothing && !face.FileName.isEmpty() && !HasCharactersLocked(state, face, coverage, cluster)) {
             fallback = FallbackLocked(state, face, choices, codes);
+            if (!fallback)
+                lacking.Add(cluster, codes);
+        }
         if (!runs.empty() && sameFace(runs.back().Fallback, fallback))
             runs.back().Length += static_cast<int>(end - start);
         else
             runs.push_back(TrpFaceRun{static_cast<int>(start), static_cast<int>(end - start), std::move(fallback)});
         start = end;
     }
+    lacking.Tell(state);
     return runs;
 }

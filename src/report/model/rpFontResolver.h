@@ -31,7 +31,10 @@
 // warning; fontconfig's ranking of a newer revision never puts a face that fails above one
 // that passes. Where the face has no glyph for a character another face draws it
 // (ReportFaceRuns), as the browsers and the specified platform's font linking do: Arabic in
-// "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic.
+// "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic
+// (slanted in an italic memo, where that face is upright). Letters no installed TrueType face
+// has (Chinese where only the CFF Noto CJK faces are installed) are told with the package
+// whose faces would draw them.
 
 // Raised when no face can draw a report font: nothing is installed, or no file of the family
 // fontconfig chose passes the checks (the refusal names the family and the files tried).
@@ -63,8 +66,11 @@ QString ReportFamilyName(QStringView reportFontName);
 // The installed families a report can name and have drawn as themselves on every road, each
 // once by its plain name, sorted without regard to case: every family of a TrueType face
 // (one face per file, as the layout and the PDF export take them) whose regular style
-// fontconfig resolves to a face of that family. A family installed only in other outlines
-// (Type 1, CFF) is drawn in the face fontconfig puts in its place, and is not among them.
+// fontconfig resolves to a face of that family. A face's other names are not offered apart
+// where its first family reaches that face in a report's style ("Noto Sans AnatoHiero" is
+// "Noto Sans Anatolian Hieroglyphs", "Noto Looped Lao Bold" is "Noto Looped Lao" bold). A
+// family installed only in other outlines (Type 1, CFF) is drawn in the face fontconfig puts
+// in its place, and is not among them.
 QStringList ReportDrawableFamilies();
 
 // The face of a report font in the given style: the first face of fontconfig's sort for the
@@ -85,6 +91,10 @@ using TrpFontWarningSink = std::function<void(const QString& text)>;
 void SetReportFontWarningSink(TrpFontWarningSink sink);
 // Every such warning told so far, oldest first.
 QStringList ReportFontWarnings();
+// Those warnings as one line for a window's status line, which shows only so much: the families
+// drawn in another face, where there are several, named together in one sentence where the first
+// was told; the other warnings as they are (ReportFontWarnings has every text whole).
+QString ReportFontWarningsLine();
 // A window that shows those warnings in its status line (the previews, the designer): the report
 // windows' sink tells every such window when one more is told.
 class ITrpFontWarningView {
@@ -115,6 +125,12 @@ QByteArray ReportFontData(const TrpFontFace& face);
 // drawn with one face). Raises EFontNotInstalled as ReportRawFont does.
 QByteArray ReportFontTable(const TrpFontFace& face, const char* tag);
 
+// The generic family a face stands nearest to, by the names CSS and fontconfig both give them:
+// "monospace" for a fixed-pitch face, "serif" for a serif one, "sans-serif" for the rest, as
+// its own tables class it ('post' fixed pitch, OS/2 family class, PANOSE). A reader without the
+// face's family draws a text there in the kind of face it was set in.
+QString ReportGenericFamily(const TrpFontFace& face);
+
 // Whether the face has a glyph for every letter of the Russian alphabet.
 bool FaceCoversCyrillic(const TrpFontFace& face);
 
@@ -127,17 +143,21 @@ struct TrpFaceRun {
 };
 
 // The face that draws `characters` (a grapheme cluster) where `face` lacks one of them: the
-// first face of fontconfig's sort for those characters in the face's family, weight and slant
-// that has every one of them, is a TrueType file's single face, and reads and loads with the
-// checks every face passes (ReportFontData). None when the face has them all, when no
-// installed face has them, or when the face given has no file. Needs a running
+// first face of fontconfig's sort for those characters in the face's family and the style its
+// text asks for (the face's own, or the one its synthesis makes up) that has every one of
+// them, is a TrueType file's first face, and reads and loads with the checks every face
+// passes (ReportFontData). It carries what fontconfig asks to make up for that style (an
+// italic text's letters from an upright face are slanted). None when the face has them all,
+// when no installed face has them, or when the face given has no file. Letters no face draws
+// are told in a warning, once for each Debian package whose faces would draw them (or once
+// where none is known), with the letters of the text that first lacked them. Needs a running
 // QGuiApplication. Thread-safe; the answers are cached.
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters);
 
 // A text cut where the face that draws it changes: each grapheme cluster whose characters the
 // report face has stays with it, each other cluster goes to its fallback face
 // (ResolveFallbackFont; the report face when there is none, which then draws its missing
-// glyph), and characters that draw nothing (controls, joiners, directional marks, variation
+// glyph, and the letters are told), and characters that draw nothing (controls, joiners, directional marks, variation
 // selectors) never ask for one. A text the face has whole is one run without a fallback, and
 // is then measured and drawn exactly as without this cut.
 std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text);

@@ -10,6 +10,7 @@
 #include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -149,15 +150,15 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     const char* format = QtFormatOf(kind);
     if (format == nullptr || bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
         return QImage();
+    // The readers refuse images past Qt's allocation limit (QImageReader::allocationLimit)
+    // before allocating them. What they say of a damaged picture stays off stderr: such a
+    // picture is the placeholder, and the user is told why in the program's words.
+    if (IsPngStream(bytes))
+        return ReadPng(bytes);
     QByteArray data = bytes.toByteArray();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // The reader refuses images past its allocation limit (QImageReader::allocationLimit)
-    // before allocating them. What it says of a damaged picture stays off stderr: such a
-    // picture is the placeholder, and the user is told why in the program's words.
     const ImageReaderMessages quiet;
-    if (kind == u"PNG" && !PngChunksAreWhole(bytes))
-        return QImage();
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(false);
     const QImage image = reader.read();
@@ -229,6 +230,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
+        u"rnMetafileWorkGlyphOutlines",
     };
     QStringList reasons;
     if (played.BudgetSpent) {

@@ -3,10 +3,13 @@
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/HexDigits.h"
 #include "report/core/ScriptErrors.h"
+#include "rpRes.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -35,21 +38,15 @@ struct TrpPictureSource::Store {
 
 namespace {
 
-// A block of digits handed on at a time.
-constexpr qint64 kDigitBlock = 1 << 20;
+// The bytes (or digits) of a file's span read, compared with one digest and handed on at a time.
+constexpr qint64 kDigestBlock = 1 << 20;
 
-const char kUpperDigits[] = "0123456789ABCDEF";
-
-// The value of a hexadecimal digit of either case, -1 for anything else.
-int DigitValue(char c)
+// The digest of a block: a hash seeded afresh in each process, so no file can be made to match
+// another's blocks by design; fast enough that reading the span again costs more.
+size_t BlockDigest(QByteArrayView block)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    static const size_t seed = static_cast<size_t>(QRandomGenerator::system()->generate64());
+    return qHashBits(block.data(), static_cast<size_t>(block.size()), seed);
 }
 
 // The sources a reference may name, and the key that tells this process's references apart.
@@ -91,9 +88,34 @@ thread_local bool tCopyThrough = false;
 
 } // namespace
 
+EPictureSourceChanged::EPictureSourceChanged(const QString& fileName, qint64 length)
+    : EReadError(ResourceText(u"rnPictureSourceChangedWhileRead", {Variant(fileName), Variant(static_cast<int64_t>(length))})
+                     .toStdString())
+{
+}
+
 TrpPictureSource::TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits)
     : store_(std::move(store)), offset_(offset), length_(length), digits_(digits)
 {
+    if (store_->Descriptor < 0)
+        return;
+    // The span's bytes as they are now, read back while the file keeps the stamp it was opened
+    // with: the picture as it was read.
+    QByteArray block;
+    for (qint64 done = 0; done < Extent(); done += kDigestBlock) {
+        block.resize(std::min(Extent() - done, kDigestBlock));
+        try {
+            const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(offset_ + done),
+                                                std::span(reinterpret_cast<uint8_t*>(block.data()), block.size()));
+            if (static_cast<qint64>(got) != block.size())
+                break;
+        } catch (const platform::Exception&) {
+            break;
+        }
+        digests_.push_back(BlockDigest(block));
+    }
+    if (static_cast<qint64>(digests_.size()) * kDigestBlock < Extent() || !Available())
+        rewritten_ = true;
 }
 
 std::shared_ptr<const TrpPictureSource> TrpPictureSource::InFile(int fd, qint64 offset, qint64 length, bool digits)
@@ -148,12 +170,45 @@ QString TrpPictureSource::FileName() const
 
 bool TrpPictureSource::Available() const
 {
-    const qint64 extent = offset_ + (digits_ ? 2 * length_ : length_);
     if (store_->Descriptor < 0)
-        return extent <= store_->Bytes.size();
+        return offset_ + Extent() <= store_->Bytes.size();
+    if (rewritten_)
+        return false;
     try {
         const platform::FileStamp now = platform::StampOfDescriptor(store_->Descriptor);
-        return now == store_->Stamp && static_cast<uint64_t>(extent) <= now.Size;
+        return now == store_->Stamp && static_cast<uint64_t>(offset_ + Extent()) <= now.Size;
+    } catch (const platform::Exception&) {
+        return false;
+    }
+}
+
+bool TrpPictureSource::ReadBlocks(const std::function<void(QByteArrayView)>& block) const
+{
+    if (store_->Descriptor < 0) {
+        for (qint64 done = 0; done < Extent(); done += kDigestBlock)
+            block(QByteArrayView(store_->Bytes).sliced(offset_ + done, std::min(Extent() - done, kDigestBlock)));
+        return true;
+    }
+    QByteArray read;
+    for (qint64 done = 0; done < Extent(); done += kDigestBlock) {
+        read.resize(std::min(Extent() - done, kDigestBlock));
+        const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(offset_ + done),
+                                            std::span(reinterpret_cast<uint8_t*>(read.data()), read.size()));
+        const auto number = static_cast<size_t>(done / kDigestBlock);
+        if (static_cast<qint64>(got) != read.size() || number >= digests_.size() || BlockDigest(read) != digests_[number]) {
+            rewritten_ = true;
+            return false;
+        }
+        if (block)
+            block(read);
+    }
+    return true;
+}
+
+bool TrpPictureSource::Unchanged() const
+{
+    try {
+        return Available() && ReadBlocks(nullptr) && Available();
     } catch (const platform::Exception&) {
         return false;
     }
@@ -161,46 +216,41 @@ bool TrpPictureSource::Available() const
 
 void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sink) const
 {
+    // Bytes in memory stay as they are; a file that is no longer as it was when the picture was
+    // read is said so, with its name, however the change shows.
+    const bool inFile = store_->Descriptor >= 0;
+    const auto changed = [this] { return EPictureSourceChanged(FileName(), length_); };
     if (!Available())
-        throw EReadError();
-    const qint64 units = digits_ ? 2 * length_ : length_;
-    QByteArray block;
+        throw changed();
     QByteArray digits;
-    for (qint64 done = 0; done < units;) {
-        const qint64 count = std::min(units - done, digits_ ? kDigitBlock : kDigitBlock / 2);
-        QByteArrayView read;
-        if (store_->Descriptor >= 0) {
-            block.resize(count);
-            const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(offset_ + done),
-                                                std::span(reinterpret_cast<uint8_t*>(block.data()), block.size()));
-            if (static_cast<qint64>(got) != count)
-                throw EReadError();
-            read = block;
-        } else {
-            read = QByteArrayView(store_->Bytes).sliced(offset_ + done, count);
-        }
+    const bool whole = ReadBlocks([&](QByteArrayView read) {
+        const qsizetype count = read.size();
         if (digits_) {
             digits.resize(count);
-            for (qint64 i = 0; i < count; ++i) {
-                const int value = DigitValue(read[i]);
+            for (qsizetype i = 0; i < count; ++i) {
+                const int value = platform::HexDigitValue(static_cast<unsigned char>(read[i]));
+                if (value < 0 && inFile)
+                    throw changed();
                 if (value < 0)
                     throw EReadError();
-                digits[i] = kUpperDigits[value];
+                digits[i] = platform::kUpperHexDigits[value];
             }
         } else {
             digits.resize(2 * count);
-            for (qint64 i = 0; i < count; ++i) {
-                const auto byte = static_cast<uint8_t>(read[i]);
-                digits[2 * i] = kUpperDigits[byte >> 4];
-                digits[2 * i + 1] = kUpperDigits[byte & 0x0F];
-            }
+            char* out = digits.data();
+            for (qsizetype i = 0; i < count; ++i)
+                out = platform::PutHexByte(static_cast<uint8_t>(read[i]), out);
         }
         sink(digits);
-        done += count;
-    }
-    // A file written to while it was read is not taken for the picture.
-    if (!Available())
-        throw EReadError();
+        // A file written to while it was read is not taken for the picture: checked after each
+        // block (the sink may have taken its time), so that a change stops the copy there.
+        if (inFile && !Available())
+            throw changed();
+    });
+    // A file written to since the span was made (its bytes read otherwise than they were) is
+    // not taken for the picture either.
+    if (!whole || !Available())
+        throw changed();
 }
 
 bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "report/core/ScriptErrors.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
+
+// The file a picture was being copied from changed while it was read (written to, cut short or
+// grown): what was copied is not the picture, and whatever was being written stops. The message
+// names the file and the picture's length.
+class EPictureSourceChanged : public EReadError {
+public:
+    EPictureSourceChanged(const QString& fileName, qint64 length);
+};
 
 // Where the bytes of a picture too long for a report to hold (kMaxHeldPictureBytes) stand, so
 // that a save writes them again from there instead of leaving the picture out: a span of a
@@ -15,8 +27,11 @@ class QIODevice;
 // digits of a report or prepared report file), or of the bytes of a stream read whole.
 //
 // A file keeps a descriptor of its own, so a file renamed or replaced since (a save over the
-// report it came from) still reads the same; a file written to in place since (its size or
-// modification time changed) no longer holds the picture, and is not Available.
+// report it came from) still reads the same; a file written to in place since no longer holds
+// the picture. Its size or modification time tell most such writes (Available); a rewrite that
+// keeps both (a tool that puts the time back, two writes within the file system's tick) shows
+// only in the bytes, which a span therefore reads once when it is made and keeps a digest of,
+// block by block: every later read of them (Unchanged, ReadDigits) compares them with it.
 class TrpPictureSource {
 public:
     // Of the open file `fd` (a descriptor of its own is taken; `fd` stays the caller's), from
@@ -39,10 +54,19 @@ public:
     qint64 Length() const { return length_; }
     // The file's path as the system names it now, for messages; empty for bytes in memory.
     QString FileName() const;
-    // Whether the file is still as it was when the picture was read (bytes in memory always are).
+    // Whether the file is still as it was when the picture was read, as far as its size and
+    // modification time tell and no read of the span since found its bytes otherwise (bytes in
+    // memory always are). Cheap: for drawing, and before a save reads the bytes.
     bool Available() const;
-    // Hands the picture's bytes on as upper-case hexadecimal digits, a block at a time; EReadError
-    // when the span is not Available, ends early or (for digits) holds anything but digits.
+    // Whether the span's bytes are still those it was made of: Available, and every one of them
+    // read again matches its digest. It reads the whole span, so it is for the question before a
+    // save, not for drawing; a span found otherwise is not Available from then on.
+    bool Unchanged() const;
+    // Hands the picture's bytes on as upper-case hexadecimal digits, a block at a time, each
+    // block compared with its digest before it is handed on (the sink may take its time: the
+    // file is checked again after each block). Of a file: EPictureSourceChanged when the span is
+    // not Available before or after, ends early, reads otherwise than it was made of or (for
+    // digits) holds anything but digits; of bytes in memory, EReadError for anything but digits.
     void ReadDigits(const std::function<void(QByteArrayView)>& sink) const;
     // The same place: the same file (or bytes) and span.
     bool SamePlace(const TrpPictureSource& other) const;
@@ -57,12 +81,21 @@ public:
 
 private:
     struct Store;
+    // Of a file, the span's bytes are read to take their digests.
     TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits);
+
+    // How many bytes (or digits) of the file or bytes the span takes.
+    qint64 Extent() const { return digits_ ? 2 * length_ : length_; }
+    // Reads the span a block at a time, handing each on to `block` (none: only compared) once it
+    // matches its digest; false when a block reads short or otherwise than it was made of.
+    bool ReadBlocks(const std::function<void(QByteArrayView)>& block) const;
 
     std::shared_ptr<const Store> store_;
     qint64 offset_ = 0; // of the span's first byte or digit in the file (or bytes)
     qint64 length_ = 0; // picture bytes
     bool digits_ = false;
+    std::vector<size_t> digests_;              // of a file's span as it was made, kDigestBlock bytes each
+    mutable std::atomic<bool> rewritten_ = false; // a read found the span's bytes otherwise
 };
 
 // While one is alive on a thread, a report written there writes each picture it does not hold

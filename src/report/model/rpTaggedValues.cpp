@@ -5,6 +5,8 @@
 #include "rpRes.h"
 #include "rpStreams.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,23 +15,13 @@
 
 namespace {
 
-template <typename T>
-void AppendLittleEndian(QByteArray& out, T value)
-{
-    using U = std::make_unsigned_t<T>;
-    const U bits = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out.append(static_cast<char>(static_cast<uint8_t>(bits >> (8 * i))));
-}
+using platform::AppendLittleEndian;
 
+// The little-endian number the bytes begin with.
 template <typename T>
 T LittleEndian(QByteArrayView bytes)
 {
-    using U = std::make_unsigned_t<T>;
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits |= static_cast<U>(static_cast<uint8_t>(bytes[static_cast<qsizetype>(i)])) << (8 * i);
-    return static_cast<T>(bits);
+    return platform::ReadLittleEndian<T>(platform::ByteSpan(bytes), 0);
 }
 
 [[noreturn]] void RaiseInvalidValue()

@@ -4,6 +4,7 @@
 #include "rpStreams.h"
 
 #include "platform/DateTime.h"
+#include "platform/HexDigits.h"
 #include "report/core/Conversions.h"
 #include "report/core/NumberText.h"
 #include "report/core/TextCodes.h"
@@ -91,15 +92,12 @@ void SplitToList(QStringView text, QStringList& list, QChar delimiter)
 
 QString StreamToHexText(QByteArrayView bytes)
 {
-    static const char16_t kDigits[] = u"0123456789ABCDEF";
     QString text(2 * bytes.size(), Qt::Uninitialized);
     // Through the text's own storage: a picture is tens of millions of digits.
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        *out++ = kDigits[in[i] >> 4];
-        *out++ = kDigits[in[i] & 15];
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out = platform::PutHexByte(in[i], out);
     return text;
 }
 

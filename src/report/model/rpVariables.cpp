@@ -200,11 +200,7 @@ void TrpVariables::LoadFromFile(const QString& fileName)
 void TrpVariables::LoadFromStream(QIODevice& stream)
 {
     Clear();
-    TrpXMLDocument document;
-    document.LoadFromStream(stream);
-    TrpXMLItem* root = document.Root();
-    if (root->Name().compare(u"variables", Qt::CaseInsensitive) == 0)
-        LoadFromXMLItem(*root, document.OldVersion());
+    LoadXMLRoot(stream, u"variables", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 
 void TrpVariables::LoadFromXMLItem(TrpXMLItem& item, bool oldXMLFormat)
@@ -230,11 +226,10 @@ void TrpVariables::SaveToXMLItem(TrpXMLItem& item) const
 
 void TrpVariables::SaveToStream(QIODevice& stream) const
 {
-    TrpXMLDocument document;
-    document.SetAutoIndent(true);
-    document.Root()->SetName(QStringLiteral("variables"));
-    SaveToXMLItem(*document.Root());
-    document.SaveToStream(stream);
+    SaveXMLRoot(stream, [this](TrpXMLItem& root) {
+        root.SetName(QStringLiteral("variables"));
+        SaveToXMLItem(root);
+    });
 }
 
 void TrpVariables::SaveToFile(const QString& fileName) const

@@ -385,3 +385,20 @@ QString VariantToXMLText(const Variant& value, const FormatSettings& settings)
         return {};
     }
 }
+
+void LoadXMLRoot(QIODevice& stream, QStringView rootName, const std::function<void(TrpXMLItem& root, bool oldFormat)>& load)
+{
+    TrpXMLDocument document;
+    document.LoadFromStream(stream);
+    TrpXMLItem* root = document.Root();
+    if (root->Name().compare(rootName, Qt::CaseInsensitive) == 0)
+        load(*root, document.OldVersion());
+}
+
+void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>& save)
+{
+    TrpXMLDocument document;
+    document.SetAutoIndent(true);
+    save(*document.Root());
+    document.SaveToStream(stream);
+}

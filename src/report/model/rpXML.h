@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -247,6 +248,10 @@ public:
     void SetMemoryLimit(qint64 limit) { memoryLimit_ = limit; }
     // The bounds of the root's children (none by default); the reader keeps the pointer.
     void SetElementLimits(const std::vector<TrpXMLElementLimit>* limits) { elementLimits_ = limits; }
+    // How many bytes of one value held as bytes are kept whole (kMaxHeldValueBytes unless set):
+    // a longer value keeps its first kCutValueStartBytes and its length, the rest of its digits
+    // passed over where they stand.
+    void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = std::max<qint64>(bytes, kCutValueStartBytes); }
 
     // Reads the header tag and tells the format from it.
     void ReadHeader();
@@ -275,10 +280,19 @@ private:
     qsizetype HoldDigits(qsizetype end);
     // Puts the held digits back into tag_ (a value that turned out not to be digits only).
     void PutBackDigits();
+    // Of a value of digits that starts at stream position `start` and has been read up to `from`:
+    // where its digits end (its first byte that is not an upper-case hexadecimal digit), read
+    // ahead with the stream's position kept, when it holds more than heldValueLimit_ bytes;
+    // otherwise (or in a stream that cannot be read ahead) -1.
+    qint64 EndOfLongValue(qint64 start, qint64 from);
     QString DecodeName(QByteArrayView bytes);
     // With `defer` the element's children are read one at a time, checked and dropped: the
     // element keeps only where it starts.
     bool ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer = false);
+    // The bytes consumed from here on go to captured_ (a deferred element being read), up to
+    // EndCapture; the buffer is handed on before each refill.
+    void BeginCapture() { captureFrom_ = bufPos_; }
+    void EndCapture();
     // The limit of a child of the root of that name, none without one.
     const TrpXMLElementLimit* LimitOf(const QString& name) const;
     // One more element kept under `limit` (nothing for none): past it, its error.
@@ -296,6 +310,8 @@ private:
     qsizetype hexAt_ = -1;              // where they stand in tag_; -1: none
     qsizetype hexDigits_ = 0;           // how many digits they are (the tag's length counts them)
     qint64 passedDigits_ = 0;           // digits of a value cut short passed over (not counted)
+    qint64 skipTo_ = -1;                // where the digits to pass over end (EndOfLongValue); -1: none
+    bool cutShort_ = false;             // the value being read is longer than is held
     qint64 tagStart_ = 0;               // stream position of the tag's first byte (after '<')
     qint64 heldStart_ = 0;              // stream position of the held value's first digit
     qsizetype scanned_ = 0;             // bytes of tag_ looked at by ScanValues
@@ -309,6 +325,13 @@ private:
     QHash<QByteArray, QString> names_;  // element names seen, shared between elements
     TrpXMLItem::Source source_ = TrpXMLItem::Source::None; // recorded in items left unloaded
     QString deferChildrenOf_;           // children of the root's child of this name (depth 2) are deferred
+    // With captureDeferred_, the bytes of every deferred element are kept in captured_, one after
+    // another, and its Offset is where it starts there: the elements are read again from those
+    // bytes, whatever becomes of the stream.
+    bool captureDeferred_ = false;
+    QByteArray captured_;
+    int captureFrom_ = -1;              // where the capture goes on in buffer_; -1: none
+    qint64 heldValueLimit_ = kMaxHeldValueBytes;
     const std::vector<TrpXMLElementLimit>* elementLimits_ = nullptr; // not owned
     const TrpXMLElementLimit* limit_ = nullptr; // of the root's child being read
     std::vector<qint64> kept_;          // elements kept so far under each of the limits
@@ -385,11 +408,15 @@ public:
     // The same, with partial loading when allowed: the document then keeps the stream as the
     // source of the elements it left out of memory.
     void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
-    // The same, keeping the stream, with the children of the root's child `deferChildrenOf`
-    // read on demand (Deferred): a large document costs memory only for what is used of it.
-    // The deferred elements are read once whole while loading, so that a broken one fails the
-    // load.
+    // The same, with the children of the root's child `deferChildrenOf` read on demand
+    // (Deferred): a large document costs memory only for what is used of it. The deferred
+    // elements are read once whole while loading, so that a broken one fails the load. With
+    // partial loading they stay in the stream, which the document keeps; without it the document
+    // keeps their bytes as they were read and lets the stream go (nothing else of it is copied:
+    // a long value cut short stands in the stream as TrpPictureSource keeps it).
     void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading, const QString& deferChildrenOf);
+    // The same without partial loading: the stream stays the caller's.
+    void LoadFromStream(QIODevice& stream, const QString& deferChildrenOf);
     void SaveToStream(QIODevice& stream);
     // Loads with partial loading, keeping the file open.
     void LoadFromFile(const QString& fileName);
@@ -416,6 +443,8 @@ public:
     TrpXMLItem* Root() const { return root_.get(); }
     // The bounds the next loads apply to the root's children (none by default).
     void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
+    // The longest value the next loads hold whole (TrpXMLReader::SetHeldValueLimit).
+    void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = bytes; }
     // The bounds the next saves keep to (TrpXMLWriter::SetLimits; none by default).
     void SetWriteLimits(qint64 fileBytes, qint64 heldBytes, const QString& message)
     {
@@ -436,10 +465,19 @@ private:
     bool autoIndent_ = false;
     bool oldVersion_ = false;
     std::vector<TrpXMLElementLimit> elementLimits_;
+    qint64 heldValueLimit_ = kMaxHeldValueBytes;
     qint64 writeFileLimit_ = -1;
     qint64 writeHeldLimit_ = -1;
     QString writeLimitMessage_;
 };
+
+// Files of one root element (styles, style sheets, variables), read and written the one way.
+// Reads the document from `stream` and hands its root to `load`, with whether the file is of
+// the old format, when the root is named `rootName` (any letter case); another root hands
+// nothing on.
+void LoadXMLRoot(QIODevice& stream, QStringView rootName, const std::function<void(TrpXMLItem& root, bool oldFormat)>& load);
+// Writes to `stream` the document, indented, whose root `save` fills.
+void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>& save);
 
 // Attribute-safe text: CR, LF, '"', '&', '<' and '>' become &#13; &#10; &#34; &#38; &#60;
 // &#62;, an "&quot;" in the text becomes "&#34;", everything else is kept.

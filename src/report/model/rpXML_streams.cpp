@@ -6,8 +6,10 @@
 
 #include "rpRes.h"
 #include "rpStreams.h"
+#include "platform/HexDigits.h"
 #include "report/core/ScopeGuard.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,8 +82,20 @@ void TrpXMLReader::RaiseException()
     throw TrpInvalidXMLException();
 }
 
+void TrpXMLReader::EndCapture()
+{
+    if (captureFrom_ >= 0 && bufPos_ > captureFrom_)
+        captured_.append(buffer_.get() + captureFrom_, bufPos_ - captureFrom_);
+    captureFrom_ = -1;
+}
+
 bool TrpXMLReader::FillBuffer()
 {
+    // What the buffer held of an element being captured is consumed: kept before it goes.
+    if (captureFrom_ >= 0) {
+        EndCapture();
+        captureFrom_ = bufPos_;
+    }
     if (!stream_ || position_ >= size_)
         return false;
     // Another user of the stream (the writer of the same temporary file) may have moved it.
@@ -97,6 +111,8 @@ bool TrpXMLReader::FillBuffer()
     }
     bufPos_ = 0;
     bufEnd_ = static_cast<int>(got);
+    if (captureFrom_ >= 0)
+        captureFrom_ = 0;
     return true;
 }
 
@@ -146,7 +162,7 @@ qsizetype TrpXMLReader::HoldDigits(qsizetype end)
     // Longer than a value is kept of: its first bytes stay, the rest of its digits (ScanValues
     // has seen that they are digits) are counted and dropped as they come.
     qsizetype converted = count;
-    if (passedDigits_ > 0 || hexBytes_.size() + count / 2 > kMaxHeldValueBytes) {
+    if (cutShort_ || passedDigits_ > 0 || hexBytes_.size() + count / 2 > heldValueLimit_) {
         if (hexBytes_.size() > kCutValueStartBytes) {
             const qsizetype dropped = hexBytes_.size() - kCutValueStartBytes;
             hexBytes_.truncate(kCutValueStartBytes);
@@ -162,7 +178,7 @@ qsizetype TrpXMLReader::HoldDigits(qsizetype end)
     const qsizetype from = hexBytes_.size();
     // Grown by doubling (a picture's bytes arrive a buffer at a time), never past what is kept.
     if (from + converted / 2 > hexBytes_.capacity())
-        hexBytes_.reserve(std::max(std::min(2 * hexBytes_.capacity(), kMaxHeldValueBytes), from + converted / 2));
+        hexBytes_.reserve(std::max(std::min(2 * hexBytes_.capacity(), heldValueLimit_), from + converted / 2));
     hexBytes_.resize(from + converted / 2);
     char* out = hexBytes_.data() + from;
     for (qsizetype i = 0; i < converted; i += 2)
@@ -204,10 +220,46 @@ void TrpXMLReader::ScanValues()
             }
         }
     }
-    // Held once the value is long enough to be worth it, then every few buffers.
-    if (inValue_ && valueDigits_ && tag_.size() - valueStart_ >= (hexAt_ >= 0 ? 4 * kBufferSize : kMinHeldHexDigits))
+    // Held once the value is long enough to be worth it, then every few buffers. A value longer
+    // than is held is known so before it is held: only its first bytes are, and the rest of its
+    // digits, checked as they are read ahead, are passed over where they stand (ReadTag).
+    if (inValue_ && valueDigits_ && tag_.size() - valueStart_ >= (hexAt_ >= 0 ? 4 * kBufferSize : kMinHeldHexDigits)) {
+        if (hexAt_ < 0 && captureFrom_ < 0) {
+            skipTo_ = EndOfLongValue(tagStart_ + valueStart_, tagStart_ + tag_.size());
+            cutShort_ = skipTo_ >= 0;
+        }
         HoldDigits(tag_.size());
+    }
     scanned_ = tag_.size();
+}
+
+qint64 TrpXMLReader::EndOfLongValue(qint64 start, qint64 from)
+{
+    // Digits up to here are held whole; a stream that ends before holds no longer value.
+    const qint64 window = start + 2 * heldValueLimit_;
+    if (stream_ == nullptr || stream_->isSequential() || size_ <= window)
+        return -1;
+    const qint64 back = stream_->pos();
+    const ScopeGuard restore([this, back] { stream_->seek(back); });
+    if (!stream_->seek(from))
+        throw EReadError();
+    const auto& values = UpperDigitValues();
+    constexpr qint64 kBlock = 1 << 20;
+    const auto block = std::make_unique<char[]>(kBlock);
+    for (qint64 at = from; at < size_;) {
+        const qint64 got = stream_->read(block.get(), std::min(kBlock, size_ - at));
+        if (got < 0)
+            throw EReadError();
+        if (got == 0)
+            return -1;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(block.get());
+        for (qint64 i = 0; i < got; ++i) {
+            if (values[bytes[i]] < 0)
+                return at + i > window ? at + i : -1;
+        }
+        at += got;
+    }
+    return -1; // the stream ends within the value: read on as it is, to fail where it ends
 }
 
 bool TrpXMLReader::ReadTag()
@@ -219,6 +271,8 @@ bool TrpXMLReader::ReadTag()
     hexAt_ = -1;
     hexDigits_ = 0;
     passedDigits_ = 0;
+    skipTo_ = -1;
+    cutShort_ = false;
     scanned_ = 0;
     inValue_ = false;
     valueDigits_ = false;
@@ -279,6 +333,17 @@ bool TrpXMLReader::ReadTag()
                     bufPos_ += static_cast<int>(p - begin);
                     position_ += p - begin;
                     return true;
+                }
+                if (skipTo_ >= 0) {
+                    // The digits EndOfLongValue checked, passed over two at a time: the reader
+                    // goes on at the last one (when odd in number) or the value's end.
+                    bufPos_ = bufEnd_;
+                    position_ += end - begin;
+                    const qint64 passed = (skipTo_ - position_) & ~qint64{1};
+                    skipTo_ = -1;
+                    passedDigits_ += passed;
+                    SetPosition(position_ + passed);
+                    continue;
                 }
             }
             break;
@@ -399,6 +464,11 @@ bool TrpXMLReader::ReadRootItem(TrpXMLItem& item, bool readChildren)
 bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, bool defer)
 {
     const qint64 start = position_;
+    // A deferred element's bytes are kept where it is read again from (captureDeferred_).
+    const bool capture = defer && captureDeferred_;
+    const qsizetype captureStart = captured_.size();
+    if (capture)
+        BeginCapture();
     QString name;
     QString text;
     qsizetype hexAt = -1;
@@ -428,6 +498,10 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         }
     };
     if (name.isEmpty() || name.startsWith(u'/')) {
+        if (capture) {
+            EndCapture();
+            captured_.truncate(captureStart); // the parent's end tag, no element
+        }
         item.name_ = std::move(name);
         takeText();
         return false;
@@ -473,7 +547,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         }
         item.deferred_ = true;
         item.loaded_ = false;
-        item.offset_ = start;
+        item.offset_ = capture ? captureStart : start;
         item.source_ = source_;
     } else if (!complete) {
         const bool deferChildren = depth == 2 && !deferChildrenOf_.isEmpty()
@@ -492,6 +566,11 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
             && !(lastName_.size() == item.name_.size() + 1
                  && QStringView(lastName_).sliced(1).compare(item.name_, Qt::CaseInsensitive) == 0))
             RaiseException();
+    }
+    if (capture) {
+        EndCapture();
+        if (!item.deferred_)
+            captured_.truncate(captureStart); // complete in its tag: nothing is read again
     }
 
     const qsizetype marker = FindMarker(item.text_);
@@ -684,7 +763,6 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
 
 void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
     // A piece at a time, handed on as it fills: the digits of a picture are never all in memory.
     constexpr qsizetype kPiece = 16 * kBufferSize;
     for (qsizetype from = 0; from < bytes.size(); from += kPiece) {
@@ -693,10 +771,8 @@ void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
         buffer_.resize(start + 2 * count);
         const auto* in = reinterpret_cast<const uint8_t*>(bytes.data()) + from;
         char* out = buffer_.data() + start;
-        for (qsizetype i = 0; i < count; ++i) {
-            *out++ = kDigits[in[i] >> 4];
-            *out++ = kDigits[in[i] & 15];
-        }
+        for (qsizetype i = 0; i < count; ++i)
+            out = platform::PutHexByte(in[i], out);
         if (buffer_.size() > kBufferSize)
             Flush();
     }
@@ -788,21 +864,38 @@ void TrpXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allo
     Load(device, allowPartialLoading, std::move(stream), deferChildrenOf);
 }
 
+void TrpXMLDocument::LoadFromStream(QIODevice& stream, const QString& deferChildrenOf)
+{
+    Load(stream, false, nullptr, deferChildrenOf);
+}
+
 void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::unique_ptr<QIODevice> keep,
                           const QString& deferChildrenOf)
 {
     // Read into a tree of its own, so that a failed load leaves the document as it was.
     auto fresh = std::make_unique<TrpXMLItem>();
     bool oldFormat = false;
+    // Without partial loading the deferred elements are read again from their own bytes.
+    const bool captured = !allowPartialLoading && !deferChildrenOf.isEmpty();
+    std::unique_ptr<QBuffer> deferred;
     {
         TrpXMLReader reader(&stream);
         reader.source_ = TrpXMLItem::Source::LoadStream;
         reader.deferChildrenOf_ = deferChildrenOf;
+        reader.captureDeferred_ = captured;
         reader.SetElementLimits(&elementLimits_);
+        reader.SetHeldValueLimit(heldValueLimit_);
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
             TrpXMLReader::RaiseException(); // an end tag where the root element belongs
+        if (captured) {
+            reader.captured_.squeeze();
+            deferred = std::make_unique<QBuffer>();
+            deferred->setData(reader.captured_);
+            if (!deferred->open(QIODevice::ReadOnly))
+                throw EReadError();
+        }
     }
 
     root_->Clear();
@@ -823,7 +916,9 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     for (TrpXMLItem* child : root.items_)
         child->parent_ = &root;
     oldVersion_ = oldFormat;
-    if (allowPartialLoading || !deferChildrenOf.isEmpty())
+    if (captured)
+        loadStream_ = std::move(deferred);
+    else if (allowPartialLoading)
         loadStream_ = std::move(keep);
 }
 
@@ -878,6 +973,7 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     });
     TrpXMLReader reader(source);
     reader.source_ = item->source_;
+    reader.SetHeldValueLimit(heldValueLimit_);
     // The temporary file is always written in the current format.
     reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
     reader.SetPosition(item->offset_);

@@ -9,18 +9,25 @@
 //   page (or nothing): once the main window shows, press "Открыть", wait until the page shown
 //     has been read (its fields show the instrument's values) and close the window. Any other
 //     window that shows (a question, an error box) is written down and the run ends there.
-//   report [NAME=VALUE]... [all-pages] [print] [prints=N]: press "Открыть", read everything
+//   report [NAME=VALUE]... [all-pages] [print] [prints=N] [exports=F,...]: press "Открыть", read everything
 //     ("Считать параметры", OK in its dialog), then "Отчет": in the settings dialog each control
 //     named is set (a check box to 0 or 1, a list to the item of that index) before OK; once the
 //     preview holds its pages and has been painted a while (with all-pages, after every page has
 //     been shown in turn with "Следующая"; with print, after the preview's print button,
 //     "Печать в файл" ticked and OK in the print dialog, and the file "printed-1.pdf" beside the
 //     report file chosen, once that file is written; with prints=N, N times, into
-//     "printed-1.pdf" to "printed-N.pdf"), note the pages and the resident memory, close the
-//     preview and the window. The resident memory is noted at each step: the preview built
-//     ("resident with the preview built"), every page shown ("... with every page shown"), the
-//     print dialog open ("... with the print dialog K"), the file chosen in the file dialog
-//     ("... with the file dialog K") and each print written ("... after print K").
+//     "printed-1.pdf" to "printed-N.pdf"; with exports=F,..., after the prints each export in
+//     turn from the preview's export menu, F one of pdf, html, xlsx and rtf, as a user makes it:
+//     OK in its options window, the file "exported-K.F" beside the report file chosen, once that
+//     file is written), note the pages and the resident memory, close the preview and, once the
+//     main window has been alone a while, the window. The resident memory is noted at each step:
+//     the preview built ("resident with the preview built"), every page shown ("... with every
+//     page shown"), the print dialog open ("... with the print dialog K"), the file chosen in the
+//     file dialog ("... with the file dialog K"), each print written ("... after print K"), each
+//     export's options window open ("... with the export dialog K"), its file chosen ("... with
+//     the export file dialog K"), each export written ("... after export K") and the preview
+//     closed ("... after the preview closed"); after each print and export, the peak of its own
+//     ("resident at the peak of print K", "... of export K").
 //   channels: press "Открыть", read everything, show "Каналы измерения" and note, once it has been
 //     read again by the program's poll and laid out, each control of the page that is cut
 //     (narrower than what it holds needs, or reaching past the visible part of the page),
@@ -33,6 +40,10 @@
 //     the program places is held from the moment it is shown ("held: TITLE" noted) until a file
 //     "release" shows beside the report file (a minute at most, "released" noted): the window
 //     manager frames and moves the window meanwhile, and the program learns it all at once.
+//     placement held-whole: the same, but from the moment the window stands framed and whole on
+//     its screen and the program has looked at it so (asked to paint it, as the window system
+//     does) while it still places it ("held whole: TITLE" noted): what the window manager does
+//     meanwhile comes to a window the program has seen whole.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -52,11 +63,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -65,6 +78,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -97,8 +111,12 @@ public:
                 prints_ = std::max(prints_, 1);
             else if (word.startsWith(QStringLiteral("prints=")))
                 prints_ = std::max(prints_, word.section(QLatin1Char('='), 1).toInt());
+            else if (word.startsWith(QStringLiteral("exports=")))
+                exports_ = word.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
             else if (word == QStringLiteral("held"))
                 qApp->installEventFilter(this);
+            else if (word == QStringLiteral("held-whole"))
+                holdWhole_ = true;
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -124,9 +142,9 @@ protected:
     }
 
 private:
-    static void Hold(const QString& title)
+    static void Hold(const QString& title, const QString& what = QStringLiteral("held"))
     {
-        Note(QStringLiteral("held: %1").arg(title));
+        Note(QStringLiteral("%1: %2").arg(what, title));
         const QString release = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
                                 QStringLiteral("/release");
         QElapsedTimer held;
@@ -146,8 +164,10 @@ private:
         Report,      // the report settings dialog
         Preview,     // the preview building and painting
         Print,       // the print dialog
-        PrintFile,   // the file the pages are printed into
-        Printing,    // until that file is written
+        Export,      // an export's options window
+        OutputFile,  // the file the pages are printed or exported into
+        Writing,     // until that file is written
+        PreviewGone, // the main window alone again, after the preview
         Channels,    // the measuring channels shown
         Closing,
         Done
@@ -171,6 +191,19 @@ private:
     {
         Note(QStringLiteral("resident %1: %2 kB").arg(when).arg(StatusKilobytes("VmRSS:")));
     }
+
+    // The peak so far kept, and the system's count of it started again from what is resident
+    // now: the peak of one step (a print, an export) is then told apart from the others.
+    void StartPeak()
+    {
+        peakKilobytes_ = std::max(peakKilobytes_, StatusKilobytes("VmHWM:"));
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+    }
+
+    // The peak since the start, over every step.
+    qint64 Peak() const { return std::max(peakKilobytes_, StatusKilobytes("VmHWM:")); }
 
     void Next(Step step)
     {
@@ -246,7 +279,7 @@ private:
     void Finish(const QString& line)
     {
         if (plan_ != QStringLiteral("page"))
-            Note(QStringLiteral("resident at the peak: %1 kB").arg(StatusKilobytes("VmHWM:")));
+            Note(QStringLiteral("resident at the peak: %1 kB").arg(Peak()));
         Note(line);
         Next(Step::Closing);
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -357,12 +390,28 @@ private:
             if (placing && !placing_.contains(top)) {
                 placing_.insert(top);
                 Note(QStringLiteral("placing: %1").arg(top->windowTitle()));
+            } else if (placing && holdWhole_ && !held_ && StandsWhole(*top)) {
+                QEvent paint(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(top, &paint);
+                if (top->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
+                    held_ = true;
+                    Hold(top->windowTitle(), QStringLiteral("held whole"));
+                }
             } else if (!placing && placing_.contains(top)) {
                 placing_.remove(top);
                 placed_.insert(top);
                 Note(QStringLiteral("placed: %1").arg(top->windowTitle()));
             }
         }
+    }
+
+    // Whether the window manager has framed the window and the frame stands whole within the
+    // available area of the window's screen, as Qt last heard of it.
+    static bool StandsWhole(const QWidget& window)
+    {
+        const QWindow* handle = window.windowHandle();
+        return handle != nullptr && !handle->frameMargins().isNull() && window.screen() != nullptr &&
+               window.screen()->availableGeometry().contains(handle->frameGeometry());
     }
 
     void Tick()
@@ -373,12 +422,12 @@ private:
             return;
         if (step_ != Step::Closing && clock_.elapsed() > kStepBoundMs) {
             QString detail;
-            if (step_ == Step::Printing) {
+            if (step_ == Step::Writing) {
                 const QWidget* modal = QApplication::activeModalWidget();
                 Note(QStringLiteral("beside it: %1")
-                         .arg(QDir(QFileInfo(printedFile_).absolutePath()).entryList(QDir::Files).join(u' ')));
+                         .arg(QDir(QFileInfo(outputFile_).absolutePath()).entryList(QDir::Files).join(u' ')));
                 detail = QStringLiteral(" (%1 %2, modal window: %3)")
-                             .arg(printedFile_, QFileInfo::exists(printedFile_) ? QStringLiteral("written") : QStringLiteral("absent"),
+                             .arg(outputFile_, QFileInfo::exists(outputFile_) ? QStringLiteral("written") : QStringLiteral("absent"),
                                   modal != nullptr ? QString::fromLatin1(modal->metaObject()->className()) + u' ' +
                                                          modal->objectName()
                                                    : QStringLiteral("none"));
@@ -491,7 +540,7 @@ private:
             pages_ = count;
             if (printed_ < prints_)
                 return PrintAgain(preview);
-            ClosePreview();
+            AfterPrints(preview);
             break;
         }
         case Step::Print:
@@ -500,33 +549,33 @@ private:
                 NoteResident(QStringLiteral("with the print dialog %1").arg(printed_ + 1));
             }
             if (AnswerOk({{QStringLiteral("FileCB"), 1}}, QStringLiteral("OkB")))
-                Next(Step::PrintFile);
+                Next(Step::OutputFile);
             break;
-        case Step::PrintFile:
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* files = qobject_cast<QFileDialog*>(top);
-                if (files == nullptr || !files->isVisible())
-                    continue;
-                printedFile_ = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath() +
-                               QStringLiteral("/printed-%1.pdf").arg(printed_ + 1);
-                // Typed into the name field, as a user types it (the dialog keeps its proposed
-                // name where the file is only selected); accepted once the dialog holds it.
-                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(printedFile_);
-                else
-                    files->selectFile(printedFile_);
-                if (files->selectedFiles().value(0) != printedFile_)
-                    break;
-                NoteResident(QStringLiteral("with the file dialog %1").arg(printed_ + 1));
-                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
-                Next(Step::Printing);
+        case Step::Export:
+            if (!dialogNoted_ && QApplication::activeModalWidget() != nullptr &&
+                QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("OkB")) != nullptr) {
+                dialogNoted_ = true;
+                NoteResident(QStringLiteral("with the export dialog %1").arg(exported_ + 1));
             }
+            if (dialogNoted_ && AnswerOk({}, QStringLiteral("OkB")))
+                Next(Step::OutputFile);
             break;
-        case Step::Printing:
-            // Written once the last sheet is out and no window of the printing shows (the
-            // preview itself may be modal); a file that never comes ends the run at the step's
-            // bound.
-            if (!QFileInfo::exists(printedFile_) ||
+        case Step::OutputFile: {
+            // The file printed into or exported into, beside the report file.
+            const QString folder = QFileInfo(qEnvironmentVariable("DAX_START_DRIVER_REPORT")).absolutePath();
+            outputFile_ = exporting_ ? folder + QStringLiteral("/exported-%1.%2").arg(exported_ + 1).arg(exports_.value(exported_))
+                                     : folder + QStringLiteral("/printed-%1.pdf").arg(printed_ + 1);
+            const QString when = exporting_ ? QStringLiteral("with the export file dialog %1").arg(exported_ + 1)
+                                            : QStringLiteral("with the file dialog %1").arg(printed_ + 1);
+            if (ChooseFile(outputFile_, when))
+                Next(Step::Writing);
+            break;
+        }
+        case Step::Writing: {
+            // Written once the file is there and no window of the printing or the export shows
+            // (the preview itself may be modal), for a while; a file that never comes ends the
+            // run at the step's bound.
+            if (!QFileInfo::exists(outputFile_) ||
                 (QApplication::activeModalWidget() != nullptr &&
                  QApplication::activeModalWidget() != Shown(QStringLiteral("TrpPreviewForm")))) {
                 settled_.restart();
@@ -534,14 +583,27 @@ private:
             }
             if (settled_.elapsed() < kSettleMs)
                 break;
-            ++printed_;
-            Note(QStringLiteral("printed: %1 bytes").arg(QFileInfo(printedFile_).size()));
-            NoteResident(QStringLiteral("after print %1").arg(printed_));
-            if (printed_ < prints_) {
-                if (QWidget* preview = Shown(QStringLiteral("TrpPreviewForm")))
+            const qint64 bytes = QFileInfo(outputFile_).size();
+            const QString step = exporting_ ? QStringLiteral("export %1").arg(++exported_) : QStringLiteral("print %1").arg(++printed_);
+            if (exporting_)
+                Note(QStringLiteral("exported %1: %2 %3 bytes").arg(exported_).arg(exports_.value(exported_ - 1)).arg(bytes));
+            else
+                Note(QStringLiteral("printed: %1 bytes").arg(bytes));
+            NoteResident(QStringLiteral("after %1").arg(step));
+            Note(QStringLiteral("resident at the peak of %1: %2 kB").arg(step).arg(StatusKilobytes("VmHWM:")));
+            if (QWidget* preview = Shown(QStringLiteral("TrpPreviewForm"))) {
+                if (printed_ < prints_)
                     return PrintAgain(preview);
+                return AfterPrints(preview);
             }
             ClosePreview();
+            break;
+        }
+        case Step::PreviewGone:
+            if (clock_.elapsed() < kSettleMs)
+                break;
+            NoteResident(QStringLiteral("after the preview closed"));
+            Finish(QStringLiteral("closing"));
             break;
         case Step::Channels:
             // Shown, then read again by the program's 3-second poll of the page shown.
@@ -561,19 +623,67 @@ private:
         if (print == nullptr)
             return Finish(QStringLiteral("no print button"));
         dialogNoted_ = false;
+        StartPeak();
         QMetaObject::invokeMethod(print, &QAction::trigger, Qt::QueuedConnection);
         Next(Step::Print);
     }
 
-    // The pages and the memory noted with the preview open, then the preview and the window
-    // closed.
+    // The file dialog that shows now given `file`: typed into its name field, as a user types it
+    // (the dialog keeps its proposed name where the file is only selected), and accepted once
+    // the dialog holds it, with the memory noted `when`. False while no such dialog shows.
+    bool ChooseFile(const QString& file, const QString& when)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* files = qobject_cast<QFileDialog*>(top);
+            if (files == nullptr || !files->isVisible())
+                continue;
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(file);
+            else
+                files->selectFile(file);
+            if (files->selectedFiles().value(0) != file)
+                return false;
+            NoteResident(when);
+            QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    }
+
+    // The next export from the preview's export menu (the item whose text names the format), or,
+    // when every export is made, the preview closed.
+    void AfterPrints(QWidget* preview)
+    {
+        if (exported_ >= exports_.size())
+            return ClosePreview();
+        static const QMap<QString, QString> kMenuWords = {{QStringLiteral("pdf"), QStringLiteral("PDF")},
+                                                         {QStringLiteral("html"), QStringLiteral("HTML")},
+                                                         {QStringLiteral("xlsx"), QStringLiteral("XLSX")},
+                                                         {QStringLiteral("rtf"), QStringLiteral("Word")}};
+        const QString format = exports_.value(exported_);
+        auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>())
+            if (kMenuWords.contains(format) && action->text().contains(kMenuWords.value(format)))
+                chosen = action;
+        if (chosen == nullptr)
+            return Finish(QStringLiteral("no export %1").arg(format));
+        dialogNoted_ = false;
+        exporting_ = true;
+        StartPeak();
+        QMetaObject::invokeMethod(chosen, &QAction::trigger, Qt::QueuedConnection);
+        Next(Step::Export);
+    }
+
+    // The pages and the memory noted with the preview open, then the preview closed, and once
+    // the main window has been alone a while, the memory noted again and the window closed.
     void ClosePreview()
     {
         Note(QStringLiteral("pages: %1").arg(pages_));
         NoteResident(QStringLiteral("with the preview"));
         if (QWidget* preview = Shown(QStringLiteral("TrpPreviewForm")))
             preview->close();
-        Finish(QStringLiteral("closing"));
+        Next(Step::PreviewGone);
     }
 
     // The page "Каналы измерения" chosen in the page tree, as a user clicks it.
@@ -594,12 +704,17 @@ private:
     bool allPages_ = false;
     int prints_ = 0;       // how many times the report is printed
     int printed_ = 0;      // and how many times it has been
+    QStringList exports_;  // the exports to make after the prints, by format
+    int exported_ = 0;     // and how many have been made
+    bool exporting_ = false; // the file being written is an export's, not a print's
+    QString outputFile_;     // the file printed or exported into last
+    qint64 peakKilobytes_ = 0; // the peak before the system's count was last started again
     bool dialogNoted_ = false;
     int pages_ = 0;
-    QString printedFile_; // the file printed into last
     QSet<QWidget*> placing_; // windows the program is placing (plan placement)
     QSet<QWidget*> placed_;  // and those it has placed
-    bool held_ = false;      // a window has been held (plan placement held)
+    bool held_ = false;      // a window has been held (plan placement held or held-whole)
+    bool holdWhole_ = false; // hold it once it stands whole (plan placement held-whole)
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

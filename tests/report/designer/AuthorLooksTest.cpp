@@ -500,6 +500,7 @@ class DesignerFonts : public DesignerWindowFixture {};
 
 TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
@@ -517,7 +518,7 @@ TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
     const QString status = form->StatusText(3);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Файл шрифта «%1» пропущен: ").arg(damaged)))
         << status.toStdString();
 }
 
@@ -548,6 +549,7 @@ QStringList FamiliesWithoutTrueType()
 // of that very family), none of the others; a foundry-qualified name resolves to its family.
 TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin"));
     fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twin Second"),
@@ -595,6 +597,82 @@ TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
             << qualified.toStdString();
 }
 
+// The font box opened on a memo in each of the first five families of its list (a recently
+// used family or one of the installed ones): the family highlighted and in the box is the
+// memo's, and Return keeps it the memo's font.
+class DesignerFontList : public DesignerWindowFixture {};
+
+TEST_F(DesignerFontList, OpensOnTheMemosOwnFamily)
+{
+    ReportDesktop::start();
+    memo->SetText(QStringLiteral("Итого"));
+    Open();
+    auto* box = form->findChild<TrpFontComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->count(), 6);
+    QStringList firstFive;
+    for (int i = 0; i < 5; ++i)
+        firstFive << box->itemText(i);
+    for (const QString& family : firstFive) {
+        SCOPED_TRACE(family.toStdString());
+        memo->Font().SetName(family);
+        Select(memo);
+        box->showPopup();
+        QApplication::processEvents();
+        EXPECT_EQ(box->currentText().toStdString(), family.toStdString());
+        EXPECT_EQ(box->view()->currentIndex().data().toString().toStdString(), family.toStdString());
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(memo->Font().Name().toStdString(), family.toStdString());
+    }
+}
+
+// Five families a report cannot draw as themselves, a memo each, in a designer window of 1366 x
+// 768: its status line names every one, each once, in the width it shows; each warning whole is
+// in its tooltip, and on stderr, as a tool tells it.
+TEST_F(DesignerFontList, EveryFamilyDrawnAsAnotherIsNamedInTheStatusLine)
+{
+    ReportDesktop::start();
+    QStringList families = FamiliesWithoutTrueType();
+    families.sort();
+    ASSERT_GE(families.size(), 5) << "fonts-urw-base35 is installed (scripts/setup-deps)";
+    families = families.mid(0, 5);
+    for (int i = 0; i < 5; ++i) {
+        auto* view = i == 0 ? memo : new TrpMemoView(band);
+        view->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        view->SetBounds(40, 10 + 30 * i, 300, 25);
+        view->SetText(QStringLiteral("Итого"));
+        view->Font().SetName(families[i]);
+    }
+    // A warning is told once in a process: one told before this test is not told again.
+    const QString toldBefore = ReportFontWarnings().join(u'\n');
+    testing::internal::CaptureStderr();
+    Open();
+    // The size wins over the remembered placement, maximized included.
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    form->grab();
+    QApplication::processEvents();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
+    ASSERT_NE(panel, nullptr);
+    const QString status = panel->text();
+    for (const QString& family : families) {
+        SCOPED_TRACE(family.toStdString());
+        const QString named = u'«' + family + u'»';
+        EXPECT_EQ(status.count(named, Qt::CaseInsensitive), 1) << status.toStdString();
+        EXPECT_EQ(panel->toolTip().count(named, Qt::CaseInsensitive), 1) << panel->toolTip().toStdString();
+        EXPECT_EQ(err.count(QStringLiteral("У шрифта ") + named, Qt::CaseInsensitive) +
+                      toldBefore.count(QStringLiteral("У шрифта ") + named, Qt::CaseInsensitive),
+                  1)
+            << err.toStdString();
+    }
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(status), panel->contentsRect().width()) << status.toStdString();
+    EXPECT_EQ(form->width(), 1366);
+}
+
 // A report naming a family installed in other outlines only ("C059", CFF and Type 1 on a stock
 // Debian) is drawn in the face fontconfig puts in its place, and the designer's status line
 // says so once.
@@ -619,9 +697,9 @@ TEST_F(DesignerFonts, AFamilyDrawnAsAnotherIsNamedOnceInTheStatusLine)
     const TrpFontFace drawn = ResolveReportFont(u"C059", false, false);
     EXPECT_NE(drawn.Family, QStringLiteral("C059"));
     const QString status = form->StatusText(3);
-    EXPECT_EQ(status.count(QStringLiteral("\"C059\"")), 1) << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("The font \"C059\" has no TrueType face")) &&
-                status.contains(QStringLiteral("it is drawn in \"%1\"").arg(drawn.Family)))
+    EXPECT_EQ(status.count(QStringLiteral("«C059»")), 1) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("У шрифта «C059» нет начертания TrueType")) &&
+                status.contains(QStringLiteral("он рисуется шрифтом «%1»").arg(drawn.Family)))
         << status.toStdString();
 }
 

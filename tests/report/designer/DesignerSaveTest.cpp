@@ -247,6 +247,8 @@ QString ToldAfterPaint(TrpDesignerForm& form)
 // and every save asks first: "Нет" writes nothing, "Да" writes the report with the picture's
 // kind and length only, and the file saved says so when it is drawn. (Every save wrote the
 // report without the picture and without a word, while the placeholder promised it was kept.)
+// Written to in place with its size and time kept, the file is found changed by its bytes when
+// the save reads them, and the save asks the same. (Such a file was copied as it stood.)
 TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks)
 {
     const QString longFile = own.filePath(QStringLiteral("Длинный.zi3"));
@@ -285,6 +287,37 @@ TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks
     EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("SaveDialog %1 | Длинный.zi3").arg(own.path()).toStdString());
     EXPECT_EQ(testsupport::PictureInFile(copy.toStdString()), held);
     EXPECT_FALSE(form->Modified());
+    const QString question = QStringLiteral("Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из файлов, откуда "
+                                            "прочитаны, но эти файлы с тех пор изменились:\nChart: EMF, %1 байт, файл «%2»\n"
+                                            "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)?")
+                                 .arg(length)
+                                 .arg(longFile);
+    const QString changed = tooLong + QStringLiteral("Файл «%1», из которого берутся его данные, изменился, и при "
+                                                     "сохранении отчёта программа спросит, сохранить ли отчёт без этого "
+                                                     "рисунка, а на его месте печатается серый прямоугольник.")
+                                          .arg(longFile);
+    const std::string copyBefore = Md5(copy);
+
+    // The file opened is written to in place, its size and time kept: a digit of the picture's
+    // is another. The save reads it, asks, and "Нет" writes nothing.
+    testsupport::RewriteKeepingSizeAndTime(longFile.toStdString());
+    if (HasFatalFailure())
+        return;
+    Answers({QStringLiteral("mrNo")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("MessageDlg %1 | Да/Нет").arg(question).toStdString());
+    EXPECT_EQ(Md5(copy), copyBefore) << "Нет wrote the report";
+
+    // Opened again as it now is, and saved into the copy again.
+    form->CloseNow();
+    form.reset();
+    report.LoadFromFile(longFile);
+    ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'|').toStdString();
+    form = ShowDesigner(report);
+    Answers({QStringLiteral("ok ") + copy, QStringLiteral("mrYes")});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    ASSERT_EQ(report.FileName().toStdString(), copy.toStdString());
+    const std::string copyAgain = Md5(copy);
 
     // The file opened is written to since: its bytes are no longer the picture's.
     {
@@ -292,22 +325,11 @@ TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks
         ASSERT_TRUE(opened.open(QIODevice::Append));
         opened.write("\n");
     }
-    EXPECT_EQ(ToldAfterPaint(*form).toStdString(),
-              (tooLong + QStringLiteral("Файл «%1», из которого берутся его данные, изменился, и при сохранении отчёта "
-                                        "программа спросит, сохранить ли отчёт без этого рисунка, а на его месте "
-                                        "печатается серый прямоугольник.")
-                             .arg(longFile))
-                  .toStdString());
-    const QString question = QStringLiteral("Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из файлов, откуда "
-                                            "прочитаны, но эти файлы с тех пор изменились:\nChart: EMF, %1 байт, файл «%2»\n"
-                                            "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)?")
-                                 .arg(length)
-                                 .arg(longFile);
-    const std::string copyBefore = Md5(copy);
+    EXPECT_EQ(ToldAfterPaint(*form).toStdString(), changed.toStdString());
     Answers({QStringLiteral("mrNo")});
     TriggerDesignerCommand(*form, "SaveAsCmd");
     EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("MessageDlg %1 | Да/Нет").arg(question).toStdString());
-    EXPECT_EQ(Md5(copy), copyBefore) << "Нет wrote the report";
+    EXPECT_EQ(Md5(copy), copyAgain) << "Нет wrote the report";
 
     Answers({QStringLiteral("mrYes"), QStringLiteral("ok ") + copy, QStringLiteral("mrYes")});
     TriggerDesignerCommand(*form, "SaveAsCmd");

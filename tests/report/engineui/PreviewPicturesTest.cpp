@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using exportfixtures::OneBandPages;
@@ -146,78 +147,92 @@ class PreviewLongPictures : public testsupport::UnderLocale {};
 // offers its dialog (cancelled here: the copy of the picture is another test's). Once the file
 // was written to, "Сохранить" asks first whether to save the pages without it: "Нет" writes
 // nothing (the file of that name stays as it was), "Да" goes on to the dialog and replaces it
-// with the pages holding the picture's kind and length only, as Python reads the file.
+// with the pages holding the picture's kind and length only, as Python reads the file. So also
+// when the file was written to in place with its size and time kept: the save reads its bytes.
 TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
 {
-    QTemporaryDir folder;
-    const QString big = folder.filePath(QStringLiteral("big.emf"));
-    const qint64 length = kMaxHeldPictureBytes + 1;
-    {
-        // Sparse: the metafile's header, then a hole.
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(metafiletest::SampleEmf().left(108));
-        ASSERT_TRUE(file.resize(length));
-    }
-    const QString saved = folder.filePath(QStringLiteral("pages.zp3"));
-    const QByteArray earlier = "pages saved earlier";
-    {
-        QFile file(saved);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
-    const auto savedBytes = [&saved] {
-        QFile file(saved);
-        return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("(none)");
+    struct Rewrite {
+        const char* name;
+        std::function<void(const QString&)> write;
     };
-    ProgramPreview program({QStringLiteral("cancel"), QStringLiteral("mrNo"), QStringLiteral("mrYes"),
-                            QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
-    TrpReport& report = program.report;
-    report.EngineOptions().NewSilentMode = simSilent;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
-    view->SetName(QStringLiteral("Chart"));
-    view->SetBounds(20, 20, 200, 100);
-    view->FileLink = big;
-    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
-    EXPECT_EQ(ShowFile(program,
-                       [&](TrpPreviewForm& form) {
-                           QAction* save = form.Button(QStringLiteral("SaveB"));
-                           save->trigger();
-                           {
-                               QFile file(big);
-                               EXPECT_TRUE(file.open(QIODevice::Append));
-                               file.write("\n");
-                           }
-                           save->trigger();
-                           EXPECT_EQ(savedBytes(), earlier) << "Нет wrote the pages";
-                           save->trigger();
-                       }),
-              1);
+    const Rewrite kRewrites[] = {
+        {"a line appended",
+         [](const QString& file) {
+             QFile appended(file);
+             EXPECT_TRUE(appended.open(QIODevice::Append));
+             appended.write("\n");
+         }},
+        {"a byte changed, its size and time kept",
+         [](const QString& file) { testsupport::RewriteKeepingSizeAndTime(file.toStdString()); }},
+    };
+    for (const Rewrite& rewrite : kRewrites) {
+        SCOPED_TRACE(rewrite.name);
+        QTemporaryDir folder;
+        const QString big = folder.filePath(QStringLiteral("big.emf"));
+        const qint64 length = kMaxHeldPictureBytes + 1;
+        {
+            // Sparse: the metafile's header, then a hole.
+            QFile file(big);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(metafiletest::SampleEmf().left(108));
+            ASSERT_TRUE(file.resize(length));
+        }
+        const QString saved = folder.filePath(QStringLiteral("pages.zp3"));
+        const QByteArray earlier = "pages saved earlier";
+        {
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const auto savedBytes = [&saved] {
+            QFile file(saved);
+            return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("(none)");
+        };
+        ProgramPreview program({QStringLiteral("cancel"), QStringLiteral("mrNo"), QStringLiteral("mrYes"),
+                                QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
+        TrpReport& report = program.report;
+        report.EngineOptions().NewSilentMode = simSilent;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
+        view->SetName(QStringLiteral("Chart"));
+        view->SetBounds(20, 20, 200, 100);
+        view->FileLink = big;
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
+        EXPECT_EQ(ShowFile(program,
+                           [&](TrpPreviewForm& form) {
+                               QAction* save = form.Button(QStringLiteral("SaveB"));
+                               save->trigger();
+                               rewrite.write(big);
+                               save->trigger();
+                               EXPECT_EQ(savedBytes(), earlier) << "Нет wrote the pages";
+                               save->trigger();
+                           }),
+                  1);
 
-    UiScope& user = program.user;
-    EXPECT_EQ(user.ui.AnswersLeft(), 0);
-    QStringList met;
-    for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
-        met << prompt.Kind;
-        if (prompt.Kind == QLatin1String("MessageDlg"))
-            met.last() += QStringLiteral(" %1 | %2").arg(prompt.Text).arg(prompt.Buttons == UiButtons({mbYes, mbNo}));
+        UiScope& user = program.user;
+        EXPECT_EQ(user.ui.AnswersLeft(), 0);
+        QStringList met;
+        for (const ScriptedUi::Prompt& prompt : user.ui.Prompts) {
+            met << prompt.Kind;
+            if (prompt.Kind == QLatin1String("MessageDlg"))
+                met.last() += QStringLiteral(" %1 | %2").arg(prompt.Text).arg(prompt.Buttons == UiButtons({mbYes, mbNo}));
+        }
+        const QString question = QStringLiteral("MessageDlg Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из "
+                                                "файлов, откуда прочитаны, но эти файлы с тех пор изменились:\n"
+                                                "№ 1: EMF, %1 байт, файл «%2»\n"
+                                                "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)? | 1")
+                                     .arg(length)
+                                     .arg(QFileInfo(big).canonicalFilePath());
+        EXPECT_EQ(met.join(u'\n').toStdString(),
+                  QStringList({QStringLiteral("ShowModal"), QStringLiteral("SaveDialog"), question, question,
+                               QStringLiteral("SaveDialog"),
+                               QStringLiteral("MessageDlg Файл «%1» уже существует. Заменить его? | 1").arg(saved)})
+                      .join(u'\n')
+                      .toStdString());
+        EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), "EMF " + std::to_string(length) + " kind and length only");
+        EXPECT_LT(QFileInfo(saved).size(), 1 << 20);
     }
-    const QString question = QStringLiteral("MessageDlg Эти рисунки длиннее, чем отчёт держит в памяти, и сохраняются из "
-                                            "файлов, откуда прочитаны, но эти файлы с тех пор изменились:\n"
-                                            "№ 1: EMF, %1 байт, файл «%2»\n"
-                                            "Сохранить отчёт без этих рисунков (от них останутся только вид и длина)? | 1")
-                                 .arg(length)
-                                 .arg(QFileInfo(big).canonicalFilePath());
-    EXPECT_EQ(met.join(u'\n').toStdString(),
-              QStringList({QStringLiteral("ShowModal"), QStringLiteral("SaveDialog"), question, question,
-                           QStringLiteral("SaveDialog"),
-                           QStringLiteral("MessageDlg Файл «%1» уже существует. Заменить его? | 1").arg(saved)})
-                  .join(u'\n')
-                  .toStdString());
-    EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), "EMF " + std::to_string(length) + " kind and length only");
-    EXPECT_LT(QFileInfo(saved).size(), 1 << 20);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PreviewLongPictures);

@@ -1680,6 +1680,7 @@ TEST(PreviewRun, EachMemoIsDrawnInTheFaceItsFontNameResolvesTo)
 // file, once, in its status line.
 TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     testsupport::PrivateFonts fonts;
     const QString damaged = fonts.AddDamagedDejaVuSerif();
     ASSERT_EQ(testsupport::FcMatch("DejaVu Serif", false, false, fonts.Environment()).File, damaged.toStdString());
@@ -1701,7 +1702,7 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
               1);
     EXPECT_GE(runs, 32u);
     EXPECT_EQ(status.count(damaged), 1) << status.toStdString();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("The font file \"%1\" is passed over: ").arg(damaged)))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Файл шрифта «%1» пропущен: ").arg(damaged)))
         << status.toStdString();
 }
 
@@ -1710,6 +1711,7 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
 // drawn (the memo in DejaVu Sans under them), not the whole page replaced by the refusal.
 TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     namespace hostile = testsupport::hostilefonts;
     testsupport::PrivateFonts fonts;
     const QString family = QString::fromLatin1(enginefixtures::kSyntheticStylesFamily);
@@ -1750,13 +1752,46 @@ TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
     // Each refused memo's placeholder: the font's name, and the refusal below it.
     const QString written = texts.join(u' ');
     EXPECT_EQ(texts.count(family), 4) << written.toStdString();
-    EXPECT_EQ(written.count(QStringLiteral("no face of the font")), 4) << written.toStdString();
+    EXPECT_EQ(written.count(QStringLiteral("ни одно начертание шрифта")), 4) << written.toStdString();
 }
 
 // Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each
 // memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
 // bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,
 // as the glyphs read back through the installed faces' character maps show.
+// Chinese, Japanese and Korean letters in the preview, on a machine with no TrueType face that
+// has them (as scripts/setup-deps leaves it; fc-list says so): the preview's status line says
+// that letters cannot be drawn and names the package that would draw them, and so does stderr
+// (each told once in a process: a warning told before this test is not told again).
+TEST(PreviewRun, LettersNoFaceDrawsAreSaidInTheStatusLineAndOnStderr)
+{
+    const testsupport::ProgramRun listed = testsupport::RunProgram({"fc-list", ":charset=4e2d:fontformat=TrueType", "file"});
+    ASSERT_EQ(listed.out, "") << "a TrueType face with Chinese letters is installed";
+    const bool toldBefore = ReportFontWarnings().join(u'\n').contains(QStringLiteral("fonts-wqy-zenhei"));
+    ProgramPreview program;
+    program.report.EngineOptions().NewSilentMode = simSilent;
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("fallback-letters.zi3"));
+    QString status;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ShowInPreview(program, true,
+                            [&](TrpPreviewForm& form) {
+                                RecordingPaintDevice device(QSize(2000, 2000));
+                                form.PreviewControl()->Workspace()->render(&device);
+                                if (QLabel* panel = Find<QLabel>(form, "StatusPanel1"))
+                                    status = panel->text();
+                            }),
+              1);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    static const QRegularExpression kSaid(QStringLiteral("Буквы «[^»]+» нечем нарисовать: их нет ни в одном "
+                                                         "установленном шрифте TrueType; их нарисует шрифт из "
+                                                         "пакета fonts-wqy-zenhei"));
+    EXPECT_EQ(status.count(kSaid), 1) << status.toStdString();
+    EXPECT_EQ(err.count(kSaid), toldBefore ? 0 : 1) << err.toStdString();
+    if (!toldBefore) {
+        EXPECT_TRUE(err.contains(QString::fromUtf8(enginefixtures::kFallbackLettersHan))) << err.toStdString();
+    }
+}
+
 TEST(PreviewRun, WhatTheReportFontLacksIsDrawnInTheFallbackFace)
 {
     ProgramPreview program;

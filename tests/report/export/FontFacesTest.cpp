@@ -3,21 +3,28 @@
 // fc-match gives for the same name and style. A damaged face file in a font folder of the
 // user's is passed over for the sound file of its family and style and named once on stderr;
 // with only the damaged file, the export is refused with the family and the file. A family
-// with a regular face only has its bold and italic made up on every road.
+// with a regular face only has its bold and italic made up on every road. Letters no installed
+// TrueType face has are said, with the package that would draw them, and drawn once a face has
+// them; letters from an upright face lean in an italic memo.
 
 #include "FontMatch.h"
 #include "FontTestSupport.h"
 #include "HostileFonts.h"
+#include "EngineFixtures.h"
 #include "RtlFallbackChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,7 +175,7 @@ TEST_P(DamagedFaces, ArePassedOverForTheSoundFaceWithOneWarning)
     ASSERT_EQ(exported.status, 0) << exported.err;
     const QString err = QString::fromStdString(exported.err);
     EXPECT_EQ(err.count(QString::fromStdString(damaged)), 1) << exported.err;
-    EXPECT_TRUE(err.contains(QStringLiteral("The font file \"%1\" is passed over: ").arg(QString::fromStdString(damaged))))
+    EXPECT_TRUE(err.contains(QStringLiteral("Файл шрифта «%1» пропущен: ").arg(QString::fromStdString(damaged))))
         << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
     const std::map<QByteArray, QByteArray> subsets = SubsetsByName(fonts.File("a.pdf"));
@@ -197,11 +204,11 @@ TEST_P(DamagedFaces, AloneAreRefusedWithTheFamilyAndTheFile)
                                                         fonts.File("a.pdf")});
     EXPECT_NE(exported.status, 0);
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("TrueType font format error: no face of the font \"DejaVu Serif\" ")))
+    EXPECT_TRUE(err.contains(QStringLiteral("TrueType font format error: ни одно начертание шрифта «DejaVu Serif» ")))
         << exported.err;
-    EXPECT_TRUE(err.contains(QStringLiteral("the files tried: \"%1\"").arg(QString::fromStdString(damaged))))
+    EXPECT_TRUE(err.contains(QStringLiteral("проверены файлы: «%1»").arg(QString::fromStdString(damaged))))
         << exported.err;
-    EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("установите пакет"))) << exported.err;
     EXPECT_FALSE(err.contains(QStringLiteral("load glyph"))) << exported.err;
     EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
@@ -338,9 +345,229 @@ TEST(FontsListedNowhere, AreRefusedWithoutAPackageToInstall)
                                                         fonts.File("a.pdf")});
     EXPECT_NE(exported.status, 0);
     const QString err = QString::fromStdString(exported.err);
-    EXPECT_TRUE(err.contains(QStringLiteral("The font \"DejaVu Sans\" (regular) cannot be drawn: fontconfig lists no "
-                                            "TrueType face that can stand for it")))
+    EXPECT_TRUE(err.contains(QStringLiteral("Шрифт «DejaVu Sans» (обычный) нельзя нарисовать: fontconfig не знает ни "
+                                            "одного шрифта TrueType, который мог бы его заменить")))
         << exported.err;
-    EXPECT_FALSE(err.contains(QStringLiteral("install the package"))) << exported.err;
+    EXPECT_FALSE(err.contains(QStringLiteral("установите пакет"))) << exported.err;
     EXPECT_FALSE(QFileInfo::exists(fonts.Path("a.pdf")));
 }
+
+namespace {
+
+// A memo's row of a page drawn at 96 dots per inch (the page's 10 mm margins, the memos of 700
+// x 40 pixels 60 pixels apart): the ink of each pixel, 0 to 255.
+struct Ink {
+    std::vector<std::vector<int>> Rows; // [y][x]
+    long Sum = 0;
+};
+
+Ink InkOfMemo(const QImage& page, int memo)
+{
+    Ink ink;
+    const int top = 38 + 60 * memo;
+    for (int y = top; y < top + 40 && y < page.height(); ++y) {
+        std::vector<int> row;
+        for (int x = 38; x < 38 + 700 && x < page.width(); ++x) {
+            row.push_back(255 - qGray(page.pixel(x, y)));
+            ink.Sum += row.back();
+        }
+        ink.Rows.push_back(std::move(row));
+    }
+    return ink;
+}
+
+// How far the ink leans: the slope of the line through each pixel row's centre of ink, in
+// pixels across per pixel down, each row weighed by its ink. A text sheared by s (x moved right
+// by s times the height above the baseline) leans s further to the left going down.
+double Lean(const Ink& ink)
+{
+    double weight = 0, sumY = 0, sumX = 0, sumYY = 0, sumXY = 0;
+    for (std::size_t y = 0; y < ink.Rows.size(); ++y) {
+        double rowInk = 0, rowX = 0;
+        for (std::size_t x = 0; x < ink.Rows[y].size(); ++x) {
+            rowInk += ink.Rows[y][x];
+            rowX += ink.Rows[y][x] * static_cast<double>(x);
+        }
+        if (rowInk <= 0)
+            continue;
+        const double centre = rowX / rowInk;
+        weight += rowInk;
+        sumY += rowInk * static_cast<double>(y);
+        sumX += rowInk * centre;
+        sumYY += rowInk * static_cast<double>(y) * static_cast<double>(y);
+        sumXY += rowInk * static_cast<double>(y) * centre;
+    }
+    const double meanY = sumY / weight;
+    return (sumXY / weight - meanY * (sumX / weight)) / (sumYY / weight - meanY * meanY);
+}
+
+// The width of a memo's ink: from its first column with ink to its last.
+int InkWidth(const Ink& ink)
+{
+    int first = std::numeric_limits<int>::max(), last = -1;
+    for (const std::vector<int>& row : ink.Rows)
+        for (std::size_t x = 0; x < row.size(); ++x)
+            if (row[x] > 24) {
+                first = std::min(first, static_cast<int>(x));
+                last = std::max(last, static_cast<int>(x));
+            }
+    return last >= first ? last - first + 1 : 0;
+}
+
+// The page a PDF file's first page is, drawn by pdftoppm at 96 dots per inch.
+QImage PdfPage(const std::string& pdf)
+{
+    std::string output;
+    const std::string png = pdf.substr(0, pdf.size() - 4) + "-pdf";
+    EXPECT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + pdf + "' '" + png + "'", output), 0)
+        << output;
+    return QImage(QString::fromStdString(png + ".png"));
+}
+
+// Poppler's reading of a PDF file: its fonts (pdffonts) and its text (pdftotext).
+std::string PopplerRun(const char* program, const std::string& pdf)
+{
+    std::vector<std::string> argv = {program, pdf};
+    if (std::string(program) == "pdftotext")
+        argv.push_back("-");
+    const testsupport::ProgramRun run = testsupport::RunProgram(argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+// The lines that tell letters no face draws, as a program printed them on stderr.
+std::string LettersTold(const std::string& err)
+{
+    return QString::fromStdString(err).split(u'\n').filter(QStringLiteral("нечем нарисовать")).join(u'\n').toStdString();
+}
+
+class FallbackLetters : public testing::TestWithParam<const char*> {};
+
+// Chinese, Japanese and Korean letters in a DejaVu Sans memo, on a machine whose only face
+// with them is CFF (as Debian's Noto CJK faces are; here a stand-in made from C059): the export
+// and the screen (zp3-render) say once on stderr which letters cannot be drawn and the package
+// that would draw them, embed no face for them, and draw the face's missing glyphs. With a
+// TrueType collection that has them installed too (as WenQuanYi Zen Hei is; a stand-in whose
+// glyphs for them are DejaVu Sans' for the Cyrillic letters of the next memo), nothing is
+// said, poppler finds the collection's face embedded and reads the letters back, and on both
+// roads the letters are drawn as the next memo's Cyrillic letters are. Under the C and the
+// Russian locale (the files written, the numbers in them).
+TEST_P(FallbackLetters, AreSaidWhereNoTrueTypeFaceHasThemAndDrawnOnceOneHas)
+{
+    const fonttest::BuiltFonts made({"cjk"});
+    // Two machines, each a font folder of its own (fontconfig may not notice a file added to a
+    // folder it has read within the same second): DejaVu Sans and the CFF face, and the same
+    // with the collection.
+    testsupport::PrivateFonts without(true);
+    testsupport::PrivateFonts with(true);
+    for (const testsupport::PrivateFonts* fonts : {&without, &with}) {
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(fonttest::kDejaVuSans), fonts->Path("fonts/DejaVuSans.ttf")));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(made.Path("han-cff.otf")), fonts->Path("fonts/han-cff.otf")));
+    }
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(made.Path("han-sans.ttc")), with.Path("fonts/han-sans.ttc")));
+    ASSERT_EQ(testsupport::FcMatch(":charset=4e2d", false, false, without.Environment()).Format, "CFF");
+
+    const std::string zp3 = without.File("a.zp3");
+    const auto environment = [&](const testsupport::PrivateFonts& fonts) {
+        std::vector<std::string> variables = fonts.Environment();
+        variables.push_back(std::string("LC_ALL=") + GetParam());
+        return variables;
+    };
+    const auto prepared = RunWith(environment(without), {Rptool(), "prepare", ReportFile("fallback-letters.zi3"),
+                                                          "--out", zp3});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    // The export and the screen on a machine: what each told on stderr.
+    const auto roads = [&](const testsupport::PrivateFonts& fonts, const char* state) {
+        const auto exported = RunWith(environment(fonts), {Rptool(), "export", zp3, "--format", "pdf", "--out",
+                                                           without.File(state) + ".pdf"});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        const auto rendered = RunWith(environment(fonts), {Rptool(), "zp3-render", zp3, "--page", "1", "--out",
+                                                           without.File(state) + ".png"});
+        EXPECT_EQ(rendered.status, 0) << rendered.err;
+        return std::make_pair(exported.err, rendered.err);
+    };
+
+    // Said: once on each road, the letters and the package.
+    const QString han = QString::fromUtf8(enginefixtures::kFallbackLettersHan);
+    const auto [exportSaid, renderSaid] = roads(without, "said");
+    const QString said = QStringLiteral("Буквы «%1» нечем нарисовать: их нет ни в одном установленном шрифте "
+                                        "TrueType; их нарисует шрифт из пакета fonts-wqy-zenhei")
+                             .arg(han);
+    EXPECT_EQ(LettersTold(exportSaid), said.toStdString()) << exportSaid;
+    EXPECT_EQ(LettersTold(renderSaid), said.toStdString()) << renderSaid;
+    EXPECT_EQ(PopplerRun("pdffonts", without.File("said.pdf")).find("Dax"), std::string::npos);
+
+    // Drawn, where the collection is installed beside the CFF face.
+    const auto [exportDrawn, renderDrawn] = roads(with, "drawn");
+    EXPECT_EQ(LettersTold(exportDrawn), "") << exportDrawn;
+    EXPECT_EQ(LettersTold(renderDrawn), "") << renderDrawn;
+    const std::string drawnFonts = PopplerRun("pdffonts", without.File("drawn.pdf"));
+    EXPECT_NE(drawnFonts.find("+Dax Han Sans "), std::string::npos) << drawnFonts;
+    EXPECT_NE(QString::fromStdString(PopplerRun("pdftotext", without.File("drawn.pdf"))).indexOf(han), -1);
+
+    for (const char* road : {"export", "screen"}) {
+        SCOPED_TRACE(road);
+        const bool screen = road[0] == 's';
+        const QImage saidPage = screen ? QImage(without.Path("said.png")) : PdfPage(without.File("said.pdf"));
+        const QImage drawnPage = screen ? QImage(without.Path("drawn.png")) : PdfPage(without.File("drawn.pdf"));
+        ASSERT_FALSE(saidPage.isNull());
+        ASSERT_FALSE(drawnPage.isNull());
+        // As much ink as the twins, as wide (to a pixel: the faces' subsets are hinted apart);
+        // the missing glyphs, boxes narrower than the letters, have much less.
+        const Ink twin = InkOfMemo(drawnPage, 1);
+        const Ink drawn = InkOfMemo(drawnPage, 0);
+        const Ink missing = InkOfMemo(saidPage, 0);
+        ASSERT_GT(twin.Sum, 0);
+        EXPECT_NEAR(static_cast<double>(drawn.Sum), static_cast<double>(twin.Sum), twin.Sum * 0.01);
+        EXPECT_NEAR(InkWidth(drawn), InkWidth(twin), 1);
+        EXPECT_GT(missing.Sum, 0);
+        EXPECT_LT(missing.Sum, twin.Sum * 9 / 10);
+        EXPECT_LT(InkWidth(missing), InkWidth(twin) * 9 / 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FallbackLetters, testing::Values("C", "ru_RU.UTF-8"), [](const auto& info) {
+    return std::string(info.param[0] == 'C' ? "C" : "Russian");
+});
+
+// Arabic in "Arial" (Liberation Sans has none; the DejaVu Sans faces that have it are upright)
+// in the four styles of fallback-letters.zi3, on the screen (zp3-render), paper (printed into a
+// PDF file) and in the PDF export, each PDF drawn by pdftoppm: an italic memo's letters lean as
+// fontconfig's matrix for that face asks (fc-match gives it), beside the upright memo of the
+// same weight; the regular and bold ones do not.
+TEST(FallbackLetters, LeanInAnItalicMemoThoughTheirFaceIsUpright)
+{
+    const testsupport::FontMatch italic = testsupport::FcMatch("Arial:charset=643", false, true);
+    ASSERT_EQ(italic.File, fonttest::kDejaVuSans) << "Arabic in italic falls back to the upright DejaVu Sans";
+    const testsupport::ProgramRun matrix =
+        testsupport::RunProgram({"fc-match", "-f", "%{matrix}", "Arial:slant=italic:charset=643"});
+    const QStringList shear = QString::fromStdString(matrix.out).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(shear.size(), 4) << matrix.out;
+    const double slant = shear[1].toDouble();
+    ASSERT_GT(slant, 0.1);
+
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const auto run = [](const std::vector<std::string>& argv) {
+        const testsupport::ProgramRun done = testsupport::RunProgram(argv);
+        EXPECT_EQ(done.status, 0) << done.err;
+    };
+    run({Rptool(), "prepare", ReportFile("fallback-letters.zi3"), "--out", path("a.zp3")});
+    run({Rptool(), "export", path("a.zp3"), "--format", "pdf", "--out", path("export.pdf")});
+    run({Rptool(), "print", path("a.zp3"), "--pdf", path("paper.pdf")});
+    run({Rptool(), "zp3-render", path("a.zp3"), "--page", "1", "--out", path("screen.png")});
+    for (const char* road : {"screen", "paper", "export"}) {
+        SCOPED_TRACE(road);
+        const QImage page =
+            road[0] == 's' ? QImage(QString::fromStdString(path("screen.png"))) : PdfPage(path(road) + ".pdf");
+        ASSERT_FALSE(page.isNull());
+        // The memos 2 to 5: regular, italic, bold, bold italic.
+        const double regular = Lean(InkOfMemo(page, 2));
+        const double bold = Lean(InkOfMemo(page, 4));
+        EXPECT_NEAR(Lean(InkOfMemo(page, 3)) - regular, -slant, 0.05) << "italic";
+        EXPECT_NEAR(Lean(InkOfMemo(page, 5)) - bold, -slant, 0.05) << "bold italic";
+        EXPECT_GT(InkOfMemo(page, 4).Sum, InkOfMemo(page, 2).Sum * 11 / 10) << "bold";
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include "report/core/Colors.h"
 #include "report/core/PropertyRegistry.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 using namespace enginetest;
 using exportfixtures::OneBandPages;
@@ -131,7 +133,7 @@ TEST(HtmlExport, StyleRulesWriteTheMendedDeclarations)
     EXPECT_TRUE(html.contains(QStringLiteral(" font-weight: bold; font-style: normal; text-decoration: underline line-through;")))
         << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("underline |")));
-    EXPECT_TRUE(html.contains(QStringLiteral(" font-family: \"Arial\";\r\n font-size: 13px;\r\n color: #123456;")));
+    EXPECT_TRUE(html.contains(QStringLiteral(" font-family: \"Arial\", sans-serif;\r\n font-size: 13px;\r\n color: #123456;")));
     EXPECT_TRUE(html.contains(QStringLiteral(" font-style: italic;")));
     EXPECT_TRUE(html.contains(QStringLiteral(" background-color: #FFFF00;")));
     EXPECT_TRUE(html.contains(QStringLiteral(" background-color: transparent;")));
@@ -285,6 +287,55 @@ TEST(HtmlExport, PageAndPictureFilesAndTheFileList)
     }
 }
 
+// A style's font family with what a reader without it draws instead: the family an old
+// character-set name stands for, then the generic family of the face drawn here, as the face's
+// own tables class it (Liberation Mono and DejaVu Sans Mono are fixed-pitch, Liberation Serif
+// and DejaVu Serif serif faces, Liberation Sans, Carlito and DejaVu Sans, the face of a name
+// nothing stands for, sans serif). Under the C and the Russian locale.
+class HtmlFontFamilies : public testsupport::UnderLocale {};
+
+TEST_P(HtmlFontFamilies, FollowAFamilyTheReaderMayLack)
+{
+    struct Case {
+        const char* Font;
+        uint32_t Style;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"Courier New Cyr", 0, R"("Courier New Cyr", "Courier New", monospace)"},
+        {"Courier New", TrpFont::kBold, R"("Courier New", monospace)"},
+        {"Arial Cyr", TrpFont::kItalic, R"("Arial Cyr", "Arial", sans-serif)"},
+        {"Times New Roman Cyr", 0, R"("Times New Roman Cyr", "Times New Roman", serif)"},
+        {"Times New Roman", TrpFont::kBold | TrpFont::kItalic, R"("Times New Roman", serif)"},
+        {"DejaVu Sans Mono", 0, R"("DejaVu Sans Mono", monospace)"},
+        {"DejaVu Serif", 0, R"("DejaVu Serif", serif)"},
+        {"Calibri", 0, R"("Calibri", sans-serif)"},
+        {"No Such Family 42", 0, R"("No Such Family 42", sans-serif)"},
+    };
+    PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+        double top = 0;
+        for (const Case& c : cases) {
+            TrpMemoView* memo = Memo(band, QString::fromLatin1(c.Font).remove(u' '), 0, top, 300, 20,
+                                     QStringLiteral("Итого 0,5"));
+            memo->Font().SetName(QString::fromLatin1(c.Font));
+            memo->Font().SetStyle(c.Style);
+            top += 25;
+        }
+    });
+    const HtmlRun run = ExportHtml(prepared);
+    ASSERT_TRUE(run.exported);
+    static const QRegularExpression kFamily(QStringLiteral(" font-family: (.*);\r\n"));
+    QStringList written;
+    for (QRegularExpressionMatchIterator it = kFamily.globalMatch(run.main); it.hasNext();)
+        written << it.next().captured(1);
+    for (const Case& c : cases)
+        EXPECT_TRUE(written.contains(QString::fromUtf8(c.Expected))) << c.Expected << "\n"
+                                                                    << written.join(u'\n').toStdString();
+    EXPECT_EQ(written.size(), static_cast<qsizetype>(std::size(cases)));
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(HtmlFontFamilies);
+
 TEST(HtmlExport, NamesAndAddressesCannotBreakOutOfTheirPlace)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {
@@ -304,7 +355,7 @@ TEST(HtmlExport, NamesAndAddressesCannotBreakOutOfTheirPlace)
     };
     const Case cases[] = {
         {"title", QStringLiteral("<title>Отчет &quot;A&quot; &lt;b&gt;&amp;&lt;/title&gt;</title>")},
-        {"font name", QStringLiteral(" font-family: \"Ari\\\"al\\3C /style>\";")},
+        {"font name", QStringLiteral(" font-family: \"Ari\\\"al\\3C /style>\", sans-serif;")},
         {"address", QStringLiteral("<a href=\"http://example.org/?q=&quot;&lt;x&gt;\"")},
         {"target", QStringLiteral(" target=\"_blank&quot; onclick=&quot;alert(1)\">")},
         {"text", QStringLiteral(">a &lt; b &amp; &quot;c&quot; &gt; d</a></td>")},

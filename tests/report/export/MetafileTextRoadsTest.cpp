@@ -7,10 +7,15 @@
 // printer's PDF file (both read back by pdftoppm). The reference is Qt's own drawing of the
 // word in the face "Arial" resolves to, placed by GDI's alignment rules, and that face's cell.
 
+#include "HostileMetafiles.h"
 #include "MetafileBytes.h"
 #include "MetafilePlaying.h"
 #include "MetafileRoads.h"
+#include "Subprocess.h"
+#include "UnderLocale.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,10 +119,10 @@ struct TextRow {
 };
 
 // The face "Arial" is drawn in, at the em of the pictures, without kerning as GDI lays out.
-QFont WordFont()
+QFont WordFont(int em = kEm)
 {
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(kEm);
+    font.setPixelSize(em);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -230,30 +236,39 @@ struct Expected {
     int inkPixels = 0;
 };
 
-Expected Expect(const Alignment& alignment)
+Expected Expect(const Alignment& alignment, const QString& word = kWord, int em = kEm,
+               QSize picture = {kWidth, kHeight})
 {
-    const QFont font = WordFont();
+    // Qt's font metrics hold no more than 32,767 pixels: a vaster em is measured and drawn at a
+    // smaller one, scaled (the face is not hinted, so its measures scale with the em).
+    const int measuredEm = std::min(em, 1024);
+    const double unit = double(em) / measuredEm;
+    const QFont font = WordFont(measuredEm);
     const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(kWord);
+    const double width = metrics.horizontalAdvance(word) * unit;
+    const double ascent = metrics.ascent() * unit;
+    const double descent = metrics.descent() * unit;
     double left = alignment.reference.x();
     if ((alignment.flags & 6) == 6)
         left -= width / 2;
     else if ((alignment.flags & 2) != 0)
         left -= width;
-    double baseline = alignment.reference.y() + metrics.ascent(); // TA_TOP
+    double baseline = alignment.reference.y() + ascent; // TA_TOP
     if ((alignment.flags & 24) == 24)
         baseline = alignment.reference.y();
     else if ((alignment.flags & 8) != 0)
-        baseline = alignment.reference.y() - metrics.descent();
+        baseline = alignment.reference.y() - descent;
     Expected expected;
-    expected.cells = QRectF(left, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent());
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    expected.cells = QRectF(left, baseline - ascent, width, ascent + descent);
+    QImage image(picture, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(left, baseline), kWord);
+        painter.translate(left, baseline);
+        painter.scale(unit, unit);
+        painter.drawText(QPointF(0, 0), word);
     }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -293,29 +308,27 @@ std::string Box(const QRect& r)
            std::to_string(r.height());
 }
 
-// The row as a road drew it at `scale`: the letters in blue where the reference's ink is, the
-// background in yellow where GDI fills it and nowhere else.
-void ExpectRow(const TextRow& row, const QImage& drawn, double scale, const std::string& road)
+// A picture as a road drew it, `scale` pixels to a unit of the picture: the letters in blue
+// where the reference's ink is, the background in yellow over `background` (units of the
+// picture, cut to it) and nowhere else.
+void ExpectDrawn(const Expected& expected, QRectF background, const QImage& drawn, double scale)
 {
-    SCOPED_TRACE(row.Name() + " on " + road + " at scale " + std::to_string(scale));
     ASSERT_FALSE(drawn.isNull());
-    const Expected expected = Expect(row.alignment);
     const double slack = 2 * scale + 2;
     const QRectF ink = QRectF(expected.ink.x() * scale, expected.ink.y() * scale, expected.ink.width() * scale,
                               expected.ink.height() * scale);
 
     const Colour letters = Find(drawn, 0, 0, 255);
-    EXPECT_GE(letters.pixels, expected.inkPixels * scale * scale * 0.35) << "the letters are missing";
-    EXPECT_TRUE(ink.adjusted(-slack, -slack, slack, slack).contains(QRectF(letters.box)))
-        << "letters at " << Box(letters.box) << ", expected within " << Box(ink.toAlignedRect());
-    EXPECT_GE(letters.box.width(), ink.width() * 0.8) << "letters at " << Box(letters.box);
+    if (expected.inkPixels == 0) {
+        EXPECT_LT(letters.pixels, 4) << "letters where none are seen: " << Box(letters.box);
+    } else {
+        EXPECT_GE(letters.pixels, expected.inkPixels * scale * scale * 0.35) << "the letters are missing";
+        EXPECT_TRUE(ink.adjusted(-slack, -slack, slack, slack).contains(QRectF(letters.box)))
+            << "letters at " << Box(letters.box) << ", expected within " << Box(ink.toAlignedRect());
+        EXPECT_GE(letters.box.width(), ink.width() * 0.8) << "letters at " << Box(letters.box);
+    }
 
-    const bool cells = row.mode != Mode::Transparent;
-    QRectF background;
-    if (row.etoOpaque)
-        background = QRectF(kOpaqueRect).adjusted(0, 0, 1, 1);
-    if (cells)
-        background = background.united(expected.cells);
+    background = background.intersected(QRectF(QPointF(0, 0), QSizeF(drawn.size()) / scale));
     const Colour ground = Find(drawn, 255, 255, 0);
     if (background.isEmpty()) {
         EXPECT_LT(ground.pixels, 4) << "a background where none is drawn: " << Box(ground.box);
@@ -328,6 +341,19 @@ void ExpectRow(const TextRow& row, const QImage& drawn, double scale, const std:
         << "background at " << Box(ground.box) << ", expected " << Box(scaled.toAlignedRect());
     EXPECT_GE(ground.box.width(), scaled.width() - slack) << "background at " << Box(ground.box);
     EXPECT_GE(ground.box.height(), scaled.height() - slack) << "background at " << Box(ground.box);
+}
+
+// The row as a road drew it at `scale`.
+void ExpectRow(const TextRow& row, const QImage& drawn, double scale, const std::string& road)
+{
+    SCOPED_TRACE(row.Name() + " on " + road + " at scale " + std::to_string(scale));
+    const Expected expected = Expect(row.alignment);
+    QRectF background;
+    if (row.etoOpaque)
+        background = QRectF(kOpaqueRect).adjusted(0, 0, 1, 1);
+    if (row.mode != Mode::Transparent)
+        background = background.united(expected.cells);
+    ExpectDrawn(expected, background, drawn, scale);
 }
 
 } // namespace
@@ -354,3 +380,151 @@ TEST(MetafileTextRoads, EveryTextRecordInEveryBackgroundModeOnEveryRoad)
     if (HasFailure())
         folder.Keep();
 }
+
+namespace {
+
+// Texts of 32,000 characters in fonts far larger than their pictures: a picture of 100 x 50
+// units, stretched into a view of 200 x 100 pixels, shows a few letters of the run at most, or
+// only the start of its first letter's cell, while the run reaches past what a PDF can hold and
+// each letter past what a glyph cache takes. Blue letters, yellow cells (GDI's default, opaque,
+// background mode).
+struct VastRow {
+    const char* name;
+    QString kind;
+    std::function<QByteArray()> bytes;
+    QString letters;  // the letters the run repeats
+    int em;           // units
+    Alignment alignment;
+};
+
+constexpr QSize kVastPicture(100, 50);
+constexpr double kVastStretch = 2; // view pixels to a unit of the picture
+
+// A Windows metafile's run of 32,000 letters right-aligned on a baseline inside the picture.
+QByteArray VastRightAligned()
+{
+    WmfBuilder wmf(int16_t(kVastPicture.width()), int16_t(kVastPicture.height()));
+    wmf.Objects(1)
+        .Record(kWmfSetTextColor, {uint16_t(kBlue & 0xFFFF), uint16_t(kBlue >> 16)})
+        .Record(kWmfSetBkColor, {uint16_t(kYellow & 0xFFFF), uint16_t(kYellow >> 16)})
+        .Record(kWmfSetTextAlign, {2 | 24});
+    WmfFont(wmf, 0, 40, "Arial", 0);
+    return wmf.Raw(WmfTextOut(90, 40, QByteArray(32000, 'W'))).Bytes();
+}
+
+// An enhanced metafile's run of 16,000 letters, each with a combining accent (laid out whole),
+// right-aligned on a baseline inside the picture.
+QByteArray VastShaped()
+{
+    EmfBuilder emf(kVastPicture.width(), kVastPicture.height());
+    emf.Record(kEmfSetTextColor, {kBlue}).Record(kEmfSetBkColor, {kYellow}).Record(kEmfSetTextAlign, {2 | 24});
+    emf.Raw(EmfFont(1, 40, QStringLiteral("Arial"), 0));
+    return emf.Raw(EmfText(90, 40, QStringLiteral("e\u0301").repeated(16000), {})).Bytes();
+}
+
+const VastRow kVastRows[] = {
+    {"a font 32,768 units high, from the picture's top left", QStringLiteral("WMF"), [] { return metafiletest::VastText(); },
+     QStringLiteral("W"), 32768, {"left top", 0, {10, 10}}},
+    {"letters of 40 units right-aligned inside the picture", QStringLiteral("WMF"), VastRightAligned,
+     QStringLiteral("W"), 40, {"right baseline", 2 | 24, {90, 40}}},
+    {"accented letters laid out whole, right-aligned inside the picture", QStringLiteral("EMF"), VastShaped,
+     QStringLiteral("e\u0301"), 40, {"right baseline", 2 | 24, {90, 40}}},
+};
+
+// The letters of a row and their cells as they lie in its picture: as many letters as reach
+// across it, placed by GDI's alignment, drawn by Qt in the face "Arial" resolves to.
+Expected ExpectVast(const VastRow& row)
+{
+    const double advance = QFontMetricsF(WordFont(std::min(row.em, 1024))).horizontalAdvance(row.letters) *
+                           std::max(1.0, row.em / 1024.0);
+    const double across = std::hypot(kVastPicture.width(), kVastPicture.height());
+    const QString word = row.letters.repeated(int(std::ceil(across / advance)) + 1);
+    return Expect(row.alignment, word, row.em, kVastPicture);
+}
+
+// Where a view stands on its page: on the band (pixels at 96 per inch), and at `scale`.
+QRectF VastAt(size_t i)
+{
+    return QRectF(20, 10 + 110 * double(i), kVastPicture.width() * kVastStretch, kVastPicture.height() * kVastStretch);
+}
+
+QRect OnPage(const QRectF& at, double scale)
+{
+    const QRectF page = at.translated(metafilepages::kMargin, metafilepages::kMargin);
+    return QRect(int(std::lround(page.left() * scale)), int(std::lround(page.top() * scale)),
+                 int(std::lround(page.width() * scale)), int(std::lround(page.height() * scale)));
+}
+
+const QString kMemoAfter = QStringLiteral("Memo after the pictures");
+
+class VastMetafileTexts : public testsupport::UnderLocale {};
+
+} // namespace
+
+// The vast texts on one page with a memo after them, under the C and a Russian locale: the
+// screen (zp3-render), the printer's PDF file (print --pdf) and the PDF export each draw every
+// picture whole as GDI places its letters and cells, and poppler reads each file back whole,
+// without a word on its errors, the memo after the pictures drawn and read as written.
+TEST_P(VastMetafileTexts, AreDrawnAlikeAndLeaveThePageWholeOnEveryRoad)
+{
+    std::vector<metafilepages::PagePicture> pictures;
+    for (size_t i = 0; i < std::size(kVastRows); ++i)
+        pictures.push_back({kVastRows[i].kind, kVastRows[i].bytes(), VastAt(i)});
+    const QRectF memo(20, 10 + 110 * double(std::size(kVastRows)), 400, 30);
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("m.zp3"), metafilepages::PreparedPage(pictures, {{kMemoAfter, memo}}, 400));
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), rptool);
+        return testsupport::RunProgram(testsupport::WithLocale(GetParam(), arguments));
+    };
+    constexpr double kScale = 2;
+    const struct {
+        const char* road;
+        std::vector<std::string> arguments; // with the file it writes last
+        bool pdf;
+    } roads[] = {
+        {"the screen (zp3-render)",
+         {"zp3-render", folder.Path("m.zp3"), "--page", "1", "--scale", "2", "--out", folder.Path("screen.png")},
+         false},
+        {"paper (print --pdf)", {"print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")}, true},
+        {"the PDF export",
+         {"export", folder.Path("m.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")},
+         true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const testsupport::ProgramRun drawn = run(road.arguments);
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        EXPECT_EQ(drawn.err.find("метафайл"), std::string::npos) << "a picture not drawn whole: " << drawn.err;
+        const std::string file = road.arguments.back();
+        std::string page = file;
+        if (road.pdf) {
+            page = file + ".png";
+            std::string said;
+            ASSERT_EQ(
+                testsupport::RunCommand("pdftoppm -r 192 -png -singlefile '" + file + "' '" + file + "'", said), 0)
+                << said;
+            EXPECT_EQ(said, "") << "poppler cannot draw the page whole";
+            ASSERT_EQ(testsupport::RunCommand("pdftotext -layout '" + file + "' '" + file + ".txt'", said), 0) << said;
+            EXPECT_EQ(said, "") << "poppler cannot read the page whole";
+            QFile text(QString::fromStdString(file + ".txt"));
+            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(text.readAll()).contains(kMemoAfter))
+                << "the memo after the pictures is not read back";
+        }
+        const QImage image = metafilepages::ReadPicture(page);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(metafilepages::CountNear(image, OnPage(memo, kScale), 0, 0, 0, 100), 200)
+            << "the memo after the pictures is not drawn";
+        for (size_t i = 0; i < std::size(kVastRows); ++i) {
+            SCOPED_TRACE(kVastRows[i].name);
+            const Expected expected = ExpectVast(kVastRows[i]);
+            ExpectDrawn(expected, expected.cells, image.copy(OnPage(VastAt(i), kScale)), kScale * kVastStretch);
+        }
+    }
+    if (HasFailure())
+        folder.Keep();
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(VastMetafileTexts);

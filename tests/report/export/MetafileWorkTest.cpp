@@ -234,6 +234,7 @@ constexpr double kSecondOfRegionWork = 6.67e6;     // rectangles of regions read
 constexpr double kSecondOfSaveLevels = 3.34e5;     // device contexts saved
 constexpr double kSecondOfSetClipRects = 1e7;      // rectangles of clips set on the painter
 constexpr double kSecondOfCharacters = 3.34e5;     // characters of texts
+constexpr double kSecondOfGlyphOutlines = 1.1e4;   // letters of an em of 256 pixels, filled as their outlines
 constexpr double kSecondOfFilledPixels = 5e8;      // pixels of filled areas
 // Figures of 20 points zigzagging across 900 rows of the frame, filled antialiased: 60 ms of
 // processor time each (Qt's rasteriser cuts them into a band a few rows high and walks every
@@ -399,6 +400,17 @@ const std::vector<CostCase>& CostCases()
              return wmf.Raw(records).Bytes();
          },
          4, 1000, kSecondOfCharacters},
+        // Letters of an em of 256 pixels (past the glyph cache, so each is filled as its
+        // outline), 500 to a record one upon another (no advances): few characters, each
+        // costly, and all of them seen.
+        {"GlyphOutlines", MetafileWork::GlyphOutlines,
+         [] {
+             const QByteArray setup = RecordBuilder::Emf(kEmfSetBkMode).U32(kTransparent).Take() +
+                                      RecordBuilder::Emf(kEmfSetTextAlign).U32(6 | 24).Take() + // centre, baseline
+                                      EmfFont(1, 256, QStringLiteral("Arial"));
+             return LikeRecords(setup, 4, EmfText(350, 600, QString(500, QLatin1Char('M')), {0}), 60);
+         },
+         4, 500, kSecondOfGlyphOutlines, false, true},
         // Each edge of the figure spans 900 rows, and no two pass through the same pixels.
         {"LongEdges", MetafileWork::Pixels,
          [=] {

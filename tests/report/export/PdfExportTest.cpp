@@ -1081,7 +1081,7 @@ TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
     ASSERT_EQ(passedOver.status, 0) << passedOver.err;
     const QString broken = brokenFolder.filePath(QStringLiteral("share/fonts/DejaVuSans.ttf"));
     EXPECT_EQ(QString::fromStdString(passedOver.err).count(broken), 1) << passedOver.err;
-    EXPECT_NE(passedOver.err.find("is passed over: TrueType font format error"), std::string::npos) << passedOver.err;
+    EXPECT_NE(passedOver.err.find("пропущен: TrueType font format error"), std::string::npos) << passedOver.err;
     QFile soundPdf(brokenFolder.filePath(QStringLiteral("a.pdf")));
     ASSERT_TRUE(soundPdf.open(QIODevice::ReadOnly));
     const std::map<QByteArray, QByteArray> soundFonts = fonttest::EmbeddedFonts(soundPdf.readAll());

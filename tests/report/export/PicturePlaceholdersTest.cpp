@@ -8,23 +8,30 @@
 #include "ExportFixtures.h"
 #include "LongPictures.h"
 #include "MetafileBytes.h"
+#include "PeakMemory.h"
+#include "PngStreams.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
 #include "report/core/gui/MetafileDecoder.h"
+#include "report/engine/rpPreviewPages.h"
 #include "report/export/ExportRuntime.h"
+#include "report/export/rpExportPDF.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpDrawContext.h"
 #include "report/model/rpPictureLimits.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpXML.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +40,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -225,6 +233,74 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
     }
 }
 
+// PNG pictures damaged in every way libpng refuses or warns about (checksums, compression, the
+// header's rules, a missing palette, a stream cut short), beside a sound one, in a report file
+// run by `prepare` (which reads the sizes of those set to size themselves), then drawn by
+// `zp3-render` and the PDF export: no line of libpng reaches stderr on any road, each damaged
+// picture is the placeholder, the sound one is drawn, and the user is told once in the
+// program's words. libpng wrote "libpng error: IHDR: CRC error" and the like from all three.
+TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
+{
+    const std::vector<testsupport::DamagedPng> damaged = testsupport::DamagedPngs();
+    const QSize cell(130, 80);
+    const auto place = [&](size_t i) { return QRect(QPoint(int(i % 5) * (cell.width() + 10), int(i / 5) * (cell.height() + 10)), cell); };
+    const size_t sound = damaged.size(); // the last place
+    Folder folder;
+    {
+        TrpReport report;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto* band = AddBand<TrpMasterData>(page, QStringLiteral("Band1"), 0, 400);
+        band->SetRowCount(1);
+        for (size_t i = 0; i < damaged.size(); ++i) {
+            AddPictureView(*band, QStringLiteral("Damaged%1").arg(i), place(i), QStringLiteral("PNG"), damaged[i].bytes);
+            // The same picture again, sizing itself: the run reads its size.
+            TrpPictureView* sized = AddPictureView(*band, QStringLiteral("Sized%1").arg(i), QRect(int(i) * 20, 300, 10, 10),
+                                                   QStringLiteral("PNG"), damaged[i].bytes);
+            sized->SetAutoSize(true);
+        }
+        AddPictureView(*band, QStringLiteral("Sound"), place(sound), QStringLiteral("PNG"), testsupport::RedPng(40, 20));
+        report.SaveToFile(QString::fromStdString(folder.Path("damaged.zi3")));
+    }
+    const std::string told = "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать.";
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const auto prepare = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "prepare", folder.Path("damaged.zi3"), "--out", folder.Path("damaged.zp3")}));
+        ASSERT_EQ(prepare.status, 0) << prepare.err;
+        EXPECT_FALSE(HasReaderLine(prepare.err)) << prepare.err;
+
+        const auto render = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "zp3-render", folder.Path("damaged.zp3"), "--page", "1", "--out", folder.Path("page.png")}));
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_FALSE(HasReaderLine(render.err)) << render.err;
+        EXPECT_EQ(Occurrences(render.err, told), 1u) << render.err;
+
+        const auto exported = testsupport::RunProgram(testsupport::WithLocale(
+            locale, {DAX_RPTOOL, "export", folder.Path("damaged.zp3"), "--format", "pdf", "--out", folder.Path("damaged.pdf")}));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_FALSE(HasReaderLine(exported.err)) << exported.err;
+        EXPECT_EQ(Occurrences(exported.err, told), 1u) << exported.err;
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("damaged.pdf") + "' '" +
+                                              folder.Path("pdfpage") + "'",
+                                          output),
+                  0)
+            << output;
+
+        for (const char* drawn : {"page.png", "pdfpage.png"}) {
+            const QImage image = folder.Image(drawn);
+            ASSERT_FALSE(image.isNull()) << drawn;
+            for (size_t i = 0; i < damaged.size(); ++i) {
+                EXPECT_GT(CountNear(image, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(place(i))), 3000) << drawn << ": " << damaged[i].name;
+                EXPECT_EQ(CountNear(image, qRgb(255, 0, 0), 40, OnPage(place(i))), 0) << drawn << ": " << damaged[i].name;
+            }
+            EXPECT_GT(CountNear(image, qRgb(255, 0, 0), 40, OnPage(place(sound))), 9000) << drawn << ": the sound picture";
+        }
+    }
+}
+
 namespace {
 
 // An EMF of `records` records of 12 bytes that change nothing drawn (a background mode), then
@@ -382,6 +458,41 @@ void ExpectPlaceholderAfterTheRun(const Folder& folder, const char* locale, cons
 
 class RptoolPicturePastWhatAReportHolds : public testsupport::UnderLocale {};
 
+// A sparse EMF file: the sample's header, then a hole to `length` bytes.
+void WriteSparseEmf(const std::string& path, qint64 length)
+{
+    QFile big(QString::fromStdString(path));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(SampleEmf().left(108));
+    ASSERT_TRUE(big.resize(length));
+}
+
+// An output that takes its time: once the bytes written to it pass `after`, it runs `meanwhile`
+// (another program writing to a file the save reads), then takes the rest as before.
+class SlowOutput : public QIODevice {
+public:
+    SlowOutput(qint64 after, std::function<void()> meanwhile) : after_(after), meanwhile_(std::move(meanwhile))
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        written_ += length;
+        if (written_ > after_ && meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+        }
+        return length;
+    }
+
+private:
+    qint64 written_ = 0;
+    qint64 after_;
+    std::function<void()> meanwhile_;
+};
+
 } // namespace
 
 // A picture file longer than a report holds, named by the picture view's FileLink: the run
@@ -391,13 +502,7 @@ class RptoolPicturePastWhatAReportHolds : public testsupport::UnderLocale {};
 TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
 {
     Folder folder;
-    {
-        // Sparse: the EMF's header, then a hole.
-        QFile big(QString::fromStdString(folder.Path("big.emf")));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        big.write(SampleEmf().left(108));
-        ASSERT_TRUE(big.resize(kMaxHeldPictureBytes + 1));
-    }
+    WriteSparseEmf(folder.Path("big.emf"), kMaxHeldPictureBytes + 1);
     SaveReportWithPicture(folder.Path("link.zi3"), [&](TrpPictureView& view) {
         view.FileLink = QString::fromStdString(folder.Path("big.emf"));
     });
@@ -412,6 +517,59 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AFileLinkIsThePlaceholderAfterTheRun)
         GetParam(), {DAX_RPTOOL, "preview", folder.Path("link.zp3"), "--zoom", "1", "--grab", folder.Path("grab.png")}));
     ASSERT_EQ(preview.status, 0) << preview.err;
     EXPECT_GT(CountNear(folder.Image("grab.png"), qRgb(0xE8, 0xE8, 0xE8), 2), 5000) << "no placeholder";
+}
+
+// A prepared report holding a picture a little longer than a report holds (its digits past what
+// is kept of a value): it opens, its page is drawn with the placeholder, it exports and it is
+// saved again whole, while the picture's bytes are held nowhere (the process grows by less than
+// half of them at its peak, where reading the file whole and then holding the picture came to
+// three times them): its first bytes tell its kind, its digits are read once to check them and
+// copied from the file into the file saved.
+TEST_P(RptoolPicturePastWhatAReportHolds, APreparedFileOfSuchAPictureIsReadWithoutHoldingIt)
+{
+    Folder folder;
+    const qint64 length = kMaxHeldPictureBytes + 4;
+    WriteSparseEmf(folder.Path("big.emf"), length);
+    SaveReportWithPicture(folder.Path("link.zi3"), [&](TrpPictureView& view) {
+        view.FileLink = QString::fromStdString(folder.Path("big.emf"));
+    });
+    const auto prepared = testsupport::RunProgram(
+        WithLocale(GetParam(), {DAX_RPTOOL, "prepare", folder.Path("link.zi3"), "--out", folder.Path("link.zp3")}));
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+
+    ExportRuntime::init();
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    report.ShowProgress = false;
+    auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+    ASSERT_NE(store, nullptr);
+    const uint64_t before = testsupport::ResidentBytes();
+    ASSERT_TRUE(testsupport::ResetPeakResident());
+
+    ASSERT_TRUE(store->LoadFromFile(QString::fromStdString(folder.Path("link.zp3")), true));
+    ASSERT_EQ(store->GetCount(), 1);
+    QImage page(QSize(794, 1123), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        TrpDrawContext context;
+        store->DrawPage(0, painter, 1, 1, 0, 0, context);
+    }
+    std::unique_ptr<TrpPDFExport> pdf = TrpCustomExportFilter::CreateNoRegister<TrpPDFExport>();
+    pdf->ShowDialog = false;
+    pdf->ShowProgress = false;
+    pdf->FileName = QString::fromStdString(folder.Path("link.pdf"));
+    EXPECT_TRUE(store->Export(pdf.get())) << report.Errors().join(u'\n').toStdString();
+    store->SaveToFile(QString::fromStdString(folder.Path("again.zp3")));
+
+    const uint64_t peak = testsupport::PeakResidentBytes();
+    ASSERT_GT(peak, 0u) << "the system tells no peak";
+    EXPECT_LT(peak - before, static_cast<uint64_t>(length / 2))
+        << "the peak grew by " << (peak - before) / 1048576 << " MB for a picture of " << length / 1048576 << " MB";
+    EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(kChartPlace)), 5000) << "no placeholder";
+    EXPECT_GT(QFileInfo(QString::fromStdString(folder.Path("link.pdf"))).size(), 0);
+    const std::string linked = testsupport::LongPictureDigest("EMF", SampleEmf().left(108), length);
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zp3"), true), linked.substr(4));
 }
 
 // A report file whose picture is longer than a report holds (past the longest tag the reader
@@ -462,6 +620,26 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     TrpReport opened;
     opened.LoadFromFile(QString::fromStdString(folder.Path("long.zi3")));
     ASSERT_TRUE(opened.Errors().isEmpty()) << opened.Errors().join(u'|').toStdString();
+    const std::string source = QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).canonicalFilePath().toStdString();
+    // The file written to while a save copies the picture from it (the save's output took its
+    // time, and meanwhile another program appended to the file): the save stops there, saying
+    // so in the program's words.
+    {
+        SlowOutput output(1 << 20, [&] {
+            QFile file(QString::fromStdString(folder.Path("long.zi3")));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("\n");
+        });
+        const TrpPictureCopyThrough copyThrough;
+        try {
+            opened.SaveToStream(output);
+            ADD_FAILURE() << "the save went on";
+        } catch (const EPictureSourceChanged& changed) {
+            EXPECT_EQ(changed.Message(), "Отчёт не записан: файл «" + source +
+                                             "», из которого копировался рисунок длиной " + std::to_string(length) +
+                                             " байт, изменился, пока из него читался");
+        }
+    }
     {
         QFile file(QString::fromStdString(folder.Path("long.zi3")));
         ASSERT_TRUE(file.open(QIODevice::Append));

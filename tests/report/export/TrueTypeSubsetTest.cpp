@@ -276,6 +276,22 @@ TEST(TrueTypeFontWarnings, ChecksumMismatchWarnsOrThrowsAndDuplicatesAreDropped)
     lenient.PrepareFont({});
     EXPECT_TRUE(lenient.Warnings().empty());
 
+    // head summed with its checkSumAdjustment in place, as some font makers sum it: sound, no
+    // warning; the same sum one off is still a damaged head.
+    for (const uint32_t off : {0u, 1u}) {
+        Bytes summed = ReadBytes(kLiberationSans);
+        const hostile::TableRecord head = hostile::Table(summed, "head");
+        const uint32_t withAdjustment = WordSum(summed, head.offset, head.length) + off;
+        for (int i = 0; i < 4; ++i)
+            summed[head.record + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(withAdjustment >> (24 - 8 * i));
+        warnings.clear();
+        EXPECT_FALSE(Subset(summed, 0, QStringLiteral("abc"), &warnings).empty());
+        if (off == 0)
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        else
+            EXPECT_EQ(warnings.size(), 1u) << "head's sum one off";
+    }
+
     // gasp renamed cmap: the second cmap is dropped with a warning, the first one serves.
     Bytes twice = ReadBytes(kLiberationSans);
     std::memcpy(twice.data() + hostile::Table(twice, "gasp").record, "cmap", 4);

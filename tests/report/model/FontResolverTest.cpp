@@ -13,8 +13,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QtEndian>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <string>
@@ -166,17 +169,90 @@ TEST(FontAdvances, AgreeWithTheFontsOwnMetrics)
     EXPECT_EQ(checked, 24);
 }
 
+// --- the font list ---------------------------------------------------------------------------
+
+// Fontconfig reading a configuration of the test's own while it lives, the process's again
+// after it (the list asks fontconfig anew each time, the resolver's answers stay as they were).
+class FontconfigOfItsOwn {
+public:
+    explicit FontconfigOfItsOwn(const QString& configFile)
+    {
+        previous_ = FcConfigReference(nullptr);
+        FcConfig* own = FcConfigCreate();
+        const QByteArray file = QFile::encodeName(configFile);
+        EXPECT_TRUE(FcConfigParseAndLoad(own, reinterpret_cast<const FcChar8*>(file.constData()), FcTrue));
+        EXPECT_TRUE(FcConfigBuildFonts(own));
+        EXPECT_TRUE(FcConfigSetCurrent(own));
+        FcConfigDestroy(own); // the current configuration holds it
+    }
+    ~FontconfigOfItsOwn()
+    {
+        FcConfigSetCurrent(previous_);
+        FcConfigDestroy(previous_);
+    }
+    FontconfigOfItsOwn(const FontconfigOfItsOwn&) = delete;
+    FontconfigOfItsOwn& operator=(const FontconfigOfItsOwn&) = delete;
+
+private:
+    FcConfig* previous_;
+};
+
+// A font folder holding faces with two family names each (make_test_fonts.py "names": a face
+// named "Dax Long Name" and "Dax LongNm", the regular and bold faces of "Dax Looped" also named
+// "Dax Looped Regular" and "Dax Looped Bold", as fonts-noto-core names some of its faces) and
+// DejaVu Sans with its condensed face (named "DejaVu Sans" and "DejaVu Sans Condensed"): the
+// list offers each family once, by its first name, where that name reaches the face in a
+// report's style; "DejaVu Sans Condensed", which "DejaVu Sans" does not reach, stays. Every name
+// is one fc-list gives.
+TEST(FontList, OffersAFaceOfTwoNamesOnceByItsFirst)
+{
+    testsupport::PrivateFonts fonts(true);
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "names"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file),
+                                fonts.Path("fonts/") + QLatin1String(file)));
+    const testsupport::ProgramRun listed =
+        testsupport::RunProgram({"env", fonts.Environment()[0], "fc-list", "-f", "%{family}\n"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    QStringList names;
+    for (const QString& line : QString::fromStdString(listed.out).split(u'\n', Qt::SkipEmptyParts))
+        names << line.split(u',');
+    for (const char* name : {"Dax LongNm", "Dax Looped Regular", "Dax Looped Bold", "DejaVu Sans Condensed"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
+    const FontconfigOfItsOwn own(fonts.Path("fonts.conf"));
+    EXPECT_EQ(ReportDrawableFamilies(), QStringList({QStringLiteral("Dax Long Name"), QStringLiteral("Dax Looped"),
+                                                     QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed")}))
+        << ReportDrawableFamilies().join(u',').toStdString();
+}
+
 // --- fallback faces ------------------------------------------------------------------------
 
 // The face fontconfig's own tools and fontTools give for a text where the face lacks some of
-// it (fallback_face.py), as a file name, or "none".
-std::string ReferenceFallback(const TrpFontFace& face, const QString& text)
+// it (fallback_face.py), as a file name ("none" for none), and what fontconfig asks to make up
+// when it draws that face for the style: the shear of its matrix, and whether it emboldens.
+struct Reference {
+    std::string File;
+    double Slant = 0;
+    bool Embolden = false;
+};
+
+Reference ReferenceFallback(const TrpFontFace& face, const QString& text)
 {
     const testsupport::ProgramRun run =
         testsupport::RunProgram({"/usr/bin/python3", DAX_EXPORT_TOOLS "/fallback_face.py", face.Family.toStdString(),
-                                 std::to_string(face.Weight), face.Italic ? "1" : "0", text.toStdString()});
+                                 std::to_string(face.Weight), face.Italic ? "1" : "0", text.toStdString(),
+                                 "--synthesis"});
     EXPECT_EQ(run.status, 0) << run.err;
-    return QString::fromStdString(run.out).trimmed().toStdString();
+    const QStringList fields = QString::fromStdString(run.out).trimmed().split(u'\t');
+    Reference reference{fields.value(0).toStdString()};
+    if (fields.size() == 3) {
+        reference.Slant = fields[1].toDouble();
+        reference.Embolden = fields[2] == QStringLiteral("embolden");
+    }
+    return reference;
 }
 
 struct FallbackCase {
@@ -190,7 +266,8 @@ struct FallbackCase {
 const FallbackCase kFallbackCases[] = {
     {"Arial", false, false, "السلام", "Arabic, which Liberation Sans lacks"},
     {"Arial", true, false, "السلام", "Arabic in bold: the bold face that has it"},
-    {"Arial", false, true, "السلام", "Arabic in italic: no slanted face has it, the upright one of the weight"},
+    {"Arial", false, true, "السلام", "Arabic in italic: no slanted face has it, the upright one of the weight slanted"},
+    {"Times New Roman", true, true, "السلام", "Arabic in bold italic: the upright bold face slanted"},
     {"Times New Roman", false, false, "اً", "a letter with its tanween"},
     {"Courier New", false, false, "ا", "Arabic in the monospaced face"},
     {"Arial", false, false, "✓", "a check mark"},
@@ -209,9 +286,14 @@ TEST(FontFallback, TheFaceIsTheFirstOfFontconfigsSortThatHasTheCharacters)
         const QString text = QString::fromUtf8(c.Text);
         const TrpFontFace face = ResolveReportFont(QString::fromLatin1(c.ReportName), c.Bold, c.Italic);
         const std::optional<TrpFontFace> fallback = ResolveFallbackFont(face, text);
-        EXPECT_EQ(fallback ? fallback->FileName.toStdString() : std::string("none"), ReferenceFallback(face, text));
+        const Reference reference = ReferenceFallback(face, text);
+        EXPECT_EQ(fallback ? fallback->FileName.toStdString() : std::string("none"), reference.File);
         if (!fallback)
             continue;
+        // Made up for the style as fontconfig asks when it draws that face for it: an italic
+        // text's letters from an upright face slanted.
+        EXPECT_DOUBLE_EQ(fallback->Synthesis.Slant, reference.Slant);
+        EXPECT_EQ(fallback->Synthesis.Embolden, reference.Embolden);
         // The same weight; the slant where a face of the weight has the characters slanted.
         EXPECT_EQ(fallback->Weight, face.Weight);
         EXPECT_EQ(fallback->FaceIndex, 0);
@@ -262,6 +344,67 @@ TEST(FontFallback, ATextIsCutWhereTheFaceThatDrawsItChanges)
             expected.emplace_back(start, length, std::string(family));
         EXPECT_EQ(runs, expected) << c.Text;
     }
+}
+
+// Letters no installed TrueType face has, each with the Debian package whose faces draw them
+// (none for a symbol shared by many scripts): the layout cuts the text, finds no face, and one
+// warning names letters of this kind and the package. Told once a package in a process, so the
+// letters named may be another text's that lacked them first: each letter named must be one
+// no TrueType face has, as fc-list says.
+struct LettersCase {
+    const char* Text;
+    const char* Package; // "" for none
+    const char* Why;
+};
+
+const LettersCase kLettersCases[] = {
+    {"中文 かな 한", "fonts-wqy-zenhei", "Chinese, Japanese and Korean, whose Noto faces are CFF"},
+    {"ܐܒ", "fonts-noto-core", "Syriac"},
+    {"\xF0\x93\x80\x80", "fonts-noto-core", "an Egyptian hieroglyph beyond the Basic Multilingual Plane"},
+    {"\xF0\x9F\xAF\xB0", "", "a segmented digit, of no script of its own"},
+};
+
+// Whether fontconfig lists a TrueType face with the character.
+bool TrueTypeFaceHas(char32_t code)
+{
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        {"fc-list", QStringLiteral(":charset=%1:fontformat=TrueType").arg(static_cast<uint>(code), 0, 16).toStdString(),
+         "file"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return !QString::fromStdString(run.out).trimmed().isEmpty();
+}
+
+TEST(FontFallback, LettersNoFaceDrawsAreToldWithThePackageThatDrawsThem)
+{
+    const TrpFontFace face = ResolveReportFont(u"Arial", false, false);
+    static const QRegularExpression kTold(QStringLiteral("^Буквы «(.+)» нечем нарисовать: их нет ни в одном "
+                                                         "установленном шрифте TrueType(; их нарисует шрифт из "
+                                                         "пакета (\\S+))?$"));
+    for (const LettersCase& c : kLettersCases) {
+        SCOPED_TRACE(c.Why);
+        const QString text = QString::fromUtf8(c.Text);
+        for (const uint code : text.toUcs4()) {
+            if (code != u' ') {
+                ASSERT_FALSE(TrueTypeFaceHas(code)) << "a TrueType face with U+" << std::hex << code << " is installed";
+            }
+        }
+        // Drawn in the face, which draws its missing glyph.
+        for (const TrpFaceRun& run : ReportFaceRuns(face, QStringLiteral("Итого ") + text))
+            EXPECT_FALSE(run.Fallback.has_value());
+        int told = 0;
+        for (const QString& warning : ReportFontWarnings()) {
+            const QRegularExpressionMatch match = kTold.match(warning);
+            if (!match.hasMatch() || match.captured(3) != QString::fromLatin1(c.Package))
+                continue;
+            ++told;
+            for (const uint code : match.captured(1).toUcs4())
+                EXPECT_FALSE(TrueTypeFaceHas(code)) << warning.toStdString();
+        }
+        EXPECT_EQ(told, 1);
+    }
+    // Letters a face has are told of by no one.
+    for (const QString& warning : ReportFontWarnings())
+        EXPECT_FALSE(kTold.match(warning).captured(1).contains(u'И')) << warning.toStdString();
 }
 
 } // namespace

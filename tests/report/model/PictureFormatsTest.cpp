@@ -1,7 +1,9 @@
 // Pictures: how stored bytes are recognised, decoded and drawn (transparency, placeholder).
 
+#include "CapturedStderr.h"
 #include "MetafileBytes.h"
 #include "ParamName.h"
+#include "PngStreams.h"
 #include "RecordingPaintDevice.h"
 #include "ReportModelTestClasses.h"
 
@@ -433,3 +435,50 @@ INSTANTIATE_TEST_SUITE_P(Metafiles, PictureReasons, testing::ValuesIn(kReasonCas
                          [](const testing::TestParamInfo<ReasonCase>& info) {
                              return testsupport::ParamName(info.param.name);
                          });
+
+namespace {
+
+// A red square (records 1 to 4), then the PNG stream of 40 x 20 pixels as the rows of a
+// STRETCHDIBITS (record 5).
+QByteArray PngRows(const QByteArray& png)
+{
+    const QByteArray dib = Words({40, 40, 20, uint32_t(24) << 16 | 1u, 5, uint32_t(png.size()), 0, 0, 0, 0}) + png;
+    return EmfBuilder(200, 100).SolidBrush(1, kRed).Rectangle(0, 0, 20, 20)
+        .Raw(EmfStretchDib(QRect(0, 0, 200, 100), 40, 20, dib)).Bytes();
+}
+
+} // namespace
+
+// A PNG stream damaged in any way inside a metafile: the picture is drawn without its record,
+// which is said, and nothing reaches stderr (libpng wrote its errors there, past any message
+// handler).
+TEST(PictureFormats, DamagedPngRowsAreLeftOutOfTheirMetafileWithoutAWordOnStderr)
+{
+    ModelRuntime::init();
+    for (const testsupport::DamagedPng& damaged : testsupport::DamagedPngs()) {
+        SCOPED_TRACE(damaged.name);
+        QImage page(240, 140, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QString reason;
+        bool inPart = false;
+        const testsupport::CapturedStderr err;
+        {
+            QPainter painter(&page);
+            reason = DrawGraphic(painter, QRect(20, 20, 200, 100), u"EMF", QImage(), clWhite, false, false,
+                                 PngRows(damaged.bytes), &inPart);
+        }
+        EXPECT_EQ(err.Text(), "");
+        EXPECT_EQ(reason.toStdString(), "растровый рисунок в записи 5 не удалось прочитать, и она не нарисована");
+        EXPECT_TRUE(inPart);
+        EXPECT_EQ(QColor(page.pixel(25, 25)), QColor(255, 0, 0));
+    }
+    // A sound stream is drawn over the whole picture.
+    QImage page(240, 140, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    EXPECT_EQ(DrawGraphic(painter, QRect(20, 20, 200, 100), u"EMF", QImage(), clWhite, false, false,
+                          PngRows(testsupport::RedPng(40, 20))),
+              QString());
+    painter.end();
+    EXPECT_EQ(QColor(page.pixel(200, 100)), QColor(255, 0, 0));
+}

@@ -4,16 +4,22 @@
 //
 // DAX_WRITE_REPORT_FIXTURES=1 writes the fixtures again instead of comparing them.
 
+#include "LongPictures.h"
 #include "ReportFakes.h"
 #include "ReportFixtures.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
+#include "report/model/rpClass_views.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -409,5 +415,119 @@ const HostileCase kHostileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileReports, testing::ValuesIn(kHostileCases));
+
+class PicturesNotHeld : public testsupport::UnderLocale {
+protected:
+    void SetUp() override
+    {
+        testsupport::UnderLocale::SetUp();
+        ModelRuntime::init();
+    }
+};
+
+// A picture the report does not hold is saved with its bytes copied from the file it was read
+// from, while the file holds them as they were read: a save nobody can be asked about refuses
+// (naming it) once they changed, and a save told to leave it out writes its kind and length
+// only; a change beside them leaves it whole. Written over in place with the file's size and
+// time kept, the bytes alone tell, in any block of the picture's: such a file was copied as it
+// stood. Python reads the picture the first file saved of each outcome holds; the others are
+// the same bytes.
+TEST_P(PicturesNotHeld, AreSavedFromTheirFileOnlyAsTheyWereRead)
+{
+    // The picture: from byte kBefore of its file to kAfter bytes before the end, some blocks of
+    // what the save reads at a time long.
+    constexpr qint64 kBefore = 4096;
+    constexpr qint64 kAfter = 4096;
+    constexpr qint64 kLength = 3 * 1024 * 1024 + 12345;
+    constexpr qint64 kSize = kBefore + kLength + kAfter;
+    constexpr qint64 kAppended = -1;
+    constexpr qint64 kUntouched = -2;
+    struct Rewrite {
+        const char* name;
+        qint64 at;         // the byte written over, kept the size and time; kAppended, kUntouched
+        bool keepsPicture; // the save writes the picture whole
+    };
+    const Rewrite kRewrites[] = {
+        {"nothing written", kUntouched, true},
+        {"a byte appended", kAppended, false},
+        {"its first byte, size and time kept", kBefore, false},
+        {"a byte of its second block, size and time kept", kBefore + 1024 * 1024 + 77, false},
+        {"its last byte, size and time kept", kBefore + kLength - 1, false},
+        {"the byte before it, size and time kept", kBefore - 1, true},
+        {"the byte after it, size and time kept", kBefore + kLength, true},
+    };
+    QByteArray content(kSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < kSize; ++i)
+        content[i] = static_cast<char>((i * 7 + i / 251) % 253);
+    const QByteArray picture = content.mid(kBefore, kLength);
+    const std::string whole =
+        "EMF " + std::to_string(kLength) + " " +
+        QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex().toStdString();
+    const std::string leftOut = "EMF " + std::to_string(kLength) + " kind and length only";
+
+    std::map<bool, QByteArray> firstSaved; // by whether the picture is kept: the first file so saved
+    for (const Rewrite& rewrite : kRewrites) {
+        for (const auto mode : {TrpReport::LeftOutPictures::Refused, TrpReport::LeftOutPictures::KindAndLength}) {
+            const bool refused = mode == TrpReport::LeftOutPictures::Refused;
+            SCOPED_TRACE(std::string(rewrite.name) + (refused ? ", refused" : ", left out"));
+            QTemporaryDir folder;
+            const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
+            {
+                QFile file(source);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(content), kSize);
+            }
+            QFile opened(source);
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            TrpReport report;
+            // The same report each time, to the dates it was made and changed.
+            report.ReportOptions().CreateDate = report.ReportOptions().LastChange = 45000.5;
+            auto* page = new TrpReportPage(&report);
+            page->SetName(QStringLiteral("Page1"));
+            auto* band = new TrpReportTitle(page);
+            band->SetName(QStringLiteral("ReportTitle1"));
+            auto* view = new TrpPictureView(band);
+            view->SetName(QStringLiteral("Chart"));
+            view->Picture().SetOmitted(QStringLiteral("EMF"), kLength,
+                                       TrpPictureSource::InFile(opened.handle(), kBefore, kLength, false));
+            ASSERT_NE(view->Picture().Source(), nullptr);
+            opened.close();
+
+            if (rewrite.at == kAppended) {
+                QFile file(source);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write("\n");
+            } else if (rewrite.at != kUntouched) {
+                testsupport::RewriteKeepingSizeAndTime(source.toStdString(), rewrite.at);
+                if (HasFatalFailure())
+                    return;
+            }
+            const QString saved = folder.filePath(QStringLiteral("saved.zi3"));
+            if (refused && !rewrite.keepsPicture) {
+                try {
+                    report.SaveToFile(saved, mode);
+                    ADD_FAILURE() << "the save was not refused";
+                } catch (const EComponentError& error) {
+                    EXPECT_EQ(error.Message(), "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, "
+                                               "из которых они сохраняются, с тех пор изменились:\nChart: EMF, " +
+                                                   std::to_string(kLength) + " байт, файл «" +
+                                                   QFileInfo(source).canonicalFilePath().toStdString() + "»");
+                }
+                EXPECT_FALSE(QFileInfo::exists(saved)) << "the refused save wrote the file";
+                continue;
+            }
+            report.SaveToFile(saved, mode);
+            const QByteArray bytes = ReadFile(saved);
+            if (const auto first = firstSaved.find(rewrite.keepsPicture); first != firstSaved.end()) {
+                EXPECT_TRUE(bytes == first->second) << "another file than the first that kept the picture or left it out";
+                continue;
+            }
+            EXPECT_EQ(testsupport::PictureInFile(saved.toStdString()), rewrite.keepsPicture ? whole : leftOut);
+            firstSaved[rewrite.keepsPicture] = bytes;
+        }
+    }
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PicturesNotHeld);
 
 } // namespace

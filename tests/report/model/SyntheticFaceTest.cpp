@@ -2,7 +2,7 @@
 // that face made up as fontconfig asks (fc-match's "embolden" and oblique "matrix"), measured
 // with the advances FreeType gives the emboldened glyphs and drawn emboldened and slanted, so
 // that a bold or italic memo differs from a regular one. Each test runs in a process of its own
-// (the font folder must be in place before fontconfig starts).
+// (the font folder must be in place before fontconfig starts): in a run of several, it starts one.
 
 #include "DrawTextTestSupport.h"
 
@@ -12,6 +12,7 @@
 
 #include "FontMatch.h"
 #include "MetafileBytes.h"
+#include "OwnProcess.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ class SyntheticFaces : public testing::Test {
 protected:
     void SetUp() override
     {
+        // In a process that runs other tests too, the test runs in one of its own instead.
+        if (!testsupport::AloneInThisProcess())
+            return;
         file = fonts.AddRegularOnlyFamily(kFamily);
         fonts.UseInThisProcess();
     }
@@ -60,6 +64,7 @@ protected:
 // the regular face, emboldening for bold, the oblique shear for italic, both for bold italic.
 TEST_F(SyntheticFaces, EachStyleIsTheRegularFaceWithWhatFcMatchMakesUp)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     for (const bool bold : {false, true}) {
         for (const bool italic : {false, true}) {
             SCOPED_TRACE(std::string(bold ? "bold" : "") + (italic ? " italic" : ""));
@@ -85,6 +90,7 @@ TEST_F(SyntheticFaces, EachStyleIsTheRegularFaceWithWhatFcMatchMakesUp)
 // wider than the regular line's by as much.
 TEST_F(SyntheticFaces, ABoldLineMeasuresAsFreeTypeEmboldensIt)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
@@ -119,6 +125,7 @@ TEST_F(SyntheticFaces, ABoldLineMeasuresAsFreeTypeEmboldensIt)
 // file) as on the screen.
 TEST_F(SyntheticFaces, BoldAndItalicDifferFromRegularByPixels)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     for (const bool printing : {false, true}) {
         SCOPED_TRACE(printing ? "printed" : "on the screen");
         std::vector<QImage> images;
@@ -168,6 +175,7 @@ TEST_F(SyntheticFaces, BoldAndItalicDifferFromRegularByPixels)
 // the metafile's player asking the report fonts' resolver.
 TEST_F(SyntheticFaces, MetafileTextIsMadeUpAsTheReportsTextIs)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     ModelRuntime::init();
     std::vector<long> inks;
     for (const int weight : {400, 700}) {

@@ -2,6 +2,7 @@
 
 #include "XMLTestSupport.h"
 #include "LongStream.h"
+#include "PeakMemory.h"
 
 #include "report/core/ScriptErrors.h"
 #include "report/model/rpXML.h"
@@ -370,8 +371,10 @@ bool SameBytes(QIODevice& a, QIODevice& b)
 
 // A value of digits longer than any a file carries (a picture past what a report holds) is
 // neither refused nor kept whole: its first bytes and its length are, the rest of its digits
-// are passed over as they are read, and everything around it loads. Written again it comes out
-// byte for byte as it was read; one that turns out not to be digits after all is refused.
+// are passed over where they stand once they have been read to check them (the reader knows
+// the value is too long before it holds any of it: the load grows by far less than the value),
+// and everything around it loads. Written again it comes out byte for byte as it was read; one
+// that turns out not to be digits after all is refused.
 TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
 {
     const qint64 length = kMaxHeldValueBytes + 4097;
@@ -381,7 +384,11 @@ TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
     QByteArray start = QByteArray::fromHex("0123456789ABCDEF");
     start.append(kCutValueStartBytes - start.size(), '\0');
     TrpXMLDocument document;
+    const uint64_t before = testsupport::ResidentBytes();
+    ASSERT_TRUE(testsupport::ResetPeakResident());
     document.LoadFromStream(std::make_unique<testsupport::LongStream>(head, size, '0', tail), false);
+    const uint64_t grown = testsupport::PeakResidentBytes() - before;
+    EXPECT_LT(grown, static_cast<uint64_t>(kMaxHeldValueBytes / 8)) << "the load grew by " << grown / 1048576 << " MB";
     ASSERT_EQ(document.Root()->Count(), 3);
     const TrpXMLItem* item = document.Root()->Items(1);
     EXPECT_EQ(item->HeldLength(), length);
@@ -399,4 +406,41 @@ TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
     testsupport::LongStream notDigits(head, size, '0', "G" + tail);
     TrpXMLDocument refused;
     EXPECT_THROW(refused.LoadFromStream(notDigits), TrpInvalidXMLException);
+}
+
+// How long a value a load holds whole is set for the load (a prepared report holds no picture
+// longer than a report does): a value of exactly that many bytes is held, one a byte longer
+// keeps only its first bytes and its length, and either is written again as it was read (the
+// one cut short copied from where it stands).
+TEST(XMLReader, AValuePastTheLoadsLimitKeepsItsFirstBytesOnly)
+{
+    constexpr qint64 kLimit = 100000;
+    const struct {
+        const char* name;
+        qint64 bytes;
+        qint64 held; // of them kept in memory
+    } kValues[] = {
+        {"at the limit", kLimit, kLimit},
+        {"a byte past it", kLimit + 1, kCutValueStartBytes},
+        {"three times it", 3 * kLimit, kCutValueStartBytes},
+    };
+    for (const auto& value : kValues) {
+        SCOPED_TRACE(value.name);
+        QByteArray bytes(value.bytes, '\0');
+        for (qint64 i = 0; i < value.bytes; ++i)
+            bytes[i] = static_cast<char>(i * 13 % 251);
+        const QByteArray file = kHeader + "<r><p s=\"" + bytes.toHex().toUpper() + "\" t=\"2\"/><z/></r>";
+        TrpXMLDocument document;
+        document.SetHeldValueLimit(kLimit);
+        document.LoadFromStream(xmltest::Stream(file), false);
+        ASSERT_EQ(document.Root()->Count(), 2);
+        const TrpXMLItem* item = document.Root()->Items(0);
+        EXPECT_EQ(item->HeldLength(), value.bytes);
+        EXPECT_TRUE(item->HeldBytes() == bytes.left(value.held)) << item->HeldBytes().size();
+        EXPECT_EQ(item->Prop(u"t"), QStringLiteral("2"));
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        document.SaveToStream(saved);
+        EXPECT_TRUE(saved.data() == file);
+    }
 }

@@ -32,6 +32,19 @@ void AddRowsEntry(TrpReport& report, TrpDataSet* dataSet)
     report.DataSets().Add(dataSet);
 }
 
+// A memo at the band's left edge in a font of a pixel height and a style.
+TrpMemoView* AddMemoInFont(TrpComponent* band, const char* name, double top, double width, double height,
+                           const QString& text, const QString& fontName, int pixels, uint32_t style = 0)
+{
+    TrpMemoView* memo = AddMemo(band, QString::fromLatin1(name), 0, top, width, height, text);
+    TrpFont font;
+    font.SetName(fontName);
+    font.SetHeight(-pixels);
+    font.SetStyle(style);
+    memo->SetFont(font);
+    return memo;
+}
+
 template <class Band>
 Band* DataBand(TrpComponent* page, const QString& name, double top, double height, TrpDataSet* dataSet)
 {
@@ -480,15 +493,48 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300);
     const char* const names[] = {"Regular", "Bold", "Italic", "BoldItalic", "Installed"};
-    for (uint32_t style = 0; style < 5; ++style) {
-        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(names[style]), 0, 60.0 * style, 700, 40,
-                                    QString::fromUtf8(kSyntheticStylesText));
-        TrpFont font;
-        font.SetName(style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"));
-        font.SetHeight(-32);
-        font.SetStyle(style < 4 ? style : 0);
-        memo->SetFont(font);
+    for (uint32_t style = 0; style < 5; ++style)
+        AddMemoInFont(title, names[style], 60.0 * style, 700, 40, QString::fromUtf8(kSyntheticStylesText),
+                      style < 4 ? QString::fromLatin1(kSyntheticStylesFamily) : QStringLiteral("DejaVu Sans"), 32,
+                      style < 4 ? style : 0);
+}
+
+void BuildFallbackLetters(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 360);
+    const struct {
+        const char* Name;
+        const char* Font;
+        uint32_t Style;
+        const char* Text;
+    } memos[] = {
+        {"Han", "DejaVu Sans", 0, kFallbackLettersHan},
+        {"HanTwin", "DejaVu Sans", 0, kFallbackLettersHanTwin},
+        {"Arabic", "Arial", 0, kFallbackLettersArabic},
+        {"ArabicItalic", "Arial", kFontStyleItalic, kFallbackLettersArabic},
+        {"ArabicBold", "Arial", kFontStyleBold, kFallbackLettersArabic},
+        {"ArabicBoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kFallbackLettersArabic},
+    };
+    double top = 0;
+    for (const auto& m : memos) {
+        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
+        top += 60;
     }
+}
+
+void BuildFontKinds(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 240);
+    const char* const fonts[] = {"Courier New Cyr", kFontKindsMonoFamily, "Times New Roman Cyr"};
+    const char* const names[] = {"Memo1", "Memo2", "Memo3", "Memo4", "Memo5", "Memo6"};
+    int n = 0;
+    for (const char* fontName : fonts)
+        for (const char* text : {kFontKindsNarrow, kFontKindsWide}) {
+            AddMemoInFont(title, names[n], 40.0 * n, 400, 30, QString::fromLatin1(text), QString::fromLatin1(fontName), 20);
+            ++n;
+        }
 }
 
 void BuildRtlFallback(TrpReport& report, DataSets&)
@@ -498,12 +544,8 @@ void BuildRtlFallback(TrpReport& report, DataSets&)
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 30.0 * static_cast<double>(memos.size()));
     double top = 0;
     for (const RtlFallbackMemo& m : memos) {
-        TrpMemoView* memo = AddMemo(title, QString::fromLatin1(m.Name), 0, top, 600, 24, QString::fromUtf8(m.Text));
-        TrpFont font;
-        font.SetName(QString::fromLatin1(m.Font));
-        font.SetHeight(-16);
-        font.SetStyle(m.Style);
-        memo->SetFont(font);
+        TrpMemoView* memo = AddMemoInFont(title, m.Name, top, 600, 24, QString::fromUtf8(m.Text),
+                                          QString::fromLatin1(m.Font), 16, m.Style);
         memo->RTLReading = m.RightToLeft;
         memo->HAlign = m.RightToLeft ? haRight : haLeft;
         top += 30;
@@ -536,6 +578,8 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("rtl-fallback"), BuildRtlFallback, {}, QString()},
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
+        {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
+        {QStringLiteral("font-kinds"), BuildFontKinds, {}, QString()},
     };
     return fixtures;
 }

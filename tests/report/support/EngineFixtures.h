@@ -144,6 +144,28 @@ void BuildSyntheticStyles(TrpReport& report, DataSets& keep);
 inline constexpr const char* kSyntheticStylesFamily = "Dax Solo Sans";
 inline constexpr const char* kSyntheticStylesText = "Hamburgefonstiv 0123 Съешь";
 
+// fallback-letters.zi3: letters the memos' faces lack, a memo of 700 x 40 pixels a line, each 60
+// pixels under the one before, 32 pixels high, in the title band of an A4 page: the Chinese,
+// Japanese and Korean letters of FallbackLettersHan in DejaVu Sans, the Cyrillic letters of
+// FallbackLettersHanTwin in DejaVu Sans (the test faces made by make_test_fonts.py draw the
+// first with the glyphs of the second), then the Arabic of FallbackLettersArabic in "Arial"
+// regular, italic, bold and bold italic (Liberation Sans, which has no Arabic; the faces that
+// have it are upright).
+void BuildFallbackLetters(TrpReport& report, DataSets& keep);
+inline constexpr const char* kFallbackLettersHan = "中文字かな한";
+inline constexpr const char* kFallbackLettersHanTwin = "ЖФШЮЯЩ";
+inline constexpr const char* kFallbackLettersArabic = "كتاب جديد";
+
+// font-kinds.zi3: ten narrow letters and ten wide ones, a memo of 400 x 30 pixels each, 40
+// pixels apart, 20 pixels high, in the title band of an A4 page: first in "Courier New Cyr" (an
+// old character-set name no reader has), then in FontKindsMonoFamily, a family installed nowhere
+// but in the font folders of the tests that want it (a fixed-pitch face), then in "Times New
+// Roman Cyr". A fixed-pitch face draws both as wide.
+void BuildFontKinds(TrpReport& report, DataSets& keep);
+inline constexpr const char* kFontKindsMonoFamily = "Dax Plain Mono";
+inline constexpr const char* kFontKindsNarrow = "iiiiiiiiii";
+inline constexpr const char* kFontKindsWide = "WWWWWWWWWW";
+
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data
 // set) of `memos` memos reading "[Line#]": with height 0 every row is on the first page, which

@@ -1,14 +1,14 @@
 #pragma once
 
-// Qt's image readers tell what is wrong with a stream in messages of their own (libjpeg's and
-// libpng's warnings and errors), which reach stderr. While a picture is read in an
+// Qt's image readers tell what is wrong with a stream in messages of their own (libjpeg's
+// warnings and errors), which reach stderr. While a picture is read in an
 // ImageReaderMessages' scope they come here instead: the program tells the user what it could
 // not draw, in its own words, and a stream whose reading drew any message is taken as damaged,
 // though Qt may hand back an image of what it could read. The scope holds only the reader's
 // calls, on the thread that made it (report work runs on the main thread); other threads'
-// messages pass on as they came.
+// messages pass on as they came. PNG streams never reach Qt's reader (see PngReader.h): libpng's
+// errors would pass by any message handler.
 
-#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -34,8 +34,3 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
     static inline QThread* reading_ = nullptr; // the thread whose readers are listened to
 };
-
-// Whether a PNG stream holds all its chunks, from the signature to the end chunk (IEND), each
-// within the bytes. libpng writes its own line on stderr for a stream cut short, past any
-// message handler: such a stream is not handed to Qt's reader at all.
-bool PngChunksAreWhole(QByteArrayView bytes);

@@ -3,6 +3,7 @@
 #include "ImageReaderMessages.h"
 #include "MetafileLimits.h"
 #include "MetafileRecords.h"
+#include "PngReader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -32,26 +33,33 @@ bool IsStream(uint32_t compression)
     return compression == gdi::BI_JPEG || compression == gdi::BI_PNG;
 }
 
-// A JPEG or PNG stream's reader: Qt's, told the format, so that bytes of another kind are not
-// taken for one, and quiet (see ImageReaderMessages.h).
+// A JPEG or PNG stream's reader, quiet: a PNG stream is read by libpng under our own handlers
+// (PngReader.h), a JPEG one by Qt's reader told the format, so that bytes of another kind are not
+// taken for one (see ImageReaderMessages.h).
 struct StreamReader {
     ImageReaderMessages Messages;
     QByteArray Bytes;
     QBuffer Buffer;
     QImageReader Reader;
-    bool Whole = true; // a PNG stream holds all its chunks (else nothing reads it)
+    bool Png;
 
     StreamReader(const MetafileRecordView& record, const DibPlace& place, uint32_t compression)
         : Bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(record.Span(place.Bits, place.BitsSize).data()),
                                         qsizetype(place.BitsSize))),
-          Buffer(&Bytes)
+          Buffer(&Bytes), Png(compression == gdi::BI_PNG)
     {
-        Whole = compression != gdi::BI_PNG || PngChunksAreWhole(Bytes);
         Buffer.open(QIODevice::ReadOnly);
         Reader.setDevice(&Buffer);
-        Reader.setFormat(compression == gdi::BI_JPEG ? "jpeg" : "png");
+        Reader.setFormat("jpeg");
         Reader.setDecideFormatFromContent(false);
         Reader.setAutoTransform(false);
+    }
+    QSize Size() { return Png ? PngSize(Bytes) : Reader.size(); }
+    // The whole picture; null when it could not be read, or its reader spoke.
+    QImage Read()
+    {
+        const QImage image = Png ? ReadPng(Bytes) : Reader.read();
+        return Messages.Heard() ? QImage() : image;
     }
 };
 
@@ -181,10 +189,10 @@ DibVerdict CheckDib(const MetafileRecordView& record, const DibPlace& place, int
         return std::nullopt;
     };
     if (stream) {
-        // Decoded by Qt's reader, only when its header gives the size counted above: a stream
+        // Decoded by its reader, only when its header gives the size counted above: a stream
         // that is not one, or of another size, is not drawn, and the picture's other records are.
         StreamReader reader(record, place, h.Compression);
-        if (place.Usage != gdi::DIB_RGB_COLORS || !reader.Whole || reader.Reader.size() != QSize(h.Width, h.Height))
+        if (place.Usage != gdi::DIB_RGB_COLORS || reader.Size() != QSize(h.Width, h.Height))
             return DibVerdict::Unplayable;
         if (const std::optional<DibVerdict> past = pastLimits())
             return *past;
@@ -310,10 +318,10 @@ QImage DecodeDib(const MetafileRecordView& record, const DibPlace& place, const 
         return QImage();
     if (IsStream(h.Compression)) {
         StreamReader stream(record, place, h.Compression);
-        if (!stream.Whole || stream.Reader.size() != QSize(h.Width, h.Height))
+        if (stream.Size() != QSize(h.Width, h.Height))
             return QImage();
-        const QImage whole = stream.Reader.read();
-        if (whole.size() != QSize(h.Width, h.Height) || stream.Messages.Heard())
+        const QImage whole = stream.Read();
+        if (whole.size() != QSize(h.Width, h.Height))
             return QImage();
         return whole.copy(want).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }

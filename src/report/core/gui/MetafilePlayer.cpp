@@ -449,10 +449,7 @@ void MetafilePlayer::OutputPath(QPainterPath canvas, bool fill, bool stroke)
     const QRectF bounds = canvas.controlPointRect();
     if (!IsFinite(bounds))
         return;
-    const double margin = pen.widthF() + 16;
-    const QRectF box = QRectF(universe_).adjusted(-margin, -margin, margin, margin);
-    if (!box.contains(bounds))
-        canvas = BoundedPath(canvas, box, fill);
+    canvas = SeenPath(canvas, pen.widthF() + 16, fill);
     canvas.setFillRule(dc_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     if (brush.style() != Qt::NoBrush && !PathWork(canvas, nullptr))
         return;
@@ -539,6 +536,20 @@ bool MetafilePlayer::MixPen(QPen& pen, QBrush& brush)
         break; // the rarer ones as R2_COPYPEN
     }
     return true;
+}
+
+QPainterPath MetafilePlayer::SeenPath(const QPainterPath& canvas, double margin, bool closed) const
+{
+    const QRectF box = QRectF(universe_).adjusted(-margin, -margin, margin, margin);
+    return box.contains(canvas.controlPointRect()) ? canvas : BoundedPath(canvas, box, closed);
+}
+
+void MetafilePlayer::FillCanvasPolygon(const QPolygonF& canvas, const QBrush& brush, QPainter::CompositionMode mode)
+{
+    QPainterPath area;
+    area.addPolygon(canvas);
+    area.closeSubpath();
+    FillCanvasPath(SeenPath(area, 2, true), brush, mode);
 }
 
 void MetafilePlayer::FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode)

@@ -21,6 +21,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -307,12 +308,25 @@ private:
     // band (see kRasterBandCells); 0 where the painter does not rasterise it so.
     double RasterRepeats(const QPainterPath& canvas) const;
 
+    // A canvas path cut to what can be seen, widened by `margin` pixels: a figure whose numbers
+    // reach far past the target (a huge extent, a run of letters in a vast font) never reaches
+    // the painter as such, which neither a bitmap's rasteriser nor a PDF writer takes whole.
+    QPainterPath SeenPath(const QPainterPath& canvas, double margin, bool closed) const;
+
     // Drawing in canvas pixels, within the clip.
     bool PrepareToDraw();
     void MarkClipChanged() { clipDirty_ = true; }
     void DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke);
     void OutputPath(QPainterPath canvas, bool fill, bool stroke);
     void FillCanvasPath(const QPainterPath& canvas, const QBrush& brush, QPainter::CompositionMode mode);
+    // An area (a blit's rectangle, a text's opaque box or cells) filled as GDI fills it, cut to
+    // what can be seen.
+    void FillCanvasPolygon(const QPolygonF& canvas, const QBrush& brush, QPainter::CompositionMode mode);
+    // Text (MetafilePlayer_text.cpp): the glyphs of the runs that can be seen, drawn through
+    // `glyphs` (the runs' pixels to the canvas) with what is made up for their face, slanted
+    // about the baseline `baselineY`; false when the budget cannot hold them.
+    bool DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransform& glyphs, double baselineY,
+                        const TrpSynthesis& synthesis);
     void FillCanvasRegion(const QRegion& canvas, const QBrush& brush, QPainter::CompositionMode mode);
     QPen CanvasPen(const Pen& pen);
     QBrush CanvasBrush(const Brush& brush) const;

@@ -167,11 +167,7 @@ void MetafilePlayer::Blit(const QRectF& dest, const BitmapSource* source, uint32
     const bool rasterOps = HasRasterOps();
     const bool blendModes = painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
     const auto fill = [&](const QBrush& brush, QPainter::CompositionMode mode) {
-        QPainterPath area;
-        area.addPolygon(LogicalToCanvas().map(QPolygonF(dest.normalized())));
-        area.closeSubpath();
-        const QRectF box = QRectF(universe_).adjusted(-2, -2, 2, 2);
-        FillCanvasPath(box.contains(area.controlPointRect()) ? area : BoundedPath(area, box, true), brush, mode);
+        FillCanvasPolygon(LogicalToCanvas().map(QPolygonF(dest.normalized())), brush, mode);
     };
     switch (operation) {
     case ROP_NOP:

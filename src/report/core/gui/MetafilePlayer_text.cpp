@@ -2,7 +2,10 @@
 // its escapement, placed by the text alignment from the reference point (or the current
 // position), each character at the advance the record gives (or the font's own), with the
 // opaque rectangle, the clipping rectangle and the background the options and modes ask for,
-// and the underline and strike-out where the face's own tables put them.
+// and the underline and strike-out where the face's own tables put them. Of a run that reaches
+// far past the picture (thousands of letters, a font thousands of units high) only the letters
+// that can be seen are drawn, and its cells and bands are cut to what can be seen, so that no
+// device is handed numbers past what it holds and the drawing's work is the picture's.
 
 #include "MetafilePlayer.h"
 
@@ -15,8 +18,10 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -260,7 +265,101 @@ bool CachedGlyphsFit(const QTransform& glyphs)
     return sx > 1.0 / 64 && sx < 64 && sy > 1.0 / 64 && sy < 64;
 }
 
+// The glyph runs Qt lays a text out in whole (shaped, each in the face that has its glyphs),
+// in the font's pixels from the left end of its baseline, as QPainter::drawText lays out a
+// text it draws at a point: one line, its runs from left to right in the direction's order.
+QList<QGlyphRun> ShapedRuns(const QString& text, const QFont& font, bool rightToLeft)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setNumColumns(int(std::min<qsizetype>(text.size(), INT_MAX)));
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= line.ascent();
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
 } // namespace
+
+bool MetafilePlayer::DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransform& glyphs, double baselineY,
+                                    const TrpSynthesis& synthesis)
+{
+    // What can be seen, and the side past which a glyph is cut to it before it is filled.
+    const QRectF seen = QRectF(universe_).adjusted(-2, -2, 2, 2);
+    const double seenSide = std::max(seen.width(), seen.height());
+    // A device that fills elsewhere counts its pixels as drawn at a printer's resolution at most.
+    const double lengthWeight = std::sqrt(pixelWeight_);
+    const double scale = std::sqrt(std::abs(glyphs.determinant()));
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const double em = raw.pixelSize();
+        const double canvasEm = em * scale;
+        // Where a glyph may have ink, from its place on the baseline, by the face's widest
+        // advance and its extent above and below, with what a made-up style adds (the
+        // emboldening stroke, the slant over the glyph's height): no glyph's outline is read
+        // for it, so a run of thousands of letters costs nothing here for those left out.
+        const double wide = std::max(raw.maxCharWidth(), em);
+        const double grown = em * (1.0 / 12 + std::abs(synthesis.Slant) * 1.5) + 1;
+        const QRectF inked(-wide - grown, -raw.ascent() - em / 2 - grown, 3 * wide + 2 * grown,
+                           raw.ascent() + raw.descent() + em + 2 * grown);
+        // The run is drawn from its first glyph that can be seen: what reaches the painter lies
+        // near what can be seen, however far the run reaches.
+        QList<quint32> kept;
+        QList<QPointF> at;
+        double from = 0;
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            if (!glyphs.mapRect(inked.translated(positions[i])).intersects(seen))
+                continue;
+            if (kept.isEmpty())
+                from = positions[i].x();
+            kept.append(indexes[i]);
+            at.append(positions[i] - QPointF(from, 0));
+        }
+        if (kept.isEmpty())
+            continue;
+        const QTransform drawn = QTransform::fromTranslate(from, 0) * glyphs;
+        const bool outlines = !CachedGlyphsFit(drawn) || canvasEm > kGlyphOutlineSeen * seenSide;
+        const double counted = std::min(canvasEm, kGlyphOutlineSeen * seenSide) * lengthWeight;
+        if (canvasEm > kCachedGlyphPixels &&
+            !Work(MetafileWork::GlyphOutlines, double(kept.size()) * GlyphOutlineWork(counted)))
+            return false;
+        if (outlines) {
+            // Filled as one figure, cut to what can be seen; glyphs that overlap (a run without
+            // advances, a face's overlapping contours) fill where any of them does.
+            QPainterPath outline;
+            outline.setFillRule(Qt::WindingFill);
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                outline.addPath(raw.pathForGlyph(kept[i]).translated(at[i]));
+            painter_.setWorldTransform(QTransform());
+            painter_.fillPath(SeenPath(drawn.map(outline), 2, true), dc_.TextColor);
+            continue;
+        }
+        QGlyphRun seenRun = run;
+        seenRun.setGlyphIndexes(kept);
+        seenRun.setPositions(at);
+        painter_.setWorldTransform(drawn);
+        DrawSynthesizedGlyphRun(painter_, QPointF(0, 0), seenRun, baselineY, synthesis, dc_.TextColor);
+    }
+    return true;
+}
 
 void MetafilePlayer::TextOut(const TextRun& run)
 {
@@ -270,14 +369,10 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const bool updateCp = (dc_.TextAlign & TA_UPDATECP) != 0;
     const QPointF origin = l.map(updateCp ? dc_.Position : run.Reference);
     if ((run.Options & ETO_OPAQUE) != 0 && !run.Rect.isEmpty()) {
-        const QPolygonF box = l.map(QPolygonF(run.Rect.normalized()));
-        if (!Work(MetafileWork::Pixels, CoveredPixels(box.boundingRect())))
+        FillCanvasPolygon(l.map(QPolygonF(run.Rect.normalized())), QBrush(dc_.BkColor),
+                          QPainter::CompositionMode_SourceOver);
+        if (budget_.Spent())
             return;
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.setBrush(dc_.BkColor);
-        painter_.setPen(Qt::NoPen);
-        painter_.drawPolygon(box);
-        painter_.setRenderHint(QPainter::Antialiasing, true);
     }
     const bool empty = (run.Options & ETO_GLYPH_INDEX) != 0 ? run.Glyphs.empty() : run.Text.isEmpty();
     if (empty || !IsFinite(origin) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
@@ -305,6 +400,7 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const QPointF u = Unit(axes->Along) * (font->GlyphUnit * laid.Stretch);
     const QPointF v = Unit(axes->Down) * font->GlyphUnit;
     const QTransform glyphToCanvas(u.x(), u.y(), v.x(), v.y(), origin.x(), origin.y());
+    // The characters' cells: the run's width, from the font's ascent to its descent.
     const QRectF cells(start.x(), start.y() - metrics.ascent(), laid.Width, metrics.ascent() + metrics.descent());
     if (!Work(MetafileWork::Pixels, CoveredPixels(glyphToCanvas.mapRect(cells))))
         return;
@@ -319,61 +415,52 @@ void MetafilePlayer::TextOut(const TextRun& run)
     if ((run.Options & ETO_CLIPPED) != 0) {
         QPainterPath clip;
         clip.addPolygon(l.map(QPolygonF(run.Rect.normalized())));
-        painter_.setClipPath(clip, Qt::IntersectClip);
+        painter_.setClipPath(SeenPath(clip, 2, true), Qt::IntersectClip);
     }
-    painter_.setWorldTransform(glyphToCanvas);
     // The background behind the characters is the cells filled here, never the painter's: in
     // its opaque mode (which PrepareToDraw sets for GDI's, for the gaps of hatches and dashes)
     // Qt draws a glyph run from its glyph cache at the device's origin, whatever the
     // transform, so the letters would leave their cells for the page's corner.
     painter_.setBackgroundMode(Qt::TransparentMode);
-    if (dc_.BkMode == OPAQUE && (run.Options & ETO_OPAQUE) == 0) {
-        // The cells of the characters in the background colour.
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.fillRect(QRectF(start.x(), start.y() - metrics.ascent(), laid.Width, metrics.ascent() + metrics.descent()),
-                          dc_.BkColor);
-        painter_.setRenderHint(QPainter::Antialiasing, true);
-    }
+    if (dc_.BkMode == OPAQUE && (run.Options & ETO_OPAQUE) == 0)
+        FillCanvasPolygon(glyphToCanvas.map(QPolygonF(cells)), QBrush(dc_.BkColor),
+                          QPainter::CompositionMode_SourceOver);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(dc_.TextColor);
-    if (laid.Shaped) {
+    bool drawn = !budget_.Spent();
+    if (drawn && laid.Shaped) {
         // Laid out whole, and fitted to the width the advances give.
         const double natural = metrics.horizontalAdvance(run.Text);
         const double fit = !run.Advances.empty() && natural > 0 ? laid.Width / natural : 1;
-        const QTransform glyphs = QTransform::fromScale(fit, 1) * glyphToCanvas;
-        painter_.setWorldTransform(glyphs);
-        if (CachedGlyphsFit(glyphs)) {
-            painter_.setFont(font->Qt);
-            painter_.setLayoutDirection((run.Options & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
-            painter_.drawText(QPointF(start.x() / fit, start.y()), run.Text);
-        } else {
-            QPainterPath outline;
-            outline.addText(QPointF(start.x() / fit, start.y()), font->Qt, run.Text);
-            painter_.fillPath(outline, dc_.TextColor);
+        QList<QGlyphRun> shaped = ShapedRuns(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0);
+        for (QGlyphRun& r : shaped) {
+            QList<QPointF> positions = r.positions();
+            for (QPointF& p : positions)
+                p += QPointF(start.x() / fit, start.y());
+            r.setPositions(positions);
         }
-    } else {
+        drawn = DrawSeenGlyphs(shaped, QTransform::fromScale(fit, 1) * glyphToCanvas, start.y(), TrpSynthesis());
+    } else if (drawn) {
         for (QPointF& p : laid.Positions)
             p += start;
         QGlyphRun glyphRun;
         glyphRun.setRawFont(raw);
         glyphRun.setGlyphIndexes(laid.Glyphs.mid(0, laid.Positions.size()));
         glyphRun.setPositions(laid.Positions.mid(0, laid.Glyphs.size()));
-        if (CachedGlyphsFit(glyphToCanvas)) {
-            DrawSynthesizedGlyphRun(painter_, QPointF(0, 0), glyphRun, start.y(), font->Synthesis, dc_.TextColor);
-        } else {
-            QPainterPath outline;
-            for (qsizetype i = 0; i < glyphRun.glyphIndexes().size(); ++i)
-                outline.addPath(raw.pathForGlyph(glyphRun.glyphIndexes()[i]).translated(glyphRun.positions()[i]));
-            painter_.fillPath(outline, dc_.TextColor);
-        }
+        drawn = DrawSeenGlyphs({glyphRun}, glyphToCanvas, start.y(), font->Synthesis);
     }
-    if (dc_.SelectedFont.Underline || dc_.SelectedFont.StrikeOut) {
+    if (drawn && (dc_.SelectedFont.Underline || dc_.SelectedFont.StrikeOut)) {
         // Bands along the whole run from its start, turned with it, at least a pixel of the
         // device thick as GDI draws them.
         const Decorations d = DecorationsOf(raw, metrics);
         const double least = 1 / font->GlyphUnit;
-        painter_.setWorldTransform(glyphToCanvas);
+        painter_.setWorldTransform(QTransform());
         const auto band = [&](double top, double size) {
-            painter_.fillRect(QRectF(start.x(), start.y() - top, laid.Width, std::max(size, least)), dc_.TextColor);
+            QPainterPath area;
+            const QRectF along(start.x(), start.y() - top, laid.Width, std::max(size, least));
+            area.addPolygon(glyphToCanvas.map(QPolygonF(along)));
+            area.closeSubpath();
+            painter_.fillPath(SeenPath(area, 2, true), dc_.TextColor);
         };
         if (dc_.SelectedFont.Underline)
             band(d.UnderlineTop, d.UnderlineSize);

@@ -27,8 +27,9 @@ enum class MetafileWork {
     ClipRects,  // rectangles of the clips set on the painter
     Characters, // characters of the texts drawn
     Pixels,     // pixels of the target that fills, lines, texts and bitmaps cover
+    GlyphOutlines, // glyphs filled as outlines, by their size on the target (GlyphOutlineWork)
 };
-inline constexpr int kMetafileWorkKinds = 9;
+inline constexpr int kMetafileWorkKinds = 10;
 
 // The units one item of each kind costs, in the order of MetafileWork.
 inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
@@ -41,7 +42,24 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     100,  // a rectangle of a clip set on the painter
     3000, // a character
     2,    // a pixel covered
+    300,  // a unit of a glyph outline's work
 };
+
+// A glyph whose em on the target is no more than kCachedGlyphPixels pixels is drawn from the
+// glyph cache, a small bitmap made once for each glyph and size (Qt's own bound): its work is
+// its character's and the pixels of its cell. A larger one is filled as its outline, at about a
+// unit of work for each pixel of its em e (the rows it spans, the edges it crosses in each) and,
+// as it grows, for the pixels it fills: GlyphOutlineWork(e) units, however little of it is seen.
+// A glyph of an em past kGlyphOutlineSeen times the side of what can be seen is cut to what can
+// be seen before it is filled, and counts as one of that em.
+inline constexpr double kCachedGlyphPixels = 64;
+inline constexpr double kGlyphOutlineAreaEm = 300;
+inline constexpr double kGlyphOutlineSeen = 2;
+
+inline double GlyphOutlineWork(double em)
+{
+    return em * (1 + em / kGlyphOutlineAreaEm);
+}
 
 // The pixels a line's stroke counts as, for each pixel of its length. A line through the
 // stroker (any pen wider than the cosmetic one) is filled as an outline by the antialiasing

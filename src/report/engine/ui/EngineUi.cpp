@@ -16,6 +16,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cstdio>
+
 // Outside any namespace, as Qt's resource initialisation needs.
 static void InitPreviewIcons()
 {
@@ -65,9 +67,12 @@ void init(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
     // The report windows; without a widgets application a report runs without them.
     if (WidgetsRunning()) {
         ModelUi::init();
-        // A font file passed over is told in the status line of the previews and the designer,
-        // not on stderr.
-        SetReportFontWarningSink([](const QString&) {
+        // A font warning (a font file passed over, a family drawn in another, letters no face
+        // draws) is told in the status line of the previews and the designer, and on stderr
+        // as the tools tell it: a window's line holds only so much, and may be gone.
+        SetReportFontWarningSink([](const QString& text) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            std::fflush(stderr);
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (auto* view = dynamic_cast<ITrpFontWarningView*>(window))
                     view->ShowFontWarnings();

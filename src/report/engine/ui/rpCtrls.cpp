@@ -231,8 +231,9 @@ void TrpFontComboBox::WriteMRU()
 
 void TrpFontComboBox::showPopup()
 {
-    if (currentIndex() < 5 && count() > 0)
-        setCurrentIndex(0);
+    // The list opens on the family in the box (the memo's own), never on another: Return would
+    // set the family highlighted. The recently used entries at the top are in view whenever
+    // that family is among the first lines.
     QComboBox::showPopup();
     // The sample beside the list, left of it when it would pass the screen's right edge.
     QPoint at = mapToGlobal(QPoint(width() + 1, height()));

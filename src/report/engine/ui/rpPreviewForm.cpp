@@ -518,10 +518,11 @@ void TrpPreviewForm::ShowIdleMessage()
     const QString cutShort = store != nullptr ? store->CutShort() : QString();
     // A damaged font file passed over for another: the text is drawn, and the user learns why
     // it may not look as the file would have drawn it.
-    const QString text = cutShort.isEmpty() ? ReportFontWarnings().join(u' ')
+    // The line names every font concerned; the tooltip has each warning whole.
+    const QString text = cutShort.isEmpty() ? ReportFontWarningsLine()
                                             : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
     panels_[1]->setText(text);
-    panels_[1]->setToolTip(text);
+    panels_[1]->setToolTip(cutShort.isEmpty() ? ReportFontWarnings().join(u'\n') : text);
 }
 
 void TrpPreviewForm::ShowFontWarnings()

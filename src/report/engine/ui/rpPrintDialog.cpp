@@ -344,8 +344,12 @@ void TrpPrintDialog::FitTexts()
     QLayout* whole = layout();
     if (whole == nullptr)
         return;
-    // A text just shown or hidden has told its group's layout only by a posted event: every
-    // layout is measured afresh.
+    // A text just shown or hidden has told its group's layout only by a posted event, and each
+    // layout keeps the sizes its widgets last gave it (a wrapped text's height for a width among
+    // them) until a widget says they changed: every widget and every layout is measured afresh,
+    // else the dialog grows for a text that has gone.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->updateGeometry();
     for (QLayout* nested : findChildren<QLayout*>())
         nested->invalidate();
     whole->invalidate();

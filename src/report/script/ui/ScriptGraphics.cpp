@@ -3,8 +3,11 @@
 
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScriptErrors.h"
+#include "report/core/Services.h"
 #include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
+#include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -25,6 +28,21 @@ namespace {
 int64_t ImageBytes(int width, int height)
 {
     return int64_t{width} * height * 4;
+}
+
+// What a script is told of a metafile its work budget or unreadable bitmaps left drawn in part.
+QString DrawnInPartMessage(const MetafilePlayed& played)
+{
+    QStringList reasons;
+    if (played.BudgetSpent && played.RecordsPlayed == 0)
+        reasons << FormatScMessage(TscMessage::SMetafileWorkSpentAtOnce, QString::number(played.Records));
+    else if (played.BudgetSpent)
+        reasons << FormatScMessage(TscMessage::SMetafileWorkSpent,
+                                   {QString::number(played.RecordsPlayed), QString::number(played.Records)});
+    if (played.LeftOut > 0)
+        reasons << FormatScMessage(TscMessage::SMetafileBitmapsUnread,
+                                   {QString::number(played.LeftOut), QString::number(played.FirstLeftOut)});
+    return FormatScMessage(TscMessage::SMetafileDrawnInPart, reasons.join(QStringLiteral("; ")));
 }
 
 // A picture that cannot be read.
@@ -434,19 +452,25 @@ void ScriptBitmap::CountMemory(ScriptMemoryCounter& counter) const
 
 void ScriptBitmap::LoadFromBytes(const QByteArray& bytes, const QString&)
 {
+    // Read quietly: a damaged file is the script's error, in its words, with nothing of the
+    // readers' on stderr (a PNG by libpng under our own handlers, see PngReader.h).
+    const bool png = IsPngStream(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    const ImageReaderMessages quiet;
     QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
+    const QByteArray format = png ? QByteArray("png") : reader.format().toLower();
     if (format != "bmp" && format != "png" && format != "jpeg" && format != "jpg")
         throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
-    const QSize size = reader.size();
+    const QSize size = png ? PngSize(bytes) : reader.size();
+    if (!size.isValid())
+        throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
     if (size.width() > kMaxSide || size.height() > kMaxSide)
         throw EOutOfMemory();
     ChargeScriptMemory(ImageBytes(size.width(), size.height()));
-    QImage image = reader.read();
-    if (image.isNull())
+    QImage image = png ? ReadPng(bytes) : reader.read();
+    if (image.isNull() || quiet.Heard())
         throw EInvalidGraphic(ScErrorText(TscMessage::SBitmapInvalid));
     FImage = image.convertToFormat(QImage::Format_RGB32);
     FWidth = FImage.width();
@@ -514,10 +538,15 @@ void ScriptMetafile::DrawOn(QPainter& painter, const QRect& target)
     if (!FLoaded.isEmpty()) {
         // A loaded metafile is drawn by the decoder; one it refuses (it was checked when
         // loaded, so only one past its limits) leaves a framed place of its size.
-        if (!DrawMetafile(painter, QRectF(target), FLoaded)) {
+        MetafilePlayed played;
+        if (!DrawMetafile(painter, QRectF(target), FLoaded, &played)) {
             painter.setPen(QPen(Qt::gray, 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(target.adjusted(0, 0, -1, -1));
+        } else if (!played.Whole && !FToldInPart) {
+            // Said as the script's messages are, once for the picture however often it is drawn.
+            FToldInPart = true;
+            ReportServices::Ui().ShowMessage(DrawnInPartMessage(played));
         }
     } else {
         painter.translate(target.topLeft());
@@ -587,6 +616,7 @@ void ScriptMetafile::StartRecording()
     FRecorder = 0;
     FPicture = QPicture();
     FLoaded.clear();
+    FToldInPart = false;
 }
 
 const ScriptClassInfo& ScriptMetafileCanvas::Class()

@@ -196,6 +196,7 @@ private:
 
     QPicture FPicture;
     QByteArray FLoaded;     // bytes read from a file, kept as they were
+    bool FToldInPart = false; // the script was told the picture is drawn only in part
     uint32_t FRecorder = 0; // handle of the canvas recording into the picture
     int FWidth = 0;
     int FHeight = 0;

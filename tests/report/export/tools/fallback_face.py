@@ -3,7 +3,7 @@
 browser falls back: found with fontconfig's command-line tools and fontTools, independently
 of the program.
 
-    fallback_face.py FAMILY WEIGHT ITALIC TEXT
+    fallback_face.py FAMILY WEIGHT ITALIC TEXT [--synthesis]
 
 WEIGHT is the OpenType weight (400, 700), ITALIC 0 or 1. The characters that draw nothing
 (controls, format characters, line and paragraph separators, variation selectors, the combining
@@ -11,7 +11,9 @@ grapheme joiner) are left out. When the family's own face (fc-match FAMILY in th
 every other character, prints "none". Otherwise fc-match -s sorts the installed fonts for those
 characters in the family and style, and the first that is a TrueType file's single static face
 whose character map (read by fontTools) has them all is printed as its file; "none" when there
-is no such face.
+is no such face. With --synthesis, the file is followed by what fontconfig asks to make up when
+it draws that face for the style: the shear of its matrix (0 for none) and "embolden" or "-",
+tab-separated.
 """
 import subprocess
 import sys
@@ -34,6 +36,7 @@ def covers(path, codes):
 
 def main(argv):
     family, weight, italic, text = argv[1], int(argv[2]), argv[3] == "1", argv[4]
+    synthesis = "--synthesis" in argv[5:]
     codes = sorted({ord(c) for c in text if draws_something(c)})
     style = ":weight=%d:slant=%d" % (200 if weight >= 600 else 80, 100 if italic else 0)
     own = subprocess.run(["fc-match", "--format", "%{file}", family + style], capture_output=True, text=True).stdout
@@ -41,12 +44,17 @@ def main(argv):
         print("none")
         return 0
     pattern = family + style + ":charset=" + " ".join("%x" % code for code in codes)
-    listed = subprocess.run(["fc-match", "-s", "--format", "%{file}\t%{index}\t%{fontformat}\t%{variable}\n", pattern],
+    listed = subprocess.run(["fc-match", "-s", "--format",
+                             "%{file}\t%{index}\t%{fontformat}\t%{variable}\t%{matrix}\t%{embolden}\n", pattern],
                             capture_output=True, text=True).stdout
     for line in listed.splitlines():
-        path, index, fontformat, variable = (line.split("\t") + ["", "", "", ""])[:4]
+        path, index, fontformat, variable, matrix, embolden = (line.split("\t") + [""] * 6)[:6]
         if index == "0" and fontformat == "TrueType" and variable != "True" and covers(path, codes):
-            print(path)
+            if synthesis:
+                shear = matrix.split()[1] if len(matrix.split()) == 4 else "0"
+                print("%s\t%g\t%s" % (path, float(shear), "embolden" if embolden == "True" else "-"))
+            else:
+                print(path)
             return 0
     print("none")
     return 0

@@ -8,6 +8,16 @@ short:      OUTDIR/short.ttf, three glyphs with short loca entries: ".notdef" (a
             version 2.0 (italic angle -12.5, underline -150/60, fixed pitch); and a name table
             whose first full-name record (platform 3, encoding 1) is Japanese, the second English.
 collection: OUTDIR/two-faces.ttc, Liberation Sans and Liberation Sans Bold as one collection.
+cjk:        stand-ins for the Chinese, Japanese and Korean faces of Debian, each drawing the
+            letters of HAN_LETTERS with Cyrillic glyphs of an installed face: OUTDIR/han-cff.otf,
+            "Dax Han Serif", CFF outlines from C059 (as the Noto CJK faces are CFF), and
+            OUTDIR/han-sans.ttc, a TrueType collection (as WenQuanYi Zen Hei is) of "Dax Han
+            Sans" and "Dax Han Sans Mono", from DejaVu Sans. Neither has other letters.
+names:      faces with two family names each, as some Noto faces have them (a typographic family,
+            name 16, and a family of four styles at most, name 1), from DejaVu Sans and DejaVu
+            Sans Bold: OUTDIR/long-name.ttf, "Dax Long Name" and "Dax LongNm";
+            OUTDIR/looped-regular.ttf and OUTDIR/looped-bold.ttf, "Dax Looped" regular and bold
+            and "Dax Looped Regular", "Dax Looped Bold".
 """
 import os
 import struct
@@ -20,6 +30,10 @@ from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
 from fontTools.ttLib.ttCollection import TTCollection
 
 LIBERATION = "/usr/share/fonts/truetype/liberation2/LiberationSans-%s.ttf"
+C059 = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf"
+DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# Chinese, Japanese kana and a Korean syllable, and the Cyrillic letter that draws each.
+HAN_LETTERS = {"中": "Ж", "文": "Ф", "字": "Ш", "か": "Ю", "な": "Я", "한": "Щ"}
 
 
 def polygon(points):
@@ -110,11 +124,75 @@ def build_collection(folder):
     collection.save(os.path.join(folder, "two-faces.ttc"))
 
 
+def han_face(source, family):
+    """The source face reduced to the Cyrillic glyphs of HAN_LETTERS, which its character map
+    then gives for the Han letters alone, named `family`."""
+    from fontTools import subset
+    font = TTFont(source)
+    best = font.getBestCmap()
+    glyphs = {ord(han): best[ord(cyrillic)] for han, cyrillic in HAN_LETTERS.items()}
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            table.cmap = dict(glyphs) if table.format in (4, 12) else {}
+    font["cmap"].tables = [t for t in font["cmap"].tables if t.isUnicode() and t.format in (4, 12)]
+    options = subset.Options()
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.layout_features = []
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=list(glyphs))
+    subsetter.subset(font)
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (16, 17, 21, 22):
+            name.names.remove(record)
+    postscript = family.replace(" ", "") + "-Regular"
+    for name_id, text in ((1, family), (2, "Regular"), (3, postscript), (4, family), (6, postscript)):
+        name.setName(text, name_id, 3, 1, 0x409)
+        name.setName(text, name_id, 1, 0, 0)
+    if "CFF " in font:
+        cff = font["CFF "].cff
+        cff.fontNames = [postscript]
+        top = cff.topDictIndex[0]
+        top.FullName = family
+        top.FamilyName = family
+    font["OS/2"].ulCodePageRange1 = 0
+    font["OS/2"].ulCodePageRange2 = 0
+    return font
+
+
+def build_cjk(folder):
+    han_face(C059, "Dax Han Serif").save(os.path.join(folder, "han-cff.otf"))
+    collection = TTCollection()
+    collection.fonts = [han_face(DEJAVU_SANS, "Dax Han Sans"), han_face(DEJAVU_SANS, "Dax Han Sans Mono")]
+    collection.save(os.path.join(folder, "han-sans.ttc"))
+
+
+def two_names(source, typographic, legacy, style, path):
+    font = TTFont(source)
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17, 21, 22):
+            name.names.remove(record)
+    postscript = typographic.replace(" ", "") + "-" + style
+    for name_id, text in ((1, legacy), (2, "Regular"), (3, postscript), (4, typographic + " " + style),
+                          (6, postscript), (16, typographic), (17, style)):
+        name.setName(text, name_id, 3, 1, 0x409)
+    font.save(path)
+
+
+def build_names(folder):
+    bold = DEJAVU_SANS.replace(".ttf", "-Bold.ttf")
+    two_names(DEJAVU_SANS, "Dax Long Name", "Dax LongNm", "Regular", os.path.join(folder, "long-name.ttf"))
+    two_names(DEJAVU_SANS, "Dax Looped", "Dax Looped Regular", "Regular", os.path.join(folder, "looped-regular.ttf"))
+    two_names(bold, "Dax Looped", "Dax Looped Bold", "Bold", os.path.join(folder, "looped-bold.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    builders = {"short": build_short, "collection": build_collection}
+    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0

@@ -4,6 +4,10 @@
 
 #include "ScriptUiTestSupport.h"
 
+#include "CapturedStderr.h"
+#include "HeavyMetafiles.h"
+#include "MetafileBytes.h"
+#include "PngStreams.h"
 #include "RecordingPaintDevice.h"
 
 #include "report/script/ui/ScriptGraphics.h"
@@ -13,6 +17,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <regex>
 
 namespace {
 
@@ -111,6 +117,49 @@ TEST_F(DrawingTest, PicturesLoadAndSaveInsideAllowedFolders)
     EXPECT_EQ(jpeg.size(), QSize(4, 3));
 }
 
+// A damaged PNG file is an invalid bitmap to the script, and nothing of libpng's reaches stderr
+// (its errors passed by every message handler); a sound one loads.
+TEST_F(DrawingTest, ADamagedPngIsAnInvalidBitmapWithoutAWordOnStderr)
+{
+    QTemporaryDir folder;
+    script_->FileAccess().AllowFolder(folder.path());
+    // The damaged pictures as 0.png, 1.png, ..., the sound one last.
+    std::vector<QByteArray> pictures;
+    std::string expected;
+    for (const testsupport::DamagedPng& damaged : testsupport::DamagedPngs()) {
+        pictures.push_back(damaged.bytes);
+        expected += std::string(damaged.name) + ": EInvalidGraphic Bitmap image is not valid\n";
+    }
+    pictures.push_back(testsupport::RedPng(40, 20));
+    expected += "sound: 40x20";
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        QFile file(folder.filePath(QStringLiteral("%1.png").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(pictures[i]), pictures[i].size());
+    }
+    QStringList names;
+    for (const testsupport::DamagedPng& damaged : testsupport::DamagedPngs())
+        names << QStringLiteral("'%1'").arg(QString::fromUtf8(damaged.name).replace(u'\'', QStringLiteral("''")));
+    names << QStringLiteral("'sound'");
+    QString source = QStringLiteral(
+        "var B: TBitmap; I: Integer; Names: array of string;\n"
+        "begin Names := [NAMES];\n"
+        "  for I := 0 to LAST do begin\n"
+        "    B := TBitmap.Create;\n"
+        "    try B.LoadFromFile('DIR/' + IntToStr(I) + '.png'); ShowMessage(Names[I] + ': ' + IntToStr(B.Width) + 'x' + IntToStr(B.Height));\n"
+        "    except ShowMessage(Names[I] + ': ' + ExceptionClassName + ' ' + ExceptionMessage); end;\n"
+        "    B.Free;\n"
+        "  end;\n"
+        "end.");
+    source.replace(QStringLiteral("DIR"), folder.path());
+    source.replace(QStringLiteral("NAMES"), names.join(QStringLiteral(", ")));
+    source.replace(QStringLiteral("LAST"), QString::number(pictures.size() - 1));
+    const testsupport::CapturedStderr err;
+    Run(source);
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(err.Text(), "");
+}
+
 TEST_F(DrawingTest, PicturesOutsideAllowedFoldersAreRefused)
 {
     Run("var B: TBitmap; begin B := TBitmap.Create; B.Width := 2; B.Height := 2; B.SaveToFile('/tmp/x.bmp'); end.");
@@ -126,6 +175,60 @@ TEST_F(DrawingTest, AMetafileRecordsWhatItsCanvasDraws)
         "  ShowMessage(B.Canvas.Pixels[7, 7]); ShowMessage(B.Canvas.Pixels[2, 2]);\n"
         "  MC := TMetafileCanvas.Create(M, 0); M.Free; MC.LineTo(1, 1); end.");
     EXPECT_EQ(Lines(), "255\n16777215\nEInvalidOperation: Canvas does not allow drawing");
+}
+
+// A metafile a canvas draws only in part (its work budget spent, or a bitmap of a record
+// unreadable) is said where the script's messages go, once for the picture however often it is
+// drawn, and again once it is loaded anew; a picture drawn whole says nothing. The canvas drew
+// the first records of a picture past its budget without a word.
+TEST_F(DrawingTest, AMetafileDrawnInPartIsSaidWithTheScriptsMessages)
+{
+    QTemporaryDir folder;
+    script_->FileAccess().AllowFolder(folder.path());
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // Twenty texts of 32,000 letters: about twice the characters one picture's work may draw.
+    ASSERT_TRUE(write("heavy.wmf", metafiletest::HeavyText(50)));
+    // A red square, then a record whose PNG rows do not decode (record 5).
+    const QByteArray damaged = testsupport::DamagedPngs().front().bytes;
+    const QByteArray dib = metafiletest::Words({40, 40, 20, uint32_t(24) << 16 | 1u, 5, uint32_t(damaged.size()), 0, 0, 0, 0}) + damaged;
+    ASSERT_TRUE(write("unread.emf", metafiletest::EmfBuilder(200, 100).SolidBrush(1, metafiletest::kRed).Rectangle(0, 0, 20, 20)
+                                        .Raw(metafiletest::EmfStretchDib(QRect(0, 0, 200, 100), 40, 20, dib)).Bytes()));
+    ASSERT_TRUE(write("sound.emf", metafiletest::SampleEmf()));
+    QString source = QStringLiteral(
+        "var M: TMetafile; B: TBitmap;\n"
+        "begin B := TBitmap.Create; B.Width := 700; B.Height := 1000; M := TMetafile.Create;\n"
+        "  M.LoadFromFile('DIR/sound.emf'); B.Canvas.Draw(0, 0, M); ShowMessage('sound');\n"
+        "  M.LoadFromFile('DIR/heavy.wmf'); B.Canvas.Draw(0, 0, M); B.Canvas.StretchDraw(0, 0, 700, 1000, M); ShowMessage('heavy twice');\n"
+        "  M.LoadFromFile('DIR/unread.emf'); B.Canvas.Draw(0, 0, M); ShowMessage(B.Canvas.Pixels[5, 5]);\n"
+        "  M.LoadFromFile('DIR/heavy.wmf'); B.Canvas.Draw(0, 0, M); end.");
+    source.replace(QStringLiteral("DIR"), folder.path());
+    Run(source);
+    const QStringList lines = ui_.Messages;
+    ASSERT_EQ(lines.size(), 6) << Lines();
+    EXPECT_EQ(lines[0], QStringLiteral("sound"));
+    const std::regex workSpent("Metafile drawn in part: drawing it takes more work than one picture may, and only records "
+                               "1 to ([0-9]+) of ([0-9]+) were drawn");
+    for (int i : {1, 5}) {
+        std::smatch numbers;
+        const std::string line = lines[i].toStdString();
+        ASSERT_TRUE(std::regex_match(line, numbers, workSpent)) << line;
+        // Beside its twenty texts the picture holds a few records that set them up; the work
+        // of about ten texts is all it may take.
+        const int records = std::stoi(numbers[2]);
+        const int drawn = std::stoi(numbers[1]);
+        EXPECT_GE(records, 21) << line;
+        EXPECT_GT(drawn, 5) << line;
+        EXPECT_LT(drawn, records - 5) << line;
+    }
+    EXPECT_EQ(lines[1], lines[5]);
+    EXPECT_EQ(lines[2], QStringLiteral("heavy twice"));
+    EXPECT_EQ(lines[3], QStringLiteral("Metafile drawn in part: the bitmaps of 1 of its records (the first in record 5) could not "
+                                       "be read and were left out"));
+    EXPECT_EQ(lines[4], QStringLiteral("255")); // the red square of the records drawn
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
 }
 
 TEST_F(DrawingTest, ACanvasWithoutADeviceRefusesToDraw)

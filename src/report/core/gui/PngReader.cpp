@@ -1,0 +1,143 @@
+#include "PngReader.h"
+
+#include <QImageReader>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
+constexpr qsizetype kSignatureSize = 8;
+
+// What a reading is given and what it gives back. It lives in the caller's frame: libpng leaves
+// a reading by a long jump, which no object of the reading function's own may outlive.
+struct Reading {
+    QByteArrayView Bytes;
+    qsizetype At = 0;
+    bool WantPixels = false;
+    bool Said = false;            // libpng warned or failed
+    QSize Size;                   // from the header
+    QImage Image;                 // the pixels, when wanted
+    std::vector<png_bytep> Rows;  // the image's rows, for libpng
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp)
+{
+    static_cast<Reading*>(png_get_error_ptr(png))->Said = true;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp png, png_const_charp)
+{
+    static_cast<Reading*>(png_get_error_ptr(png))->Said = true;
+}
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count)
+{
+    auto& reading = *static_cast<Reading*>(png_get_io_ptr(png));
+    if (count > size_t(reading.Bytes.size() - reading.At))
+        png_error(png, "the stream ends early");
+    std::memcpy(out, reading.Bytes.data() + reading.At, count);
+    reading.At += qsizetype(count);
+}
+
+// Whether the pixels of a width x height picture, four bytes each, fit Qt's allocation limit.
+bool WithinAllocationLimit(png_uint_32 width, png_uint_32 height)
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 || uint64_t{width} * height * 4 <= uint64_t(megabytes) * 1024 * 1024;
+}
+
+// Reads the header, and the pixels when wanted, into `reading`; false when libpng refused the
+// stream. Nothing here owns anything a long jump would skip.
+bool Read(Reading& reading, png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &reading, &ReadBytes);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colourType = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+    reading.Size = QSize(int(width), int(height));
+    if (!reading.WantPixels)
+        return true;
+    if (!WithinAllocationLimit(width, height))
+        return false;
+    // Every kind of pixel as 8-bit red, green, blue and alpha (or a filler), in the byte order
+    // of QImage's 32-bit words.
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+    const int fillerAt = PNG_FILLER_AFTER;
+#else
+    png_set_swap_alpha(png);
+    const int fillerAt = PNG_FILLER_BEFORE;
+#endif
+    if (!alpha)
+        png_set_filler(png, 0xFF, fillerAt);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4)
+        return false;
+    reading.Image = QImage(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (reading.Image.isNull())
+        return false;
+    reading.Rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        reading.Rows[y] = reading.Image.scanLine(int(y));
+    png_read_image(png, reading.Rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+void Run(Reading& reading)
+{
+    if (!IsPngStream(reading.Bytes))
+        return;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, &OnError, &OnWarning);
+    if (png == nullptr)
+        return;
+    png_infop info = png_create_info_struct(png);
+    const bool read = info != nullptr && Read(reading, png, info);
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!read || reading.Said) {
+        reading.Size = QSize();
+        reading.Image = QImage();
+    }
+    reading.Rows = {};
+}
+
+} // namespace
+
+bool IsPngStream(QByteArrayView bytes)
+{
+    return bytes.size() >= kSignatureSize && bytes.first(kSignatureSize) == QByteArrayView(kSignature, kSignatureSize);
+}
+
+QSize PngSize(QByteArrayView bytes)
+{
+    Reading reading;
+    reading.Bytes = bytes;
+    Run(reading);
+    return reading.Size;
+}
+
+QImage ReadPng(QByteArrayView bytes)
+{
+    Reading reading;
+    reading.Bytes = bytes;
+    reading.WantPixels = true;
+    Run(reading);
+    return reading.Image;
+}
