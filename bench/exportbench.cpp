@@ -21,7 +21,9 @@
 // pages per second and workbook bytes. --pdf-only runs the PDF lines of the three lengths and
 // nothing else. Then 200 views of one picture on 50 pages, a chart as EMF and the same chart
 // as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
-// pictures (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
+// pictures, each also printed into a file by the PDF-file printer; and twelve metafiles each
+// holding a 1440 x 954 photograph, two to a page, exported and printed, the printed file held to
+// the export's (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
 // the same strings (--arabic-only runs only these). And a list of about 200 pages of bold memos in
 // a family whose bold is made up against the same in a real bold face, printed and exported
@@ -428,6 +430,85 @@ bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes,
                 static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
                 static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
     Composition(name, last.file);
+    // The same pages on paper (the PDF-file printer): a bitmap stored once there too, so the
+    // file stays about one picture's size; a metafile's vectors are drawn on every view.
+    QTemporaryDir folder;
+    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
+    std::printf("pdf-print %s views=200 pages=%d printed=%lld bytes, against ours: size=%.2f\n", name, pages,
+                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(last.bytes));
+    return true;
+}
+
+// A photograph of 1440 x 954 pixels: smooth light and shade with fine grain, as a camera makes
+// it (the same for the same seed).
+QImage Photo(int seed)
+{
+    QImage image(1440, 954, QImage::Format_RGB32);
+    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 28) - 8;
+            const double u = x / 1440.0;
+            const double v = y / 954.0;
+            const auto channel = [&](double phase) {
+                const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
+                return std::clamp(static_cast<int>(value) + grain, 0, 255);
+            };
+            line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
+        }
+    }
+    return image;
+}
+
+// A photo-heavy report: twelve metafiles, each holding a photograph of its own, two to a page
+// on six pages, exported by ours and printed by the PDF-file printer (`rptool print --pdf`).
+// Paper may compress a photograph as a photograph too, so its file is held to ours.
+bool RunPhotos()
+{
+    std::vector<QByteArray> photos;
+    for (int k = 0; k < 12; ++k) {
+        MetafileCanvas canvas(QSize(1440, 954));
+        {
+            QPainter painter(&canvas);
+            painter.drawImage(QRect(0, 0, 1440, 954), Photo(k));
+        }
+        photos.push_back(WriteEnhancedMetafile(canvas.TakeDrawing()));
+    }
+    std::vector<TrpPictureView*> views;
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+        6,
+        [&](TrpBand& band) {
+            band.SetHeight(1000);
+            for (int k = 0; k < 2; ++k) {
+                auto* view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Photo%1").arg(k + 1));
+                view->SetBounds(20, 10 + k * 450, 640, 424);
+                view->KeepAspectRatio = false;
+                views.push_back(view);
+            }
+        },
+        [&](int page, TrpBand&) {
+            for (size_t k = 0; k < views.size(); ++k) {
+                TrpPicture picture;
+                picture.SetData(QStringLiteral("EMF"), photos[(2 * static_cast<size_t>(page - 1) + k) % photos.size()]);
+                views[k]->SetPicture(picture);
+            }
+        });
+    TrpReport& report = prepared.Report();
+    report.EngineOptions().NewSilentMode = simSilent;
+    const int32_t pageCount = report.PreviewPages()->Count();
+    qint64 metafiles = 0;
+    for (const QByteArray& photo : photos)
+        metafiles += photo.size();
+    const Result ours = Ours(report, {});
+    QTemporaryDir folder;
+    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
+    std::printf("pdf-print emf-photos-12 pages=%d metafiles=%lld bytes ours=%lld bytes printed=%lld bytes ratio=%.2f "
+                "(goal <= 1.5)\n",
+                pageCount, static_cast<long long>(metafiles), static_cast<long long>(ours.bytes),
+                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(ours.bytes));
     return true;
 }
 
@@ -552,7 +633,7 @@ bool PictureRuns(int runs)
     const MetafileDrawing chart = ChartDrawing();
     return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
            RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
-           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs);
+           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs) && RunPhotos();
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.

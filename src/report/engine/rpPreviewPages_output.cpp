@@ -92,27 +92,48 @@ void TrpPreviewPages::DrawPage(int32_t index, QPainter& painter, double scaleX, 
     page->SetPrinting(false);
     const double originX = offsetX + page->LeftMargin * kPixelsPerMillimetre * scaleX;
     const double originY = offsetY + page->TopMargin * kPixelsPerMillimetre * scaleY;
-    const QRectF visible = VisibleArea(painter);
-    for (TrpComponent* object : page->AllObjects()) {
-        auto* view = dynamic_cast<TrpView*>(object);
-        if (view == nullptr)
-            continue;
-        const QRectF bounds(QPointF(RoundToDevice(view->AbsLeft() * scaleX - kCullMargin) + originX,
-                                    RoundToDevice(view->AbsTop() * scaleY - kCullMargin) + originY),
-                            QPointF(RoundToDevice((view->AbsLeft() + view->Width()) * scaleX + kCullMargin) + originX,
-                                    RoundToDevice((view->AbsTop() + view->Height()) * scaleY + kCullMargin) + originY));
-        if (!bounds.intersects(visible))
-            continue;
-        if (printing && !view->Printable)
-            continue;
-        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(view)) {
-            memo->TotalPages = GetCount();
-            memo->CopyNo = copyNo_;
+    // Draws the views before `upTo` (all when none) that reach into what `on` shows.
+    const auto drawViews = [&](QPainter& on, const TrpView* upTo, const TrpDrawContext& with) {
+        const QRectF visible = VisibleArea(on);
+        for (TrpComponent* object : page->AllObjects()) {
+            auto* view = dynamic_cast<TrpView*>(object);
+            if (view == nullptr)
+                continue;
+            if (view == upTo)
+                break;
+            const QRectF bounds(QPointF(RoundToDevice(view->AbsLeft() * scaleX - kCullMargin) + originX,
+                                        RoundToDevice(view->AbsTop() * scaleY - kCullMargin) + originY),
+                                QPointF(RoundToDevice((view->AbsLeft() + view->Width()) * scaleX + kCullMargin) + originX,
+                                        RoundToDevice((view->AbsTop() + view->Height()) * scaleY + kCullMargin) + originY));
+            if (!bounds.intersects(visible))
+                continue;
+            if (printing && !view->Printable)
+                continue;
+            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(view)) {
+                memo->TotalPages = GetCount();
+                memo->CopyNo = copyNo_;
+            }
+            view->SetPrinting(printing);
+            view->Draw(on, scaleX, scaleY, originX, originY, with);
+            view->SetPrinting(false);
         }
-        view->SetPrinting(printing);
-        view->Draw(painter, scaleX, scaleY, originX, originY, context);
-        view->SetPrinting(false);
+    };
+    TrpDrawContext viewContext = context;
+    if (printing && !viewContext.DrawUnder) {
+        // On paper a picture that combines what it draws with what lies under it is played on
+        // a bitmap of the page under it: drawn again there, quietly (its texts and pictures'
+        // faults are the page's own drawing's to tell).
+        TrpDrawContext quiet = context;
+        quiet.Sink = nullptr;
+        quiet.PictureFaults = nullptr;
+        viewContext.DrawUnder = [&, quiet](QPainter& on, const TrpView& upTo) {
+            page->SetPrinting(printing);
+            page->Draw(on, scaleX, scaleY, offsetX, offsetY, quiet);
+            page->SetPrinting(false);
+            drawViews(on, &upTo, quiet);
+        };
     }
+    drawViews(painter, nullptr, viewContext);
 }
 
 // --- exporting ---------------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 
 #include "rpExportPDF.h"
 
+#include "JpegWriter.h"
 #include "rpCrypto.h"
 #include "rpImageConverter.h"
 
-#include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpChBox.h"
@@ -17,9 +17,7 @@
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpUtils.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -75,15 +73,9 @@ QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale
 
 QByteArray TrpPDFExport::EncodeJpeg(const QImage& image, int quality)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    // Always three components: the image is declared /DeviceRGB.
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        throw EReportError(writer.errorString().toStdString());
-    return bytes;
+    // Three components (the image is declared /DeviceRGB), each at full resolution: small
+    // coloured detail keeps its colour.
+    return EncodeFullColourJpeg(image, quality);
 }
 
 void TrpPDFExport::ExportPicture(TrpView& view)
@@ -96,11 +88,6 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     // The part of the view drawn, in report pixels: the whole drawn rectangle, or of a view
     // reaching past its page only what lies on the page.
     QRectF drawn;
-    // Where the bitmap's pixels lie, in report pixels: one report pixel is s of them, from the
-    // whole device pixel the drawing started at, one pixel of s more than the drawn rectangle
-    // at its right and bottom. Placed so, the picture stands where every other road draws it,
-    // rather than squeezed by that pixel into the drawn rectangle.
-    QRectF placed;
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
     const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
                         dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
@@ -133,22 +120,22 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         } else {
             const bool plainBrush = view.BrushStyle == bsSolid || view.BrushStyle == bsClear;
             double s = (PrintOptimized || metafile || dynamic_cast<TrpCustomMemoView*>(&view) != nullptr) && plainBrush ? 3 : 1;
-            double margin = 0;
-            if (barCode && !PrintOptimized) {
+            // A bar code at twice the resolution, on its rectangle as every view is.
+            if (barCode && !PrintOptimized)
                 s = 2;
-                margin = 2;
-            }
             // Within the pixel budget whatever the page's size.
-            const double pixels = (s + s * drawn.width()) * (s + s * drawn.height());
-            if (pixels > static_cast<double>(kMaxExportPicturePixels)) {
+            const double pixels = (s * drawn.width()) * (s * drawn.height());
+            if (pixels > static_cast<double>(kMaxExportPicturePixels))
                 s *= std::sqrt(static_cast<double>(kMaxExportPicturePixels) / pixels);
-                margin = std::min(margin, s);
-            }
-            const double width = std::max(1.0, RoundHalfEven(s + s * drawn.width()));
-            const double height = std::max(1.0, RoundHalfEven(s + s * drawn.height()));
-            const double offsetX = margin - RoundHalfEven(drawn.left() * s);
-            const double offsetY = -RoundHalfEven(drawn.top() * s);
-            placed = QRectF(-offsetX / s, -offsetY / s, width / s, height / s);
+            // The drawn rectangle's corner is the bitmap's, and its right and bottom edges are
+            // the bitmap's where the view's drawing rounds them: the view fills the bitmap to
+            // its last column and row, and the bitmap placed on the drawn rectangle covers
+            // nothing beside it (the frame lines of a box under a picture of its size, or of a
+            // shape touching it, stay whole).
+            const double offsetX = -drawn.left() * s;
+            const double offsetY = -drawn.top() * s;
+            const double width = std::max(1, RoundToDevice(offsetX + s * drawn.right()) - RoundToDevice(offsetX + s * drawn.left()));
+            const double height = std::max(1, RoundToDevice(offsetY + s * drawn.bottom()) - RoundToDevice(offsetY + s * drawn.top()));
             if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class()) {
                 pictureKey = PictureViewKey(*pictureView, QSize(static_cast<int>(width), static_cast<int>(height)), s,
                                             offsetX, offsetY);
@@ -192,8 +179,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         FPictureViews.insert(pictureKey, index);
     if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
         FUsedXObjects.push_back(index);
-    OutStream += "q\r\n" + Fixed(placed.width() * 0.75) + " 0 0 " + Fixed(placed.height() * 0.75) + ' ' +
-                 Fixed(X(placed.left())) + ' ' + Fixed(Y(placed.bottom())) + " cm\r\n";
+    OutStream += "q\r\n" + Fixed(drawn.width() * 0.75) + " 0 0 " + Fixed(drawn.height() * 0.75) + ' ' +
+                 Fixed(X(drawn.left())) + ' ' + Fixed(Y(drawn.bottom())) + " cm\r\n";
     OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
     ExportFrameLines(view);
 }

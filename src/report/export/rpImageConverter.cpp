@@ -1,5 +1,7 @@
 #include "rpImageConverter.h"
 
+#include "JpegWriter.h"
+
 #include "report/core/gui/Metafile.h"
 
 #include "report/model/rpClass_report.h"
@@ -214,7 +216,7 @@ void SaveGraphicAs(const QImage& graphic, QIODevice& stream, TrpPictureType type
         WriteImage(graphic.convertToFormat(QImage::Format_RGB888), stream, "bmp");
         break;
     case gpJPG:
-        WriteImage(graphic.convertToFormat(QImage::Format_RGB888), stream, "jpeg");
+        WriteAllBytes(stream, EncodeFullColourJpeg(graphic, -1));
         break;
     case gpGIF:
         WriteGIF(stream, graphic);

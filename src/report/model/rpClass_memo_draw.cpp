@@ -211,7 +211,7 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
         DrawFrame(painter);
         const TrpFont& font = Highlight().Active ? Highlight().Font() : Font();
         DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), font.Name(),
-                               QString::fromUtf8(refusal.what()));
+                               QString::fromUtf8(refusal.what()), scaleX);
         // Which memo and why, where the road tells what it drew as the placeholder.
         if (context.PictureFaults != nullptr)
             context.PictureFaults->Add(

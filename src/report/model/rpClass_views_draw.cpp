@@ -89,7 +89,12 @@ void TrpView::DrawBackground(QPainter& painter)
     if (Color != clNone)
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), ToQColor(Color));
     if (hatched) {
-        const QBrush hatch(ToQColor(frame_.Color()), HatchPattern(BrushStyle - bsHorizontal));
+        // The hatch's lines eight report pixels apart from the view's corner on every device
+        // and at every zoom: not a printer's eight pixels, nor placed by where a window's
+        // device begins, and the same in the PDF export's bitmap of the view.
+        QBrush hatch(ToQColor(frame_.Color()), HatchPattern(BrushStyle - bsHorizontal));
+        hatch.setTransform(QTransform(FScaleX, 0, 0, FScaleY, FRect.X, FRect.Y));
+        painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX() + 1, FRect.DY() + 1), hatch);
     }
     painter.restore();
@@ -382,11 +387,19 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             // Longer than a report holds: the placeholder of a picture past the drawing limits,
             // with what a save does with it.
             refusal = ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
-            DrawPicturePlaceholder(painter, rect, kind, refusal);
+            DrawPicturePlaceholder(painter, rect, kind, refusal, FScaleX);
             message = PictureNotHeldMessage(picture_, refusal);
         } else {
+            // Under a metafile that combines what it draws with what lies under it, on paper:
+            // the page's views before this one and this view's own background.
+            MetafileUnderneath underneath;
+            if (context.DrawUnder)
+                underneath = [&](QPainter& under) {
+                    context.DrawUnder(under, *this);
+                    DrawBackground(under);
+                };
             refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
-                                  picture_.Data(), &inPart);
+                                  picture_.Data(), &inPart, FScaleX, underneath);
             if (!refusal.isEmpty())
                 message = PictureNotDrawnMessage(kind, refusal, inPart);
         }

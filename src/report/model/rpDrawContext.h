@@ -5,8 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 #include <utility>
+
+class QPainter;
+class TrpView;
 
 // Receives the text a drawing paints, in drawing order: of a laid-out text, each line's
 // characters as written (in their own order, whatever order shaping drew them in), cut only
@@ -58,4 +62,8 @@ struct TrpDrawContext {
     double PrintScale = 1;
     ITrpTextSink* Sink = nullptr;
     TrpPictureFaults* PictureFaults = nullptr; // where a picture drawn as the placeholder says why
+    // Paints on the painter, in the coordinates of the drawing, what the page shows under the
+    // view (its background and the views before it); set where the device cannot read back
+    // its pixels (paper), for a picture that combines what it draws with what lies under it.
+    std::function<void(QPainter&, const TrpView&)> DrawUnder;
 };

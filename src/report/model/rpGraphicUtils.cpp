@@ -7,6 +7,7 @@
 #include "rpRes.h"
 
 #include "report/core/Rounding.h"
+#include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/ImageReaderMessages.h"
 #include "report/core/gui/PngReader.h"
@@ -247,13 +248,14 @@ QString MetafileInPartReason(const MetafilePlayed& played)
 }
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
-                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart)
+                    TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart,
+                    double scale, const MetafileUnderneath& underneath)
 {
     if (inPart != nullptr)
         *inPart = false;
     if (IsMetafileKind(kind)) {
         MetafilePlayed played;
-        if (DrawMetafile(painter, QRectF(rect), bytes, &played)) {
+        if (DrawMetafile(painter, QRectF(rect), bytes, &played, underneath)) {
             if (played.Whole)
                 return QString();
             if (inPart != nullptr)
@@ -263,15 +265,15 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
     } else if (!image.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        if (transparent)
-            painter.drawImage(rect, MaskedByColor(image, ToQColor(transparentColor, Qt::white)));
-        else
-            painter.drawImage(rect, image);
+        // On paper a picture shown on many views is one image of the file, kept whole unless
+        // it is a photograph.
+        const QImage shown = transparent ? MaskedByColor(image, ToQColor(transparentColor, Qt::white)) : image;
+        painter.drawImage(rect, ImageForDevice(painter, shown));
         painter.restore();
         return QString();
     }
     const QString reason = PictureRefusal(kind, bytes);
-    DrawPicturePlaceholder(painter, rect, kind, reason);
+    DrawPicturePlaceholder(painter, rect, kind, reason, scale);
     return reason;
 }
 
@@ -301,18 +303,21 @@ bool PlaceholderFaceUsable()
 
 } // namespace
 
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason)
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason, double scale)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    const int line = std::clamp(RoundToDevice(scale), 1, std::max(1, std::min(rect.width(), rect.height()) / 4));
+    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(QColor(0xE8, 0xE8, 0xE8));
-    const QRect box(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    // The lines inside the box: a wide pen is centred on the rectangle it draws.
+    const double in = (line - 1) / 2.0;
+    const QRectF box = QRectF(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1).adjusted(in, in, -in, -in);
     painter.drawRect(box);
-    painter.drawLine(rect.topLeft(), rect.bottomRight());
-    painter.drawLine(rect.bottomLeft(), rect.topRight());
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.bottomLeft(), box.topRight());
     const bool canDrawText =
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && PlaceholderFaceUsable();
     if (canDrawText && (!kind.isEmpty() || !reason.isEmpty())) {

@@ -4,6 +4,7 @@
 #include "rpPictureLimits.h" // kMaxPictureBytes, kMaxHeldPictureBytes
 
 #include "report/core/Colors.h"
+#include "report/core/gui/DrawMetafile.h"   // MetafileUnderneath
 #include "report/core/gui/MetafileWork.h"   // MetafilePlayed
 #include "report/core/gui/QtConversions.h" // ToQColor, ToQFont
 
@@ -80,9 +81,12 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // painting is over; an empty text when the picture was drawn. A metafile whose drawing passes
 // its work budget is drawn as far as the budget goes, without the placeholder: the reason is
 // answered too and `inPart` (when given) is set.
+// `scale` is the device's pixels to a report pixel (the placeholder's lines are a report pixel
+// wide on every device); `underneath` paints what lies under the picture, for a metafile that
+// combines what it draws with it on a device that cannot read it back (DrawMetafile.h).
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes = {},
-                    bool* inPart = nullptr);
+                    bool* inPart = nullptr, double scale = 1, const MetafileUnderneath& underneath = {});
 // Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
 // picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
 QString PictureRefusal(QStringView kind, const QByteArray& bytes);
@@ -99,8 +103,10 @@ QImage MaskedByColor(const QImage& image, const QColor& color);
 
 // What stands for a picture that cannot be drawn (and for a memo whose font cannot be used): a
 // light grey box with both diagonals, the kind name (the font's) in the middle and, below it,
-// the reason it was not drawn, as far as there is room.
-void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason = {});
+// the reason it was not drawn, as far as there is room. Its lines are a report pixel wide,
+// `scale` device pixels (a printer's hairline would all but vanish from the page).
+void DrawPicturePlaceholder(QPainter& painter, const QRect& rect, QStringView kind, const QString& reason = {},
+                            double scale = 1);
 
 // --- Plain text outside the text layout (object names in the designer)
 

@@ -1,45 +1,50 @@
 // Every metafile the tests have, drawn alike on every road: the pictures made byte by byte (the
 // records' table and the player's), the hostile ones (refused ones draw their placeholder), the
-// ones LibreOffice Draw made and the metafile fuzzer's seeds, each on a report page drawn by the
-// screen (zp3-render) and the designer (render-design) at scales 1 and 2, and by the PDF export
-// and the printer's PDF file read back by pdftocairo at 96 and 192 dots per inch. Every drawing of
-// a picture, brought to the picture's size, is held to the screen's at scale 2, block by block
-// of 4 x 4 pixels: anti-aliasing, two rasterisers' edges and the PDF export's JPEG stay within
-// the tolerance, a figure or a word that one road leaves out or puts elsewhere does not. A
-// difference names the picture and the road; the case keeps its pages and prints the worst
-// blocks. The pictures drawn in part by their work budget are not among them: the budget counts
-// the pixels of the size drawn, so each scale cuts them at another record.
+// ones LibreOffice Draw made, the metafile fuzzer's seeds, and four probes (a 1-pixel line,
+// 11-pixel text, grey text, a pale fill), each in a cell of a report page with framed
+// neighbours: a framed box of its size under it and framed rectangles touching it on every
+// side. One sheet of pages per road: the screen (zp3-render) at scales 1, 1.5 and 2 is the
+// reference; the designer (render-design) at 1, the preview window and the designer window
+// at a zoom of 1.5 (their own painting, grabbed), the PDF export and the printer's PDF file
+// read back by pdftocairo at 192 per inch, and the HTML and spreadsheet exports' picture
+// bitmaps (files of 96 per inch) are each held to the screen at their scale, both ways and
+// finely enough to see a line (RoadComparison.h): what a road draws that the screen does not
+// and what it leaves out fail alike. The PDF files are read at 192 per inch, not 96: there a
+// 1-pixel line is two device pixels on both sides, while at 96 the reader moves a line of one
+// device pixel onto whole pixels (the screen's frame line and the file's, half a pixel apart,
+// land on different columns). A difference names the picture and the road; the case keeps its
+// pages, the parts compared and a picture of the unexplained pixels. The pictures drawn in
+// part by their work budget are not among them: the budget counts the pixels of the size
+// drawn, so each scale cuts them at another record.
 
 #include "HostileMetafiles.h"
+#include "MetafileBytes.h"
 #include "MetafilePlaying.h"
 #include "MetafileRecordCases.h"
 #include "MetafileRoads.h"
+#include "RoadComparison.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
 using metafileroads::Road;
 using metafileroads::RoadPicture;
+using namespace metafiletest;
 
 namespace {
 
 // Each picture's cell on the page, pixels at 96 per inch.
 const QSizeF kCell(160, 80);
-// Blocks of 4 x 4 pixels at the picture's own size; a block's mean in a channel may differ by
-// this much from the reference's.
-constexpr int kBlock = 4;
-constexpr int kBlockTolerance = 64;
-constexpr int kReach = 1;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -53,10 +58,32 @@ QString KindOf(const QByteArray& bytes)
     return bytes.startsWith(QByteArrayLiteral("\xD7\xCD\xC6\x9A")) ? QStringLiteral("WMF") : QStringLiteral("EMF");
 }
 
-// Every metafile of the tests, by where it comes from.
+// What the comparison must see on every road: a picture of the cell's size holding only it.
+std::vector<RoadPicture> Probes()
+{
+    const auto text = [](uint32_t colour, const QString& words) {
+        EmfBuilder emf(160, 80);
+        emf.Record(kEmfSetBkMode, {kTransparent}).Record(kEmfSetTextColor, {colour});
+        emf.Raw(EmfFont(1, 11, QStringLiteral("Arial"), 0));
+        return emf.Raw(EmfText(12, 30, words, {})).Bytes();
+    };
+    EmfBuilder line(160, 80);
+    line.Record(kEmfCreatePen, {1, 0, 1, 0, kBlack}).Record(kEmfSelectObject, {1});
+    line.Record(kEmfMoveTo, {12, 40}).Record(kEmfLineTo, {148, 40});
+    EmfBuilder fill(160, 80);
+    fill.SolidBrush(1, 0xCCFFFF).Rectangle(20, 16, 140, 64); // red 255, green 255, blue 204
+    return {
+        {"probe: a 1-pixel line", QStringLiteral("EMF"), line.Bytes()},
+        {"probe: 11-pixel text", QStringLiteral("EMF"), text(kBlack, QStringLiteral("Total 12,5"))},
+        {"probe: grey text", QStringLiteral("EMF"), text(0x808080, QStringLiteral("net 4,25"))},
+        {"probe: a pale fill", QStringLiteral("EMF"), fill.Bytes()},
+    };
+}
+
+// Every metafile of the tests, by where it comes from, and the probes.
 std::vector<RoadPicture> AllPictures()
 {
-    std::vector<RoadPicture> pictures;
+    std::vector<RoadPicture> pictures = Probes();
     for (const metafilerecords::RecordCase& c : metafilerecords::Cases()) {
         const QByteArray bytes = c.bytes();
         pictures.push_back({std::string("record: ") + c.name, KindOf(bytes), bytes});
@@ -79,103 +106,156 @@ std::vector<RoadPicture> AllPictures()
     return pictures;
 }
 
-// A drawing brought to the picture's size, as a reader's eye averages it.
-QImage AtSize(const QImage& drawn, QSize size)
+// The picture bitmaps an export wrote, in the order it placed them, of the cell's size at 96
+// per inch (its views' own: a picture's bitmap has a pixel more each way, for a frame's right
+// and bottom line; the framed rectangles beside the pictures are bitmaps of other sizes).
+std::vector<QImage> OfCellSize(const std::vector<QImage>& images)
 {
-    return drawn.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    std::vector<QImage> pictures;
+    for (const QImage& image : images)
+        if (image.size() == kCell.toSize() + QSize(1, 1))
+            pictures.push_back(image.copy(QRect(QPoint(0, 0), kCell.toSize())));
+    return pictures;
 }
 
-struct Difference {
-    int blocks = 0;     // blocks past the tolerance
-    int worst = 0;      // the largest difference of a block's mean in a channel
-    QPoint worstAt;     // its block's corner
-};
-
-// The largest difference of a channel's mean between the block of `a` at (bx, by) and the block
-// of `b` moved by (dx, dy).
-int BlockDifference(const QImage& a, const QImage& b, int bx, int by, int dx, int dy)
+// The HTML export's pictures, as its page names them.
+std::vector<QImage> HtmlPictures(const metafilepages::CaseFolder& folder)
 {
-    int sums[2][3] = {};
-    for (int y = by; y < by + kBlock; ++y)
-        for (int x = bx; x < bx + kBlock; ++x)
-            for (int k = 0; k < 2; ++k) {
-                const QRgb p = k == 0 ? a.pixel(x, y) : b.pixel(std::clamp(x + dx, 0, b.width() - 1),
-                                                                 std::clamp(y + dy, 0, b.height() - 1));
-                sums[k][0] += qRed(p);
-                sums[k][1] += qGreen(p);
-                sums[k][2] += qBlue(p);
-            }
-    int most = 0;
-    for (int c = 0; c < 3; ++c)
-        most = std::max(most, std::abs(sums[0][c] - sums[1][c]) / (kBlock * kBlock));
-    return most;
+    const std::string html = folder.Path("h.html");
+    const auto run = metafilepages::Rptool({"export", folder.Path("m.zp3"), "--format", "html", "--out", html});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const QString page = QString::fromUtf8(ReadAll(QString::fromStdString(html)));
+    std::vector<QImage> images;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).globalMatch(page))
+        images.push_back(QImage(folder.Folder() + u'/' + m.captured(1)).convertToFormat(QImage::Format_RGB32));
+    return OfCellSize(images);
 }
 
-// Each block of `a` against the likest block of `b` within kReach pixels: a road may place the
-// picture a fraction of a pixel apart (it is drawn at its device's rounding of the page's
-// millimetres), not leave out or move what it draws.
-Difference Compare(const QImage& a, const QImage& b)
+// The spreadsheet export's pictures, in the order its drawings place them.
+std::vector<QImage> SpreadsheetPictures(const metafilepages::CaseFolder& folder)
 {
-    Difference d;
-    for (int by = 0; by + kBlock <= a.height(); by += kBlock) {
-        for (int bx = 0; bx + kBlock <= a.width(); bx += kBlock) {
-            int least = 255;
-            for (int dy = -kReach; dy <= kReach; ++dy)
-                for (int dx = -kReach; dx <= kReach; ++dx)
-                    least = std::min(least, BlockDifference(a, b, bx, by, dx, dy));
-            if (least > kBlockTolerance)
-                ++d.blocks;
-            if (least > d.worst) {
-                d.worst = least;
-                d.worstAt = QPoint(bx, by);
+    const std::string book = folder.Path("s.xlsx");
+    const auto run = metafilepages::Rptool({"export", folder.Path("m.zp3"), "--format", "xlsx", "--out", book});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string unpacked = folder.Path("s");
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("unzip -q -o '" + book + "' -d '" + unpacked + "'", output), 0) << output;
+    const QString root = QString::fromStdString(unpacked);
+    std::vector<QImage> images;
+    const QStringList drawings = QDir(root + QStringLiteral("/xl/drawings")).entryList({QStringLiteral("drawing*.xml")},
+                                                                                        QDir::Files, QDir::Name);
+    for (const QString& drawing : drawings) {
+        // The relationships name each picture's file.
+        std::map<QString, QString> files;
+        QXmlStreamReader rels(ReadAll(root + QStringLiteral("/xl/drawings/_rels/") + drawing + QStringLiteral(".rels")));
+        while (!rels.atEnd()) {
+            rels.readNext();
+            if (rels.isStartElement() && rels.name() == QLatin1String("Relationship"))
+                files[rels.attributes().value(QStringLiteral("Id")).toString()] =
+                    rels.attributes().value(QStringLiteral("Target")).toString();
+        }
+        QXmlStreamReader xml(ReadAll(root + QStringLiteral("/xl/drawings/") + drawing));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("blip")) {
+                const QString id =
+                    xml.attributes()
+                        .value(QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                               QStringLiteral("embed"))
+                        .toString();
+                images.push_back(QImage(root + QStringLiteral("/xl/drawings/") + files[id]).convertToFormat(QImage::Format_RGB32));
             }
         }
     }
-    return d;
+    return OfCellSize(images);
 }
 
 } // namespace
 
-TEST(MetafileRoads, EveryPictureIsDrawnAlikeOnEveryRoadAtTwoScales)
+TEST(MetafileRoads, EveryPictureIsDrawnAlikeOnEveryRoadBesideItsNeighbours)
 {
     const std::vector<RoadPicture> pictures = AllPictures();
-    const metafileroads::RoadSheets sheets(pictures, kCell);
+    const metafileroads::RoadSheets sheets(pictures, kCell, true);
     metafilepages::CaseFolder folder;
     sheets.Write(folder);
-    const QSize size = kCell.toSize();
+    bool keep = false;
 
-    const std::vector<QImage> referencePages = sheets.Draw(folder, Road::Screen, 2);
-    std::vector<QImage> references;
-    for (size_t i = 0; i < pictures.size(); ++i)
-        references.push_back(AtSize(sheets.Cut(referencePages, i, 2), size));
+    // The reference at every scale another road is held to it.
+    std::map<int, std::vector<QImage>> screen;
+    for (const double scale : {1.0, 1.5, 2.0})
+        screen[int(scale * 100)] = sheets.Draw(folder, Road::Screen, scale);
 
     const struct {
         Road road;
         double scale;
-    } drawings[] = {{Road::Screen, 1},    {Road::Designer, 1}, {Road::Designer, 2}, {Road::PdfExport, 1},
-                    {Road::PdfExport, 2}, {Road::Paper, 1},    {Road::Paper, 2}};
+        roadcompare::Fineness fineness;
+    } drawings[] = {{Road::Designer, 1, roadcompare::kSameRasteriser},
+                    {Road::PreviewWindow, 1.5, roadcompare::kSameRasteriser},
+                    {Road::DesignerWindow, 1.5, roadcompare::kSameRasteriser},
+                    {Road::PdfExport, 2, roadcompare::kReadBack},
+                    {Road::Paper, 2, roadcompare::kReadBack}};
     for (const auto& drawing : drawings) {
+        const std::vector<QImage>& reference = screen[int(drawing.scale * 100)];
         const std::vector<QImage> pages = sheets.Draw(folder, drawing.road, drawing.scale, metafileroads::PdfReader::Pdftocairo);
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            const QImage drawn = sheets.Cut(pages, i, drawing.scale);
-            if (drawn.isNull() || references[i].isNull()) {
-                ADD_FAILURE() << pictures[i].name << ": no drawing on " << metafileroads::RoadName(drawing.road);
+            const std::string road = std::string(metafileroads::RoadName(drawing.road)) + " at scale " + std::to_string(drawing.scale);
+        for (int page = 0; page < sheets.Pages(); ++page) {
+            const size_t first = size_t(page) * size_t(sheets.PerPage());
+            if (size_t(page) >= pages.size() || pages[size_t(page)].isNull() || size_t(page) >= reference.size() ||
+                reference[size_t(page)].isNull()) {
+                ADD_FAILURE() << road << ": no page " << page + 1;
                 continue;
             }
-            const QImage atSize = AtSize(drawn, size);
-            const Difference d = Compare(atSize, references[i]);
-            EXPECT_EQ(d.blocks, 0) << pictures[i].name << ": " << metafileroads::RoadName(drawing.road) << " at scale "
-                                   << drawing.scale << " differs from the screen at scale 2 in " << d.blocks
-                                   << " blocks, the worst by " << d.worst << " at (" << d.worstAt.x() << ", "
-                                   << d.worstAt.y() << ") of the picture; picture " << i << ", kept";
-            if (d.blocks > 0) {
-                // The two drawings side by side, as the failure names them.
-                const QString name = QStringLiteral("picture%1-road%2-scale%3").arg(i).arg(int(drawing.road)).arg(drawing.scale);
-                atSize.save(QString::fromStdString(folder.Path(name + QStringLiteral(".png"))));
-                references[i].save(QString::fromStdString(folder.Path(QStringLiteral("picture%1-reference.png").arg(i))));
+            QImage drawn = pages[size_t(page)];
+            if (drawing.road == Road::PreviewWindow || drawing.road == Road::DesignerWindow) {
+                // The page where the window shows it, found by all its pictures (a row of
+                // placeholders is like the next).
+                QRect all;
+                for (size_t i = first; i < sheets.Count() && sheets.PageOf(i) == page; ++i)
+                    all = all.united(sheets.Part(i, drawing.scale));
+                drawn = roadcompare::MovedBack(drawn, roadcompare::LocatePart(reference[size_t(page)], all, drawn),
+                                               reference[size_t(page)].size());
+            }
+            const roadcompare::Comparison comparison(reference[size_t(page)], drawn, drawing.fineness);
+            bool pageDiffers = false;
+            for (size_t i = first; i < sheets.Count() && sheets.PageOf(i) == page; ++i) {
+                const roadcompare::PartDifference d = comparison.In(sheets.Part(i, drawing.scale));
+                EXPECT_FALSE(d.Differs(drawing.fineness))
+                    << pictures[i].name << " (picture " << i << ", page " << page + 1 << "): " << road
+                    << " differs from the screen: " << d.Describe();
+                pageDiffers = pageDiffers || d.Differs(drawing.fineness);
+            }
+            if (pageDiffers) {
+                const QString name = QStringLiteral("differs-road%1-page%2").arg(int(drawing.road)).arg(page + 1);
+                comparison.Marks().save(QString::fromStdString(folder.Path(name + QStringLiteral("-marks.png"))));
+                drawn.save(QString::fromStdString(folder.Path(name + QStringLiteral("-drawn.png"))));
+                keep = true;
             }
         }
     }
-    if (HasFailure())
+
+    // The exports' picture bitmaps, each against its picture on the screen at scale 1.
+    const std::vector<QImage>& atOne = screen[100];
+    for (const auto& [what, bitmaps] : {std::pair{"the HTML export", HtmlPictures(folder)},
+                                        std::pair{"the spreadsheet export", SpreadsheetPictures(folder)}}) {
+        // (The last page's cells without a picture are bitmaps too, after the pictures.)
+        EXPECT_GE(bitmaps.size(), pictures.size()) << what << ": a bitmap for each picture";
+        for (size_t i = 0; i < std::min(pictures.size(), bitmaps.size()); ++i) {
+            const size_t page = size_t(sheets.PageOf(i));
+            if (page >= atOne.size() || atOne[page].isNull())
+                continue;
+            // The screen's picture where its view stands in whole pixels, as the bitmap's.
+            const QRectF at = sheets.At(i).translated(metafilepages::kMargin, metafilepages::kMargin);
+            const QImage shown = atOne[page].copy(QRect(QPoint(int(std::lround(at.left())), int(std::lround(at.top()))), kCell.toSize()));
+            const roadcompare::Comparison comparison(shown, bitmaps[i], roadcompare::kSameRasteriser);
+            const roadcompare::PartDifference d = comparison.In(QRect(QPoint(0, 0), comparison.Size()));
+            EXPECT_FALSE(d.Differs(roadcompare::kSameRasteriser))
+                << pictures[i].name << " (picture " << i << "): " << what << "'s bitmap differs from the screen: " << d.Describe();
+            if (d.Differs(roadcompare::kSameRasteriser)) {
+                bitmaps[i].save(QString::fromStdString(folder.Path(QStringLiteral("differs-%1-picture%2.png").arg(QString::fromLatin1(what).section(u' ', 1, 1)).arg(i))));
+                keep = true;
+            }
+        }
+    }
+    if (keep || HasFailure())
         folder.Keep();
 }

@@ -2298,11 +2298,11 @@ TEST(RptoolExport, GraphicsFixtureOutlineAndLinks)
     EXPECT_EQ(list.count(QStringLiteral(" jpeg ")), 5) << images.output;
     QStringList pictureObjects;
     for (const QRegularExpressionMatch& m :
-         QRegularExpression(QStringLiteral(" 41 +31 +rgb +3 +8 +jpeg +no +(\\d+) +0 ")).globalMatch(list))
+         QRegularExpression(QStringLiteral(" 40 +30 +rgb +3 +8 +jpeg +no +(\\d+) +0 ")).globalMatch(list))
         pictureObjects << m.captured(1);
     EXPECT_EQ(pictureObjects.size(), 3) << images.output;
     EXPECT_EQ(pictureObjects.count(pictureObjects.value(0)), 3) << images.output;
-    EXPECT_EQ(list.count(QRegularExpression(QStringLiteral(" 31 +31 +rgb +3 +8 +jpeg "))), 2) << images.output;
+    EXPECT_EQ(list.count(QRegularExpression(QStringLiteral(" 30 +30 +rgb +3 +8 +jpeg "))), 2) << images.output;
 }
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -2366,8 +2366,8 @@ TEST(PdfPictures, JpegOnceForTheDocument)
         EXPECT_EQ(row.encoding, "jpeg");
         EXPECT_EQ(row.color, "rgb");
         EXPECT_EQ(row.components, 3);
-        EXPECT_EQ(row.width, 41); // scale 1: one pixel more than the view
-        EXPECT_EQ(row.height, 31);
+        EXPECT_EQ(row.width, 40); // scale 1: the view's pixels, none beside them
+        EXPECT_EQ(row.height, 30);
     }
     EXPECT_EQ(rows[0].page, 1);
     EXPECT_EQ(rows[0].object, rows[1].object);
@@ -2391,8 +2391,8 @@ TEST(PdfPictures, JpegOnceForTheDocument)
 
     const std::vector<ImageRow> optimized = Images(ExportPdf(prepared, [](TrpPDFExport& f) { f.PrintOptimized = true; }));
     ASSERT_FALSE(optimized.empty());
-    EXPECT_EQ(optimized[0].width, 3 + 120);
-    EXPECT_EQ(optimized[0].height, 3 + 90);
+    EXPECT_EQ(optimized[0].width, 120);
+    EXPECT_EQ(optimized[0].height, 90);
 
     // Protected, the picture data is encrypted and still reads back.
     const QByteArray locked = ExportPdf(prepared, [](TrpPDFExport& f) { f.UserPassword = QStringLiteral("u1"); });
@@ -2491,7 +2491,7 @@ TEST_P(PdfSharedPictures, TwoHundredViewsOfOnePictureAreOneImageObject)
         const ImageObjects objects = ReadImageObjects(pdf);
         ASSERT_EQ(objects.Images.size(), 1u);
         const QString image = objects.Images.begin()->first;
-        EXPECT_EQ(objects.Images.begin()->second, QSize(sample.scale * 201, sample.scale * 101));
+        EXPECT_EQ(objects.Images.begin()->second, QSize(sample.scale * 200, sample.scale * 100));
         ASSERT_EQ(objects.PageImages.size(), 50u);
         for (const std::set<QString>& named : objects.PageImages)
             EXPECT_EQ(named, std::set<QString>{image});
@@ -2534,8 +2534,8 @@ TEST(PdfPictures, TwoSizesOfOnePictureAreTwoImagesEachDrawnAtItsSize)
         std::set<std::pair<int, int>> sizes;
         for (const auto& [object, size] : objects.Images)
             sizes.insert({size.width(), size.height()});
-        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{sample.scale * 201, sample.scale * 101},
-                                                        {sample.scale * 401, sample.scale * 101}}));
+        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{sample.scale * 200, sample.scale * 100},
+                                                        {sample.scale * 400, sample.scale * 100}}));
         const std::vector<ImageRow> rows = Images(pdf);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].object, rows[2].object);
@@ -2558,8 +2558,8 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
     // Memos are drawn at scale 3 unless their brush is hatched.
     const Case cases[] = {
         {"plain memo", [](TrpMemoView&) {}, {}, 0},
-        {"hatched brush", [](TrpMemoView& m) { m.BrushStyle = bsCross; }, {}, 1 + 100},
-        {"HTML tags", [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); }, {}, 3 + 300},
+        {"hatched brush", [](TrpMemoView& m) { m.BrushStyle = bsCross; }, {}, 100},
+        {"HTML tags", [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); }, {}, 300},
         {"HTML tags with HTMLTags off",
          [](TrpMemoView& m) { m.AllowHTMLTags = true; m.SetText(QStringLiteral("<b>Итог</b>")); },
          [](TrpPDFExport& f) { f.HTMLTags = false; }, 0},
@@ -2574,6 +2574,89 @@ TEST(PdfPictures, HatchedAndTaggedMemosArePictures)
     }
 }
 
+// Small coloured text in a picture keeps its colour in the PDF export: a picture of 100 x 50
+// pixels holding blue 11-pixel text (drawn at scale 1 into its bitmap), read back by poppler at
+// 96 and 192 per inch, shows about as many blue pixels as the screen's drawing of the view at
+// that scale (with the colour at half resolution, 4:2:0, it kept 18 of 421 at 96 per inch), and
+// the JPEG says so itself: each of its three components sampled at every pixel. Written under
+// the C and a Russian locale alike.
+class PdfPictureColours : public testsupport::UnderLocale {};
+
+TEST_P(PdfPictureColours, SmallColouredTextInAPictureKeepsItsColour)
+{
+    QImage note(100, 50, QImage::Format_RGB32);
+    note.fill(Qt::white);
+    {
+        QPainter painter(&note);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(QPointF(4, 18), QStringLiteral("Total 12,5 kWh"));
+        painter.drawText(QPointF(4, 36), QStringLiteral("Итог за май"));
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(note.save(&buffer, "PNG"));
+    }
+    const QRectF at(20, 10, 100, 50);
+    PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+        auto* view = new TrpPictureView(&band);
+        view->SetName(QStringLiteral("Note"));
+        view->SetBounds(at.x(), at.y(), at.width(), at.height());
+        view->KeepAspectRatio = false;
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("PNG"), png);
+        view->SetPicture(picture);
+    });
+    const QByteArray pdf = ExportPdf(prepared);
+    // Blue: far more blue than red or green, as a reader paints blue text over white.
+    const auto blue = [](const QImage& image, const QRect& part) {
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
+            }
+        return n;
+    };
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        const double scale = dpi / 96.0;
+        QImage screen(static_cast<int>(794 * scale), static_cast<int>(1123 * scale), QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        {
+            QPainter painter(&screen);
+            prepared.Store().DrawPage(0, painter, scale, scale, 0, 0, TrpDrawContext());
+        }
+        const QImage exported = RenderedPage(pdf, dpi).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(exported.isNull());
+        const QRectF on = at.translated(kPageMargin, kPageMargin);
+        const QRect part(static_cast<int>(on.left() * scale), static_cast<int>(on.top() * scale),
+                         static_cast<int>(on.width() * scale), static_cast<int>(on.height() * scale));
+        const int shown = blue(screen, part);
+        ASSERT_GT(shown, 100);
+        EXPECT_GE(blue(exported, part), shown * 7 / 10) << "blue pixels on the screen: " << shown;
+    }
+    // The JPEG's frame header (SOF0): three components, each sampled 1 x 1.
+    QTemporaryDir out;
+    const Tool extract = RunOnPdf("pdfimages -j", pdf, "'" + out.filePath(QStringLiteral("i")).toStdString() + "'");
+    ASSERT_EQ(extract.status, 0) << extract.output;
+    QFile jpeg(out.filePath(QStringLiteral("i-000.jpg")));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = jpeg.readAll();
+    const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xFF\xC0"));
+    ASSERT_GE(frame, 0);
+    ASSERT_GT(bytes.size(), frame + 19);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[frame + 9]), 3) << "components";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(static_cast<uint8_t>(bytes[frame + 11 + 3 * c]), 0x11) << "sampling of component " << c;
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PdfPictureColours);
+
 TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
 {
     // A memo of 20000 x 20000 pixels with tags is a picture at three times the resolution:
@@ -2587,14 +2670,13 @@ TEST(PdfPictures, AViewLargerThanItsPageIsDrawnAtWhatThePageShows)
     const QByteArray pdf = ExportPdf(prepared);
     const std::vector<ImageRow> rows = Images(pdf);
     ASSERT_EQ(rows.size(), 1u);
-    // The page (A4, the memo from the 10 mm margins on) at scale 3, plus three pixels.
-    EXPECT_NEAR(rows[0].width, 3 + 3 * (794 - 37.8), 3);
-    EXPECT_NEAR(rows[0].height, 3 + 3 * (1123 - 37.8), 3);
-    // Placed pixel for pixel from the memo's corner: each of the bitmap's pixels a third of the
-    // report's, 0.25 points (the bitmap reaches a pixel past the page's edge, as it reaches a
-    // pixel past a view's right and bottom everywhere).
-    const QByteArray placed = "q\r\n" + QByteArray::number(rows[0].width * 0.25, 'f', 2) + " 0 0 " +
-                              QByteArray::number(rows[0].height * 0.25, 'f', 2) + ' ';
+    // The page (A4, the memo from the 10 mm margins on) at scale 3.
+    EXPECT_NEAR(rows[0].width, 3 * (794 - 37.8), 3);
+    EXPECT_NEAR(rows[0].height, 3 * (1123 - 37.8), 3);
+    // Placed from the memo's corner to the page's edge (A4 of 794 x 1123 pixels), each of the
+    // bitmap's pixels a third of the report's.
+    const QByteArray placed = "q\r\n" + QByteArray::number((794 - kPageMargin) * 0.75, 'f', 2) + " 0 0 " +
+                              QByteArray::number((1123 - kPageMargin) * 0.75, 'f', 2) + ' ';
     EXPECT_TRUE(pdf.contains(placed)) << placed.toStdString() << PageContent(pdf, 1).left(600).toStdString();
 
     // The same page through rptool under a memory limit of 3 GB: the picture is there, and

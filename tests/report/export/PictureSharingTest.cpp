@@ -1,10 +1,13 @@
 // One picture, one copy, through rptool as a user runs it: a list whose rows all show the same
 // picture (a file linked by FileLink on every row, the picture embedded, the same bytes in two
 // files named by turns, a picture a script loads on every row) prepares into a small file that
-// holds the picture once, opens again, and exports to a PDF in which poppler finds one image
-// object; two pictures by turns make two. Files written under the C and a Russian locale alike.
+// holds the picture once, opens again, and exports to a PDF, and prints to the printer's PDF
+// file (the lists of 2,000 rows), in which poppler finds one image object; two pictures by
+// turns make two. Files written under the C and a Russian locale alike.
 
 #include "ExportFixtures.h"
+#include "MetafileBytes.h"
+#include "MetafilePages.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
 #include "Subprocess.h"
@@ -21,11 +24,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,7 +178,143 @@ TEST_P(PictureSharing, TheRowsPicturesAreStoredOnceOpenAgainAndExportAsOneImageE
             GetParam(), {DAX_RPTOOL, "export", folder.Path("list.zp3"), "--format", "pdf", "--out", folder.Path("list.pdf")}));
         ASSERT_EQ(exported.status, 0) << exported.err;
         EXPECT_EQ(ImageObjects(folder.Path("list.pdf")).size(), static_cast<size_t>(sharing.images));
+
+        // On paper (the printer's PDF file) too: each picture one image object, however many
+        // rows and pages show it.
+        if (sharing.rows <= 2000) {
+            const auto printed = testsupport::RunProgram(
+                WithLocale(GetParam(), {DAX_RPTOOL, "print", folder.Path("list.zp3"), "--pdf", folder.Path("paper.pdf")}));
+            ASSERT_EQ(printed.status, 0) << printed.err;
+            EXPECT_EQ(ImageObjects(folder.Path("paper.pdf")).size(), static_cast<size_t>(sharing.images));
+        }
     }
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PictureSharing);
+
+// On paper a picture keeps what it shows and is stored once: line art with small blue text (a
+// PNG, and the same pixels as a metafile's bitmap) keeps every pixel (poppler reads it as a
+// flate image, not a JPEG) and shows as many blue pixels as the screen draws; a photograph
+// (noise of every colour, a PNG and a metafile's bitmap) may be a JPEG; the same pixels on
+// six views, from either, are one image object. Printed under the C and a Russian locale alike.
+class PaperPictures : public testsupport::UnderLocale {};
+
+namespace {
+
+QByteArray LineArtPng()
+{
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(0, 0, 255));
+    painter.drawRect(0, 0, 119, 59);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.drawText(QPointF(6, 24), QStringLiteral("Total 12,5 kWh"));
+    painter.drawText(QPointF(6, 44), QStringLiteral("Итог за май"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A metafile whose one record is a blit of the picture's pixels at their size.
+QByteArray BlitOf(const QByteArray& png)
+{
+    const QImage image = QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
+    const QByteArray dib = metafiletest::Dib(image.width(), image.height(), 24,
+                                             [&](int x, int y) { return uint32_t(image.pixel(x, y)) & 0xFFFFFF; });
+    metafiletest::EmfBuilder emf(image.width(), image.height());
+    emf.Raw(metafiletest::EmfStretchDib(QRect(0, 0, image.width(), image.height()), image.width(), image.height(), dib));
+    return emf.Bytes();
+}
+
+} // namespace
+
+TEST_P(PaperPictures, LineArtKeepsItsPixelsAPhotographMayBeAJpegEachStoredOnce)
+{
+    const QByteArray lineArt = LineArtPng();
+    const QByteArray photograph = testsupport::NoiseImage(120, 60, 7, "PNG");
+    const struct {
+        const char* name;
+        QString kind;
+        QByteArray bytes;
+        const char* encoding; // as pdfimages -list names it
+    } pictures[] = {
+        {"line art", QStringLiteral("PNG"), lineArt, "image"},
+        {"line art in a metafile", QStringLiteral("EMF"), BlitOf(lineArt), "image"},
+        {"a photograph", QStringLiteral("PNG"), photograph, "jpeg"},
+        {"a photograph in a metafile", QStringLiteral("EMF"), BlitOf(photograph), "jpeg"},
+    };
+    std::vector<metafilepages::PagePicture> placed;
+    for (size_t k = 0; k < std::size(pictures); ++k)
+        for (int n = 0; n < 3; ++n)
+            placed.push_back({pictures[k].kind, pictures[k].bytes, QRectF(10 + 140 * n, 10 + 80 * double(k), 120, 60)});
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("p.zp3"), metafilepages::PreparedPage(placed, {}, 400));
+    const auto printed = testsupport::RunProgram(
+        WithLocale(GetParam(), {DAX_RPTOOL, "print", folder.Path("p.zp3"), "--pdf", folder.Path("p.pdf")}));
+    ASSERT_EQ(printed.status, 0) << printed.err;
+
+    // pdfimages -list: page num type width height color comp bpc enc interp object ID ...
+    std::string list;
+    ASSERT_EQ(testsupport::RunCommand("pdfimages -list '" + folder.Path("p.pdf") + "'", list), 0) << list;
+    std::map<std::pair<int, int>, std::set<std::string>> encodings; // by the image's size
+    std::set<std::string> objects;
+    std::istringstream lines(list);
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        std::istringstream fields(line);
+        std::vector<std::string> c;
+        for (std::string field; fields >> field;)
+            c.push_back(field);
+        if (row < 2 || c.size() < 12)
+            continue;
+        objects.insert(c[10] + " " + c[11]);
+        encodings[{std::stoi(c[3]), std::stoi(c[4])}].insert(c[8] + " " + c[10]);
+    }
+    // The same pixels from a PNG and from a metafile's bitmap are one image: one line art, a
+    // flate image, and one photograph, a JPEG.
+    EXPECT_EQ(objects.size(), 2u) << list;
+    const std::set<std::string>& of = encodings[std::pair(120, 60)];
+    EXPECT_EQ(of.size(), 2u) << list;
+    for (const auto& picture : pictures)
+        EXPECT_EQ(std::count_if(of.begin(), of.end(),
+                                [&](const std::string& e) { return e.rfind(std::string(picture.encoding) + " ", 0) == 0; }),
+                  1)
+            << picture.name << " is not a " << picture.encoding << ": " << list;
+
+    // The line art's blue text as poppler draws the printed page, against the screen's.
+    const auto blue = [](const QImage& image, const QRect& part) {
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
+            }
+        return n;
+    };
+    const auto screen = testsupport::RunProgram(WithLocale(
+        GetParam(), {DAX_RPTOOL, "zp3-render", folder.Path("p.zp3"), "--page", "1", "--out", folder.Path("screen.png")}));
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftocairo -r 96 -png -singlefile '" + folder.Path("p.pdf") + "' '" +
+                                          folder.Path("paper") + "'",
+                                      output),
+              0)
+        << output;
+    const QImage shown = metafilepages::ReadPicture(folder.Path("screen.png"));
+    const QImage paper = metafilepages::ReadPicture(folder.Path("paper.png"));
+    for (int k = 0; k < 2; ++k) {
+        const QRectF at = placed[size_t(3 * k)].at.translated(metafilepages::kMargin, metafilepages::kMargin);
+        const QRect part = at.toAlignedRect().adjusted(2, 2, -2, -2);
+        const int onScreen = blue(shown, part);
+        ASSERT_GT(onScreen, 100) << pictures[k].name;
+        EXPECT_GE(blue(paper, part), onScreen * 8 / 10) << pictures[k].name << ": blue pixels on the screen " << onScreen;
+    }
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PaperPictures);

@@ -1,5 +1,6 @@
 #include "DrawMetafile.h"
 
+#include "DeviceImages.h"
 #include "MetafilePicture.h"
 #include "MetafilePlayer.h"
 
@@ -63,19 +64,13 @@ CacheEntry& CachedEntry(const QByteArray& bytes)
 // The most pixels of the bitmap a picture is flattened on (64 MB).
 constexpr double kMaxFlattenedPixels = 16.0 * 1024 * 1024;
 
-// Whether the painter's pixels are here: Qt's raster engine (the screen, the exports' bitmaps),
-// where the player can combine what it draws with what is drawn already.
-bool DrawsOnABitmap(QPainter& painter)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Raster;
-}
-
 // A picture whose records combine what they draw with what is drawn already (raster
 // operations, inverted regions), on a device that draws elsewhere (a PDF writer, a printer):
-// played on a bitmap of the device's pixels over the target, white as the paper under it, and
-// that bitmap placed as it is, so that paper shows what the screen does.
-MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const MetafilePicture& picture)
+// played on a bitmap of the device's pixels over the target, holding what lies under the
+// picture (white, as the paper, where the caller does not say), and that bitmap placed as it
+// is, so that paper shows what the screen does.
+MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const MetafilePicture& picture,
+                             const MetafileUnderneath& underneath)
 {
     const QRectF device = painter.worldTransform().mapRect(target);
     const double pixels = device.width() * device.height();
@@ -88,11 +83,19 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const Meta
     MetafilePlayed played;
     {
         QPainter flat(&image);
+        if (underneath) {
+            // The caller's coordinates onto the bitmap: the target's device pixels are its own.
+            flat.save();
+            flat.setTransform(painter.worldTransform() * QTransform::fromTranslate(-device.left(), -device.top()) *
+                              QTransform::fromScale(scale, scale));
+            flat.setClipRect(target);
+            underneath(flat);
+            flat.restore();
+        }
         played = PlayMetafile(flat, QRectF(image.rect()), picture);
     }
     painter.save();
-    painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(target, image);
+    painter.drawImage(target, ImageForDevice(painter, image));
     painter.restore();
     return played;
 }
@@ -104,7 +107,8 @@ const MetafileImage& CachedMetafile(const QByteArray& bytes)
     return CachedEntry(bytes).Image;
 }
 
-bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played)
+bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played,
+                  const MetafileUnderneath& underneath)
 {
     // The entry may leave the cache while the picture plays (a font hook drawing another
     // picture): the player holds the picture itself.
@@ -114,7 +118,7 @@ bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& byt
     if (!(target.width() > 0 && target.height() > 0))
         return true;
     const MetafilePlayed result = !DrawsOnABitmap(painter) && ReadsTheDevice(*picture)
-                                      ? PlayFlattened(painter, target, *picture)
+                                      ? PlayFlattened(painter, target, *picture, underneath)
                                       : PlayMetafile(painter, target, *picture);
     if (played != nullptr)
         *played = result;

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 // The decoded picture of these bytes: decoded once and kept, the most recently used first,
@@ -24,4 +26,11 @@ const MetafileImage& CachedMetafile(const QByteArray& bytes);
 // bitmaps on the painter's device), as far as the picture's work budget goes: `played`, when
 // given, tells whether it was drawn whole (see MetafileWork.h). Answers false, drawing
 // nothing, when the bytes were refused.
-bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played = nullptr);
+// What lies under a picture, painted by the caller on a painter of the same coordinates as its
+// own: a picture whose records combine what they draw with what is drawn already (raster
+// operations), on a device that cannot read its pixels back (a printer), is played on a
+// bitmap of what lies under it, as the screen plays it on the page.
+using MetafileUnderneath = std::function<void(QPainter&)>;
+
+bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played = nullptr,
+                  const MetafileUnderneath& underneath = {});

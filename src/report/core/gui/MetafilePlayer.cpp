@@ -210,11 +210,15 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // A bitmap is its pixels, on every device: a PDF writer would otherwise write it as a JPEG,
-    // whose halved colour resolution turns a bitmap of a few pixels into a blend of its colours.
+    // A bitmap is its pixels (a pattern's tile among them): a PDF writer would otherwise write it
+    // as a JPEG, whose halved colour resolution turns a bitmap of a few pixels into a blend of
+    // its colours. Only a blit of a photograph may be one (DeviceImages.h).
     painter_.setRenderHint(QPainter::LosslessImageRendering, true);
-    // Hatches and patterns start at the picture's own origin, whatever the caller's painter says.
+    // Hatches and patterns start at the picture's own origin, whatever the caller's painter says,
+    // and lie on the picture's device pixels on every device: a hatch is not a printer's eight
+    // pixels, nor anchored where a window's device begins.
     painter_.setBrushOrigin(0, 0);
+    painter_.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
     painter_.save();
 }
 
@@ -376,7 +380,7 @@ QBrush MetafilePlayer::CanvasBrush(const Brush& brush) const
         if (brush.Hatch > HS_DIAGCROSS)
             return QBrush(brush.Color);
         QBrush hatched(brush.Color, HatchOf(brush.Hatch));
-        hatched.setTransform(QTransform(tile.m11(), tile.m12(), tile.m21(), tile.m22(), 0, 0));
+        hatched.setTransform(tile);
         return hatched;
     }
     case BS_PATTERN:

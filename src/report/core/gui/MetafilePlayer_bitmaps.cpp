@@ -4,6 +4,7 @@
 
 #include "MetafilePlayer.h"
 
+#include "DeviceImages.h"
 #include "MetafileDib.h"
 
 #include <QLinearGradient>
@@ -151,7 +152,10 @@ void MetafilePlayer::DrawImage(const QTransform& imageToCanvas, const QImage& im
     painter_.setOpacity(opacity);
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, dc_.StretchMode == HALFTONE);
-    painter_.drawImage(QPointF(0, 0), image);
+    // On a device that keeps what it is drawn, the same pixels once for the whole file, and
+    // compressed as a photograph only when they are one.
+    painter_.drawImage(QPointF(0, 0), ImageForDevice(painter_, image));
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
