@@ -987,6 +987,10 @@ TEST_F(WindowOverDemo, TheProgressWindowOfANewReadShowsNothingOfTheStoppedOne)
     auto* bar = Child<QProgressBar>(*window, "ProgressBar");
     auto* status = Child<QLineEdit>(*window, "ProcessAction");
     auto* timeLeft = Child<QLabel>(*window, "LeftTimeLabel");
+    // The window's ticks come from the test alone: on a busy machine its own 100 ms tick would
+    // come while the next run is being started, before the look this test takes.
+    Child<QTimer>(*window, "InteractTimer")->stop();
+    Child<QTimer>(*window, "TimeLeftTimer")->stop();
     window->InteractTimerTimer();
     // The hour, day and month archives read: 1159 of the 1255 pages.
     EXPECT_EQ(bar->value(), 92);
