@@ -43,7 +43,8 @@ inline uint64_t ResidentBytes()
 }
 
 // Makes the peak start again from what is resident now; false where the system does not
-// allow it.
+// allow it. Growth is measured from the peak read just after: the system keeps the resident
+// size and its peak apart, and the resident size read before may stand a few pages above it.
 inline bool ResetPeakResident()
 {
     std::ofstream refs("/proc/self/clear_refs");

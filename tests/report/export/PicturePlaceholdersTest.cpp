@@ -543,8 +543,8 @@ TEST_P(RptoolPicturePastWhatAReportHolds, APreparedFileOfSuchAPictureIsReadWitho
     report.ShowProgress = false;
     auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
     ASSERT_NE(store, nullptr);
-    const uint64_t before = testsupport::ResidentBytes();
     ASSERT_TRUE(testsupport::ResetPeakResident());
+    const uint64_t before = testsupport::PeakResidentBytes();
 
     ASSERT_TRUE(store->LoadFromFile(QString::fromStdString(folder.Path("link.zp3")), true));
     ASSERT_EQ(store->GetCount(), 1);

@@ -384,8 +384,8 @@ TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
     QByteArray start = QByteArray::fromHex("0123456789ABCDEF");
     start.append(kCutValueStartBytes - start.size(), '\0');
     TrpXMLDocument document;
-    const uint64_t before = testsupport::ResidentBytes();
     ASSERT_TRUE(testsupport::ResetPeakResident());
+    const uint64_t before = testsupport::PeakResidentBytes();
     document.LoadFromStream(std::make_unique<testsupport::LongStream>(head, size, '0', tail), false);
     const uint64_t grown = testsupport::PeakResidentBytes() - before;
     EXPECT_LT(grown, static_cast<uint64_t>(kMaxHeldValueBytes / 8)) << "the load grew by " << grown / 1048576 << " MB";
