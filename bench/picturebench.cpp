@@ -165,37 +165,51 @@ bool RunPrepareAndInfo(const std::string& tool, const QString& reportName, const
     return true;
 }
 
-// The report of one picture view holding the picture, saved to `reportName`; prints the
-// picture's size in MB and the seconds the save took.
-int WriteReport(const QString& reportName, bool emf, int megabytes)
+// A report of one page whose title band holds one picture view of 600 x 400 pixels, named `name`.
+TrpPictureView* OnePictureView(TrpReport& report, const QString& name)
 {
-    const QByteArray bmp = emf ? PolylineEmf(megabytes) : NoiseBmp(megabytes);
-    TrpReport report;
     auto* page = new TrpReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
     auto* band = new TrpReportTitle(page);
     band->SetName(QStringLiteral("ReportTitle1"));
     band->SetBounds(0, 0, 700, 400);
     auto* view = new TrpPictureView(band);
-    view->SetName(QStringLiteral("Photo"));
+    view->SetName(name);
     view->SetBounds(0, 0, 600, 400);
+    return view;
+}
+
+// Saves the report, or says why it could not.
+bool SaveReport(TrpReport& report, const QString& reportName)
+{
+    try {
+        report.SaveToFile(reportName);
+        return true;
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+        return false;
+    }
+}
+
+// The report of one picture view holding the picture, saved to `reportName`; prints the
+// picture's size in MB and the seconds the save took.
+int WriteReport(const QString& reportName, bool emf, int megabytes)
+{
+    const QByteArray bmp = emf ? PolylineEmf(megabytes) : NoiseBmp(megabytes);
+    TrpReport report;
+    TrpPictureView* view = OnePictureView(report, QStringLiteral("Photo"));
     view->Stretched = true;
     TrpPicture picture;
     picture.SetData(emf ? QStringLiteral("EMF") : QStringLiteral("BMP"), bmp);
     view->SetPicture(picture);
     QElapsedTimer timer;
     timer.start();
-    try {
-        report.SaveToFile(reportName);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+    if (!SaveReport(report, reportName))
         return 1;
-    }
     std::printf("%.3f %.3f\n", static_cast<double>(bmp.size()) / (1024.0 * 1024.0),
                 static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return 0;
 }
-
 
 // The list of `rows` rows whose picture view links `png` by FileLink, or holds it embedded.
 void WriteList(const QString& fileName, int rows, const QString& png, bool linked)
@@ -292,21 +306,9 @@ int RunPastWhatAReportHolds(const QDir& folder, int runs, const std::string& too
         }
     }
     TrpReport report;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto* band = new TrpReportTitle(page);
-    band->SetName(QStringLiteral("ReportTitle1"));
-    band->SetBounds(0, 0, 700, 400);
-    auto* view = new TrpPictureView(band);
-    view->SetName(QStringLiteral("Chart"));
-    view->SetBounds(0, 0, 600, 400);
-    view->FileLink = picture;
-    try {
-        report.SaveToFile(reportName);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "picturebench: %s: %s\n", reportName.toLocal8Bit().constData(), failure.Message().c_str());
+    OnePictureView(report, QStringLiteral("Chart"))->FileLink = picture;
+    if (!SaveReport(report, reportName))
         return 1;
-    }
     const Timed prepared = RunTool({tool, "prepare", reportName.toStdString(), "--out", preparedName.toStdString()});
     if (prepared.status != 0) {
         std::fprintf(stderr, "rptool prepare failed (%d): %s", prepared.status, prepared.err.c_str());

@@ -1,7 +1,7 @@
 #pragma once
 
-// The process's resident memory now and at its peak (VmRSS and VmHWM of /proc/self/status) and
-// the peak's reset: for checks that an operation stays within a memory bound, and for the
+// The process's resident memory at its peak (VmHWM of /proc/self/status), its growth and the
+// peak's reset: for checks that an operation stays within a memory bound, and for the
 // benchmarks' reports.
 
 #include <charconv>
@@ -36,21 +36,23 @@ inline uint64_t PeakResidentBytes()
     return StatusBytes("VmHWM:");
 }
 
-// The resident set size in bytes now; 0 where the system does not tell.
-inline uint64_t ResidentBytes()
-{
-    return StatusBytes("VmRSS:");
-}
-
 // Makes the peak start again from what is resident now; false where the system does not
-// allow it. Growth is measured from the peak read just after: the system keeps the resident
-// size and its peak apart, and the resident size read before may stand a few pages above it.
+// allow it. Growth is measured from the peak read just after (PeakGrowth).
 inline bool ResetPeakResident()
 {
     std::ofstream refs("/proc/self/clear_refs");
     refs << "5";
     refs.flush();
     return static_cast<bool>(refs);
+}
+
+// How far the peak now stands above `before` (the peak read just after ResetPeakResident); 0
+// where it stands below it: once memory has been given back, the system may count the peak a
+// few pages under what it counted at the reset.
+inline uint64_t PeakGrowth(uint64_t before)
+{
+    const uint64_t peak = PeakResidentBytes();
+    return peak > before ? peak - before : 0;
 }
 
 } // namespace testsupport

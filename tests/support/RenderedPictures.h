@@ -53,6 +53,19 @@ inline bool IsOfColour(QRgb pixel, const QColor& colour)
     return toColour < distance(255, 255, 255) && toColour < distance(0, 0, 0) && toColour < 150;
 }
 
+// The pixels of the part a reader painted blue: far more blue than red or green, as blue text
+// over white is painted; a colour drawn at half its resolution keeps few of them.
+inline int CountBlue(const QImage& image, const QRect& part)
+{
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
+        }
+    return n;
+}
+
 // The box of the black pixels: the drawing, from marker to marker.
 inline QRect DrawingBox(const QImage& rendered)
 {

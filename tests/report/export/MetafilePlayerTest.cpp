@@ -702,16 +702,15 @@ TEST(MetafileBounds, AHugeStretchMakesNoHugeImage)
     ModelRuntime::init();
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const uint64_t before = testsupport::ResidentBytes();
     const bool resetPeak = testsupport::ResetPeakResident();
+    const uint64_t before = testsupport::PeakResidentBytes();
     {
         QPainter painter(&image);
         ASSERT_TRUE(DrawMetafile(painter, QRectF(0, 0, 100, 100), bytes));
     }
-    const uint64_t peak = testsupport::PeakResidentBytes();
     EXPECT_TRUE(Near(image.pixel(50, 50), kRedPixel)) << Hex(image.pixel(50, 50));
-    if (resetPeak && peak > 0 && before > 0) {
-        EXPECT_LT(peak - std::min(peak, before), uint64_t(16) << 20);
+    if (resetPeak && before > 0) {
+        EXPECT_LT(testsupport::PeakGrowth(before), uint64_t(16) << 20);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "PreparedPagesBuilder.h"
 #include "RecordingPaintDevice.h"
 #include "RecordingSink.h"
+#include "RenderedPictures.h"
 #include "ReportFakes.h"
 #include "RtlFallbackChecks.h"
 #include "Subprocess.h"
@@ -660,7 +661,7 @@ TEST(PdfFonts, FontsOfOneFaceShareItsTables)
         GTEST_SKIP() << "the system does not tell the peak memory";
     const uint64_t before = testsupport::PeakResidentBytes();
     const QByteArray pdf = ExportPdf(prepared, [](TrpPDFExport& f) { f.Compressed = true; });
-    const uint64_t grown = (testsupport::PeakResidentBytes() - before) / 1024;
+    const uint64_t grown = testsupport::PeakGrowth(before) / 1024;
     const Tool fonts = RunOnPdf("pdffonts", pdf);
     EXPECT_EQ(QString::fromStdString(fonts.output).count(QStringLiteral("CID TrueType")), kNames);
     // The outlines of DejaVu Sans alone are over 600 KiB.
@@ -2612,16 +2613,7 @@ TEST_P(PdfPictureColours, SmallColouredTextInAPictureKeepsItsColour)
         view->SetPicture(picture);
     });
     const QByteArray pdf = ExportPdf(prepared);
-    // Blue: far more blue than red or green, as a reader paints blue text over white.
-    const auto blue = [](const QImage& image, const QRect& part) {
-        int n = 0;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
-            }
-        return n;
-    };
+    const auto blue = testsupport::pictures::CountBlue;
     for (const int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
         const double scale = dpi / 96.0;

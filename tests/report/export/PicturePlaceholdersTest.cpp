@@ -562,10 +562,10 @@ TEST_P(RptoolPicturePastWhatAReportHolds, APreparedFileOfSuchAPictureIsReadWitho
     EXPECT_TRUE(store->Export(pdf.get())) << report.Errors().join(u'\n').toStdString();
     store->SaveToFile(QString::fromStdString(folder.Path("again.zp3")));
 
-    const uint64_t peak = testsupport::PeakResidentBytes();
-    ASSERT_GT(peak, 0u) << "the system tells no peak";
-    EXPECT_LT(peak - before, static_cast<uint64_t>(length / 2))
-        << "the peak grew by " << (peak - before) / 1048576 << " MB for a picture of " << length / 1048576 << " MB";
+    ASSERT_GT(before, 0u) << "the system tells no peak";
+    const uint64_t grown = testsupport::PeakGrowth(before);
+    EXPECT_LT(grown, static_cast<uint64_t>(length / 2))
+        << "the peak grew by " << grown / 1048576 << " MB for a picture of " << length / 1048576 << " MB";
     EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(kChartPlace)), 5000) << "no placeholder";
     EXPECT_GT(QFileInfo(QString::fromStdString(folder.Path("link.pdf"))).size(), 0);
     const std::string linked = testsupport::LongPictureDigest("EMF", SampleEmf().left(108), length);

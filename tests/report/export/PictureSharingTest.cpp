@@ -10,6 +10,7 @@
 #include "MetafilePages.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
+#include "RenderedPictures.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
@@ -288,15 +289,7 @@ TEST_P(PaperPictures, LineArtKeepsItsPixelsAPhotographMayBeAJpegEachStoredOnce)
             << picture.name << " is not a " << picture.encoding << ": " << list;
 
     // The line art's blue text as poppler draws the printed page, against the screen's.
-    const auto blue = [](const QImage& image, const QRect& part) {
-        int n = 0;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += qBlue(p) > 150 && qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 100 ? 1 : 0;
-            }
-        return n;
-    };
+    const auto blue = testsupport::pictures::CountBlue;
     const auto screen = testsupport::RunProgram(WithLocale(
         GetParam(), {DAX_RPTOOL, "zp3-render", folder.Path("p.zp3"), "--page", "1", "--out", folder.Path("screen.png")}));
     ASSERT_EQ(screen.status, 0) << screen.err;

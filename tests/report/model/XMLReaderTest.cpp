@@ -387,7 +387,7 @@ TEST(XMLReader, DigitsPastWhatAValueKeepsAreCountedNotKept)
     ASSERT_TRUE(testsupport::ResetPeakResident());
     const uint64_t before = testsupport::PeakResidentBytes();
     document.LoadFromStream(std::make_unique<testsupport::LongStream>(head, size, '0', tail), false);
-    const uint64_t grown = testsupport::PeakResidentBytes() - before;
+    const uint64_t grown = testsupport::PeakGrowth(before);
     EXPECT_LT(grown, static_cast<uint64_t>(kMaxHeldValueBytes / 8)) << "the load grew by " << grown / 1048576 << " MB";
     ASSERT_EQ(document.Root()->Count(), 3);
     const TrpXMLItem* item = document.Root()->Items(1);
