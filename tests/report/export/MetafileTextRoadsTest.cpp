@@ -6,6 +6,8 @@
 // on the screen's bitmap at scales 1, 2 and 4 (zp3-render), in the PDF export and in the
 // printer's PDF file (both read back by pdftoppm). The reference is Qt's own drawing of the
 // word in the face "Arial" resolves to, placed by GDI's alignment rules, and that face's cell.
+// The cells alone (OPAQUE without ETO_OPAQUE) are held finer on the two PDF roads: each edge
+// within a device pixel of where the screen at scale 2 puts it.
 
 #include "HostileMetafiles.h"
 #include "MetafileBytes.h"
@@ -372,10 +374,29 @@ TEST(MetafileTextRoads, EveryTextRecordInEveryBackgroundModeOnEveryRoad)
         Road road;
         double scale;
     } drawings[] = {{Road::Screen, 1}, {Road::Screen, 2}, {Road::Screen, 4}, {Road::PdfExport, 2}, {Road::Paper, 2}};
+    // The text's background cells are built once for every road: on the PDF roads they stand
+    // where the screen at the same scale puts them, each edge within a device pixel (a cell a
+    // report pixel wider or narrower on one road is two).
+    std::vector<QRect> screenCells(rows.size());
     for (const auto& drawing : drawings) {
         const std::vector<QImage> pages = sheets.Draw(folder, drawing.road, drawing.scale);
-        for (size_t i = 0; i < rows.size(); ++i)
-            ExpectRow(rows[i], sheets.Cut(pages, i, drawing.scale), drawing.scale, metafileroads::RoadName(drawing.road));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QImage drawn = sheets.Cut(pages, i, drawing.scale);
+            ExpectRow(rows[i], drawn, drawing.scale, metafileroads::RoadName(drawing.road));
+            if (drawing.scale != 2 || rows[i].mode == Mode::Transparent || rows[i].etoOpaque)
+                continue;
+            const QRect cells = Find(drawn, 255, 255, 0).box;
+            if (drawing.road == Road::Screen) {
+                screenCells[i] = cells;
+                continue;
+            }
+            SCOPED_TRACE(rows[i].Name() + " on " + metafileroads::RoadName(drawing.road) + ": cells at " + Box(cells) +
+                         ", on the screen at " + Box(screenCells[i]));
+            EXPECT_LE(std::abs(cells.left() - screenCells[i].left()), 1);
+            EXPECT_LE(std::abs(cells.top() - screenCells[i].top()), 1);
+            EXPECT_LE(std::abs(cells.right() - screenCells[i].right()), 1);
+            EXPECT_LE(std::abs(cells.bottom() - screenCells[i].bottom()), 1);
+        }
     }
     if (HasFailure())
         folder.Keep();
