@@ -20,6 +20,11 @@ struct TrpPictureCache::Segment {
     qint64 FileSize = 0;
 };
 
+EPictureNotDigits::EPictureNotDigits(int32_t number)
+    : EConvertError(ResourceText(u"xrInvalidHexText").toStdString()), number_(number)
+{
+}
+
 TrpPictureCache::TrpPictureCache() = default;
 
 TrpPictureCache::~TrpPictureCache()
@@ -278,7 +283,7 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
         picture->Picture().ShareDigest(items_[static_cast<size_t>(number - 1)].Digest);
 }
 
-void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough) const
+void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough, TrpChangedPictures changed) const
 {
     if (item == nullptr)
         return;
@@ -286,10 +291,16 @@ void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough) const
     for (int32_t number = 1; number <= Count(); ++number) {
         TrpXMLItem* child = item->Add(QStringLiteral("item"));
         const Entry& entry = items_[static_cast<size_t>(number - 1)];
-        // A picture not held, written again from where it stands: as it was read.
-        if (copyThrough && entry.OmittedBytes > 0 && entry.Source != nullptr && entry.Source->Available()) {
-            child->SetHexProp(u"stream", QByteArray(), entry.Source);
-            continue;
+        // A picture not held, written again from where it stands: as it was read. One whose
+        // file changed since is left out only where the user agreed: never without a word.
+        if (copyThrough && entry.OmittedBytes > 0 && entry.Source != nullptr) {
+            if (entry.Source->Available()) {
+                child->SetHexProp(u"stream", QByteArray(), entry.Source);
+                continue;
+            }
+            if (changed == TrpChangedPictures::Refused)
+                throw EComponentError(
+                    (QStringList{ResourceText(u"rnPicturesLeftOutRefused"), LeftOutLine(number)}).join(u'\n').toStdString());
         }
         // The bytes themselves: the writer makes their digits as it writes them.
         child->SetHexProp(u"stream", PictureBytes(number));
@@ -309,7 +320,7 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     // are in memory together.
     for (int i = 0; i < item->Count(); ++i) {
         if (!item->Items(i)->IsHexProp(u"stream"))
-            item->Items(i)->HexProp(u"stream"); // raises "Invalid hexadecimal text"
+            throw EPictureNotDigits(i + 1);
     }
     Clear();
     // Bytes the reader held are taken as they are, shared with the element.
@@ -349,15 +360,21 @@ QByteArray TrpPictureCache::ReadStart(int32_t number) const
     return segment.File->read(std::min<qint64>(kSniffedPictureBytes, EntrySize(number)));
 }
 
+QString TrpPictureCache::LeftOutLine(int32_t number) const
+{
+    const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    return ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(number)), Variant(entry.OmittedKind),
+                                              Variant(static_cast<int64_t>(entry.OmittedBytes)),
+                                              Variant(entry.Source != nullptr ? entry.Source->FileName() : QString())});
+}
+
 QStringList TrpPictureCache::SourcesChanged() const
 {
     QStringList lines;
     for (size_t i = 0; i < items_.size(); ++i) {
         const Entry& entry = items_[i];
         if (entry.OmittedBytes > 0 && entry.Source != nullptr && !entry.Source->Unchanged())
-            lines << ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(i + 1)), Variant(entry.OmittedKind),
-                                                        Variant(static_cast<int64_t>(entry.OmittedBytes)),
-                                                        Variant(entry.Source->FileName())});
+            lines << LeftOutLine(static_cast<int32_t>(i + 1));
     }
     return lines;
 }

@@ -147,6 +147,13 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
     const auto place = TrpPictureSource::InFile(source.handle(), 0, 4096, false);
     const auto otherPlace = TrpPictureSource::InFile(source.handle(), 0, 2048, false);
     const QByteArray red = ImageBytes("PNG", Qt::red, 16);
+    // Other bytes handed the first picture's digest, as two pictures of one digest would have
+    // it: the digest only tells the candidates, the bytes decide.
+    const auto digestOfRed = [&red](const QByteArray& bytes) {
+        auto view = ViewWith("PNG", bytes);
+        view->Picture().ShareDigest(std::make_shared<QByteArray>(QCryptographicHash::hash(red, QCryptographicHash::Md5)));
+        return view;
+    };
     const auto notHeld = [](qint64 length, std::shared_ptr<const TrpPictureSource> where) {
         auto view = std::make_unique<TrpPictureView>();
         view->Picture().SetOmitted(QStringLiteral("EMF"), length, std::move(where));
@@ -164,12 +171,14 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
         {"the same bytes named another kind", [&] { return ViewWith("BMP", red); }, 1, 1},
         {"other bytes", [&] { return ViewWith("PNG", ImageBytes("PNG", Qt::blue, 16)); }, 2, 2},
         {"a byte more", [&] { return ViewWith("PNG", red + QByteArray(1, '\0')); }, 3, 3},
-        {"not held, from a place", [&] { return notHeld(4096, place); }, 4, 4},
-        {"not held, from the same place", [&] { return notHeld(4096, place->Part(0, 4096)); }, 4, 4},
-        {"not held, from another place", [&] { return notHeld(2048, otherPlace); }, 5, 5},
-        {"not held, from nowhere", [&] { return notHeld(4096, nullptr); }, 6, 6},
-        {"not held, from nowhere again", [&] { return notHeld(4096, nullptr); }, 6, 6},
-        {"the first again", [&] { return ViewWith("PNG", red); }, 1, 6},
+        {"other bytes of the first's digest", [&] { return digestOfRed(ImageBytes("PNG", Qt::green, 16)); }, 4, 4},
+        {"the first's bytes again, its digest known", [&] { return digestOfRed(red); }, 1, 4},
+        {"not held, from a place", [&] { return notHeld(4096, place); }, 5, 5},
+        {"not held, from the same place", [&] { return notHeld(4096, place->Part(0, 4096)); }, 5, 5},
+        {"not held, from another place", [&] { return notHeld(2048, otherPlace); }, 6, 6},
+        {"not held, from nowhere", [&] { return notHeld(4096, nullptr); }, 7, 7},
+        {"not held, from nowhere again", [&] { return notHeld(4096, nullptr); }, 7, 7},
+        {"the first again", [&] { return ViewWith("PNG", red); }, 1, 7},
     };
     TrpPictureCache cache;
     cache.SetUseFileCache(GetParam());
@@ -182,8 +191,9 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
         EXPECT_EQ(cache.Count(), added.count);
     }
     EXPECT_EQ(cache.PictureBytes(1), red);
+    EXPECT_EQ(cache.PictureBytes(4), ImageBytes("PNG", Qt::green, 16));
     TrpPictureView loaded;
-    loaded.ImageIndex = 4;
+    loaded.ImageIndex = 5;
     cache.GetPicture(&loaded);
     EXPECT_EQ(loaded.Picture().Source(), place);
 }
@@ -348,8 +358,9 @@ TEST(PictureCache, BadHexDigitIsRefusedAndTheCacheStays)
         try {
             cache.LoadFromXML(&item);
             ADD_FAILURE() << "accepted";
-        } catch (const platform::Exception& error) {
+        } catch (const EPictureNotDigits& error) {
             EXPECT_EQ(error.Message(), "Invalid hexadecimal text");
+            EXPECT_EQ(error.Number(), 2);
         }
         ASSERT_EQ(cache.Count(), 1);
         EXPECT_EQ(cache.PictureBytes(1), BmpBytes());

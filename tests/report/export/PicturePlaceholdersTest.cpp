@@ -467,32 +467,6 @@ void WriteSparseEmf(const std::string& path, qint64 length)
     ASSERT_TRUE(big.resize(length));
 }
 
-// An output that takes its time: once the bytes written to it pass `after`, it runs `meanwhile`
-// (another program writing to a file the save reads), then takes the rest as before.
-class SlowOutput : public QIODevice {
-public:
-    SlowOutput(qint64 after, std::function<void()> meanwhile) : after_(after), meanwhile_(std::move(meanwhile))
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override
-    {
-        written_ += length;
-        if (written_ > after_ && meanwhile_) {
-            std::exchange(meanwhile_, nullptr)();
-        }
-        return length;
-    }
-
-private:
-    qint64 written_ = 0;
-    qint64 after_;
-    std::function<void()> meanwhile_;
-};
-
 } // namespace
 
 // A picture file longer than a report holds, named by the picture view's FileLink: the run
@@ -625,7 +599,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     // time, and meanwhile another program appended to the file): the save stops there, saying
     // so in the program's words.
     {
-        SlowOutput output(1 << 20, [&] {
+        testsupport::SlowOutput output(1 << 20, [&] {
             QFile file(QString::fromStdString(folder.Path("long.zi3")));
             ASSERT_TRUE(file.open(QIODevice::Append));
             file.write("\n");
@@ -666,6 +640,53 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     EXPECT_EQ(stamp(), before) << "the refused save wrote the file";
     opened.SaveToFile(target);
     EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), "EMF " + std::to_string(length) + " kind and length only");
+}
+
+// A report file whose picture is a little longer than a report holds, within what a file's value
+// carries, so that it is read whole and held in memory: every tool that saves it keeps the
+// picture byte for byte, report-roundtrip (into another file and over itself) and design --save
+// writing the file they read again (cmp), prepare and zp3-roundtrip a prepared report that holds
+// the picture as the report did (Python reads it). (Every save of such a report ended the program
+// with "std::bad_function_call", exit 134, the file it would have replaced left as it was.)
+TEST_P(RptoolPicturePastWhatAReportHolds, APictureHeldInMemoryIsSavedByteForByteByEveryTool)
+{
+    Folder folder;
+    SaveReportWithPicture(folder.Path("held.zi3"), [](TrpPictureView& view) {
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("EMF"), SampleEmf());
+        view.SetPicture(picture);
+    });
+    const qint64 length = kMaxHeldPictureBytes + 4;
+    PutLongPicture(folder.Path("held.zi3"), "EMF", SampleEmf(), length);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(QFileInfo(QString::fromStdString(folder.Path("held.zi3"))).size(), 2 * kMaxHeldValueBytes);
+    const auto same = [&folder](const char* a, const char* b) {
+        std::string output;
+        return testsupport::RunCommand("cmp '" + folder.Path(a) + "' '" + folder.Path(b) + "'", output) == 0;
+    };
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), DAX_RPTOOL);
+        return testsupport::RunProgram(WithLocale(GetParam(), std::move(arguments)));
+    };
+
+    auto done = run({"report-roundtrip", folder.Path("held.zi3"), folder.Path("again.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(same("held.zi3", "again.zi3"));
+    done = run({"design", folder.Path("again.zi3"), "--save", folder.Path("designed.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(same("held.zi3", "designed.zi3"));
+    done = run({"report-roundtrip", folder.Path("designed.zi3"), folder.Path("designed.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(same("held.zi3", "designed.zi3"));
+
+    done = run({"prepare", folder.Path("held.zi3"), "--out", folder.Path("held.zp3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    done = run({"zp3-roundtrip", folder.Path("held.zp3"), folder.Path("again.zp3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(same("held.zp3", "again.zp3"));
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zp3"), true),
+              testsupport::LongPictureDigest("EMF", SampleEmf(), length).substr(4));
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(RptoolPicturePastWhatAReportHolds);
