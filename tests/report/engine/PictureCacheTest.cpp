@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -331,6 +332,39 @@ TEST(PictureCache, MemoryModeKeepsPicturesWithinItsBudgetAndTheRestInAFile)
     cache.Clear();
     EXPECT_EQ(cache.MemoryBytes(), 0);
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("rpPic*")}, QDir::Files).size() == 1); // again's
+}
+
+// A picture the cache does not hold, written into a prepared-report file from the file it stands
+// in: while that file is as it was, from there; once it changed, as its kind and length only where
+// the user agreed to that, else the save is refused naming it. (Without a word it was written as
+// its kind and length.)
+TEST(PictureCache, APictureWhoseFileChangedIsLeftOutOnlyWhereAgreed)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Рисунок.emf"));
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    source.write(QByteArray(4096, 'x'));
+    source.flush();
+    TrpPictureView view;
+    view.Picture().SetOmitted(QStringLiteral("EMF"), 4096, TrpPictureSource::InFile(source.handle(), 0, 4096, false));
+    TrpPictureCache cache;
+    cache.AddPicture(&view);
+    TrpXMLItem item;
+    cache.SaveToXML(&item, true, TrpChangedPictures::Refused);
+    EXPECT_EQ(item.Items(0)->HeldLength(), 4096);
+    source.write("more");
+    source.flush();
+    try {
+        cache.SaveToXML(&item, true, TrpChangedPictures::Refused);
+        ADD_FAILURE() << "written";
+    } catch (const EComponentError& refused) {
+        EXPECT_EQ(refused.Message(), "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, из которых "
+                                     "они сохраняются, с тех пор изменились:\n№ 1: EMF, 4096 байт, файл «"
+                                         + QFileInfo(path).canonicalFilePath().toStdString() + "»");
+    }
+    cache.SaveToXML(&item, true, TrpChangedPictures::KindAndLength);
+    EXPECT_EQ(item.Items(0)->Text().toStdString(), "stream=\"\" kind=\"EMF\" omitted=\"4096\"");
 }
 
 TEST(PictureCache, StreamTextOfOddLengthDropsItsLastDigit)

@@ -644,9 +644,10 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
 
 // A report file whose picture is a little longer than a report holds, within what a file's value
 // carries, so that it is read whole and held in memory: every tool that saves it keeps the
-// picture byte for byte, report-roundtrip (into another file and over itself) and design --save
-// writing the file they read again (cmp), prepare and zp3-roundtrip a prepared report that holds
-// the picture as the report did (Python reads it). (Every save of such a report ended the program
+// picture byte for byte: report-roundtrip a report that holds it as the file did (Python reads
+// it), design --save the same (the designer lays its bands out again), report-roundtrip again,
+// into another file and over itself, the same bytes (cmp), prepare and zp3-roundtrip a prepared
+// report that holds the picture as the report did. (Every save of such a report ended the program
 // with "std::bad_function_call", exit 134, the file it would have replaced left as it was.)
 TEST_P(RptoolPicturePastWhatAReportHolds, APictureHeldInMemoryIsSavedByteForByteByEveryTool)
 {
@@ -661,32 +662,37 @@ TEST_P(RptoolPicturePastWhatAReportHolds, APictureHeldInMemoryIsSavedByteForByte
     if (HasFatalFailure())
         return;
     ASSERT_LT(QFileInfo(QString::fromStdString(folder.Path("held.zi3"))).size(), 2 * kMaxHeldValueBytes);
-    const auto same = [&folder](const char* a, const char* b) {
+    // What cmp says of two files: nothing when they are the same.
+    const auto cmp = [&folder](const char* a, const char* b) {
         std::string output;
-        return testsupport::RunCommand("cmp '" + folder.Path(a) + "' '" + folder.Path(b) + "'", output) == 0;
+        testsupport::RunCommand("cmp '" + folder.Path(a) + "' '" + folder.Path(b) + "' 2>&1", output);
+        return output;
     };
     const auto run = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), DAX_RPTOOL);
         return testsupport::RunProgram(WithLocale(GetParam(), std::move(arguments)));
     };
 
+    const std::string held = testsupport::LongPictureDigest("EMF", SampleEmf(), length);
     auto done = run({"report-roundtrip", folder.Path("held.zi3"), folder.Path("again.zi3")});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(same("held.zi3", "again.zi3"));
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), held);
     done = run({"design", folder.Path("again.zi3"), "--save", folder.Path("designed.zi3")});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(same("held.zi3", "designed.zi3"));
-    done = run({"report-roundtrip", folder.Path("designed.zi3"), folder.Path("designed.zi3")});
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("designed.zi3")), held);
+    done = run({"report-roundtrip", folder.Path("again.zi3"), folder.Path("twice.zi3")});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(same("held.zi3", "designed.zi3"));
+    EXPECT_EQ(cmp("again.zi3", "twice.zi3"), "");
+    done = run({"report-roundtrip", folder.Path("twice.zi3"), folder.Path("twice.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(cmp("again.zi3", "twice.zi3"), "");
 
     done = run({"prepare", folder.Path("held.zi3"), "--out", folder.Path("held.zp3")});
     ASSERT_EQ(done.status, 0) << done.err;
     done = run({"zp3-roundtrip", folder.Path("held.zp3"), folder.Path("again.zp3")});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(same("held.zp3", "again.zp3"));
-    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zp3"), true),
-              testsupport::LongPictureDigest("EMF", SampleEmf(), length).substr(4));
+    EXPECT_EQ(cmp("held.zp3", "again.zp3"), "");
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zp3"), true), held.substr(4));
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(RptoolPicturePastWhatAReportHolds);

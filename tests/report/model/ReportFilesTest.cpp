@@ -548,7 +548,9 @@ TEST_P(PicturesNotHeld, AreSavedFromWhereTheyStandOnlyAsTheyWereRead)
 // The file a picture is copied from written to while the save copies it (the save's output
 // took its time, meanwhile another program wrote to the file): the save stops there, in the
 // program's words naming the file, whether or not the user agreed to leave out pictures whose
-// files changed before; bytes held in memory are copied whole whatever becomes of the file.
+// files changed before; bytes held in memory are copied whole whatever becomes of the file. A
+// file written to after the question before the save (which found nothing to ask) is not left
+// out either: the save stops the same way, unless the user agreed to leave it out.
 TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
 {
     constexpr qint64 kLength = 3 * 1024 * 1024 + 12345;
@@ -557,7 +559,9 @@ TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
         content[i] = static_cast<char>((i * 13 + i / 257) % 251);
     for (const bool held : {false, true}) {
         for (const bool leaveOut : {false, true}) {
-            SCOPED_TRACE(std::string(held ? "held in memory" : "in its file") + (leaveOut ? ", left out if asked" : ""));
+          for (const bool beforeTheCopy : {false, true}) {
+            SCOPED_TRACE(std::string(held ? "held in memory" : "in its file") + (leaveOut ? ", left out if asked" : "")
+                         + (beforeTheCopy ? ", written to before the copy" : ", written to during the copy"));
             QTemporaryDir folder;
             const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
             {
@@ -576,17 +580,22 @@ TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
                                        held ? TrpPictureSource::InBytes(content, 0, kLength, false)
                                             : TrpPictureSource::InFile(opened.handle(), 0, kLength, false));
             opened.close();
-            testsupport::SlowOutput output(1 << 20, [&source] {
+            const auto append = [&source] {
                 QFile file(source);
                 ASSERT_TRUE(file.open(QIODevice::Append));
                 file.write("\n");
-            });
+            };
+            if (beforeTheCopy)
+                append();
+            testsupport::SlowOutput output(1 << 20, beforeTheCopy ? std::function<void()>() : append);
             const TrpPictureCopyThrough copyThrough(leaveOut);
+            const bool leftOut = !held && beforeTheCopy && leaveOut;
             try {
                 report.SaveToStream(output);
-                EXPECT_TRUE(held) << "the save went on";
+                EXPECT_TRUE(held || leftOut) << "the save went on";
             } catch (const EPictureSourceChanged& changed) {
                 EXPECT_FALSE(held) << "bytes held in memory were taken for a file";
+                EXPECT_FALSE(leftOut) << "the save did not leave out what the user agreed to";
                 EXPECT_EQ(changed.Message(), "Отчёт не записан: файл «" + QFileInfo(source).canonicalFilePath().toStdString()
                                                  + "», из которого копировался рисунок длиной " + std::to_string(kLength)
                                                  + " байт, изменился, пока из него читался");
@@ -594,6 +603,10 @@ TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
             if (held) {
                 EXPECT_GT(output.Written(), 2 * kLength) << "the picture's digits were not all written";
             }
+            if (leftOut) {
+                EXPECT_LT(output.Written(), kLength) << "the picture was written";
+            }
+          }
         }
     }
 }

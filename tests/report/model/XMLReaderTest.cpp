@@ -466,6 +466,7 @@ TEST(XMLReader, ALongValueCutShortOrNotDigitsIsRefusedWhereItIsWrong)
         QByteArray tail;
         Fault fault;      // Unknown: it loads
         qint64 position;  // where the refusal says it is wrong
+        qint64 limit = kLimit;
     };
     const QByteArray within = head + QByteArray(150000, '0') + "G";
     const QByteArray past = head + QByteArray(500000, '0') + "G";
@@ -473,8 +474,9 @@ TEST(XMLReader, ALongValueCutShortOrNotDigitsIsRefusedWhereItIsWrong)
     const QByteArray textTail = "\"/><z/></r>";
     const Case kCases[] = {
         {"the stream ends inside it", head, head.size() + kDigits, "", Fault::EndInValue, head.size() + kDigits},
-        {"the stream ends inside it within what is held whole", head, head.size() + 150001, "", Fault::EndInValue,
-         head.size() + 150001},
+        // 64 MiB of digits that a load would hold whole, had it not seen that the stream ends in one.
+        {"the stream ends inside it within what is held whole", head, head.size() + 64 * 1024 * 1024 + 1, "",
+         Fault::EndInValue, head.size() + 64 * 1024 * 1024 + 1, kMaxHeldValueBytes},
         {"a letter within what is held whole", within, head.size() + kDigits, tail, Fault::NotDigits, within.size() - 1},
         {"a letter past what is held whole", past, head.size() + kDigits, tail, Fault::NotDigits, past.size() - 1},
         {"a text that starts with digits", text, text.size() + kDigits + textTail.size(), textTail, Fault::Unknown, 0},
@@ -482,7 +484,7 @@ TEST(XMLReader, ALongValueCutShortOrNotDigitsIsRefusedWhereItIsWrong)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TrpXMLDocument document;
-        document.SetHeldValueLimit(kLimit);
+        document.SetHeldValueLimit(c.limit);
         ASSERT_TRUE(testsupport::ResetPeakResident());
         const uint64_t before = testsupport::PeakResidentBytes();
         try {
