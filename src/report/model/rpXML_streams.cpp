@@ -64,6 +64,18 @@ std::optional<platform::FileStamp> StampOfFile(QIODevice& stream)
     }
 }
 
+// The name of the file a stream reads: as it was opened, or (a file opened by its descriptor)
+// as the system names it now.
+QString NameOfFile(QIODevice& stream)
+{
+    const auto* file = qobject_cast<QFile*>(&stream);
+    if (file == nullptr)
+        return QString();
+    if (!file->fileName().isEmpty() || file->handle() < 0)
+        return file->fileName();
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -763,7 +775,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     const auto changed = [&stream, &stamp] {
         if (!stamp || StampOfFile(stream) == stamp)
             return;
-        throw EReadError(ResourceText(u"xrFileChangedWhileRead", {Variant(qobject_cast<QFile*>(&stream)->fileName())}).toStdString());
+        throw EReadError(ResourceText(u"xrFileChangedWhileRead", {Variant(NameOfFile(stream))}).toStdString());
     };
     try {
         TrpXMLReader reader(&stream);

@@ -212,10 +212,20 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
                 ASSERT_TRUE(file.open(QIODevice::Append));
                 file.write("\n");
             };
+            // Without being told, a save refuses (zp3-roundtrip's and prepare's, which ask nobody).
+            const auto save = [&prepared, agreed, changed](const QString& file) {
+                if (agreed)
+                    prepared.Store().SaveToFile(file, changed);
+                else
+                    prepared.Store().SaveToFile(file);
+            };
             if (c.then == Then::AppendedWhileCopied) {
                 testsupport::SlowOutput output(1 << 20, append);
                 try {
-                    prepared.Store().SaveToStream(output, changed);
+                    if (agreed)
+                        prepared.Store().SaveToStream(output, changed);
+                    else
+                        prepared.Store().SaveToStream(output);
                     EXPECT_TRUE(c.kept) << "the save went on";
                 } catch (const platform::Exception& refused) {
                     EXPECT_FALSE(c.kept) << refused.Message();
@@ -237,7 +247,7 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
             WriteFileBytes(saved, earlier);
             if (!c.kept && !agreed) {
                 try {
-                    prepared.Store().SaveToFile(saved, changed);
+                    save(saved);
                     ADD_FAILURE() << "saved";
                 } catch (const platform::Exception& refused) {
                     EXPECT_EQ(refused.Message(), changedSince);
@@ -249,7 +259,7 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
             // changed is left out.
             if (!c.kept)
                 EXPECT_EQ(prepared.Store().PictureCache().SourcesChanged().size(), 1);
-            prepared.Store().SaveToFile(saved, changed);
+            save(saved);
             EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), c.kept ? whole : leftOut);
         }
     }
