@@ -20,7 +20,6 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_styles.h"
-#include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
 
 #include <QAction>
@@ -431,18 +430,9 @@ int RunDesign(const QStringList& arguments)
     if (!request.save.isEmpty()) {
         // Nobody is asked whether pictures whose files changed may be left out: they may not, and
         // the save is refused naming them (exit 2, as report-roundtrip's).
-        try {
-            report.SaveToFile(request.save, TrpReport::LeftOutPictures::Refused);
-        } catch (const EComponentError& refused) {
-            PrintLine(stderr, QString::fromStdString(refused.Message()));
-            return finish(kExitRefused);
-        } catch (const EPictureSourceChanged& changed) {
-            PrintLine(stderr, QString::fromStdString(changed.Message()));
-            return finish(kExitRefused);
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return finish(kExitFailure);
-        }
+        if (const int saved = SaveStep([&] { report.SaveToFile(request.save, TrpReport::LeftOutPictures::Refused); });
+            saved != kExitDone)
+            return finish(saved);
     }
     if (forPerson) {
         // A person works in the window until it closes (asking about unsaved changes).

@@ -8,7 +8,6 @@
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
-#include "report/model/rpPictureSource.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpStreams.h"
 #include "report/script/sc_iinterpreter_script.h"
@@ -143,18 +142,6 @@ int RunPrepare(const QStringList& arguments)
             PrintLine(stderr, QString::fromUtf8(kDialogsCancelledText));
         return kExitRefused;
     }
-    try {
-        report.PreviewPages()->SaveToFile(outName);
-    } catch (const EComponentError& refused) {
-        // A picture whose file changed since the run read it: nobody was asked to leave it out.
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
-        return kExitRefused;
-    } catch (const EPictureSourceChanged& changed) {
-        PrintLine(stderr, QString::fromStdString(changed.Message()));
-        return kExitRefused;
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    return kExitDone;
+    // A picture whose file changed since the run read it: nobody was asked to leave it out.
+    return SaveStep([&] { report.PreviewPages()->SaveToFile(outName); });
 }

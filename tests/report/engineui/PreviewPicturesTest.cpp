@@ -144,6 +144,17 @@ TEST(PreviewPictures, APictureThatCannotBeDrawnIsThePlaceholderToldOnceAfterTheP
 
 class PreviewLongPictures : public testsupport::UnderLocale {};
 
+// The report's page "Page1" with a title band holding the picture view "Chart".
+TrpPictureView* ChartOf(TrpReport& report)
+{
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
+    view->SetName(QStringLiteral("Chart"));
+    view->SetBounds(20, 20, 200, 100);
+    return view;
+}
+
 // A picture file longer than a report holds, linked by FileLink, stands in the pages where that
 // file is. Saved from the preview while the file is as it was, "Сохранить" asks nothing and
 // offers its dialog (cancelled here: the copy of the picture is another test's). Once the file
@@ -194,11 +205,7 @@ TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
                                 QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
         TrpReport& report = program.report;
         report.EngineOptions().NewSilentMode = simSilent;
-        auto* page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
-        view->SetName(QStringLiteral("Chart"));
-        view->SetBounds(20, 20, 200, 100);
+        TrpPictureView* view = ChartOf(report);
         view->FileLink = big;
         ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
         EXPECT_EQ(ShowFile(program,
@@ -282,11 +289,7 @@ TEST_P(PreviewLongPictures, SavingPagesKeepsALongPictureWhereverItStandsOrSaysWh
         ProgramPreview program;
         TrpReport& report = program.report;
         report.EngineOptions().NewSilentMode = simSilent;
-        auto* page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
-        view->SetName(QStringLiteral("Chart"));
-        view->SetBounds(20, 20, 200, 100);
+        TrpPictureView* view = ChartOf(report);
         view->Picture().SetOmitted(QStringLiteral("EMF"), length, source);
         EXPECT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
         AnswersMeanwhile user({QStringLiteral("ok ") + file, QStringLiteral("mrYes"), QStringLiteral("mrOk")}, meanwhile);
@@ -339,11 +342,7 @@ TEST_P(PreviewLongPictures, OpeningAFileCutShortInsideItsPictureSaysWhereNamingI
     ProgramPreview program({QStringLiteral("ok ") + cut});
     TrpReport& report = program.report;
     report.EngineOptions().NewSilentMode = simSilent;
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
-    view->SetName(QStringLiteral("Chart"));
-    view->SetBounds(20, 20, 200, 100);
+    TrpPictureView* view = ChartOf(report);
     QByteArray bytes = metafiletest::SampleEmf();
     bytes.append(QByteArray(200 * 1024, '\x11'));
     TrpPicture picture;

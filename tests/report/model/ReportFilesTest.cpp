@@ -423,6 +423,33 @@ protected:
         testsupport::UnderLocale::SetUp();
         ModelRuntime::init();
     }
+
+    // The file `path` written with `content`, and `report` made of one picture view "Chart" whose
+    // EMF of `length` bytes from `offset` the report does not hold: held in memory (the bytes of
+    // `content`) or standing in that file.
+    static void OnePictureNotHeld(TrpReport& report, const QString& path, const QByteArray& content, qint64 offset,
+                                  qint64 length, bool held)
+    {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+        }
+        QFile opened(path);
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        // The same report each time, to the dates it was made and changed.
+        report.ReportOptions().CreateDate = report.ReportOptions().LastChange = 45000.5;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TrpReportTitle(page);
+        band->SetName(QStringLiteral("ReportTitle1"));
+        auto* view = new TrpPictureView(band);
+        view->SetName(QStringLiteral("Chart"));
+        view->Picture().SetOmitted(QStringLiteral("EMF"), length,
+                                   held ? TrpPictureSource::InBytes(content, offset, length, false)
+                                        : TrpPictureSource::InFile(opened.handle(), offset, length, false));
+        ASSERT_NE(view->Picture().Source(), nullptr);
+    }
 };
 
 // A picture the report does not hold is saved with its bytes copied from where it stands: the
@@ -479,27 +506,10 @@ TEST_P(PicturesNotHeld, AreSavedFromWhereTheyStandOnlyAsTheyWereRead)
                              + (refused ? ", refused" : ", left out"));
                 QTemporaryDir folder;
                 const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
-                {
-                    QFile file(source);
-                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                    ASSERT_EQ(file.write(content), kSize);
-                }
-                QFile opened(source);
-                ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
                 TrpReport report;
-                // The same report each time, to the dates it was made and changed.
-                report.ReportOptions().CreateDate = report.ReportOptions().LastChange = 45000.5;
-                auto* page = new TrpReportPage(&report);
-                page->SetName(QStringLiteral("Page1"));
-                auto* band = new TrpReportTitle(page);
-                band->SetName(QStringLiteral("ReportTitle1"));
-                auto* view = new TrpPictureView(band);
-                view->SetName(QStringLiteral("Chart"));
-                view->Picture().SetOmitted(QStringLiteral("EMF"), kLength,
-                                           held ? TrpPictureSource::InBytes(content, kBefore, kLength, false)
-                                                : TrpPictureSource::InFile(opened.handle(), kBefore, kLength, false));
-                ASSERT_NE(view->Picture().Source(), nullptr);
-                opened.close();
+                OnePictureNotHeld(report, source, content, kBefore, kLength, held);
+                if (HasFatalFailure())
+                    return;
 
                 if (rewrite.at == kAppended) {
                     QFile file(source);
@@ -564,22 +574,10 @@ TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
                          + (beforeTheCopy ? ", written to before the copy" : ", written to during the copy"));
             QTemporaryDir folder;
             const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
-            {
-                QFile file(source);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                ASSERT_EQ(file.write(content), kLength);
-            }
-            QFile opened(source);
-            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
             TrpReport report;
-            auto* page = new TrpReportPage(&report);
-            page->SetName(QStringLiteral("Page1"));
-            auto* view = new TrpPictureView(new TrpReportTitle(page));
-            view->SetName(QStringLiteral("Chart"));
-            view->Picture().SetOmitted(QStringLiteral("EMF"), kLength,
-                                       held ? TrpPictureSource::InBytes(content, 0, kLength, false)
-                                            : TrpPictureSource::InFile(opened.handle(), 0, kLength, false));
-            opened.close();
+            OnePictureNotHeld(report, source, content, 0, kLength, held);
+            if (HasFatalFailure())
+                return;
             const auto append = [&source] {
                 QFile file(source);
                 ASSERT_TRUE(file.open(QIODevice::Append));
