@@ -523,6 +523,34 @@ void BuildFallbackLetters(TrpReport& report, DataSets&)
     }
 }
 
+void BuildMissingLetters(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 60.0 * kMissingLettersMemos);
+    const struct {
+        const char* Name;
+        const char* Font;
+        uint32_t Style;
+        const char* Text;
+    } memos[] = {
+        {"Regular", "Arial", 0, kMissingLettersHan},
+        {"Bold", "Arial", kFontStyleBold, kMissingLettersHan},
+        {"Italic", "Arial", kFontStyleItalic, kMissingLettersHan},
+        {"BoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kMissingLettersHan},
+        {"Serif", "Times New Roman", 0, kMissingLettersHan},
+        {"Kana", "DejaVu Sans", 0, kMissingLettersKana},
+        {"Thai", "DejaVu Sans", 0, kMissingLettersThai},
+        {"Devanagari", "DejaVu Sans", 0, kMissingLettersDevanagari},
+        {"Colour", "DejaVu Sans", 0, kMissingLettersColour},
+    };
+    static_assert(std::size(memos) == kMissingLettersMemos);
+    double top = 0;
+    for (const auto& m : memos) {
+        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
+        top += 60;
+    }
+}
+
 void BuildFontKinds(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
@@ -537,7 +565,7 @@ void BuildFontKinds(TrpReport& report, DataSets&)
         }
 }
 
-void BuildBoldList(TrpReport& report, const QString& family, int rows)
+void BuildBoldList(TrpReport& report, const QString& family, int rows, uint32_t style)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
@@ -555,7 +583,7 @@ void BuildBoldList(TrpReport& report, const QString& family, int rows)
         TrpFont font;
         font.SetName(family);
         font.SetHeight(-13);
-        font.SetStyle(kFontStyleBold);
+        font.SetStyle(style);
         memo->SetFont(font);
     }
 }
@@ -602,6 +630,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
         {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
+        {QStringLiteral("missing-letters"), BuildMissingLetters, {}, QString()},
         {QStringLiteral("font-kinds"), BuildFontKinds, {}, QString()},
         {QStringLiteral("synthetic-bold-list"),
          [](TrpReport& report, DataSets&) { BuildBoldList(report, QString::fromLatin1(kSyntheticStylesFamily)); }, {},
