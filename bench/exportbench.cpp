@@ -32,6 +32,7 @@
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
 #include "NoiseImages.h"
+#include "RegularOnlyFamily.h"
 
 #include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
@@ -569,23 +570,8 @@ bool SetUpMadeUpFamily(const QTemporaryDir& folder)
     QDir().mkpath(fonts);
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys\n"
-                                 "from fontTools.ttLib import TTFont\n"
-                                 "font = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
-                                 "name = font['name']\n"
-                                 "family = sys.argv[2]\n"
-                                 "for record in list(name.names):\n"
-                                 "    if record.nameID in (16, 17, 21, 22):\n"
-                                 "        name.names.remove(record)\n"
-                                 "for nameID, text in ((1, family), (2, 'Regular'), (3, family + ' Regular'), (4, family),\n"
-                                 "                     (6, family.replace(' ', '') + '-Regular')):\n"
-                                 "    name.setName(text, nameID, 3, 1, 0x409)\n"
-                                 "    name.setName(text, nameID, 1, 0, 0)\n"
-                                 "font['OS/2'].usWeightClass = 400\n"
-                                 "font['OS/2'].fsSelection = 0x40\n"
-                                 "font['head'].macStyle = 0\n"
-                                 "font.save(sys.argv[1])\n"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kRegularOnlyFamilyScript),
+                  QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
                   fonts + QStringLiteral("/DaxSoloSans-Regular.ttf"), QString::fromLatin1(kMadeUpFamily)});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         std::fprintf(stderr, "the made-up styles' family was not made (python3-fonttools): %s\n",

@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 
+#include <span>
+
 namespace enginefixtures {
 
 namespace {
@@ -499,16 +501,33 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
                       style < 4 ? style : 0);
 }
 
+namespace {
+
+// A memo of letters: its name, font, style and text.
+struct LettersMemo {
+    const char* Name;
+    const char* Font;
+    uint32_t Style;
+    const char* Text;
+};
+
+// The memos in the title band, 700 x 40 pixels each, 60 pixels apart, 32 pixels high.
+void AddLettersMemos(TrpComponent* title, std::span<const LettersMemo> memos)
+{
+    double top = 0;
+    for (const LettersMemo& m : memos) {
+        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
+        top += 60;
+    }
+}
+
+} // namespace
+
 void BuildFallbackLetters(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 360);
-    const struct {
-        const char* Name;
-        const char* Font;
-        uint32_t Style;
-        const char* Text;
-    } memos[] = {
+    const LettersMemo memos[] = {
         {"Han", "DejaVu Sans", 0, kFallbackLettersHan},
         {"HanTwin", "DejaVu Sans", 0, kFallbackLettersHanTwin},
         {"Arabic", "Arial", 0, kFallbackLettersArabic},
@@ -516,23 +535,14 @@ void BuildFallbackLetters(TrpReport& report, DataSets&)
         {"ArabicBold", "Arial", kFontStyleBold, kFallbackLettersArabic},
         {"ArabicBoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kFallbackLettersArabic},
     };
-    double top = 0;
-    for (const auto& m : memos) {
-        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
-        top += 60;
-    }
+    AddLettersMemos(title, memos);
 }
 
 void BuildMissingLetters(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 60.0 * kMissingLettersMemos);
-    const struct {
-        const char* Name;
-        const char* Font;
-        uint32_t Style;
-        const char* Text;
-    } memos[] = {
+    const LettersMemo memos[] = {
         {"Regular", "Arial", 0, kMissingLettersHan},
         {"Bold", "Arial", kFontStyleBold, kMissingLettersHan},
         {"Italic", "Arial", kFontStyleItalic, kMissingLettersHan},
@@ -544,11 +554,7 @@ void BuildMissingLetters(TrpReport& report, DataSets&)
         {"Colour", "DejaVu Sans", 0, kMissingLettersColour},
     };
     static_assert(std::size(memos) == kMissingLettersMemos);
-    double top = 0;
-    for (const auto& m : memos) {
-        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
-        top += 60;
-    }
+    AddLettersMemos(title, memos);
 }
 
 void BuildFontKinds(TrpReport& report, DataSets&)

@@ -345,16 +345,21 @@ def to_unicode(streams, ref):
     return texts
 
 
-def text_lines(glyphs):
-    """The texts of the glyphs' lines as their fonts' ToUnicode maps give them."""
+def baselines(glyphs):
+    """Glyphs whose baselines lie within a third of their size, top to bottom."""
     lines = []
     for g in sorted(glyphs, key=lambda g: -g["y"]):
         if lines and abs(lines[-1][0]["y"] - g["y"]) <= lines[-1][0]["size"] / 3:
             lines[-1].append(g)
         else:
             lines.append([g])
+    return lines
+
+
+def text_lines(glyphs):
+    """The texts of the glyphs' lines as their fonts' ToUnicode maps give them."""
     result = []
-    for line in lines:
+    for line in baselines(glyphs):
         text = ""
         end = None
         for g in sorted(line, key=lambda g: g["x"]):
@@ -469,14 +474,8 @@ def page_glyphs(objects, streams, page, fonts_cache, check_outlines):
 
 def lines_of(glyphs):
     """Glyphs grouped by baseline, top to bottom, each line left to right with its marks."""
-    lines = []
-    for g in sorted(glyphs, key=lambda g: -g["y"]):
-        if lines and abs(lines[-1][0]["y"] - g["y"]) <= lines[-1][0]["size"] / 3:
-            lines[-1].append(g)
-        else:
-            lines.append([g])
     result = []
-    for line in lines:
+    for line in baselines(glyphs):
         def ink(g):
             box = g["face"].ink(g["glyph"]) if g["face"] else (0, 0)
             return g["x"] + box[0] * g["scale"], g["x"] + box[1] * g["scale"]
