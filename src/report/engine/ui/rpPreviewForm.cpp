@@ -39,6 +39,10 @@
 
 namespace {
 
+// The label property holding the font warnings' line the status panel shows (empty while it
+// shows another message).
+constexpr const char* kFontWarningsShown = "fontWarningsLine";
+
 // The window without a report, and the least it is made.
 constexpr int kMinimumWidth = 803;
 constexpr int kMinimumHeight = 584;
@@ -290,8 +294,12 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     // hint, so that a sentence about the run (cut short, stopped) is read whole.
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panels_[2]->hide();
-    // The font warnings' line says as much as fits the panel, fitted again as it widens.
-    RefitOnResize(*panels_[1], [this] { ShowFontWarnings(); });
+    // The font warnings' line says as much as fits the panel, fitted again as it widens (only
+    // while the panel shows it: a message of the run stays as it is).
+    RefitOnResize(*panels_[1], [this] {
+        if (panels_[1]->text() == panels_[1]->property(kFontWarningsShown).toString())
+            ShowFontWarnings();
+    });
     // Esc and F11 reach the window wherever the focus is (the zoom and page boxes included).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -525,6 +533,7 @@ void TrpPreviewForm::ShowIdleMessage()
     const QString text = cutShort.isEmpty() ? FittedFontWarningsLine(*panels_[1])
                                             : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
     panels_[1]->setText(text);
+    panels_[1]->setProperty(kFontWarningsShown, cutShort.isEmpty() ? text : QString());
     panels_[1]->setToolTip(cutShort.isEmpty() ? ReportFontWarnings().join(u'\n') : text);
 }
 
