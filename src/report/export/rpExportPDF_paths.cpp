@@ -57,8 +57,10 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
         if (head.isEmpty())
             return;
         OutStream += dash + head;
+        // The round join of a solid head is set back to the page's miter join once the head
+        // is filled: the frames and shapes drawn after it on the page keep their square corners.
         if (line.ArrowSolid)
-            OutStream += "1 j\r\n" + ColorText(frame.Color()) + " rg\r\nb\r\n";
+            OutStream += "1 j\r\n" + ColorText(frame.Color()) + " rg\r\nb\r\n0 j\r\n";
         else
             OutStream += "S\r\n";
     };

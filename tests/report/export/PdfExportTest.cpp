@@ -2010,7 +2010,7 @@ TEST(PdfContent, GraphicsOperatorSnippets)
              line->ArrowEnd = true;
              line->ArrowSolid = true;
          },
-         "88.35 817.65 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n", true},
+         "88.35 817.65 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n0 j\r\n", true},
         {"filled rectangle",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Color = clWhite; },
          "1 1 1 rg\r\n28.35 798.90 \r\n75.00 15.00 re\r\nB\r\n", true},
