@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTextBoundaryFinder>
 
@@ -142,8 +141,6 @@ struct State {
     std::map<std::tuple<QString, bool, bool>, Resolved> Faces; // by name (case folded) and style
     std::map<QString, LoadedFile> FileData;                 // font files read, by name
     std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
-    std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
-    std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
     std::map<QString, QString> DrawnAsOther;                // the warnings of families drawn in another
@@ -623,17 +620,6 @@ QRawFont RawFontLocked(State& state, const TrpFontFace& face, int pixelSize)
     return font;
 }
 
-// Whether two raw fonts are the same face of the same file, unsynthesised: the tables that
-// name a face and sum its file agree, and so do the slant and weight Qt reports (a style Qt
-// makes up by slanting or emboldening another face reports the style asked for). Qt calls
-// the same face italic when read from bytes and oblique when found by name.
-bool SameFace(const QRawFont& a, const QRawFont& b)
-{
-    return a.isValid() && b.isValid() && (a.style() == QFont::StyleNormal) == (b.style() == QFont::StyleNormal) &&
-           a.weight() == b.weight() &&
-           a.fontTable("head") == b.fontTable("head") && a.fontTable("name") == b.fontTable("name");
-}
-
 } // namespace
 
 QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
@@ -642,40 +628,6 @@ QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     return RawFontLocked(state, face, pixelSize);
-}
-
-QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize)
-{
-    RequireGuiApplication();
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    const auto key = std::make_pair(face.FileName, pixelSize);
-    if (auto found = state.FileFonts.find(key); found != state.FileFonts.end())
-        return found->second;
-    const QRawFont fromData = RawFontLocked(state, face, pixelSize);
-    // Qt's font list holds the system's files, but not necessarily this one when several
-    // revisions of a family are installed: added, the file's faces are the ones Qt picks for
-    // the family (files added last win).
-    auto added = state.AddedFiles.find(face.FileName);
-    if (added == state.AddedFiles.end())
-        added = state.AddedFiles.emplace(face.FileName, QFontDatabase::addApplicationFont(face.FileName) >= 0).first;
-    QRawFont chosen = fromData;
-    if (added->second && pixelSize > 0) {
-        QFont font(face.Family);
-        font.setPixelSize(pixelSize);
-        font.setWeight(static_cast<QFont::Weight>(face.Weight));
-        font.setItalic(face.Italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setStyleStrategy(QFont::NoFontMerging);
-        const QRawFont fromFile = QRawFont::fromFont(font);
-        // Any other face Qt finds would draw other glyphs under the same numbers.
-        if (SameFace(fromFile, fromData))
-            chosen = fromFile;
-    }
-    if (state.FileFonts.size() >= kMaxCachedRawFonts)
-        state.FileFonts.clear();
-    state.FileFonts.emplace(key, chosen);
-    return chosen;
 }
 
 QByteArray ReportFontData(const TrpFontFace& face)
