@@ -46,26 +46,32 @@ void WriteDirectory(std::span<uint8_t> file, uint32_t version, std::vector<Table
     }
 }
 
-std::vector<uint8_t> Write(std::vector<Table> tables, uint32_t version)
+QByteArray Write(std::vector<Table> tables, uint32_t version)
 {
     std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.Tag < b.Tag; });
-    std::vector<uint8_t> file(kOffsetTableSize + kTableRecordSize * tables.size(), 0);
+    const size_t directory = kOffsetTableSize + kTableRecordSize * tables.size();
+    uint64_t size = directory;
+    for (const Table& table : tables)
+        size = RoundUp4(size + table.Data.size());
+    QByteArray file(static_cast<qsizetype>(size), '\0');
+    const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(file.data()), static_cast<size_t>(file.size()));
     std::vector<TableRecord> records;
     records.reserve(tables.size());
+    size_t at = directory;
     size_t head = 0;
     for (Table& table : tables) {
         if (table.Tag == Tag("head") && table.Data.size() >= kHeadAdjustmentOffset + 4) {
             WriteBigEndian<uint32_t>(table.Data, kHeadAdjustmentOffset, 0);
-            head = file.size();
+            head = at;
         }
-        records.push_back({table.Tag, Checksum(table.Data), static_cast<uint32_t>(file.size()),
-                           static_cast<uint32_t>(table.Data.size())});
-        file.insert(file.end(), table.Data.begin(), table.Data.end());
-        file.resize(static_cast<size_t>(RoundUp4(file.size())), 0);
+        records.push_back({table.Tag, Checksum(table.Data), static_cast<uint32_t>(at), static_cast<uint32_t>(table.Data.size())});
+        std::copy(table.Data.begin(), table.Data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        at = static_cast<size_t>(RoundUp4(at + table.Data.size()));
+        std::vector<uint8_t>().swap(table.Data);
     }
-    WriteDirectory(file, version, std::move(records));
+    WriteDirectory(bytes, version, std::move(records));
     if (head != 0)
-        WriteBigEndian<uint32_t>(file, head + kHeadAdjustmentOffset, kChecksumMagic - Checksum(file));
+        WriteBigEndian<uint32_t>(bytes, head + kHeadAdjustmentOffset, kChecksumMagic - Checksum(bytes));
     return file;
 }
 

@@ -5,6 +5,8 @@
 // by tag, each table's checksum and the whole file's checksum adjustment in head. One writer, so
 // that both roads' fonts are framed alike.
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -66,7 +68,8 @@ struct Table {
 
 // A font file of the tables, each at a multiple of 4 after the directory, zeros padding them,
 // every checksum taken and, where there is a head table of at least 12 bytes, its
-// checkSumAdjustment set so that the file's words add up to kChecksumMagic.
-std::vector<uint8_t> Write(std::vector<Table> tables, uint32_t version = kTrueTypeVersion);
+// checkSumAdjustment set so that the file's words add up to kChecksumMagic. Each table's bytes
+// are given back as soon as they are in the file (a face's outlines may be many megabytes).
+QByteArray Write(std::vector<Table> tables, uint32_t version = kTrueTypeVersion);
 
 } // namespace sfnt

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace paperfaces {
 
 using fonttest::Rptool;
 using fonttest::RunWith;
@@ -241,4 +241,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, DamagedHinting, testing::ValuesIn(kDamagedHin
     return std::string(info.param.Name);
 });
 
-} // namespace
+} // namespace paperfaces

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -22,7 +23,7 @@
 
 #include <string>
 
-namespace {
+namespace madefaces {
 
 namespace hostile = testsupport::hostilefonts;
 
@@ -67,10 +68,14 @@ protected:
         writer->setResolution(600);
         ASSERT_TRUE(painter.begin(writer.get()));
     }
+    // The text in the face as paper draws it: in its printed copy (its face in Qt's font list,
+    // which the PDF writer embeds), or where none could be made, in the face itself.
     void DrawBold(const QRawFont& font, const QString& text)
     {
         y += font.pixelSize() * 2;
-        DrawFaceGlyphRun(painter, QPointF(100, y), RunOf(font, text), 0, TrpSynthesis{true, 0}, Qt::black);
+        const QRawFont printed = PrintedRawFont(font);
+        DrawFaceGlyphRun(painter, QPointF(100, y), RunOf(printed.isValid() ? printed : font, text), 0,
+                         TrpSynthesis{true, 0}, Qt::black);
     }
     void End() { painter.end(); }
     std::string File() const { return folder.filePath(QStringLiteral("a.pdf")).toStdString(); }
@@ -138,8 +143,9 @@ TEST_F(MadeFaces, APrintGivesBackTheFacesItMade)
     EXPECT_EQ(Text(), QStringLiteral("Съешь"));
 }
 
-// Past the bounds of what a print may make (here one face, or ten glyphs emboldened), a
-// made-up bold is still text: the face's own glyphs with the emboldening stroke over them.
+// Past the bounds of what a print may make (here one face: the face's printed copy, or ten
+// glyphs emboldened), a made-up bold is still text: the printed copy's glyphs with the
+// emboldening stroke over them.
 TEST_F(MadeFaces, PastTheirBoundsAMadeUpBoldIsStillText)
 {
     const QRawFont font(FileBytes(kDejaVuSans), 96, QFont::PreferNoHinting);
@@ -184,4 +190,4 @@ TEST_F(MadeFaces, APrintedFaceIsTheFaceWithoutAShortWindowsMetricsTable)
     }
 }
 
-} // namespace
+} // namespace madefaces

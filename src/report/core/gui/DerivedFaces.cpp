@@ -32,11 +32,6 @@ Bytes ToBytes(const QByteArray& data)
     return Bytes(data.begin(), data.end());
 }
 
-QByteArray ToByteArray(const Bytes& data)
-{
-    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-}
-
 Bytes NameTable(const QString& family, const QString& postScript)
 {
     const QString postScriptName = postScript.isEmpty() ? QString(family).remove(u' ') : postScript;
@@ -133,6 +128,7 @@ struct RecentFace {
 struct State {
     std::recursive_mutex Lock;
     std::map<QByteArray, std::unique_ptr<PrintedFace>> Faces;
+    std::map<QString, PrintedFace*> ByCopy; // a printed copy's family: the face it is a copy of
     std::vector<RecentFace> Recent; // at most kRecent, the newest last
     int MaxFaces = kMaxMadeFaces;
     int MaxGlyphs = kMaxEmboldenedGlyphs;
@@ -202,6 +198,9 @@ PrintedFace* FaceOfLocked(State& state, const QRawFont& font)
     for (const RecentFace& recent : state.Recent)
         if (recent.Source == font)
             return recent.Face;
+    // A printed copy is its face's: its glyphs are the face's, under the same numbers.
+    if (const auto copy = state.ByCopy.find(font.familyName()); copy != state.ByCopy.end())
+        return copy->second;
     const QByteArray key = TableOf(font, "head") + TableOf(font, "name") + TableOf(font, "maxp") + TableOf(font, "cmap");
     auto found = state.Faces.find(key);
     if (found == state.Faces.end()) {
@@ -268,7 +267,7 @@ QByteArray PrintedFile(const QRawFont& font, const QString& family)
     if (Bytes os2 = SoundOs2(TableOf(font, "OS/2")); !os2.empty())
         tables.push_back({sfnt::Tag("OS/2"), std::move(os2)});
     tables.push_back({sfnt::Tag("name"), NameTable(family, PostScriptName(TableOf(font, "name")))});
-    return ToByteArray(sfnt::Write(std::move(tables)));
+    return sfnt::Write(std::move(tables));
 }
 
 // The face's printed copy, made the first time, with the state locked.
@@ -281,6 +280,8 @@ MadeFace& CopyOfLocked(State& state, PrintedFace& face, const QRawFont& font)
         face.Copy = AddFace(state, face.File, family);
         if (face.Copy.Id < 0)
             face.File.clear();
+        else
+            state.ByCopy.emplace(family, &face);
     }
     return face.Copy;
 }
@@ -354,7 +355,7 @@ QByteArray MirroredFile(const QRawFont& font, const QString& family)
         return {};
     tables.push_back({sfnt::Tag("cmap"), std::move(cmap)});
     tables.push_back({sfnt::Tag("name"), NameTable(family)});
-    return ToByteArray(sfnt::Write(std::move(tables)));
+    return sfnt::Write(std::move(tables));
 }
 
 // The emboldened faces' maker of the face, made the first time, with the state locked; null
@@ -555,6 +556,7 @@ void ReleasePrintedFaces()
             ids.push_back(made.Id);
     }
     // The raw fonts go first: a face is freed once nothing draws with it.
+    state.ByCopy.clear();
     state.Faces.clear();
     for (const int id : ids)
         QFontDatabase::removeApplicationFont(id);

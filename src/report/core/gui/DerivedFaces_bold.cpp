@@ -278,7 +278,7 @@ QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& 
                                        {sfnt::Tag("post"), std::move(post)}};
     if (!d_->Tables.Os2.empty())
         tables.push_back({sfnt::Tag("OS/2"), d_->Tables.Os2});
-    return ToByteArray(sfnt::Write(std::move(tables)));
+    return sfnt::Write(std::move(tables));
 }
 
 } // namespace derivedfaces

@@ -15,7 +15,6 @@ namespace derivedfaces {
 using Bytes = std::vector<uint8_t>;
 
 Bytes ToBytes(const QByteArray& data);
-QByteArray ToByteArray(const Bytes& data);
 
 // A name table of the family alone (family, subfamily, full name, PostScript name), in
 // Windows' Unicode names; `postScript` empty: the family without blanks.

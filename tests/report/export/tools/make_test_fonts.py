@@ -23,6 +23,7 @@ names:      faces with two family names each, as some Noto faces have them (a ty
             OUTDIR/looped-regular.ttf and OUTDIR/looped-bold.ttf, "Dax Looped" regular and bold
             and "Dax Looped Regular", "Dax Looped Bold".
 """
+import copy
 import os
 import struct
 import sys
@@ -175,10 +176,20 @@ def build_cjk(folder):
 def zen_face(family):
     font = TTFont(DEJAVU_SANS)
     best = font.getBestCmap()
+    # Each Han letter a glyph of its own, a copy of its Cyrillic letter's, so that a reader that
+    # maps glyphs back to characters by the character map finds the Han letter alone.
+    glyf = font["glyf"]
+    hmtx = font["hmtx"]
+    for han, cyrillic in HAN_LETTERS.items():
+        name = "uni%04X" % ord(han)
+        glyf[name] = copy.deepcopy(glyf[best[ord(cyrillic)]])
+        hmtx[name] = hmtx[best[ord(cyrillic)]]
+    font.setGlyphOrder(list(glyf.glyphOrder))
+    font["post"].formatType = 3.0
     for table in font["cmap"].tables:
         if table.isUnicode() and table.format in (4, 12):
-            for han, cyrillic in HAN_LETTERS.items():
-                table.cmap[ord(han)] = best[ord(cyrillic)]
+            for han in HAN_LETTERS:
+                table.cmap[ord(han)] = "uni%04X" % ord(han)
     name = font["name"]
     for record in list(name.names):
         if record.nameID in (16, 17, 21, 22):
