@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -465,61 +464,12 @@ void SetReportFontCheck(TrpFontFaceCheck check)
     state.BoxFaces.clear();
 }
 
-namespace {
-
-// Whether two raw fonts are the same face of the same file, unsynthesised: the tables that
-// name a face and sum its file agree, and so do the slant and weight Qt reports (a style Qt
-// makes up by slanting or emboldening another face reports the style asked for). Qt calls
-// the same face italic when read from bytes and oblique when found by name.
-bool SameFace(const QRawFont& a, const QRawFont& b)
-{
-    return a.isValid() && b.isValid() && (a.style() == QFont::StyleNormal) == (b.style() == QFont::StyleNormal) &&
-           a.weight() == b.weight() &&
-           a.fontTable("head") == b.fontTable("head") && a.fontTable("name") == b.fontTable("name");
-}
-
-} // namespace
-
 QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize)
 {
     RequireGuiApplication();
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     return RawFontLocked(state, face, pixelSize);
-}
-
-QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize)
-{
-    RequireGuiApplication();
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    const auto key = std::make_pair(face.FileName, pixelSize);
-    if (auto found = state.FileFonts.find(key); found != state.FileFonts.end())
-        return found->second;
-    const QRawFont fromData = RawFontLocked(state, face, pixelSize);
-    // Qt's font list holds the system's files, but not necessarily this one when several
-    // revisions of a family are installed: added, the file's faces are the ones Qt picks for
-    // the family (files added last win).
-    auto added = state.AddedFiles.find(face.FileName);
-    if (added == state.AddedFiles.end())
-        added = state.AddedFiles.emplace(face.FileName, QFontDatabase::addApplicationFont(face.FileName) >= 0).first;
-    QRawFont chosen = fromData;
-    if (added->second && pixelSize > 0) {
-        QFont font(face.Family);
-        font.setPixelSize(pixelSize);
-        font.setWeight(static_cast<QFont::Weight>(face.Weight));
-        font.setItalic(face.Italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setStyleStrategy(QFont::NoFontMerging);
-        const QRawFont fromFile = QRawFont::fromFont(font);
-        // Any other face Qt finds would draw other glyphs under the same numbers.
-        if (SameFace(fromFile, fromData))
-            chosen = fromFile;
-    }
-    if (state.FileFonts.size() >= kMaxCachedRawFonts)
-        state.FileFonts.clear();
-    state.FileFonts.emplace(key, chosen);
-    return chosen;
 }
 
 QByteArray ReportFontData(const TrpFontFace& face)

@@ -114,13 +114,6 @@ public:
 // there is none or the file does not load. Cached per face and size.
 QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize);
 
-// The same face at the same size, with the same glyphs and metrics, but bound to its font
-// file, as Qt's PDF writer needs it to embed the font and keep a drawn text as text (a font
-// made from bytes in memory reaches a PDF as outlines only). Printing draws its glyph runs
-// with it. Where Qt does not find exactly this face of the file, the answer is ReportRawFont's:
-// the text then prints as outlines, never in another face. Cached per face and size.
-QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize);
-
 // The bytes of the file holding a resolved face (a font or a collection; FaceIndex names the
 // face): the very data the layout's raw fonts were made from, read and checked once. Raises
 // EFontNotInstalled as ReportRawFont does.

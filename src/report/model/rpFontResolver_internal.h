@@ -98,8 +98,6 @@ struct State {
     std::map<std::tuple<QString, bool, bool>, Resolved> Faces; // by name (case folded) and style
     std::map<QString, LoadedFile> FileData;                 // font files read, by name
     std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
-    std::map<std::pair<QString, int>, QRawFont> FileFonts;  // bound to their files, by file and pixel size
-    std::map<QString, bool> AddedFiles;                     // files added to Qt's font list: whether it took them
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
     std::map<FallbackFaceKey, std::optional<TrpFontFace>> BoxFaces; // the face drawing a report face's

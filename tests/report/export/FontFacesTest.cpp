@@ -51,19 +51,8 @@ std::string ReportFile(const char* name)
            name;
 }
 
-std::string Rptool()
-{
-    return QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-}
-
-// A program run with these variables added to its environment.
-testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, const std::vector<std::string>& argv)
-{
-    std::vector<std::string> line = {"env"};
-    line.insert(line.end(), environment.begin(), environment.end());
-    line.insert(line.end(), argv.begin(), argv.end());
-    return testsupport::RunProgram(line);
-}
+using fonttest::Rptool;
+using fonttest::RunWith;
 
 // The memos a road said it drew as their refusal (their font no face can draw), from what it
 // wrote on stderr: each such memo's name, once a message.

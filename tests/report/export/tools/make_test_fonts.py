@@ -13,6 +13,10 @@ cjk:        stand-ins for the Chinese, Japanese and Korean faces of Debian, each
             "Dax Han Serif", CFF outlines from C059 (as the Noto CJK faces are CFF), and
             OUTDIR/han-sans.ttc, a TrueType collection (as WenQuanYi Zen Hei is) of "Dax Han
             Sans" and "Dax Han Sans Mono", from DejaVu Sans. Neither has other letters.
+medium:     OUTDIR/zen-medium.ttc, a TrueType collection (as WenQuanYi Zen Hei is) whose first face is
+            DejaVu Sans named "Dax Zen Medium", of weight 500 as WenQuanYi Zen Hei's is, its
+            character map also giving the letters of HAN_LETTERS their Cyrillic glyphs, and whose
+            second face is the same named "Dax Zen Medium Mono".
 names:      faces with two family names each, as some Noto faces have them (a typographic family,
             name 16, and a family of four styles at most, name 1), from DejaVu Sans and DejaVu
             Sans Bold: OUTDIR/long-name.ttf, "Dax Long Name" and "Dax LongNm";
@@ -22,6 +26,7 @@ colour:     OUTDIR/colour-emoji.ttf, "Dax Colour Emoji": a face of colour pictur
             Noto Color Emoji is (CBDT/CBLC bitmaps, no glyf or loca), with the two characters of
             COLOUR_LETTERS (a watch and an orange heart, which no other installed face has).
 """
+import copy
 import os
 import struct
 import sys
@@ -174,6 +179,43 @@ def build_cjk(folder):
     collection.save(os.path.join(folder, "han-sans.ttc"))
 
 
+def zen_face(family):
+    font = TTFont(DEJAVU_SANS)
+    best = font.getBestCmap()
+    # Each Han letter a glyph of its own, a copy of its Cyrillic letter's, so that a reader that
+    # maps glyphs back to characters by the character map finds the Han letter alone.
+    glyf = font["glyf"]
+    hmtx = font["hmtx"]
+    for han, cyrillic in HAN_LETTERS.items():
+        name = "uni%04X" % ord(han)
+        glyf[name] = copy.deepcopy(glyf[best[ord(cyrillic)]])
+        hmtx[name] = hmtx[best[ord(cyrillic)]]
+    font.setGlyphOrder(list(glyf.glyphOrder))
+    font["post"].formatType = 3.0
+    for table in font["cmap"].tables:
+        if table.isUnicode() and table.format in (4, 12):
+            for han in HAN_LETTERS:
+                table.cmap[ord(han)] = "uni%04X" % ord(han)
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (16, 17, 21, 22):
+            name.names.remove(record)
+    postscript = family.replace(" ", "") + "-Medium"
+    for name_id, text in ((1, family), (2, "Medium"), (3, postscript), (4, family + " Medium"), (6, postscript)):
+        name.setName(text, name_id, 3, 1, 0x409)
+        name.setName(text, name_id, 1, 0, 0)
+    font["OS/2"].usWeightClass = 500
+    font["OS/2"].fsSelection = 0x40
+    font["head"].macStyle = 0
+    return font
+
+
+def build_medium(folder):
+    collection = TTCollection()
+    collection.fonts = [zen_face("Dax Zen Medium"), zen_face("Dax Zen Medium Mono")]
+    collection.save(os.path.join(folder, "zen-medium.ttc"))
+
+
 def two_names(source, typographic, legacy, style, path):
     font = TTFont(source)
     name = font["name"]
@@ -265,8 +307,8 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names,
-                "colour": build_colour}
+    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "medium": build_medium,
+                "names": build_names, "colour": build_colour}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0
