@@ -839,6 +839,7 @@ void TrpPictureView::PictureChange()
 {
     SetAutoSize(autoSize_);
     PictureChanged = true;
+    MissingPictureReason.clear();
 }
 
 void TrpPictureView::SetAutoSize(bool value)

@@ -406,6 +406,12 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         painter.restore();
         if (!message.isEmpty() && context.PictureFaults != nullptr)
             context.PictureFaults->Add(message);
+    } else if (!MissingPictureReason.isEmpty()) {
+        // A prepared report whose picture is not there to draw: its place, and why.
+        DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), QString(), MissingPictureReason,
+                               FScaleX);
+        if (context.PictureFaults != nullptr)
+            context.PictureFaults->Add(ResourceText(u"rnPreparedPictureNotDrawn", {Variant(MissingPictureReason)}));
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }
