@@ -343,7 +343,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
     DrawBackground(painter);
     if (!picture_.IsEmpty()) {
         const QString& kind = picture_.Kind();
-        const QImage image = IsMetafileKind(kind) ? QImage() : DecodePicture(kind, picture_.Data());
+        const QImage image = IsMetafileKind(kind) ? QImage() : DrawnPicture(kind, picture_.Data());
         const int32_t pictureWidth = picture_.Width();
         const int32_t pictureHeight = picture_.Height();
         int left = FRect.X;

@@ -1,9 +1,9 @@
 #include "SyntheticFace.h"
 
 #include "DerivedFaces.h"
+#include "DeviceKind.h"
 
 #include <QGlyphRun>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -41,8 +41,7 @@ namespace {
 // tens of times the time of the same page in a real bold face.
 bool WritesTextWithItsFont(QPainter& painter)
 {
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+    return DrawsIntoAPdf(painter);
 }
 
 } // namespace
