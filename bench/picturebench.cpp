@@ -23,6 +23,7 @@
 // the peak resident memory (medians of R runs). Goals: each within a second of processor time
 // more than the read, and a peak below the picture's length. A timed run, never a test.
 
+#include "Median.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
 #include "Subprocess.h"
@@ -110,11 +111,7 @@ QByteArray PolylineEmf(int megabytes)
     return WriteEnhancedMetafile(canvas.TakeDrawing());
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using testsupport::Median;
 
 struct Timed {
     double seconds = 0;
