@@ -13,6 +13,7 @@
 #include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -667,8 +668,10 @@ bool TrpPreviewPages::Print()
         report->SetProgressMessage(told.join(u' '), false);
     run.reset();
     // The pictures decoded and the bitmaps kept so that the job held each once are in it now:
-    // kept on, a report of photographs left them in the program for as long as it ran.
+    // kept on, a report of photographs left them in the program for as long as it ran. The faces
+    // made for the job's text are the device's no more once its file is written.
     ForgetDrawnPictures();
+    ReleasePrintedFaces();
     previewpages::ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);
