@@ -443,29 +443,6 @@ bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes,
     return true;
 }
 
-// A photograph of 1440 x 954 pixels: smooth light and shade with fine grain, as a camera makes
-// it (the same for the same seed).
-QImage Photo(int seed)
-{
-    QImage image(1440, 954, QImage::Format_RGB32);
-    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(state >> 28) - 8;
-            const double u = x / 1440.0;
-            const double v = y / 954.0;
-            const auto channel = [&](double phase) {
-                const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
-                return std::clamp(static_cast<int>(value) + grain, 0, 255);
-            };
-            line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
-        }
-    }
-    return image;
-}
-
 // A photo-heavy report: twelve metafiles, each holding a photograph of its own, two to a page
 // on six pages, exported by ours and printed by the PDF-file printer (`rptool print --pdf`).
 // Paper may compress a photograph as a photograph too, so its file is held to ours.
@@ -476,7 +453,7 @@ bool RunPhotos()
         MetafileCanvas canvas(QSize(1440, 954));
         {
             QPainter painter(&canvas);
-            painter.drawImage(QRect(0, 0, 1440, 954), Photo(k));
+            painter.drawImage(QRect(0, 0, 1440, 954), testsupport::PhotoImage(k));
         }
         photos.push_back(WriteEnhancedMetafile(canvas.TakeDrawing()));
     }

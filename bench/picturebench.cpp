@@ -25,6 +25,7 @@
 // digit of the picture a letter) and cut short halfway into the picture, each refused by
 // zp3-info, timed the same way, with the same goals. A timed run, never a test.
 
+#include "Median.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
 #include "Subprocess.h"
@@ -113,11 +114,7 @@ QByteArray PolylineEmf(int megabytes)
     return WriteEnhancedMetafile(canvas.TakeDrawing());
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using testsupport::Median;
 
 struct Timed {
     double seconds = 0;

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace testsupport {
@@ -29,6 +31,29 @@ inline QByteArray NoiseImage(int width, int height, uint32_t seed, const char* f
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// A photograph of 1440 x 954 pixels: smooth light and shade with fine grain, as a camera makes
+// it (the same for the same seed): many colours, as line art never has.
+inline QImage PhotoImage(int seed)
+{
+    QImage image(1440, 954, QImage::Format_RGB32);
+    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 28) - 8;
+            const double u = x / 1440.0;
+            const double v = y / 954.0;
+            const auto channel = [&](double phase) {
+                const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
+                return std::clamp(static_cast<int>(value) + grain, 0, 255);
+            };
+            line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
+        }
+    }
+    return image;
 }
 
 } // namespace testsupport

@@ -250,6 +250,9 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     const int32_t number = picture->ImageIndex;
     if (number <= 0 || number > Count()) {
         picture->Picture().Clear();
+        // No number is no picture; a number past those held is a file that lost its pictures.
+        if (number > Count())
+            picture->MissingPictureReason = ResourceText(u"enPictureNotInCache", {Variant(number), Variant(Count())});
         return;
     }
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
@@ -266,6 +269,7 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
                                                                  : QByteArrayView(ReadStart(number)));
         if (kind.isEmpty()) {
             picture->Picture().Clear();
+            picture->MissingPictureReason = ResourceText(u"enPictureItemUnknown", {Variant(number)});
             return;
         }
         picture->Picture().SetOmitted(kind, size,
@@ -276,8 +280,13 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     QByteArray bytes = PictureBytes(number);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // Bytes of no known picture kind leave the view without a picture.
-    picture->LoadPictureFromStream(buffer, true);
+    // Bytes of no known picture kind leave the view without a picture, drawn as the placeholder
+    // that says so.
+    if (picture->LoadPictureFromStream(buffer, true) != 0 || picture->Picture().IsEmpty()) {
+        picture->MissingPictureReason = ResourceText(bytes.isEmpty() ? u"enPictureItemEmpty" : u"enPictureItemUnknown",
+                                                     {Variant(number)});
+        return;
+    }
     // Every view of this picture takes the same bytes: its digest is computed once for them all.
     if (!picture->Picture().IsEmpty())
         picture->Picture().ShareDigest(items_[static_cast<size_t>(number - 1)].Digest);

@@ -842,6 +842,7 @@ void TrpPictureView::PictureChange()
 {
     SetAutoSize(autoSize_);
     PictureChanged = true;
+    MissingPictureReason.clear();
 }
 
 void TrpPictureView::SetAutoSize(bool value)

@@ -9,6 +9,7 @@
 
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
+#include "OwnCupsScheduler.h"
 #include "ParamName.h"
 #include "RoadComparison.h"
 #include "Subprocess.h"
@@ -59,21 +60,6 @@ QByteArray EdgeLinesEmf()
     emf.Record(kEmfMoveTo, {99, 0}).Record(kEmfLineTo, {99, 49}).Record(kEmfLineTo, {uint32_t(-1), 49});
     emf.Record(kEmfCreatePen, {2, 0, 1, 0, kRed}).Record(kEmfSelectObject, {2});
     emf.Record(kEmfMoveTo, {0, 49}).Record(kEmfLineTo, {0, uint32_t(-1)});
-    return emf.Bytes();
-}
-
-// A metafile of 100 x 50 pixels that combines what it draws with what lies under it: a blit
-// ANDed onto the page, white (leaving what is under it) but for a blue square and a grey band.
-QByteArray AndedEmf()
-{
-    using namespace metafiletest;
-    const QByteArray dib = Dib(100, 50, 24, [](int x, int y) -> uint32_t {
-        if (x >= 10 && x < 40 && y >= 10 && y < 40)
-            return 0x0000FF;
-        return y >= 20 && y < 26 ? 0x808080 : 0xFFFFFF;
-    });
-    EmfBuilder emf(100, 50);
-    emf.Raw(EmfStretchDib(QRect(0, 0, 100, 50), 100, 50, dib, kSrcAnd));
     return emf.Bytes();
 }
 
@@ -183,7 +169,8 @@ std::vector<Scene> Scenes()
              shape->SetName(QStringLiteral("UnderAnded"));
              shape->SetBounds(320, 330, 100, 50);
              shape->Color = RGBColor(0xFF, 0xFF, 0x00);
-             TrpPictureView* anded = Picture(band, QStringLiteral("Anded"), {320, 330, 100, 50}, QStringLiteral("EMF"), AndedEmf());
+             TrpPictureView* anded = Picture(band, QStringLiteral("Anded"), {320, 330, 100, 50}, QStringLiteral("EMF"),
+                                             metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6}));
              anded->SetTransparent(true);
          },
          {},
@@ -246,6 +233,225 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
             }
             EXPECT_FALSE(d.Differs(roadcompare::kReadBack)) << scene.name << ": " << road << " differs from the screen: " << d.Describe();
             keep = keep || d.Differs(roadcompare::kReadBack);
+        }
+        if (keep)
+            comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));
+    }
+    if (keep)
+        folder.Keep();
+}
+
+namespace pictureneighbours {
+
+// What lies under a stamp: each row a thing drawn twice, bare and under a stamp of raster
+// operations (a transparent picture view whose metafile ANDs a blue square on white onto what
+// lies under it, or inverts a part of it), so that paper, which plays such a picture on a layer
+// of what lies under it, is held to the screen there and to the bare copy beside it.
+constexpr double kStampedShift = 300;    // the stamped copy lies this far right of the bare one
+constexpr double kRowHeight = 100;
+const QSize kStampSize(230, 80);         // over the thing, 5 pixels in from the row's corner
+const QRect kStampSquare(200, 4, 24, 24); // the blue square, where the things leave room for it
+const QRect kInverted(0, 0, 120, 80);     // what the inverting stamp inverts
+
+struct UnderStamp {
+    const char* name;
+    // Puts the thing into the row whose top left is `at`, naming its views with `suffix`.
+    std::function<void(TrpBand&, QPointF at, const QString& suffix)> place;
+    bool inverting = false; // under the inverting stamp instead of the ANDed one
+};
+
+TrpMemoView* StampedMemo(TrpBand& band, const QString& name, const QRectF& at, const QString& text)
+{
+    TrpMemoView* memo = enginetest::AddMemo(&band, name, at.x(), at.y(), at.width(), at.height(), text);
+    memo->Font().SetSize(12);
+    return memo;
+}
+
+std::vector<UnderStamp> UnderStamps()
+{
+    const QString text = QStringLiteral("Итог за май: 12 345");
+    return {
+        {"memo text upright",
+         [text](TrpBand& band, QPointF at, const QString& s) {
+             StampedMemo(band, QStringLiteral("Upright") + s, {at.x() + 10, at.y() + 30, 190, 30}, text);
+         }},
+        {"memo text at 90 degrees",
+         [](TrpBand& band, QPointF at, const QString& s) {
+             TrpMemoView* memo = StampedMemo(band, QStringLiteral("Turned") + s, {at.x() + 20, at.y() + 8, 40, 80},
+                                             QStringLiteral("Итог 12"));
+             memo->SetRotation(90);
+         }},
+        {"a rich memo",
+         [](TrpBand& band, QPointF at, const QString& s) {
+             TrpMemoView* rich = StampedMemo(band, QStringLiteral("Rich") + s, {at.x() + 10, at.y() + 30, 190, 30},
+                                             QStringLiteral("<b>Итог</b> за <font color=\"#C00000\">май</font>"));
+             rich->AllowHTMLTags = true;
+         }},
+        {"a framed shape",
+         [](TrpBand& band, QPointF at, const QString& s) {
+             auto* shape = new TrpShapeView(&band);
+             shape->SetName(QStringLiteral("Shape") + s);
+             shape->SetBounds(at.x() + 20, at.y() + 20, 160, 55);
+             shape->Shape = skEllipse;
+             shape->Color = RGBColor(0xFF, 0xE0, 0x40);
+         }},
+        {"a diagonal line",
+         [](TrpBand& band, QPointF at, const QString& s) {
+             auto* line = new TrpLineView(&band);
+             line->SetName(QStringLiteral("Line") + s);
+             line->SetBounds(at.x() + 20, at.y() + 15, 170, 65);
+             line->Diagonal = true;
+             line->Frame().SetWidth(2);
+         }},
+        {"memo text under an inverting stamp",
+         [text](TrpBand& band, QPointF at, const QString& s) {
+             StampedMemo(band, QStringLiteral("Inverted") + s, {at.x() + 10, at.y() + 30, 190, 30}, text);
+         },
+         true},
+    };
+}
+
+// The prepared page of every row, bare at the left and stamped at the right.
+QByteArray StampPage(const std::vector<UnderStamp>& rows)
+{
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
+        band.SetHeight(rows.size() * kRowHeight + 20);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const QPointF bare(20, 10 + r * kRowHeight);
+            const QPointF stamped = bare + QPointF(kStampedShift, 0);
+            rows[r].place(band, bare, QStringLiteral("Bare%1").arg(r + 1));
+            rows[r].place(band, stamped, QStringLiteral("Stamped%1").arg(r + 1));
+            const QByteArray stamp = rows[r].inverting ? metafiletest::InvertingStamp(kStampSize, kInverted)
+                                                       : metafiletest::AndedStamp(kStampSize, kStampSquare);
+            TrpPictureView* view = Picture(band, QStringLiteral("Stamp%1").arg(r + 1),
+                                           QRectF(stamped + QPointF(5, 5), QSizeF(kStampSize)), QStringLiteral("EMF"), stamp);
+            view->SetTransparent(true);
+        }
+    });
+    return enginetest::SaveStore(prepared.Store());
+}
+
+// Band pixels to the pixels of a drawing at `dpi` whose corner is the band's point `origin`.
+QRect OnDrawing(const QRectF& area, double dpi, QPointF origin = QPointF(-metafilepages::kMargin, -metafilepages::kMargin))
+{
+    const double k = dpi / 96;
+    const QRectF on = area.translated(-origin);
+    return QRect(int(std::lround(on.left() * k)), int(std::lround(on.top() * k)), int(std::lround(on.width() * k)),
+                 int(std::lround(on.height() * k)));
+}
+
+// The stamp's area of row `r`, in its bare or stamped copy (band pixels).
+QRectF StampArea(size_t r, bool stamped)
+{
+    return QRectF(QPointF(25 + (stamped ? kStampedShift : 0), 15 + r * kRowHeight), QSizeF(kStampSize));
+}
+
+// What of a copy's stamp area its ink is measured in: all of it but the blue square's place or,
+// under the inverting stamp, what the stamp inverts, its edges left out (band pixels).
+QRectF InkArea(size_t r, bool stamped, bool inverting, QRectF* square)
+{
+    const QRectF area = StampArea(r, stamped);
+    *square = QRectF(kStampSquare).translated(area.topLeft()).adjusted(-2, -2, 2, 2);
+    return inverting ? QRectF(kInverted).translated(area.topLeft()).adjusted(2, 2, -2, -2) : area;
+}
+
+// The rows' part of the page, whose ink is measured as a printer prints it: at the printer's
+// 600 per inch, without smoothing (a line a printer's pixel wide is a pixel there, where a reader
+// at a lower resolution widens it, and smoothing leaves gaps between such lines side by side),
+// in band pixels.
+const QRectF kMeasured(20, 10, kStampedShift + 250, 6 * kRowHeight);
+
+// The ink of a copy in a drawing of kMeasured at 600 per inch (of the stamped copy of an
+// inverting row, what the stamp inverted inverted back).
+double CopyInk(QImage drawing, size_t r, bool stamped, bool inverting)
+{
+    QRectF square;
+    const QRect area = OnDrawing(InkArea(r, stamped, inverting, &square), 600, kMeasured.topLeft());
+    if (stamped && inverting) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                drawing.setPixel(x, y, drawing.pixel(x, y) ^ 0x00FFFFFF);
+        return metafilepages::Ink(drawing, area);
+    }
+    return metafilepages::Ink(drawing, area) - metafilepages::Ink(drawing, OnDrawing(square, 600, kMeasured.topLeft()));
+}
+
+// The drawing in shades of grey (a queue without colour prints so).
+QImage Grey(const QImage& drawing)
+{
+    return drawing.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace pictureneighbours
+
+// Everything under a stamp prints as the screen shows it: on the PDF-file printer and on a CUPS
+// queue (whose job keeps the PDF Qt sends it), each read back by poppler at 192 per inch, every
+// row's stamped copy held to the screen's drawing (zp3-render at scale 2) both ways, and the ink
+// of what lies under the stamp (the blue square's place left out, an inverted part inverted
+// back) within a few per cent of the bare copy's beside it on the same paper: text under the
+// stamp is the page's own text, at its size and place.
+TEST_P(PictureNeighbours, WhatLiesUnderAStampPrintsAsTheScreenShowsIt)
+{
+    const std::vector<pictureneighbours::UnderStamp> rows = pictureneighbours::UnderStamps();
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("s.zp3"), pictureneighbours::StampPage(rows));
+    QTemporaryDir cups;
+    testsupport::OwnCupsScheduler scheduler(cups.path());
+    ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
+    const testsupport::CupsServerScope server(scheduler.Socket());
+    std::string said;
+    ASSERT_EQ(testsupport::RunCommand("lpadmin -p Capture -E -v 'capture:" + scheduler.Jobs().toStdString() + "' -m raw 2>&1",
+                                      said),
+              0)
+        << said << scheduler.ErrorLog();
+    const auto rptool = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString());
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        EXPECT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    };
+    rptool({"zp3-render", folder.Path("s.zp3"), "--page", "1", "--scale", "2", "--out", folder.Path("screen.png")});
+    rptool({"print", folder.Path("s.zp3"), "--pdf", folder.Path("paper.pdf")});
+    rptool({"print", folder.Path("s.zp3"), "--printer", "Capture"});
+    ASSERT_TRUE(testsupport::WaitForFile(scheduler.Jobs() + QStringLiteral("/job-1.args"))) << scheduler.ErrorLog();
+    ASSERT_TRUE(QFile::copy(scheduler.Jobs() + QStringLiteral("/job-1.data"), folder.Folder() + QStringLiteral("/queue.pdf")));
+    const QImage screen = metafilepages::ReadPicture(folder.Path("screen.png"));
+    ASSERT_FALSE(screen.isNull());
+
+    bool keep = false;
+    for (const char* road : {"paper", "queue"}) {
+        const std::string pdf = folder.Path(QString::fromLatin1(road) + ".pdf");
+        const QRect measured = pictureneighbours::OnDrawing(pictureneighbours::kMeasured, 600);
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("pdftocairo -r 192 -png -singlefile '" + pdf + "' '" +
+                                              folder.Path(QString::fromLatin1(road)) + "'",
+                                          output),
+                  0)
+            << output;
+        ASSERT_EQ(testsupport::RunCommand("pdftocairo -r 600 -antialias none -png -singlefile -x " + std::to_string(measured.x()) + " -y " +
+                                              std::to_string(measured.y()) + " -W " + std::to_string(measured.width()) +
+                                              " -H " + std::to_string(measured.height()) + " '" + pdf + "' '" +
+                                              folder.Path(QString::fromLatin1(road) + "-600") + "'",
+                                          output),
+                  0)
+            << output;
+        const QImage drawn = metafilepages::ReadPicture(folder.Path(QString::fromLatin1(road) + ".png"));
+        const QImage fine = metafilepages::ReadPicture(folder.Path(QString::fromLatin1(road) + "-600.png"));
+        ASSERT_FALSE(drawn.isNull() || fine.isNull()) << road;
+        // The test's queue has no colour: it prints in shades of grey, held to the screen's.
+        const bool grey = std::string(road) == "queue";
+        const roadcompare::Comparison comparison(grey ? pictureneighbours::Grey(screen) : screen,
+                                                 grey ? pictureneighbours::Grey(drawn) : drawn, roadcompare::kReadBack);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const roadcompare::PartDifference d =
+                comparison.In(pictureneighbours::OnDrawing(pictureneighbours::StampArea(r, true), 192));
+            EXPECT_FALSE(d.Differs(roadcompare::kReadBack))
+                << rows[r].name << ": " << road << " differs from the screen under the stamp: " << d.Describe();
+            const double bare = pictureneighbours::CopyInk(fine, r, false, rows[r].inverting);
+            const double stamped = pictureneighbours::CopyInk(fine, r, true, rows[r].inverting);
+            EXPECT_GT(bare, 500) << rows[r].name << ": " << road << " drew nothing bare";
+            EXPECT_NEAR(stamped / bare, 1.0, 0.06)
+                << rows[r].name << ": on " << road << " the ink under the stamp is " << stamped << ", bare " << bare;
+            keep = keep || d.Differs(roadcompare::kReadBack) || std::abs(stamped / bare - 1) > 0.06;
         }
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));

@@ -158,13 +158,14 @@ QRect OnPage(const QRect& place)
 }
 
 // The placeholder's grey in the refused picture's place, the sample's red square in its own,
-// the memo's magenta letters in theirs.
-void ExpectPageDrawn(const QImage& page, const std::string& what)
+// the memo's magenta letters in theirs. The reason is written below the kind, in the lower half
+// of the box, or (`kindless`: a picture whose kind is not known) anywhere in it.
+void ExpectPageDrawn(const QImage& page, const std::string& what, bool kindless = false)
 {
     ASSERT_FALSE(page.isNull()) << what;
     EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(kRefusedPlace)), 5000) << what << ": no placeholder";
-    // The reason in small dark grey letters below the kind, in the lower half of the box.
-    const QRect lower = OnPage(kRefusedPlace).adjusted(0, 55, 0, 0);
+    // The reason in small dark grey letters.
+    const QRect lower = OnPage(kRefusedPlace).adjusted(4, kindless ? 4 : 55, -4, -4);
     EXPECT_GT(CountNear(page, qRgb(0x60, 0x60, 0x60), 50, lower), 20) << what << ": no reason in the placeholder";
     EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, OnPage(kChartPlace)), 8000) << what << ": the other picture is missing";
     EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << what << ": the memo is missing";
@@ -230,6 +231,66 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
                   0)
             << output;
         ExpectPageDrawn(folder.Image("paperpage.png"), "paper");
+    }
+}
+
+// A prepared report whose picture is not there to draw (its item in the file emptied, bytes of no
+// picture kind, a number past the items the file holds): zp3-render, the PDF export and paper
+// draw the placeholder in its place with the reason, and tell it once, in the program's words;
+// the page's other picture and memo are drawn. Such a picture was drawn blank without a word.
+TEST(RptoolPicturePlaceholders, APreparedPictureThatIsNotThereIsThePlaceholderAndSaid)
+{
+    struct Missing {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage; // the prepared file's text, damaged
+        const char* told;
+    };
+    // The picture's item in the file: the first, the refused place's picture's.
+    const auto firstItem = [](QByteArray text, const QByteArray& digits) {
+        const qsizetype from = text.indexOf("<item stream=\"") + qsizetype(std::strlen("<item stream=\""));
+        return text.replace(from, text.indexOf('"', from) - from, digits);
+    };
+    const Missing cases[] = {
+        {"an item emptied", [&](QByteArray text) { return firstItem(text, QByteArray()); },
+         "Рисунок подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст."},
+        {"an item of no picture kind", [&](QByteArray text) { return firstItem(text, "0102030405060708"); },
+         "Рисунок подготовленного отчёта не будет нарисован: данные рисунка № 1 в файле не похожи ни на один вид рисунков."},
+        {"a number past the items", [](QByteArray text) { return text.replace("ImageIndex=\"1\"", "ImageIndex=\"7\""); },
+         "Рисунок подготовленного отчёта не будет нарисован: в файле нет рисунка № 7 (в нём их 2)."},
+    };
+    for (const Missing& missing : cases) {
+        SCOPED_TRACE(missing.name);
+        Folder folder;
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            AddPictureView(band, QStringLiteral("Gone"), kRefusedPlace, QStringLiteral("PNG"), SamplePng());
+            AddPictureView(band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), SampleEmf());
+            AddMagentaMemo(band);
+        });
+        const QByteArray text = SaveStore(prepared.Store());
+        const QByteArray damaged = missing.damage(text);
+        ASSERT_NE(damaged, text);
+        folder.Write("m.zp3", damaged);
+        const std::vector<std::pair<const char*, std::vector<std::string>>> roads = {
+            {"zp3-render", {DAX_RPTOOL, "zp3-render", folder.Path("m.zp3"), "--page", "1", "--out", folder.Path("screen.png")}},
+            {"export", {DAX_RPTOOL, "export", folder.Path("m.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")}},
+            {"print", {DAX_RPTOOL, "print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")}},
+        };
+        for (const auto& [road, arguments] : roads) {
+            const auto run = testsupport::RunProgram(arguments);
+            ASSERT_EQ(run.status, 0) << road << ": " << run.err;
+            EXPECT_EQ(Occurrences(run.err, missing.told), 1u) << road << ": " << run.err;
+        }
+        ExpectPageDrawn(folder.Image("screen.png"), "zp3-render", true);
+        for (const char* pdf : {"export", "paper"}) {
+            std::string output;
+            ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path((std::string(pdf) + ".pdf").c_str()) +
+                                                  "' '" + folder.Path(pdf) + "'",
+                                              output),
+                      0)
+                << output;
+            ExpectPageDrawn(folder.Image((std::string(pdf) + ".png").c_str()), pdf, true);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DerivedFaces.h"
 
 #include "DerivedFaces_internal.h"
+#include "DeviceKind.h"
 
 #include "platform/ByteOrder.h"
 #include "report/core/SfntFile.h"
@@ -8,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -427,8 +427,7 @@ bool WritesTextWithItsFont(const QPainter& painter)
     // Qt's PDF engine writes a glyph run as text in its embedded font, and a stroked outline as
     // a path of every curve: a page of emboldened text as paths took hundreds of times the
     // bytes and tens of times the time of the same page in a real bold face.
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+    return DrawsIntoAPdf(painter);
 }
 
 QRawFont PrintedRawFont(const QRawFont& font)
