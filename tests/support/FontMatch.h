@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,30 @@ inline FontMatch FcMatch(const std::string& name, bool bold, bool italic,
         at = end + 1;
     }
     return match;
+}
+
+// Families fontconfig lists in other outlines only (Type 1, CFF: the URW fonts of a stock
+// Debian), case-folded: a report cannot draw them as themselves, for the layout and the PDF
+// export take TrueType outlines. `environment` as FcMatch takes it.
+inline QStringList FamiliesWithoutTrueType(const std::vector<std::string>& environment = {})
+{
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.insert(argv.end(), {"fc-list", "-f", "%{fontformat}|%{family}\n"});
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    QSet<QString> trueType;
+    QSet<QString> other;
+    for (const QString& line : QString::fromStdString(run.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString format = line.section(u'|', 0, 0);
+        for (const QString& family : line.section(u'|', 1).split(u',', Qt::SkipEmptyParts))
+            (format == QStringLiteral("TrueType") ? trueType : other).insert(family.toCaseFolded());
+    }
+    QStringList families;
+    for (const QString& family : other)
+        if (!trueType.contains(family))
+            families << family;
+    return families;
 }
 
 // A font folder of the test's own: a fontconfig configuration that adds it to the system's
@@ -92,6 +118,17 @@ struct PrivateFonts {
                                            copy.toStdString(), family.toStdString()});
         EXPECT_EQ(run.status, 0) << run.err;
         return copy;
+    }
+    // Adds elements to the folder's configuration (rules of <match>, say), after the system's.
+    void AddConfiguration(const QByteArray& elements) const
+    {
+        QFile conf(Path("fonts.conf"));
+        EXPECT_TRUE(conf.open(QIODevice::ReadOnly));
+        QByteArray text = conf.readAll();
+        conf.close();
+        text.replace("</fontconfig>", "  " + elements + "\n</fontconfig>");
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(text);
     }
     std::string File(const char* name) const { return Path(name).toStdString(); }
     std::vector<std::string> Environment() const

@@ -119,8 +119,10 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
             SetDown(QString::fromLatin1(name), false);
         return;
     }
-    // The index first: choosing none empties the edit text.
-    fontName->setCurrentIndex(fontName->findText(c->Font().Name()));
+    // The index first: choosing none empties the edit text. The entry is the object's own
+    // family (a name in another case is that family); a font the list lacks takes none, so that
+    // the open list highlights nothing the object is not in.
+    fontName->setCurrentIndex(fontName->findText(c->Font().Name(), Qt::MatchFixedString));
     fontName->setEditText(c->Font().Name());
     fontSize->setEditText(QString::number(c->Font().Size()));
     const uint32_t fontStyle = c->Font().Style();

@@ -378,23 +378,13 @@ QString ReportFamilyName(QStringView reportFontName)
 
 QStringList ReportDrawableFamilies()
 {
-    // Every family name of every single-face TrueType file, each once.
+    // Every family name fontconfig lists, each once whatever its foundries and files.
     QStringList names;
     {
         FcPattern* pattern = FcPatternCreate();
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_INDEX, FC_VARIABLE, FC_OUTLINE, nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
         FcFontSet* set = FcFontList(nullptr, pattern, objects);
         for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-            FcChar8* format = nullptr;
-            int index = 0;
-            FcBool variable = FcFalse;
-            if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
-                qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0)
-                continue;
-            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-            FcPatternGetBool(set->fonts[i], FC_VARIABLE, 0, &variable);
-            if (index != 0 || variable || !HasOutlines(set->fonts[i]))
-                continue;
             FcChar8* family = nullptr;
             for (int f = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; ++f) {
                 const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
@@ -407,7 +397,11 @@ QStringList ReportDrawableFamilies()
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
     }
-    // Those whose regular style fontconfig draws in a face of their own.
+    // Those whose regular style fontconfig draws in a face of their own, among the faces a report
+    // draws (SortFaces takes only single-face TrueType files with outlines): a family installed
+    // only in Type 1 or CFF outlines, only in a collection or a variable font, or only as colour
+    // bitmaps is drawn in another family's face, and so is one that a configuration of
+    // fontconfig's puts another family before.
     QStringList drawable;
     std::vector<SortedFace> faces; // the face each is drawn in
     for (const QString& name : names) {
