@@ -13,6 +13,7 @@
 #include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -652,6 +653,8 @@ bool TrpPreviewPages::Print()
     if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())
         report->SetProgressMessage(told.join(u' '), false);
     run.reset();
+    // The faces made for the job's text are the device's no more once its file is written.
+    ReleasePrintedFaces();
     previewpages::ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);
