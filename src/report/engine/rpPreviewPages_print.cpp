@@ -97,11 +97,23 @@ struct SavedPrintOptions {
 
 } // namespace
 
+namespace {
+
+std::atomic<uint64_t> freedMemoryReturns{0};
+
+} // namespace
+
 void previewpages::ReturnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    freedMemoryReturns.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t previewpages::FreedMemoryReturns()
+{
+    return freedMemoryReturns.load(std::memory_order_relaxed);
 }
 
 namespace {
