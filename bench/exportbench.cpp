@@ -1,5 +1,5 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only |
-// --synthetic-only]: the PDF
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --photos-only |
+// --arabic-only | --synthetic-only]: the PDF
 // export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
@@ -23,7 +23,9 @@
 // as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
 // pictures, each also printed into a file by the PDF-file printer; and twelve metafiles each
 // holding a 1440 x 954 photograph, two to a page, exported and printed, the printed file held to
-// the export's (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
+// the export's; and 200 pages of transparent pictures (a PNG with an alpha channel, a stamp of
+// raster operations) over text, exported transparent against opaque (--pictures-only runs only
+// these, --photos-only the last two). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
 // the same strings (--arabic-only runs only these). And a list of about 200 pages of bold memos in
 // a family whose bold is made up against the same in a real bold face, printed and exported
@@ -31,6 +33,7 @@
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
+#include "MetafileBytes.h"
 #include "NoiseImages.h"
 
 #include "report/core/gui/Metafile.h"
@@ -439,40 +442,18 @@ bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes,
     return true;
 }
 
-// A photograph of 1440 x 954 pixels: smooth light and shade with fine grain, as a camera makes
-// it (the same for the same seed).
-QImage Photo(int seed)
-{
-    QImage image(1440, 954, QImage::Format_RGB32);
-    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(state >> 28) - 8;
-            const double u = x / 1440.0;
-            const double v = y / 954.0;
-            const auto channel = [&](double phase) {
-                const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
-                return std::clamp(static_cast<int>(value) + grain, 0, 255);
-            };
-            line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
-        }
-    }
-    return image;
-}
-
 // A photo-heavy report: twelve metafiles, each holding a photograph of its own, two to a page
-// on six pages, exported by ours and printed by the PDF-file printer (`rptool print --pdf`).
-// Paper may compress a photograph as a photograph too, so its file is held to ours.
-bool RunPhotos()
+// on six pages, exported by ours (the median time of `runs`) and printed by the PDF-file printer
+// (`rptool print --pdf`). Paper may compress a photograph as a photograph too, so its file is
+// held to ours.
+bool RunPhotos(int runs)
 {
     std::vector<QByteArray> photos;
     for (int k = 0; k < 12; ++k) {
         MetafileCanvas canvas(QSize(1440, 954));
         {
             QPainter painter(&canvas);
-            painter.drawImage(QRect(0, 0, 1440, 954), Photo(k));
+            painter.drawImage(QRect(0, 0, 1440, 954), testsupport::PhotoImage(1440, 954, k));
         }
         photos.push_back(WriteEnhancedMetafile(canvas.TakeDrawing()));
     }
@@ -502,7 +483,14 @@ bool RunPhotos()
     qint64 metafiles = 0;
     for (const QByteArray& photo : photos)
         metafiles += photo.size();
-    const Result ours = Ours(report, {});
+    std::vector<double> seconds;
+    Result ours;
+    for (int run = 0; run < runs; ++run) {
+        ours = Ours(report, {});
+        seconds.push_back(ours.seconds);
+    }
+    std::printf("pdf-photos emf-photos-12 pages=%d ours=%lld bytes, %.3f s (median of %d)\n", pageCount,
+                static_cast<long long>(ours.bytes), Median(seconds), runs);
     QTemporaryDir folder;
     const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
     std::printf("pdf-print emf-photos-12 pages=%d metafiles=%lld bytes ours=%lld bytes printed=%lld bytes ratio=%.2f "
@@ -628,12 +616,95 @@ QByteArray LargePng()
     return testsupport::NoiseImage(600, 560, 12345, "PNG");
 }
 
+// A stamp of 100 x 50 pixels ANDed onto the page: white but for a blue square.
+QByteArray StampMetafile()
+{
+    using namespace metafiletest;
+    const QByteArray dib = Dib(100, 50, 24, [](int x, int y) -> uint32_t {
+        return x >= 10 && x < 40 && y >= 10 && y < 40 ? 0x0000FF : 0xFFFFFF;
+    });
+    EmfBuilder emf(100, 50);
+    emf.Raw(EmfStretchDib(QRect(0, 0, 100, 50), 100, 50, dib, kSrcAnd));
+    return emf.Bytes();
+}
+
+// What letting a transparent picture through costs: 200 pages, each with a picture of its own
+// over a line of text and a yellow shape, the views transparent against the same views opaque
+// (drawn on white, as every picture was before): a 360 x 180 PNG with an alpha channel (a
+// chart on transparency, its page's number in it), written with a soft mask; and a stamp whose
+// raster operations combine it with the text and shape under it, drawn over what lies under
+// it. The median time of `runs` exports each, and the file's bytes.
+bool RunTransparency(int runs)
+{
+    const auto report = [](bool transparent, bool stamp) {
+        TrpPictureView* view = nullptr;
+        TrpMemoView* memo = nullptr;
+        const QByteArray stampBytes = StampMetafile();
+        return exportfixtures::OneBandPages(
+            200,
+            [&](TrpBand& band) {
+                band.SetHeight(220);
+                auto* shape = new TrpShapeView(&band);
+                shape->SetName(QStringLiteral("Under"));
+                shape->SetBounds(20, 10, 180, 180);
+                shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+                memo = new TrpMemoView(&band);
+                memo->SetName(QStringLiteral("Text"));
+                memo->SetBounds(20, 90, 400, 20);
+                view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Picture"));
+                view->SetBounds(20, 10, 360, 180);
+                view->KeepAspectRatio = false;
+                view->SetTransparent(transparent);
+            },
+            [&](int page, TrpBand&) {
+                memo->SetText(QStringLiteral("Строка %1 под рисунком").arg(page));
+                TrpPicture picture;
+                if (stamp) {
+                    picture.SetData(QStringLiteral("EMF"), stampBytes);
+                } else {
+                    QImage chart(360, 180, QImage::Format_ARGB32);
+                    chart.fill(Qt::transparent);
+                    QPainter painter(&chart);
+                    painter.setPen(QPen(QColor(0, 0, 200), 2));
+                    for (int k = 0; k < 12; ++k)
+                        painter.drawLine(10 + 28 * k, 170 - (k * page * 7) % 150, 38 + 28 * k, 170 - ((k + 1) * page * 7) % 150);
+                    painter.setPen(QColor(200, 0, 0));
+                    painter.drawText(QPointF(10, 20), QStringLiteral("Страница %1").arg(page));
+                    painter.end();
+                    picture.SetData(QStringLiteral("PNG"), testsupport::ImageFileBytes(chart, "PNG"));
+                }
+                view->SetPicture(picture);
+            });
+    };
+    for (const bool stamp : {false, true}) {
+        Result results[2];
+        double medians[2] = {0, 0};
+        for (const bool transparent : {false, true}) {
+            enginetest::PreparedReport prepared = report(transparent, stamp);
+            prepared.Report().EngineOptions().NewSilentMode = simSilent;
+            std::vector<double> seconds;
+            for (int run = 0; run < runs; ++run) {
+                results[transparent] = Ours(prepared.Report(), {});
+                seconds.push_back(results[transparent].seconds);
+            }
+            medians[transparent] = Median(seconds);
+        }
+        std::printf("pdf-transparent %s pages=200 transparent=%lld bytes %.3f s opaque=%lld bytes %.3f s size=%.2f time=%.2f\n",
+                    stamp ? "stamp-200" : "png-alpha-200", static_cast<long long>(results[1].bytes), medians[1],
+                    static_cast<long long>(results[0].bytes), medians[0],
+                    static_cast<double>(results[1].bytes) / static_cast<double>(results[0].bytes), medians[1] / medians[0]);
+    }
+    return true;
+}
+
 bool PictureRuns(int runs)
 {
     const MetafileDrawing chart = ChartDrawing();
     return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
            RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
-           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs) && RunPhotos();
+           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs) && RunPhotos(runs) &&
+           RunTransparency(runs);
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.
@@ -872,7 +943,8 @@ int main(int argc, char** argv)
     int stressPages = 1000;
     // The one part asked for ("--pdf-only" and the like), or every part.
     std::string only;
-    const char* const parts[] = {"--matrix-only", "--pdf-only", "--pictures-only", "--arabic-only", "--synthetic-only"};
+    const char* const parts[] = {"--matrix-only", "--pdf-only",       "--pictures-only", "--photos-only",
+                                 "--arabic-only", "--synthetic-only"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -882,7 +954,7 @@ int main(int argc, char** argv)
             only = argv[i];
         } else {
             std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
-                       "| --arabic-only | --synthetic-only]\n",
+                       "| --photos-only | --arabic-only | --synthetic-only]\n",
                        stderr);
             return 1;
         }
@@ -913,6 +985,8 @@ int main(int argc, char** argv)
         return pdfLengths() ? 0 : 2;
     if (only == "--pictures-only")
         return PictureRuns(runs) ? 0 : 2;
+    if (only == "--photos-only")
+        return RunPhotos(runs) && RunTransparency(runs) ? 0 : 2;
     if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
     if (only == "--synthetic-only")
