@@ -151,31 +151,50 @@ Coverage TakeAlpha(QImage& image)
     return coverage;
 }
 
-// Marks every pixel within `reach` pixels (a square around it) of a marked one: a row's runs
-// widened, then a column's, by running counts.
+// Marks every pixel within `reach` pixels (a square around it) of a marked one: each row's
+// marks widened, then the rows widened down the columns, each by running counts (the columns'
+// counts row by row, so that the bitmap is read in its order).
 void Widen(QByteArray& marks, int width, int height, int reach)
 {
-    std::vector<uchar> line;
-    const auto widen = [&](auto at, int count) {
-        line.assign(size_t(count), 0);
-        int inside = 0; // marked pixels within reach of the next one, counted ahead
-        for (int i = 0; i < std::min(reach, count); ++i)
-            inside += at(i) != 0;
-        for (int i = 0; i < count; ++i) {
-            if (i + reach < count)
-                inside += at(i + reach) != 0;
-            if (i - reach - 1 >= 0)
-                inside -= at(i - reach - 1) != 0;
-            line[size_t(i)] = inside > 0 ? 255 : 0;
-        }
-        for (int i = 0; i < count; ++i)
-            at(i) = line[size_t(i)];
-    };
     auto* bytes = reinterpret_cast<uchar*>(marks.data());
-    for (int y = 0; y < height; ++y)
-        widen([&](int x) -> uchar& { return bytes[qsizetype(y) * width + x]; }, width);
-    for (int x = 0; x < width; ++x)
-        widen([&](int y) -> uchar& { return bytes[qsizetype(y) * width + x]; }, height);
+    const auto row = [&](int y) { return bytes + qsizetype(y) * width; };
+    std::vector<uchar> line(size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        uchar* at = row(y);
+        int inside = 0; // marked pixels within reach of the next one, counted ahead
+        for (int x = 0; x < std::min(reach, width); ++x)
+            inside += at[x] != 0;
+        for (int x = 0; x < width; ++x) {
+            if (x + reach < width)
+                inside += at[x + reach] != 0;
+            if (x - reach - 1 >= 0)
+                inside -= at[x - reach - 1] != 0;
+            line[size_t(x)] = inside > 0 ? 255 : 0;
+        }
+        std::copy(line.begin(), line.end(), at);
+    }
+    // The rows as they were before each was widened down, for the counts that leave them.
+    std::vector<std::vector<uchar>> kept(size_t(reach) + 1, std::vector<uchar>(size_t(width)));
+    std::vector<int> inside(size_t(width), 0);
+    for (int y = 0; y < std::min(reach, height); ++y)
+        for (int x = 0; x < width; ++x)
+            inside[size_t(x)] += row(y)[x] != 0;
+    for (int y = 0; y < height; ++y) {
+        if (y + reach < height) {
+            const uchar* entering = row(y + reach);
+            for (int x = 0; x < width; ++x)
+                inside[size_t(x)] += entering[x] != 0;
+        }
+        if (y - reach - 1 >= 0) {
+            const std::vector<uchar>& leaving = kept[size_t((y - reach - 1) % (reach + 1))];
+            for (int x = 0; x < width; ++x)
+                inside[size_t(x)] -= leaving[size_t(x)] != 0;
+        }
+        uchar* at = row(y);
+        std::copy(at, at + width, kept[size_t(y % (reach + 1))].begin());
+        for (int x = 0; x < width; ++x)
+            at[x] = inside[size_t(x)] > 0 ? 255 : 0;
+    }
 }
 
 // The coverage of a bitmap drawn over `under`: the pixels it changed, and those within `reach`
@@ -405,12 +424,16 @@ void TrpPDFExport::ExportPicture(TrpView& view)
 size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask)
 {
     const QByteArray jpeg = EncodeJpeg(image, quality);
+    // The soft mask deflated whatever the content streams are, as the picture's colours are
+    // compressed whatever they are.
+    const QByteArray packedMask = mask.isEmpty() ? QByteArray() : Deflate(mask);
     // One picture is one object: the same JPEG bytes, let through the same way.
     std::array<uint8_t, 16> hash{};
     {
         const std::unique_ptr<TCryptoHash> md5 = TCryptoHash::Create("MD5");
         md5->Push(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size())));
-        md5->Push(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(mask.constData()), static_cast<size_t>(mask.size())));
+        md5->Push(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packedMask.constData()),
+                                           static_cast<size_t>(packedMask.size())));
         md5->GetDigest(hash);
     }
     size_t index = 0;
@@ -418,8 +441,7 @@ size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QB
         ++index;
     if (index < FXObjects.size())
         return index;
-    // The soft mask first, so that the image names it: its alpha as a grey image, deflated
-    // whatever the content streams are, as the picture's colours are compressed whatever they are.
+    // The soft mask first, so that the image names it: its alpha as a grey image.
     const auto head = [this, &image](int number, const QByteArray& colourSpace, const QByteArray& filter) {
         Line(Header(number));
         Line("<<");
@@ -442,7 +464,7 @@ size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QB
     int maskObject = 0;
     if (!mask.isEmpty()) {
         maskObject = UpdateXRef();
-        const QByteArray packed = Crypted(Deflate(mask), maskObject);
+        const QByteArray packed = Crypted(packedMask, maskObject);
         head(maskObject, "/DeviceGray", "/FlateDecode");
         stream(packed);
         FPicTotalSize += packed.size();

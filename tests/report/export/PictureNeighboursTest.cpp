@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -168,13 +169,15 @@ void OverShapeAndText(TrpBand& band, const QString& name, const QRectF& at, cons
 // over), so there only what lies around the hatched memo is (its own frame lines stand in the
 // hatch's reach); and paper draws a memo's text under a picture of raster operations on a
 // bitmap of 96 per inch, whose text is not the page's. `under` is the text under a transparent
-// picture, which the export keeps as text.
+// picture, which the export keeps as text; `black` a part the screen shows black whole, where
+// the export shows no letter's outline either.
 struct Scene {
     const char* name;
     QRectF area;
     std::function<void(TrpBand&)> place;
     QRectF notOnPaper = QRectF();
     const char* under = nullptr;
+    QRectF black = QRectF();
 };
 
 std::vector<Scene> Scenes()
@@ -261,7 +264,8 @@ std::vector<Scene> Scenes()
                               QStringLiteral("EMF"), anded);
          },
          {370, 470, 170, 80},
-         "Под штампом"},
+         "Под штампом",
+         {392, 492, 26, 26}},
         {"a rectangle XORed onto a shape and text", {550, 470, 160, 80},
          [xored](TrpBand& band) {
              OverShapeAndText(band, QStringLiteral("Xored"), {560, 480, 100, 50}, QStringLiteral("Под инверсией"),
@@ -325,6 +329,19 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
             }
             EXPECT_FALSE(d.Differs(roadcompare::kReadBack)) << scene.name << ": " << road << " differs from the screen: " << d.Describe();
             keep = keep || d.Differs(roadcompare::kReadBack);
+            if (!scene.black.isEmpty() && std::string(road) == "export") {
+                const QRect part = pixels(scene.black);
+                const auto grey = [&](const QImage& image) {
+                    int count = 0;
+                    for (int y = part.top(); y <= part.bottom(); ++y)
+                        for (int x = part.left(); x <= part.right(); ++x)
+                            count += std::max({qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))}) > 60;
+                    return count;
+                };
+                ASSERT_EQ(grey(screen), 0) << scene.name;
+                EXPECT_EQ(grey(drawn), 0) << scene.name << ": the export shows letters' outlines in black";
+                keep = keep || grey(drawn) != 0;
+            }
         }
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));
