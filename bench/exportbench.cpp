@@ -27,15 +27,16 @@
 // raster operations) over text, exported transparent against opaque (--pictures-only runs only
 // these, --photos-only the last two). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
-// the same strings (--arabic-only runs only these). And a list of about 200 pages of bold memos in
-// a family whose bold is made up against the same in a real bold face, printed and exported
-// (--synthetic-only runs only these). A timed run, never a test. The picture runs are in
-// exportbench_pictures.cpp.
+// the same strings (--arabic-only runs only these). And lists of about 200 pages of bold, italic
+// and bold italic memos in a family whose styles are made up against the same design's real
+// faces, printed and exported (--synthetic-only runs only these). A timed run, never a test. The
+// picture runs are in exportbench_pictures.cpp.
 
 #include "exportbench.h"
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
+#include "RegularOnlyFamily.h"
 
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/QtConversions.h"
@@ -62,12 +63,15 @@
 #include <map>
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -396,64 +400,111 @@ bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
     return true;
 }
 
-// A list of bold memos of about 200 pages (bold-list.zi3 made longer) in a family whose bold is
-// made up ("DejaVu Sans Light": its one extra-light face emboldened as fontconfig asks) and in
-// DejaVu Sans, whose bold is a face of its own: printed into a PDF file by the PDF-file printer
-// and exported by ours, the median time of N runs and the bytes of each, and the made-up bold's
-// over the real face's. Goal: at most 1.3 in time and in size on both roads.
-bool SyntheticBoldRuns(int runs)
+// The family of the made-up styles: a copy of DejaVu Sans Book renamed by fontTools, its one
+// face, in a font folder of the bench's own that fontconfig adds to the system's (set up before
+// the application starts fontconfig). The real styles are DejaVu Sans's own faces: the same
+// design on both sides.
+const char* const kMadeUpFamily = "Dax Solo Sans";
+
+// The bench's font folder, made once before the application starts; false (and why on stderr)
+// where it cannot be made.
+bool SetUpMadeUpFamily(const QTemporaryDir& folder)
 {
+    const QString fonts = folder.filePath(QStringLiteral("fonts"));
+    QDir().mkpath(fonts);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kRegularOnlyFamilyScript),
+                  QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                  fonts + QStringLiteral("/DaxSoloSans-Regular.ttf"), QString::fromLatin1(kMadeUpFamily)});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "the made-up styles' family was not made (python3-fonttools): %s\n",
+                     python.readAllStandardError().constData());
+        return false;
+    }
+    QFile conf(folder.filePath(QStringLiteral("fonts.conf")));
+    if (!conf.open(QIODevice::WriteOnly))
+        return false;
+    conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+               "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+               "  <cachedir>" + folder.filePath(QStringLiteral("cache")).toUtf8() + "</cachedir>\n"
+               "  <dir>" + fonts.toUtf8() + "</dir>\n</fontconfig>\n");
+    conf.close();
+    qputenv("FONTCONFIG_FILE", conf.fileName().toUtf8());
+    return true;
+}
+
+// A list of memos of about 200 pages (bold-list.zi3 made longer) in each style a face may lack,
+// bold, italic and bold italic: in DejaVu Sans, whose styles are faces of their own, and in a
+// family of DejaVu Sans Book alone (kMadeUpFamily), whose styles are made up as fontconfig asks:
+// printed into a PDF file by the PDF-file printer and exported by ours (compressed, as the
+// export writes by default, and uncompressed, where what each memo costs shows), the median
+// time of N runs and the bytes of each, and the made-up style's over the real face's. Goal: at
+// most 1.15 in size in the export, 1.3 in time.
+bool SyntheticStyleRuns(int runs)
+{
+    if (ResolveReportFont(QString::fromLatin1(kMadeUpFamily), false, false).Family != QString::fromLatin1(kMadeUpFamily)) {
+        std::fprintf(stderr, "the family %s is not installed\n", kMadeUpFamily);
+        return false;
+    }
     struct Side {
-        const char* Name;
         QString Family;
         int Pages = 0;
         double Paper = 0, Export = 0;            // seconds, the median
-        qint64 PaperBytes = 0, ExportBytes = 0;
+        qint64 PaperBytes = 0, ExportBytes = 0, PlainBytes = 0;
     };
-    Side sides[] = {{"real", QStringLiteral("DejaVu Sans")}, {"made-up", QStringLiteral("DejaVu Sans Light")}};
+    const struct {
+        const char* Name;
+        uint32_t Style;
+    } styles[] = {{"bold", kFontStyleBold}, {"italic", kFontStyleItalic}, {"bold-italic", kFontStyleBold | kFontStyleItalic}};
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("printed.pdf"));
-    TrpReport reports[2];
-    for (int i = 0; i < 2; ++i) {
-        TrpReport& report = reports[i];
-        report.EngineOptions().NewSilentMode = simSilent;
-        report.ShowProgress = false;
-        enginefixtures::BuildBoldList(report, sides[i].Family, 52 * 200);
-        if (!report.PrepareReport()) {
-            std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
-            return false;
-        }
-        sides[i].Pages = report.PreviewPages()->Count();
-    }
-    // The two faces by turns, so that a machine's changing load falls on both alike.
-    std::vector<double> paper[2];
-    std::vector<double> exported[2];
-    for (int r = 0; r < runs; ++r) {
+    const Options plain = [](TrpPDFExport& f) { f.Compressed = false; };
+    for (const auto& style : styles) {
+        Side sides[] = {{QStringLiteral("DejaVu Sans")}, {QString::fromLatin1(kMadeUpFamily)}};
+        TrpReport reports[2];
         for (int i = 0; i < 2; ++i) {
-            const Result printed = Printed(reports[i], file);
-            paper[i].push_back(printed.seconds);
-            sides[i].PaperBytes = printed.bytes;
-            const Result ours = Ours(reports[i], {});
-            exported[i].push_back(ours.seconds);
-            sides[i].ExportBytes = ours.bytes;
+            TrpReport& report = reports[i];
+            report.EngineOptions().NewSilentMode = simSilent;
+            report.ShowProgress = false;
+            enginefixtures::BuildBoldList(report, sides[i].Family, 52 * 200, style.Style);
+            if (!report.PrepareReport()) {
+                std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
+                return false;
+            }
+            sides[i].Pages = report.PreviewPages()->Count();
         }
+        // The two faces by turns, so that a machine's changing load falls on both alike.
+        std::vector<double> paper[2];
+        std::vector<double> exported[2];
+        for (int r = 0; r < runs; ++r) {
+            for (int i = 0; i < 2; ++i) {
+                const Result printed = Printed(reports[i], file);
+                paper[i].push_back(printed.seconds);
+                sides[i].PaperBytes = printed.bytes;
+                const Result ours = Ours(reports[i], {});
+                exported[i].push_back(ours.seconds);
+                sides[i].ExportBytes = ours.bytes;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            sides[i].Paper = Median(paper[i]);
+            sides[i].Export = Median(exported[i]);
+            sides[i].PlainBytes = Ours(reports[i], plain).bytes;
+        }
+        const Side& real = sides[0];
+        const Side& made = sides[1];
+        const auto ratio = [](qint64 a, qint64 b) { return static_cast<double>(a) / static_cast<double>(b); };
+        std::printf("synthetic-%s paper pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f\n",
+                    style.Name, made.Pages, real.Paper, static_cast<long long>(real.PaperBytes), made.Paper,
+                    static_cast<long long>(made.PaperBytes), made.Paper / real.Paper, ratio(made.PaperBytes, real.PaperBytes));
+        std::printf("synthetic-%s export pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
+                    "uncompressed real=%lld made-up=%lld size=%.2f (goal: size <= 1.15, time <= 1.3)\n",
+                    style.Name, made.Pages, real.Export, static_cast<long long>(real.ExportBytes), made.Export,
+                    static_cast<long long>(made.ExportBytes), made.Export / real.Export,
+                    ratio(made.ExportBytes, real.ExportBytes), static_cast<long long>(real.PlainBytes),
+                    static_cast<long long>(made.PlainBytes), ratio(made.PlainBytes, real.PlainBytes));
     }
-    for (int i = 0; i < 2; ++i) {
-        sides[i].Paper = Median(paper[i]);
-        sides[i].Export = Median(exported[i]);
-    }
-    const Side& real = sides[0];
-    const Side& made = sides[1];
-    std::printf("synthetic-bold paper pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
-                "(goal <= 1.3)\n",
-                made.Pages, real.Paper, static_cast<long long>(real.PaperBytes), made.Paper,
-                static_cast<long long>(made.PaperBytes), made.Paper / real.Paper,
-                static_cast<double>(made.PaperBytes) / static_cast<double>(real.PaperBytes));
-    std::printf("synthetic-bold export pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
-                "(goal <= 1.3)\n",
-                made.Pages, real.Export, static_cast<long long>(real.ExportBytes), made.Export,
-                static_cast<long long>(made.ExportBytes), made.Export / real.Export,
-                static_cast<double>(made.ExportBytes) / static_cast<double>(real.ExportBytes));
     return true;
 }
 
@@ -719,6 +770,10 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The made-up styles' family, before anything starts fontconfig.
+    const QTemporaryDir fontFolder;
+    if ((only.empty() || only == "--synthetic-only") && !SetUpMadeUpFamily(fontFolder))
+        return 2;
     QGuiApplication application(argc, argv);
     // Printing goes into a file only, whatever printers the machine has.
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
@@ -748,7 +803,7 @@ int main(int argc, char** argv)
     if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
     if (only == "--synthetic-only")
-        return SyntheticBoldRuns(runs) ? 0 : 2;
+        return SyntheticStyleRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (only == "--matrix-only")
@@ -775,7 +830,7 @@ int main(int argc, char** argv)
         return 2;
     if (!ArabicRuns(runs))
         return 2;
-    if (!SyntheticBoldRuns(runs))
+    if (!SyntheticStyleRuns(runs))
         return 2;
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "HostileFonts.h"
 #include "OwnProcess.h"
+#include "RegularOnlyFamily.h"
 #include "Subprocess.h"
 
 #include <QDir>
@@ -87,25 +88,8 @@ struct PrivateFonts {
                                  const QString& source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) const
     {
         const QString copy = Path("fonts/") + QString(family).remove(u' ') + QStringLiteral("-Regular.ttf");
-        const std::string script =
-            "import sys\n"
-            "from fontTools.ttLib import TTFont\n"
-            "font = TTFont(sys.argv[1])\n"
-            "name = font['name']\n"
-            "family = sys.argv[3]\n"
-            "for record in list(name.names):\n"
-            "    if record.nameID in (16, 17, 21, 22):\n"
-            "        name.names.remove(record)\n"
-            "for nameID, text in ((1, family), (2, 'Regular'), (3, family + ' Regular'), (4, family),\n"
-            "                     (6, family.replace(' ', '') + '-Regular')):\n"
-            "    name.setName(text, nameID, 3, 1, 0x409)\n"
-            "    name.setName(text, nameID, 1, 0, 0)\n"
-            "font['OS/2'].usWeightClass = 400\n"
-            "font['OS/2'].fsSelection = 0x40\n"
-            "font['head'].macStyle = 0\n"
-            "font.save(sys.argv[2])\n";
-        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", script, source.toStdString(), copy.toStdString(),
-                                           family.toStdString()});
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kRegularOnlyFamilyScript, source.toStdString(),
+                                           copy.toStdString(), family.toStdString()});
         EXPECT_EQ(run.status, 0) << run.err;
         return copy;
     }

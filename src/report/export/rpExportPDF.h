@@ -302,8 +302,8 @@ private:
     // own that gives its text whole.
     QByteArray PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
                                   double size, double k, double spacing, bool clusterTexts, InkBox& ink);
-    // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
-    // the clip's margin, a shadow's outline, underlines, turned or slanted text.
+    // Whether a memo's clip can cut anything it draws: its text's ink (slanted as it is drawn),
+    // frame sides wider than the clip's margin, a shadow's outline, underlines, turned text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
                        bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
@@ -358,6 +358,10 @@ private:
         QByteArray Color;
         QByteArray Text;
     } emboldening_;
+    // Whether the dash pattern in force where the page's content stands is solid: the default,
+    // and what "[] 0 d" sets; a memo's emboldened outlines need not set it again then.
+    bool dashSolid_ = true;
+    void NoteDash(const QByteArray& pattern) { dashSolid_ = pattern == "[] 0 d"; }
     int pagesWritten_ = 0;
     int32_t pageIndex_ = 0;
     std::vector<WrittenPage> FWritten;

@@ -47,6 +47,7 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
     const double bottom = top + line.Height();
     const QByteArray dash = DashPattern(frame.Style(), frame.Width()) + "\r\n";
     OutStream += dash;
+    NoteDash(dash.chopped(2));
     OutStream += ColorText(frame.Color()) + " RG\r\n";
     OutStream += Fixed(frame.Width() * 0.75) + " w\r\n";
     OutStream += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
@@ -78,7 +79,9 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
     const double bottom = top + height;
     const QByteArray close = shape.Color == clNone ? "S\r\n" : "B\r\n";
     QByteArray& out = OutStream;
-    out += DashPattern(frame.Style(), frame.Width()) + "\r\n";
+    const QByteArray dash = DashPattern(frame.Style(), frame.Width());
+    out += dash + "\r\n";
+    NoteDash(dash);
     out += ColorText(frame.Color()) + " RG\r\n";
     out += Fixed(frame.Width() * 0.75) + " w\r\n";
     const QByteArray fill = ColorText(shape.Color == clNone ? clWhite : shape.Color) + " rg\r\n";
@@ -161,6 +164,7 @@ void TrpPDFExport::ExportCheckBox(TrpCheckBoxView& box)
     const double bottom = top + height;
     QByteArray& out = OutStream;
     out += "[] 0 d\r\n";
+    dashSolid_ = true;
     out += ColorText(frame.Color()) + " RG\r\n";
     out += Fixed(frame.Width() * 0.75 * 2) + " w\r\n";
     out += ColorText(box.Color == clNone ? clWhite : box.Color) + " rg\r\n";

@@ -522,6 +522,62 @@ TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
         << status.toStdString();
 }
 
+// Memos of letters no installed face draws (Chinese, Japanese and Korean, a Thai word,
+// Devanagari, and two symbols only a colour face has: the colour-only face of
+// make_test_fonts.py "colour" in a font folder of the user's), in a designer window of its
+// usual size: its status line says that letters cannot be drawn and names the packages that
+// would draw them, in words its font draws, within its width; the tool tip names every script
+// with its letters as the memo has them; the colour face is never called a damaged file.
+TEST_F(DesignerFonts, LettersNoFaceDrawsAreSaidInTheStatusLine)
+{
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
+    testsupport::PrivateFonts fonts;
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "colour"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fonts.UseInThisProcess();
+    ReportDesktop::start();
+    const struct {
+        const char* Text;
+        const char* Scripts;
+    } memos[] = {{"中文字", "китайские иероглифы"},
+                 {"かな 한글", "японские, корейские"},
+                 {"สวัสดีครับ", "тайские"},
+                 {"नमस्ते", "деванагари"},
+                 {"⌚🧡", "символы"}};
+    for (int i = 0; i < int(std::size(memos)); ++i) {
+        auto* view = i == 0 ? memo : new TrpMemoView(band);
+        view->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        view->SetBounds(40, 10 + 30 * i, 300, 25);
+        view->SetText(QString::fromUtf8(memos[i].Text));
+        view->Font().SetName(QStringLiteral("DejaVu Sans"));
+    }
+    testing::internal::CaptureStderr();
+    Open();
+    form->grab();
+    QApplication::processEvents();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
+    ASSERT_NE(panel, nullptr);
+    const QString status = panel->text();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(status), panel->contentsRect().width()) << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Нечем нарисовать буквы"))) << status.toStdString();
+    for (const char* package : {"fonts-wqy-zenhei", "fonts-noto-core"})
+        EXPECT_TRUE(status.contains(QString::fromLatin1(package))) << status.toStdString();
+    const QFontMetrics metrics(panel->font());
+    for (const uint code : status.toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(code)) << "U+" << std::hex << code << " in " << status.toStdString();
+    for (const auto& m : memos) {
+        const QString named = QStringLiteral("Буквы «%1» (%2) нечем нарисовать: ")
+                                  .arg(QString::fromUtf8(m.Text), QString::fromUtf8(m.Scripts));
+        EXPECT_EQ(panel->toolTip().count(named), 1) << panel->toolTip().toStdString();
+        EXPECT_EQ(err.count(named), 1) << err.toStdString();
+    }
+    EXPECT_FALSE(err.contains(QStringLiteral("пропущен"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("IndexToLocation"))) << err.toStdString();
+}
+
 // Families a report cannot draw as themselves: fontconfig lists them in Type 1 or CFF outlines
 // only (fc-list, the URW fonts of a stock Debian), which the layout and the PDF export do not take.
 QStringList FamiliesWithoutTrueType()

@@ -18,10 +18,14 @@ names:      faces with two family names each, as some Noto faces have them (a ty
             Sans Bold: OUTDIR/long-name.ttf, "Dax Long Name" and "Dax LongNm";
             OUTDIR/looped-regular.ttf and OUTDIR/looped-bold.ttf, "Dax Looped" regular and bold
             and "Dax Looped Regular", "Dax Looped Bold".
+colour:     OUTDIR/colour-emoji.ttf, "Dax Colour Emoji": a face of colour pictures only, as Debian's
+            Noto Color Emoji is (CBDT/CBLC bitmaps, no glyf or loca), with the two characters of
+            COLOUR_LETTERS (a watch and an orange heart, which no other installed face has).
 """
 import os
 import struct
 import sys
+import zlib
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -32,6 +36,8 @@ from fontTools.ttLib.ttCollection import TTCollection
 LIBERATION = "/usr/share/fonts/truetype/liberation2/LiberationSans-%s.ttf"
 C059 = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf"
 DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# The characters of the colour face, each with its picture's colour.
+COLOUR_LETTERS = {0x231A: (40, 40, 200, 255), 0x1F9E1: (255, 140, 0, 255)}
 # Chinese, Japanese kana and a Korean syllable, and the Cyrillic letter that draws each.
 HAN_LETTERS = {"中": "Ж", "文": "Ф", "字": "Ш", "か": "Ю", "な": "Я", "한": "Щ"}
 
@@ -188,11 +194,79 @@ def build_names(folder):
     two_names(bold, "Dax Looped", "Dax Looped Bold", "Bold", os.path.join(folder, "looped-bold.ttf"))
 
 
+def png(width, height, rgba):
+    """A PNG of one colour."""
+    raw = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def build_colour(folder):
+    from fontTools.ttLib import newTable
+    from fontTools.ttLib.tables.BitmapGlyphMetrics import SmallGlyphMetrics
+    from fontTools.ttLib.tables.C_B_D_T_ import cbdt_bitmap_format_17
+    from fontTools.ttLib.tables.E_B_L_C_ import BitmapSizeTable, SbitLineMetrics, Strike, eblc_index_sub_table_1
+
+    names = [".notdef"] + ["u%X" % code for code in COLOUR_LETTERS]
+    ppem, width, height = 109, 136, 128  # Noto Color Emoji's one strike
+    builder = FontBuilder(2048, isTTF=True)
+    builder.setupGlyphOrder(names)
+    builder.setupCharacterMap({code: "u%X" % code for code in COLOUR_LETTERS})
+    builder.setupHorizontalMetrics({name: (2550, 0) for name in names})
+    builder.setupHorizontalHeader(ascent=1900, descent=-500)
+    builder.setupNameTable({"familyName": "Dax Colour Emoji", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=1900, sTypoDescender=-500, usWinAscent=1900, usWinDescent=500)
+    builder.setupPost()
+    builder.setupMaxp()
+    font = builder.font
+    for tag in ("glyf", "loca"):
+        if tag in font:
+            del font[tag]
+    font["maxp"].tableVersion = 0x00005000
+    strike = Strike()
+    size = strike.bitmapSizeTable = BitmapSizeTable()
+    for direction in ("hori", "vert"):
+        line = SbitLineMetrics()
+        for key, value in dict(ascender=101, descender=-27, widthMax=width, caretSlopeNumerator=0,
+                               caretSlopeDenominator=0, caretOffset=0, minOriginSB=0, minAdvanceSB=0,
+                               maxBeforeBL=0, minAfterBL=0, pad1=0, pad2=0).items():
+            setattr(line, key, value)
+        setattr(size, direction, line)
+    size.colorRef, size.ppemX, size.ppemY, size.bitDepth, size.flags = 0, ppem, ppem, 32, 1
+    size.startGlyphIndex, size.endGlyphIndex = 1, len(names) - 1
+    index = eblc_index_sub_table_1(None, font)
+    index.indexFormat, index.imageFormat = 1, 17
+    index.names = names[1:]
+    index.firstGlyphIndex, index.lastGlyphIndex = 1, len(names) - 1
+    strike.indexSubTables = [index]
+    locations = newTable("CBLC")
+    locations.version = 3
+    locations.strikes = [strike]
+    pictures = {}
+    for code, colour in COLOUR_LETTERS.items():
+        glyph = cbdt_bitmap_format_17(b"", font)
+        metrics = glyph.metrics = SmallGlyphMetrics()
+        metrics.height, metrics.width, metrics.BearingX, metrics.BearingY, metrics.Advance = height, width, 0, 101, width
+        glyph.imageData = png(width, height, colour)
+        pictures["u%X" % code] = glyph
+    data = newTable("CBDT")
+    data.version = 3
+    data.strikeData = [pictures]
+    font["CBLC"] = locations
+    font["CBDT"] = data
+    font.save(os.path.join(folder, "colour-emoji.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names}
+    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names,
+                "colour": build_colour}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0
