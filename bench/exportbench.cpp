@@ -1,5 +1,5 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only |
-// --synthetic-only]: the PDF
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --photos-only |
+// --arabic-only | --synthetic-only]: the PDF
 // export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
@@ -23,18 +23,21 @@
 // as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
 // pictures, each also printed into a file by the PDF-file printer; and twelve metafiles each
 // holding a 1440 x 954 photograph, two to a page, exported and printed, the printed file held to
-// the export's (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
+// the export's; and 200 pages of transparent pictures (a PNG with an alpha channel, a stamp of
+// raster operations) over text, exported transparent against opaque (--pictures-only runs only
+// these, --photos-only the last two). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
 // the same strings (--arabic-only runs only these). And lists of about 200 pages of bold, italic
 // and bold italic memos in a family whose styles are made up against the same design's real
-// faces, printed and exported (--synthetic-only runs only these). A timed run, never a test.
+// faces, printed and exported (--synthetic-only runs only these). A timed run, never a test. The
+// picture runs are in exportbench_pictures.cpp.
+
+#include "exportbench.h"
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
-#include "NoiseImages.h"
 #include "RegularOnlyFamily.h"
 
-#include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
@@ -82,23 +85,13 @@
 
 #include <malloc.h>
 
-namespace {
-
-constexpr int kRowsPerDay = 24;
-
-struct Result {
-    double seconds = 0;
-    qint64 bytes = 0;
-    QByteArray file;
-};
+namespace exportbench {
 
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-using Options = std::function<void(TrpPDFExport&)>;
 
 Result Ours(TrpReport& report, const Options& options)
 {
@@ -121,6 +114,14 @@ Result Ours(TrpReport& report, const Options& options)
     result.bytes = result.file.size();
     return result;
 }
+
+} // namespace exportbench
+
+namespace {
+
+using namespace exportbench;
+
+constexpr int kRowsPerDay = 24;
 
 // The same pages as a plain Qt program draws them on Qt's PDF writer: each view's fill, the
 // lines of its frame, a picture's image and, for a memo, its text with QPainter::drawText in
@@ -207,7 +208,11 @@ private:
     std::map<QByteArray, QImage> images_;
 };
 
-Result Qt(TrpReport& report)
+} // namespace
+
+namespace exportbench {
+
+Result QtWriter(TrpReport& report)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -255,6 +260,12 @@ void Composition(const char* name, const QByteArray& pdf)
                 static_cast<long long>(pdf.size()), static_cast<long long>(content), static_cast<long long>(fonts),
                 static_cast<long long>(pdf.size() - content - fonts));
 }
+
+} // namespace exportbench
+
+namespace {
+
+using namespace exportbench;
 
 // A 240 x 90 colour gradient as BMP bytes: a picture the JPEG encoder has work with.
 QByteArray GradientBmp()
@@ -321,7 +332,7 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
     for (int r = 0; r < runs; ++r) {
         last = Ours(report, options);
         ours.push_back(last.seconds);
-        const Result drawn = Qt(report);
+        const Result drawn = QtWriter(report);
         qt.push_back(drawn.seconds);
         qtBytes = drawn.bytes;
         if (print) {
@@ -346,150 +357,6 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
                     name, pages, printedSpeed, static_cast<long long>(printedBytes), oursSpeed / printedSpeed,
                     static_cast<double>(printedBytes) / static_cast<double>(last.bytes));
     }
-    return true;
-}
-
-// A chart as a metafile, the kind of picture a report holds: a frame with a grid and axis
-// labels, twelve bars with their values and a line of 400 measurements, about 100 KB as EMF;
-// and the same chart drawn into a 600 x 300 PNG.
-MetafileDrawing ChartDrawing()
-{
-    MetafileCanvas canvas(QSize(600, 300));
-    {
-        QPainter painter(&canvas);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        painter.setFont(font);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(40, 10, 550, 260);
-        for (int i = 0; i <= 10; ++i) {
-            const int y = 270 - i * 26;
-            painter.setPen(QPen(QColor(200, 200, 200), 1));
-            painter.drawLine(40, y, 590, y);
-            painter.setPen(Qt::black);
-            painter.drawText(4, y + 4, QString::number(i * 10));
-        }
-        for (int i = 0; i < 12; ++i) {
-            const int height = 40 + (i * 37) % 200;
-            painter.fillRect(QRect(50 + i * 45, 270 - height, 30, height), QColor::fromHsv(i * 30, 200, 220));
-            painter.drawText(50 + i * 45, 265 - height, QStringLiteral("%1,%2").arg(height / 2).arg(i));
-            painter.drawText(50 + i * 45, 284, QStringLiteral("Мес %1").arg(i + 1));
-        }
-        painter.setPen(QPen(QColor(160, 0, 0), 2));
-        QPolygonF line;
-        for (int i = 0; i < 400; ++i)
-            line << QPointF(40 + i * 550.0 / 400, 140 + 80 * std::sin(i / 20.0) + (i * 7919 % 23) - 11);
-        painter.drawPolyline(line);
-        for (int i = 0; i < 400; i += 4)
-            painter.drawEllipse(line[i], 2, 2);
-    }
-    return canvas.TakeDrawing();
-}
-
-QByteArray ChartPng(const MetafileDrawing& drawing)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    drawing.ToImage().save(&buffer, "PNG");
-    return bytes;
-}
-
-// 200 views of one picture, four to a page on 50 pages: ours (which stores the picture once
-// and draws it once for its size) against Qt's writer drawing the same pictures (a PNG stored
-// once, as Qt stores a repeated image; a metafile's vectors drawn for every view).
-bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes, int runs)
-{
-    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(50, [&](TrpBand& band) {
-        band.SetHeight(1000);
-        TrpPicture picture;
-        picture.SetData(kind, bytes);
-        for (int k = 0; k < 4; ++k) {
-            auto* view = new TrpPictureView(&band);
-            view->SetName(QStringLiteral("Chart%1").arg(k + 1));
-            view->SetBounds(20, 10 + k * 240, 400, 200);
-            view->SetPicture(picture);
-        }
-    });
-    TrpReport& report = prepared.Report();
-    report.EngineOptions().NewSilentMode = simSilent;
-    const int pages = report.PreviewPages()->Count();
-    std::vector<double> ours;
-    std::vector<double> qt;
-    Result last;
-    qint64 qtBytes = 0;
-    for (int r = 0; r < runs; ++r) {
-        last = Ours(report, {});
-        ours.push_back(last.seconds);
-        const Result drawn = Qt(report);
-        qt.push_back(drawn.seconds);
-        qtBytes = drawn.bytes;
-    }
-    const double oursSpeed = pages / Median(ours);
-    const double qtSpeed = pages / Median(qt);
-    std::printf("pdf-speed %s views=200 pages=%d picture=%lld bytes ours=%.1f pages/s qt=%.1f pages/s ratio=%.2f "
-                "(goal >= 1)\n",
-                name, pages, static_cast<long long>(bytes.size()), oursSpeed, qtSpeed, oursSpeed / qtSpeed);
-    std::printf("pdf-size %s views=200 pages=%d ours=%lld bytes qt=%lld bytes ratio=%.2f (goal <= 1)\n", name, pages,
-                static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
-                static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
-    Composition(name, last.file);
-    // The same pages on paper (the PDF-file printer): a bitmap stored once there too, so the
-    // file stays about one picture's size; a metafile's vectors are drawn on every view.
-    QTemporaryDir folder;
-    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
-    std::printf("pdf-print %s views=200 pages=%d printed=%lld bytes, against ours: size=%.2f\n", name, pages,
-                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(last.bytes));
-    return true;
-}
-
-// A photo-heavy report: twelve metafiles, each holding a photograph of its own, two to a page
-// on six pages, exported by ours and printed by the PDF-file printer (`rptool print --pdf`).
-// Paper may compress a photograph as a photograph too, so its file is held to ours.
-bool RunPhotos()
-{
-    std::vector<QByteArray> photos;
-    for (int k = 0; k < 12; ++k) {
-        MetafileCanvas canvas(QSize(1440, 954));
-        {
-            QPainter painter(&canvas);
-            painter.drawImage(QRect(0, 0, 1440, 954), testsupport::PhotoImage(k));
-        }
-        photos.push_back(WriteEnhancedMetafile(canvas.TakeDrawing()));
-    }
-    std::vector<TrpPictureView*> views;
-    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
-        6,
-        [&](TrpBand& band) {
-            band.SetHeight(1000);
-            for (int k = 0; k < 2; ++k) {
-                auto* view = new TrpPictureView(&band);
-                view->SetName(QStringLiteral("Photo%1").arg(k + 1));
-                view->SetBounds(20, 10 + k * 450, 640, 424);
-                view->KeepAspectRatio = false;
-                views.push_back(view);
-            }
-        },
-        [&](int page, TrpBand&) {
-            for (size_t k = 0; k < views.size(); ++k) {
-                TrpPicture picture;
-                picture.SetData(QStringLiteral("EMF"), photos[(2 * static_cast<size_t>(page - 1) + k) % photos.size()]);
-                views[k]->SetPicture(picture);
-            }
-        });
-    TrpReport& report = prepared.Report();
-    report.EngineOptions().NewSilentMode = simSilent;
-    const int32_t pageCount = report.PreviewPages()->Count();
-    qint64 metafiles = 0;
-    for (const QByteArray& photo : photos)
-        metafiles += photo.size();
-    const Result ours = Ours(report, {});
-    QTemporaryDir folder;
-    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
-    std::printf("pdf-print emf-photos-12 pages=%d metafiles=%lld bytes ours=%lld bytes printed=%lld bytes ratio=%.2f "
-                "(goal <= 1.5)\n",
-                pageCount, static_cast<long long>(metafiles), static_cast<long long>(ours.bytes),
-                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(ours.bytes));
     return true;
 }
 
@@ -524,7 +391,7 @@ bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
     std::vector<double> qt;
     for (int r = 0; r < runs; ++r) {
         ours.push_back(Ours(report, {}).seconds);
-        qt.push_back(Qt(report).seconds);
+        qt.push_back(QtWriter(report).seconds);
     }
     const double oursSpeed = pages / Median(ours);
     const double qtSpeed = pages / Median(qt);
@@ -647,21 +514,6 @@ bool ArabicRuns(int runs)
            RunArabic("arabic-arial-200", QStringLiteral("Arial"), 200, std::max(1, runs / 2)) &&
            RunArabic("arabic-times-20", QStringLiteral("Times New Roman"), 20, runs) &&
            RunArabic("arabic-times-200", QStringLiteral("Times New Roman"), 200, std::max(1, runs / 2));
-}
-
-// A photograph-like picture of about 1 MB as PNG: 600 x 560 pixels of noise, which PNG cannot
-// compress (the same every run).
-QByteArray LargePng()
-{
-    return testsupport::NoiseImage(600, 560, 12345, "PNG");
-}
-
-bool PictureRuns(int runs)
-{
-    const MetafileDrawing chart = ChartDrawing();
-    return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
-           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
-           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs) && RunPhotos();
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.
@@ -900,7 +752,8 @@ int main(int argc, char** argv)
     int stressPages = 1000;
     // The one part asked for ("--pdf-only" and the like), or every part.
     std::string only;
-    const char* const parts[] = {"--matrix-only", "--pdf-only", "--pictures-only", "--arabic-only", "--synthetic-only"};
+    const char* const parts[] = {"--matrix-only", "--pdf-only",       "--pictures-only", "--photos-only",
+                                 "--arabic-only", "--synthetic-only"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -910,7 +763,7 @@ int main(int argc, char** argv)
             only = argv[i];
         } else {
             std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
-                       "| --arabic-only | --synthetic-only]\n",
+                       "| --photos-only | --arabic-only | --synthetic-only]\n",
                        stderr);
             return 1;
         }
@@ -944,7 +797,9 @@ int main(int argc, char** argv)
     if (only == "--pdf-only")
         return pdfLengths() ? 0 : 2;
     if (only == "--pictures-only")
-        return PictureRuns(runs) ? 0 : 2;
+        return exportbench::PictureRuns(runs) ? 0 : 2;
+    if (only == "--photos-only")
+        return exportbench::PhotoRuns(runs) ? 0 : 2;
     if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
     if (only == "--synthetic-only")
@@ -971,7 +826,7 @@ int main(int argc, char** argv)
         return 2;
     if (!Run("archive-pictures-protected", 744, runs, protect, true))
         return 2;
-    if (!PictureRuns(runs))
+    if (!exportbench::PictureRuns(runs))
         return 2;
     if (!ArabicRuns(runs))
         return 2;

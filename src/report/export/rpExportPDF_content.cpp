@@ -101,6 +101,7 @@ void TrpPDFExport::ExportObject(TrpComponent* object)
     if (view == nullptr || !(ExportNotPrintable || view->Printable))
         return;
     ExportViewContent(*view);
+    NoteExported(*view);
 }
 
 void TrpPDFExport::ExportViewContent(TrpView& view)

@@ -1,15 +1,20 @@
 // A picture covers its view and nothing beside it, on the screen, in the PDF export and on
 // paper: scenes of framed neighbours (a framed box under a picture of its size, framed shapes
 // touching a picture on each side drawn before and after it, a rich memo and a hatched memo in
-// framed cells, a metafile at a fraction of a pixel whose last column and row are drawn, a
-// transparent picture whose raster operations combine it with the shape under it) on one page,
-// drawn by rptool zp3-render at scale 2 and exported and printed (rptool export, rptool print
-// --pdf) read back by poppler at 192 per inch, frame lines included, each scene held to the
-// screen both ways (RoadComparison.h). Written under the C and a Russian locale alike.
+// framed cells, a metafile at a fraction of a pixel whose last column and row are drawn) and of
+// transparent pictures over what lies under them (a picture whose raster operations combine it
+// with the shape under it; a PNG with an alpha channel, a metafile that paints part of its
+// frame, a stamp ANDed onto the page and a rectangle XORed onto it, each over a yellow shape
+// and a line of text) on one page, drawn by rptool zp3-render at scale 2 and exported and
+// printed (rptool export, rptool print --pdf) read back by poppler at 192 per inch, frame lines
+// included, each scene held to the screen both ways (RoadComparison.h); and the text under
+// each transparent picture read back from the export by pdftotext. Written under the C and a
+// Russian locale alike.
 
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
 #include "OwnCupsScheduler.h"
+#include "NoiseImages.h"
 #include "ParamName.h"
 #include "RoadComparison.h"
 #include "Subprocess.h"
@@ -25,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,11 +50,7 @@ QByteArray BorderedPng()
     painter.setPen(QColor(0, 0, 255));
     painter.drawRect(0, 0, 99, 49);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::ImageFileBytes(image, "PNG");
 }
 
 // A metafile of 100 x 50 device pixels drawing green lines along its last column and row and
@@ -60,6 +63,43 @@ QByteArray EdgeLinesEmf()
     emf.Record(kEmfMoveTo, {99, 0}).Record(kEmfLineTo, {99, 49}).Record(kEmfLineTo, {uint32_t(-1), 49});
     emf.Record(kEmfCreatePen, {2, 0, 1, 0, kRed}).Record(kEmfSelectObject, {2});
     emf.Record(kEmfMoveTo, {0, 49}).Record(kEmfLineTo, {0, uint32_t(-1)});
+    return emf.Bytes();
+}
+
+// A picture of 100 x 50 pixels with an alpha channel: transparent but for a blue border, an
+// opaque green square in its top-left corner and a red disc at half opacity in its middle.
+QByteArray TranslucentPng()
+{
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0, 0, 255), 2));
+    painter.drawRect(1, 1, 97, 47);
+    painter.fillRect(6, 6, 14, 14, QColor(0, 160, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 0, 0, 128));
+    painter.drawEllipse(QPointF(60, 25), 16, 16);
+    painter.end();
+    return testsupport::ImageFileBytes(image, "PNG");
+}
+
+// A metafile of 100 x 50 pixels that paints only part of its frame: a blue ellipse on its right
+// and a green bar along its top, the rest left as it is.
+QByteArray PartlyPaintedEmf()
+{
+    using namespace metafiletest;
+    EmfBuilder emf(100, 50);
+    emf.SolidBrush(1, kBlue).Ellipse(55, 8, 95, 42);
+    emf.SolidBrush(2, kGreen).Rectangle(0, 0, 40, 8);
+    return emf.Bytes();
+}
+
+// A metafile of 100 x 50 pixels XORing a rectangle in its middle onto what lies under it.
+QByteArray XoredEmf()
+{
+    using namespace metafiletest;
+    EmfBuilder emf(100, 50);
+    emf.Raw(EmfStretchDib(QRect(10, 5, 80, 40), 8, 4, Solid(8, 4, 0x00FFFF00), kSrcInvert));
     return emf.Bytes();
 }
 
@@ -96,25 +136,43 @@ std::vector<QRectF> Around(const QRectF& at)
             {at.left(), at.top() - 30, at.width(), 30}, {at.left(), at.bottom(), at.width(), 30}};
 }
 
+// A yellow shape with a line of text over it, and a transparent picture over both: what the
+// picture leaves as it is shows through.
+void OverShapeAndText(TrpBand& band, const QString& name, const QRectF& at, const QString& text, const QString& kind,
+                      const QByteArray& bytes)
+{
+    auto* shape = new TrpShapeView(&band);
+    shape->SetName(name + QStringLiteral("Shape"));
+    shape->SetBounds(at.x(), at.y(), at.width() / 2, at.height());
+    shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+    enginetest::AddMemo(&band, name + QStringLiteral("Text"), at.x(), at.y() + at.height() / 2 - 9, at.width() + 40, 18, text);
+    Picture(band, name, at, kind, bytes)->SetTransparent(true);
+}
+
 // A scene: what `place` puts on the band, within `area` (band pixels). Paper's drawing of
 // `notOnPaper` is not held to the screen's: Qt's PDF engine draws a hatch's lines elsewhere
 // in its tile than its raster engine (the lines as far apart, the same colour, half a tile
 // over), so there only what lies around the hatched memo is (its own frame lines stand in the
-// hatch's reach). A scene `onlyOnPaper` is not held in the PDF export: the export places every
-// picture as an opaque bitmap of the view drawn on white, so a transparent picture there hides
-// what lies under it, where paper, as the screen, shows it through.
+// hatch's reach). `under` is the text under a transparent
+// picture, which the export keeps as text; `black` a part the screen shows black whole, where
+// the export shows no letter's outline either.
 struct Scene {
     const char* name;
     QRectF area;
     std::function<void(TrpBand&)> place;
     QRectF notOnPaper = QRectF();
-    bool onlyOnPaper = false;
+    const char* under = nullptr;
+    QRectF black = QRectF();
 };
 
 std::vector<Scene> Scenes()
 {
     const QByteArray png = BorderedPng();
     const QByteArray emf = EdgeLinesEmf();
+    const QByteArray translucent = TranslucentPng();
+    const QByteArray partly = PartlyPaintedEmf();
+    const QByteArray anded = metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6});
+    const QByteArray xored = XoredEmf();
     return {
         {"a framed box under a picture of its size", {10, 10, 120, 70},
          [png](TrpBand& band) {
@@ -164,17 +222,42 @@ std::vector<Scene> Scenes()
              Picture(band, QStringLiteral("Metafile"), at, QStringLiteral("EMF"), emf);
          }},
         {"a transparent picture combining its drawing with a framed shape under it", {300, 320, 140, 80},
-         [](TrpBand& band) {
+         [anded](TrpBand& band) {
              auto* shape = new TrpShapeView(&band);
              shape->SetName(QStringLiteral("UnderAnded"));
              shape->SetBounds(320, 330, 100, 50);
              shape->Color = RGBColor(0xFF, 0xFF, 0x00);
-             TrpPictureView* anded = Picture(band, QStringLiteral("Anded"), {320, 330, 100, 50}, QStringLiteral("EMF"),
-                                             metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6}));
-             anded->SetTransparent(true);
+             Picture(band, QStringLiteral("Anded"), {320, 330, 100, 50}, QStringLiteral("EMF"), anded)->SetTransparent(true);
+         }},
+        {"a transparent PNG with an alpha channel over a shape and text", {10, 470, 170, 80},
+         [translucent](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("Translucent"), {20, 480, 100, 50}, QStringLiteral("Под рисунком PNG"),
+                              QStringLiteral("PNG"), translucent);
          },
          {},
-         true},
+         "Под рисунком PNG"},
+        {"a transparent metafile painting part of its frame over a shape and text", {190, 470, 170, 80},
+         [partly](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("Partly"), {200, 480, 100, 50}, QStringLiteral("Под метафайлом"),
+                              QStringLiteral("EMF"), partly);
+         },
+         {},
+         "Под метафайлом"},
+        {"a stamp ANDed onto a shape and text", {370, 470, 170, 80},
+         [anded](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("Stamp"), {380, 480, 100, 50}, QStringLiteral("Под штампом"),
+                              QStringLiteral("EMF"), anded);
+         },
+         {},
+         "Под штампом",
+         {392, 492, 26, 26}},
+        {"a rectangle XORed onto a shape and text", {550, 470, 160, 80},
+         [xored](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("Xored"), {560, 480, 100, 50}, QStringLiteral("Под инверсией"),
+                              QStringLiteral("EMF"), xored);
+         },
+         {},
+         "Под инверсией"},
     };
 }
 
@@ -190,7 +273,7 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
     metafilepages::CaseFolder folder;
     {
         enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
-            band.SetHeight(460);
+            band.SetHeight(560);
             for (const pictureneighbours::Scene& scene : scenes)
                 scene.place(band);
         });
@@ -219,8 +302,6 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
         ASSERT_FALSE(drawn.isNull()) << road;
         const roadcompare::Comparison comparison(screen, drawn, roadcompare::kReadBack);
         for (const pictureneighbours::Scene& scene : scenes) {
-            if (scene.onlyOnPaper && std::string(road) != "paper")
-                continue;
             const auto pixels = [](const QRectF& area) {
                 const QRectF on = area.translated(metafilepages::kMargin, metafilepages::kMargin);
                 return QRect(int(on.left() * 2), int(on.top() * 2), int(on.width() * 2), int(on.height() * 2));
@@ -233,9 +314,32 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
             }
             EXPECT_FALSE(d.Differs(roadcompare::kReadBack)) << scene.name << ": " << road << " differs from the screen: " << d.Describe();
             keep = keep || d.Differs(roadcompare::kReadBack);
+            if (!scene.black.isEmpty() && std::string(road) == "export") {
+                const QRect part = pixels(scene.black);
+                const auto grey = [&](const QImage& image) {
+                    int count = 0;
+                    for (int y = part.top(); y <= part.bottom(); ++y)
+                        for (int x = part.left(); x <= part.right(); ++x)
+                            count += std::max({qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))}) > 60;
+                    return count;
+                };
+                ASSERT_EQ(grey(screen), 0) << scene.name;
+                EXPECT_EQ(grey(drawn), 0) << scene.name << ": the export shows letters' outlines in black";
+                keep = keep || grey(drawn) != 0;
+            }
         }
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));
+    }
+    // The text under each transparent picture stays text in the export.
+    std::string text;
+    ASSERT_EQ(testsupport::RunCommand("pdftotext '" + folder.Path("export.pdf") + "' -", text), 0) << text;
+    const QString words = QString::fromStdString(text).simplified();
+    for (const pictureneighbours::Scene& scene : scenes) {
+        if (scene.under != nullptr) {
+            EXPECT_TRUE(words.contains(QString::fromUtf8(scene.under))) << scene.name << ": " << text;
+            keep = keep || !words.contains(QString::fromUtf8(scene.under));
+        }
     }
     if (keep)
         folder.Keep();
@@ -461,3 +565,138 @@ TEST_P(PictureNeighbours, WhatLiesUnderAStampPrintsAsTheScreenShowsIt)
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PictureNeighbours);
+
+namespace pictureneighbours {
+
+// What the export writes for a picture view over a shape and text: an image, and with it a soft
+// mask where the picture lets through what lies under it.
+struct Letting {
+    const char* name;
+    std::function<void(TrpPictureView&)> set;
+    int images;   // image objects on its page
+    int masks;    // soft masks among them
+};
+
+std::vector<Letting> Lettings()
+{
+    const auto show = [](const QString& kind, const QByteArray& bytes, bool transparent) {
+        return [kind, bytes, transparent](TrpPictureView& view) {
+            TrpPicture data;
+            if (!bytes.isEmpty())
+                data.SetData(kind, bytes);
+            view.SetPicture(data);
+            view.SetTransparent(transparent);
+        };
+    };
+    const QByteArray opaque = BorderedPng();
+    // Every picture but one is of the view's proportions.
+    return {
+        {"an opaque view of a PNG with an alpha channel", show(QStringLiteral("PNG"), TranslucentPng(), false), 1, 0},
+        {"a transparent view that an opaque PNG fills", show(QStringLiteral("PNG"), opaque, true), 1, 0},
+        {"a transparent view of a PNG with an alpha channel", show(QStringLiteral("PNG"), TranslucentPng(), true), 1, 1},
+        {"a transparent view keeping a square opaque PNG's proportions",
+         show(QStringLiteral("PNG"),
+              [] {
+                  QImage square(50, 50, QImage::Format_RGB32);
+                  square.fill(QColor(255, 240, 200));
+                  return testsupport::ImageFileBytes(square, "PNG");
+              }(),
+              true),
+         1, 1},
+        {"a transparent metafile painting part of its frame", show(QStringLiteral("EMF"), PartlyPaintedEmf(), true), 1, 1},
+        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), AndedEmf(), true), 1, 1},
+        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), AndedEmf(), false), 1, 0},
+        {"a transparent metafile XORing its whole frame",
+         show(QStringLiteral("EMF"),
+              [] {
+                  using namespace metafiletest;
+                  EmfBuilder emf(100, 50);
+                  emf.Raw(EmfStretchDib(QRect(0, 0, 100, 50), 8, 4, Solid(8, 4, 0x00FFFF00), kSrcInvert));
+                  return emf.Bytes();
+              }(),
+              true),
+         1, 0},
+        {"a transparent view without a picture", show(QString(), QByteArray(), true), 0, 0},
+    };
+}
+
+class PdfPictureMasks : public testsupport::UnderLocale {};
+
+} // namespace pictureneighbours
+
+using pictureneighbours::PdfPictureMasks;
+
+// A picture view's image in the export bears a soft mask exactly where the view is transparent
+// and its picture leaves something under it as it was: one page a case, read by pdfimages from
+// the file rptool export writes; the same file protected shows each page alike.
+TEST_P(PdfPictureMasks, ATransparentPictureAloneIsLetThroughWhereItLeavesWhatLiesUnderIt)
+{
+    const std::vector<pictureneighbours::Letting> lettings = pictureneighbours::Lettings();
+    metafilepages::CaseFolder folder;
+    {
+        TrpPictureView* tried = nullptr;
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+            int(lettings.size()),
+            [&](TrpBand& band) {
+                band.SetHeight(120);
+                auto* shape = new TrpShapeView(&band);
+                shape->SetName(QStringLiteral("Under"));
+                shape->SetBounds(20, 20, 50, 50);
+                shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+                enginetest::AddMemo(&band, QStringLiteral("Text"), 20, 36, 140, 18, QStringLiteral("Под рисунком"));
+                tried = pictureneighbours::Picture(band, QStringLiteral("Tried"), {20, 20, 100, 50}, QStringLiteral("PNG"),
+                                                   pictureneighbours::BorderedPng());
+                tried->KeepAspectRatio = true;
+            },
+            [&](int page, TrpBand&) { lettings[size_t(page - 1)].set(*tried); });
+        folder.Write(QStringLiteral("m.zp3"), enginetest::SaveStore(prepared.Store()));
+    }
+    // Plain, and protected: each mask encrypted with its own object's key.
+    for (const char* name : {"m", "protected"}) {
+        std::vector<std::string> arguments = {QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString(), "export",
+                                              folder.Path("m.zp3"), "--format", "pdf", "--out",
+                                              folder.Path(QString::fromLatin1(name) + ".pdf")};
+        if (std::string(name) == "protected")
+            arguments.insert(arguments.end(), {"--set", "OwnerPassword=owner"});
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("qpdf --check '" + folder.Path("protected.pdf") + "'", output), 0) << output;
+    for (const char* name : {"m", "protected"})
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png '" + folder.Path(QString::fromLatin1(name) + ".pdf") + "' '" +
+                                              folder.Path(QString::fromLatin1(name)) + "'",
+                                          output),
+                  0)
+            << output;
+    for (size_t k = 0; k < lettings.size(); ++k) {
+        const QString page = QStringLiteral("-%1.png").arg(k + 1);
+        EXPECT_TRUE(metafilepages::ReadPicture(folder.Path(QStringLiteral("m") + page)) ==
+                    metafilepages::ReadPicture(folder.Path(QStringLiteral("protected") + page)))
+            << lettings[k].name << ": the protected file shows it otherwise";
+    }
+    std::string list;
+    ASSERT_EQ(testsupport::RunCommand("pdfimages -list '" + folder.Path("m.pdf") + "'", list), 0) << list;
+    std::vector<int> images(lettings.size(), 0);
+    std::vector<int> masks(lettings.size(), 0);
+    std::istringstream rows(list);
+    std::string row;
+    while (std::getline(rows, row)) {
+        std::istringstream fields(row);
+        int page = 0;
+        int number = 0;
+        std::string type;
+        if (!(fields >> page >> number >> type) || page < 1 || size_t(page) > lettings.size())
+            continue;
+        if (type == "image")
+            ++images[size_t(page - 1)];
+        else if (type == "smask")
+            ++masks[size_t(page - 1)];
+    }
+    for (size_t k = 0; k < lettings.size(); ++k) {
+        EXPECT_EQ(images[k], lettings[k].images) << lettings[k].name << "\n" << list;
+        EXPECT_EQ(masks[k], lettings[k].masks) << lettings[k].name << "\n" << list;
+    }
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PdfPictureMasks);
