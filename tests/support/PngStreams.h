@@ -122,6 +122,19 @@ inline QByteArray RedPng(int width, int height)
     return PngOf(s, 2);
 }
 
+// A sound picture of 1-bit grey, width x height, all black, made without holding its samples:
+// one that passes a limit of pixels in a few kilobytes.
+inline QByteArray BlackPng(uint32_t width, uint32_t height)
+{
+    const QByteArray row = '\0' + QByteArray(qsizetype((width + 7) / 8), '\0');
+    QByteArray rows;
+    rows.reserve(row.size() * qsizetype(height));
+    for (uint32_t y = 0; y < height; ++y)
+        rows += row;
+    return PngSignature() + PngChunk("IHDR", PngHeaderData(width, height, 1, 0)) + PngChunk("IDAT", Deflated(rows)) +
+           PngChunk("IEND", {});
+}
+
 struct DamagedPng {
     const char* name;
     QByteArray bytes;

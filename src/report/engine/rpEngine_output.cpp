@@ -3,6 +3,7 @@
 
 #include "rpDMPClass.h"
 #include "rpEngine.h"
+#include "rpEngine_shift.h"
 
 #include "rpPreviewPages.h"
 
@@ -272,34 +273,20 @@ void TrpEngine::BuildShiftTree(TrpBand* band)
     std::vector<TrpRectArea> areas;
     areas.reserve(objects.size() + 1);
     areas.emplace_back(0, -2, band->Width(), -1);
-    for (TrpComponent* object : objects) {
+    for (TrpComponent* object : objects)
         areas.push_back(AreaOf(*object));
-        if (auto* component = dynamic_cast<TrpReportComponent*>(object))
-            component->ShiftChildren.clear();
-    }
-    const size_t count = areas.size();
-    for (size_t i = 0; i < count; ++i) {
-        const TrpRectArea& a = areas[i];
-        std::vector<QPointer<TrpComponent>> children;
-        for (size_t j = i + 1; j < count; ++j) {
-            const TrpRectArea& b = areas[j];
-            if (a.InterceptsY(b) || !(a.Y < b.Y) || !a.InterceptsX(b))
-                continue;
-            const std::unique_ptr<TrpRectArea> across = a.InterceptX(b);
-            bool nearer = false;
-            for (size_t k = i + 1; k < j && !nearer; ++k) {
-                const TrpRectArea& c = areas[k];
-                nearer = !c.InterceptsY(a) && !c.InterceptsY(b) && across != nullptr && c.InterceptsX(*across);
-            }
-            if (!nearer)
-                children.emplace_back(objects[j - 1]);
-        }
-        if (i == 0) {
-            band->ShiftChildren = std::move(children);
-        } else if (auto* component = dynamic_cast<TrpReportComponent*>(objects[i - 1])) {
-            component->ShiftChildren = std::move(children);
-        }
-    }
+    const std::vector<std::vector<int>> children = ShiftTreeChildren(areas);
+    const auto componentsOf = [&](const std::vector<int>& indices) {
+        std::vector<QPointer<TrpComponent>> components;
+        components.reserve(indices.size());
+        for (const int index : indices)
+            components.emplace_back(objects[static_cast<size_t>(index) - 1]);
+        return components;
+    };
+    band->ShiftChildren = componentsOf(children.front());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (auto* component = dynamic_cast<TrpReportComponent*>(objects[i]))
+            component->ShiftChildren = componentsOf(children[i + 1]);
 }
 
 void TrpEngine::ShiftObjects(TrpComponent* parent, double distance)

@@ -137,6 +137,8 @@ public:
     TrpComponent* GetObject(QStringView name) const;
     QString GetSourceName(QStringView name) const;
     bool Contains(QStringView name) const;
+    // The aliases looked up by CreateUniqueName so far (the work the names cost).
+    int64_t LookUps() const { return lookUps_; }
 
     int32_t Count() const { return static_cast<int32_t>(names_.size()); }
     // The aliases in their sorted order.
@@ -153,6 +155,11 @@ private:
     std::map<QString, int32_t, NameLess> names_;     // alias -> index into sourceNames_
     QStringList sourceNames_;
     std::vector<QPointer<TrpComponent>> sources_;     // the source object of each source name
+    // Where the count upwards from a base and a start went last: the numbers below it were all
+    // taken then, and aliases are only ever added, so the next count for them goes on from
+    // there. Without it a band of n objects of one kind costs n counts of up to n names each.
+    mutable std::map<std::pair<QString, int>, int> countedTo_;
+    mutable int64_t lookUps_ = 0;
 };
 
 class TrpPreviewPages : public TrpCustomPreviewPages {

@@ -115,6 +115,7 @@ void TrpDictionary::Clear()
     names_.clear();
     sourceNames_.clear();
     sources_.clear();
+    countedTo_.clear();
 }
 
 void TrpDictionary::Add(const QString& name, const QString& sourceName, TrpComponent* obj)
@@ -139,11 +140,18 @@ bool TrpDictionary::Contains(QStringView name) const
 
 QString TrpDictionary::CreateUniqueName(const QString& base) const
 {
+    const auto taken = [&](int number) {
+        ++lookUps_;
+        return Contains(base + IntText(number));
+    };
     int number = 10000;
-    while (number > 1 && !Contains(base + IntText(number)))
+    while (number > 1 && !taken(number))
         number /= 2;
-    while (Contains(base + IntText(number)))
+    int& countedTo = countedTo_[{base, number}];
+    number = std::max(number, countedTo);
+    while (taken(number))
         ++number;
+    countedTo = number;
     return base + IntText(number);
 }
 

@@ -15,6 +15,11 @@
 
 class TrpStyleItem;
 
+// The most characters of text a memo lays out, each line break counted as one: about what a
+// page can possibly show (an A4 page filled with letters of one point, the least size a font
+// takes, holds some 870,000). A memo with more is not laid out: it stands as the placeholder
+// on every road and says why, and keeps its text in the report.
+inline constexpr qsizetype kMaxMemoTextLength = 1000000;
 
 class TrpCustomMemoView : public TrpStretcheable {
 public:
@@ -141,8 +146,11 @@ public:
     // Gaps, the frame sides' inner halves and the drop shadow, across and down.
     double HorizontalPadding() const;
     double VerticalPadding() const;
-    // The lines drawn: the text, or in the designer the field reference of a bound memo.
+    // The lines drawn: the text, or in the designer the field reference of a bound memo; none
+    // when the text is past kMaxMemoTextLength.
     QStringList DrawnLines() const;
+    // Why the memo is not laid out (its text past kMaxMemoTextLength), or nothing.
+    QString TextRefusal() const;
 
     // The renderer every memo lays its text out with, used under its lock.
     static TrpDrawText& Renderer();
@@ -165,6 +173,7 @@ private:
     // Lays the drawn lines out at scale 1 in the text rectangle, or in a box of free width;
     // the memo's colour stays its own.
     void LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth);
+    bool TextPastLimit() const;
     TrpDeviceRect ComputeTextRect(double scaleX, double scaleY, double offsetX, double offsetY);
 
     TrpDeviceRect FTextRect;

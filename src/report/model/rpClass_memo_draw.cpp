@@ -108,9 +108,32 @@ QStringList TrpCustomMemoView::DrawnLines() const
     if (IsDesigning() && IsDataField()) {
         return {QStringLiteral("[") + DataSetName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]")};
     }
+    if (TextPastLimit())
+        return {};
     QStringList lines;
     Memo().AssignTo(lines);
     return lines;
+}
+
+bool TrpCustomMemoView::TextPastLimit() const
+{
+    if (IsDesigning() && IsDataField())
+        return false;
+    // Counted line by line, up to the limit, however long the text.
+    const TrpWideStrings& lines = Memo();
+    qsizetype characters = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+        characters += lines.Strings(i).size() + 1;
+        if (characters > kMaxMemoTextLength)
+            return true;
+    }
+    return false;
+}
+
+QString TrpCustomMemoView::TextRefusal() const
+{
+    return TextPastLimit() ? ResourceText(u"rnMemoTextTooLong", {Variant(static_cast<int64_t>(kMaxMemoTextLength))})
+                           : QString();
 }
 
 void TrpCustomMemoView::SetRendererStyle(TrpDrawText& renderer)
@@ -178,9 +201,26 @@ void TrpCustomMemoView::ApplyAutoWidth()
 void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
                              const TrpDrawContext& context)
 {
+    const int32_t savedColor = Color;
+    // A memo that cannot be laid out stands in its box as the placeholder with the reason, and
+    // the views around it are drawn.
+    const auto drawRefused = [&](const QString& reason) {
+        Color = savedColor;
+        TrpView::SetDrawParams(scaleX, scaleY, offsetX, offsetY);
+        DrawBackground(painter);
+        DrawFrame(painter);
+        const TrpFont& font = Highlight().Active ? Highlight().Font() : Font();
+        DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), font.Name(), reason, scaleX);
+        // Which memo and why, where the road tells what it drew as the placeholder.
+        if (context.PictureFaults != nullptr)
+            context.PictureFaults->Add(ResourceText(u"rnMemoFontRefused", {Variant(Name()), Variant(reason)}));
+    };
+    if (const QString refusal = TextRefusal(); !refusal.isEmpty()) {
+        drawRefused(refusal);
+        return;
+    }
     if (!IsDesigning())
         ExtractMacros();
-    const int32_t savedColor = Color;
     TrpDrawText& renderer = Renderer();
     try {
         std::lock_guard lock(renderer.Mutex());
@@ -203,19 +243,8 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
         }
         renderer.DrawText(painter, HAlign, VAlign, context);
     } catch (const EFontNotInstalled& refusal) {
-        // A font no face can draw takes this memo only: it stands in its box as the refusal,
-        // and the views around it are drawn.
-        Color = savedColor;
-        TrpView::SetDrawParams(scaleX, scaleY, offsetX, offsetY);
-        DrawBackground(painter);
-        DrawFrame(painter);
-        const TrpFont& font = Highlight().Active ? Highlight().Font() : Font();
-        DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), font.Name(),
-                               QString::fromUtf8(refusal.what()), scaleX);
-        // Which memo and why, where the road tells what it drew as the placeholder.
-        if (context.PictureFaults != nullptr)
-            context.PictureFaults->Add(
-                ResourceText(u"rnMemoFontRefused", {Variant(Name()), Variant(QString::fromUtf8(refusal.what()))}));
+        // A font no face can draw takes this memo only.
+        drawRefused(QString::fromUtf8(refusal.what()));
     }
     Color = savedColor;
 }

@@ -237,8 +237,10 @@ QString TrpCustomMemoView::WrapText(bool wrapWords)
 {
     TrpDrawText& renderer = Renderer();
     std::lock_guard lock(renderer.Mutex());
+    if (!wrapWords || TextPastLimit())
+        return TrpDrawText::DeleteTags(Text());
     LayOutAtScaleOne(renderer, false);
-    return wrapWords ? renderer.WrappedText() : TrpDrawText::DeleteTags(Text());
+    return renderer.WrappedText();
 }
 
 void TrpCustomMemoView::InitPart()
@@ -253,6 +255,12 @@ double TrpCustomMemoView::DrawPart()
     TrpDrawText& renderer = Renderer();
     std::lock_guard lock(renderer.Mutex());
     SetText(partMemo_);
+    if (TextPastLimit()) {
+        // Not laid out: the text stays whole in this part, which draws it as the placeholder
+        // with the reason, and nothing is left for a next one.
+        partMemo_.clear();
+        return 0;
+    }
     LayOutAtScaleOne(renderer, false);
     renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
     bool paraBreak = false;

@@ -146,6 +146,27 @@ QString MetafileRefusal(const QByteArray& bytes)
     return ResourceText(u"rnMetafileNotConverted");
 }
 
+namespace {
+
+// The width and height a raster picture's header gives, read without its pixels.
+QSize PictureSize(QStringView kind, QByteArrayView bytes)
+{
+    const char* format = QtFormatOf(kind);
+    if (format == nullptr || bytes.isEmpty())
+        return QSize();
+    if (IsPngStream(bytes))
+        return PngSize(bytes);
+    QByteArray data = bytes.toByteArray();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const ImageReaderMessages quiet;
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    return quiet.Heard() ? QSize() : size;
+}
+
+} // namespace
+
 QImage DecodePicture(QStringView kind, QByteArrayView bytes)
 {
     const char* format = QtFormatOf(kind);
@@ -258,6 +279,12 @@ QString PictureRefusal(QStringView kind, const QByteArray& bytes)
     }
     if (bytes.size() > kMaxPictureBytes)
         return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+    // A sound picture past the readers' bound of pixels is refused by that bound, its header
+    // read without its pixels.
+    if (const qint64 most = MaxPicturePixels(); most > 0) {
+        if (const QSize size = PictureSize(kind, bytes); size.isValid() && qint64{size.width()} * size.height() > most)
+            return ResourceText(u"rnPictureTooManyPixels", {Variant(static_cast<int64_t>(most))});
+    }
     return ResourceText(u"rnPictureNotDecoded");
 }
 

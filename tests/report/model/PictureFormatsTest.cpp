@@ -6,11 +6,14 @@
 #include "ParamName.h"
 #include "PngStreams.h"
 #include "RecordingPaintDevice.h"
-#include "Subprocess.h"
 #include "ReportModelTestClasses.h"
+#include "Subprocess.h"
 
 #include "report/model/ModelRuntime.h"
 #include "report/core/gui/DeviceImages.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
 #include "report/model/rpGraphicUtils.h"
 
 #include <QBuffer>
@@ -18,6 +21,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <QtEndian>
@@ -623,4 +627,106 @@ TEST(PictureFormats, DamagedPngRowsAreLeftOutOfTheirMetafileWithoutAWordOnStderr
               QString());
     painter.end();
     EXPECT_EQ(QColor(page.pixel(200, 100)), QColor(255, 0, 0));
+}
+
+namespace {
+
+struct RasterReasonCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    const char* told; // what the user is told of the picture; empty: it is drawn
+};
+
+void PrintTo(const RasterReasonCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Under an allocation limit of one megabyte: pictures of at most 262,144 pixels of four bytes.
+const RasterReasonCase kRasterReasonCases[] = {
+    {"a sound PNG past the pixels a picture may have", [] { return testsupport::BlackPng(512, 513); },
+     "в нём больше 262144 точек"},
+    {"a sound PNG of one row past them", [] { return testsupport::BlackPng(262145, 1); }, "в нём больше 262144 точек"},
+    {"a sound PNG of as many as it may have", [] { return testsupport::BlackPng(512, 512); }, ""},
+    {"a damaged PNG", [] { return testsupport::DamagedPngs().front().bytes; }, "его данные не удалось прочитать"},
+    {"a damaged PNG whose header gives a size past them",
+     [] {
+         QByteArray bytes = testsupport::BlackPng(512, 513);
+         bytes[bytes.size() - 20] = char(bytes[bytes.size() - 20] ^ 0x55); // inside the image data
+         return bytes;
+     },
+     "в нём больше 262144 точек"},
+};
+
+class RasterPictureReasons : public testing::TestWithParam<RasterReasonCase> {};
+
+} // namespace
+
+// A raster picture that is not drawn says why: a sound one past the bound of pixels every reader
+// keeps names that bound (read from its header, its pixels never allocated), a damaged one is
+// one whose data could not be read.
+TEST_P(RasterPictureReasons, NameTheBoundOfPixels)
+{
+    ModelRuntime::init();
+    const RasterReasonCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    QImage page(240, 140, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QString reason;
+    const testsupport::CapturedStderr err;
+    {
+        QPainter painter(&page);
+        reason = DrawGraphic(painter, QRect(20, 20, 200, 100), u"PNG", DecodePicture(u"PNG", bytes), clWhite, false,
+                             false, bytes);
+    }
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(reason.toStdString(), c.told);
+    EXPECT_EQ(err.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RasterPictureReasons, testing::ValuesIn(kRasterReasonCases),
+                         [](const testing::TestParamInfo<RasterReasonCase>& info) {
+                             return testsupport::ParamName(info.param.name);
+                         });
+
+// The user's road: a report page holding a PNG of 8,193 x 8,193 pixels (a few kilobytes, past
+// Qt's allocation limit as the program runs: 128 MB in Qt 6.4, pictures of 33,554,432 pixels of
+// four bytes) is prepared and drawn by rptool, which says on stderr that the picture is not drawn
+// because of that bound, and draws the page.
+TEST(RasterPictureReasons, ThePreparedPageSaysTheBoundOfPixels)
+{
+    ModelRuntime::init();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string report = folder.filePath(QStringLiteral("big.zi3")).toStdString();
+    {
+        TrpReport model;
+        auto* page = new TrpReportPage(&model);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TrpReportTitle(page);
+        band->SetName(QStringLiteral("Title1"));
+        band->SetBounds(0, 0, 718, 200);
+        auto* view = new TrpPictureView(band);
+        view->SetName(QStringLiteral("Picture1"));
+        view->SetBounds(10, 10, 200, 150);
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("PNG"), testsupport::BlackPng(8193, 8193));
+        view->SetPicture(picture);
+        model.SaveToFile(QString::fromStdString(report));
+    }
+    const std::string prepared = folder.filePath(QStringLiteral("big.zp3")).toStdString();
+    const testsupport::ProgramRun prepare = testsupport::RunProgram({DAX_RPTOOL, "prepare", report, "--out", prepared});
+    ASSERT_EQ(prepare.status, 0) << prepare.err;
+    const std::string png = folder.filePath(QStringLiteral("big.png")).toStdString();
+    const testsupport::ProgramRun render =
+        testsupport::RunProgram({DAX_RPTOOL, "zp3-render", prepared, "--page", "1", "--out", png});
+    ASSERT_EQ(render.status, 0) << render.err;
+    const int64_t most = int64_t{QImageReader::allocationLimit()} * 1024 * 1024 / 4;
+    ASSERT_LT(most, int64_t{8193} * 8193);
+    EXPECT_NE(render.err.find("Рисунок (PNG) не будет нарисован: в нём больше " + std::to_string(most) + " точек."),
+              std::string::npos)
+        << render.err;
+    EXPECT_EQ(render.err.find("не удалось прочитать"), std::string::npos) << render.err;
 }

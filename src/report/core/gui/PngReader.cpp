@@ -48,8 +48,8 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count)
 // Whether the pixels of a width x height picture, four bytes each, fit Qt's allocation limit.
 bool WithinAllocationLimit(png_uint_32 width, png_uint_32 height)
 {
-    const int megabytes = QImageReader::allocationLimit();
-    return megabytes <= 0 || uint64_t{width} * height * 4 <= uint64_t(megabytes) * 1024 * 1024;
+    const qint64 most = MaxPicturePixels();
+    return most <= 0 || uint64_t{width} * height <= uint64_t(most);
 }
 
 // Reads the header, and the pixels when wanted, into `reading`; false when libpng refused the
@@ -119,6 +119,12 @@ void Run(Reading& reading)
 }
 
 } // namespace
+
+qint64 MaxPicturePixels()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 ? 0 : qint64{megabytes} * 1024 * 1024 / 4;
+}
 
 bool IsPngStream(QByteArrayView bytes)
 {

@@ -18,9 +18,12 @@ bool IsPngStream(QByteArrayView bytes);
 // without a word (as Qt's reader does for the size); an invalid size otherwise.
 QSize PngSize(QByteArrayView bytes);
 
+// The most pixels of four bytes that Qt's image allocation limit (QImageReader::allocationLimit)
+// holds: what a picture may have, here as in Qt's readers; 0 when there is no limit.
+qint64 MaxPicturePixels();
+
 // The picture's pixels: RGB32, or ARGB32 when it has transparency (an alpha channel or a
 // transparent colour), 16-bit samples rounded to 8 bits, no gamma applied (as Qt's reader gives
-// them). A null image when libpng refuses the stream or warns about it, or when its pixels take
-// more than Qt's image allocation limit (QImageReader::allocationLimit), checked before they are
-// allocated.
+// them). A null image when libpng refuses the stream or warns about it, or when it has more
+// pixels than MaxPicturePixels, checked before they are allocated.
 QImage ReadPng(QByteArrayView bytes);
