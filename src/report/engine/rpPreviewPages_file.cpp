@@ -44,28 +44,10 @@ QString FaultText(const TrpInvalidXMLException& fault)
 {
     if (const auto* prepared = dynamic_cast<const PreparedFileFault*>(&fault))
         return prepared->Reason();
-    const Variant at(static_cast<int64_t>(fault.Position()));
-    switch (fault.WhatIsWrong()) {
-    case Fault::NoHeader:
+    if (fault.WhatIsWrong() == Fault::NoHeader)
         return ResourceText(u"enFileNoHeader");
-    case Fault::EndInTag:
-        return ResourceText(u"enFileEndsInTag", {at});
-    case Fault::EndInValue:
-        return ResourceText(u"enFileEndsInValue", {at});
-    case Fault::BracketInTag:
-        return ResourceText(u"enFileBracketInTag", {at});
-    case Fault::EndTagMismatch:
-        return ResourceText(u"enFileWrongEndTag", {at, Variant(fault.ElementName())});
-    case Fault::TooDeep:
-        return ResourceText(u"enFileTooDeep", {at, Variant(static_cast<int32_t>(kMaxXMLDepth))});
-    case Fault::TagTooLong:
-        return ResourceText(u"enFileTagTooLong", {at, Variant(static_cast<int64_t>(kMaxXMLTagLength))});
-    case Fault::NotDigits:
-        return ResourceText(u"enFileNotDigits", {at});
-    case Fault::Unclosed:
-    case Fault::Unknown:
-        break;
-    }
+    if (QString said = TrpXMLFaultText(fault); !said.isEmpty())
+        return said;
     return ResourceText(u"enFileDamaged");
 }
 

@@ -394,6 +394,7 @@ private:
     QString version_ = QStringLiteral("4.15");
     QString parentReport_;
     QString fileName_;
+    QString fileBeingLoaded_; // named by a load's failure, while LoadFromFile reads it
     bool modified_ = false;
     bool terminated_ = false;
     std::atomic<bool> stopRequested_{false}; // RequestStop during the current run

@@ -8,6 +8,7 @@
 #include "rpPictureSource.h"
 #include "rpRes.h"
 #include "rpStreams.h"
+#include "rpXML.h"
 #include "report/core/ScopeGuard.h"
 
 #include <QDir>
@@ -46,6 +47,18 @@ bool CanDisguise(const QString& password)
     return RevealPassword(QString::fromUtf8(DisguisePassword(password).toUtf8())) == password;
 }
 
+// What a failed load of the file `fileName` (empty: of another stream) says: a fault the reader
+// found at a byte of the file names the file, what is wrong and where, as a prepared report's
+// does; anything else in its own words.
+QString LoadFailureText(const QString& fileName, const platform::Exception& failure)
+{
+    if (const auto* fault = dynamic_cast<const TrpInvalidXMLException*>(&failure); fault != nullptr && !fileName.isEmpty()) {
+        if (const QString wrong = TrpXMLFaultText(*fault); !wrong.isEmpty())
+            return ResourceText(u"xrReportFileRefused", {Variant(fileName), Variant(wrong)});
+    }
+    return QString::fromStdString(failure.Message());
+}
+
 } // namespace
 
 void TrpReport::LoadFromStream(QIODevice& stream)
@@ -75,7 +88,7 @@ void TrpReport::LoadFromStream(QIODevice& stream)
     } catch (const platform::Exception& failure) {
         streamLoaded_ = false;
         loadFailed_ = true;
-        AddError(QString::fromStdString(failure.Message()));
+        AddError(LoadFailureText(fileBeingLoaded_, failure));
     }
 
     CheckDataPage();
@@ -163,6 +176,7 @@ bool TrpReport::LoadFromFile(const QString& fileName, bool exceptionIfMissing)
         return false;
     const std::unique_ptr<QFile> file = OpenFileForReading(fileName, kMaxReportXMLFileBytes);
     fileName_ = fileName;
+    const auto naming = SetForScope(fileBeingLoaded_, fileName);
     LoadFromStream(*file);
     return exists;
 }

@@ -10,6 +10,7 @@
 #include "rpExpressionEvaluator.h"
 #include "rpGraphicUtils.h"
 #include "rpPictureSource.h"
+#include "rpRes.h"
 
 #include "platform/Exceptions.h"
 #include "report/core/Formats.h"
@@ -358,15 +359,27 @@ void TrpPictureView::GetData()
             picture_.Clear();
             return;
         }
-        if (file->size() > kMaxPictureBytes) {
+        if (const auto size = static_cast<qint64>(stamp.Size); size > kMaxPictureBytes) {
             // A file longer than is drawn is not read: it stands as the placeholder of its kind,
             // saying why, as a blob or a report's picture that long does; a save of the pages
-            // copies its bytes through from the file.
+            // copies its bytes through from the file. Its length is the one it had when opened,
+            // and its bytes (read once for their digests) must still be that file's: one written
+            // to meanwhile is no picture the link named, and the run stops naming it rather than
+            // keep its kind and length only.
             const QString kind = DetectPictureFileKind(file->read(kSniffedPictureBytes));
-            if (kind.isEmpty())
-                picture_.Clear();
-            else
-                picture_.SetOmitted(kind, file->size(), TrpPictureSource::InFile(file->handle(), 0, file->size(), false));
+            const auto source = kind.isEmpty() ? nullptr : TrpPictureSource::InFile(file->handle(), 0, size, false);
+            if (source == nullptr) {
+                picture_.Clear(); // no picture kind, or no descriptor to be had: as a file that cannot be read
+            } else {
+                platform::FileStamp now;
+                try {
+                    now = platform::StampOfDescriptor(file->handle());
+                } catch (const platform::Exception&) {
+                }
+                if (!source->Available() || now != stamp)
+                    throw EReadError(ResourceText(u"xrFileChangedWhileRead", {Variant(fileName)}).toStdString());
+                picture_.SetOmitted(kind, size, source);
+            }
         } else {
             // As much as the file holds (it may have changed since it was opened), up to the bound.
             QByteArray bytes = file->read(kMaxPictureBytes + 1);

@@ -84,6 +84,12 @@ SourceRegistry& Registry()
     return registry;
 }
 
+std::function<void(qint64)>& BlockReadHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
 thread_local bool tCopyThrough = false;
 thread_local bool tLeaveOutChanged = false;
 
@@ -114,6 +120,8 @@ TrpPictureSource::TrpPictureSource(std::shared_ptr<const Store> store, qint64 of
             break;
         }
         digests_.push_back(BlockDigest(block));
+        if (const auto& hook = BlockReadHook())
+            hook(done + block.size());
     }
     if (static_cast<qint64>(digests_.size()) * kDigestBlock < Extent() || !Available())
         rewritten_ = true;
@@ -255,6 +263,11 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
     // not taken for the picture either.
     if (!whole || !Available())
         throw changed();
+}
+
+void TrpPictureSource::SetBlockReadHook(std::function<void(qint64 read)> hook)
+{
+    BlockReadHook() = std::move(hook);
 }
 
 bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const

@@ -79,6 +79,11 @@ public:
     static std::shared_ptr<const TrpPictureSource> FromReference(QByteArrayView reference);
     static constexpr qsizetype kReferenceBytes = 24;
 
+    // Called as a span of a file is made, after each block of its bytes is read for its digest,
+    // with how many were read so far: tests write to the file there, as another program may
+    // while a long picture is read. None (the default) calls nothing.
+    static void SetBlockReadHook(std::function<void(qint64 read)> hook);
+
 private:
     struct Store;
     // Of a file, the span's bytes are read to take their digests.

@@ -31,6 +31,35 @@ TrpInvalidXMLException::TrpInvalidXMLException(Fault fault, qint64 position, QSt
     name_ = std::move(name);
 }
 
+QString TrpXMLFaultText(const TrpInvalidXMLException& fault)
+{
+    using Fault = TrpInvalidXMLException::Fault;
+    const Variant at(static_cast<int64_t>(fault.Position()));
+    if (fault.Position() < 0)
+        return QString();
+    switch (fault.WhatIsWrong()) {
+    case Fault::EndInTag:
+        return ResourceText(u"xrFileEndsInTag", {at});
+    case Fault::EndInValue:
+        return ResourceText(u"xrFileEndsInValue", {at});
+    case Fault::BracketInTag:
+        return ResourceText(u"xrFileBracketInTag", {at});
+    case Fault::EndTagMismatch:
+        return ResourceText(u"xrFileWrongEndTag", {at, Variant(fault.ElementName())});
+    case Fault::TooDeep:
+        return ResourceText(u"xrFileTooDeep", {at, Variant(static_cast<int32_t>(kMaxXMLDepth))});
+    case Fault::TagTooLong:
+        return ResourceText(u"xrFileTagTooLong", {at, Variant(static_cast<int64_t>(kMaxXMLTagLength))});
+    case Fault::NotDigits:
+        return ResourceText(u"xrFileNotDigits", {at});
+    case Fault::NoHeader:
+    case Fault::Unclosed:
+    case Fault::Unknown:
+        break;
+    }
+    return QString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TrpXMLItem
 

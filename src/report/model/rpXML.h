@@ -83,6 +83,12 @@ private:
     QString name_;
 };
 
+// What is wrong and where, in the program's words, for a fault the reader found at a byte of the
+// file (the end of it inside a tag or a long value, a '<' inside a tag, an end tag that closes
+// another element, elements nested too deep, a tag too long, a long value of digits that holds
+// another character); empty for the others, which each kind of file says in its own words.
+QString TrpXMLFaultText(const TrpInvalidXMLException& fault);
+
 class TrpPictureSource;
 class TrpXMLDocument;
 class TrpXMLReader;
@@ -279,6 +285,8 @@ public:
     // a longer value keeps its first kCutValueStartBytes and its length, the rest of its digits
     // passed over where they stand.
     void SetHeldValueLimit(qint64 bytes);
+    // The attributes whose long values are digits only (TrpXMLDocument::SetDigitValueName).
+    void SetDigitValueName(const QByteArray& name);
 
     // Reads the header tag and tells the format from it.
     void ReadHeader();
@@ -452,6 +460,11 @@ public:
     void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
     // The longest value the next loads hold whole (TrpXMLReader::SetHeldValueLimit).
     void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = bytes; }
+    // The attribute (by its name, or its name's last dotted part) whose value is never anything
+    // but hexadecimal digits in the files the next loads read (a report file's PropData): a long
+    // one that holds another character is refused there, once it is read ahead, rather than
+    // read whole as a text that fails only later. Empty (the default): none.
+    void SetDigitValueName(const QByteArray& name) { digitValueName_ = name; }
     // The bounds the next saves keep to (TrpXMLWriter::SetLimits; none by default).
     void SetWriteLimits(qint64 fileBytes, qint64 heldBytes, const QString& message)
     {
@@ -474,6 +487,7 @@ private:
     QString endedOpen_;
     std::vector<TrpXMLElementLimit> elementLimits_;
     qint64 heldValueLimit_ = kMaxHeldValueBytes;
+    QByteArray digitValueName_;
     qint64 writeFileLimit_ = -1;
     qint64 writeHeldLimit_ = -1;
     QString writeLimitMessage_;

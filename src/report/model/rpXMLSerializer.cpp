@@ -679,6 +679,9 @@ void TrpXMLSerializer::ReadRootComponent(TrpComponent* root, TrpXMLItem* item)
     if (item == nullptr) {
         if (stream_ == nullptr)
             throw EReadError();
+        // Defined properties are hexadecimal digits only: a long one damaged is refused where
+        // it is, not read whole as a text first.
+        document.SetDigitValueName(QByteArrayLiteral("PropData"));
         document.LoadFromStream(*stream_);
         OldFormat = document.OldVersion();
         item = document.Root();

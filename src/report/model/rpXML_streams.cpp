@@ -157,6 +157,11 @@ void TrpXMLReader::SetHeldValueLimit(qint64 bytes)
     tag_->SetHeldValueLimit(std::max<qint64>(bytes, kCutValueStartBytes));
 }
 
+void TrpXMLReader::SetDigitValueName(const QByteArray& name)
+{
+    tag_->SetDigitValueName(name);
+}
+
 bool TrpXMLReader::ReadTag()
 {
     TagScanState state = TagScanState::Outside;
@@ -784,6 +789,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
         reader.captureDeferred_ = captured;
         reader.SetElementLimits(&elementLimits_);
         reader.SetHeldValueLimit(heldValueLimit_);
+        reader.SetDigitValueName(digitValueName_);
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
@@ -879,6 +885,7 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     TrpXMLReader reader(source);
     reader.source_ = item->source_;
     reader.SetHeldValueLimit(heldValueLimit_);
+    reader.SetDigitValueName(digitValueName_);
     // The temporary file is always written in the current format.
     reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
     reader.SetPosition(item->offset_);

@@ -33,6 +33,12 @@ const std::array<int8_t, 256>& UpperDigitValues()
     return kValues;
 }
 
+// A lower-case hexadecimal digit: not one the writer writes, but one a text of digits converts.
+bool IsLowerCaseDigit(char c)
+{
+    return c >= 'a' && c <= 'f';
+}
+
 } // namespace
 
 void TrpXMLTag::Start(qint64 start)
@@ -50,7 +56,19 @@ void TrpXMLTag::Start(qint64 start)
     valueStart_ = 0;
     inValue_ = false;
     valueDigits_ = false;
+    digitsOnly_ = false;
     heldDone_ = false;
+}
+
+bool TrpXMLTag::NamesDigitValue(qsizetype quote) const
+{
+    if (digitValueName_.isEmpty() || quote < 1 || bytes_[quote - 1] != '=')
+        return false;
+    const QByteArrayView before = QByteArrayView(bytes_).first(quote - 1);
+    const QByteArrayView name = before.sliced(before.lastIndexOf(' ') + 1);
+    return name == digitValueName_
+           || (name.endsWith(digitValueName_) && name.size() > digitValueName_.size()
+               && name[name.size() - digitValueName_.size() - 1] == '.');
 }
 
 qint64 TrpXMLTag::PositionOf(qsizetype index) const
@@ -155,6 +173,7 @@ void TrpXMLTag::ScanValues(const Source& source)
                 inValue_ = true;
                 valueStart_ = i + 1;
                 valueDigits_ = !heldDone_;
+                digitsOnly_ = valueDigits_ && NamesDigitValue(i);
             }
         } else if (c == '"') {
             if (valueDigits_ && hexAt_ == valueStart_) {
@@ -166,8 +185,9 @@ void TrpXMLTag::ScanValues(const Source& source)
         } else if (valueDigits_ && values[static_cast<uint8_t>(c)] < 0) {
             valueDigits_ = false;
             if (hexAt_ >= 0) {
-                // Digits passed over: this is where the value stopped being digits.
-                if (passedDigits_ > 0)
+                // Digits passed over, or a value that is never a text: this is where the value
+                // stopped being digits.
+                if (passedDigits_ > 0 || (digitsOnly_ && !IsLowerCaseDigit(c)))
                     throw TrpInvalidXMLException(Fault::NotDigits, PositionOf(i));
                 const qsizetype before = bytes_.size();
                 PutBack();
@@ -242,8 +262,11 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
     }
     // Something else than a digit: digits passed over could not be put back, and a value past
     // what is held whole, that cannot be digits, is no picture a file carries: refused where it
-    // stands, the file read as far as that and no further held. A shorter one is a text.
-    if (stop > window)
+    // stands, the file read as far as that and no further held. So is a value that is never a
+    // text (a report's PropData), however long: read whole as a text it would fail only once all
+    // of it was in memory, naming nothing. A shorter one of another attribute is a text; so is
+    // one of lower-case digits, which the conversion of a text takes.
+    if (stop > window || (digitsOnly_ && !IsLowerCaseDigit(found)))
         throw TrpInvalidXMLException(Fault::NotDigits, stop);
     if (!stream->seek(stop))
         throw EReadError();

@@ -32,6 +32,8 @@ public:
 
     // How many bytes of one value are held whole (kMaxHeldValueBytes unless set).
     void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = bytes; }
+    // The attribute whose long value is digits only (TrpXMLDocument::SetDigitValueName).
+    void SetDigitValueName(const QByteArray& name) { digitValueName_ = name; }
 
     // A new tag whose first byte (the one after '<') stands at stream position `start`.
     void Start(qint64 start);
@@ -80,6 +82,8 @@ private:
     // held, raises for one that ends with the stream or holds anything but digits past what is
     // held whole. Nothing is read in a stream that cannot be read ahead.
     bool ReadAhead(const Source& source, qint64 from);
+    // Whether the attribute whose value opens at byte `quote` of Bytes() is digitValueName_.
+    bool NamesDigitValue(qsizetype quote) const;
     // The stream position of byte `index` of Bytes(), counting the digits taken out before it.
     qint64 PositionOf(qsizetype index) const;
 
@@ -97,5 +101,7 @@ private:
     qsizetype valueStart_ = 0;     // of the value being read
     bool inValue_ = false;
     bool valueDigits_ = false;     // the value so far is upper-case hexadecimal digits only
+    bool digitsOnly_ = false;      // the value being read may hold nothing else (digitValueName_)
+    QByteArray digitValueName_;
     bool heldDone_ = false;        // a value of this tag was held (one a tag)
 };

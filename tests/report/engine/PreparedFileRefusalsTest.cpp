@@ -9,10 +9,13 @@
 #include "EngineTestSupport.h"
 
 #include "LongPictures.h"
+#include "PictureLists.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 
 #include <QCryptographicHash>
@@ -262,6 +265,70 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
             save(saved);
             EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), c.kept ? whole : leftOut);
         }
+    }
+}
+
+// A picture file longer than the pages hold, linked by FileLink, written to while the run reads it
+// (its bytes read once, a block at a time, for their digests): grown by a byte or cut short there,
+// it is no picture the link named, and the run stops naming the file, rather than keep its kind
+// and length only and write them into the prepared file with success, as it did. Left alone, the
+// run keeps it where it stands and the prepared file holds it whole, as Python reads it.
+TEST_P(DamagedPreparedFiles, ALinkedPictureWrittenToWhileTheRunReadsItStopsTheRun)
+{
+    const qint64 length = kMaxPictureBytes + 1;
+    QByteArray start(108, '\0');
+    start[0] = 1;      // the header record
+    start[4] = 108;    // of 108 bytes
+    start.replace(40, 4, " EMF");
+    enum class Change { None, Grown, CutShort };
+    const struct {
+        const char* name;
+        Change change;
+    } kCases[] = {{"left alone", Change::None}, {"grown by a byte", Change::Grown}, {"cut short", Change::CutShort}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Большой рисунок.emf"));
+        WriteFileBytes(file, start);
+        ASSERT_TRUE(QFile::resize(file, length));
+        const auto report = NewSilentReport();
+        report->EngineOptions().DoublePass = false;
+        testsupport::BuildPictureList(*report, 1, [&](TrpPictureView& view) { view.FileLink = file; });
+        bool written = false;
+        TrpPictureSource::SetBlockReadHook([&](qint64 read) {
+            if (written || c.change == Change::None || read >= length)
+                return;
+            written = true;
+            if (c.change == Change::Grown) {
+                QFile other(file);
+                ASSERT_TRUE(other.open(QIODevice::Append));
+                other.write("\n");
+            } else {
+                ASSERT_TRUE(QFile::resize(file, kMaxPictureBytes / 2 + 2));
+            }
+        });
+        const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
+        // Stopped as rptool's prepare takes it: raised, or among the report's errors.
+        bool run = false;
+        std::string said;
+        try {
+            run = report->PrepareReport();
+        } catch (const platform::Exception& failure) {
+            said = failure.Message();
+        }
+        if (said.empty())
+            said = report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(written, c.change != Change::None);
+        if (c.change != Change::None) {
+            EXPECT_FALSE(run) << "the run went on";
+            EXPECT_EQ(said, "Файл «" + file.toStdString() + "» не открыт: он изменился, пока его читали");
+            continue;
+        }
+        ASSERT_TRUE(run) << said;
+        const QString saved = folder.filePath(QStringLiteral("Отчёт.zp3"));
+        StoreOf(*report).SaveToFile(saved);
+        EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true),
+                  testsupport::LongPictureDigest("EMF", start, length).substr(4));
     }
 }
 

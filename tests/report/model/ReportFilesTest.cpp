@@ -11,6 +11,7 @@
 #include "UnderLocale.h"
 
 #include "report/model/rpClass_views.h"
+#include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpXMLSerializer.h"
@@ -663,6 +664,55 @@ TEST_P(PicturesNotHeld, AFileChangedWhileItIsReadIsNotOpened)
         EXPECT_TRUE(again.Errors().isEmpty()) << again.Errors().join(u'|').toStdString();
     }
 }
+// A report file whose long value of digits (the picture's defined properties) holds another
+// character halfway: held whole as the report holds such a picture, or past that and left in the
+// file. report-roundtrip refuses it naming the file, what is wrong and the byte where it stands,
+// in the words a prepared report's refusal uses, once the reader has read that far ahead, and
+// writes nothing. (Held, it was read whole as a text, four times the memory and time of the
+// sound file, then refused as a bare "Invalid hexadecimal text"; left in the file, as a bare
+// "Invalid file format".)
+TEST_P(PicturesNotHeld, ADamagedLongValueIsRefusedNamingTheFileAndTheByte)
+{
+    const QByteArray start = QByteArray(40, '\x01') + QByteArray(" EMF") + QByteArray(64, '\x02');
+    const struct {
+        const char* name;
+        qint64 length;
+    } kCases[] = {{"held", 1024 * 1024}, {"left in the file", kMaxHeldValueBytes + 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Отчёт с рисунком.zi3"));
+        {
+            TrpReport made;
+            auto* view = new TrpPictureView(new TrpReportTitle(new TrpReportPage(&made)));
+            view->SetName(QStringLiteral("Chart"));
+            TrpPicture picture;
+            picture.SetData(QStringLiteral("EMF"), start);
+            view->SetPicture(picture);
+            made.SaveToFile(path);
+        }
+        testsupport::PutLongPicture(path.toStdString(), "EMF", start, c.length);
+        if (HasFatalFailure())
+            return;
+        qint64 at = 0;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray head = file.read(1 << 16);
+            at = head.indexOf("Picture.PropData=\"") + 18 + (c.length & ~qint64{1});
+            ASSERT_TRUE(file.seek(at));
+            ASSERT_EQ(file.write("G"), 1);
+        }
+        const QString out = folder.filePath(QStringLiteral("out.zi3"));
+        const ProgramRun run = RunProgram(
+            testsupport::WithLocale(GetParam(), {DAX_RPTOOL, "report-roundtrip", path.toStdString(), out.toStdString()}));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "Отчёт «" + path.toStdString() + "» не открыт: на байте " + std::to_string(at)
+                               + " среди шестнадцатеричных цифр рисунка стоит другой знак\n");
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
 DAX_INSTANTIATE_UNDER_LOCALES(PicturesNotHeld);
 
 } // namespace
