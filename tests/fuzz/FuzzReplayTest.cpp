@@ -5,6 +5,7 @@
 
 #include "FuzzReplay.h"
 #include "FuzzTarget.h"
+#include "HeavyMetafiles.h"
 #include "HostileFonts.h"
 #include "MetafileBytes.h"
 
@@ -209,6 +210,18 @@ const CrashedBefore kCrashedBefore[] = {
          WmfBuilder wmf(100, 100);
          WmfFont(wmf, 0, 1000, "Arial", 0);
          const QByteArray bytes = wmf.Objects(1).Raw(WmfTextOut(0, 0, QByteArray(32000, 'M'))).Bytes();
+         return Bytes(bytes.begin(), bytes.end());
+     }},
+    // A run that goes to Qt's shaper (for a letter its face lacks, or for its scripts) was
+    // counted as characters drawn one by one, and shaped whole: seconds past the fuzzer's limit.
+    {"metafile", "a text of 32,000 letters holding four its face lacks was shaped whole at every draw",
+     [] {
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersTheFaceLacks(), 100, 60);
+         return Bytes(bytes.begin(), bytes.end());
+     }},
+    {"metafile", "a text of 32,000 letters of seven scripts was shaped whole at every draw",
+     [] {
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfMixedScripts(), 100, 60);
          return Bytes(bytes.begin(), bytes.end());
      }},
 };

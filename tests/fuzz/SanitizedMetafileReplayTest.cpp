@@ -5,6 +5,7 @@
 // stops the program with the sanitizer's report, which fails the test.
 
 #include "FuzzReplay.h"
+#include "HeavyMetafiles.h"
 #include "HostileMetafiles.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,17 @@ TEST(SanitizedMetafileReplay, HostileMetafilesKeepTheContract)
         const QByteArray bytes = m.bytes();
         EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, Bytes(bytes.begin(), bytes.end())));
     }
+}
+
+// Texts of 32,000 letters that Qt's shaper lays out whole (for four letters their face lacks,
+// for their seven scripts): one run of each, as the fuzzer found them, and as many runs as a
+// picture's work allows.
+TEST(SanitizedMetafileReplay, LongShapedTextsKeepTheContract)
+{
+    using namespace metafiletest;
+    for (const QString& letters : {LettersTheFaceLacks(), LettersOfMixedScripts()})
+        for (const int texts : {1, 100}) {
+            const QByteArray bytes = LongTextRun(letters, 100, 60, texts);
+            EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, Bytes(bytes.begin(), bytes.end())));
+        }
 }

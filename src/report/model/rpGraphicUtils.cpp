@@ -257,7 +257,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
-        u"rnMetafileWorkGlyphOutlines",
+        u"rnMetafileWorkGlyphOutlines", u"rnMetafileWorkShapedCharacters",
     };
     QStringList reasons;
     if (played.BudgetSpent) {

@@ -25,11 +25,12 @@ enum class MetafileWork {
     RegionRects, // rectangles of the regions built, filled, framed or combined
     SaveLevels, // device contexts saved
     ClipRects,  // rectangles of the clips set on the painter
-    Characters, // characters of the texts drawn
+    Characters, // characters of the texts drawn a glyph to a character
     Pixels,     // pixels of the target that fills, lines, texts and bitmaps cover
     GlyphOutlines, // glyphs filled as outlines, by their size on the target (GlyphOutlineWork)
+    ShapedCharacters, // characters of the texts laid out whole by the shaper
 };
-inline constexpr int kMetafileWorkKinds = 10;
+inline constexpr int kMetafileWorkKinds = 11;
 
 // The units one item of each kind costs, in the order of MetafileWork.
 inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
@@ -43,6 +44,7 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     3000, // a character
     2,    // a pixel covered
     300,  // a unit of a glyph outline's work
+    6000, // a character shaped (its script items found, its faces looked up, its glyphs placed), and drawn
 };
 
 // A glyph whose em on the target is no more than kCachedGlyphPixels pixels is drawn from the
