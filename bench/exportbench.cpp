@@ -1,5 +1,5 @@
-// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --arabic-only |
-// --synthetic-only]: the PDF
+// exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only | --photos-only |
+// --arabic-only | --synthetic-only]: the PDF
 // export timed
 // against Qt's own PDF writer.
 // The archive fixture (744 hour rows) and a stress run of about P pages (1,000 by default) are
@@ -23,17 +23,21 @@
 // as PNG, and a photograph-like PNG of about 1 MB, ours against Qt's writer drawing the same
 // pictures, each also printed into a file by the PDF-file printer; and twelve metafiles each
 // holding a 1440 x 954 photograph, two to a page, exported and printed, the printed file held to
-// the export's (--pictures-only runs only these). Then Arabic memos in "Arial" and in "Times New
+// the export's; and 200 pages of transparent pictures (a PNG with an alpha channel, a stamp of
+// raster operations) over text, exported transparent against opaque (--pictures-only runs only
+// these, --photos-only the last two). Then Arabic memos in "Arial" and in "Times New
 // Roman" (letters from their faces' fallback), 20 and 200 pages, against Qt's writer drawing
-// the same strings (--arabic-only runs only these). And a list of about 200 pages of bold memos in
-// a family whose bold is made up against the same in a real bold face, printed and exported
-// (--synthetic-only runs only these). A timed run, never a test.
+// the same strings (--arabic-only runs only these). And lists of about 200 pages of bold, italic
+// and bold italic memos in a family whose styles are made up against the same design's real
+// faces, printed and exported (--synthetic-only runs only these). A timed run, never a test. The
+// picture runs are in exportbench_pictures.cpp.
+
+#include "exportbench.h"
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
-#include "NoiseImages.h"
+#include "RegularOnlyFamily.h"
 
-#include "report/core/gui/Metafile.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/QtConversions.h"
 #include "report/engine/EngineRuntime.h"
@@ -59,12 +63,15 @@
 #include <map>
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -78,23 +85,13 @@
 
 #include <malloc.h>
 
-namespace {
-
-constexpr int kRowsPerDay = 24;
-
-struct Result {
-    double seconds = 0;
-    qint64 bytes = 0;
-    QByteArray file;
-};
+namespace exportbench {
 
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-using Options = std::function<void(TrpPDFExport&)>;
 
 Result Ours(TrpReport& report, const Options& options)
 {
@@ -117,6 +114,14 @@ Result Ours(TrpReport& report, const Options& options)
     result.bytes = result.file.size();
     return result;
 }
+
+} // namespace exportbench
+
+namespace {
+
+using namespace exportbench;
+
+constexpr int kRowsPerDay = 24;
 
 // The same pages as a plain Qt program draws them on Qt's PDF writer: each view's fill, the
 // lines of its frame, a picture's image and, for a memo, its text with QPainter::drawText in
@@ -203,7 +208,11 @@ private:
     std::map<QByteArray, QImage> images_;
 };
 
-Result Qt(TrpReport& report)
+} // namespace
+
+namespace exportbench {
+
+Result QtWriter(TrpReport& report)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -251,6 +260,12 @@ void Composition(const char* name, const QByteArray& pdf)
                 static_cast<long long>(pdf.size()), static_cast<long long>(content), static_cast<long long>(fonts),
                 static_cast<long long>(pdf.size() - content - fonts));
 }
+
+} // namespace exportbench
+
+namespace {
+
+using namespace exportbench;
 
 // A 240 x 90 colour gradient as BMP bytes: a picture the JPEG encoder has work with.
 QByteArray GradientBmp()
@@ -317,7 +332,7 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
     for (int r = 0; r < runs; ++r) {
         last = Ours(report, options);
         ours.push_back(last.seconds);
-        const Result drawn = Qt(report);
+        const Result drawn = QtWriter(report);
         qt.push_back(drawn.seconds);
         qtBytes = drawn.bytes;
         if (print) {
@@ -342,173 +357,6 @@ bool Run(const char* name, int rows, int runs, const Options& options = {}, bool
                     name, pages, printedSpeed, static_cast<long long>(printedBytes), oursSpeed / printedSpeed,
                     static_cast<double>(printedBytes) / static_cast<double>(last.bytes));
     }
-    return true;
-}
-
-// A chart as a metafile, the kind of picture a report holds: a frame with a grid and axis
-// labels, twelve bars with their values and a line of 400 measurements, about 100 KB as EMF;
-// and the same chart drawn into a 600 x 300 PNG.
-MetafileDrawing ChartDrawing()
-{
-    MetafileCanvas canvas(QSize(600, 300));
-    {
-        QPainter painter(&canvas);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        painter.setFont(font);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(40, 10, 550, 260);
-        for (int i = 0; i <= 10; ++i) {
-            const int y = 270 - i * 26;
-            painter.setPen(QPen(QColor(200, 200, 200), 1));
-            painter.drawLine(40, y, 590, y);
-            painter.setPen(Qt::black);
-            painter.drawText(4, y + 4, QString::number(i * 10));
-        }
-        for (int i = 0; i < 12; ++i) {
-            const int height = 40 + (i * 37) % 200;
-            painter.fillRect(QRect(50 + i * 45, 270 - height, 30, height), QColor::fromHsv(i * 30, 200, 220));
-            painter.drawText(50 + i * 45, 265 - height, QStringLiteral("%1,%2").arg(height / 2).arg(i));
-            painter.drawText(50 + i * 45, 284, QStringLiteral("Мес %1").arg(i + 1));
-        }
-        painter.setPen(QPen(QColor(160, 0, 0), 2));
-        QPolygonF line;
-        for (int i = 0; i < 400; ++i)
-            line << QPointF(40 + i * 550.0 / 400, 140 + 80 * std::sin(i / 20.0) + (i * 7919 % 23) - 11);
-        painter.drawPolyline(line);
-        for (int i = 0; i < 400; i += 4)
-            painter.drawEllipse(line[i], 2, 2);
-    }
-    return canvas.TakeDrawing();
-}
-
-QByteArray ChartPng(const MetafileDrawing& drawing)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    drawing.ToImage().save(&buffer, "PNG");
-    return bytes;
-}
-
-// 200 views of one picture, four to a page on 50 pages: ours (which stores the picture once
-// and draws it once for its size) against Qt's writer drawing the same pictures (a PNG stored
-// once, as Qt stores a repeated image; a metafile's vectors drawn for every view).
-bool RunPictures(const char* name, const QString& kind, const QByteArray& bytes, int runs)
-{
-    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(50, [&](TrpBand& band) {
-        band.SetHeight(1000);
-        TrpPicture picture;
-        picture.SetData(kind, bytes);
-        for (int k = 0; k < 4; ++k) {
-            auto* view = new TrpPictureView(&band);
-            view->SetName(QStringLiteral("Chart%1").arg(k + 1));
-            view->SetBounds(20, 10 + k * 240, 400, 200);
-            view->SetPicture(picture);
-        }
-    });
-    TrpReport& report = prepared.Report();
-    report.EngineOptions().NewSilentMode = simSilent;
-    const int pages = report.PreviewPages()->Count();
-    std::vector<double> ours;
-    std::vector<double> qt;
-    Result last;
-    qint64 qtBytes = 0;
-    for (int r = 0; r < runs; ++r) {
-        last = Ours(report, {});
-        ours.push_back(last.seconds);
-        const Result drawn = Qt(report);
-        qt.push_back(drawn.seconds);
-        qtBytes = drawn.bytes;
-    }
-    const double oursSpeed = pages / Median(ours);
-    const double qtSpeed = pages / Median(qt);
-    std::printf("pdf-speed %s views=200 pages=%d picture=%lld bytes ours=%.1f pages/s qt=%.1f pages/s ratio=%.2f "
-                "(goal >= 1)\n",
-                name, pages, static_cast<long long>(bytes.size()), oursSpeed, qtSpeed, oursSpeed / qtSpeed);
-    std::printf("pdf-size %s views=200 pages=%d ours=%lld bytes qt=%lld bytes ratio=%.2f (goal <= 1)\n", name, pages,
-                static_cast<long long>(last.bytes), static_cast<long long>(qtBytes),
-                static_cast<double>(last.bytes) / static_cast<double>(qtBytes));
-    Composition(name, last.file);
-    // The same pages on paper (the PDF-file printer): a bitmap stored once there too, so the
-    // file stays about one picture's size; a metafile's vectors are drawn on every view.
-    QTemporaryDir folder;
-    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
-    std::printf("pdf-print %s views=200 pages=%d printed=%lld bytes, against ours: size=%.2f\n", name, pages,
-                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(last.bytes));
-    return true;
-}
-
-// A photograph of 1440 x 954 pixels: smooth light and shade with fine grain, as a camera makes
-// it (the same for the same seed).
-QImage Photo(int seed)
-{
-    QImage image(1440, 954, QImage::Format_RGB32);
-    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(state >> 28) - 8;
-            const double u = x / 1440.0;
-            const double v = y / 954.0;
-            const auto channel = [&](double phase) {
-                const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
-                return std::clamp(static_cast<int>(value) + grain, 0, 255);
-            };
-            line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
-        }
-    }
-    return image;
-}
-
-// A photo-heavy report: twelve metafiles, each holding a photograph of its own, two to a page
-// on six pages, exported by ours and printed by the PDF-file printer (`rptool print --pdf`).
-// Paper may compress a photograph as a photograph too, so its file is held to ours.
-bool RunPhotos()
-{
-    std::vector<QByteArray> photos;
-    for (int k = 0; k < 12; ++k) {
-        MetafileCanvas canvas(QSize(1440, 954));
-        {
-            QPainter painter(&canvas);
-            painter.drawImage(QRect(0, 0, 1440, 954), Photo(k));
-        }
-        photos.push_back(WriteEnhancedMetafile(canvas.TakeDrawing()));
-    }
-    std::vector<TrpPictureView*> views;
-    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
-        6,
-        [&](TrpBand& band) {
-            band.SetHeight(1000);
-            for (int k = 0; k < 2; ++k) {
-                auto* view = new TrpPictureView(&band);
-                view->SetName(QStringLiteral("Photo%1").arg(k + 1));
-                view->SetBounds(20, 10 + k * 450, 640, 424);
-                view->KeepAspectRatio = false;
-                views.push_back(view);
-            }
-        },
-        [&](int page, TrpBand&) {
-            for (size_t k = 0; k < views.size(); ++k) {
-                TrpPicture picture;
-                picture.SetData(QStringLiteral("EMF"), photos[(2 * static_cast<size_t>(page - 1) + k) % photos.size()]);
-                views[k]->SetPicture(picture);
-            }
-        });
-    TrpReport& report = prepared.Report();
-    report.EngineOptions().NewSilentMode = simSilent;
-    const int32_t pageCount = report.PreviewPages()->Count();
-    qint64 metafiles = 0;
-    for (const QByteArray& photo : photos)
-        metafiles += photo.size();
-    const Result ours = Ours(report, {});
-    QTemporaryDir folder;
-    const Result printed = Printed(report, folder.filePath(QStringLiteral("printed.pdf")));
-    std::printf("pdf-print emf-photos-12 pages=%d metafiles=%lld bytes ours=%lld bytes printed=%lld bytes ratio=%.2f "
-                "(goal <= 1.5)\n",
-                pageCount, static_cast<long long>(metafiles), static_cast<long long>(ours.bytes),
-                static_cast<long long>(printed.bytes), static_cast<double>(printed.bytes) / static_cast<double>(ours.bytes));
     return true;
 }
 
@@ -543,7 +391,7 @@ bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
     std::vector<double> qt;
     for (int r = 0; r < runs; ++r) {
         ours.push_back(Ours(report, {}).seconds);
-        qt.push_back(Qt(report).seconds);
+        qt.push_back(QtWriter(report).seconds);
     }
     const double oursSpeed = pages / Median(ours);
     const double qtSpeed = pages / Median(qt);
@@ -552,64 +400,111 @@ bool RunArabic(const char* name, const QString& font, int pageCount, int runs)
     return true;
 }
 
-// A list of bold memos of about 200 pages (bold-list.zi3 made longer) in a family whose bold is
-// made up ("DejaVu Sans Light": its one extra-light face emboldened as fontconfig asks) and in
-// DejaVu Sans, whose bold is a face of its own: printed into a PDF file by the PDF-file printer
-// and exported by ours, the median time of N runs and the bytes of each, and the made-up bold's
-// over the real face's. Goal: at most 1.3 in time and in size on both roads.
-bool SyntheticBoldRuns(int runs)
+// The family of the made-up styles: a copy of DejaVu Sans Book renamed by fontTools, its one
+// face, in a font folder of the bench's own that fontconfig adds to the system's (set up before
+// the application starts fontconfig). The real styles are DejaVu Sans's own faces: the same
+// design on both sides.
+const char* const kMadeUpFamily = "Dax Solo Sans";
+
+// The bench's font folder, made once before the application starts; false (and why on stderr)
+// where it cannot be made.
+bool SetUpMadeUpFamily(const QTemporaryDir& folder)
 {
+    const QString fonts = folder.filePath(QStringLiteral("fonts"));
+    QDir().mkpath(fonts);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kRegularOnlyFamilyScript),
+                  QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                  fonts + QStringLiteral("/DaxSoloSans-Regular.ttf"), QString::fromLatin1(kMadeUpFamily)});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "the made-up styles' family was not made (python3-fonttools): %s\n",
+                     python.readAllStandardError().constData());
+        return false;
+    }
+    QFile conf(folder.filePath(QStringLiteral("fonts.conf")));
+    if (!conf.open(QIODevice::WriteOnly))
+        return false;
+    conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+               "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+               "  <cachedir>" + folder.filePath(QStringLiteral("cache")).toUtf8() + "</cachedir>\n"
+               "  <dir>" + fonts.toUtf8() + "</dir>\n</fontconfig>\n");
+    conf.close();
+    qputenv("FONTCONFIG_FILE", conf.fileName().toUtf8());
+    return true;
+}
+
+// A list of memos of about 200 pages (bold-list.zi3 made longer) in each style a face may lack,
+// bold, italic and bold italic: in DejaVu Sans, whose styles are faces of their own, and in a
+// family of DejaVu Sans Book alone (kMadeUpFamily), whose styles are made up as fontconfig asks:
+// printed into a PDF file by the PDF-file printer and exported by ours (compressed, as the
+// export writes by default, and uncompressed, where what each memo costs shows), the median
+// time of N runs and the bytes of each, and the made-up style's over the real face's. Goal: at
+// most 1.15 in size in the export, 1.3 in time.
+bool SyntheticStyleRuns(int runs)
+{
+    if (ResolveReportFont(QString::fromLatin1(kMadeUpFamily), false, false).Family != QString::fromLatin1(kMadeUpFamily)) {
+        std::fprintf(stderr, "the family %s is not installed\n", kMadeUpFamily);
+        return false;
+    }
     struct Side {
-        const char* Name;
         QString Family;
         int Pages = 0;
         double Paper = 0, Export = 0;            // seconds, the median
-        qint64 PaperBytes = 0, ExportBytes = 0;
+        qint64 PaperBytes = 0, ExportBytes = 0, PlainBytes = 0;
     };
-    Side sides[] = {{"real", QStringLiteral("DejaVu Sans")}, {"made-up", QStringLiteral("DejaVu Sans Light")}};
+    const struct {
+        const char* Name;
+        uint32_t Style;
+    } styles[] = {{"bold", kFontStyleBold}, {"italic", kFontStyleItalic}, {"bold-italic", kFontStyleBold | kFontStyleItalic}};
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("printed.pdf"));
-    TrpReport reports[2];
-    for (int i = 0; i < 2; ++i) {
-        TrpReport& report = reports[i];
-        report.EngineOptions().NewSilentMode = simSilent;
-        report.ShowProgress = false;
-        enginefixtures::BuildBoldList(report, sides[i].Family, 52 * 200);
-        if (!report.PrepareReport()) {
-            std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
-            return false;
-        }
-        sides[i].Pages = report.PreviewPages()->Count();
-    }
-    // The two faces by turns, so that a machine's changing load falls on both alike.
-    std::vector<double> paper[2];
-    std::vector<double> exported[2];
-    for (int r = 0; r < runs; ++r) {
+    const Options plain = [](TrpPDFExport& f) { f.Compressed = false; };
+    for (const auto& style : styles) {
+        Side sides[] = {{QStringLiteral("DejaVu Sans")}, {QString::fromLatin1(kMadeUpFamily)}};
+        TrpReport reports[2];
         for (int i = 0; i < 2; ++i) {
-            const Result printed = Printed(reports[i], file);
-            paper[i].push_back(printed.seconds);
-            sides[i].PaperBytes = printed.bytes;
-            const Result ours = Ours(reports[i], {});
-            exported[i].push_back(ours.seconds);
-            sides[i].ExportBytes = ours.bytes;
+            TrpReport& report = reports[i];
+            report.EngineOptions().NewSilentMode = simSilent;
+            report.ShowProgress = false;
+            enginefixtures::BuildBoldList(report, sides[i].Family, 52 * 200, style.Style);
+            if (!report.PrepareReport()) {
+                std::fprintf(stderr, "%s\n", qPrintable(report.Errors().join(u'\n')));
+                return false;
+            }
+            sides[i].Pages = report.PreviewPages()->Count();
         }
+        // The two faces by turns, so that a machine's changing load falls on both alike.
+        std::vector<double> paper[2];
+        std::vector<double> exported[2];
+        for (int r = 0; r < runs; ++r) {
+            for (int i = 0; i < 2; ++i) {
+                const Result printed = Printed(reports[i], file);
+                paper[i].push_back(printed.seconds);
+                sides[i].PaperBytes = printed.bytes;
+                const Result ours = Ours(reports[i], {});
+                exported[i].push_back(ours.seconds);
+                sides[i].ExportBytes = ours.bytes;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            sides[i].Paper = Median(paper[i]);
+            sides[i].Export = Median(exported[i]);
+            sides[i].PlainBytes = Ours(reports[i], plain).bytes;
+        }
+        const Side& real = sides[0];
+        const Side& made = sides[1];
+        const auto ratio = [](qint64 a, qint64 b) { return static_cast<double>(a) / static_cast<double>(b); };
+        std::printf("synthetic-%s paper pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f\n",
+                    style.Name, made.Pages, real.Paper, static_cast<long long>(real.PaperBytes), made.Paper,
+                    static_cast<long long>(made.PaperBytes), made.Paper / real.Paper, ratio(made.PaperBytes, real.PaperBytes));
+        std::printf("synthetic-%s export pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
+                    "uncompressed real=%lld made-up=%lld size=%.2f (goal: size <= 1.15, time <= 1.3)\n",
+                    style.Name, made.Pages, real.Export, static_cast<long long>(real.ExportBytes), made.Export,
+                    static_cast<long long>(made.ExportBytes), made.Export / real.Export,
+                    ratio(made.ExportBytes, real.ExportBytes), static_cast<long long>(real.PlainBytes),
+                    static_cast<long long>(made.PlainBytes), ratio(made.PlainBytes, real.PlainBytes));
     }
-    for (int i = 0; i < 2; ++i) {
-        sides[i].Paper = Median(paper[i]);
-        sides[i].Export = Median(exported[i]);
-    }
-    const Side& real = sides[0];
-    const Side& made = sides[1];
-    std::printf("synthetic-bold paper pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
-                "(goal <= 1.3)\n",
-                made.Pages, real.Paper, static_cast<long long>(real.PaperBytes), made.Paper,
-                static_cast<long long>(made.PaperBytes), made.Paper / real.Paper,
-                static_cast<double>(made.PaperBytes) / static_cast<double>(real.PaperBytes));
-    std::printf("synthetic-bold export pages=%d real=%.2f s %lld bytes made-up=%.2f s %lld bytes time=%.2f size=%.2f "
-                "(goal <= 1.3)\n",
-                made.Pages, real.Export, static_cast<long long>(real.ExportBytes), made.Export,
-                static_cast<long long>(made.ExportBytes), made.Export / real.Export,
-                static_cast<double>(made.ExportBytes) / static_cast<double>(real.ExportBytes));
     return true;
 }
 
@@ -619,21 +514,6 @@ bool ArabicRuns(int runs)
            RunArabic("arabic-arial-200", QStringLiteral("Arial"), 200, std::max(1, runs / 2)) &&
            RunArabic("arabic-times-20", QStringLiteral("Times New Roman"), 20, runs) &&
            RunArabic("arabic-times-200", QStringLiteral("Times New Roman"), 200, std::max(1, runs / 2));
-}
-
-// A photograph-like picture of about 1 MB as PNG: 600 x 560 pixels of noise, which PNG cannot
-// compress (the same every run).
-QByteArray LargePng()
-{
-    return testsupport::NoiseImage(600, 560, 12345, "PNG");
-}
-
-bool PictureRuns(int runs)
-{
-    const MetafileDrawing chart = ChartDrawing();
-    return RunPictures("emf-200-views", QStringLiteral("EMF"), WriteEnhancedMetafile(chart), runs) &&
-           RunPictures("png-200-views", QStringLiteral("PNG"), ChartPng(chart), runs) &&
-           RunPictures("png-1mb-200-views", QStringLiteral("PNG"), LargePng(), runs) && RunPhotos();
 }
 
 // Hands the matrix the views of each page as the HTML export does and closes each page.
@@ -872,7 +752,8 @@ int main(int argc, char** argv)
     int stressPages = 1000;
     // The one part asked for ("--pdf-only" and the like), or every part.
     std::string only;
-    const char* const parts[] = {"--matrix-only", "--pdf-only", "--pictures-only", "--arabic-only", "--synthetic-only"};
+    const char* const parts[] = {"--matrix-only", "--pdf-only",       "--pictures-only", "--photos-only",
+                                 "--arabic-only", "--synthetic-only"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -882,13 +763,17 @@ int main(int argc, char** argv)
             only = argv[i];
         } else {
             std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
-                       "| --arabic-only | --synthetic-only]\n",
+                       "| --photos-only | --arabic-only | --synthetic-only]\n",
                        stderr);
             return 1;
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The made-up styles' family, before anything starts fontconfig.
+    const QTemporaryDir fontFolder;
+    if ((only.empty() || only == "--synthetic-only") && !SetUpMadeUpFamily(fontFolder))
+        return 2;
     QGuiApplication application(argc, argv);
     // Printing goes into a file only, whatever printers the machine has.
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
@@ -912,11 +797,13 @@ int main(int argc, char** argv)
     if (only == "--pdf-only")
         return pdfLengths() ? 0 : 2;
     if (only == "--pictures-only")
-        return PictureRuns(runs) ? 0 : 2;
+        return exportbench::PictureRuns(runs) ? 0 : 2;
+    if (only == "--photos-only")
+        return exportbench::PhotoRuns(runs) ? 0 : 2;
     if (only == "--arabic-only")
         return ArabicRuns(runs) ? 0 : 2;
     if (only == "--synthetic-only")
-        return SyntheticBoldRuns(runs) ? 0 : 2;
+        return SyntheticStyleRuns(runs) ? 0 : 2;
     if (!MatrixBench(runs, rows))
         return 2;
     if (only == "--matrix-only")
@@ -939,11 +826,11 @@ int main(int argc, char** argv)
         return 2;
     if (!Run("archive-pictures-protected", 744, runs, protect, true))
         return 2;
-    if (!PictureRuns(runs))
+    if (!exportbench::PictureRuns(runs))
         return 2;
     if (!ArabicRuns(runs))
         return 2;
-    if (!SyntheticBoldRuns(runs))
+    if (!SyntheticStyleRuns(runs))
         return 2;
     return 0;
 }

@@ -21,8 +21,11 @@
 // time its bytes take to read) and opened by `rptool zp3-info`, its page drawn by `zp3-render`
 // and exported by `export --format pdf`: of each the time by the clock, the processor time and
 // the peak resident memory (medians of R runs). Goals: each within a second of processor time
-// more than the read, and a peak below the picture's length. A timed run, never a test.
+// more than the read, and a peak below the picture's length. Then the same file damaged (one
+// digit of the picture a letter) and cut short halfway into the picture, each refused by
+// zp3-info, timed the same way, with the same goals. A timed run, never a test.
 
+#include "Median.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
 #include "Subprocess.h"
@@ -52,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -110,11 +114,7 @@ QByteArray PolylineEmf(int megabytes)
     return WriteEnhancedMetafile(canvas.TakeDrawing());
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using testsupport::Median;
 
 struct Timed {
     double seconds = 0;
@@ -355,6 +355,53 @@ int RunPastWhatAReportHolds(const QDir& folder, int runs, const std::string& too
     }
     std::printf("goal (processor within 1 s of the read, peak below the picture's %.0f MB): %s\n", pictureMegabytes,
                 met ? "met" : "missed");
+
+    // The same file damaged: one digit of the picture's a third of the way in made a letter, and
+    // the file cut short halfway into the picture. Each must be refused by zp3-info (exit 2) at
+    // about the time its bytes take to read.
+    QFile whole(preparedName);
+    if (!whole.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "picturebench: %s cannot be read\n", preparedName.toLocal8Bit().constData());
+        return 1;
+    }
+    const QByteArray head = whole.read(1 << 16);
+    const qint64 digits = head.indexOf("<item stream=\"") + 14;
+    whole.close();
+    const QString damaged = folder.filePath(QStringLiteral("damaged.zp3"));
+    const QString cut = folder.filePath(QStringLiteral("cut.zp3"));
+    QFile::remove(damaged);
+    QFile::remove(cut);
+    QFile damagedFile(damaged);
+    if (digits < 14 || !QFile::copy(preparedName, damaged) || !QFile::copy(preparedName, cut) ||
+        !damagedFile.open(QIODevice::ReadWrite) || !damagedFile.seek(digits + 2 * length / 3) || damagedFile.write("G") != 1 ||
+        !QFile::resize(cut, digits + length)) {
+        std::fprintf(stderr, "picturebench: the damaged copies of %s cannot be made\n", preparedName.toLocal8Bit().constData());
+        return 1;
+    }
+    damagedFile.close();
+    bool refusedInTime = true;
+    for (const auto& [name, file] : {std::pair{"damaged", damaged}, std::pair{"cut short", cut}}) {
+        std::vector<double> seconds, processor, memory;
+        std::string said;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            const testsupport::ProgramRun run = testsupport::RunProgram({tool, "zp3-info", file.toStdString()});
+            if (run.status != 2) {
+                std::fprintf(stderr, "rptool zp3-info %s: not refused (%d): %s", name, run.status, run.err.c_str());
+                return 1;
+            }
+            seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+            processor.push_back(run.processorSeconds);
+            memory.push_back(static_cast<double>(run.peakResidentBytes) / (1024.0 * 1024.0));
+            said = run.err;
+        }
+        refusedInTime = refusedInTime && Median(processor) <= readProcessor + 1 && Median(memory) < pictureMegabytes;
+        std::printf("%-10s %6.2f s, processor %6.2f s, peak %6.1f MB: %s", name, Median(seconds), Median(processor),
+                    Median(memory), said.c_str());
+    }
+    std::printf("goal (refused within 1 s of processor time of the read, peak below the picture's %.0f MB): %s\n",
+                pictureMegabytes, refusedInTime ? "met" : "missed");
     return 0;
 }
 

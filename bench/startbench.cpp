@@ -10,6 +10,8 @@
 // goal is daxconfig within 1.3 times that plain window. For scale, the bare window with one
 // label (`startbench --label`): what the first text alone costs.
 
+#include "Median.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,12 +48,7 @@ struct Start {
     double cpu = 0;     // user + system time of the program
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using testsupport::Median;
 
 // Starts the program and waits for the first MapNotify of a child of the root window.
 bool TimeStart(xcb_connection_t* x, const std::vector<std::string>& command, Start& start)

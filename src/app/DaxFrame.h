@@ -91,6 +91,8 @@ public:
     // which is checked whole first (a bad one throws its text and changes nothing), then
     // refreshes every page and table as the end of a read all does.
     void LoadDataFile(std::span<const uint8_t> bytes);
+    // The same with a file already checked whole (DaxHelper::CheckDataFileBytes).
+    void LoadDataFile(DaxHelper::CheckedDataFile&& file);
     // Saves the instrument object's state as a data file; atomic, a failure throws its text.
     void SaveDataFile(const std::string& fileName) const;
     // The proposed data file name: model, serial number, date and time.

@@ -9,10 +9,15 @@
 
 void TDax_Frame::LoadDataFile(std::span<const uint8_t> bytes)
 {
+    LoadDataFile(DaxHelper::CheckDataFileBytes(bytes));
+}
+
+void TDax_Frame::LoadDataFile(DaxHelper::CheckedDataFile&& file)
+{
     // One hold of the image lock for the load and the refresh, so that no page read finishing
     // in between shows on the pages as part of the file.
     DaxHelperLocker lock(&daxHelper_);
-    daxHelper_.LoadDataFileBytes(bytes);
+    daxHelper_.TakeDataFile(std::move(file));
     OnProcessDone(kReadAllId);
     // The clock pickers show the file's clock, a time of the past: it does not run on.
     StopClockFollowing();

@@ -189,6 +189,9 @@ private:
     // A file command that does nothing says why in the console and in the error box: one left
     // to the console alone read as done.
     void Refuse(const char* text);
+    // A data file that could not be loaded, named with the reason in the console and in the
+    // error box; the box adds that the pages still show what they showed before.
+    void RefuseDataFile(const QString& fileName, const std::string& reason);
     // Where the file dialogs start: the folder last used (in this run, or else as kept in the
     // settings) while it is there, otherwise the user's home; and keeping the folder of a file
     // chosen, for this run also when the settings cannot be written.

@@ -112,21 +112,35 @@ void TMainForm::FileOpenAccept(const QString& fileName)
     try {
         if (RefuseOpenWhileReadingAll())
             return;
-        // The whole file is read before anything is asked or changed.
+        // The whole file is read and checked before anything is asked or changed: a file that
+        // is refused asks nothing.
         std::vector<uint8_t> bytes;
         if (!platform::ReadFileBytes(SystemPath(fileName), dax_namespace::kMaxDataFileSize, bytes))
             throw platform::Exception(dax_namespace::kBadDataLengthText);
+        DaxHelper::CheckedDataFile file = DaxHelper::CheckDataFileBytes(bytes);
+        bytes = {};
         if (AutoRequestAction->isChecked() &&
             prompts_->Question(this, QString::fromUtf8(texts::kAttentionText),
                                QString::fromUtf8(texts::kAutoRequestOnLoadText))) {
             AutoRequestAction->setChecked(false);
             AutoRequestActionExecute();
         }
-        frame_->LoadDataFile(bytes);
+        frame_->LoadDataFile(std::move(file));
         Log(FormatText(texts::kFileLoadedFormat, ShownPath(fileName).c_str()), nullptr);
     } catch (...) {
-        Log(platform::CurrentExceptionMessage(), nullptr);
+        RefuseDataFile(fileName, platform::CurrentExceptionMessage());
     }
+}
+
+void TMainForm::RefuseDataFile(const QString& fileName, const std::string& reason)
+{
+    // The instrument object takes a file only once all of it is read and sound: the pages and
+    // the state saved next are still those of before.
+    const std::string text = FormatText(texts::kFileNotLoadedFormat, ShownPath(fileName).c_str(), reason.c_str());
+    Log(text, nullptr);
+    QString shown = QString::fromStdString(text) + u'\n' + QString::fromUtf8(texts::kEarlierValuesKeptText);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prompts_->ErrorBox(this, shown);
 }
 
 void TMainForm::FileSaveAsExecute()

@@ -45,6 +45,10 @@ inline constexpr const char* kAutoRequestOnLoadText =
     "Отключить режим автозапроса ?";
 inline constexpr const char* kFileLoadedFormat = "Файл %s загружен";
 inline constexpr const char* kFileSavedFormat = "Файл %s сохранен";
+// A data file that cannot be read is named with the reason; it changes nothing, so the pages
+// still show the values they showed, which the box says: taken for the file's, they mislead.
+inline constexpr const char* kFileNotLoadedFormat = "Файл %s не загружен: %s"; // file, reason
+inline constexpr const char* kEarlierValuesKeptText = "На страницах остались прежние значения";
 
 inline constexpr const char* kConfigSavedFormat = "Файл конфигурации %s сохранен";
 inline constexpr size_t kMaxConfigBaseName = 14; // bytes of the base name in Windows-1251

@@ -346,7 +346,11 @@ bool GprsClientSocketWrapper::ProcessNextCommand()
 void GprsClientSocketWrapper::OpenConnection(uint64_t id, const GprsConnectSettings& settings)
 {
     if (!Connect(settings)) {
-        LogToCommand(id, SocketErrorText(ioError_ != 0 ? ioError_ : ETIMEDOUT));
+        const std::string error = SocketErrorText(ioError_ != 0 ? ioError_ : ETIMEDOUT);
+        // Without an address no connection was tried: the error alone says it.
+        LogToCommand(id, settings.IPAddress.empty() ? error
+                                                    : FormatText(comm::kConnectFailedFormat, settings.IPAddress.c_str(),
+                                                                 settings.TcpUdpPort, error.c_str()));
         SetCommandError(id, kGprsResultLost);
         socket_.reset();
         return;

@@ -81,9 +81,16 @@ void TcpChanelHelper::Open(TInteractContainer* target)
         if (params_.TcpPort < 1 || params_.TcpPort > 65535)
             throw platform::Exception(FormatText(comm::kBadTcpPortFormat, params_.TcpPort));
         auto socket = std::make_unique<TSyncSocket>(kConnectWaitMs, 300);
-        if (!socket->Open(0, "0", SOCK_STREAM, IPPROTO_TCP) ||
-            !socket->ConnectByName(params_.TcpAddress, params_.TcpPort))
+        if (!socket->Open(0, "0", SOCK_STREAM, IPPROTO_TCP))
             throw platform::Exception(SocketErrorText(socket->LastError()));
+        if (!socket->ConnectByName(params_.TcpAddress, params_.TcpPort)) {
+            // Without an address no connection was tried: the error alone says it.
+            const std::string error = SocketErrorText(socket->LastError());
+            if (params_.TcpAddress.empty())
+                throw platform::Exception(error);
+            throw platform::Exception(
+                FormatText(comm::kConnectFailedFormat, params_.TcpAddress.c_str(), params_.TcpPort, error.c_str()));
+        }
         {
             std::lock_guard guard(socketMutex_);
             socket_ = std::move(socket);

@@ -20,6 +20,9 @@ inline constexpr const char* kLateAnswerText = "Ответ отброшен: н�
 // The TCP channel
 inline constexpr const char* kPeerClosedText = "Соединение закрыто удаленной стороной";
 inline constexpr const char* kBadTcpPortFormat = "Недопустимый номер порта: %d"; // port
+// A connection that was not made (to the gateway, or to the relay server) names where it was to
+// go, then the socket's error: the address, the port, SocketErrorText.
+inline constexpr const char* kConnectFailedFormat = "Не удалось подключиться к %s:%d: %s";
 
 // The GPRS channel
 inline constexpr const char* kGprsOpenFailedText = "GPRS канал не открыт";

@@ -229,6 +229,11 @@ public:
     // load has succeeded. A file is read section by section straight into the new vectors.
     void LoadDataFileBytes(std::span<const uint8_t> bytes);
     void LoadDataFile(const std::string& fileName);
+    // The same in two steps, so that a bad file is refused before anything is asked or changed:
+    // the whole file checked and gathered (throws the first fault's text), then taken at once.
+    class CheckedDataFile;
+    static CheckedDataFile CheckDataFileBytes(std::span<const uint8_t> bytes);
+    void TakeDataFile(CheckedDataFile&& file);
     // "DAX-0<model + 1>_<serial, 5 digits>_yymmdd_hhnnss.daxdat" for the given local time, or now.
     std::string DataFileName(const std::tm& localTime) const;
     std::string DataFileName() const;
@@ -271,9 +276,9 @@ private:
 
 public:
     class DataFileSource; // where a data file is read from
+    struct LoadedDataFile; // what a data file sets, gathered before it replaces anything
 
 private:
-    struct LoadedDataFile;
     // Checks a whole data file and gathers what it holds; throws the first fault's text.
     static LoadedDataFile ParseDataFile(DataFileSource& source);
     static void ReadIdentificationSection(DataFileSource& source, size_t size, uint16_t count, LoadedDataFile& loaded);
@@ -299,6 +304,19 @@ private:
     std::atomic<platform::Pacer*> pacer_{&platform::Pacer::System()};
     mutable std::mutex logMutex_;
     std::shared_ptr<const LogCallback> logCallback_;
+};
+
+// A data file checked whole, waiting to be taken (DaxHelper::TakeDataFile); taken once.
+class DaxHelper::CheckedDataFile {
+public:
+    CheckedDataFile(CheckedDataFile&&) noexcept;
+    CheckedDataFile& operator=(CheckedDataFile&&) noexcept;
+    ~CheckedDataFile();
+
+private:
+    friend class DaxHelper;
+    explicit CheckedDataFile(std::unique_ptr<LoadedDataFile> loaded);
+    std::unique_ptr<LoadedDataFile> loaded_;
 };
 
 // Holds the image mutex of one DaxHelper for a scope.

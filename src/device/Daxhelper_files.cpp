@@ -12,6 +12,8 @@
 #include <bitset>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 using namespace dax_namespace;
@@ -289,8 +291,26 @@ void DaxHelper::SaveDataFile(const std::string& fileName) const
 
 void DaxHelper::LoadDataFileBytes(std::span<const uint8_t> bytes)
 {
+    TakeDataFile(CheckDataFileBytes(bytes));
+}
+
+DaxHelper::CheckedDataFile::CheckedDataFile(std::unique_ptr<LoadedDataFile> loaded) : loaded_(std::move(loaded)) {}
+DaxHelper::CheckedDataFile::CheckedDataFile(CheckedDataFile&&) noexcept = default;
+DaxHelper::CheckedDataFile& DaxHelper::CheckedDataFile::operator=(CheckedDataFile&&) noexcept = default;
+DaxHelper::CheckedDataFile::~CheckedDataFile() = default;
+
+DaxHelper::CheckedDataFile DaxHelper::CheckDataFileBytes(std::span<const uint8_t> bytes)
+{
     ByteSource source(bytes);
-    ApplyDataFile(ParseDataFile(source));
+    return CheckedDataFile(std::make_unique<LoadedDataFile>(ParseDataFile(source)));
+}
+
+void DaxHelper::TakeDataFile(CheckedDataFile&& file)
+{
+    if (!file.loaded_)
+        throw std::logic_error("a checked data file is taken once");
+    const std::unique_ptr<LoadedDataFile> loaded = std::move(file.loaded_);
+    ApplyDataFile(std::move(*loaded));
 }
 
 void DaxHelper::LoadDataFile(const std::string& fileName)

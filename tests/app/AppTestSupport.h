@@ -2,12 +2,16 @@
 
 // Helpers of the window tests: finding children by name, waiting on the event loop, reading
 // the main window's console, lights and channel button.
+#include "app/DaxFrame.h"
 #include "app/MainFrame.h"
+#include "controls/GoodTable.h"
+#include "platform/Files.h"
 #include "presentation/ControlPort.h"
 #include "presentation/ExchangeInfo.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -136,6 +140,32 @@ inline std::vector<Shown> GroupShown(TDax_Frame& frame, int32_t group)
         if (const ControlPort* port = binding.Control())
             shown.push_back({port->ComponentName(), port->Text(), port->Value(), port->Date(), port->Time()});
     });
+    return shown;
+}
+
+// The bytes of a file (a test failure when it cannot be read).
+inline std::vector<uint8_t> FileBytes(const QString& path)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(platform::ReadFileBytes(QFile::encodeName(path).toStdString(), size_t{1} << 30, bytes));
+    return bytes;
+}
+
+// Everything the frame shows, every page looked at: every bound control, then every caption and
+// cell of every grid.
+inline std::vector<Shown> Everything(TDax_Frame& frame)
+{
+    OpenEveryPage(frame);
+    std::vector<Shown> shown = GroupShown(frame, -1);
+    for (const TGoodTable* grid : frame.findChildren<TGoodTable*>()) {
+        const std::string name = grid->objectName().toStdString();
+        for (int32_t col = 0; col < grid->GetColCount(); ++col)
+            shown.push_back({name + " caption", grid->GetCaptions(col), col, {}, {}});
+        for (int32_t row = 0; row < grid->GetRowCount(); ++row)
+            for (int32_t col = 0; col < grid->GetColCount(); ++col)
+                shown.push_back({name, grid->GetCells(row, col), static_cast<int32_t>(grid->GetCellsTextColor(row, col)),
+                                 {}, {}});
+    }
     return shown;
 }
 

@@ -47,6 +47,8 @@ constexpr int32_t kDemoHours = 1066;
 
 using apptest::Child;
 using apptest::ConsoleLines;
+using apptest::Everything;
+using apptest::FileBytes;
 using apptest::GroupShown;
 using apptest::Shown;
 using apptest::WaitFor;
@@ -55,24 +57,6 @@ using testsupport::FakePrompts;
 const QString kQuestion = QString::fromUtf8("При включенном режиме автозапроса\r\nзагруженные данные могут быть "
                                             "искажены.\r\n\r\nОтключить режим автозапроса ?");
 
-// What a window shows: every bound control, then every caption and cell of every grid.
-// Everything the frame shows, every page looked at.
-std::vector<Shown> Everything(TDax_Frame& frame)
-{
-    apptest::OpenEveryPage(frame);
-    std::vector<Shown> shown = GroupShown(frame, -1);
-    for (const TGoodTable* grid : frame.findChildren<TGoodTable*>()) {
-        const std::string name = grid->objectName().toStdString();
-        for (int32_t col = 0; col < grid->GetColCount(); ++col)
-            shown.push_back({name + " caption", grid->GetCaptions(col), col, {}, {}});
-        for (int32_t row = 0; row < grid->GetRowCount(); ++row)
-            for (int32_t col = 0; col < grid->GetColCount(); ++col)
-                shown.push_back({name, grid->GetCells(row, col), static_cast<int32_t>(grid->GetCellsTextColor(row, col)),
-                                 {}, {}});
-    }
-    return shown;
-}
-
 // A failure of the system as the console shows it: its message, a line a line.
 std::vector<std::string> SystemErrorLines(int error)
 {
@@ -80,13 +64,6 @@ std::vector<std::string> SystemErrorLines(int error)
     for (const QString& line : QString::fromUtf8(win_error(error).what()).split(QStringLiteral("\r\n")))
         lines.push_back(line.toStdString());
     return lines;
-}
-
-std::vector<uint8_t> FileBytes(const QString& path)
-{
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(platform::ReadFileBytes(QFile::encodeName(path).toStdString(), size_t{1} << 30, bytes));
-    return bytes;
 }
 
 // A main window over test prompts, with files in a folder of its own.
@@ -207,12 +184,15 @@ TEST_F(FileCommands, WithSettingsThatCannotBeWrittenTheDialogsStillStartInTheFol
     EXPECT_FALSE(QFileInfo::exists(QDir(blocker).filePath(QStringLiteral("settings"))));
 }
 
-TEST_F(FileCommands, AMissingFilePrintsOnlyItsError)
+TEST_F(FileCommands, AMissingFileIsNamedWithItsErrorAndAsksNothing)
 {
     ASSERT_TRUE(AutoRequest().isChecked());
     Open(Path("missing.daxdat"));
     EXPECT_TRUE(prompts.questions.empty());
-    EXPECT_EQ(Lines(), SystemErrorLines(ENOENT));
+    std::vector<std::string> expected = SystemErrorLines(ENOENT);
+    expected.front() = "Файл " + Path("missing.daxdat").toStdString() + " не загружен: " + expected.front();
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(prompts.errors.size(), 1u);
     EXPECT_TRUE(AutoRequest().isChecked());
 }
 
@@ -274,7 +254,7 @@ TEST_F(FileCommands, ABadFileChangesNothing)
         Open(Path(bad.name));
         const std::vector<std::string> lines = Lines();
         ASSERT_EQ(lines.size(), line + 1) << bad.name;
-        EXPECT_EQ(lines.back(), bad.message) << bad.name;
+        EXPECT_EQ(lines.back(), "Файл " + Path(bad.name).toStdString() + " не загружен: " + bad.message) << bad.name;
         line = lines.size();
         EXPECT_EQ(Everything(*form->Frame()), before) << bad.name;
     }

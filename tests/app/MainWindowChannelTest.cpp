@@ -352,7 +352,8 @@ TEST_F(TcpWindow, NoListenerPrintsTheErrorAndTheCaptionStays)
     TMainForm form(TcpKinds());
     PointAt(form, port);
     ClickOpenPort(form);
-    EXPECT_TRUE(WaitFor([&form] { return Console(form).startsWith(QStringLiteral("Ошибка - ")); }))
+    const QString refused = QStringLiteral("Не удалось подключиться к 127.0.0.1:%1: Ошибка - ").arg(port);
+    EXPECT_TRUE(WaitFor([&form, &refused] { return Console(form).startsWith(refused); }))
         << Console(form).toStdString();
     EXPECT_EQ(Caption(form).toStdString(), "Открыть");
 }

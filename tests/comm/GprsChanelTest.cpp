@@ -142,7 +142,8 @@ TEST(GprsThread, OpenWithoutSettingsOrServer)
     TGprsCommandInteract refused(TGprsCommandInteract::kOpen);
     refused.SetSettings({"127.0.0.1", freePort, "DAX0001", 200});
     EXPECT_EQ(queue.Execute(refused, seconds(2), log), 1);
-    EXPECT_EQ(texts, (std::vector<std::string>{SocketErrorText(ECONNREFUSED)}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Не удалось подключиться к 127.0.0.1:" + std::to_string(freePort) + ": " +
+                                               SocketErrorText(ECONNREFUSED)}));
 
     texts.clear();
     TGprsCommandInteract send(TGprsCommandInteract::kSend);

@@ -128,7 +128,9 @@ TEST_F(TcpChanelOnLoopback, OpenFailuresLeaveItClosedAndStoreNothing)
     };
     const Case cases[] = {
         {"empty address", "", 4001, "Ошибка - 22 \"Invalid argument\""},
-        {"refused", "127.0.0.1", closed.LocalPort(), "Ошибка - 111 \"Connection refused\""},
+        {"refused", "127.0.0.1", closed.LocalPort(),
+         "Не удалось подключиться к 127.0.0.1:" + std::to_string(closed.LocalPort()) +
+             ": Ошибка - 111 \"Connection refused\""},
         {"port 0", "127.0.0.1", 0, "Недопустимый номер порта: 0"},
         {"port 65536", "127.0.0.1", 65536, "Недопустимый номер порта: 65536"},
     };

@@ -9,8 +9,11 @@ took 1.4 to 1.7 s to start, and `dax-sim ... & sleep 1; kill $!` stopped it befo
 its file. So no `sleep N` straight after a program is started in the background (`... & sleep
 N`), and none straight before a `kill` (`sleep N; kill`, `sleep N && kill`, or a `sleep N` line
 followed by a `kill` line). A sleep inside a loop that waits for something the program makes
-(`until [ -e FILE ]; do sleep 0.1; done`) is a wait for that, and is left alone. Lines ending in
-a backslash are read with the next one, as the shell reads them; text after `#` is a comment.
+is a wait for that, and is left alone when the loop is bounded (`for _ in $(seq 300); do [ -e
+FILE ] && break; sleep 0.1; done`, or a loop run under `timeout`): an `until` or `while` loop
+with a sleep in it and no `timeout` waits for ever for a program that never makes its file
+(one that failed to start), and is a fault. Lines ending in a backslash are read with the next
+one, as the shell reads them; text after `#` is a comment.
 
 Prints one line per fault, "FILE:LINE: COMMAND: reason", and exits 1 when there is any, 0
 otherwise (2 for a usage error).
@@ -28,6 +31,9 @@ AFTER_BACKGROUND = re.compile(r"(?<!&)&\s*" + SLEEP)
 BEFORE_KILL = re.compile(SLEEP + r"\s*(?:;|&&)\s*kill\b")
 ENDS_IN_SLEEP = re.compile(SLEEP + r"\s*;?\s*$")
 STARTS_WITH_KILL = re.compile(r"^\s*kill\b")
+WAIT_LOOP = re.compile(r"(?:^\s*|[;&|]\s*)(?:until|while)\s")
+TIMEOUT = re.compile(r"\btimeout\s")
+LOOP_END = re.compile(r"(?:^\s*|[;&|]\s*)done\b")
 
 
 def code_lines(text):
@@ -64,11 +70,21 @@ def check(root):
     for document in check_links.documents(root):
         shown = os.path.relpath(document, root)
         previous = None  # (number, line) of the code line before
+        loop = None  # (number, line) of an until or while loop not yet ended, that has no bound
         for number, line in code_lines(check_links.read(document)):
             if line is None:
                 previous = None
+                loop = None
                 continue
             command = line.strip()
+            if WAIT_LOOP.search(line) and not TIMEOUT.search(line):
+                loop = (number, command)
+            if loop is not None and re.search(SLEEP, line):
+                problems.append(f"{shown}:{loop[0]}: {loop[1]}: waits without a bound; give up after a "
+                                "number of tries or under timeout")
+                loop = None
+            if loop is not None and LOOP_END.search(line):
+                loop = None
             if AFTER_BACKGROUND.search(line):
                 problems.append(f"{shown}:{number}: {command}: waits by the clock for a program started "
                                 "in the background; wait for what it makes")

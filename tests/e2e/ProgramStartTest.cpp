@@ -2,10 +2,11 @@
 // plugins, every library it links) on the offscreen platform, with settings of its own whose
 // TCP channel points at dax-sim --demo (written by the simulator, as scripts/run --demo does),
 // and HOME and XDG_CONFIG_HOME of its own, so that nothing of the user's is read or written.
-// The program has no command line of its own; the user is the start driver, a Qt generic plugin
-// that Qt's own start-up loads into the program (QT_QPA_GENERIC_PLUGINS): it presses "Открыть",
-// waits until the page shown is read (or reads everything and shows the page a test looks at)
-// and closes the window. The program must end with 0.
+// The program's command line has only --help of its own, answered as the tools answer theirs
+// and before any display is needed; Qt's own options go to Qt. The user is the start driver, a Qt
+// generic plugin that Qt's own start-up loads into the program (QT_QPA_GENERIC_PLUGINS): it
+// presses "Открыть", waits until the page shown is read (or reads everything and shows the page
+// a test looks at) and closes the window. The program must end with 0.
 
 #include "Subprocess.h"
 
@@ -67,20 +68,30 @@ struct DrivenRun {
     std::string driver; // the notes as one text
 };
 
-DrivenRun RunDriven(const std::string& home, const std::string& plan, const std::string& platform = "offscreen")
+// With no platform the program's own arguments must choose one (and no display is there to
+// fall back on).
+DrivenRun RunDriven(const std::string& home, const std::string& plan, const std::string& platform = "offscreen",
+                    const std::vector<std::string>& arguments = {})
 {
     const std::string report = home + "/driver.txt";
     std::filesystem::remove(report);
     std::filesystem::create_directories(home + "/config");
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    if (platform.empty()) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            ::unsetenv(name);
+    } else {
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    }
     ::setenv("QT_PLUGIN_PATH", Absolute(DAX_START_DRIVER_PLUGINS).c_str(), 1);
     ::setenv("QT_QPA_GENERIC_PLUGINS", "daxstartdriver", 1);
     ::setenv("DAX_START_DRIVER_REPORT", report.c_str(), 1);
     ::setenv("DAX_START_DRIVER_PLAN", plan.c_str(), 1);
+    std::vector<std::string> argv = {Absolute(DAXCONFIG_PATH)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     DrivenRun driven;
-    driven.run = testsupport::RunProgram({Absolute(DAXCONFIG_PATH)});
+    driven.run = testsupport::RunProgram(argv);
     for (const char* name : {"QT_QPA_GENERIC_PLUGINS", "QT_PLUGIN_PATH", "DAX_START_DRIVER_REPORT", "DAX_START_DRIVER_PLAN"})
         ::unsetenv(name);
     driven.driver = FileText(report);
@@ -165,4 +176,62 @@ TEST(ProgramStart, TheMeasuringChannelsShowWholeAfterAReadOnA1600By1000Screen)
     // Six pressure channels, the demo's off ones among them, as the read showed them.
     EXPECT_EQ(states, 6) << driver;
     EXPECT_GT(off, 0) << driver;
+}
+
+// The command line answered as the tools answer theirs, with no display and no platform (the
+// answer comes before Qt starts): --help and -h print the usage on standard output with 0; a
+// wrong argument is told with the synopsis on standard error with 2, and no window opens (the
+// start driver, which Qt's start-up would load, notes nothing).
+TEST(ProgramStart, HelpAndAWrongArgumentAreAnsweredWithoutAWindow)
+{
+    const std::string home = std::getenv("DAXCONFIG_HOME");
+    const std::string synopsis = "usage: daxconfig [QT-OPTION...]\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string mistake; // empty: the help
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, ""},
+        {{"-h"}, 0, ""},
+        {{"-reverse", "--help"}, 0, ""},
+        {{"--bogus"}, 2, "unknown option \"--bogus\""},
+        {{"-style", "Fusion", "--bogus"}, 2, "unknown option \"--bogus\""},
+        {{"report.daxdat"}, 2, "unexpected argument \"report.daxdat\""},
+        {{"-bogus"}, 2, "unexpected argument \"-bogus\""},
+        {{"-style"}, 2, "unexpected argument \"-style\""}, // Qt's, without its value
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const DrivenRun driven = RunDriven(home, "page", "", c.arguments);
+        EXPECT_EQ(driven.run.status, c.status) << driven.run.err;
+        EXPECT_TRUE(driven.notes.empty()) << driven.driver;
+        if (c.mistake.empty()) {
+            EXPECT_TRUE(driven.run.out.starts_with(synopsis + "\n")) << driven.run.out;
+            EXPECT_NE(driven.run.out.find("Qt's own options"), std::string::npos) << driven.run.out;
+            EXPECT_EQ(driven.run.err, "");
+        } else {
+            EXPECT_EQ(driven.run.out, "");
+            EXPECT_EQ(driven.run.err, "daxconfig: " + c.mistake + "\n" + synopsis);
+        }
+    }
+}
+
+// Qt's own options reach Qt: the platform given as an argument alone (no platform in the
+// environment, no display), a style and the reversed layout, and the program starts, reads the
+// page shown and ends with 0 as it does without them.
+TEST(ProgramStart, QtsOwnOptionsGoToQtAndTheProgramStarts)
+{
+    const std::string home = std::getenv("DAXCONFIG_HOME");
+    Subprocess simulator({Absolute(DAXSIM_PATH), "--demo", "--tcp", "127.0.0.1:0", "--configurator-settings", home});
+    StartDemo(simulator, home);
+    const DrivenRun driven = RunDriven(home, "page", "", {"-platform", "offscreen", "--style", "Fusion", "-reverse"});
+    EXPECT_EQ(driven.run.status, 0) << driven.run.err << "\n" << driven.driver;
+    ASSERT_FALSE(driven.notes.empty()) << driven.run.err;
+    EXPECT_EQ(driven.notes.front(), "loaded");
+    EXPECT_NE(driven.driver.find("opened: Закрыть"), std::string::npos) << driven.driver;
+    EXPECT_EQ(driven.notes.back(), "closing") << driven.driver;
 }

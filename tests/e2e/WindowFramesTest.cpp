@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,5 +110,81 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFrames, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The window rptool's --grab pictures, on the same framed display: the window as it is laid out
+// and painted, its page on white paper, never the black of a window the window manager has put
+// on the screen before the program painted it (the preview's picture of prepared pages was
+// black in every run; the designer's, painted for the picture, was right).
+struct GrabCase {
+    const char* name;
+    std::vector<std::string> prepare;   // rptool's arguments that make PREPARED, first; none: nothing
+    std::vector<std::string> arguments; // the picture's file follows
+};
+
+void PrintTo(const GrabCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowGrabs : public testing::TestWithParam<GrabCase> {};
+
+TEST_P(WindowGrabs, ThePictureShowsTheWindowUnderAWindowManager)
+{
+    FramingDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.Ready()) << "no X server with a window manager: " << display.Diagnosis();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ::setenv("DAXCONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    const std::string picture = home.filePath(QStringLiteral("grab.png")).toStdString();
+    const std::string prepared = home.filePath(QStringLiteral("prepared.zp3")).toStdString();
+    const auto withPrepared = [&prepared](std::vector<std::string> arguments) {
+        for (std::string& argument : arguments)
+            argument = argument == "PREPARED" ? prepared : argument;
+        arguments.insert(arguments.begin(), Absolute(DAXRPTOOL_PATH));
+        return arguments;
+    };
+    if (!GetParam().prepare.empty()) {
+        const testsupport::ProgramRun preparing = testsupport::RunProgram(withPrepared(GetParam().prepare));
+        ASSERT_EQ(preparing.status, 0) << preparing.err;
+    }
+    std::vector<std::string> command = withPrepared(GetParam().arguments);
+    command.push_back(picture);
+    const testsupport::ProgramRun run = testsupport::RunProgram(command);
+    ASSERT_EQ(run.status, 0) << run.err << display.Diagnosis();
+    QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull()) << "no picture written";
+    image = image.convertToFormat(QImage::Format_RGB32);
+    qint64 black = 0;
+    qint64 white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            black += qGray(line[x]) < 16 ? 1 : 0;
+            white += line[x] == qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    const qint64 pixels = qint64{image.width()} * image.height();
+    EXPECT_LT(black * 4, pixels) << black << " of " << pixels << " pixels black";
+    EXPECT_GT(white * 10, pixels) << white << " of " << pixels << " pixels white: no page on paper";
+}
+
+const GrabCase kGrabs[] = {
+    {"preview",
+     {},
+     {"preview", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv"), "--zoom", "1", "--grab"}},
+    {"preview_of_prepared_pages",
+     {"prepare", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv"), "--out", "PREPARED"},
+     {"preview", "PREPARED", "--grab"}},
+    {"preview_of_prepared_pages_at_a_zoom",
+     {"prepare", Absolute(DAX_ENGINE_DATA "/reports/list.zi3"), "--csv",
+      "Rows=" + Absolute(DAX_ENGINE_DATA "/reports/rows-99.csv"), "--out", "PREPARED"},
+     {"preview", "PREPARED", "--zoom", "1", "--grab"}},
+    {"designer", {}, {"design", Absolute(DAX_REPORT_MODEL_DATA "/reports/views.zi3"), "--grab"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, WindowGrabs, testing::ValuesIn(kGrabs),
+                         [](const testing::TestParamInfo<GrabCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -143,6 +144,14 @@ Placement Taller(const QRect& screen, const FramingDisplay::Window& window)
 
 class WindowMoved : public testing::TestWithParam<Case> {};
 
+// A run that tried nothing is told in the test's output (ctest shows it with a failure or a
+// skip), with what the start driver noted.
+void Retried(int run, const std::string& why, const QString& notes)
+{
+    std::printf("[  RETRY   ] run %d: %s; the driver noted:\n%s", run, why.c_str(), notes.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
 {
     const Case& c = GetParam();
@@ -195,9 +204,12 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
         });
         ASSERT_TRUE(first.has_value()) << "no window \"" << c.title << "\" shown";
         if (onceWhole && !noted(shown) && noted("placed: ")) {
-            if (run < kRuns)
+            const std::string why = "the program left the window be before it stood whole";
+            if (run < kRuns) {
+                Retried(run, why, notes());
                 continue;
-            GTEST_SKIP() << "in each of " << kRuns << " runs the program left the window be before it stood whole";
+            }
+            GTEST_SKIP() << "in each of " << kRuns << " runs " << why << ": " << notes().toStdString();
         }
         ASSERT_TRUE(noted(shown)) << "the program does not place its window: " << notes().toStdString();
 
@@ -229,9 +241,12 @@ TEST_P(WindowMoved, AWindowMovedInItsFirstSecondsStaysWhereTheUserPutIt)
             ASSERT_TRUE(release.open(QIODevice::WriteOnly));
         }
         if (placedBeforeAsked) {
-            if (run < kRuns)
+            const std::string why = "the window moved only after the program had placed it";
+            if (run < kRuns) {
+                Retried(run, why, notes());
                 continue;
-            GTEST_SKIP() << "in each of " << kRuns << " runs the window moved only after the program had placed it";
+            }
+            GTEST_SKIP() << "in each of " << kRuns << " runs " << why << ": " << notes().toStdString();
         }
 
         // Once the program has done placing it, the window is where the user put it.

@@ -6,10 +6,13 @@
 
 #include "HostileFonts.h"
 #include "OwnProcess.h"
+#include "RegularOnlyFamily.h"
 #include "Subprocess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,30 @@ inline FontMatch FcMatch(const std::string& name, bool bold, bool italic,
     return match;
 }
 
+// Families fontconfig lists in other outlines only (Type 1, CFF: the URW fonts of a stock
+// Debian), case-folded: a report cannot draw them as themselves, for the layout and the PDF
+// export take TrueType outlines. `environment` as FcMatch takes it.
+inline QStringList FamiliesWithoutTrueType(const std::vector<std::string>& environment = {})
+{
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.insert(argv.end(), {"fc-list", "-f", "%{fontformat}|%{family}\n"});
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    QSet<QString> trueType;
+    QSet<QString> other;
+    for (const QString& line : QString::fromStdString(run.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString format = line.section(u'|', 0, 0);
+        for (const QString& family : line.section(u'|', 1).split(u',', Qt::SkipEmptyParts))
+            (format == QStringLiteral("TrueType") ? trueType : other).insert(family.toCaseFolded());
+    }
+    QStringList families;
+    for (const QString& family : other)
+        if (!trueType.contains(family))
+            families << family;
+    return families;
+}
+
 // A font folder of the test's own: a fontconfig configuration that adds it to the system's
 // (or, `alone`, holds nothing else), with caches of its own, never the user's.
 struct PrivateFonts {
@@ -87,27 +114,21 @@ struct PrivateFonts {
                                  const QString& source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) const
     {
         const QString copy = Path("fonts/") + QString(family).remove(u' ') + QStringLiteral("-Regular.ttf");
-        const std::string script =
-            "import sys\n"
-            "from fontTools.ttLib import TTFont\n"
-            "font = TTFont(sys.argv[1])\n"
-            "name = font['name']\n"
-            "family = sys.argv[3]\n"
-            "for record in list(name.names):\n"
-            "    if record.nameID in (16, 17, 21, 22):\n"
-            "        name.names.remove(record)\n"
-            "for nameID, text in ((1, family), (2, 'Regular'), (3, family + ' Regular'), (4, family),\n"
-            "                     (6, family.replace(' ', '') + '-Regular')):\n"
-            "    name.setName(text, nameID, 3, 1, 0x409)\n"
-            "    name.setName(text, nameID, 1, 0, 0)\n"
-            "font['OS/2'].usWeightClass = 400\n"
-            "font['OS/2'].fsSelection = 0x40\n"
-            "font['head'].macStyle = 0\n"
-            "font.save(sys.argv[2])\n";
-        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", script, source.toStdString(), copy.toStdString(),
-                                           family.toStdString()});
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kRegularOnlyFamilyScript, source.toStdString(),
+                                           copy.toStdString(), family.toStdString()});
         EXPECT_EQ(run.status, 0) << run.err;
         return copy;
+    }
+    // Adds elements to the folder's configuration (rules of <match>, say), after the system's.
+    void AddConfiguration(const QByteArray& elements) const
+    {
+        QFile conf(Path("fonts.conf"));
+        EXPECT_TRUE(conf.open(QIODevice::ReadOnly));
+        QByteArray text = conf.readAll();
+        conf.close();
+        text.replace("</fontconfig>", "  " + elements + "\n</fontconfig>");
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(text);
     }
     std::string File(const char* name) const { return Path(name).toStdString(); }
     std::vector<std::string> Environment() const

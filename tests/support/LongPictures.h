@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -153,5 +156,65 @@ inline void RewriteKeepingSizeAndTime(const std::string& path, qint64 offset = -
     ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
+
+// An output that takes its time: once the bytes written to it pass `after`, it runs `meanwhile`
+// (another program writing to a file the save reads), then takes the rest as before. It keeps
+// nothing, only counts.
+class SlowOutput : public QIODevice {
+public:
+    SlowOutput(qint64 after, std::function<void()> meanwhile) : after_(after), meanwhile_(std::move(meanwhile))
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 Written() const { return written_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        written_ += length;
+        if (written_ > after_ && meanwhile_)
+            std::exchange(meanwhile_, nullptr)();
+        return length;
+    }
+
+private:
+    qint64 written_ = 0;
+    qint64 after_;
+    std::function<void()> meanwhile_;
+};
+
+// A file read as a load reads it, which another program writes to once the load has read
+// `after` of its bytes: `change` runs then, once, and the load reads on from the file as it now
+// is. (A load takes a file through its QFile, as this one is.)
+class FileChangedWhileRead : public QFile {
+public:
+    FileChangedWhileRead(const QString& name, qint64 after, std::function<void()> change)
+        : QFile(name), after_(after), change_(std::move(change))
+    {
+    }
+    bool Changed() const { return change_ == nullptr; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (change_ && read_ + maxSize > after_) {
+            const qint64 got = QFile::readData(data, std::max<qint64>(0, after_ - read_));
+            if (got < 0)
+                return got;
+            read_ += got;
+            std::exchange(change_, nullptr)();
+            return got;
+        }
+        const qint64 got = QFile::readData(data, maxSize);
+        read_ += std::max<qint64>(got, 0);
+        return got;
+    }
+
+private:
+    qint64 read_ = 0;
+    qint64 after_;
+    std::function<void()> change_;
+};
 
 } // namespace testsupport

@@ -876,6 +876,31 @@ inline QByteArray SampleWmf()
         .Bytes();
 }
 
+// A stamp: a metafile of `size` pixels whose one record, a STRETCHDIBITS with SRCAND, ANDs a
+// bitmap onto what lies under it: white (leaving what is under it as it was) but for a blue
+// `square` and a grey `band` (none when empty), so that only a device that reads what lies under
+// a picture, or a layer of it drawn under the picture, shows the page through it.
+inline QByteArray AndedStamp(QSize size, QRect square, QRect band = QRect())
+{
+    const QByteArray dib = Dib(size.width(), size.height(), 24, [square, band](int x, int y) -> uint32_t {
+        if (square.contains(x, y))
+            return 0x0000FF;
+        return band.contains(x, y) ? 0x808080 : 0xFFFFFF;
+    });
+    EmfBuilder emf(size.width(), size.height());
+    emf.Raw(EmfStretchDib(QRect(QPoint(0, 0), size), size.width(), size.height(), dib, kSrcAnd));
+    return emf.Bytes();
+}
+
+// A metafile of `size` pixels that inverts what lies under `inverted` (DSTINVERT: an exclusive-or
+// with white) and leaves the rest as it was.
+inline QByteArray InvertingStamp(QSize size, QRect inverted)
+{
+    EmfBuilder emf(size.width(), size.height());
+    emf.Raw(EmfBitBlt(inverted, kDstInvert));
+    return emf.Bytes();
+}
+
 // The same figures as a PNG of 200 x 100 pixels: the raster twin of the sample metafiles.
 inline QByteArray SamplePng()
 {

@@ -148,6 +148,27 @@ TEST(CommandLine, OperandCountsAndExclusiveOptions)
             << e.args.front();
 }
 
+// Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option
+// of Qt's that lacks its value too.
+TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> rest;
+    } cases[] = {
+        {{}, {}},
+        {{"-platform", "offscreen", "--style", "Fusion", "-reverse", "--widgetcount"}, {}},
+        {{"-style=Fusion", "--stylesheet=a.qss", "-qmljsdebugger=port:1234"}, {}},
+        {{"-qwindowgeometry", "800x600+0+0", "-qwindowtitle", "--help", "-display", ":1"}, {}},
+        {{"--help", "-reverse", "-h"}, {"--help", "-h"}},
+        {{"--bogus", "-style", "Fusion", "file.daxdat"}, {"--bogus", "file.daxdat"}},
+        {{"-platform=offscreen", "-bogus", "-", "--"}, {"-platform=offscreen", "-bogus", "-", "--"}},
+        {{"-reverse", "-style"}, {"-style"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(daxcli::WithoutQtOptions(c.args), c.rest) << testing::PrintToString(c.args);
+}
+
 // Numbers with a fraction read and are told the same under every locale: "0,5" is no number.
 class CommandLineReals : public testsupport::UnderLocale {};
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -274,6 +275,36 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
         }
     }
     return line;
+}
+
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args)
+{
+    // As Qt 6 documents and reads them (QGuiApplication, QApplication, the xcb platform).
+    static const std::set<std::string_view> kWithValue = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+        "geometry", "title", "icon", "session", "display", "name", "visual", "style", "stylesheet"};
+    static const std::set<std::string_view> kFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    static const std::set<std::string_view> kWithValueAfterEquals = {"style", "stylesheet", "qmljsdebugger"};
+    std::vector<std::string> rest;
+    for (size_t position = 0; position < args.size(); ++position) {
+        std::string_view option = args[position];
+        if (!option.starts_with('-') || option == "-" || option == "--") {
+            rest.push_back(args[position]);
+            continue;
+        }
+        option.remove_prefix(option.starts_with("--") ? 2 : 1);
+        const size_t equals = option.find('=');
+        if (equals != std::string_view::npos && kWithValueAfterEquals.contains(option.substr(0, equals)))
+            continue;
+        if (kFlags.contains(option))
+            continue;
+        if (kWithValue.contains(option) && position + 1 < args.size()) {
+            ++position;
+            continue;
+        }
+        rest.push_back(args[position]);
+    }
+    return rest;
 }
 
 std::optional<int> Answer(const CommandLine& line, const Usage& usage)

@@ -140,6 +140,13 @@ std::optional<int> Answer(const CommandLine& line, const Usage& usage);
 // was given; none otherwise.
 std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options);
 
+// The arguments of a program that hands Qt its whole command line (a program whose user may give
+// Qt's own options), without those Qt takes for itself: QGuiApplication's and QApplication's
+// options and those of Qt's X11 platform, each as Qt reads it ("-style NAME", "--style NAME",
+// "-style=NAME" where Qt takes that form, "-reverse"). The rest is the program's, for
+// ReadCommandLine. An option of Qt's that lacks its value is left in, as Qt leaves it.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args);
+
 // Qt keeps its sockets and locks in the login session's runtime folder (XDG_RUNTIME_DIR).
 // Started outside a session (a build machine, a container, a job of cron), Qt falls back on
 // <temporary folder>/runtime-<user> and warns of it on every start; this makes that same folder

@@ -11,6 +11,7 @@
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpStreams.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,24 @@ int FileStep(const std::function<void()>& step)
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
+    }
+    return kExitDone;
+}
+
+int SaveStep(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const EComponentError& refused) {
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        return kExitRefused;
+    } catch (const EPictureSourceChanged& changed) {
+        // The same refusal, come while the picture was being copied: nothing is written.
+        PrintLine(stderr, QString::fromStdString(changed.Message()));
+        return kExitRefused;
+    } catch (const platform::Exception& failure) {
+        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        return kExitFailure;
     }
     return kExitDone;
 }

@@ -41,6 +41,10 @@ int LoadPreparedSilently(TrpReport& report, const QString& fileName, TrpPreviewP
 // kExitRefused for any other refusal (a file that is no prepared report, a page that cannot be
 // rebuilt), the message printed.
 int FileStep(const std::function<void()>& step);
+// Runs a save that nobody is asked about: kExitDone; kExitRefused for a picture it will not leave
+// out (whose file changed since it was read, or while it was copied), named in the message;
+// kExitFailure for any other failure (a file that cannot be written). The message is printed.
+int SaveStep(const std::function<void()>& save);
 // Runs a step that may fail (starting the report libraries' run time a command needs, loading
 // or saving a report): none, or `failed` with the error printed when it raised one.
 std::optional<int> RunOrFail(const std::function<void()>& step, int failed = kExitFailure);

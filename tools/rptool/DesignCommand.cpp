@@ -428,12 +428,11 @@ int RunDesign(const QStringList& arguments)
         return finish(kExitFailure);
     }
     if (!request.save.isEmpty()) {
-        try {
-            report.SaveToFile(request.save);
-        } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
-            return finish(kExitFailure);
-        }
+        // Nobody is asked whether pictures whose files changed may be left out: they may not, and
+        // the save is refused naming them (exit 2, as report-roundtrip's).
+        if (const int saved = SaveStep([&] { report.SaveToFile(request.save, TrpReport::LeftOutPictures::Refused); });
+            saved != kExitDone)
+            return finish(saved);
     }
     if (forPerson) {
         // A person works in the window until it closes (asking about unsaved changes).

@@ -142,11 +142,6 @@ int RunPrepare(const QStringList& arguments)
             PrintLine(stderr, QString::fromUtf8(kDialogsCancelledText));
         return kExitRefused;
     }
-    try {
-        report.PreviewPages()->SaveToFile(outName);
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    return kExitDone;
+    // A picture whose file changed since the run read it: nobody was asked to leave it out.
+    return SaveStep([&] { report.PreviewPages()->SaveToFile(outName); });
 }

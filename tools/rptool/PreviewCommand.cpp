@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QScreen>
-#include <QWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -97,19 +95,6 @@ void ApplyAfterPages(TrpPreview& preview, const Options& options)
     }
 }
 
-// The window as it stands on the screen, painted as it was shown: grabbing the widget would
-// paint it all over again, a page of a heavy picture drawn twice. Where the screen keeps no
-// picture of the window, the widget is painted for it.
-QPixmap ShownPicture(QWidget& window)
-{
-    QPixmap shown;
-    if (QScreen* screen = window.screen(); screen != nullptr && window.windowHandle() != nullptr)
-        shown = screen->grabWindow(window.winId());
-    if (shown.isNull() || shown.deviceIndependentSize().toSize() != window.size())
-        shown = window.grab();
-    return shown;
-}
-
 // The modal seam of --grab: shows the preview, runs the deferred preparation at once, saves
 // the picture and returns without a user; any other window answers Cancel.
 class GrabUi : public QtPrintingUiService {
@@ -120,6 +105,11 @@ public:
         auto* window = dynamic_cast<TrpPreviewForm*>(&dialog);
         if (window == nullptr)
             return mrCancel;
+        // Laid out and painted for the picture alone, never put on the screen: a window manager
+        // maps a window when it has framed it, and a picture of the screen taken before holds
+        // black where the window was to be; and the page, a heavy picture's too, is drawn once,
+        // into the picture, as the designer's --grab draws its window.
+        window->setAttribute(Qt::WA_DontShowOnScreen);
         window->show();
         QCoreApplication::processEvents();
         if (report_.PrepareTimer().isActive())
@@ -130,7 +120,7 @@ public:
             applied_ = true;
         }
         QCoreApplication::processEvents();
-        saved_ = ShownPicture(*window).save(options_.grab, "PNG");
+        saved_ = window->grab().save(options_.grab, "PNG");
         window->close();
         return mrNone;
     }

@@ -3,7 +3,6 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/model/rpClass_report.h"
-#include "report/model/rpPictureSource.h"
 #include "report/script/ui/sc_iformsrtti.h"
 
 #include <cstdio>
@@ -38,22 +37,9 @@ int RunReportRoundTrip(const QStringList& arguments)
     // Files take the engine's error mode from the program, never from themselves: the saved
     // report carries the default.
     report.EngineOptions().NewSilentMode = simMessageBoxes;
-    try {
-        // Nobody is there to say whether pictures whose files changed may be left out: they may
-        // not, and the refusal names them.
-        report.SaveToFile(files[1], TrpReport::LeftOutPictures::Refused);
-    } catch (const EComponentError& refused) {
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
-        return kExitRefused;
-    } catch (const EPictureSourceChanged& changed) {
-        // The same refusal, come while the picture was being copied: nothing is written.
-        PrintLine(stderr, QString::fromStdString(changed.Message()));
-        return kExitRefused;
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    return kExitDone;
+    // Nobody is there to say whether pictures whose files changed may be left out: they may not,
+    // and the refusal names them.
+    return SaveStep([&] { report.SaveToFile(files[1], TrpReport::LeftOutPictures::Refused); });
 }
 
 int RunReportEval(const QStringList& arguments)

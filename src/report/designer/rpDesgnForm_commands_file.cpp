@@ -139,11 +139,15 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
     TrpReport* report = Report();
     // A picture the report does not hold is saved from the file it was read from; when that
     // file changed since, the save would leave the picture out, and the user says first.
-    if (const QStringList leftOut = report->PicturesSaveLeavesOut(); !leftOut.isEmpty()
+    const QStringList leftOut = report->PicturesSaveLeavesOut();
+    if (!leftOut.isEmpty()
         && ConfirmMessageBox(ResourceText(u"dsPicturesLeftOut", {Variant(leftOut.join(u'\n'))}),
                              UiButtons({mbYes, mbNo}))
                != mrYes)
         return false;
+    // Only what the user agreed to is left out: a file that changes after the question stops the
+    // save, naming it, and the file saved before stays.
+    const auto leaveOut = leftOut.isEmpty() ? TrpReport::LeftOutPictures::Refused : TrpReport::LeftOutPictures::KindAndLength;
     report->SetScriptText(FCodeWindow->Lines().List());
     report->ReportOptions().LastChange = ReportServices::Clock().Now();
     TrpDesigner* component = CurrentDesignerComponent();
@@ -186,12 +190,12 @@ bool TrpDesignerForm::SaveFile(bool saveAs, bool useOnSaveEvent)
             // be written under (a folder the user may not write) would have the next Save fail
             // there again instead of writing the file the report came from.
             auto compressed = SetForScope(report->ReportOptions().Compressed, false);
-            report->SaveToFile(dialog.FileName);
+            report->SaveToFile(dialog.FileName, leaveOut);
             compressed.Dismiss();
             report->SetFileName(dialog.FileName);
         }
     } else {
-        report->SaveToFile(report->FileName());
+        report->SaveToFile(report->FileName(), leaveOut);
     }
     UpdateRecentFiles(report->FileName());
     UpdateCaption();

@@ -6,6 +6,7 @@
 
 #include "DesignerFields.h"
 #include "rpDesgnCtrls.h"
+#include "rpFontDialog.h"
 #include "rpHighlightEditor.h"
 
 #include "report/core/Rounding.h"
@@ -185,6 +186,11 @@ bool IsTextAlignment(int tag)
     return tag >= tagTextAlignLeftB && tag <= tagTextAlignBottomB;
 }
 
+bool IsFontTag(int tag)
+{
+    return (tag >= tagFontNameCB && tag <= tagFontColorB) || tag == tagFontB;
+}
+
 bool IsDMPStyle(int tag)
 {
     return tag >= tagDMPBoldMI && tag <= tagDMPN15cpiMI;
@@ -221,29 +227,18 @@ struct FormatChange {
     double GridX = 1;            // the workspace's grid steps
     double GridY = 1;
     std::unique_ptr<TrpFont> Font; // the font dialog's answer; null when cancelled
+    std::unique_ptr<TrpFont> OpenedFont; // the font the dialog opened on
 };
 
-// The font dialog starts from the first object's font; the chosen font goes to every object.
-std::unique_ptr<TrpFont> AskFont(const TrpFont& font)
+// The font dialog starts from the first object's font; what is changed there goes to every
+// object.
+void AskFont(TrpDesignerForm& form, const TrpFont& font, FormatChange& change)
 {
-    UiFont ui;
-    ui.Name = font.Name();
-    ui.Size = font.Size();
-    ui.Bold = font.Style() & kFontStyleBold;
-    ui.Italic = font.Style() & kFontStyleItalic;
-    ui.Underline = font.Style() & kFontStyleUnderline;
-    ui.StrikeOut = font.Style() & kFontStyleStrikeOut;
-    ui.Rgb = ColorToRgb(font.Color());
-    if (!ReportServices::Ui().FontDialog(ui))
-        return nullptr;
-    auto chosen = std::make_unique<TrpFont>();
-    chosen->Assign(font);
-    chosen->SetName(ui.Name);
-    chosen->SetSize(ui.Size);
-    chosen->SetStyle((ui.Bold ? kFontStyleBold : 0u) | (ui.Italic ? kFontStyleItalic : 0u) |
-                     (ui.Underline ? kFontStyleUnderline : 0u) | (ui.StrikeOut ? kFontStyleStrikeOut : 0u));
-    chosen->SetColor(RgbToColor(ui.Rgb));
-    return chosen;
+    change.OpenedFont = std::make_unique<TrpFont>();
+    change.OpenedFont->Assign(font);
+    change.Font = std::make_unique<TrpFont>();
+    if (!ExecuteFontDialog(&form, &form, *change.OpenedFont, *change.Font))
+        change.Font.reset();
 }
 
 // Reads what the tag sets. A number its box cannot take is refused with an error before
@@ -257,7 +252,7 @@ FormatChange ReadFormatChange(TrpDesignerForm& form, QObject* sender, int tag, c
     FormatChange change;
     change.Tag = tag;
     if (tag == tagFontB)
-        change.Font = AskFont(first.Font());
+        AskFont(form, first.Font(), change);
     // A menu item of the dot-matrix font menu has already changed its tick when this runs.
     if (auto* item = qobject_cast<QAction*>(sender); item != nullptr && IsDMPStyle(tag))
         change.Ticked = item->isCheckable() ? !item->isChecked() : false;
@@ -298,7 +293,9 @@ void ApplyFont(const FormatChange& change, TrpComponent& c)
     };
     switch (change.Tag) {
     case tagFontNameCB:
-        c.Font().SetName(change.Name);
+        // The family the object is already in, whatever the case of its name, is no change.
+        if (c.Font().Name().compare(change.Name, Qt::CaseInsensitive) != 0)
+            c.Font().SetName(change.Name);
         break;
     case tagFontSizeCB:
         c.Font().SetSize(change.FontSize);
@@ -317,7 +314,7 @@ void ApplyFont(const FormatChange& change, TrpComponent& c)
         break;
     case tagFontB:
         if (change.Font != nullptr)
-            c.SetFont(*change.Font);
+            TakeFontChanges(*change.OpenedFont, *change.Font, c.Font());
         break;
     default:
         break;
@@ -423,7 +420,7 @@ void ApplyFormat(const FormatChange& change, TrpComponent& c, TrpDesignerWorkspa
 {
     const int tag = change.Tag;
     auto* memo = dynamic_cast<TrpCustomMemoView*>(&c);
-    if ((tag >= tagFontNameCB && tag <= tagFontColorB) || tag == tagFontB)
+    if (IsFontTag(tag))
         ApplyFont(change, c);
     else if (IsTextAlignment(tag))
         ApplyTextAlignment(change, c);
@@ -468,7 +465,13 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
     for (TrpComponent* c : selected) {
         if (Restricted(c, rfDontModify))
             continue;
+        // A font control that leaves the font as it was (the family the object is in chosen
+        // again, the font dialog closed with OK unchanged) changes nothing of the object.
+        TrpFont before;
+        before.Assign(c->Font());
         ApplyFormat(change, *c, FWorkspace);
+        if (IsFontTag(tag) && c->Font().SameAs(before))
+            continue;
         auto* memo = dynamic_cast<TrpCustomMemoView*>(c);
         if (memo != nullptr && ClearsMemoStyle(tag)) {
             memo->SetStyle(QString());

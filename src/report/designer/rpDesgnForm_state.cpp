@@ -26,6 +26,7 @@
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
+#include "report/model/ui/rpFontWarningsLine.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -118,8 +119,10 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
             SetDown(QString::fromLatin1(name), false);
         return;
     }
-    // The index first: choosing none empties the edit text.
-    fontName->setCurrentIndex(fontName->findText(c->Font().Name()));
+    // The index first: choosing none empties the edit text. The entry is the object's own
+    // family (a name in another case is that family); a font the list lacks takes none, so that
+    // the open list highlights nothing the object is not in.
+    fontName->setCurrentIndex(fontName->findText(c->Font().Name(), Qt::MatchFixedString));
     fontName->setEditText(c->Font().Name());
     fontSize->setEditText(QString::number(c->Font().Size()));
     const uint32_t fontStyle = c->Font().Style();
@@ -420,6 +423,8 @@ void TrpDesignerForm::CreateStatusBar()
     // past the screen; the tooltip has them whole.
     FStatusFonts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(FStatusFonts, 3); // its sentence names several fonts; the object's name is short
+    // The line says as much as fits the panel, fitted again as it widens.
+    RefitOnResize(*FStatusFonts, [this] { ShowFontWarnings(); });
     ShowFontWarnings();
     if (logicalDpiX() > 96) {
         FStatusUnits->setFixedWidth(100);
@@ -433,7 +438,7 @@ void TrpDesignerForm::ShowFontWarnings()
     if (FStatusFonts == nullptr)
         return;
     // The line names every font concerned; the tooltip has each warning whole.
-    const QString text = ReportFontWarningsLine();
+    const QString text = FittedFontWarningsLine(*FStatusFonts);
     FStatusFonts->setText(text);
     FStatusFonts->setToolTip(ReportFontWarnings().join(u'\n'));
     FStatusFonts->setVisible(!text.isEmpty());

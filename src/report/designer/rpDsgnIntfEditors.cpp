@@ -2,6 +2,8 @@
 
 #include "DesignerFields.h"
 #include "DesignerRuntime.h"
+#include "rpDsgnEditors.h"
+#include "rpFontDialog.h"
 
 #include "platform/Exceptions.h"
 #include "report/core/Charsets.h"
@@ -414,16 +416,14 @@ bool TrpFontProperty::Edit()
     const auto* font = dynamic_cast<const ScriptFont*>(object);
     if (font == nullptr)
         return false;
-    UiFont ui;
-    ui.Name = font->Name();
-    ui.Size = font->Size();
-    ui.Bold = (font->Style() & 1) != 0;
-    ui.Italic = (font->Style() & 2) != 0;
-    ui.Underline = (font->Style() & 4) != 0;
-    ui.StrikeOut = (font->Style() & 8) != 0;
-    ui.Rgb = ColorToRgb(font->Color());
-    if (!ReportServices::Ui().FontDialog(ui))
+    ScriptFont opened;
+    opened.Assign(*font);
+    ScriptFont chosen;
+    if (!ExecuteFontDialog(Owner(Designer()), Designer(), opened, chosen))
         return false;
+    // The row stands for every selected object: each takes what was changed in the dialog, and
+    // OK without a change is no change.
+    bool changed = false;
     for (int i = 0; i < EditedCount(); ++i) {
         const RegisteredClass* cls = PropertyRegistry::Global().FindFor(Edited(i)->ScriptClass());
         const PropertyInfo* info = cls != nullptr ? cls->Find(GetName()) : nullptr;
@@ -431,15 +431,16 @@ bool TrpFontProperty::Edit()
                                                           : nullptr;
         if (target == nullptr)
             continue;
-        target->SetName(ui.Name);
-        target->SetSize(ui.Size);
-        target->SetStyle((ui.Bold ? 1u : 0u) | (ui.Italic ? 2u : 0u) | (ui.Underline ? 4u : 0u) |
-                         (ui.StrikeOut ? 8u : 0u));
-        target->SetColor(RgbToColor(ui.Rgb));
+        ScriptFont before;
+        before.Assign(*target);
+        TakeFontChanges(opened, chosen, *target);
+        if (target->SameAs(before))
+            continue;
+        changed = true;
         if (info->SetObject && info->HasSetter())
             info->SetObject(*Edited(i), target); // lets the owner notice the change
     }
-    return true;
+    return changed;
 }
 
 void TrpFontNameProperty::GetValues()

@@ -2,6 +2,7 @@
 
 #include "rpDesgnCtrls.h"
 #include "rpDsgnImages.h"
+#include "rpFontDialog.h"
 #include "rpFrameEditor.h"
 
 #include "report/core/ScopeGuard.h"
@@ -208,21 +209,9 @@ void TrpStyleEditorForm::BClick(int tag)
     }
     case 3: {
         TrpFont& font = style->Font();
-        UiFont ui;
-        ui.Name = font.Name();
-        ui.Size = font.Size();
-        ui.Bold = (font.Style() & kFontStyleBold) != 0;
-        ui.Italic = (font.Style() & kFontStyleItalic) != 0;
-        ui.Underline = (font.Style() & kFontStyleUnderline) != 0;
-        ui.StrikeOut = (font.Style() & kFontStyleStrikeOut) != 0;
-        ui.Rgb = ColorToRgb(font.Color());
-        if (ReportServices::Ui().FontDialog(ui)) {
-            font.SetName(ui.Name);
-            font.SetSize(ui.Size);
-            font.SetStyle((ui.Bold ? kFontStyleBold : 0u) | (ui.Italic ? kFontStyleItalic : 0u) |
-                          (ui.Underline ? kFontStyleUnderline : 0u) | (ui.StrikeOut ? kFontStyleStrikeOut : 0u));
-            font.SetColor(RgbToColor(ui.Rgb));
-        }
+        TrpFont chosen;
+        if (ExecuteFontDialog(this, Designer(), font, chosen))
+            font.Assign(chosen);
         if (DefCB->isChecked())
             font.SetCharset(kDefaultCharset);
         break;

@@ -3,7 +3,7 @@
 // The built-in printer that writes a PDF file: 600 dots per inch, no unprintable margins, the
 // papers of the paper table, each sheet at the paper and orientation set for it. Text stays
 // text, with the fonts embedded (the drawing's glyph runs come from the font files; see
-// ReportEmbeddableRawFont). The file is written into a temporary file beside it and put in
+// PrintedRawFont). The file is written into a temporary file beside it and put in
 // place only when the job ends, so a failed or stopped job leaves an earlier file whole. A PDF
 // has no copies: the printer makes none, and printing draws a sheet of several copies that
 // many times.

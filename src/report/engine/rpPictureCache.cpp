@@ -20,6 +20,11 @@ struct TrpPictureCache::Segment {
     qint64 FileSize = 0;
 };
 
+EPictureNotDigits::EPictureNotDigits(int32_t number)
+    : EConvertError(ResourceText(u"xrInvalidHexText").toStdString()), number_(number)
+{
+}
+
 TrpPictureCache::TrpPictureCache() = default;
 
 TrpPictureCache::~TrpPictureCache()
@@ -245,6 +250,9 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     const int32_t number = picture->ImageIndex;
     if (number <= 0 || number > Count()) {
         picture->Picture().Clear();
+        // No number is no picture; a number past those held is a file that lost its pictures.
+        if (number > Count())
+            picture->MissingPictureReason = ResourceText(u"enPictureNotInCache", {Variant(number), Variant(Count())});
         return;
     }
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
@@ -261,6 +269,7 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
                                                                  : QByteArrayView(ReadStart(number)));
         if (kind.isEmpty()) {
             picture->Picture().Clear();
+            picture->MissingPictureReason = ResourceText(u"enPictureItemUnknown", {Variant(number)});
             return;
         }
         picture->Picture().SetOmitted(kind, size,
@@ -271,14 +280,19 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
     QByteArray bytes = PictureBytes(number);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // Bytes of no known picture kind leave the view without a picture.
-    picture->LoadPictureFromStream(buffer, true);
+    // Bytes of no known picture kind leave the view without a picture, drawn as the placeholder
+    // that says so.
+    if (picture->LoadPictureFromStream(buffer, true) != 0 || picture->Picture().IsEmpty()) {
+        picture->MissingPictureReason = ResourceText(bytes.isEmpty() ? u"enPictureItemEmpty" : u"enPictureItemUnknown",
+                                                     {Variant(number)});
+        return;
+    }
     // Every view of this picture takes the same bytes: its digest is computed once for them all.
     if (!picture->Picture().IsEmpty())
         picture->Picture().ShareDigest(items_[static_cast<size_t>(number - 1)].Digest);
 }
 
-void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough) const
+void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough, TrpChangedPictures changed) const
 {
     if (item == nullptr)
         return;
@@ -286,10 +300,16 @@ void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough) const
     for (int32_t number = 1; number <= Count(); ++number) {
         TrpXMLItem* child = item->Add(QStringLiteral("item"));
         const Entry& entry = items_[static_cast<size_t>(number - 1)];
-        // A picture not held, written again from where it stands: as it was read.
-        if (copyThrough && entry.OmittedBytes > 0 && entry.Source != nullptr && entry.Source->Available()) {
-            child->SetHexProp(u"stream", QByteArray(), entry.Source);
-            continue;
+        // A picture not held, written again from where it stands: as it was read. One whose
+        // file changed since is left out only where the user agreed: never without a word.
+        if (copyThrough && entry.OmittedBytes > 0 && entry.Source != nullptr) {
+            if (entry.Source->Available()) {
+                child->SetHexProp(u"stream", QByteArray(), entry.Source);
+                continue;
+            }
+            if (changed == TrpChangedPictures::Refused)
+                throw EComponentError(
+                    (QStringList{ResourceText(u"rnPicturesLeftOutRefused"), LeftOutLine(number)}).join(u'\n').toStdString());
         }
         // The bytes themselves: the writer makes their digits as it writes them.
         child->SetHexProp(u"stream", PictureBytes(number));
@@ -309,7 +329,7 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     // are in memory together.
     for (int i = 0; i < item->Count(); ++i) {
         if (!item->Items(i)->IsHexProp(u"stream"))
-            item->Items(i)->HexProp(u"stream"); // raises "Invalid hexadecimal text"
+            throw EPictureNotDigits(i + 1);
     }
     Clear();
     // Bytes the reader held are taken as they are, shared with the element.
@@ -349,15 +369,21 @@ QByteArray TrpPictureCache::ReadStart(int32_t number) const
     return segment.File->read(std::min<qint64>(kSniffedPictureBytes, EntrySize(number)));
 }
 
+QString TrpPictureCache::LeftOutLine(int32_t number) const
+{
+    const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    return ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(number)), Variant(entry.OmittedKind),
+                                              Variant(static_cast<int64_t>(entry.OmittedBytes)),
+                                              Variant(entry.Source != nullptr ? entry.Source->FileName() : QString())});
+}
+
 QStringList TrpPictureCache::SourcesChanged() const
 {
     QStringList lines;
     for (size_t i = 0; i < items_.size(); ++i) {
         const Entry& entry = items_[i];
         if (entry.OmittedBytes > 0 && entry.Source != nullptr && !entry.Source->Unchanged())
-            lines << ResourceText(u"rnPictureLeftOut", {Variant(QStringLiteral("№ %1").arg(i + 1)), Variant(entry.OmittedKind),
-                                                        Variant(static_cast<int64_t>(entry.OmittedBytes)),
-                                                        Variant(entry.Source->FileName())});
+            lines << LeftOutLine(static_cast<int32_t>(i + 1));
     }
     return lines;
 }

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/DateTime.h" // EConvertError
+
 class QFile;
 class TrpPicture;
 class TrpPictureSource;
@@ -29,6 +31,22 @@ inline constexpr qint64 kMaxPictureSegmentBytes = 1789569705;
 // goes to a temporary file instead, as in file mode: a report of fifty large pictures holds
 // this much of them, not all of them, while only the pages shown need theirs.
 inline constexpr qint64 kMaxPictureMemoryBytes = qint64{128} * 1024 * 1024;
+
+// What a save does with the pictures not held whose files changed since they were read
+// (SourcesChanged lists them): their kind and length only, where the user agreed to that, or else
+// nothing is written and the save is refused, naming them.
+enum class TrpChangedPictures { Refused, KindAndLength };
+
+// A picture of a prepared report's file whose "stream" holds anything but hexadecimal digits:
+// the conversion error "Invalid hexadecimal text", with the picture's number.
+class EPictureNotDigits : public EConvertError {
+public:
+    explicit EPictureNotDigits(int32_t number);
+    int32_t Number() const { return number_; }
+
+private:
+    int32_t number_;
+};
 
 class TrpPictureCache {
 public:
@@ -82,11 +100,14 @@ public:
     // than a report holds) is written from its source when it has one as it was read and
     // `copyThrough` allows (a file saved); otherwise it has an empty "stream", its kind as "kind"
     // and its length as "omitted": a reader that does not know them takes an empty picture.
-    void SaveToXML(TrpXMLItem* item, bool copyThrough = true) const;
+    // With copyThrough, a picture whose source changed since it was read is written so only when
+    // `changed` allows it; otherwise EComponentError names it (rnPicturesLeftOutRefused).
+    void SaveToXML(TrpXMLItem* item, bool copyThrough = true,
+                   TrpChangedPictures changed = TrpChangedPictures::Refused) const;
     // Replaces the pictures by those of the children of `item` (whatever their names), one at
     // a time, so that the pictures past the memory budget are never all in memory at once. A
-    // "stream" holding anything but hexadecimal digits raises "Invalid hexadecimal text" and
-    // leaves the cache as it was; an odd last digit is dropped. A "stream" the reader cut short
+    // "stream" holding anything but hexadecimal digits raises EPictureNotDigits and leaves the
+    // cache as it was; an odd last digit is dropped. A "stream" the reader cut short
     // (longer than a file carries) is a picture whose bytes are not kept, of the kind its first
     // bytes show (none: an empty picture).
     void LoadFromXML(TrpXMLItem* item);
@@ -133,6 +154,8 @@ private:
     // Gives the view the number of `held` (its picture, or that picture without its source),
     // storing it when the cache does not hold it yet.
     void AddAs(TrpPictureView* view, const TrpPicture& held);
+    // The line of SourcesChanged of picture `number` (1..Count).
+    QString LeftOutLine(int32_t number) const;
     // How many bytes picture `number` (1..Count) holds, and its first bytes (one in a file).
     qint64 EntrySize(int32_t number) const;
     QByteArray ReadStart(int32_t number) const;

@@ -278,10 +278,17 @@ public:
     // The reference form reads the whole stream now (no partial loading).
     void LoadFromStream(QIODevice& stream, bool allowPartialLoading) override;
     void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading) override;
+    // A picture not held whose file changed since it was read is written as its kind and length
+    // only where `changed` says the user agreed; otherwise the save is refused (EComponentError
+    // naming it) before anything of it is written. Without `changed`, refused.
     void SaveToStream(QIODevice& stream) override;
+    void SaveToStream(QIODevice& stream, TrpChangedPictures changed);
+    // A file that is no prepared report, or a damaged one, is refused in the program's words,
+    // naming the file and what is wrong with it (where in it, when that is known).
     bool LoadFromFile(const QString& fileName, bool exceptionIfNotFound) override;
     // Replaces the file atomically: a failed save leaves the old file whole.
     void SaveToFile(const QString& fileName) override;
+    void SaveToFile(const QString& fileName, TrpChangedPictures changed);
 
     // --- output (rpPreviewPages_output.cpp)
     void DrawPage(int32_t index, QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,

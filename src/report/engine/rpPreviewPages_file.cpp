@@ -26,6 +26,49 @@ using previewpages::IsIntProp;
 
 namespace {
 
+using Fault = TrpInvalidXMLException::Fault;
+
+// A file the dialect reads that is no prepared report, or one cut short between its tags:
+// "Invalid file format", with what is wrong in the program's words beside it.
+class PreparedFileFault : public TrpInvalidXMLException {
+public:
+    explicit PreparedFileFault(QString reason) : reason_(std::move(reason)) {}
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+// What is wrong with a file the reader or the store refused, in the program's words.
+QString FaultText(const TrpInvalidXMLException& fault)
+{
+    if (const auto* prepared = dynamic_cast<const PreparedFileFault*>(&fault))
+        return prepared->Reason();
+    const Variant at(static_cast<int64_t>(fault.Position()));
+    switch (fault.WhatIsWrong()) {
+    case Fault::NoHeader:
+        return ResourceText(u"enFileNoHeader");
+    case Fault::EndInTag:
+        return ResourceText(u"enFileEndsInTag", {at});
+    case Fault::EndInValue:
+        return ResourceText(u"enFileEndsInValue", {at});
+    case Fault::BracketInTag:
+        return ResourceText(u"enFileBracketInTag", {at});
+    case Fault::EndTagMismatch:
+        return ResourceText(u"enFileWrongEndTag", {at, Variant(fault.ElementName())});
+    case Fault::TooDeep:
+        return ResourceText(u"enFileTooDeep", {at, Variant(static_cast<int32_t>(kMaxXMLDepth))});
+    case Fault::TagTooLong:
+        return ResourceText(u"enFileTagTooLong", {at, Variant(static_cast<int64_t>(kMaxXMLTagLength))});
+    case Fault::NotDigits:
+        return ResourceText(u"enFileNotDigits", {at});
+    case Fault::Unclosed:
+    case Fault::Unknown:
+        break;
+    }
+    return ResourceText(u"enFileDamaged");
+}
+
 // What the pictures of a cache take in a file, as hexadecimal text in their elements.
 qint64 FilePictureBytesOf(const TrpPictureCache& cache)
 {
@@ -179,6 +222,11 @@ private:
 
 void TrpPreviewPages::SaveToStream(QIODevice& stream)
 {
+    SaveToStream(stream, TrpChangedPictures::Refused);
+}
+
+void TrpPreviewPages::SaveToStream(QIODevice& stream, TrpChangedPictures changed)
+{
     // A file holds no more than a load takes: past the bound nothing is written. (A run never
     // passes it; pages edited or appended afterwards may.)
     if (TotalObjects() > objectLimit_)
@@ -187,6 +235,12 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream)
     // rest is counted as it is written.
     if (FilePictureBytesOf(*pictureCache_) > fileLimit_)
         throw EWriteError(FileTooLargeText().toStdString());
+    // Pictures whose files changed since they were read, their size and time kept or not, are
+    // found before anything is written: refused unless the user agreed to leave them out.
+    if (changed == TrpChangedPictures::Refused) {
+        if (const QStringList lines = pictureCache_->SourcesChanged(); !lines.isEmpty())
+            throw EComponentError((QStringList{ResourceText(u"rnPicturesLeftOutRefused")} + lines).join(u'\n').toStdString());
+    }
     pagesItem_ = RootItem(QStringLiteral("previewpages"));
     TrpXMLItem* reportItem = RootItem(QStringLiteral("report"));
     TrpXMLItem* sourceItem = RootItem(QStringLiteral("sourcepages"));
@@ -223,14 +277,19 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream)
         entry->SetText(QStringLiteral("name=\"") + dictionary_.GetSourceName(alias) + u'"');
     }
 
-    pictureCache_->SaveToXML(pictureItem);
+    pictureCache_->SaveToXML(pictureItem, true, changed);
     xmlDoc_->SetWriteLimits(fileLimit_, -1, FileTooLargeText());
     xmlDoc_->SaveToStream(stream);
 }
 
 void TrpPreviewPages::SaveToFile(const QString& fileName)
 {
-    SaveFileAtomically(fileName, [this](QIODevice& file) { SaveToStream(file); });
+    SaveToFile(fileName, TrpChangedPictures::Refused);
+}
+
+void TrpPreviewPages::SaveToFile(const QString& fileName, TrpChangedPictures changed)
+{
+    SaveFileAtomically(fileName, [this, changed](QIODevice& file) { SaveToStream(file, changed); });
 }
 
 // --- loading -----------------------------------------------------------------------------------
@@ -335,15 +394,31 @@ bool TrpPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotF
     const bool exists = QFile::exists(fileName);
     if (!exists && !exceptionIfNotFound)
         return false;
-    ReadFileWith(fileName, [this](QIODevice& file) { LoadFromStream(file, false); });
+    // The dialect's own words say neither which file nor what is wrong with it.
+    const auto refused = [&fileName](const QString& reason) {
+        return EReadError(ResourceText(u"enPreparedFileRefused", {Variant(fileName), Variant(reason)}).toStdString());
+    };
+    try {
+        ReadFileWith(fileName, [this](QIODevice& file) { LoadFromStream(file, false); });
+    } catch (const TrpInvalidXMLException& fault) {
+        throw refused(FaultText(fault));
+    } catch (const EPictureNotDigits& damaged) {
+        throw refused(ResourceText(u"enFilePictureNotDigits", {Variant(damaged.Number())}));
+    }
     return exists;
 }
 
 void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 fileBytes)
 {
     TrpXMLItem* root = document->Root();
+    if (root->Name().isEmpty())
+        throw PreparedFileFault(ResourceText(u"enFileNoRoot"));
     if (root->Name().compare(u"preparedreport", Qt::CaseInsensitive) != 0)
-        throw TrpInvalidXMLException();
+        throw PreparedFileFault(ResourceText(u"enFileNotPrepared", {Variant(root->Name())}));
+    // The writer closes every element: one the stream's end closed is a file cut short there.
+    if (!document->EndedOpen().isEmpty())
+        throw PreparedFileFault(
+            ResourceText(u"enFileEndsUnclosed", {Variant(static_cast<int64_t>(fileBytes)), Variant(document->EndedOpen())}));
 
     // Source pages (their objects were counted as the file was read).
     std::vector<std::unique_ptr<TrpReportPage>> sources;

@@ -24,6 +24,9 @@ void ReportOutputFailure(TrpReport* report, const QString& reason);
 // pages rebuilt one after another, the printer's page streams, an export's matrix of cells)
 // that malloc would otherwise keep for the process after the preview no longer needs them.
 void ReturnFreedMemory();
+// How many times ReturnFreedMemory has run in this process: what tells a test that a road gives
+// the heap back at its end, which no test could see from the heap itself without timing it.
+uint64_t FreedMemoryReturns();
 
 // The number of an attribute the store writes itself (page indexes, positions, logical page
 // numbers): `fallback` when it is empty or no 32-bit integer.

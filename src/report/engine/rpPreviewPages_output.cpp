@@ -20,8 +20,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,86 @@ QRectF VisibleArea(const QPainter& painter)
         area = area.intersected(painter.clipBoundingRect());
     return area;
 }
+
+// A view of the page and the rectangle it may draw in, in the painter's coordinates.
+struct PlacedView {
+    TrpView* View;
+    QRectF Bounds;
+};
+
+// The views of a page on a grid of cells over them: those that reach into a rectangle are found
+// by its cells, not by looking at every view of the page.
+class PageViewGrid {
+public:
+    explicit PageViewGrid(const std::vector<PlacedView>& views) : views_(views), seen_(views.size(), 0)
+    {
+        for (size_t i = 0; i < views.size(); ++i) {
+            index_.emplace(views[i].View, i);
+            area_ = area_.united(views[i].Bounds);
+        }
+        // About four views a cell when they are spread evenly.
+        side_ = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(views.size()) / 4))), 1, kMaxSide);
+        cells_.resize(static_cast<size_t>(side_) * static_cast<size_t>(side_));
+        for (size_t i = 0; i < views.size(); ++i) {
+            const CellRange r = Cells(views[i].Bounds);
+            for (int y = r.top; y <= r.bottom; ++y)
+                for (int x = r.left; x <= r.right; ++x)
+                    cells_[static_cast<size_t>(y) * static_cast<size_t>(side_) + static_cast<size_t>(x)].push_back(i);
+        }
+    }
+
+    // The views drawn before `upTo` (all when it is not on the page) that reach into `area`, in
+    // drawing order.
+    std::vector<size_t> Before(const TrpView* upTo, const QRectF& area)
+    {
+        const auto at = index_.find(upTo);
+        const size_t end = at != index_.end() ? at->second : views_.size();
+        std::vector<size_t> found;
+        if (!area.intersects(area_))
+            return found;
+        ++query_;
+        const CellRange r = Cells(area);
+        for (int y = r.top; y <= r.bottom; ++y) {
+            for (int x = r.left; x <= r.right; ++x) {
+                for (const size_t i : cells_[static_cast<size_t>(y) * static_cast<size_t>(side_) + static_cast<size_t>(x)]) {
+                    if (i >= end)
+                        break; // a cell lists its views in drawing order
+                    if (seen_[i] == query_)
+                        continue;
+                    seen_[i] = query_;
+                    if (views_[i].Bounds.intersects(area))
+                        found.push_back(i);
+                }
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    static constexpr int kMaxSide = 512;
+    struct CellRange {
+        int left, top, right, bottom;
+    };
+    CellRange Cells(const QRectF& rect) const
+    {
+        const auto cell = [this](double at, double from, double length) {
+            if (!(length > 0))
+                return 0;
+            return std::clamp(static_cast<int>(std::floor((at - from) / length * side_)), 0, side_ - 1);
+        };
+        return {cell(rect.left(), area_.left(), area_.width()), cell(rect.top(), area_.top(), area_.height()),
+                cell(rect.right(), area_.left(), area_.width()), cell(rect.bottom(), area_.top(), area_.height())};
+    }
+
+    const std::vector<PlacedView>& views_;
+    std::unordered_map<const TrpView*, size_t> index_;
+    QRectF area_;                           // all the views' rectangles together
+    int side_ = 1;                          // cells along each side
+    std::vector<std::vector<size_t>> cells_; // row by row, each the views reaching into it
+    std::vector<uint64_t> seen_;             // the query that last met each view
+    uint64_t query_ = 0;
+};
 
 QString ErrorText(const platform::Exception& error)
 {
@@ -92,37 +176,36 @@ void TrpPreviewPages::DrawPage(int32_t index, QPainter& painter, double scaleX, 
     page->SetPrinting(false);
     const double originX = offsetX + page->LeftMargin * kPixelsPerMillimetre * scaleX;
     const double originY = offsetY + page->TopMargin * kPixelsPerMillimetre * scaleY;
-    // Draws the views before `upTo` (all when none) that reach into what `on` shows.
-    const auto drawViews = [&](QPainter& on, const TrpView* upTo, const TrpDrawContext& with) {
-        const QRectF visible = VisibleArea(on);
-        for (TrpComponent* object : page->AllObjects()) {
-            auto* view = dynamic_cast<TrpView*>(object);
-            if (view == nullptr)
-                continue;
-            if (view == upTo)
-                break;
-            const QRectF bounds(QPointF(RoundToDevice(view->AbsLeft() * scaleX - kCullMargin) + originX,
-                                        RoundToDevice(view->AbsTop() * scaleY - kCullMargin) + originY),
-                                QPointF(RoundToDevice((view->AbsLeft() + view->Width()) * scaleX + kCullMargin) + originX,
-                                        RoundToDevice((view->AbsTop() + view->Height()) * scaleY + kCullMargin) + originY));
-            if (!bounds.intersects(visible))
-                continue;
-            if (printing && !view->Printable)
-                continue;
-            if (auto* memo = dynamic_cast<TrpCustomMemoView*>(view)) {
-                memo->TotalPages = GetCount();
-                memo->CopyNo = copyNo_;
-            }
-            view->SetPrinting(printing);
-            view->Draw(on, scaleX, scaleY, originX, originY, with);
-            view->SetPrinting(false);
+    // The page's views in drawing order, each with where it may draw.
+    std::vector<PlacedView> views;
+    for (TrpComponent* object : page->AllObjects()) {
+        auto* view = dynamic_cast<TrpView*>(object);
+        if (view == nullptr || (printing && !view->Printable))
+            continue;
+        const QRectF bounds(QPointF(RoundToDevice(view->AbsLeft() * scaleX - kCullMargin) + originX,
+                                    RoundToDevice(view->AbsTop() * scaleY - kCullMargin) + originY),
+                            QPointF(RoundToDevice((view->AbsLeft() + view->Width()) * scaleX + kCullMargin) + originX,
+                                    RoundToDevice((view->AbsTop() + view->Height()) * scaleY + kCullMargin) + originY));
+        views.push_back({view, bounds});
+    }
+    const auto drawView = [&](QPainter& on, TrpView& view, const TrpDrawContext& with) {
+        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(&view)) {
+            memo->TotalPages = GetCount();
+            memo->CopyNo = copyNo_;
         }
+        view.SetPrinting(printing);
+        view.Draw(on, scaleX, scaleY, originX, originY, with);
+        view.SetPrinting(false);
     };
     TrpDrawContext viewContext = context;
+    // Found when a picture first asks for what lies under it.
+    std::unique_ptr<PageViewGrid> grid;
     if (printing && !viewContext.DrawUnder) {
         // On paper a picture that combines what it draws with what lies under it is played on
-        // a bitmap of the page under it: drawn again there, quietly (its texts and pictures'
-        // faults are the page's own drawing's to tell).
+        // a bitmap of the page under it: the views before it that reach into the bitmap drawn
+        // again there, quietly (their texts and pictures' faults are the page's own drawing's
+        // to tell), found through a grid over the page, so that a page of many such pictures
+        // costs what its views cost, not their number times itself.
         TrpDrawContext quiet = context;
         quiet.Sink = nullptr;
         quiet.PictureFaults = nullptr;
@@ -130,10 +213,17 @@ void TrpPreviewPages::DrawPage(int32_t index, QPainter& painter, double scaleX, 
             page->SetPrinting(printing);
             page->Draw(on, scaleX, scaleY, offsetX, offsetY, quiet);
             page->SetPrinting(false);
-            drawViews(on, &upTo, quiet);
+            if (grid == nullptr)
+                grid = std::make_unique<PageViewGrid>(views);
+            for (const size_t index : grid->Before(&upTo, VisibleArea(on)))
+                drawView(on, *views[index].View, quiet);
         };
     }
-    drawViews(painter, nullptr, viewContext);
+    const QRectF visible = VisibleArea(painter);
+    for (const PlacedView& placed : views) {
+        if (placed.Bounds.intersects(visible))
+            drawView(painter, *placed.View, viewContext);
+    }
 }
 
 // --- exporting ---------------------------------------------------------------------------------
@@ -219,6 +309,7 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     // cache, rebuilt into the heap given back.
     if (started) {
         ReleasePageCache();
+        ForgetDrawnPictures();
         previewpages::ReturnFreedMemory();
         if (preview != nullptr && CurPreviewPage >= 1 && CurPreviewPage <= GetCount()) {
             try {

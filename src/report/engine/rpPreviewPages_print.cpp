@@ -13,10 +13,12 @@
 #include "report/core/Rounding.h"
 #include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
 
@@ -95,12 +97,48 @@ struct SavedPrintOptions {
 
 } // namespace
 
+namespace {
+
+std::atomic<uint64_t> freedMemoryReturns{0};
+
+} // namespace
+
 void previewpages::ReturnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    freedMemoryReturns.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint64_t previewpages::FreedMemoryReturns()
+{
+    return freedMemoryReturns.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// While a job draws its sheets the heap keeps a pad at its top. Qt's PDF engine compresses each
+// sheet's stream with a deflate state of some 300 KB made and freed at the heap's top, and the
+// heap gave it back to the system and took it again at every sheet: printing a list of 953
+// sheets spent two thirds of its time in the system's page tables and in zeroing the pages it
+// took again (2.5 s where the export took 0.9 s). The pad only keeps what was taken; the job's
+// end gives back what is free (ReturnFreedMemory).
+class HeapPaddedWhilePrinting {
+public:
+#if defined(__GLIBC__)
+    HeapPaddedWhilePrinting() { mallopt(M_TOP_PAD, kPrintingPad); }
+    ~HeapPaddedWhilePrinting() { mallopt(M_TOP_PAD, kDefaultPad); }
+#endif
+    HeapPaddedWhilePrinting(const HeapPaddedWhilePrinting&) = delete;
+    HeapPaddedWhilePrinting& operator=(const HeapPaddedWhilePrinting&) = delete;
+
+private:
+    static constexpr int kPrintingPad = 64 * 1024 * 1024;
+    static constexpr int kDefaultPad = 128 * 1024; // glibc's own
+};
+
+} // namespace
 
 // One call of Print: the state it keeps from sheet to sheet.
 class TrpPrintRun {
@@ -613,6 +651,7 @@ bool TrpPreviewPages::Print()
             locked = true;
         }
         if (printer != nullptr && printer->Initialized()) {
+            const HeapPaddedWhilePrinting padded;
             run->Run();
         } else {
             ErrorMessageBox(GetResourcesInstance().Get(u"prNotValid"));
@@ -640,6 +679,11 @@ bool TrpPreviewPages::Print()
     if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())
         report->SetProgressMessage(told.join(u' '), false);
     run.reset();
+    // The pictures decoded and the bitmaps kept so that the job held each once are in it now:
+    // kept on, a report of photographs left them in the program for as long as it ran. The faces
+    // made for the job's text are the device's no more once its file is written.
+    ForgetDrawnPictures();
+    ReleasePrintedFaces();
     previewpages::ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);

@@ -97,15 +97,3 @@ std::string TagText(uint32_t tag)
     }
     return text;
 }
-
-uint32_t CalcTableChecksum(std::span<const uint8_t> bytes)
-{
-    uint32_t sum = 0;
-    size_t i = 0;
-    for (; i + 4 <= bytes.size(); i += 4)
-        sum += uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 | uint32_t(bytes[i + 3]);
-    uint32_t last = 0;
-    for (size_t k = 0; i + k < bytes.size(); ++k)
-        last |= uint32_t(bytes[i + k]) << (24 - 8 * k);
-    return sum + last;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "report/core/SfntFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,23 +73,19 @@ private:
     std::span<uint8_t> bytes_;
 };
 
-// A table tag as the 32-bit big-endian value of its four characters, so that tags sort as
-// their texts do ("OS/2" < "cmap" < "head").
+// A table tag as the 32-bit big-endian value of its four characters (sfnt::Tag).
 constexpr uint32_t TagValue(const char (&text)[5])
 {
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
-           uint32_t(uint8_t(text[3]));
+    return sfnt::Tag(text);
 }
 uint32_t TagValue(const std::string& text); // the first four characters, blanks after a shorter text
 // The tag as text; bytes that are no printable ASCII character show as '?'.
 std::string TagText(uint32_t tag);
 
-// The 32-bit sum of the bytes taken as big-endian words, a last partial word counting with
-// its missing bytes as zero.
-uint32_t CalcTableChecksum(std::span<const uint8_t> bytes);
-
-// Rounded up to a multiple of 4 (the places of tables in a font file).
-constexpr uint64_t RoundUp4(uint64_t value)
+// The 32-bit sum of the bytes taken as big-endian words (sfnt::Checksum).
+inline uint32_t CalcTableChecksum(std::span<const uint8_t> bytes)
 {
-    return (value + 3) & ~uint64_t{3};
+    return sfnt::Checksum(bytes);
 }
+
+using sfnt::RoundUp4;

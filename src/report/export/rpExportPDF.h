@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QRawFont>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -36,7 +37,9 @@ class TrpCustomOutline;
 class TrpCustomLineView;
 class TrpShapeView;
 class TrpCheckBoxView;
+class TrpPictureView;
 class QImage;
+class QPainter;
 
 
 enum TrpPDFEncBit : int { ePrint, eModify, eCopy, eAnnot };
@@ -231,8 +234,6 @@ class TrpPDFExport : public TrpCustomExportFilter {
     static QByteArray GetHexString(const QString& text);
     // An arrow head in page points: corner, tip, corner (m, l, l), the base centre on the
     // segment towards the far end at `length` from the tip.
-    // The picture as baseline JPEG, three components.
-    static QByteArray EncodeJpeg(const QImage& image, int quality);
     static QByteArray ArrowHead(double tipX, double tipY, double farX, double farY, double length, double halfWidth);
 
 private:
@@ -273,9 +274,16 @@ private:
     void ExportLink(TrpView& view);
     void WriteAnnots();
     void ExportPicture(TrpView& view);
-    // The image object of this picture: one already written with the same JPEG bytes, or a new
-    // one; answers its index in FXObjects.
-    size_t WriteImageObject(const QImage& image, int quality);
+    // The image object of this picture: one already written with the same JPEG bytes and soft
+    // mask, or a new one; answers its index in FXObjects. `mask` (a byte a pixel, none for an
+    // opaque picture) is what the picture covers of what lies under it.
+    size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {});
+    // Keeps what an exported view draws on its page, for what lies under a picture drawn later.
+    void NoteExported(TrpView& view);
+    // Paints on a picture's bitmap (`scale` device pixels a report pixel, the page's origin at
+    // the offsets) what the page shows there so far: its fill, its background picture and the
+    // views exported before, each as the screen draws it.
+    void DrawUnderLayer(QPainter& painter, double scale, double offsetX, double offsetY);
     QByteArray Point(double x, double y) const;
     // Where glyphs put ink, in points from a run's start and baseline; Known is false when a
     // glyph's outline box cannot be told.
@@ -294,8 +302,8 @@ private:
     // own that gives its text whole.
     QByteArray PlacedShapedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, const QByteArray& hex,
                                   double size, double k, double spacing, bool clusterTexts, InkBox& ink);
-    // Whether a memo's clip can cut anything it draws: its text's ink, frame sides wider than
-    // the clip's margin, a shadow's outline, underlines, turned or slanted text.
+    // Whether a memo's clip can cut anything it draws: its text's ink (slanted as it is drawn),
+    // frame sides wider than the clip's margin, a shadow's outline, underlines, turned text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
                        bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
@@ -350,6 +358,10 @@ private:
         QByteArray Color;
         QByteArray Text;
     } emboldening_;
+    // Whether the dash pattern in force where the page's content stands is solid: the default,
+    // and what "[] 0 d" sets; a memo's emboldened outlines need not set it again then.
+    bool dashSolid_ = true;
+    void NoteDash(const QByteArray& pattern) { dashSolid_ = pattern == "[] 0 d"; }
     int pagesWritten_ = 0;
     int32_t pageIndex_ = 0;
     std::vector<WrittenPage> FWritten;
@@ -368,6 +380,17 @@ private:
     // its look, the pixels it takes): a picture met again at the same size is placed without
     // being drawn and encoded again.
     QHash<QByteArray, size_t> FPictureViews;
+    // What the current page shows so far, for a picture whose drawing combines with what lies
+    // under it: its fill (report pixels, clNone for none), its background picture when it is in
+    // the file, and the views exported, in order, each with where its drawing may reach.
+    QRectF FPageFill;
+    int32_t FPageFillColor = clNone;
+    std::shared_ptr<TrpPictureView> FPageBackground;
+    struct ExportedView {
+        TrpView* View = nullptr;
+        QRectF Reach;
+    };
+    std::vector<ExportedView> FPageViews;
     int64_t FPicTotalSize = 0;
     QByteArray FPageAnnots;
     std::vector<TrpPDFAnnot> FAnnots;

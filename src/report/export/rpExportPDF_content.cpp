@@ -101,6 +101,7 @@ void TrpPDFExport::ExportObject(TrpComponent* object)
     if (view == nullptr || !(ExportNotPrintable || view->Printable))
         return;
     ExportViewContent(*view);
+    NoteExported(*view);
 }
 
 void TrpPDFExport::ExportViewContent(TrpView& view)
@@ -171,8 +172,10 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
             Put(ColorText(line.Color), " RG\r\n");
         if (first || line.Style != lastStyle || line.Width != lastWidth) {
             const QByteArray pattern = DashPattern(line.Style, line.Width);
-            if (first || pattern != dash)
+            if (first || pattern != dash) {
                 Put(pattern, "\r\n");
+                NoteDash(pattern);
+            }
             if (first || line.Width != lastWidth)
                 Put(Num(line.Width * 0.75), " w\r\n");
             dash = pattern;
@@ -228,7 +231,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         OutStream = std::move(page);
     });
     InkBox ink;
-    bool decorated = false;
+    bool decorated = false; // underline or strike-out lines, which the ink leaves out
     bool lined = false;     // underline or strike-out strokes in the text
     bool outlined = false;  // glyph outlines stroked (emboldened)
     if (!placement.Runs.empty()) {
@@ -264,8 +267,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             // direction it is the only thing that gives a reader the space.
             if (!run.Shaped && run.Text.trimmed().isEmpty())
                 continue;
-            // What the memo's face lacks comes in a fallback face, drawn as it is (the preview
-            // simulates no style for it either).
+            // What the memo's face lacks comes in a fallback face (a box of the memo's family
+            // where no face has a letter), in the style the memo asks of it: the fallback's own,
+            // or made up on it as on the memo's face below (the preview draws it so).
             TrpPDFFont& runFont = run.Fallback ? *FPageFonts[static_cast<size_t>(FindFallbackFont(*run.Fallback))] : pdfFont;
             if (&runFont != fontInForce) {
                 OutStream += runFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
@@ -280,8 +284,6 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             const bool runBold = synthesis.Stroke != 0;
             const bool runItalic = synthesis.Slant != 0;
             const double spacing = runBold ? std::round(synthesis.Advance * 1000) / 1000 : 0;
-            // The stroke's ink is counted below; the slant's is not.
-            decorated = decorated || runItalic;
             outlined = outlined || runBold;
             const double x = originX + run.X * k;
             const double y = originY - run.Baseline * k;
@@ -319,15 +321,26 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             if (carriesText)
                 OutStream += "/Span << /ActualText " + TextString(run.Shaped ? TrpPDFFont::AsOnThePage(run, run.Text) : run.Text) +
                              " >> BDC\r\n";
-            OutStream += "BT\r\n" + point + " Td\r\n";
+            // A slanted run's matrix places it too: no move before it.
+            OutStream += "BT\r\n";
             if (runItalic)
                 Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(glyphX), ' ', Num(glyphY), " Tm\r\n");
+            else
+                OutStream += point + " Td\r\n";
             InkBox runInk;
             OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, spacing, !carriesText, runInk)
                                      : PlacedGlyphs(runFont, run, size, k, spacing, runInk)) +
                          "\r\nET\r\n";
             if (carriesText)
                 OutStream += "EMC\r\n";
+            if (runItalic && runInk.Left <= runInk.Right) {
+                // The slant moves each point of ink right by the slant times its height above
+                // the baseline.
+                const double low = synthesis.Slant * runInk.Bottom;
+                const double high = synthesis.Slant * runInk.Top;
+                runInk.Left += std::min(low, high);
+                runInk.Right += std::max(low, high);
+            }
             ink.Known = ink.Known && runInk.Known;
             ink.Left = std::min(ink.Left, x + runInk.Left);
             ink.Right = std::max(ink.Right, x + runInk.Right + synthesis.Stroke * 1.5);
@@ -359,7 +372,9 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     aside.Dismiss();
 
     // 1. The clip, to the view enlarged by its frame width, only where it can cut something:
-    // fills and frame lines stay inside it, and mostly the text too.
+    // fills and frame lines stay inside it, and mostly the text too. The memo's "Q" gives back
+    // the dash pattern in force before it.
+    const bool dashSolidBefore = dashSolid_;
     OutStream += "q\r\n";
     if (MemoNeedsClip(memo, placement, ink, decorated))
         Put(Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
@@ -385,8 +400,10 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     // Underlines, the font's lines and stroked outlines are solid, as the preview draws them,
     // whatever dash pattern the frame or an earlier view left in force.
     const bool underlines = memo.Underlines && lh > 0;
-    if (underlines || lined || outlined)
+    if ((underlines || lined || outlined) && !dashSolid_) {
         OutStream += "[] 0 d\r\n";
+        dashSolid_ = true;
+    }
     // 9. underlines
     if (underlines) {
         const int count = static_cast<int>(std::trunc(height / lh));
@@ -399,6 +416,7 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     OutStream += text;
     // 11.
     OutStream += "Q\r\n";
+    dashSolid_ = dashSolidBefore;
 }
 
 bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement,
@@ -406,7 +424,7 @@ bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPla
 {
     const TrpFrame& frame = memo.Frame();
     // A shadow's rectangles are stroked with whatever pen is in force, underlines may run
-    // below the memo, and turned or slanted text is not measured here.
+    // below the memo, and turned text is not measured here (slanted text is: its ink leans).
     if (frame.DropShadow || memo.Underlines || placement.Rotation != 0 || decorated || !ink.Known)
         return true;
     // A side stroked wider than twice the frame width reaches beyond the clip.

@@ -47,6 +47,7 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
     const double bottom = top + line.Height();
     const QByteArray dash = DashPattern(frame.Style(), frame.Width()) + "\r\n";
     OutStream += dash;
+    NoteDash(dash.chopped(2));
     OutStream += ColorText(frame.Color()) + " RG\r\n";
     OutStream += Fixed(frame.Width() * 0.75) + " w\r\n";
     OutStream += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
@@ -56,8 +57,10 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
         if (head.isEmpty())
             return;
         OutStream += dash + head;
+        // The round join of a solid head is set back to the page's miter join once the head
+        // is filled: the frames and shapes drawn after it on the page keep their square corners.
         if (line.ArrowSolid)
-            OutStream += "1 j\r\n" + ColorText(frame.Color()) + " rg\r\nb\r\n";
+            OutStream += "1 j\r\n" + ColorText(frame.Color()) + " rg\r\nb\r\n0 j\r\n";
         else
             OutStream += "S\r\n";
     };
@@ -78,7 +81,9 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
     const double bottom = top + height;
     const QByteArray close = shape.Color == clNone ? "S\r\n" : "B\r\n";
     QByteArray& out = OutStream;
-    out += DashPattern(frame.Style(), frame.Width()) + "\r\n";
+    const QByteArray dash = DashPattern(frame.Style(), frame.Width());
+    out += dash + "\r\n";
+    NoteDash(dash);
     out += ColorText(frame.Color()) + " RG\r\n";
     out += Fixed(frame.Width() * 0.75) + " w\r\n";
     const QByteArray fill = ColorText(shape.Color == clNone ? clWhite : shape.Color) + " rg\r\n";
@@ -161,6 +166,7 @@ void TrpPDFExport::ExportCheckBox(TrpCheckBoxView& box)
     const double bottom = top + height;
     QByteArray& out = OutStream;
     out += "[] 0 d\r\n";
+    dashSolid_ = true;
     out += ColorText(frame.Color()) + " RG\r\n";
     out += Fixed(frame.Width() * 0.75 * 2) + " w\r\n";
     out += ColorText(box.Color == clNone ? clWhite : box.Color) + " rg\r\n";

@@ -1,5 +1,7 @@
 // The picture path: a view the writer's operators cannot express is drawn into a bitmap,
-// encoded as JPEG and placed as an image object, written once for the whole document.
+// encoded as JPEG and placed as an image object, written once for the whole document. A
+// transparent picture lets through what lies under it, as the screen shows it: its bitmap
+// carries a soft mask of what it covers.
 
 #include "rpExportPDF.h"
 
@@ -8,6 +10,8 @@
 #include "rpImageConverter.h"
 
 #include "report/core/ScopeGuard.h"
+#include "report/core/gui/DrawMetafile.h"
+#include "report/core/gui/MetafilePlayer.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_memo.h"
@@ -25,6 +29,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -69,13 +74,215 @@ QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale
     return key;
 }
 
+// How a view's bitmap stands on the page.
+enum class Backing {
+    // The view paints its whole rectangle (its background): drawn on white, placed as it is.
+    Opaque,
+    // A transparent picture: what it leaves unpainted (a PNG's alpha, a metafile's unpainted
+    // area, the room beside a picture kept in proportion) lets through what lies under it.
+    SeeThrough,
+    // A transparent picture whose drawing combines with what lies under it (raster
+    // operations): played over a drawing of that, as the screen plays it over the page, and let
+    // through wherever it leaves that as it was, so the page's own text and lines show there.
+    Combined,
+};
+
+// Whether a picture's drawing combines with what is drawn already.
+bool CombinesWithWhatLiesUnder(const TrpPictureView& view)
+{
+    const TrpPicture& picture = view.Picture();
+    if (picture.IsEmpty() || picture.OmittedBytes() > 0 || !IsMetafileKind(picture.Kind()))
+        return false;
+    const std::shared_ptr<const MetafilePicture> played = CachedMetafile(picture.Data()).Picture;
+    return played != nullptr && ReadsTheDevice(*played);
+}
+
+Backing BackingOf(const TrpView& view)
+{
+    // The page background lies on the paper alone, whose white its bitmap is drawn on.
+    const auto* picture = dynamic_cast<const TrpPictureView*>(&view);
+    if (picture == nullptr || view.Color != clNone || view.Name() == QStringLiteral("_pagebackground"))
+        return Backing::Opaque;
+    return CombinesWithWhatLiesUnder(*picture) ? Backing::Combined : Backing::SeeThrough;
+}
+
+// What a bitmap covers of what lies under it: the soft mask's bytes (a byte a pixel, 255
+// where the bitmap covers what lies under it, 0 where it lets it through), none where it
+// covers every pixel.
+struct Coverage {
+    QByteArray Mask;
+    bool Nothing = false; // it covers no pixel at all
+};
+
+// The coverage of a bitmap drawn on transparency (premultiplied): its alpha. The bitmap
+// becomes its colours, as they show where it covers what lies under it (white where it covers
+// nothing: the JPEG around its edges as it was on white).
+Coverage TakeAlpha(QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    QImage colours(width, height, QImage::Format_RGB32);
+    QByteArray mask(qsizetype(width) * height, Qt::Uninitialized);
+    bool partial = false;
+    bool any = false;
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(colours.scanLine(y));
+        auto* alpha = reinterpret_cast<uchar*>(mask.data()) + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = in[x];
+            const int a = qAlpha(pixel);
+            alpha[x] = uchar(a);
+            if (a == 255) {
+                out[x] = pixel;
+                any = true;
+            } else {
+                partial = true;
+                out[x] = a == 0 ? 0xFFFFFFFFu : (qUnpremultiply(pixel) | 0xFF000000u);
+                any = any || a != 0;
+            }
+        }
+    }
+    image = colours;
+    Coverage coverage;
+    coverage.Nothing = !any;
+    if (partial)
+        coverage.Mask = mask;
+    return coverage;
+}
+
+// Marks every pixel within `reach` pixels (a square around it) of a marked one: each row's
+// marks widened, then the rows widened down the columns, each by running counts (the columns'
+// counts row by row, so that the bitmap is read in its order).
+void Widen(QByteArray& marks, int width, int height, int reach)
+{
+    auto* bytes = reinterpret_cast<uchar*>(marks.data());
+    const auto row = [&](int y) { return bytes + qsizetype(y) * width; };
+    std::vector<uchar> line(size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        uchar* at = row(y);
+        int inside = 0; // marked pixels within reach of the next one, counted ahead
+        for (int x = 0; x < std::min(reach, width); ++x)
+            inside += at[x] != 0;
+        for (int x = 0; x < width; ++x) {
+            if (x + reach < width)
+                inside += at[x + reach] != 0;
+            if (x - reach - 1 >= 0)
+                inside -= at[x - reach - 1] != 0;
+            line[size_t(x)] = inside > 0 ? 255 : 0;
+        }
+        std::copy(line.begin(), line.end(), at);
+    }
+    // The rows as they were before each was widened down, for the counts that leave them.
+    std::vector<std::vector<uchar>> kept(size_t(reach) + 1, std::vector<uchar>(size_t(width)));
+    std::vector<int> inside(size_t(width), 0);
+    for (int y = 0; y < std::min(reach, height); ++y)
+        for (int x = 0; x < width; ++x)
+            inside[size_t(x)] += row(y)[x] != 0;
+    for (int y = 0; y < height; ++y) {
+        if (y + reach < height) {
+            const uchar* entering = row(y + reach);
+            for (int x = 0; x < width; ++x)
+                inside[size_t(x)] += entering[x] != 0;
+        }
+        if (y - reach - 1 >= 0) {
+            const std::vector<uchar>& leaving = kept[size_t((y - reach - 1) % (reach + 1))];
+            for (int x = 0; x < width; ++x)
+                inside[size_t(x)] -= leaving[size_t(x)] != 0;
+        }
+        uchar* at = row(y);
+        std::copy(at, at + width, kept[size_t(y % (reach + 1))].begin());
+        for (int x = 0; x < width; ++x)
+            at[x] = inside[size_t(x)] > 0 ? 255 : 0;
+    }
+}
+
+// The coverage of a bitmap drawn over `under`: the pixels it changed, and those within `reach`
+// of them. What it left as it was is let through to the page's own drawing of it only well
+// inside such a stretch: a reader draws the page's text and lines with edges of its own, and
+// within a changed area (a letter under a stamp's black square, unchanged by an AND) they
+// would show as outlines where the bitmap shows none.
+Coverage ChangedFrom(const QImage& image, const QImage& under, int reach)
+{
+    const int width = image.width();
+    const int height = image.height();
+    QByteArray mask(qsizetype(width) * height, Qt::Uninitialized);
+    bool any = false;
+    for (int y = 0; y < height; ++y) {
+        const auto* drawn = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        auto* changed = reinterpret_cast<uchar*>(mask.data()) + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const bool differs = ((drawn[x] ^ before[x]) & 0x00FFFFFFu) != 0;
+            changed[x] = differs ? 255 : 0;
+            any = any || differs;
+        }
+    }
+    Coverage coverage;
+    coverage.Nothing = !any;
+    if (!any)
+        return coverage;
+    Widen(mask, width, height, reach);
+    if (mask.contains('\0'))
+        coverage.Mask = mask;
+    return coverage;
+}
+
+// Report pixels around a view where its drawing may still reach (a frame's width, a shadow,
+// a memo's text past its rectangle), as paper looks for what lies under a picture.
+constexpr double kUnderReach = 20;
+
 } // namespace
 
-QByteArray TrpPDFExport::EncodeJpeg(const QImage& image, int quality)
+void TrpPDFExport::NoteExported(TrpView& view)
 {
-    // Three components (the image is declared /DeviceRGB), each at full resolution: small
-    // coloured detail keeps its colour.
-    return EncodeFullColourJpeg(image, quality);
+    // The page background is the export road's own object, gone once exported: kept as a copy
+    // while the page lasts, when it is in the file.
+    if (view.Name() == QStringLiteral("_pagebackground")) {
+        const auto* background = dynamic_cast<const TrpPictureView*>(&view);
+        if (!Background || background == nullptr || !(view.Width() > 0 && view.Height() > 0))
+            return;
+        auto copy = std::make_shared<TrpPictureView>();
+        copy->SetName(view.Name());
+        copy->Color = background->Color;
+        copy->SetFrame(background->Frame());
+        copy->SetPicture(background->Picture());
+        copy->Stretched = background->Stretched;
+        copy->KeepAspectRatio = background->KeepAspectRatio;
+        copy->SetBounds(view.AbsLeft(), view.AbsTop(), view.Width(), view.Height());
+        FPageBackground = std::move(copy);
+        return;
+    }
+    const double reach = kUnderReach + std::max(0.0, view.Frame().Width()) +
+                         (view.Frame().DropShadow ? std::max(0.0, view.Frame().ShadowWidth) : 0.0);
+    FPageViews.push_back(
+        ExportedView{&view, QRectF(view.AbsLeft(), view.AbsTop(), view.Width(), view.Height()).adjusted(-reach, -reach, reach, reach)});
+}
+
+void TrpPDFExport::DrawUnderLayer(QPainter& painter, double scale, double offsetX, double offsetY)
+{
+    const QRectF device(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()));
+    // The part of the page the bitmap shows, in report pixels.
+    const QRectF shown((device.left() - offsetX) / scale, (device.top() - offsetY) / scale, device.width() / scale,
+                       device.height() / scale);
+    if (FPageFillColor != clNone) {
+        painter.fillRect(QRectF(offsetX + scale * FPageFill.left(), offsetY + scale * FPageFill.top(),
+                                scale * FPageFill.width(), scale * FPageFill.height()),
+                         ToQColor(FPageFillColor));
+    }
+    // Quietly: what these views cannot draw is told where the page draws them.
+    const TrpDrawContext quiet;
+    if (FPageBackground != nullptr)
+        FPageBackground->Draw(painter, scale, scale, offsetX, offsetY, quiet);
+    for (const ExportedView& before : FPageViews) {
+        if (!before.Reach.intersects(shown))
+            continue;
+        try {
+            before.View->Draw(painter, scale, scale, offsetX, offsetY, quiet);
+        } catch (...) {
+            // What could be drawn of it stays.
+        }
+    }
 }
 
 void TrpPDFExport::ExportPicture(TrpView& view)
@@ -96,6 +303,9 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const auto* pictureView = dynamic_cast<const TrpPictureView*>(&view);
     const bool metafile = pictureView != nullptr && IsMetafileKind(pictureView->Picture().Kind());
     bool notDrawn = false;
+    double scale = 1; // device pixels of the bitmap to a report pixel
+    Backing backing = Backing::Opaque;
+    QImage under; // what lies under a picture that combines its drawing with it
     // A picture view met before with the same picture, look and pixels: its image object.
     std::optional<size_t> known;
     QByteArray pictureKey;
@@ -127,6 +337,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             const double pixels = (s * drawn.width()) * (s * drawn.height());
             if (pixels > static_cast<double>(kMaxExportPicturePixels))
                 s *= std::sqrt(static_cast<double>(kMaxExportPicturePixels) / pixels);
+            scale = s;
             // The drawn rectangle's corner is the bitmap's, and its right and bottom edges are
             // the bitmap's where the view's drawing rounds them: the view fills the bitmap to
             // its last column and row, and the bitmap placed on the drawn rectangle covers
@@ -136,7 +347,9 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             const double offsetY = -drawn.top() * s;
             const double width = std::max(1, RoundToDevice(offsetX + s * drawn.right()) - RoundToDevice(offsetX + s * drawn.left()));
             const double height = std::max(1, RoundToDevice(offsetY + s * drawn.bottom()) - RoundToDevice(offsetY + s * drawn.top()));
-            if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class()) {
+            backing = BackingOf(view);
+            // A picture drawn over what lies under it draws other pixels wherever it stands.
+            if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class() && backing != Backing::Combined) {
                 pictureKey = PictureViewKey(*pictureView, QSize(static_cast<int>(width), static_cast<int>(height)), s,
                                             offsetX, offsetY);
                 if (const auto found = FPictureViews.constFind(pictureKey); found != FPictureViews.constEnd())
@@ -146,14 +359,21 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                 // 32 bits a pixel, converted for the JPEG writer once drawn: Qt's raster engine
                 // fills this format itself, while on 24 bits it hands every large fill to its
                 // thread pool in pieces, whose hand-offs cost a metafile of many lines more
-                // processor time than its drawing, and more than its work budget counts.
-                image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+                // processor time than its drawing, and more than its work budget counts. A
+                // transparent picture is drawn on transparency, which its alpha keeps.
+                const bool seeThrough = backing == Backing::SeeThrough;
+                image = QImage(static_cast<int>(width), static_cast<int>(height),
+                               seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
                 // Not even a picture within the budget could be had: said below, never silently
                 // left out.
                 notDrawn = image.isNull();
                 if (!notDrawn) {
-                    image.fill(Qt::white);
+                    image.fill(seeThrough ? Qt::transparent : Qt::white);
                     QPainter painter(&image);
+                    if (backing == Backing::Combined) {
+                        DrawUnderLayer(painter, s, offsetX, offsetY);
+                        under = image.copy();
+                    }
                     try {
                         view.Draw(painter, s, s, offsetX, offsetY, DrawContext());
                     } catch (...) {
@@ -174,7 +394,23 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         return;
     }
 
-    const size_t index = known ? *known : WriteImageObject(image, barCode || vector || metafile ? 95 : 90);
+    size_t index = 0;
+    if (known) {
+        index = *known;
+    } else {
+        Coverage coverage;
+        if (backing == Backing::SeeThrough)
+            coverage = TakeAlpha(image);
+        else if (backing == Backing::Combined)
+            coverage = ChangedFrom(image, under, static_cast<int>(std::ceil(scale)) + 1);
+        if (coverage.Nothing) {
+            // A transparent picture that draws nothing (none loaded, or all of it transparent)
+            // shows what lies under it whole.
+            ExportFrameLines(view);
+            return;
+        }
+        index = WriteImageObject(image, barCode || vector || metafile ? 95 : 90, coverage.Mask);
+    }
     if (!pictureKey.isEmpty())
         FPictureViews.insert(pictureKey, index);
     if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
@@ -185,34 +421,60 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     ExportFrameLines(view);
 }
 
-size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality)
+size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask)
 {
     const QByteArray jpeg = EncodeJpeg(image, quality);
+    // The soft mask deflated whatever the content streams are, as the picture's colours are
+    // compressed whatever they are.
+    const QByteArray packedMask = mask.isEmpty() ? QByteArray() : Deflate(mask);
+    // One picture is one object: the same JPEG bytes, let through the same way.
     std::array<uint8_t, 16> hash{};
-    TCryptoHash::Hash("MD5", hash, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                                            static_cast<size_t>(jpeg.size())));
+    {
+        const std::unique_ptr<TCryptoHash> md5 = TCryptoHash::Create("MD5");
+        md5->Push(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size())));
+        md5->Push(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packedMask.constData()),
+                                           static_cast<size_t>(packedMask.size())));
+        md5->GetDigest(hash);
+    }
     size_t index = 0;
     while (index < FXObjects.size() && FXObjects[index].Hash != hash)
         ++index;
     if (index < FXObjects.size())
         return index;
+    // The soft mask first, so that the image names it: its alpha as a grey image.
+    const auto head = [this, &image](int number, const QByteArray& colourSpace, const QByteArray& filter) {
+        Line(Header(number));
+        Line("<<");
+        Line("/Type /XObject");
+        Line("/Subtype /Image");
+        Line("/ColorSpace " + colourSpace);
+        Line("/BitsPerComponent 8");
+        Line("/Filter " + filter);
+        Line("/Width " + QByteArray::number(image.width()));
+        Line("/Height " + QByteArray::number(image.height()));
+    };
+    const auto stream = [this](const QByteArray& data) {
+        Line("/Length " + QByteArray::number(data.size()));
+        Line(">>");
+        Write("stream\r\n");
+        Write(data);
+        Write("\r\nendstream\r\n");
+        Line("endobj");
+    };
+    int maskObject = 0;
+    if (!mask.isEmpty()) {
+        maskObject = UpdateXRef();
+        const QByteArray packed = Crypted(packedMask, maskObject);
+        head(maskObject, "/DeviceGray", "/FlateDecode");
+        stream(packed);
+        FPicTotalSize += packed.size();
+    }
     const int o = UpdateXRef();
     FXObjects.push_back(XObject{o, hash});
-    Line(Header(o));
-    Line("<<");
-    Line("/Type /XObject");
-    Line("/Subtype /Image");
-    Line("/ColorSpace /DeviceRGB");
-    Line("/BitsPerComponent 8");
-    Line("/Filter /DCTDecode");
-    Line("/Width " + QByteArray::number(image.width()));
-    Line("/Height " + QByteArray::number(image.height()));
-    Line("/Length " + QByteArray::number(jpeg.size()));
-    Line(">>");
-    Write("stream\r\n");
-    Write(Crypted(jpeg, o));
-    Write("\r\nendstream\r\n");
-    Line("endobj");
+    head(o, "/DeviceRGB", "/DCTDecode");
+    if (maskObject != 0)
+        Line("/SMask " + Ref(maskObject));
+    stream(Crypted(jpeg, o));
     FPicTotalSize += jpeg.size();
     return index;
 }

@@ -87,6 +87,8 @@ void TrpPDFExport::Clear()
     FXObjects.clear();
     FUsedXObjects.clear();
     FPictureViews.clear();
+    FPageViews.clear();
+    FPageBackground.reset();
     FPicTotalSize = 0;
     pagesWritten_ = 0;
 }
@@ -180,6 +182,9 @@ void TrpPDFExport::StartPage(TrpReportPage* page, int32_t index)
     pageIndex_ = index;
     // The pictures written stay for the pages to come; a page lists those it uses.
     FUsedXObjects.clear();
+    FPageViews.clear();
+    FPageBackground.reset();
+    FPageFillColor = clNone;
     FWidth = page->Width() * 0.75;
     FHeight = page->Height() * 0.75;
     OutStream.clear();
@@ -195,6 +200,9 @@ void TrpPDFExport::StartPage(TrpReportPage* page, int32_t index)
         OutStream += Fixed(x2) + ' ' + Fixed(y1) + " l\r\n";
         OutStream += Fixed(x2) + ' ' + Fixed(y2) + " l\r\n";
         OutStream += Fixed(x1) + ' ' + Fixed(y2) + " l\r\nB\r\n";
+        // The same fill in report pixels, for what lies under a picture.
+        FPageFill = QRectF(QPointF(x1 / 0.75, (FHeight - y2) / 0.75), QPointF(x2 / 0.75, (FHeight - y1) / 0.75));
+        FPageFillColor = page->Color();
     }
 }
 
@@ -213,6 +221,9 @@ QByteArray TrpPDFExport::PageColorText(int32_t color)
 
 void TrpPDFExport::FinishPage(TrpReportPage*, int32_t)
 {
+    // The page's views go back to its cache: nothing of them is kept.
+    FPageViews.clear();
+    FPageBackground.reset();
     const int c = UpdateXRef();
     Write(Header(c) + kCrLf + "<< ");
     QByteArray data = OutStream;

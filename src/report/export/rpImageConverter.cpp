@@ -216,7 +216,7 @@ void SaveGraphicAs(const QImage& graphic, QIODevice& stream, TrpPictureType type
         WriteImage(graphic.convertToFormat(QImage::Format_RGB888), stream, "bmp");
         break;
     case gpJPG:
-        WriteAllBytes(stream, EncodeFullColourJpeg(graphic, -1));
+        WriteAllBytes(stream, EncodeJpeg(graphic, -1));
         break;
     case gpGIF:
         WriteGIF(stream, graphic);

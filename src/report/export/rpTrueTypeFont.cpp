@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr size_t kOffsetTableSize = 12;
-constexpr size_t kTableRecordSize = 16;
-// The sum every font file's big-endian words add up to, head's checkSumAdjustment included.
-constexpr uint32_t kFontChecksumMagic = 0xB1B0AFBA;
+using sfnt::kOffsetTableSize;
+using sfnt::kTableRecordSize;
 
 // The table object of a directory entry's kind.
 std::unique_ptr<TrueTypeTable> MakeTable(const TrueTypeTable& record)
@@ -519,35 +517,21 @@ std::vector<uint8_t> TrueTypeFont::PackFont()
 
     // 5. The offset table and the records, sorted by tag. The binary-search fields follow the
     //    tables kept, and every checksum is taken from the bytes as they now are.
-    TableDirectory directory = dir_;
-    directory.numTables = static_cast<uint16_t>(tables);
-    uint16_t power = 1;
-    uint16_t log2 = 0;
-    while (power * 2 <= directory.numTables) {
-        power = static_cast<uint16_t>(power * 2);
-        ++log2;
-    }
-    directory.searchRange = static_cast<uint16_t>(power * 16);
-    directory.entrySelector = log2;
-    directory.rangeShift = static_cast<uint16_t>(directory.numTables * 16 - directory.searchRange);
-    font_.SetUInt32(0, directory.sfntversion);
-    font_.SetUInt16(4, directory.numTables);
-    font_.SetUInt16(6, directory.searchRange);
-    font_.SetUInt16(8, directory.entrySelector);
-    font_.SetUInt16(10, directory.rangeShift);
-    size_t record = kOffsetTableSize;
-    for (const auto& [tag, table] : tables_) { // a map: in tag order
+    std::vector<sfnt::TableRecord> records;
+    for (const auto& [tag, table] : tables_) {
         if (!Keeps(tag))
             continue;
         if (table.get() != cmap_table && table.get() != name_table)
             table->entry.checkSum = table->CalcChecksum(font_);
-        record = table->StoreDescriptor(font_, record);
+        records.push_back({tag, table->entry.checkSum, table->entry.offset, table->entry.length});
     }
+    const std::span<uint8_t> directory = font_.Span(0, kOffsetTableSize + kTableRecordSize * records.size());
+    sfnt::WriteDirectory(directory, dir_.sfntversion, std::move(records));
 
     // 6. The whole-file checksum, taken while head's checkSumAdjustment is zero (the rebuilt
     //    tables start at multiples of 4: their words add to the sum as their checksums).
     const uint32_t sum = CalcTableChecksum(font_.Span(0, static_cast<size_t>(n))) + rebuiltSum;
-    font_header->SaveFontHeader(font_, kFontChecksumMagic - sum);
+    font_header->SaveFontHeader(font_, sfnt::kChecksumMagic - sum);
 
     // 7. The subset: the first n bytes, then the rebuilt tables.
     const std::span<uint8_t> moved = font_.Span(0, static_cast<size_t>(n));

@@ -186,10 +186,12 @@ public:
     // Replaces the file atomically; an absolute template name becomes relative to its folder.
     // It writes the pictures the report does not hold with their bytes copied through from the
     // files they were read from; those whose files changed since (PicturesSaveLeavesOut names
-    // them) keep their kind and length only, after the caller asked the user, or, where nobody
-    // is there to ask, are `Refused`: nothing is written and EComponentError names them.
+    // them) keep their kind and length only where the caller asked the user and the user agreed
+    // (`KindAndLength`); otherwise (`Refused`, where nobody was asked) nothing is written and
+    // EComponentError names them, or, for a file that changes while the save runs,
+    // EPictureSourceChanged names it.
     enum class LeftOutPictures { KindAndLength, Refused };
-    void SaveToFile(const QString& fileName, LeftOutPictures leftOut = LeftOutPictures::KindAndLength);
+    void SaveToFile(const QString& fileName, LeftOutPictures leftOut = LeftOutPictures::Refused);
     // The pictures a save would leave out: one line each, "<object>: <kind>, <N> байт, <file>",
     // of a picture too long to hold whose file changed since it was read. Empty when a save
     // writes every picture as it was read. It reads those files' bytes again (their size and

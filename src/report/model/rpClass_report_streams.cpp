@@ -178,7 +178,7 @@ void TrpReport::SaveToFile(const QString& fileName, LeftOutPictures leftOut)
         parentReport_ = QFileInfo(fileName).absoluteDir().relativeFilePath(parentReport_);
     // The file keeps every picture whole: one the report does not hold is copied from where it
     // was read (copies in memory, snapshots and undo steps write where it stands instead).
-    const TrpPictureCopyThrough copyThrough;
+    const TrpPictureCopyThrough copyThrough(leftOut == LeftOutPictures::KindAndLength);
     SaveFileAtomically(fileName, [this](QIODevice& out) { SaveToStream(out); });
 }
 

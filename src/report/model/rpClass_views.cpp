@@ -464,6 +464,9 @@ void TrpPicture::RegisterClass(PropertyRegistry& registry)
         if (TrpPictureCopyThrough::InUse()) {
             if (source != nullptr && source->Available() && writer.WriteBinarySpliced(bytes, source))
                 return;
+            // Its file changed since the user was asked (or nobody was): not left out unasked.
+            if (source != nullptr && !source->Available() && !TrpPictureCopyThrough::LeavesOutChanged())
+                throw EPictureSourceChanged(source->FileName(), picture.OmittedBytes());
             AppendOmittedMark(bytes, picture.OmittedBytes(), nullptr);
         } else {
             AppendOmittedMark(bytes, picture.OmittedBytes(), source);
@@ -839,6 +842,7 @@ void TrpPictureView::PictureChange()
 {
     SetAutoSize(autoSize_);
     PictureChanged = true;
+    MissingPictureReason.clear();
 }
 
 void TrpPictureView::SetAutoSize(bool value)

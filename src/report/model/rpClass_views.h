@@ -499,6 +499,10 @@ public:
     // undo) its picture-cache index instead.
     bool IsPictureStored = true;
     bool IsImageIndexStored = false;
+    // Why the prepared pages' picture cache gave no picture for ImageIndex (a number it does not
+    // hold, an item without bytes or of bytes no picture is made of): the view is drawn as the
+    // placeholder with it, and the drawing's faults are told. A change of the picture clears it.
+    QString MissingPictureReason;
 
     // Width and Height follow the picture while it is set.
     bool AutoSize() const { return autoSize_; }

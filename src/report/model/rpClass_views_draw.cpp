@@ -343,7 +343,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
     DrawBackground(painter);
     if (!picture_.IsEmpty()) {
         const QString& kind = picture_.Kind();
-        const QImage image = IsMetafileKind(kind) ? QImage() : DecodePicture(kind, picture_.Data());
+        const QImage image = IsMetafileKind(kind) ? QImage() : DrawnPicture(kind, picture_.Data());
         const int32_t pictureWidth = picture_.Width();
         const int32_t pictureHeight = picture_.Height();
         int left = FRect.X;
@@ -406,6 +406,12 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         painter.restore();
         if (!message.isEmpty() && context.PictureFaults != nullptr)
             context.PictureFaults->Add(message);
+    } else if (!MissingPictureReason.isEmpty()) {
+        // A prepared report whose picture is not there to draw: its place, and why.
+        DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), QString(), MissingPictureReason,
+                               FScaleX);
+        if (context.PictureFaults != nullptr)
+            context.PictureFaults->Add(ResourceText(u"rnPreparedPictureNotDrawn", {Variant(MissingPictureReason)}));
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }

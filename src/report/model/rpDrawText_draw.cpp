@@ -165,8 +165,9 @@ struct TrpDrawText::DeviceLine {
     std::vector<QRawFont> Fonts;      // the device font of each run
     // A fallback face stands on the baseline of its style's own face, as in a browser.
     std::vector<double> Ascents;
-    // Printed glyphs come from the font file itself, so that a PDF printer keeps them as
-    // text with the font embedded; the layout's own fonts place them. Empty on screen.
+    // Printed glyphs come from the face as a face of its own in Qt's font list (PrintedRawFont),
+    // so that a PDF printer keeps them as text with exactly that face embedded; the layout's own
+    // fonts place them. Empty on screen.
     std::vector<QRawFont> DrawnFonts;
     std::vector<int> Advances;        // each character's device advance
 };
@@ -355,6 +356,42 @@ QGlyphRun TakeMirroredGlyphs(const TrpTextPlacement::Run& run, QGlyphRun& drawn)
     return mirrored;
 }
 
+// A placed run's glyphs of its layout font, each at its place from the run's start (where
+// underline and strike-out begin), and the width the run's characters take.
+struct RunGlyphs {
+    QList<quint32> Indexes;
+    QList<QPointF> Positions;
+    int64_t Width = 0;
+};
+
+bool GlyphsOf(const TrpTextPlacement::Run& run, RunGlyphs& glyphs)
+{
+    const QStringView runText(run.Text);
+    const int length = static_cast<int>(runText.size());
+    if (run.Shaped) {
+        glyphs.Indexes = QList<quint32>(run.Glyphs.begin(), run.Glyphs.end());
+        for (const QPointF& at : run.GlyphPositions)
+            glyphs.Positions.append(QPointF(at.x(), run.Baseline + at.y()));
+        glyphs.Width = Sum(run.Advances);
+        return true;
+    }
+    QVarLengthArray<quint32, 256> indexes(length);
+    int glyphCount = length;
+    if (!run.Font.glyphIndexesForChars(runText.data(), length, indexes.data(), &glyphCount))
+        return false;
+    glyphs.Positions.reserve(glyphCount);
+    int64_t offset = 0;
+    for (int i = 0; i < length; ++i) {
+        if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
+            glyphs.Positions.size() < glyphCount)
+            glyphs.Positions.append(QPointF(static_cast<double>(offset), run.Baseline));
+        offset += run.Advances[static_cast<std::size_t>(i)];
+    }
+    glyphs.Indexes = QList<quint32>(indexes.begin(), indexes.begin() + glyphs.Positions.size());
+    glyphs.Width = offset;
+    return true;
+}
+
 } // namespace
 
 TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool printing, double dpiX, double dpiY) const
@@ -431,7 +468,7 @@ TrpDrawText::DeviceLine TrpDrawText::DeviceRuns(int index, int64_t top, bool pri
         line.Ascents.push_back(run.Fallback ? ReportRawFont(FaceFor(run.Tag.Style), pixelSize).ascent()
                                             : line.Fonts.back().ascent());
         if (printing)
-            line.DrawnFonts.push_back(ReportEmbeddableRawFont(face, pixelSize));
+            line.DrawnFonts.push_back(PrintedRawFont(line.Fonts.back()));
     }
     return line;
 }
@@ -573,34 +610,23 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
     if (placement.Rotation != 0)
         Canvas.rotate(-placement.Rotation);
     const QColor defaultColor = ToQColor(FFont.Color);
+    if (Context.Printing) {
+        // A made-up bold's glyphs are emboldened for the printer memo by memo, not line by line.
+        for (const TrpTextPlacement::Run& run : placement.Runs) {
+            RunGlyphs glyphs;
+            if (run.Synthesis.Embolden && GlyphsOf(run, glyphs))
+                ReserveEmboldenedGlyphs(run.DrawnFont.isValid() ? run.DrawnFont : run.Font, glyphs.Indexes);
+        }
+    }
     std::vector<CoveredRun> covered;
     for (const TrpTextPlacement::Run& run : placement.Runs) {
         const QRawFont& font = run.Font;
-        const QStringView runText(run.Text);
-        const int length = static_cast<int>(runText.size());
-        QList<quint32> glyphIndexes;
-        // Positions from the run's start, which is where underline and strike-out begin.
-        QList<QPointF> positions;
-        int64_t offset = 0;
-        if (run.Shaped) {
-            glyphIndexes = QList<quint32>(run.Glyphs.begin(), run.Glyphs.end());
-            for (const QPointF& at : run.GlyphPositions)
-                positions.append(QPointF(at.x(), run.Baseline + at.y()));
-            offset = Sum(run.Advances);
-        } else {
-            QVarLengthArray<quint32, 256> glyphs(length);
-            int glyphCount = length;
-            if (!font.glyphIndexesForChars(runText.data(), length, glyphs.data(), &glyphCount))
-                continue;
-            positions.reserve(glyphCount);
-            for (int i = 0; i < length; ++i) {
-                if (!(i > 0 && runText[i].isLowSurrogate() && runText[i - 1].isHighSurrogate()) &&
-                    positions.size() < glyphCount)
-                    positions.append(QPointF(static_cast<double>(offset), run.Baseline));
-                offset += run.Advances[static_cast<std::size_t>(i)];
-            }
-            glyphIndexes = QList<quint32>(glyphs.begin(), glyphs.begin() + positions.size());
-        }
+        RunGlyphs glyphs;
+        if (!GlyphsOf(run, glyphs))
+            continue;
+        const QList<quint32>& glyphIndexes = glyphs.Indexes;
+        const QList<QPointF>& positions = glyphs.Positions;
+        const int64_t offset = glyphs.Width;
         QGlyphRun glyphRun;
         glyphRun.setRawFont(run.DrawnFont.isValid() ? run.DrawnFont : font);
         glyphRun.setGlyphIndexes(glyphIndexes);
@@ -608,9 +634,9 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
         const QGlyphRun mirrored =
             Context.Printing && run.Shaped && run.RightToLeft ? TakeMirroredGlyphs(run, glyphRun) : QGlyphRun();
-        DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
+        DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
         if (!mirrored.glyphIndexes().isEmpty())
-            DrawSynthesizedGlyphRun(Canvas, QPointF(run.X, 0), mirrored, run.Baseline, run.Synthesis, color);
+            DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), mirrored, run.Baseline, run.Synthesis, color);
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

@@ -75,7 +75,8 @@ QStringList ReportDrawableFamilies();
 
 // The face of a report font in the given style: the first face of fontconfig's sort for the
 // name, weight and slant that passes the checks, among the files of the family and style
-// fontconfig sorts first. Raises EFontNotInstalled when none does. Thread-safe; the answers
+// fontconfig sorts first. A face of colour pictures without outlines (a colour emoji face) is
+// never one: no road could draw or embed it. Raises EFontNotInstalled when none does. Thread-safe; the answers
 // are cached.
 TrpFontFace ResolveReportFont(QStringView reportFontName, bool bold, bool italic);
 
@@ -91,10 +92,15 @@ using TrpFontWarningSink = std::function<void(const QString& text)>;
 void SetReportFontWarningSink(TrpFontWarningSink sink);
 // Every such warning told so far, oldest first.
 QStringList ReportFontWarnings();
-// Those warnings as one line for a window's status line, which shows only so much: the families
-// drawn in another face, where there are several, named together in one sentence where the first
-// was told; the other warnings as they are (ReportFontWarnings has every text whole).
-QString ReportFontWarningsLine();
+// Those warnings as one line for a window's status line, which shows only so much: first the
+// letters no face draws, named by their scripts in words (the window's own font may have no
+// face for the letters either) with the package whose faces would draw them; then the families
+// drawn in another face, where there are several, named together in one sentence where the
+// first was told; the other warnings as they are (ReportFontWarnings has every text whole, the
+// letters too). `fits`, when given, tells whether a text fits the window's line: the letters'
+// sentence then names as many scripts of each package as fit ("и ещё 2" for the others),
+// every package kept.
+QString ReportFontWarningsLine(const std::function<bool(const QString&)>& fits = {});
 // A window that shows those warnings in its status line (the previews, the designer): the report
 // windows' sink tells every such window when one more is told.
 class ITrpFontWarningView {
@@ -107,13 +113,6 @@ public:
 // running QGuiApplication (the offscreen platform will do); raises EFontNotInstalled when
 // there is none or the file does not load. Cached per face and size.
 QRawFont ReportRawFont(const TrpFontFace& face, int pixelSize);
-
-// The same face at the same size, with the same glyphs and metrics, but bound to its font
-// file, as Qt's PDF writer needs it to embed the font and keep a drawn text as text (a font
-// made from bytes in memory reaches a PDF as outlines only). Printing draws its glyph runs
-// with it. Where Qt does not find exactly this face of the file, the answer is ReportRawFont's:
-// the text then prints as outlines, never in another face. Cached per face and size.
-QRawFont ReportEmbeddableRawFont(const TrpFontFace& face, int pixelSize);
 
 // The bytes of the file holding a resolved face (a font or a collection; FaceIndex names the
 // face): the very data the layout's raw fonts were made from, read and checked once. Raises
@@ -149,15 +148,18 @@ struct TrpFaceRun {
 // passes (ReportFontData). It carries what fontconfig asks to make up for that style (an
 // italic text's letters from an upright face are slanted). None when the face has them all,
 // when no installed face has them, or when the face given has no file. Letters no face draws
-// are told in a warning, once for each Debian package whose faces would draw them (or once
-// where none is known), with the letters of the text that first lacked them. Needs a running
-// QGuiApplication. Thread-safe; the answers are cached.
+// are told in a warning, once for each script, named with the Debian package whose faces would
+// draw them (where one is known) and the letters of the text that first lacked them, in its
+// order. Needs a running QGuiApplication. Thread-safe; the answers are cached.
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters);
 
 // A text cut where the face that draws it changes: each grapheme cluster whose characters the
 // report face has stays with it, each other cluster goes to its fallback face
-// (ResolveFallbackFont; the report face when there is none, which then draws its missing
-// glyph, and the letters are told), and characters that draw nothing (controls, joiners, directional marks, variation
-// selectors) never ask for one. A text the face has whole is one run without a fallback, and
-// is then measured and drawn exactly as without this cut.
+// (ResolveFallbackFont), and characters that draw nothing (controls, joiners, directional
+// marks, variation selectors) never ask for one. A cluster no face draws is told and drawn as a
+// missing glyph: the report face's own, where that draws a box; else (Liberation's italic and
+// serif faces draw none) the box of the first face of fontconfig's sort for the family upright
+// whose missing glyph draws one, slanted or emboldened as the text's style asks. A text the
+// face has whole is one run without a fallback, and is then measured and drawn exactly as
+// without this cut.
 std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text);

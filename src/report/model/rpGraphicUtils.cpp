@@ -10,6 +10,7 @@
 #include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DrawMetafile.h"
 #include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/RecentlyUsed.h"
 #include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
@@ -186,6 +187,49 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     return quiet.Heard() ? QImage() : image;
 }
 
+namespace {
+
+struct DecodedPicture {
+    QString Kind;
+    QByteArray Bytes; // the key, sharing the bytes of the picture it was decoded for
+    QImage Image;
+};
+
+// The decoded pictures kept while their pixels fit this budget (TrpRecentlyUsed): a list's logo,
+// a page's few pictures; a photograph past it stays alone.
+constexpr qsizetype kDrawnPicturesBytes = qsizetype{16} * 1024 * 1024;
+
+TrpRecentlyUsed<DecodedPicture>& DrawnPictures()
+{
+    static TrpRecentlyUsed<DecodedPicture> kept(kDrawnPicturesBytes,
+                                               [](const DecodedPicture& p) { return p.Image.sizeInBytes() + p.Bytes.size(); });
+    return kept;
+}
+
+} // namespace
+
+QImage DrawnPicture(QStringView kind, const QByteArray& bytes)
+{
+    TrpRecentlyUsed<DecodedPicture>& kept = DrawnPictures();
+    // Filed by their length: only pictures of the same length are compared.
+    const size_t key = size_t(bytes.size());
+    if (const DecodedPicture* found = kept.Find(key, [&](const DecodedPicture& p) {
+            return p.Bytes.size() == bytes.size() && p.Kind == kind &&
+                   (p.Bytes.constData() == bytes.constData() || p.Bytes == bytes);
+        }))
+        return found->Image;
+    QImage image = DecodePicture(kind, bytes);
+    if (!image.isNull())
+        kept.Add(key, DecodedPicture{kind.toString(), IsRawData(bytes) ? QByteArray(bytes.constData(), bytes.size()) : bytes, image});
+    return image;
+}
+
+void ForgetDrawnPictures()
+{
+    DrawnPictures().Clear();
+    ForgetDeviceImages();
+}
+
 QString DetectPictureFileKind(QByteArrayView bytes)
 {
     const QString sniffed = SniffPictureKind(bytes);
@@ -271,6 +315,9 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         reasons << ResourceText(u"rnMetafileBitmapUnread", {Variant(played.FirstLeftOut)});
     else if (played.LeftOut > 1)
         reasons << ResourceText(u"rnMetafileBitmapsUnread", {Variant(played.LeftOut), Variant(played.FirstLeftOut)});
+    if (played.FlattenedDpi > 0)
+        reasons << ResourceText(u"rnMetafileFlattenedCoarser",
+                                {Variant(played.FlattenedDpi), Variant(played.DeviceDpi), Variant(played.FlattenedPixels)});
     return reasons.join(QStringLiteral("; "));
 }
 
@@ -295,7 +342,7 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
         // On paper a picture shown on many views is one image of the file, kept whole unless
         // it is a photograph.
         const QImage shown = transparent ? MaskedByColor(image, ToQColor(transparentColor, Qt::white)) : image;
-        painter.drawImage(rect, ImageForDevice(painter, shown));
+        DrawImageForDevice(painter, QRectF(rect), shown);
         painter.restore();
         return QString();
     }

@@ -64,6 +64,14 @@ QString MetafileRefusal(const QByteArray& bytes);
 // "ICO"); a null image when they do not decode or the image would pass Qt's image
 // allocation limit.
 QImage DecodePicture(QStringView kind, QByteArrayView bytes);
+// The decoded image of a raster picture (DecodePicture) as drawing takes it: the same QImage
+// for the same bytes while it is kept, so that a picture drawn on every row of a list (and on
+// paper kept once for the whole job) is decoded once. Kept while the images fit a small budget,
+// until ForgetDrawnPictures.
+QImage DrawnPicture(QStringView kind, const QByteArray& bytes);
+// Lets go of the decoded pictures and of the bitmaps kept for a device (DeviceImages.h): a
+// print or an export ends with it, so that the program does not keep what it went through.
+void ForgetDrawnPictures();
 // The kind of a picture file judged by its content: the sniffed kind, else the format Qt's
 // readers recognise among "GIF" (and the others); empty when none.
 QString DetectPictureFileKind(QByteArrayView bytes);

@@ -85,6 +85,7 @@ SourceRegistry& Registry()
 }
 
 thread_local bool tCopyThrough = false;
+thread_local bool tLeaveOutChanged = false;
 
 } // namespace
 
@@ -185,7 +186,10 @@ bool TrpPictureSource::Available() const
 bool TrpPictureSource::ReadBlocks(const std::function<void(QByteArrayView)>& block) const
 {
     if (store_->Descriptor < 0) {
-        for (qint64 done = 0; done < Extent(); done += kDigestBlock)
+        // Bytes in memory stay as they were: nothing to compare, only to hand on when asked.
+        if (offset_ + Extent() > store_->Bytes.size())
+            return false;
+        for (qint64 done = 0; block && done < Extent(); done += kDigestBlock)
             block(QByteArrayView(store_->Bytes).sliced(offset_ + done, std::min(Extent() - done, kDigestBlock)));
         return true;
     }
@@ -293,17 +297,25 @@ std::shared_ptr<const TrpPictureSource> TrpPictureSource::FromReference(QByteArr
     return found != registry.Sources.end() ? found->second.lock() : nullptr;
 }
 
-TrpPictureCopyThrough::TrpPictureCopyThrough() : previous_(tCopyThrough)
+TrpPictureCopyThrough::TrpPictureCopyThrough(bool leaveOutChanged)
+    : previous_(tCopyThrough), previousLeaveOut_(tLeaveOutChanged)
 {
     tCopyThrough = true;
+    tLeaveOutChanged = leaveOutChanged;
 }
 
 TrpPictureCopyThrough::~TrpPictureCopyThrough()
 {
     tCopyThrough = previous_;
+    tLeaveOutChanged = previousLeaveOut_;
 }
 
 bool TrpPictureCopyThrough::InUse()
 {
     return tCopyThrough;
+}
+
+bool TrpPictureCopyThrough::LeavesOutChanged()
+{
+    return tLeaveOutChanged;
 }

@@ -101,15 +101,20 @@ private:
 // While one is alive on a thread, a report written there writes each picture it does not hold
 // with its bytes copied through from its source (a save of the report); elsewhere such a picture
 // is written as its kind, length and a reference to its source (a copy within this process).
+// A picture whose source changed since it was read is written as its kind and length only where
+// `leaveOutChanged` says the user agreed to that; otherwise the save stops with
+// EPictureSourceChanged, naming the file: no picture is left out unasked.
 class TrpPictureCopyThrough {
 public:
-    TrpPictureCopyThrough();
+    explicit TrpPictureCopyThrough(bool leaveOutChanged = false);
     ~TrpPictureCopyThrough();
     TrpPictureCopyThrough(const TrpPictureCopyThrough&) = delete;
     TrpPictureCopyThrough& operator=(const TrpPictureCopyThrough&) = delete;
 
     static bool InUse();
+    static bool LeavesOutChanged();
 
 private:
     bool previous_;
+    bool previousLeaveOut_;
 };

@@ -23,6 +23,14 @@ TrpInvalidXMLException::TrpInvalidXMLException()
 {
 }
 
+TrpInvalidXMLException::TrpInvalidXMLException(Fault fault, qint64 position, QString name)
+    : TrpInvalidXMLException()
+{
+    fault_ = fault;
+    position_ = position;
+    name_ = std::move(name);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TrpXMLItem
 

@@ -52,14 +52,41 @@ inline constexpr qint64 kXMLElementCost = 64;
 
 // Every failure of the dialect itself: a missing or wrong header, '<' inside a tag, the end
 // of the stream inside a tag, an end tag that closes another element, and the limits above.
+// The message is always "Invalid file format"; what was wrong and where travel beside it, so
+// that whoever opened the file can say so in its own words (TrpXMLFaultText).
 class TrpInvalidXMLException : public platform::Exception {
 public:
+    enum class Fault : uint8_t {
+        Unknown,        // found by a reader of the tree, not of the bytes
+        NoHeader,       // the first tag is not the XML header
+        EndInTag,       // the stream ends inside a tag
+        EndInValue,     // ... inside a long value of digits (a picture)
+        BracketInTag,   // a '<' inside a tag
+        EndTagMismatch, // an end tag that closes another element than the open one
+        TooDeep,        // elements nested past kMaxXMLDepth
+        TagTooLong,     // a tag past kMaxXMLTagLength
+        NotDigits,      // a value too long to hold but as digits holds something else
+        Unclosed,       // the stream ends with an element open (told only where a file kind needs it)
+    };
     TrpInvalidXMLException();
+    // `position`: the byte of the stream where it showed (-1: unknown); `name`: the element
+    // concerned (the end tag's or the one left open), where there is one.
+    explicit TrpInvalidXMLException(Fault fault, qint64 position = -1, QString name = QString());
+
+    Fault WhatIsWrong() const { return fault_; }
+    qint64 Position() const { return position_; }
+    const QString& ElementName() const { return name_; }
+
+private:
+    Fault fault_ = Fault::Unknown;
+    qint64 position_ = -1;
+    QString name_;
 };
 
 class TrpPictureSource;
 class TrpXMLDocument;
 class TrpXMLReader;
+class TrpXMLTag;
 class TrpXMLWriter;
 
 // A bound on the elements the children of a document's root of one name keep below them,
@@ -251,7 +278,7 @@ public:
     // How many bytes of one value held as bytes are kept whole (kMaxHeldValueBytes unless set):
     // a longer value keeps its first kCutValueStartBytes and its length, the rest of its digits
     // passed over where they stand.
-    void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = std::max<qint64>(bytes, kCutValueStartBytes); }
+    void SetHeldValueLimit(qint64 bytes);
 
     // Reads the header tag and tells the format from it.
     void ReadHeader();
@@ -268,23 +295,9 @@ private:
     bool FillBuffer();
     // Reads the next tag into tag_; false when the stream ends before one begins.
     bool ReadTag();
-    // Splits tag_ into the name and the attribute text; a value held as bytes while reading
-    // (hexBytes_) stays so, at `hexAt` in the text (-1: none).
+    // Splits the tag into the name and the attribute text; a value held as bytes while reading
+    // stays so, at `hexAt` in the text (-1: none).
     void SplitTag(QString& name, QString& text, qsizetype& hexAt);
-    // Follows the attribute values of the bytes of tag_ not yet looked at: a long value of
-    // upper-case hexadecimal digits goes into hexBytes_ as it comes, so that the tag never
-    // holds a picture's digits whole.
-    void ScanValues();
-    // The digits of the value being read, up to `end` and even in number, into hexBytes_;
-    // answers where `end` is afterwards.
-    qsizetype HoldDigits(qsizetype end);
-    // Puts the held digits back into tag_ (a value that turned out not to be digits only).
-    void PutBackDigits();
-    // Of a value of digits that starts at stream position `start` and has been read up to `from`:
-    // where its digits end (its first byte that is not an upper-case hexadecimal digit), read
-    // ahead with the stream's position kept, when it holds more than heldValueLimit_ bytes;
-    // otherwise (or in a stream that cannot be read ahead) -1.
-    qint64 EndOfLongValue(qint64 start, qint64 from);
     QString DecodeName(QByteArrayView bytes);
     // With `defer` the element's children are read one at a time, checked and dropped: the
     // element keeps only where it starts.
@@ -297,6 +310,9 @@ private:
     const TrpXMLElementLimit* LimitOf(const QString& name) const;
     // One more element kept under `limit` (nothing for none): past it, its error.
     void CountKept(const TrpXMLElementLimit* limit);
+    // The element `name` read with its children is closed by the last tag read: its own end
+    // tag, or the stream's end.
+    void CheckEndTag(const QString& name);
 
     QIODevice* stream_;                 // not owned
     std::unique_ptr<char[]> buffer_;
@@ -305,21 +321,10 @@ private:
     qint64 position_ = 0;               // logical: after the last byte consumed
     qint64 size_ = 0;                   // taken at construction
     bool oldFormat_ = false;
-    QByteArray tag_;                    // the tag being read, without '<' and '>' (and the digits held)
-    QByteArray hexBytes_;               // a value's digits held as their bytes
-    qsizetype hexAt_ = -1;              // where they stand in tag_; -1: none
-    qsizetype hexDigits_ = 0;           // how many digits they are (the tag's length counts them)
-    qint64 passedDigits_ = 0;           // digits of a value cut short passed over (not counted)
-    qint64 skipTo_ = -1;                // where the digits to pass over end (EndOfLongValue); -1: none
-    bool cutShort_ = false;             // the value being read is longer than is held
-    qint64 tagStart_ = 0;               // stream position of the tag's first byte (after '<')
-    qint64 heldStart_ = 0;              // stream position of the held value's first digit
-    qsizetype scanned_ = 0;             // bytes of tag_ looked at by ScanValues
-    qsizetype valueStart_ = 0;          // of the value being read
-    bool inValue_ = false;
-    bool valueDigits_ = false;          // the value so far is upper-case hexadecimal digits only
-    bool heldDone_ = false;             // a value of this tag was held (one a tag)
+    std::unique_ptr<TrpXMLTag> tag_;    // the tag being read, with the long value it holds
     QString lastName_;                  // the last tag name read, for the end-tag check
+    qint64 lastTagStart_ = 0;           // where the tag of lastName_ starts
+    QString endedOpen_;                 // the innermost element the stream ended in; empty: none
     qint64 held_ = 0;                   // what this reader's elements keep
     qint64 memoryLimit_ = kMaxXMLDocumentSize;
     QHash<QByteArray, QString> names_;  // element names seen, shared between elements
@@ -331,7 +336,6 @@ private:
     bool captureDeferred_ = false;
     QByteArray captured_;
     int captureFrom_ = -1;              // where the capture goes on in buffer_; -1: none
-    qint64 heldValueLimit_ = kMaxHeldValueBytes;
     const std::vector<TrpXMLElementLimit>* elementLimits_ = nullptr; // not owned
     const TrpXMLElementLimit* limit_ = nullptr; // of the root's child being read
     std::vector<qint64> kept_;          // elements kept so far under each of the limits
@@ -440,6 +444,9 @@ public:
     const QString& TempDir() const { return tempDir_; }
     void SetTempDir(const QString& tempDir) { tempDir_ = tempDir; }
     bool OldVersion() const { return oldVersion_; }
+    // The innermost element the stream of the last load ended in, its end tag never read (the
+    // dialect takes such an element as complete); empty when every element was closed.
+    const QString& EndedOpen() const { return endedOpen_; }
     TrpXMLItem* Root() const { return root_.get(); }
     // The bounds the next loads apply to the root's children (none by default).
     void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
@@ -464,6 +471,7 @@ private:
     QString tempDir_;
     bool autoIndent_ = false;
     bool oldVersion_ = false;
+    QString endedOpen_;
     std::vector<TrpXMLElementLimit> elementLimits_;
     qint64 heldValueLimit_ = kMaxHeldValueBytes;
     qint64 writeFileLimit_ = -1;

@@ -3,9 +3,11 @@
 #include "rpXML.h"
 
 #include "rpPictureSource.h"
+#include "rpXML_tag.h"
 
 #include "rpRes.h"
 #include "rpStreams.h"
+#include "platform/Files.h"
 #include "platform/HexDigits.h"
 #include "report/core/ScopeGuard.h"
 
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr qsizetype kMaxNamesKept = 4096; // distinct element names shared per r
 constexpr char kHeader[] = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
 constexpr char16_t kMarker[] = u" ld=\"0\""; // the partial-loading marker
 constexpr qsizetype kMarkerLength = 7;
+
+using Fault = TrpInvalidXMLException::Fault;
 
 bool IsBlank(QChar c)
 {
@@ -46,12 +51,38 @@ qsizetype FindMarker(const QString& text)
     return -1;
 }
 
+// The stamp of the file a stream reads; none for another stream, or one the system cannot tell.
+std::optional<platform::FileStamp> StampOfFile(QIODevice& stream)
+{
+    const auto* file = qobject_cast<QFile*>(&stream);
+    if (file == nullptr || file->handle() < 0)
+        return std::nullopt;
+    try {
+        return platform::StampOfDescriptor(file->handle());
+    } catch (const platform::Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The name of the file a stream reads: as it was opened, or (a file opened by its descriptor)
+// as the system names it now.
+QString NameOfFile(QIODevice& stream)
+{
+    const auto* file = qobject_cast<QFile*>(&stream);
+    if (file == nullptr)
+        return QString();
+    if (!file->fileName().isEmpty() || file->handle() < 0)
+        return file->fileName();
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TrpXMLReader
 
-TrpXMLReader::TrpXMLReader(QIODevice* stream) : stream_(stream), buffer_(new char[kBufferSize])
+TrpXMLReader::TrpXMLReader(QIODevice* stream)
+    : stream_(stream), buffer_(new char[kBufferSize]), tag_(std::make_unique<TrpXMLTag>())
 {
     if (!stream_)
         return;
@@ -121,166 +152,20 @@ namespace {
 enum class TagScanState { Outside, InTag, InComment };
 } // namespace
 
-namespace {
-
-// The value of each upper-case hexadecimal digit, -1 for anything else.
-const std::array<int8_t, 256>& UpperDigitValues()
+void TrpXMLReader::SetHeldValueLimit(qint64 bytes)
 {
-    static const auto kValues = [] {
-        std::array<int8_t, 256> values{};
-        values.fill(-1);
-        for (int i = 0; i < 10; ++i)
-            values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
-        for (int i = 0; i < 6; ++i)
-            values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
-        return values;
-    }();
-    return kValues;
-}
-
-} // namespace
-
-void TrpXMLReader::PutBackDigits()
-{
-    if (hexAt_ < 0)
-        return;
-    // The digits passed over of a value cut short are gone: it had to be digits to the end.
-    if (passedDigits_ > 0)
-        RaiseException();
-    // Rare (a long value that turned out not to be digits only): Qt's own conversion will do.
-    tag_.insert(hexAt_, hexBytes_.toHex().toUpper());
-    hexBytes_ = QByteArray();
-    hexAt_ = -1;
-    hexDigits_ = 0;
-}
-
-qsizetype TrpXMLReader::HoldDigits(qsizetype end)
-{
-    const qsizetype count = (end - valueStart_) & ~qsizetype{1};
-    if (count == 0)
-        return end;
-    // Longer than a value is kept of: its first bytes stay, the rest of its digits (ScanValues
-    // has seen that they are digits) are counted and dropped as they come.
-    qsizetype converted = count;
-    if (cutShort_ || passedDigits_ > 0 || hexBytes_.size() + count / 2 > heldValueLimit_) {
-        if (hexBytes_.size() > kCutValueStartBytes) {
-            const qsizetype dropped = hexBytes_.size() - kCutValueStartBytes;
-            hexBytes_.truncate(kCutValueStartBytes);
-            hexBytes_.squeeze();
-            hexDigits_ -= 2 * dropped;
-            passedDigits_ += 2 * dropped;
-        }
-        converted = std::min(count, 2 * (kCutValueStartBytes - hexBytes_.size()));
-        passedDigits_ += count - converted;
-    }
-    const auto& values = UpperDigitValues();
-    const auto* in = reinterpret_cast<const uint8_t*>(tag_.constData()) + valueStart_;
-    const qsizetype from = hexBytes_.size();
-    // Grown by doubling (a picture's bytes arrive a buffer at a time), never past what is kept.
-    if (from + converted / 2 > hexBytes_.capacity())
-        hexBytes_.reserve(std::max(std::min(2 * hexBytes_.capacity(), heldValueLimit_), from + converted / 2));
-    hexBytes_.resize(from + converted / 2);
-    char* out = hexBytes_.data() + from;
-    for (qsizetype i = 0; i < converted; i += 2)
-        *out++ = static_cast<char>(values[in[i]] << 4 | values[in[i + 1]]);
-    // Nothing of the tag was taken out before the first digits of the one value held: they
-    // stand where the tag's bytes put them.
-    if (hexAt_ < 0)
-        heldStart_ = tagStart_ + valueStart_;
-    tag_.remove(valueStart_, count);
-    hexAt_ = valueStart_;
-    hexDigits_ += converted;
-    return end - count;
-}
-
-void TrpXMLReader::ScanValues()
-{
-    const auto& values = UpperDigitValues();
-    for (qsizetype i = scanned_; i < tag_.size(); ++i) {
-        const char c = tag_[i];
-        if (!inValue_) {
-            if (c == '"') {
-                inValue_ = true;
-                valueStart_ = i + 1;
-                valueDigits_ = !heldDone_;
-            }
-        } else if (c == '"') {
-            if (valueDigits_ && hexAt_ == valueStart_) {
-                i = HoldDigits(i);
-                heldDone_ = true;
-            }
-            inValue_ = false;
-            valueDigits_ = false;
-        } else if (valueDigits_ && values[static_cast<uint8_t>(c)] < 0) {
-            valueDigits_ = false;
-            if (hexAt_ >= 0) {
-                const qsizetype before = tag_.size();
-                PutBackDigits();
-                i += tag_.size() - before;
-            }
-        }
-    }
-    // Held once the value is long enough to be worth it, then every few buffers. A value longer
-    // than is held is known so before it is held: only its first bytes are, and the rest of its
-    // digits, checked as they are read ahead, are passed over where they stand (ReadTag).
-    if (inValue_ && valueDigits_ && tag_.size() - valueStart_ >= (hexAt_ >= 0 ? 4 * kBufferSize : kMinHeldHexDigits)) {
-        if (hexAt_ < 0 && captureFrom_ < 0) {
-            skipTo_ = EndOfLongValue(tagStart_ + valueStart_, tagStart_ + tag_.size());
-            cutShort_ = skipTo_ >= 0;
-        }
-        HoldDigits(tag_.size());
-    }
-    scanned_ = tag_.size();
-}
-
-qint64 TrpXMLReader::EndOfLongValue(qint64 start, qint64 from)
-{
-    // Digits up to here are held whole; a stream that ends before holds no longer value.
-    const qint64 window = start + 2 * heldValueLimit_;
-    if (stream_ == nullptr || stream_->isSequential() || size_ <= window)
-        return -1;
-    const qint64 back = stream_->pos();
-    const ScopeGuard restore([this, back] { stream_->seek(back); });
-    if (!stream_->seek(from))
-        throw EReadError();
-    const auto& values = UpperDigitValues();
-    constexpr qint64 kBlock = 1 << 20;
-    const auto block = std::make_unique<char[]>(kBlock);
-    for (qint64 at = from; at < size_;) {
-        const qint64 got = stream_->read(block.get(), std::min(kBlock, size_ - at));
-        if (got < 0)
-            throw EReadError();
-        if (got == 0)
-            return -1;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(block.get());
-        for (qint64 i = 0; i < got; ++i) {
-            if (values[bytes[i]] < 0)
-                return at + i > window ? at + i : -1;
-        }
-        at += got;
-    }
-    return -1; // the stream ends within the value: read on as it is, to fail where it ends
+    tag_->SetHeldValueLimit(std::max<qint64>(bytes, kCutValueStartBytes));
 }
 
 bool TrpXMLReader::ReadTag()
 {
     TagScanState state = TagScanState::Outside;
     int dashes = 0; // consecutive dashes counted inside a comment
-    tag_.resize(0);
-    hexBytes_ = QByteArray();
-    hexAt_ = -1;
-    hexDigits_ = 0;
-    passedDigits_ = 0;
-    skipTo_ = -1;
-    cutShort_ = false;
-    scanned_ = 0;
-    inValue_ = false;
-    valueDigits_ = false;
-    heldDone_ = false;
+    tag_->Start(position_);
     for (;;) {
         if (bufPos_ == bufEnd_ && !FillBuffer()) {
             if (state == TagScanState::InTag)
-                RaiseException();
+                throw TrpInvalidXMLException(tag_->InHeldValue() ? Fault::EndInValue : Fault::EndInTag, position_);
             return false;
         }
         const char* begin = buffer_.get() + bufPos_;
@@ -292,12 +177,12 @@ bool TrpXMLReader::ReadTag()
             p = open ? open + 1 : end;
             if (open) {
                 state = TagScanState::InTag;
-                tagStart_ = position_ + (p - begin);
+                tag_->Start(position_ + (p - begin));
             }
             break;
         }
         case TagScanState::InTag:
-            if (tag_.size() < 3) {
+            if (tag_->Bytes().size() < 3) {
                 // The first three bytes decide whether this is a comment.
                 const char c = *p++;
                 if (c == '>') {
@@ -306,27 +191,21 @@ bool TrpXMLReader::ReadTag()
                     return true;
                 }
                 if (c == '<')
-                    RaiseException();
-                tag_.append(c);
-                if (tag_.size() == 3 && tag_ == "!--") {
-                    tag_.resize(0);
+                    throw TrpInvalidXMLException(Fault::BracketInTag, position_);
+                tag_->AppendStart(c);
+                if (tag_->IsCommentStart()) {
+                    tag_->Start(position_ + 1);
                     dashes = 0;
                     state = TagScanState::InComment;
                 }
             } else {
                 const auto* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
                 const char* stop = close ? close : end;
-                if (std::memchr(p, '<', static_cast<size_t>(stop - p)))
-                    RaiseException();
-                const qsizetype run = stop - p;
-                if (tag_.size() + hexDigits_ + run > kMaxXMLTagLength)
-                    RaiseException();
-                // A long tag (a picture as hexadecimal text) grows by doubling: appended a
-                // buffer at a time without it, each append could copy the whole tag again.
-                if (tag_.size() + run > tag_.capacity())
-                    tag_.reserve(std::max(2 * tag_.capacity(), tag_.size() + run));
-                tag_.append(p, run);
-                ScanValues();
+                if (const auto* bracket = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(stop - p))))
+                    throw TrpInvalidXMLException(Fault::BracketInTag, position_ + (bracket - begin));
+                // A deferred element being captured is read as it comes: nothing is read ahead.
+                const TrpXMLTag::Source source{captureFrom_ < 0 ? stream_ : nullptr, size_};
+                tag_->Append(p, stop - p, source);
                 p = stop;
                 if (close) {
                     ++p;
@@ -334,14 +213,13 @@ bool TrpXMLReader::ReadTag()
                     position_ += p - begin;
                     return true;
                 }
-                if (skipTo_ >= 0) {
-                    // The digits EndOfLongValue checked, passed over two at a time: the reader
-                    // goes on at the last one (when odd in number) or the value's end.
+                if (const qint64 skipTo = tag_->SkipTo(); skipTo >= 0) {
+                    // The digits the tag read ahead, passed over two at a time: the reader goes
+                    // on at the last one (when odd in number) or the value's end.
                     bufPos_ = bufEnd_;
                     position_ += end - begin;
-                    const qint64 passed = (skipTo_ - position_) & ~qint64{1};
-                    skipTo_ = -1;
-                    passedDigits_ += passed;
+                    const qint64 passed = (skipTo - position_) & ~qint64{1};
+                    tag_->PassOver(passed);
                     SetPosition(position_ + passed);
                     continue;
                 }
@@ -383,14 +261,14 @@ void TrpXMLReader::SplitTag(QString& name, QString& text, qsizetype& hexAt)
         const auto* blank = static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(tag.size())));
         return blank ? blank - tag.data() : tag.size();
     };
-    QByteArrayView tag(tag_);
+    QByteArrayView tag = tag_->Bytes();
     if (tag.endsWith(' '))
         tag.chop(1);
     qsizetype nameLength = nameLengthOf(tag);
-    if (hexAt_ >= 0 && hexAt_ <= nameLength) {
+    if (tag_->HeldAt() >= 0 && tag_->HeldAt() <= nameLength) {
         // Held in what turned out to be the name: the name keeps its digits.
-        PutBackDigits();
-        tag = QByteArrayView(tag_);
+        tag_->PutBack();
+        tag = tag_->Bytes();
         if (tag.endsWith(' '))
             tag.chop(1);
         nameLength = nameLengthOf(tag);
@@ -398,15 +276,16 @@ void TrpXMLReader::SplitTag(QString& name, QString& text, qsizetype& hexAt)
     name = DecodeName(tag.first(nameLength));
     const auto decode = [this](QByteArrayView bytes) { return oldFormat_ ? AnsiToString(bytes) : QString::fromUtf8(bytes); };
     hexAt = -1;
+    const qsizetype heldAt = tag_->HeldAt();
     if (nameLength == tag.size()) {
         text.clear();
-    } else if (hexAt_ < 0) {
+    } else if (heldAt < 0) {
         text = decode(tag.sliced(nameLength + 1));
     } else {
         // Split where the digits were: a quote stands before them, so no character is cut.
-        text = decode(tag.sliced(nameLength + 1, hexAt_ - nameLength - 1));
+        text = decode(tag.sliced(nameLength + 1, heldAt - nameLength - 1));
         hexAt = text.size();
-        text += decode(tag.sliced(hexAt_));
+        text += decode(tag.sliced(heldAt));
     }
 }
 
@@ -417,11 +296,11 @@ void TrpXMLReader::ReadHeader()
     QString text;
     qsizetype hexAt = -1;
     if (ReadTag()) {
-        PutBackDigits();
+        tag_->PutBack();
         SplitTag(name, text, hexAt);
     }
     if (!name.startsWith(u"?xml"))
-        RaiseException();
+        throw TrpInvalidXMLException(Fault::NoHeader, 0);
     // Version 1.0 without "standalone=" is the old format, with Windows-1251 attribute text.
     const qsizetype version = text.indexOf(u"version=");
     if (version >= 0 && QStringView(text).mid(version + 9, 3) == u"1.0" && !text.contains(u"standalone="))
@@ -456,6 +335,18 @@ void TrpXMLReader::CountKept(const TrpXMLElementLimit* limit)
     throw EReadError(limit->Message.toStdString());
 }
 
+void TrpXMLReader::CheckEndTag(const QString& name)
+{
+    // The end of the stream closes whatever is open; the first element it closes is noted.
+    if (lastName_.isEmpty()) {
+        if (endedOpen_.isEmpty())
+            endedOpen_ = name;
+        return;
+    }
+    if (!(lastName_.size() == name.size() + 1 && QStringView(lastName_).sliced(1).compare(name, Qt::CaseInsensitive) == 0))
+        throw TrpInvalidXMLException(Fault::EndTagMismatch, lastTagStart_, lastName_);
+}
+
 bool TrpXMLReader::ReadRootItem(TrpXMLItem& item, bool readChildren)
 {
     return ReadElement(item, readChildren, item.Depth());
@@ -475,24 +366,25 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
     if (ReadTag())
         SplitTag(name, text, hexAt);
     lastName_ = name;
+    lastTagStart_ = tag_->StartPosition();
+    const qint64 tagLength = tag_->CountedLength();
     const auto takeText = [&] {
+        TrpXMLTag::HeldValue held = tag_->TakeHeld();
         item.text_ = std::move(text);
         item.hexAt_ = hexAt;
-        item.hexBytes_ = hexAt >= 0 ? std::move(hexBytes_) : QByteArray();
-        item.hexLength_ = hexAt >= 0 && passedDigits_ > 0 ? (hexDigits_ + passedDigits_) / 2 : 0;
+        item.hexBytes_ = hexAt >= 0 ? std::move(held.Bytes) : QByteArray();
+        item.hexLength_ = hexAt >= 0 ? held.Length : 0;
         // The digits passed over stay in the stream: a save copies them from there.
         item.hexRest_.reset();
         if (item.hexLength_ > 0)
-            item.hexRest_ = TrpPictureSource::InStream(*stream_, heldStart_ + hexDigits_,
-                                                       item.hexLength_ - item.hexBytes_.size(), true);
-        hexBytes_ = QByteArray();
+            item.hexRest_ = TrpPictureSource::InStream(*stream_, held.RestAt, item.hexLength_ - item.hexBytes_.size(), true);
         // A marker can be read only in the whole text: a held value that ends in "0" after
         // " ld=" would look like one once its other digits are held.
         if (hexAt >= 0) {
             const qsizetype marker = FindMarker(item.text_);
             if (marker >= 0 && marker < item.hexAt_) {
-                if (item.hexLength_ > 0)
-                    RaiseException(); // digits passed over cannot be put back
+                if (item.hexLength_ > 0) // digits passed over cannot be put back
+                    throw TrpInvalidXMLException(Fault::NotDigits, held.RestAt);
                 item.PutBackHex();
             }
         }
@@ -507,8 +399,8 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         return false;
     }
     if (depth > kMaxXMLDepth)
-        RaiseException();
-    held_ += tag_.size() + hexDigits_ + kXMLElementCost;
+        throw TrpInvalidXMLException(Fault::TooDeep, start);
+    held_ += tagLength + kXMLElementCost;
     // A file too large to open is told so, with the limit, not taken for a broken one.
     if (held_ > memoryLimit_)
         throw EReadError(ResourceText(u"xrDocumentTooLarge", {Variant(static_cast<int32_t>((memoryLimit_ + 1048575) / 1048576))})
@@ -545,6 +437,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
                 break;
             held_ = heldWithoutChildren;
         }
+        CheckEndTag(item.name_);
         item.deferred_ = true;
         item.loaded_ = false;
         item.offset_ = capture ? captureStart : start;
@@ -562,10 +455,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
             CountKept(depth == 1 ? LimitOf(QString()) : limit_);
         }
         item.items_.shrink_to_fit();
-        if (!lastName_.isEmpty()
-            && !(lastName_.size() == item.name_.size() + 1
-                 && QStringView(lastName_).sliced(1).compare(item.name_, Qt::CaseInsensitive) == 0))
-            RaiseException();
+        CheckEndTag(item.name_);
     }
     if (capture) {
         EndCapture();
@@ -875,10 +765,19 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     // Read into a tree of its own, so that a failed load leaves the document as it was.
     auto fresh = std::make_unique<TrpXMLItem>();
     bool oldFormat = false;
+    QString endedOpen;
     // Without partial loading the deferred elements are read again from their own bytes.
     const bool captured = !allowPartialLoading && !deferChildrenOf.isEmpty();
     std::unique_ptr<QBuffer> deferred;
-    {
+    // A file written to while it is read holds neither what it held nor what it holds now: what
+    // was read of it is not taken, whatever it looked like, and the file is named.
+    const std::optional<platform::FileStamp> stamp = StampOfFile(stream);
+    const auto changed = [&stream, &stamp] {
+        if (!stamp || StampOfFile(stream) == stamp)
+            return;
+        throw EReadError(ResourceText(u"xrFileChangedWhileRead", {Variant(NameOfFile(stream))}).toStdString());
+    };
+    try {
         TrpXMLReader reader(&stream);
         reader.source_ = TrpXMLItem::Source::LoadStream;
         reader.deferChildrenOf_ = deferChildrenOf;
@@ -888,7 +787,8 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
-            TrpXMLReader::RaiseException(); // an end tag where the root element belongs
+            throw TrpInvalidXMLException(Fault::EndTagMismatch, reader.lastTagStart_, fresh->name_); // where the root belongs
+        endedOpen = reader.endedOpen_;
         if (captured) {
             reader.captured_.squeeze();
             deferred = std::make_unique<QBuffer>();
@@ -896,7 +796,11 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
             if (!deferred->open(QIODevice::ReadOnly))
                 throw EReadError();
         }
+    } catch (const platform::Exception&) {
+        changed();
+        throw;
     }
+    changed();
 
     root_->Clear();
     DiscardSources();
@@ -916,6 +820,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     for (TrpXMLItem* child : root.items_)
         child->parent_ = &root;
     oldVersion_ = oldFormat;
+    endedOpen_ = std::move(endedOpen);
     if (captured)
         loadStream_ = std::move(deferred);
     else if (allowPartialLoading)

@@ -43,7 +43,14 @@
 //     placement held-whole: the same, but from the moment the window stands framed and whole on
 //     its screen and the program has looked at it so (asked to paint it, as the window system
 //     does) while it still places it ("held whole: TITLE" noted): what the window manager does
-//     meanwhile comes to a window the program has seen whole.
+//     meanwhile comes to a window the program has seen whole. First, once the window is shown,
+//     the program is held until the window manager has framed it where the program asked
+//     ("framed: TITLE" noted), as a machine too busy to run the program meanwhile holds it:
+//     the window manager's own passing places while it frames a window are none the program
+//     looks at. Then the driver looks at the window before the program does, at every event
+//     that makes the program look at it (its moves, resizes, painting and activation, and any
+//     timer's tick: the program's watch of it ticks on one), so that the program never sees it
+//     whole unheld.
 //
 // In every plan an error box ends the run; where the plan reads everything, the resident memory
 // after the read and at its peak so far, as the run ends, are noted ("resident ...: N kB").
@@ -62,6 +69,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
@@ -80,7 +88,10 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -115,8 +126,10 @@ public:
                 exports_ = word.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
             else if (word == QStringLiteral("held"))
                 qApp->installEventFilter(this);
-            else if (word == QStringLiteral("held-whole"))
+            else if (word == QStringLiteral("held-whole")) {
                 holdWhole_ = true;
+                qApp->installEventFilter(this);
+            }
             else if (word.contains(QLatin1Char('=')))
                 settings_.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
         }
@@ -131,6 +144,16 @@ protected:
     // placement held).
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (holdWhole_) {
+            auto* shown = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show && !framing_ && shown != nullptr && shown->isWindow() &&
+                shown->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
+                framing_ = true;
+                QTimer::singleShot(0, this, [window = QPointer<QWidget>(shown)] { AwaitFrame(window); });
+            }
+            HoldOnceSeenWhole(watched, event);
+            return false;
+        }
         auto* window = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && !held_ && window != nullptr && window->isWindow() &&
             window->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
@@ -390,18 +413,101 @@ private:
             if (placing && !placing_.contains(top)) {
                 placing_.insert(top);
                 Note(QStringLiteral("placing: %1").arg(top->windowTitle()));
-            } else if (placing && holdWhole_ && !held_ && StandsWhole(*top)) {
-                QEvent paint(QEvent::UpdateRequest);
-                QCoreApplication::sendEvent(top, &paint);
-                if (top->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr) {
-                    held_ = true;
-                    Hold(top->windowTitle(), QStringLiteral("held whole"));
-                }
             } else if (!placing && placing_.contains(top)) {
                 placing_.remove(top);
                 placed_.insert(top);
                 Note(QStringLiteral("placed: %1").arg(top->windowTitle()));
             }
+        }
+    }
+
+    // Plan placement held-whole, the window just shown: the program is held until the window
+    // manager has framed the window where the program asked for it (the X server tells the frame
+    // and the place; a minute at most), so that the program learns the frame and the place at
+    // once. Framing it, the window manager moves it through places of its own for a moment (the
+    // client area at the screen's corner), which a program that looks meanwhile takes for a
+    // place its user chose: the program then leaves the window be before it has stood whole,
+    // which on any machine spoilt two runs in three.
+    static void AwaitFrame(const QPointer<QWidget>& window)
+    {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (window == nullptr || x11 == nullptr || x11->connection() == nullptr)
+            return;
+        xcb_connection_t* connection = x11->connection();
+        const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const QPoint asked = window->geometry().topLeft();
+        static const char kExtents[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof kExtents - 1, kExtents), nullptr);
+        if (atom == nullptr)
+            return;
+        const xcb_atom_t extents = atom->atom;
+        std::free(atom);
+        xcb_flush(connection);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kHoldBoundMs) {
+            QMargins frame;
+            bool framed = false;
+            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                    connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr)) {
+                if (xcb_get_property_value_length(reply) == 4 * 4) {
+                    const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                    frame = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+                    framed = true;
+                }
+                std::free(reply);
+            }
+            QPoint place;
+            if (xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+                    connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr)) {
+                place = QPoint(reply->dst_x, reply->dst_y);
+                std::free(reply);
+            }
+            if (framed && (place == asked || place == asked + QPoint(frame.left(), frame.top()))) {
+                Note(QStringLiteral("framed: %1").arg(window->windowTitle()));
+                return;
+            }
+            QThread::msleep(10);
+        }
+    }
+
+    // Plan placement held-whole: an event on which the program may look at a window it places
+    // (one of the window's own, or a timer's: the program's watch of the window ticks on one),
+    // seen before the program sees it. Once such a window stands whole the program is made to
+    // look at it now, and held if it still places it.
+    void HoldOnceSeenWhole(QObject*, QEvent* event)
+    {
+        if (held_ || looking_)
+            return;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+        case QEvent::Timer:
+            break;
+        default:
+            return;
+        }
+        const auto placing = [](const QWidget* window) {
+            return window->findChild<QObject*>(QStringLiteral("FrameWatcher"), Qt::FindDirectChildrenOnly) != nullptr;
+        };
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isWindow() || !window->isVisible() || !placing(window) || !StandsWhole(*window))
+                continue;
+            looking_ = true;
+            QEvent paint(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &paint);
+            looking_ = false;
+            if (placing(window)) {
+                held_ = true;
+                qApp->removeEventFilter(this);
+                Hold(window->windowTitle(), QStringLiteral("held whole"));
+            }
+            return;
         }
     }
 
@@ -715,6 +821,8 @@ private:
     QSet<QWidget*> placed_;  // and those it has placed
     bool held_ = false;      // a window has been held (plan placement held or held-whole)
     bool holdWhole_ = false; // hold it once it stands whole (plan placement held-whole)
+    bool looking_ = false;   // the program is being made to look at the window (held-whole)
+    bool framing_ = false;   // the program waits for the window manager to frame it (held-whole)
     bool readAllSeen_ = false;
     QString pagesText_;
     QPointer<QMainWindow> window_;

@@ -12,6 +12,7 @@
 #include "report/designer/rpDesgn.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDock.h"
+#include "report/designer/rpFontDialog.h"
 #include "report/designer/rpInsp.h"
 #include "report/designer/rpPictureEditor.h"
 #include "report/designer/rpWizardStd.h"
@@ -32,6 +33,7 @@
 #include <QDockWidget>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
@@ -522,31 +524,69 @@ TEST_F(DesignerFonts, ADamagedFontFileIsNamedInTheStatusLine)
         << status.toStdString();
 }
 
-// Families a report cannot draw as themselves: fontconfig lists them in Type 1 or CFF outlines
-// only (fc-list, the URW fonts of a stock Debian), which the layout and the PDF export do not take.
-QStringList FamiliesWithoutTrueType()
+// Memos of letters no installed face draws (Chinese, Japanese and Korean, a Thai word,
+// Devanagari, and two symbols only a colour face has: the colour-only face of
+// make_test_fonts.py "colour" in a font folder of the user's), in a designer window of its
+// usual size: its status line says that letters cannot be drawn and names the packages that
+// would draw them, in words its font draws, within its width; the tool tip names every script
+// with its letters as the memo has them; the colour face is never called a damaged file.
+TEST_F(DesignerFonts, LettersNoFaceDrawsAreSaidInTheStatusLine)
 {
-    const testsupport::ProgramRun run = testsupport::RunProgram({"fc-list", "-f", "%{fontformat}|%{family}\n"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    QSet<QString> trueType;
-    QSet<QString> other;
-    for (const QString& line : QString::fromStdString(run.out).split(u'\n', Qt::SkipEmptyParts)) {
-        const QString format = line.section(u'|', 0, 0);
-        for (const QString& family : line.section(u'|', 1).split(u',', Qt::SkipEmptyParts))
-            (format == QStringLiteral("TrueType") ? trueType : other).insert(family.toCaseFolded());
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
+    testsupport::PrivateFonts fonts;
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "colour"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fonts.UseInThisProcess();
+    ReportDesktop::start();
+    const struct {
+        const char* Text;
+        const char* Scripts;
+    } memos[] = {{"中文字", "китайские иероглифы"},
+                 {"かな 한글", "японские, корейские"},
+                 {"สวัสดีครับ", "тайские"},
+                 {"नमस्ते", "деванагари"},
+                 {"⌚🧡", "символы"}};
+    for (int i = 0; i < int(std::size(memos)); ++i) {
+        auto* view = i == 0 ? memo : new TrpMemoView(band);
+        view->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        view->SetBounds(40, 10 + 30 * i, 300, 25);
+        view->SetText(QString::fromUtf8(memos[i].Text));
+        view->Font().SetName(QStringLiteral("DejaVu Sans"));
     }
-    QStringList families;
-    for (const QString& family : other)
-        if (!trueType.contains(family))
-            families << family;
-    return families;
+    testing::internal::CaptureStderr();
+    Open();
+    form->grab();
+    QApplication::processEvents();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("StatusBarPanel3"));
+    ASSERT_NE(panel, nullptr);
+    const QString status = panel->text();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(status), panel->contentsRect().width()) << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Нечем нарисовать буквы"))) << status.toStdString();
+    for (const char* package : {"fonts-wqy-zenhei", "fonts-noto-core"})
+        EXPECT_TRUE(status.contains(QString::fromLatin1(package))) << status.toStdString();
+    const QFontMetrics metrics(panel->font());
+    for (const uint code : status.toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(code)) << "U+" << std::hex << code << " in " << status.toStdString();
+    for (const auto& m : memos) {
+        const QString named = QStringLiteral("Буквы «%1» (%2) нечем нарисовать: ")
+                                  .arg(QString::fromUtf8(m.Text), QString::fromUtf8(m.Scripts));
+        EXPECT_EQ(panel->toolTip().count(named), 1) << panel->toolTip().toStdString();
+        EXPECT_EQ(err.count(named), 1) << err.toStdString();
+    }
+    EXPECT_FALSE(err.contains(QStringLiteral("пропущен"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("IndexToLocation"))) << err.toStdString();
 }
 
 // The designer's font list on a machine with families of two foundries (a family of the test's
 // own made twice, from a DejaVu face and from a Liberation face, which Qt's own list names with
-// their foundries) and families installed only in other outlines than TrueType: each family
-// once by its plain name, marked TrueType, each drawn as itself (fc-match gives a TrueType face
-// of that very family), none of the others; a foundry-qualified name resolves to its family.
+// their foundries), families installed only in other outlines than TrueType and a TrueType
+// family that a configuration of fontconfig's draws as another (as a user's own fonts.conf
+// may): each family once by its plain name, marked TrueType, each drawn as itself (fc-match
+// gives a TrueType face of that very family), none of the others; a foundry-qualified name
+// resolves to its family. The font dialog offers the very same entries.
 TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
 {
     DAX_ALONE_IN_ITS_OWN_PROCESS();
@@ -565,12 +605,26 @@ TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
              fonts.File("fonts/DaxTwinSecond-Regular.ttf")});
         ASSERT_EQ(run.status, 0) << run.err;
     }
+    // "Dax Redirected" is drawn as DejaVu Serif, and C059 (CFF and Type 1 only) as "Dax
+    // Redirected", a family the list does not offer either.
+    fonts.AddRegularOnlyFamily(QStringLiteral("Dax Redirected"));
+    const auto prefer = [&](const char* family, const char* instead) {
+        fonts.AddConfiguration(QByteArray("<match target=\"pattern\"><test name=\"family\"><string>") + family +
+                               "</string></test><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>" +
+                               instead + "</string></edit></match>");
+    };
+    prefer("Dax Redirected", "DejaVu Serif");
+    prefer("C059", "Dax Redirected");
+    ASSERT_EQ(testsupport::FcMatch("Dax Redirected", false, false, fonts.Environment()).Family, "DejaVu Serif");
+    ASSERT_EQ(testsupport::FcMatch("C059", false, false, fonts.Environment()).Family, "Dax Redirected");
     fonts.UseInThisProcess();
+    ASSERT_TRUE(testsupport::RunProgram({"fc-list", "-f", "%{family}|%{fontformat}\n"})
+                    .out.find("Dax Redirected|TrueType") != std::string::npos);
     ReportDesktop::start();
     Open();
     QStringList qtFamilies = QFontDatabase::families();
     ASSERT_FALSE(qtFamilies.filter(QStringLiteral("Dax Twin [")).isEmpty()) << "Qt names the family with its foundries";
-    const QStringList withoutTrueType = FamiliesWithoutTrueType();
+    const QStringList withoutTrueType = testsupport::FamiliesWithoutTrueType();
     ASSERT_FALSE(withoutTrueType.isEmpty()) << "fonts-urw-base35 is installed (scripts/setup-deps)";
 
     auto* list = form->findChild<TrpFontComboBox*>(QStringLiteral("FontNameCB"));
@@ -591,6 +645,20 @@ TEST_F(DesignerFonts, TheFontListOffersEachFamilyOnceByItsNameAndAsItDraws)
     }
     EXPECT_TRUE(offered.contains(QStringLiteral("dax twin")));
     EXPECT_TRUE(offered.contains(QStringLiteral("dejavu sans")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("dax redirected"))) << "drawn as DejaVu Serif";
+    EXPECT_FALSE(offered.contains(QStringLiteral("c059"))) << "drawn as Dax Redirected";
+    QStringList entries;
+    for (int i = list->Numused() + 1; i < list->count(); ++i)
+        entries << list->itemText(i);
+    Select(memo);
+    QStringList inDialog;
+    modal.Then<TrpFontDialog>([&](TrpFontDialog& dialog) {
+        for (int i = 0; i < dialog.FamilyLB->count(); ++i)
+            inDialog << dialog.FamilyLB->item(i)->text();
+        dialog.CancelB->click();
+    });
+    qobject_cast<QToolButton*>(form->Control(QStringLiteral("FontB")))->click();
+    EXPECT_EQ(inDialog, entries);
     // The name Qt's list gives a family of two foundries is that family.
     for (const QString& qualified : qtFamilies.filter(QStringLiteral("Dax Twin [")))
         EXPECT_EQ(ResolveReportFont(qualified, false, false).FileName, ResolveReportFont(u"Dax Twin", false, false).FileName)
@@ -634,7 +702,7 @@ TEST_F(DesignerFontList, OpensOnTheMemosOwnFamily)
 TEST_F(DesignerFontList, EveryFamilyDrawnAsAnotherIsNamedInTheStatusLine)
 {
     ReportDesktop::start();
-    QStringList families = FamiliesWithoutTrueType();
+    QStringList families = testsupport::FamiliesWithoutTrueType();
     families.sort();
     ASSERT_GE(families.size(), 5) << "fonts-urw-base35 is installed (scripts/setup-deps)";
     families = families.mid(0, 5);
@@ -679,7 +747,7 @@ TEST_F(DesignerFontList, EveryFamilyDrawnAsAnotherIsNamedInTheStatusLine)
 TEST_F(DesignerFonts, AFamilyDrawnAsAnotherIsNamedOnceInTheStatusLine)
 {
     ReportDesktop::start();
-    const QStringList withoutTrueType = FamiliesWithoutTrueType();
+    const QStringList withoutTrueType = testsupport::FamiliesWithoutTrueType();
     ASSERT_TRUE(withoutTrueType.contains(QStringLiteral("c059"))) << "fonts-urw-base35 is installed (scripts/setup-deps)";
     memo->SetBounds(40, 10, 300, 30);
     memo->SetText(QStringLiteral("Показания за сутки"));

@@ -5,6 +5,7 @@
 // the dialog again. (The designer replaced such a file without a word, and started in the home
 // folder with no name.)
 #include "DesignerWindowFixture.h"
+#include "UiScope.h"
 
 #include "report/desktop/ReportDesktop.h"
 #include "report/designer/rpDesgnForm.h"
@@ -22,6 +23,7 @@
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPictureLimits.h"
+#include "report/model/rpPictureSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -92,9 +98,11 @@ protected:
     }
 
     // The user's answers from here on, one per dialog and question; a window is not expected.
-    ScriptedUi& Answers(const QStringList& answers)
+    // With `meanwhile`, another program does that while the first save dialog is open.
+    ScriptedUi& Answers(const QStringList& answers, std::function<void()> meanwhile = {})
     {
-        user = std::make_unique<ScriptedUi>(answers);
+        user = meanwhile ? std::make_unique<AnswersMeanwhile>(answers, std::move(meanwhile))
+                         : std::make_unique<ScriptedUi>(answers);
         user->OnModal = [](QObject& window, const QString&) {
             ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
             return static_cast<int>(mrCancel);
@@ -348,6 +356,87 @@ TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks
     EXPECT_NE(drawn.err.find((tooLong + QStringLiteral("В отчёте от него остаются только вид и длина")).toStdString()),
               std::string::npos)
         << drawn.err;
+}
+
+// A picture longer than a report holds whose bytes the report holds in memory (a report file
+// read whole: longer than is drawn, within what a file's value carries) is saved whole by
+// "Сохранить как..." and "Сохранить", nothing asked. A picture whose file is written to after the
+// save found nothing to ask about (while its dialog is open) stops the save, which says so naming
+// the file, and the file saved before stays as it was; nothing is left out unasked. (Bytes held
+// in memory ended the program at the question before the save; a file changed after it was
+// written without the picture.)
+TEST_P(DesignerSave, APictureHeldInMemoryIsSavedWholeAndOneWhoseFileChangesMeanwhileStopsTheSave)
+{
+    QByteArray bytes = metafiletest::SampleEmf();
+    for (qsizetype i = bytes.size(); i < 3 * 1024 * 1024 + 5; ++i)
+        bytes.append(static_cast<char>(i * 7 % 251));
+    const qint64 length = bytes.size();
+    const std::string whole = "EMF " + std::to_string(length) + " "
+                              + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    report.Clear();
+    report.CheckDataPage();
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 700, 300);
+    auto* view = new TrpPictureView(band);
+    view->SetName(QStringLiteral("Held"));
+    view->SetBounds(20, 20, 300, 200);
+    view->Picture().SetOmitted(QStringLiteral("EMF"), length, TrpPictureSource::InBytes(bytes, 0, length, false));
+    form = ShowDesigner(report);
+
+    const QString copy = elsewhere.filePath(QStringLiteral("Копия.zi3"));
+    Answers({QStringLiteral("ok ") + copy});
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), QStringLiteral("SaveDialog %1 | Отчёт.zi3").arg(own.path()).toStdString());
+    EXPECT_EQ(testsupport::PictureInFile(copy.toStdString()), whole);
+    const std::string saved = Md5(copy);
+
+    // The same picture in a file, beside it: saved whole by "Сохранить" while the file is as it
+    // was.
+    const QString picture = own.filePath(QStringLiteral("Рисунок.emf"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto* second = new TrpPictureView(band);
+        second->SetName(QStringLiteral("InFile"));
+        second->SetBounds(340, 20, 300, 200);
+        second->Picture().SetOmitted(QStringLiteral("EMF"), length, TrpPictureSource::InFile(file.handle(), 0, length, false));
+    }
+    form->SetModified(true);
+    Answers({});
+    TriggerDesignerCommand(*form, "SaveCmd");
+    EXPECT_EQ(Met().join(u'\n').toStdString(), "");
+    EXPECT_EQ(testsupport::PictureInFile(copy.toStdString()), whole);
+    const std::string savedTwice = Md5(copy);
+    EXPECT_NE(savedTwice, saved);
+
+    // Written to while the save dialog is open, after the save found nothing to ask about.
+    form->SetModified(true);
+    const QString other = elsewhere.filePath(QStringLiteral("Другая копия.zi3"));
+    Answers({QStringLiteral("ok ") + other, QStringLiteral("mrOk")}, [&picture] {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n");
+    });
+    TriggerDesignerCommand(*form, "SaveAsCmd");
+    const QString refused = QStringLiteral("Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, из которых "
+                                           "они сохраняются, с тех пор изменились:\nInFile: EMF, %1 байт, файл «%2»")
+                                .arg(length)
+                                .arg(QFileInfo(picture).canonicalFilePath());
+    const QStringList met = Met();
+    ASSERT_EQ(met.size(), 2) << met.join(u'\n').toStdString();
+    EXPECT_EQ(met[0].toStdString(), QStringLiteral("SaveDialog %1 | Копия.zi3").arg(elsewhere.path()).toStdString());
+    EXPECT_TRUE(met[1].contains(refused)) << met[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(other)) << "the refused save wrote the file";
+    EXPECT_EQ(Md5(copy), savedTwice);
+    EXPECT_TRUE(form->Modified());
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(DesignerSave);

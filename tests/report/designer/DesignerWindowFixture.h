@@ -43,10 +43,13 @@ inline void TriggerDesignerCommand(TrpDesignerForm& form, const char* action)
     QApplication::processEvents();
 }
 
-class DesignerWindowFixture : public ::testing::Test {
+// On a fixture base of the test's choice (a locale's, say), whose SetUp runs first.
+template <class Base = ::testing::Test>
+class DesignerWindowFixtureOn : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         DesignerRuntime::SetFormats(FormatSettings::C());
         ASSERT_TRUE(folder.isValid());
         report.IniFile = folder.filePath(QStringLiteral("designer.ini"));
@@ -66,6 +69,7 @@ protected:
             form->CloseNow();
             form.reset();
         }
+        Base::TearDown();
     }
 
     void Open(QSize size = QSize(1000, 700))
@@ -91,3 +95,5 @@ protected:
     TrpMemoView* memo = nullptr;
     std::unique_ptr<TrpDesignerForm> form;
 };
+
+using DesignerWindowFixture = DesignerWindowFixtureOn<>;

@@ -30,7 +30,7 @@ public:
 
 // The scripted service with the prompts the dialogs use answered from fields: message boxes
 // are recorded and answered OK, file dialogs take the next name (none left: cancelled), the
-// colour and font dialogs answer what a test sets.
+// colour dialog answers what a test sets (the designer's font dialog is a window of its own).
 class DialogUi : public ScriptedUi {
 public:
     int MessageDlg(const QString&, const QString& text, UiMessageType, uint32_t) override
@@ -47,20 +47,12 @@ public:
         rgb = static_cast<uint32_t>(ColorAnswer);
         return true;
     }
-    bool FontDialog(UiFont& font) override
-    {
-        if (FontAnswer.Name.isEmpty())
-            return false;
-        font = FontAnswer;
-        return true;
-    }
 
     QStringList Errors;
     QStringList Files;
     QStringList Filters;
     QStringList Folders;
     int64_t ColorAnswer = -1;
-    UiFont FontAnswer;
 
 private:
     bool NextFile(UiFileDialog& dialog)

@@ -9,6 +9,7 @@
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpDesgnWorkspace1.h"
 #include "report/designer/rpDsgnIntfEditors.h"
+#include "report/designer/rpFontDialog.h"
 #include "report/designer/rpHighlightEditor.h"
 #include "report/designer/rpWizardStd.h"
 #include "report/model/rpClass_wizard.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -328,9 +330,15 @@ TEST_F(ObjectTools, AMemoInsertedAfterFormattingAnotherTakesItsLook)
     TrpColorSelector* selector = form->FontColorBClick(Button("FillColorB"));
     ASSERT_NE(selector, nullptr);
     selector->Pick(64, 28); // second row, fourth cell: 0x0000FF
-    modal.ui.FontAnswer.Name = QStringLiteral("Liberation Serif");
-    modal.ui.FontAnswer.Size = 14;
-    modal.ui.FontAnswer.Bold = true;
+    // The font dialog: a family, a size and a style chosen, OK.
+    modal.Then<TrpFontDialog>([](TrpFontDialog& dialog) {
+        const QList<QListWidgetItem*> family = dialog.FamilyLB->findItems(QStringLiteral("Liberation Serif"), Qt::MatchExactly);
+        ASSERT_EQ(family.size(), 1);
+        dialog.FamilyLB->setCurrentItem(family.front());
+        dialog.SizeLB->setCurrentItem(dialog.SizeLB->findItems(QStringLiteral("14"), Qt::MatchExactly).value(0));
+        dialog.StyleLB->setCurrentRow(2); // bold
+        dialog.OkB->click();
+    });
     Button("FontB")->click();
     ASSERT_EQ(first->Color, 0x0000FF);
     ASSERT_EQ(first->Font().Name(), QStringLiteral("Liberation Serif"));

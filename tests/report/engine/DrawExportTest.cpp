@@ -1,6 +1,7 @@
 // Drawing prepared pages (clip, cull, mirrored margins, printing, the text sink, a PDF writer)
 // and the export loop (the filter's calls in order, page choice, headers and footers, data
-// only, stopping, failing filters, AutoWidth memos laid out without a painter).
+// only, stopping, failing filters, the heap given back at its end, AutoWidth memos laid out
+// without a painter).
 
 #include "EngineTestSupport.h"
 
@@ -8,13 +9,21 @@
 #include "RecordingSink.h"
 #include "ReportFakes.h"
 
+#include "report/engine/rpPreviewPages_internal.h"
 #include "report/model/rpClass_exportfilter.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace enginetest;
 
@@ -197,7 +206,12 @@ public:
     }
     void StartPage(TrpReportPage*, int32_t index) override { Calls << QStringLiteral("StartPage %1").arg(index); }
     void FinishPage(TrpReportPage*, int32_t index) override { Calls << QStringLiteral("FinishPage %1").arg(index); }
-    void Finish() override { Calls << QStringLiteral("Finish"); }
+    void Finish() override
+    {
+        Calls << QStringLiteral("Finish");
+        if (OnFinish)
+            OnFinish();
+    }
     int ShowModal() override
     {
         Calls << QStringLiteral("ShowModal");
@@ -217,6 +231,7 @@ public:
     bool StartAnswer = true;
     int ModalAnswer = mrOk;
     std::function<void(TrpComponent&)> OnObject;
+    std::function<void()> OnFinish;
 };
 
 class ExportLoop : public testing::Test {
@@ -358,6 +373,81 @@ TEST_F(ExportLoop, CancelledDialogOrStartAndNoFilter)
     EXPECT_EQ(Calls(), "ShowModal Start");
     EXPECT_EQ(begun, 1);
     EXPECT_FALSE(prepared.Store().Export(nullptr));
+}
+
+// What an export went through (its pages rebuilt, its filter's matrix, the heap it left free) is
+// given back to the system once the filter has finished, however the export ended.
+TEST_F(ExportLoop, TheHeapIsGivenBackOnceTheFilterHasFinished)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool exported;
+    };
+    const Case cases[] = {
+        {"every page", [] {}, true},
+        {"the second page", [this] { filter->PageNumbers = QStringLiteral("2"); }, true},
+        {"stopped on the second page",
+         [this] {
+             filter->OnObject = [this](TrpComponent& object) {
+                 if (object.Name() == u"MasterData1" && filter->Calls.contains(QStringLiteral("StartPage 1")))
+                     prepared.Report().SetTerminated(true);
+             };
+         },
+         true},
+        {"a filter that fails",
+         [this] {
+             prepared.Report().EngineOptions().NewSilentMode = simSilent;
+             filter->OnObject = [](TrpComponent& object) {
+                 if (object.Name() == u"Value")
+                     throw platform::Exception("Disk full");
+             };
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filter = TrpCustomExportFilter::CreateNoRegister<RecordingFilter>();
+        prepared.Report().SetTerminated(false);
+        c.set();
+        std::optional<uint64_t> atFinish;
+        filter->OnFinish = [&atFinish] { atFinish = previewpages::FreedMemoryReturns(); };
+        EXPECT_EQ(Export(), c.exported);
+        ASSERT_TRUE(atFinish.has_value()) << Calls().toStdString();
+        EXPECT_GT(previewpages::FreedMemoryReturns(), *atFinish);
+    }
+}
+
+// Giving the heap back hands the system the pages of what was freed, also where the heap goes on
+// beyond them (the free space is then no top of the heap that malloc would trim on its own).
+TEST(ReturnFreedMemory, HandsTheSystemThePagesOfWhatWasFreed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own allocator keeps the heap, not malloc's";
+#endif
+    const auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        uint64_t size = 0;
+        uint64_t pages = 0;
+        statm >> size >> pages;
+        return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    };
+    constexpr size_t kBlock = 1000;
+    constexpr size_t kBlocks = 64 * 1024; // 64 MB, each block below the size malloc maps on its own
+    std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+    for (auto& block : blocks) {
+        block = std::make_unique<char[]>(kBlock);
+        std::memset(block.get(), 1, kBlock);
+    }
+    // Beyond them, kept: what was freed is not at the heap's end.
+    const auto fence = std::make_unique<char[]>(kBlock);
+    std::memset(fence.get(), 1, kBlock);
+    previewpages::ReturnFreedMemory();
+    blocks.clear();
+    const uint64_t before = resident();
+    previewpages::ReturnFreedMemory();
+    const uint64_t after = resident();
+    EXPECT_GT(before, after + kBlock * kBlocks / 2) << "resident " << before << " bytes before, " << after << " after";
 }
 
 TEST_F(ExportLoop, PreviewIsLockedAndProgressReported)

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -147,6 +148,13 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
     const auto place = TrpPictureSource::InFile(source.handle(), 0, 4096, false);
     const auto otherPlace = TrpPictureSource::InFile(source.handle(), 0, 2048, false);
     const QByteArray red = ImageBytes("PNG", Qt::red, 16);
+    // Other bytes handed the first picture's digest, as two pictures of one digest would have
+    // it: the digest only tells the candidates, the bytes decide.
+    const auto digestOfRed = [&red](const QByteArray& bytes) {
+        auto view = ViewWith("PNG", bytes);
+        view->Picture().ShareDigest(std::make_shared<QByteArray>(QCryptographicHash::hash(red, QCryptographicHash::Md5)));
+        return view;
+    };
     const auto notHeld = [](qint64 length, std::shared_ptr<const TrpPictureSource> where) {
         auto view = std::make_unique<TrpPictureView>();
         view->Picture().SetOmitted(QStringLiteral("EMF"), length, std::move(where));
@@ -164,12 +172,14 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
         {"the same bytes named another kind", [&] { return ViewWith("BMP", red); }, 1, 1},
         {"other bytes", [&] { return ViewWith("PNG", ImageBytes("PNG", Qt::blue, 16)); }, 2, 2},
         {"a byte more", [&] { return ViewWith("PNG", red + QByteArray(1, '\0')); }, 3, 3},
-        {"not held, from a place", [&] { return notHeld(4096, place); }, 4, 4},
-        {"not held, from the same place", [&] { return notHeld(4096, place->Part(0, 4096)); }, 4, 4},
-        {"not held, from another place", [&] { return notHeld(2048, otherPlace); }, 5, 5},
-        {"not held, from nowhere", [&] { return notHeld(4096, nullptr); }, 6, 6},
-        {"not held, from nowhere again", [&] { return notHeld(4096, nullptr); }, 6, 6},
-        {"the first again", [&] { return ViewWith("PNG", red); }, 1, 6},
+        {"other bytes of the first's digest", [&] { return digestOfRed(ImageBytes("PNG", Qt::green, 16)); }, 4, 4},
+        {"the first's bytes again, its digest known", [&] { return digestOfRed(red); }, 1, 4},
+        {"not held, from a place", [&] { return notHeld(4096, place); }, 5, 5},
+        {"not held, from the same place", [&] { return notHeld(4096, place->Part(0, 4096)); }, 5, 5},
+        {"not held, from another place", [&] { return notHeld(2048, otherPlace); }, 6, 6},
+        {"not held, from nowhere", [&] { return notHeld(4096, nullptr); }, 7, 7},
+        {"not held, from nowhere again", [&] { return notHeld(4096, nullptr); }, 7, 7},
+        {"the first again", [&] { return ViewWith("PNG", red); }, 1, 7},
     };
     TrpPictureCache cache;
     cache.SetUseFileCache(GetParam());
@@ -182,8 +192,9 @@ TEST_P(PictureCacheModes, EachDistinctPictureIsStoredOnce)
         EXPECT_EQ(cache.Count(), added.count);
     }
     EXPECT_EQ(cache.PictureBytes(1), red);
+    EXPECT_EQ(cache.PictureBytes(4), ImageBytes("PNG", Qt::green, 16));
     TrpPictureView loaded;
-    loaded.ImageIndex = 4;
+    loaded.ImageIndex = 5;
     cache.GetPicture(&loaded);
     EXPECT_EQ(loaded.Picture().Source(), place);
 }
@@ -323,6 +334,39 @@ TEST(PictureCache, MemoryModeKeepsPicturesWithinItsBudgetAndTheRestInAFile)
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("rpPic*")}, QDir::Files).size() == 1); // again's
 }
 
+// A picture the cache does not hold, written into a prepared-report file from the file it stands
+// in: while that file is as it was, from there; once it changed, as its kind and length only where
+// the user agreed to that, else the save is refused naming it. (Without a word it was written as
+// its kind and length.)
+TEST(PictureCache, APictureWhoseFileChangedIsLeftOutOnlyWhereAgreed)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Рисунок.emf"));
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    source.write(QByteArray(4096, 'x'));
+    source.flush();
+    TrpPictureView view;
+    view.Picture().SetOmitted(QStringLiteral("EMF"), 4096, TrpPictureSource::InFile(source.handle(), 0, 4096, false));
+    TrpPictureCache cache;
+    cache.AddPicture(&view);
+    TrpXMLItem item;
+    cache.SaveToXML(&item, true, TrpChangedPictures::Refused);
+    EXPECT_EQ(item.Items(0)->HeldLength(), 4096);
+    source.write("more");
+    source.flush();
+    try {
+        cache.SaveToXML(&item, true, TrpChangedPictures::Refused);
+        ADD_FAILURE() << "written";
+    } catch (const EComponentError& refused) {
+        EXPECT_EQ(refused.Message(), "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, из которых "
+                                     "они сохраняются, с тех пор изменились:\n№ 1: EMF, 4096 байт, файл «"
+                                         + QFileInfo(path).canonicalFilePath().toStdString() + "»");
+    }
+    cache.SaveToXML(&item, true, TrpChangedPictures::KindAndLength);
+    EXPECT_EQ(item.Items(0)->Text().toStdString(), "stream=\"\" kind=\"EMF\" omitted=\"4096\"");
+}
+
 TEST(PictureCache, StreamTextOfOddLengthDropsItsLastDigit)
 {
     TrpXMLItem item;
@@ -348,8 +392,9 @@ TEST(PictureCache, BadHexDigitIsRefusedAndTheCacheStays)
         try {
             cache.LoadFromXML(&item);
             ADD_FAILURE() << "accepted";
-        } catch (const platform::Exception& error) {
+        } catch (const EPictureNotDigits& error) {
             EXPECT_EQ(error.Message(), "Invalid hexadecimal text");
+            EXPECT_EQ(error.Number(), 2);
         }
         ASSERT_EQ(cache.Count(), 1);
         EXPECT_EQ(cache.PictureBytes(1), BmpBytes());

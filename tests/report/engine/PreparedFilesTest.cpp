@@ -408,7 +408,16 @@ struct Hostile {
     const char* File;
     std::function<QByteArray(QByteArray)> Change; // of the two-page file
     const char* Error;                            // empty: the file loads
+    // The error names the file and says what is wrong with it (Error): "Подготовленный отчёт
+    // «FILE» не открыт: ERROR".
+    bool Named = false;
 };
+
+// The refusal of a file that is no prepared report, or a damaged one.
+std::string NamedRefusal(const QString& fileName, const std::string& reason)
+{
+    return "Подготовленный отчёт «" + fileName.toStdString() + "» не открыт: " + reason;
+}
 
 void PrintTo(const Hostile& hostile, std::ostream* out)
 {
@@ -423,24 +432,24 @@ QByteArray Replace(QByteArray bytes, const char* from, const char* to)
 
 const Hostile kHostileFiles[] = {
     {"no-root.zp3", [](QByteArray) { return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"); },
-     "Invalid file format"},
+     "в нём нет ни одного элемента, это не подготовленный отчёт", true},
     {"other-root.zp3", [](QByteArray b) { return Replace(Replace(b, "<preparedreport>", "<TrpReport>"), "</preparedreport>", "</TrpReport>"); },
-     "Invalid file format"},
+     "это не подготовленный отчёт: в нём элемент «TrpReport» вместо «preparedreport»", true},
     {"dictionary-page99.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page99.Title\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"dictionary-no-dot.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page0Title\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"dictionary-bad-name.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page0.Ti tle\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"unknown-alias.zp3", [](QByteArray b) { return Replace(b, "<m3 u=\"25.0\"/>", "<m99 u=\"25.0\"/>"); },
      "Class m99 not found"},
     {"page77777.zp3", [](QByteArray b) { return Replace(Replace(b, "<page0><b2 t=\"0\">", "<page77777><b2 t=\"0\">"), "</page0></previewpages>", "</page77777></previewpages>"); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"pageX.zp3", [](QByteArray b) { return Replace(Replace(b, "<page0><b2 t=\"0\">", "<pageX><b2 t=\"0\">"), "</page0></previewpages>", "</pageX></previewpages>"); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"bad-hex.zp3", [](QByteArray b) { return Replace(b, "<item stream=\"424D", "<item stream=\"42G4D"); },
-     "Invalid hexadecimal text"},
-    {"truncated.zp3", [](QByteArray b) { return b.left(b.size() / 2); }, "Invalid file format"},
+     "рисунок № 1 повреждён: в нём не только шестнадцатеричные цифры", true},
+    {"truncated.zp3", [](QByteArray b) { return b.left(b.size() / 2); }, "файл обрывается на байте 1830 посреди тега", true},
     {"misplaced-source.zp3",
      [](QByteArray b) { return Replace(b, "Text=\"[Name]\"/>", "Text=\"[Name]\"><TrpMemoView Name=\"Inner\"/></TrpMemoView>"); },
      "Недопустимое размещение объекта класса TrpMemoView"},
@@ -459,11 +468,11 @@ const Hostile kHostileFiles[] = {
     {"dictionary-gone-object.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Value\"", "name=\"Page0.Gone\""); },
      "Class m3 not found"},
     {"outline-top.zp3", [](QByteArray b) { return Replace(b, "page=\"0\" top=\"60\"", "page=\"0\" top=\"sixty\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"anchor-page.zp3", [](QByteArray b) { return Replace(b, "text=\"row4\" page=\"1\"", "text=\"row4\" page=\"\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     {"outline-width.zp3", [](QByteArray b) { return Replace(b, "OutlineWidth=\"120\"", "OutlineWidth=\"-5\""); },
-     "Invalid file format"},
+     "его содержимое повреждено", true},
     // An odd number of digits loses its last one; the file loads.
     {"odd-hex.zp3", [](QByteArray b) { return Replace(b, "<item stream=\"424D", "<item stream=\"4424D"); }, ""},
 };
@@ -503,7 +512,7 @@ TEST_P(HostileFiles, GiveTheirErrorAndLeaveTheStore)
         store.LoadFromFile(fileName, true);
         ADD_FAILURE() << "loaded";
     } catch (const platform::Exception& error) {
-        EXPECT_EQ(error.Message(), hostile.Error);
+        EXPECT_EQ(error.Message(), hostile.Named ? NamedRefusal(fileName, hostile.Error) : std::string(hostile.Error));
     }
     EXPECT_EQ(DumpAll(store).toStdString(), dumpBefore.toStdString());
     EXPECT_EQ(prepared.Report().PreviewOptions().OutlineWidth, 77);
@@ -596,11 +605,12 @@ TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
     EXPECT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-roundtrip", Temp("over.zp3"), Temp("b.zp3")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Invalid file format\n");
+    const std::string refused = NamedRefusal(QString::fromStdString(Temp("over.zp3")), "его содержимое повреждено") + "\n";
+    EXPECT_EQ(run.err, refused);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("b.zp3"))));
     run = Run({"zp3-info", Temp("over.zp3")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Invalid file format\n");
+    EXPECT_EQ(run.err, refused);
 }
 
 // A file is bounded as a whole, its pictures as written (two hexadecimal digits a byte)
@@ -869,11 +879,13 @@ TEST_F(RptoolZp3, BadFilesAndUsage)
 {
     ProgramRun run = Run({"zp3-info", (kHostile + QStringLiteral("dictionary-page99.zp3")).toStdString()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Invalid file format\n");
+    EXPECT_EQ(run.err, NamedRefusal(kHostile + QStringLiteral("dictionary-page99.zp3"), "его содержимое повреждено") + "\n");
     EXPECT_EQ(run.out, "");
     run = Run({"zp3-roundtrip", (kHostile + QStringLiteral("bad-hex.zp3")).toStdString(), Temp("x.zp3")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Invalid hexadecimal text\n");
+    EXPECT_EQ(run.err, NamedRefusal(kHostile + QStringLiteral("bad-hex.zp3"),
+                                    "рисунок № 1 повреждён: в нём не только шестнадцатеричные цифры")
+                           + "\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
     run = Run({"zp3-dump", Temp("missing.zp3")});
     EXPECT_EQ(run.status, 1);

@@ -21,8 +21,10 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPictureLimits.h"
+#include "report/model/rpPictureSource.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +144,17 @@ TEST(PreviewPictures, APictureThatCannotBeDrawnIsThePlaceholderToldOnceAfterTheP
 
 class PreviewLongPictures : public testsupport::UnderLocale {};
 
+// The report's page "Page1" with a title band holding the picture view "Chart".
+TrpPictureView* ChartOf(TrpReport& report)
+{
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
+    view->SetName(QStringLiteral("Chart"));
+    view->SetBounds(20, 20, 200, 100);
+    return view;
+}
+
 // A picture file longer than a report holds, linked by FileLink, stands in the pages where that
 // file is. Saved from the preview while the file is as it was, "Сохранить" asks nothing and
 // offers its dialog (cancelled here: the copy of the picture is another test's). Once the file
@@ -192,11 +205,7 @@ TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
                                 QStringLiteral("ok ") + saved, QStringLiteral("mrYes")});
         TrpReport& report = program.report;
         report.EngineOptions().NewSilentMode = simSilent;
-        auto* page = new TrpReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* view = new TrpPictureView(enginetest::AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 300));
-        view->SetName(QStringLiteral("Chart"));
-        view->SetBounds(20, 20, 200, 100);
+        TrpPictureView* view = ChartOf(report);
         view->FileLink = big;
         ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
         EXPECT_EQ(ShowFile(program,
@@ -233,6 +242,140 @@ TEST_P(PreviewLongPictures, SavingPagesWhoseLongPictureFileChangedAsksFirst)
         EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), "EMF " + std::to_string(length) + " kind and length only");
         EXPECT_LT(QFileInfo(saved).size(), 1 << 20);
     }
+}
+
+// Pages whose picture, longer than a report holds, stands in memory (the report's file read
+// whole) are saved whole by "Сохранить", nothing asked; a picture whose file is written to while
+// the save dialog is open, after the save found nothing to ask about, stops the save, which says
+// so naming the file, and the file saved before stays as it was. A picture whose file was removed
+// since the run is saved whole from the file the run opened. (Bytes held in memory ended the
+// program at the question before the save; a file changed after it was written without the
+// picture and without a word.)
+TEST_P(PreviewLongPictures, SavingPagesKeepsALongPictureWhereverItStandsOrSaysWhyNot)
+{
+    QByteArray bytes = metafiletest::SampleEmf();
+    for (qsizetype i = bytes.size(); i < 3 * 1024 * 1024 + 5; ++i)
+        bytes.append(static_cast<char>(i * 5 % 253));
+    const qint64 length = bytes.size();
+    const std::string whole =
+        std::to_string(length) + " " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    QTemporaryDir folder;
+    const QString pictureFile = folder.filePath(QStringLiteral("Рисунок.emf"));
+    const QString removedFile = folder.filePath(QStringLiteral("Удалённый.emf"));
+    for (const QString& name : {pictureFile, removedFile}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString held = folder.filePath(QStringLiteral("held.zp3"));
+    const QString removed = folder.filePath(QStringLiteral("removed.zp3"));
+    const QString changed = folder.filePath(QStringLiteral("changed.zp3"));
+    const QByteArray earlier = "pages saved earlier";
+    {
+        QFile file(changed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    struct Shown {
+        const char* name;
+        std::function<std::shared_ptr<const TrpPictureSource>()> source;
+    };
+    QFile opened(pictureFile);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    QFile openedRemoved(removedFile);
+    ASSERT_TRUE(openedRemoved.open(QIODevice::ReadOnly));
+    const auto saveWith = [&](const std::shared_ptr<const TrpPictureSource>& source, const QString& file,
+                              const std::function<void()>& meanwhile) {
+        ProgramPreview program;
+        TrpReport& report = program.report;
+        report.EngineOptions().NewSilentMode = simSilent;
+        TrpPictureView* view = ChartOf(report);
+        view->Picture().SetOmitted(QStringLiteral("EMF"), length, source);
+        EXPECT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
+        AnswersMeanwhile user({QStringLiteral("ok ") + file, QStringLiteral("mrYes"), QStringLiteral("mrOk")}, meanwhile);
+        QStringList met;
+        EXPECT_EQ(ShowFile(program,
+                           [&](TrpPreviewForm& form) {
+                               ReportServices::SetUi(&user);
+                               form.Button(QStringLiteral("SaveB"))->trigger();
+                               ReportServices::SetUi(&program.user.ui);
+                           }),
+                  1);
+        for (const ScriptedUi::Prompt& prompt : user.Prompts)
+            met << prompt.Kind + (prompt.Kind == QLatin1String("SaveDialog") ? QString() : u' ' + prompt.Text);
+        return met.join(u'\n').toStdString();
+    };
+
+    EXPECT_EQ(saveWith(TrpPictureSource::InBytes(bytes, 0, length, false), held, {}), "SaveDialog");
+    EXPECT_EQ(testsupport::PictureInFile(held.toStdString(), true), whole);
+
+    const auto fromRemoved = TrpPictureSource::InFile(openedRemoved.handle(), 0, length, false);
+    openedRemoved.close();
+    ASSERT_TRUE(QFile::remove(removedFile));
+    EXPECT_EQ(saveWith(fromRemoved, removed, {}), "SaveDialog");
+    EXPECT_EQ(testsupport::PictureInFile(removed.toStdString(), true), whole);
+
+    const std::string said = saveWith(TrpPictureSource::InFile(opened.handle(), 0, length, false), changed, [&pictureFile] {
+        QFile file(pictureFile);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n");
+    });
+    const std::string refused = ("Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, из которых они "
+                                 "сохраняются, с тех пор изменились:\n№ 1: EMF, "
+                                 + QString::number(length) + QStringLiteral(" байт, файл «") + QFileInfo(pictureFile).canonicalFilePath() + u'»')
+                                    .toStdString();
+    EXPECT_EQ(said.rfind("SaveDialog\nMessageDlg Файл «", 0), 0u) << said;
+    EXPECT_NE(said.find(refused), std::string::npos) << said;
+    QFile again(changed);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), earlier) << "the refused save wrote the file";
+}
+
+// A prepared-report file cut short inside its long picture, opened by "Открыть": the window says
+// so, naming the file and the byte it ends at, and keeps showing the pages it showed. (It said
+// "Invalid file format", naming nothing, after reading the whole picture into memory.)
+TEST_P(PreviewLongPictures, OpeningAFileCutShortInsideItsPictureSaysWhereNamingIt)
+{
+    QTemporaryDir folder;
+    const QString whole = folder.filePath(QStringLiteral("Отчёт.zp3"));
+    const QString cut = folder.filePath(QStringLiteral("Отчёт, обрезанный.zp3"));
+    ProgramPreview program({QStringLiteral("ok ") + cut});
+    TrpReport& report = program.report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    TrpPictureView* view = ChartOf(report);
+    QByteArray bytes = metafiletest::SampleEmf();
+    bytes.append(QByteArray(200 * 1024, '\x11'));
+    TrpPicture picture;
+    picture.SetData(QStringLiteral("EMF"), bytes);
+    view->SetPicture(picture);
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'|').toStdString();
+    report.PreviewPages()->SaveToFile(whole);
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const qsizetype at = saved.indexOf("<item stream=\"") + 14 + 300000;
+    ASSERT_GT(at, 300014);
+    {
+        QFile part(cut);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(saved.left(at));
+    }
+    int pagesBefore = 0;
+    int pagesAfter = 0;
+    EXPECT_EQ(ShowFile(program,
+                       [&](TrpPreviewForm& form) {
+                           pagesBefore = form.PreviewControl()->PageCount();
+                           form.Button(QStringLiteral("OpenB"))->trigger();
+                           pagesAfter = form.PreviewControl()->PageCount();
+                       }),
+              1);
+    EXPECT_EQ(program.user.ui.Messages.join(u'\n').toStdString(),
+              QStringLiteral("Подготовленный отчёт «%1» не открыт: файл обрывается на байте %2 посреди длинного значения (рисунка)")
+                  .arg(cut)
+                  .arg(at)
+                  .toStdString());
+    EXPECT_EQ(pagesBefore, 1);
+    EXPECT_EQ(pagesAfter, pagesBefore);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PreviewLongPictures);

@@ -58,7 +58,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace enginetest;
@@ -1759,37 +1761,82 @@ TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
 // memo's line shows the letters in the face fontconfig has for them (DejaVu Sans, bold for the
 // bold memo), joined and in visual order, the rest in the memo's own face, on one baseline,
 // as the glyphs read back through the installed faces' character maps show.
-// Chinese, Japanese and Korean letters in the preview, on a machine with no TrueType face that
-// has them (as scripts/setup-deps leaves it; fc-list says so): the preview's status line says
-// that letters cannot be drawn and names the package that would draw them, and so does stderr
-// (each told once in a process: a warning told before this test is not told again).
+// Letters no installed face draws (missing-letters.zi3: Chinese in "Arial" in four styles and in
+// "Times New Roman", Japanese and Korean, a Thai word, Devanagari, and two symbols only a colour
+// face has: the colour-only face of make_test_fonts.py "colour" in a font folder of the user's)
+// in a preview of the usual size: its status line says that letters cannot be drawn, names the
+// packages that would draw them in words its font draws, and fits the panel; the tool tip and
+// stderr have every script named, each with its letters as the text has them; the colour face
+// is named as what it is, in Russian, never as a damaged file. Every memo shows its boxes.
 TEST(PreviewRun, LettersNoFaceDrawsAreSaidInTheStatusLineAndOnStderr)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS();
     const testsupport::ProgramRun listed = testsupport::RunProgram({"fc-list", ":charset=4e2d:fontformat=TrueType", "file"});
     ASSERT_EQ(listed.out, "") << "a TrueType face with Chinese letters is installed";
-    const bool toldBefore = ReportFontWarnings().join(u'\n').contains(QStringLiteral("fonts-wqy-zenhei"));
+    testsupport::PrivateFonts fonts;
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "colour"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fonts.UseInThisProcess();
+
     ProgramPreview program;
     program.report.EngineOptions().NewSilentMode = simSilent;
-    program.report.LoadFromFile(kEngineReports + QStringLiteral("fallback-letters.zi3"));
+    program.report.LoadFromFile(kEngineReports + QStringLiteral("missing-letters.zi3"));
     QString status;
+    QString tip;
+    int width = 0;
+    int panelWidth = 0;
+    bool drawable = true;
+    std::vector<RecordedOperation> glyphRuns;
     testing::internal::CaptureStderr();
     ASSERT_EQ(ShowInPreview(program, true,
                             [&](TrpPreviewForm& form) {
+                                QApplication::processEvents();
                                 RecordingPaintDevice device(QSize(2000, 2000));
                                 form.PreviewControl()->Workspace()->render(&device);
-                                if (QLabel* panel = Find<QLabel>(form, "StatusPanel1"))
-                                    status = panel->text();
+                                glyphRuns = device.GlyphRuns();
+                                QLabel* panel = Find<QLabel>(form, "StatusPanel1");
+                                ASSERT_NE(panel, nullptr);
+                                status = panel->text();
+                                tip = panel->toolTip();
+                                width = panel->fontMetrics().horizontalAdvance(status);
+                                panelWidth = panel->contentsRect().width();
+                                const QFontMetrics metrics(panel->font());
+                                for (const uint code : status.toUcs4())
+                                    drawable = drawable && metrics.inFontUcs4(code);
                             }),
               1);
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-    static const QRegularExpression kSaid(QStringLiteral("Буквы «[^»]+» нечем нарисовать: их нет ни в одном "
-                                                         "установленном шрифте TrueType; их нарисует шрифт из "
-                                                         "пакета fonts-wqy-zenhei"));
-    EXPECT_EQ(status.count(kSaid), 1) << status.toStdString();
-    EXPECT_EQ(err.count(kSaid), toldBefore ? 0 : 1) << err.toStdString();
-    if (!toldBefore) {
-        EXPECT_TRUE(err.contains(QString::fromUtf8(enginefixtures::kFallbackLettersHan))) << err.toStdString();
+    EXPECT_LE(width, panelWidth) << status.toStdString();
+    EXPECT_TRUE(drawable) << "a letter the panel's font lacks: " << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Нечем нарисовать буквы"))) << status.toStdString();
+    for (const char* package : {"fonts-wqy-zenhei", "fonts-noto-core"})
+        EXPECT_TRUE(status.contains(QString::fromLatin1(package))) << status.toStdString();
+    // Each script with its letters, once, in the tool tip and on stderr.
+    const struct {
+        const char* Letters;
+        const char* Scripts;
+    } said[] = {{enginefixtures::kMissingLettersHan, "китайские иероглифы"},
+                {enginefixtures::kMissingLettersKana, "японские, корейские"},
+                {enginefixtures::kMissingLettersThai, "тайские"},
+                {enginefixtures::kMissingLettersDevanagari, "деванагари"},
+                {enginefixtures::kMissingLettersColour, "символы"}};
+    for (const auto& s : said) {
+        const QString named = QStringLiteral("Буквы «%1» (%2) нечем нарисовать: ")
+                                  .arg(QString::fromUtf8(s.Letters), QString::fromUtf8(s.Scripts));
+        EXPECT_EQ(tip.count(named), 1) << tip.toStdString();
+        EXPECT_EQ(err.count(named), 1) << err.toStdString();
     }
+    EXPECT_TRUE(err.contains(QStringLiteral("рисует только цветной шрифт «Dax Colour Emoji»"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("пропущен"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("IndexToLocation"))) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("Буквы «")), static_cast<qsizetype>(std::size(said))) << err.toStdString();
+    // Every memo's letters are drawn, as glyphs of some face (its boxes).
+    std::set<int> lines;
+    for (const RecordedOperation& run : glyphRuns)
+        if (run.Text.isEmpty() && !run.GlyphPositions.isEmpty())
+            lines.insert(static_cast<int>(std::lround(run.GlyphPositions.front().y())));
+    EXPECT_GE(lines.size(), static_cast<std::size_t>(enginefixtures::kMissingLettersMemos));
 }
 
 TEST(PreviewRun, WhatTheReportFontLacksIsDrawnInTheFallbackFace)

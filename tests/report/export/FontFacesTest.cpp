@@ -51,19 +51,8 @@ std::string ReportFile(const char* name)
            name;
 }
 
-std::string Rptool()
-{
-    return QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
-}
-
-// A program run with these variables added to its environment.
-testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, const std::vector<std::string>& argv)
-{
-    std::vector<std::string> line = {"env"};
-    line.insert(line.end(), environment.begin(), environment.end());
-    line.insert(line.end(), argv.begin(), argv.end());
-    return testsupport::RunProgram(line);
-}
+using fonttest::Rptool;
+using fonttest::RunWith;
 
 // The memos a road said it drew as their refusal (their font no face can draw), from what it
 // wrote on stderr: each such memo's name, once a message.
@@ -504,6 +493,50 @@ TEST_F(SyntheticStyles, ABoldListCostsWhatTheRealBoldFaceCosts)
     EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral("\\d,\\d+ (w|Tc)\\b"))));
 }
 
+// The lists of bold-list.zi3 and synthetic-bold-list.zi3 in each style a face may lack (bold, and
+// the same files with their memos set italic and bold italic): in DejaVu Sans, whose styles are
+// faces of their own, and in a family of a copy of DejaVu Sans Book alone, whose styles are made
+// up, the same design. Exported uncompressed, where what each memo costs shows, the made-up
+// style costs at most 1.15 times the bytes of the real face (bold italic 1.25: each memo sets
+// both the stroke of its emboldening and its slant), and its slanted memos need no clip of their
+// own (none of their text reaches past the memo).
+TEST_F(SyntheticStyles, EachMadeUpStyleExportsAtTheRealFacesSize)
+{
+    const struct {
+        const char* Name;
+        const char* Style; // the memos' Font.Style in the report file
+        double Most;       // of the bytes of the real face
+    } styles[] = {{"bold", "1", 1.15}, {"italic", "2", 1.15}, {"bold italic", "3", 1.25}};
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.Name);
+        double bytes[2] = {0, 0};
+        QByteArray content[2];
+        for (int i = 0; i < 2; ++i) {
+            const char* list = i == 0 ? "bold-list" : "synthetic-bold-list";
+            QFile source(QString::fromStdString(ReportFile((std::string(list) + ".zi3").c_str())));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QByteArray report = source.readAll();
+            ASSERT_EQ(report.count("Font.Style=\"1\""), 3);
+            report.replace("Font.Style=\"1\"", QByteArray("Font.Style=\"") + style.Style + '"');
+            const std::string zi3 = fonts.File(list) + ".zi3";
+            QFile copy(QString::fromStdString(zi3));
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write(report);
+            copy.close();
+            const std::string pdf = fonts.File(list) + ".pdf";
+            Run({Rptool(), "prepare", zi3, "--out", fonts.File(list) + ".zp3"});
+            Run({Rptool(), "export", fonts.File(list) + ".zp3", "--format", "pdf", "--out", pdf, "--set", "Compressed=False"});
+            QFile exported(QString::fromStdString(pdf));
+            ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+            content[i] = exported.readAll();
+            bytes[i] = static_cast<double>(content[i].size());
+        }
+        ASSERT_GT(bytes[0], 0);
+        EXPECT_LE(bytes[1] / bytes[0], style.Most) << bytes[1] << " bytes against " << bytes[0];
+        EXPECT_EQ(content[1].count(" re\r\nW\r\nn\r\n"), 0) << "a memo clipped";
+    }
+}
+
 // synthetic-styles.zi3 with the family's only face file damaged: its four memos cannot be
 // drawn, the fifth (DejaVu Sans) can. On paper and in the PDF export, as on the screen
 // (zp3-render), each of the four stands in its own box as its refusal and the rest is drawn: the
@@ -723,8 +756,9 @@ TEST_P(FallbackLetters, AreSaidWhereNoTrueTypeFaceHasThemAndDrawnOnceOneHas)
     // Said: once on each road, the letters and the package.
     const QString han = QString::fromUtf8(enginefixtures::kFallbackLettersHan);
     const auto [exportSaid, renderSaid] = roads(without, "said");
-    const QString said = QStringLiteral("Буквы «%1» нечем нарисовать: их нет ни в одном установленном шрифте "
-                                        "TrueType; их нарисует шрифт из пакета fonts-wqy-zenhei")
+    const QString said = QStringLiteral("Буквы «%1» (китайские иероглифы, японские, корейские) нечем нарисовать: "
+                                        "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из "
+                                        "пакета fonts-wqy-zenhei")
                              .arg(han);
     EXPECT_EQ(LettersTold(exportSaid), said.toStdString()) << exportSaid;
     EXPECT_EQ(LettersTold(renderSaid), said.toStdString()) << renderSaid;
@@ -760,6 +794,86 @@ TEST_P(FallbackLetters, AreSaidWhereNoTrueTypeFaceHasThemAndDrawnOnceOneHas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, FallbackLetters, testing::Values("C", "ru_RU.UTF-8"), [](const auto& info) {
+    return std::string(info.param[0] == 'C' ? "C" : "Russian");
+});
+
+class MissingLetters : public testing::TestWithParam<const char*> {};
+
+// missing-letters.zi3, whose letters no installed face draws, with a colour-only face in a font
+// folder of the user's (make_test_fonts.py "colour", as Debian's Noto Color Emoji is) that has
+// the last memo's two symbols, on the screen (zp3-render), paper (printed into a PDF file) and
+// in the PDF export, under the locale: each road ends with 0 and says on stderr, in Russian, each
+// script once with its letters as the memos have them, and the colour face as what it is, never
+// as a damaged file nor in English. Each memo shows its missing-letter boxes: the italic, bold
+// italic memos (whose face's missing glyph is empty) as much ink as the upright regular one, give
+// or take a quarter, and the "Times New Roman" one (its face's is empty too) at least three
+// quarters of it, on every road as on the screen.
+TEST_P(MissingLetters, AreSaidOnceAScriptAndDrawnAsBoxesInEveryStyle)
+{
+    testsupport::PrivateFonts fonts;
+    const testsupport::ProgramRun made =
+        testsupport::RunProgram({"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "colour"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<std::string> environment = fonts.Environment();
+    environment.push_back(std::string("LC_ALL=") + GetParam());
+    const auto run = [&](const std::vector<std::string>& argv) {
+        const testsupport::ProgramRun done = RunWith(environment, argv);
+        EXPECT_EQ(done.status, 0) << argv[1] << ": " << done.err;
+        return QString::fromStdString(done.err);
+    };
+    run({Rptool(), "prepare", ReportFile("missing-letters.zi3"), "--out", fonts.File("a.zp3")});
+    const QString said[] = {
+        run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")}),
+        run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")}),
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")})};
+    const struct {
+        const char* Letters;
+        const char* Scripts;
+        const char* Rest;
+    } told[] = {
+        {enginefixtures::kMissingLettersHan, "китайские иероглифы",
+         "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из пакета fonts-wqy-zenhei"},
+        {enginefixtures::kMissingLettersKana, "японские, корейские",
+         "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из пакета fonts-wqy-zenhei"},
+        {enginefixtures::kMissingLettersThai, "тайские",
+         "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из пакета fonts-noto-core"},
+        {enginefixtures::kMissingLettersDevanagari, "деванагари",
+         "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из пакета fonts-noto-core"},
+        {enginefixtures::kMissingLettersColour, "символы",
+         "из установленных шрифтов их рисует только цветной шрифт «Dax Colour Emoji», а он рисует их "
+         "картинками, без контуров, и в отчёт не встраивается"}};
+    QStringList expected;
+    for (const auto& t : told)
+        expected << QStringLiteral("Буквы «%1» (%2) нечем нарисовать: %3")
+                        .arg(QString::fromUtf8(t.Letters), QString::fromUtf8(t.Scripts), QString::fromUtf8(t.Rest));
+    for (const QString& err : said)
+        EXPECT_EQ(err.trimmed().toStdString(), expected.join(u'\n').toStdString());
+
+    const QImage screen(fonts.Path("screen.png"));
+    ASSERT_FALSE(screen.isNull());
+    for (const char* road : {"screen", "paper", "export"}) {
+        SCOPED_TRACE(road);
+        const QImage page = road[0] == 's' ? screen : PdfPage(fonts.File(road) + ".pdf");
+        ASSERT_FALSE(page.isNull());
+        const double regular = static_cast<double>(InkOfMemo(page, 0).Sum);
+        ASSERT_GT(regular, 0);
+        // The memos 2 to 4: italic and bold italic (the boxes of Liberation Sans upright, leaning),
+        // "Times New Roman" (a serif face's boxes, heavier).
+        for (const int memo : {2, 3, 4}) {
+            const double ratio = static_cast<double>(InkOfMemo(page, memo).Sum) / regular;
+            if (memo == 4) {
+                EXPECT_GT(ratio, 0.75) << "memo " << memo;
+            } else {
+                EXPECT_NEAR(ratio, 1.0, 0.25) << "memo " << memo;
+            }
+            EXPECT_NEAR(static_cast<double>(InkOfMemo(page, memo).Sum) / static_cast<double>(InkOfMemo(screen, memo).Sum),
+                        1.0, 0.25)
+                << "memo " << memo << " against the screen";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MissingLetters, testing::Values("C", "ru_RU.UTF-8"), [](const auto& info) {
     return std::string(info.param[0] == 'C' ? "C" : "Russian");
 });
 

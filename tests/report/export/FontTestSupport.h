@@ -172,6 +172,21 @@ inline std::map<QByteArray, QByteArray> EmbeddedFonts(const QByteArray& pdf)
 }
 
 #ifdef DAX_RPTOOL
+// The rptool the tests run, as a user runs it.
+inline std::string Rptool()
+{
+    return QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+}
+
+// A program run with these variables added to its environment.
+inline testsupport::ProgramRun RunWith(const std::vector<std::string>& environment, const std::vector<std::string>& argv)
+{
+    std::vector<std::string> line = {"env"};
+    line.insert(line.end(), environment.begin(), environment.end());
+    line.insert(line.end(), argv.begin(), argv.end());
+    return testsupport::RunProgram(line);
+}
+
 // rptool ttf-subset with these arguments, as a user runs it.
 inline testsupport::ProgramRun RptoolTtfSubset(const std::vector<std::string>& arguments)
 {

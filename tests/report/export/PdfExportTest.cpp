@@ -337,6 +337,30 @@ TEST(PdfContent, OperatorSnippets)
          },
          " Tm\r\n", false},
         {"real bold not simulated", [](TrpMemoView& m) { m.Font().SetStyle(kTextStyleBold); }, "2 Tr", false},
+        // A made-up bold ("DejaVu Sans Light" has one extra-light face) strokes its outlines
+        // solid: after a dashed frame side the pattern is set solid again, where none is in
+        // force nothing is set.
+        {"made-up bold after a dashed side strokes solid",
+         [](TrpMemoView& m) {
+             m.Font().SetName(QStringLiteral("DejaVu Sans Light"));
+             m.Font().SetStyle(kTextStyleBold);
+             m.Frame().Typ = 1u << ftTop;
+             m.Frame().TopLine().Style = fsDash;
+         },
+         "l\r\nS\r\n[] 0 d\r\n", true},
+        {"made-up bold with no dash in force sets none",
+         [](TrpMemoView& m) {
+             m.Font().SetName(QStringLiteral("DejaVu Sans Light"));
+             m.Font().SetStyle(kTextStyleBold);
+         },
+         "[] 0 d", false},
+        // A slanted run's matrix places it: no move before it.
+        {"made-up italic has no move before its matrix",
+         [](TrpMemoView& m) {
+             m.Font().SetName(QStringLiteral("DejaVu Sans Light"));
+             m.Font().SetStyle(kTextStyleItalic);
+         },
+         " Td\r\n", false},
     };
     for (const Case& c : cases) {
         PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
@@ -1074,6 +1098,14 @@ TEST(PdfFonts, EveryMemoCopiesBackAsWrittenWhateverWasDrawnBefore)
             EXPECT_EQ(latinLine.toStdString(), latin.toStdString());
             EXPECT_EQ(glyphlines::WordsOf(rightToLeftLine), glyphlines::WordsOf(rightToLeft)) << rightToLeftLine.toStdString();
         }
+        // A reader that takes no /ActualText reads the export's Latin memo through the font's
+        // text map alone: the glyph each bracket is drawn with maps to that bracket, though the
+        // right-to-left memo drew it for the other one.
+        const Tool mapped = RunOnPdf("/usr/bin/python3 " DAX_EXPORT_TOOLS "/pdf_glyph_lines.py --text-map", ExportPdf(prepared));
+        ASSERT_EQ(mapped.status, 0) << mapped.output;
+        const QJsonArray lines = QJsonDocument::fromJson(QByteArray::fromStdString(mapped.output)).array();
+        ASSERT_EQ(lines.size(), 2) << mapped.output;
+        EXPECT_EQ(lines[rightToLeftFirst ? 1 : 0].toString().toStdString(), latin.toStdString()) << mapped.output;
     }
 }
 
@@ -1978,7 +2010,7 @@ TEST(PdfContent, GraphicsOperatorSnippets)
              line->ArrowEnd = true;
              line->ArrowSolid = true;
          },
-         "88.35 817.65 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n", true},
+         "88.35 817.65 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n0 j\r\n", true},
         {"filled rectangle",
          [](TrpBand& b) { AddView<TrpShapeView>(b, 0, 0, 100, 20)->Color = clWhite; },
          "1 1 1 rg\r\n28.35 798.90 \r\n75.00 15.00 re\r\nB\r\n", true},

@@ -158,13 +158,14 @@ QRect OnPage(const QRect& place)
 }
 
 // The placeholder's grey in the refused picture's place, the sample's red square in its own,
-// the memo's magenta letters in theirs.
-void ExpectPageDrawn(const QImage& page, const std::string& what)
+// the memo's magenta letters in theirs. The reason is written below the kind, in the lower half
+// of the box, or (`kindless`: a picture whose kind is not known) anywhere in it.
+void ExpectPageDrawn(const QImage& page, const std::string& what, bool kindless = false)
 {
     ASSERT_FALSE(page.isNull()) << what;
     EXPECT_GT(CountNear(page, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(kRefusedPlace)), 5000) << what << ": no placeholder";
-    // The reason in small dark grey letters below the kind, in the lower half of the box.
-    const QRect lower = OnPage(kRefusedPlace).adjusted(0, 55, 0, 0);
+    // The reason in small dark grey letters.
+    const QRect lower = OnPage(kRefusedPlace).adjusted(4, kindless ? 4 : 55, -4, -4);
     EXPECT_GT(CountNear(page, qRgb(0x60, 0x60, 0x60), 50, lower), 20) << what << ": no reason in the placeholder";
     EXPECT_GT(CountNear(page, qRgb(255, 0, 0), 40, OnPage(kChartPlace)), 8000) << what << ": the other picture is missing";
     EXPECT_GT(CountNear(page, qRgb(255, 0, 255), 80, OnPage(kMemoPlace)), 40) << what << ": the memo is missing";
@@ -230,6 +231,66 @@ TEST(RptoolPicturePlaceholders, EveryRoadDrawsThePlaceholderAndTellsWhyOnce)
                   0)
             << output;
         ExpectPageDrawn(folder.Image("paperpage.png"), "paper");
+    }
+}
+
+// A prepared report whose picture is not there to draw (its item in the file emptied, bytes of no
+// picture kind, a number past the items the file holds): zp3-render, the PDF export and paper
+// draw the placeholder in its place with the reason, and tell it once, in the program's words;
+// the page's other picture and memo are drawn. Such a picture was drawn blank without a word.
+TEST(RptoolPicturePlaceholders, APreparedPictureThatIsNotThereIsThePlaceholderAndSaid)
+{
+    struct Missing {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage; // the prepared file's text, damaged
+        const char* told;
+    };
+    // The picture's item in the file: the first, the refused place's picture's.
+    const auto firstItem = [](QByteArray text, const QByteArray& digits) {
+        const qsizetype from = text.indexOf("<item stream=\"") + qsizetype(std::strlen("<item stream=\""));
+        return text.replace(from, text.indexOf('"', from) - from, digits);
+    };
+    const Missing cases[] = {
+        {"an item emptied", [&](QByteArray text) { return firstItem(text, QByteArray()); },
+         "Рисунок подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст."},
+        {"an item of no picture kind", [&](QByteArray text) { return firstItem(text, "0102030405060708"); },
+         "Рисунок подготовленного отчёта не будет нарисован: данные рисунка № 1 в файле не похожи ни на один вид рисунков."},
+        {"a number past the items", [](QByteArray text) { return text.replace("ImageIndex=\"1\"", "ImageIndex=\"7\""); },
+         "Рисунок подготовленного отчёта не будет нарисован: в файле нет рисунка № 7 (в нём их 2)."},
+    };
+    for (const Missing& missing : cases) {
+        SCOPED_TRACE(missing.name);
+        Folder folder;
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            AddPictureView(band, QStringLiteral("Gone"), kRefusedPlace, QStringLiteral("PNG"), SamplePng());
+            AddPictureView(band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), SampleEmf());
+            AddMagentaMemo(band);
+        });
+        const QByteArray text = SaveStore(prepared.Store());
+        const QByteArray damaged = missing.damage(text);
+        ASSERT_NE(damaged, text);
+        folder.Write("m.zp3", damaged);
+        const std::vector<std::pair<const char*, std::vector<std::string>>> roads = {
+            {"zp3-render", {DAX_RPTOOL, "zp3-render", folder.Path("m.zp3"), "--page", "1", "--out", folder.Path("screen.png")}},
+            {"export", {DAX_RPTOOL, "export", folder.Path("m.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")}},
+            {"print", {DAX_RPTOOL, "print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")}},
+        };
+        for (const auto& [road, arguments] : roads) {
+            const auto run = testsupport::RunProgram(arguments);
+            ASSERT_EQ(run.status, 0) << road << ": " << run.err;
+            EXPECT_EQ(Occurrences(run.err, missing.told), 1u) << road << ": " << run.err;
+        }
+        ExpectPageDrawn(folder.Image("screen.png"), "zp3-render", true);
+        for (const char* pdf : {"export", "paper"}) {
+            std::string output;
+            ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path((std::string(pdf) + ".pdf").c_str()) +
+                                                  "' '" + folder.Path(pdf) + "'",
+                                              output),
+                      0)
+                << output;
+            ExpectPageDrawn(folder.Image((std::string(pdf) + ".png").c_str()), pdf, true);
+        }
     }
 }
 
@@ -467,32 +528,6 @@ void WriteSparseEmf(const std::string& path, qint64 length)
     ASSERT_TRUE(big.resize(length));
 }
 
-// An output that takes its time: once the bytes written to it pass `after`, it runs `meanwhile`
-// (another program writing to a file the save reads), then takes the rest as before.
-class SlowOutput : public QIODevice {
-public:
-    SlowOutput(qint64 after, std::function<void()> meanwhile) : after_(after), meanwhile_(std::move(meanwhile))
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override
-    {
-        written_ += length;
-        if (written_ > after_ && meanwhile_) {
-            std::exchange(meanwhile_, nullptr)();
-        }
-        return length;
-    }
-
-private:
-    qint64 written_ = 0;
-    qint64 after_;
-    std::function<void()> meanwhile_;
-};
-
 } // namespace
 
 // A picture file longer than a report holds, named by the picture view's FileLink: the run
@@ -625,7 +660,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     // time, and meanwhile another program appended to the file): the save stops there, saying
     // so in the program's words.
     {
-        SlowOutput output(1 << 20, [&] {
+        testsupport::SlowOutput output(1 << 20, [&] {
             QFile file(QString::fromStdString(folder.Path("long.zi3")));
             ASSERT_TRUE(file.open(QIODevice::Append));
             file.write("\n");
@@ -666,6 +701,59 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
     EXPECT_EQ(stamp(), before) << "the refused save wrote the file";
     opened.SaveToFile(target);
     EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), "EMF " + std::to_string(length) + " kind and length only");
+}
+
+// A report file whose picture is a little longer than a report holds, within what a file's value
+// carries, so that it is read whole and held in memory: every tool that saves it keeps the
+// picture byte for byte: report-roundtrip a report that holds it as the file did (Python reads
+// it), design --save the same (the designer lays its bands out again), report-roundtrip again,
+// into another file and over itself, the same bytes (cmp), prepare and zp3-roundtrip a prepared
+// report that holds the picture as the report did. (Every save of such a report ended the program
+// with "std::bad_function_call", exit 134, the file it would have replaced left as it was.)
+TEST_P(RptoolPicturePastWhatAReportHolds, APictureHeldInMemoryIsSavedByteForByteByEveryTool)
+{
+    Folder folder;
+    SaveReportWithPicture(folder.Path("held.zi3"), [](TrpPictureView& view) {
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("EMF"), SampleEmf());
+        view.SetPicture(picture);
+    });
+    const qint64 length = kMaxHeldPictureBytes + 4;
+    PutLongPicture(folder.Path("held.zi3"), "EMF", SampleEmf(), length);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(QFileInfo(QString::fromStdString(folder.Path("held.zi3"))).size(), 2 * kMaxHeldValueBytes);
+    // What cmp says of two files: nothing when they are the same.
+    const auto cmp = [&folder](const char* a, const char* b) {
+        std::string output;
+        testsupport::RunCommand("cmp '" + folder.Path(a) + "' '" + folder.Path(b) + "' 2>&1", output);
+        return output;
+    };
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), DAX_RPTOOL);
+        return testsupport::RunProgram(WithLocale(GetParam(), std::move(arguments)));
+    };
+
+    const std::string held = testsupport::LongPictureDigest("EMF", SampleEmf(), length);
+    auto done = run({"report-roundtrip", folder.Path("held.zi3"), folder.Path("again.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), held);
+    done = run({"design", folder.Path("again.zi3"), "--save", folder.Path("designed.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("designed.zi3")), held);
+    done = run({"report-roundtrip", folder.Path("again.zi3"), folder.Path("twice.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(cmp("again.zi3", "twice.zi3"), "");
+    done = run({"report-roundtrip", folder.Path("twice.zi3"), folder.Path("twice.zi3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(cmp("again.zi3", "twice.zi3"), "");
+
+    done = run({"prepare", folder.Path("held.zi3"), "--out", folder.Path("held.zp3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    done = run({"zp3-roundtrip", folder.Path("held.zp3"), folder.Path("again.zp3")});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(cmp("held.zp3", "again.zp3"), "");
+    EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zp3"), true), held.substr(4));
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(RptoolPicturePastWhatAReportHolds);

@@ -8,6 +8,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -369,7 +370,7 @@ FacedGlyphs QtLaidOut(const QString& text, const QString& family, bool bold, int
 
 // What Arial's face (Liberation Sans) lacks is drawn in the face fontconfig has for it: each
 // line's glyphs and faces, left to right, are those Qt's own layout gives it (Qt falls back by
-// itself), in the preview and on paper (where the glyphs come from the faces' own files), and
+// itself), in the preview and on paper (where the glyphs come from each face's printed copy), and
 // every run stands on the line's one baseline.
 TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
 {
@@ -395,9 +396,14 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
             const Drawn drawn = Draw(*text, haLeft, vaTop, 96, printing);
             std::vector<std::pair<double, std::tuple<QString, bool, quint32>>> placed;
             std::set<double> baselines;
+            // On paper each face is drawn in its printed copy, a face of Qt's font list of its
+            // own ("DejaVu Sans 38fd0261 Printed"), the face's glyphs under their own numbers.
+            static const QRegularExpression printedCopy(QStringLiteral(" [0-9a-f]{8} Printed$"));
             for (const RecordedOperation& run : drawn.glyphRuns)
                 for (qsizetype i = 0; i < run.Glyphs.size(); ++i) {
-                    placed.push_back({run.GlyphPositions[i].x(), {run.FontFamily, run.FontWeight >= 600, run.Glyphs[i]}});
+                    EXPECT_EQ(run.FontFamily.contains(printedCopy), printing) << run.FontFamily.toStdString();
+                    const QString family = QString(run.FontFamily).remove(printedCopy);
+                    placed.push_back({run.GlyphPositions[i].x(), {family, run.FontWeight >= 600, run.Glyphs[i]}});
                     baselines.insert(run.GlyphPositions[i].y());
                 }
             std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

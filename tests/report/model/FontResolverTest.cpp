@@ -20,6 +20,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -348,21 +349,29 @@ TEST(FontFallback, ATextIsCutWhereTheFaceThatDrawsItChanges)
 
 // Letters no installed TrueType face has, each with the Debian package whose faces draw them
 // (none for a symbol shared by many scripts): the layout cuts the text, finds no face, and one
-// warning names letters of this kind and the package. Told once a package in a process, so the
-// letters named may be another text's that lacked them first: each letter named must be one
+// warning names the letters, their scripts and the package. Told once a script in a process, so
+// the letters named may be another text's that lacked them first: each letter named must be one
 // no TrueType face has, as fc-list says.
 struct LettersCase {
     const char* Text;
+    const char* Scripts; // as the warning names them
     const char* Package; // "" for none
     const char* Why;
 };
 
 const LettersCase kLettersCases[] = {
-    {"中文 かな 한", "fonts-wqy-zenhei", "Chinese, Japanese and Korean, whose Noto faces are CFF"},
-    {"ܐܒ", "fonts-noto-core", "Syriac"},
-    {"\xF0\x93\x80\x80", "fonts-noto-core", "an Egyptian hieroglyph beyond the Basic Multilingual Plane"},
-    {"\xF0\x9F\xAF\xB0", "", "a segmented digit, of no script of its own"},
+    {"中文 かな 한", "китайские иероглифы, японские, корейские", "fonts-wqy-zenhei",
+     "Chinese, Japanese and Korean, whose Noto faces are CFF"},
+    {"ܐܒ", "сирийские", "fonts-noto-core", "Syriac"},
+    {"\xF0\x93\x80\x80", "египетские иероглифы", "fonts-noto-core",
+     "an Egyptian hieroglyph beyond the Basic Multilingual Plane"},
+    {"\xF0\x9F\xAF\xB0", "символы", "", "a segmented digit, of no script of its own"},
 };
+
+// A warning of letters no face draws: the letters, the scripts named and the package.
+const QRegularExpression kTold(QStringLiteral("^Буквы «(.+)» \\((.+)\\) нечем нарисовать: их нет ни в одном "
+                                              "установленном шрифте TrueType(; их нарисует шрифт из "
+                                              "пакета (\\S+))?$"));
 
 // Whether fontconfig lists a TrueType face with the character.
 bool TrueTypeFaceHas(char32_t code)
@@ -376,10 +385,8 @@ bool TrueTypeFaceHas(char32_t code)
 
 TEST(FontFallback, LettersNoFaceDrawsAreToldWithThePackageThatDrawsThem)
 {
+    DAX_ALONE_IN_ITS_OWN_PROCESS(); // each script is told once in a process
     const TrpFontFace face = ResolveReportFont(u"Arial", false, false);
-    static const QRegularExpression kTold(QStringLiteral("^Буквы «(.+)» нечем нарисовать: их нет ни в одном "
-                                                         "установленном шрифте TrueType(; их нарисует шрифт из "
-                                                         "пакета (\\S+))?$"));
     for (const LettersCase& c : kLettersCases) {
         SCOPED_TRACE(c.Why);
         const QString text = QString::fromUtf8(c.Text);
@@ -388,23 +395,108 @@ TEST(FontFallback, LettersNoFaceDrawsAreToldWithThePackageThatDrawsThem)
                 ASSERT_FALSE(TrueTypeFaceHas(code)) << "a TrueType face with U+" << std::hex << code << " is installed";
             }
         }
-        // Drawn in the face, which draws its missing glyph.
+        // Drawn in the face, which draws its missing glyph (Liberation Sans draws a box).
         for (const TrpFaceRun& run : ReportFaceRuns(face, QStringLiteral("Итого ") + text))
             EXPECT_FALSE(run.Fallback.has_value());
         int told = 0;
         for (const QString& warning : ReportFontWarnings()) {
             const QRegularExpressionMatch match = kTold.match(warning);
-            if (!match.hasMatch() || match.captured(3) != QString::fromLatin1(c.Package))
+            if (!match.hasMatch() || match.captured(2) != QString::fromUtf8(c.Scripts))
                 continue;
             ++told;
-            for (const uint code : match.captured(1).toUcs4())
-                EXPECT_FALSE(TrueTypeFaceHas(code)) << warning.toStdString();
+            EXPECT_EQ(match.captured(4).toStdString(), c.Package) << warning.toStdString();
+            for (const uint code : match.captured(1).toUcs4()) {
+                if (code != u' ') {
+                    EXPECT_FALSE(TrueTypeFaceHas(code)) << warning.toStdString();
+                }
+            }
         }
         EXPECT_EQ(told, 1);
     }
     // Letters a face has are told of by no one.
     for (const QString& warning : ReportFontWarnings())
         EXPECT_FALSE(kTold.match(warning).captured(1).contains(u'И')) << warning.toStdString();
+}
+
+// Texts of letters no face draws, one after another in a process: each script is named the first
+// time its letters are met, whatever package was named before for others (Japanese and Korean
+// after Chinese, Devanagari before Thai, both of fonts-noto-core), and its letters stand as the
+// text has them: a Thai word whole, in its order, its repeated letters kept, two stretches of
+// letters apart by a blank.
+TEST(FontFallback, EveryScriptIsNamedWithItsLettersInTheirOrder)
+{
+    DAX_ALONE_IN_ITS_OWN_PROCESS(); // each script is told once in a process
+    const TrpFontFace face = ResolveReportFont(u"DejaVu Sans", false, false);
+    const struct {
+        const char* Text;
+        const char* Letters;
+        const char* Scripts;
+        const char* Package;
+    } texts[] = {
+        {"Итого: 中文", "中文", "китайские иероглифы", "fonts-wqy-zenhei"},
+        {"中 かな и 한글", "かな 한글", "японские, корейские", "fonts-wqy-zenhei"},
+        {"Счёт नमस्ते", "नमस्ते", "деванагари", "fonts-noto-core"},
+        {"สวัสดีครับ (สวัสดี)", "สวัสดีครับ สวัสดี", "тайские", "fonts-noto-core"},
+    };
+    QStringList expected;
+    for (const auto& t : texts) {
+        ReportFaceRuns(face, QString::fromUtf8(t.Text));
+        expected << QStringLiteral("Буквы «%1» (%2) нечем нарисовать: их нет ни в одном установленном шрифте TrueType; "
+                                   "их нарисует шрифт из пакета %3")
+                        .arg(QString::fromUtf8(t.Letters), QString::fromUtf8(t.Scripts), QString::fromUtf8(t.Package));
+    }
+    QStringList told;
+    for (const QString& warning : ReportFontWarnings())
+        if (kTold.match(warning).hasMatch())
+            told << warning;
+    EXPECT_EQ(told.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// Whether glyph 0 of the file's first face has an outline, as fontTools reads it (asked once a
+// file).
+bool MissingGlyphDrawsABox(const QString& file)
+{
+    static std::map<QString, bool> known;
+    if (const auto found = known.find(file); found != known.end())
+        return found->second;
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1], fontNumber=0)\n"
+         "print(f['glyf'][f.getGlyphOrder()[0]].numberOfContours)\n",
+         file.toStdString()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return known[file] = QString::fromStdString(run.out).trimmed().toInt() != 0;
+}
+
+// A letter no face draws is drawn as a missing-letter box in every style: by the memo's face
+// where its missing glyph is a box (Liberation Sans upright), else by the first face of its
+// family's upright sort that has one, leaning as the memo does (Liberation Sans's italics and
+// Liberation Serif's faces have an empty missing glyph).
+TEST(FontFallback, ALetterNoFaceDrawsIsABoxInEveryStyle)
+{
+    const QString text = QStringLiteral("Итого 中文");
+    const struct {
+        const char* Name;
+        bool Bold;
+        bool Italic;
+    } fonts[] = {{"Arial", false, false},          {"Arial", true, false},  {"Arial", false, true},
+                 {"Arial", true, true},            {"Times New Roman", false, false},
+                 {"Times New Roman", false, true}, {"DejaVu Sans", false, true}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(std::string(f.Name) + (f.Bold ? " bold" : "") + (f.Italic ? " italic" : ""));
+        const TrpFontFace face = ResolveReportFont(QString::fromLatin1(f.Name), f.Bold, f.Italic);
+        const std::vector<TrpFaceRun> runs = ReportFaceRuns(face, text);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_FALSE(runs.front().Fallback.has_value());
+        // The run of the Chinese letters: the report face's own, or one of their own.
+        const TrpFaceRun& letters = runs.back();
+        EXPECT_EQ(letters.Start + letters.Length, text.size());
+        EXPECT_EQ(runs.size(), MissingGlyphDrawsABox(face.FileName) ? 1u : 2u);
+        const TrpFontFace& drawing = letters.Fallback ? *letters.Fallback : face;
+        EXPECT_TRUE(MissingGlyphDrawsABox(drawing.FileName)) << drawing.FileName.toStdString();
+        EXPECT_EQ(drawing.Italic || drawing.Synthesis.Slant != 0, f.Italic);
+        EXPECT_EQ(drawing.Weight >= 600 || drawing.Synthesis.Embolden, f.Bold);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CapturedStderr.h"
 #include "MetafileBytes.h"
+#include "NoiseImages.h"
 #include "ParamName.h"
 #include "PngStreams.h"
 #include "RecordingPaintDevice.h"
@@ -9,6 +10,7 @@
 #include "Subprocess.h"
 
 #include "report/model/ModelRuntime.h"
+#include "report/core/gui/DeviceImages.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -16,8 +18,10 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <QtEndian>
@@ -27,6 +31,9 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -441,6 +448,139 @@ INSTANTIATE_TEST_SUITE_P(Metafiles, PictureReasons, testing::ValuesIn(kReasonCas
                          [](const testing::TestParamInfo<ReasonCase>& info) {
                              return testsupport::ParamName(info.param.name);
                          });
+
+namespace {
+
+struct FlattenedCase {
+    const char* name;
+    int dpi;       // the PDF writer's resolution
+    QRect target;  // where the stamp is drawn, in the writer's pixels (its A4 page: dpi x 8.27 x 11.69 in)
+    int flattened; // the resolution it is flattened at
+    const char* told; // what is said of it (nothing when empty)
+};
+
+// The resolution of each image placed on the page, as poppler's pdfimages lists them.
+std::vector<std::pair<int, int>> ImageResolutions(const QString& pdf)
+{
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("pdfimages -list '" + pdf.toStdString() + "' 2>&1", output), 0) << output;
+    std::vector<std::pair<int, int>> resolutions;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        if (words.size() >= 14 && words[2] == "image")
+            resolutions.emplace_back(std::atoi(words[12].c_str()), std::atoi(words[13].c_str()));
+    }
+    return resolutions;
+}
+
+class FlattenedOnPaper : public testing::TestWithParam<FlattenedCase> {};
+
+} // namespace
+
+// A picture of raster operations on paper (a PDF writer, which cannot read back what lies
+// under it) is flattened on bitmaps of the part of it the page shows, at the page's own
+// resolution; past what a picture is flattened on it is flattened coarser, and that is said.
+// A stamp stretched far past its page was flattened whole into one bitmap, about 40 per inch.
+TEST_P(FlattenedOnPaper, AtThePagesResolutionOrSaid)
+{
+    ModelRuntime::init();
+    const FlattenedCase& c = GetParam();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("stamp.pdf"));
+    QString reason;
+    bool inPart = false;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(c.dpi);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        reason = DrawGraphic(painter, c.target, u"EMF", QImage(), clWhite, true, false,
+                             AndedStamp({200, 100}, {20, 20, 40, 40}), &inPart);
+    }
+    EXPECT_EQ(reason.toStdString(), c.told);
+    EXPECT_EQ(inPart, *c.told != '\0');
+    const std::vector<std::pair<int, int>> resolutions = ImageResolutions(pdf);
+    ASSERT_FALSE(resolutions.empty());
+    for (const auto& [x, y] : resolutions) {
+        EXPECT_NEAR(x, c.flattened, 2) << "across";
+        EXPECT_NEAR(y, c.flattened, 2) << "down";
+    }
+}
+
+const FlattenedCase kFlattenedCases[] = {
+    {"a stamp stretched far past its page", 600, QRect(-20000, -20000, 60000, 60000), 600, ""},
+    {"a stamp on a small part of the page", 600, QRect(600, 600, 1200, 600), 600, ""},
+    // The page of 19,843 x 28,063 pixels: 128 Mi of them at most, 0.491 of each side.
+    {"a stamp over a page of more pixels than a picture is flattened on", 2400, QRect(0, 0, 19843, 28063), 1178,
+     "на бумаге он напечатан с разрешением 1178 точек на дюйм вместо 2400: он смешивает свои точки с тем, что под "
+     "ним, и печатается растровым рисунком, а больше 134217728 точек в таком рисунке не бывает"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stamps, FlattenedOnPaper, testing::ValuesIn(kFlattenedCases),
+                         [](const testing::TestParamInfo<FlattenedCase>& info) {
+                             return testsupport::ParamName(info.param.name);
+                         });
+
+// A bitmap given to paper (a PDF writer) is written as a photograph (JPEG) only when it is one,
+// line art keeping every pixel, and the painter's settings are as they were before, whatever
+// they were: the hint that tells the writer to keep the pixels was left as the last picture set it.
+TEST(PicturesOnPaper, APhotographIsCompressedAsOneAndThePainterIsLeftAsFound)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+        const char* written; // pdfimages' name of its encoding
+    };
+    QImage lineArt(300, 200, QImage::Format_RGB32);
+    lineArt.fill(Qt::white);
+    {
+        QPainter painter(&lineArt);
+        painter.setPen(QPen(Qt::blue, 3));
+        painter.drawRect(10, 10, 280, 180);
+        painter.drawText(QRect(20, 20, 260, 160), Qt::AlignCenter, QStringLiteral("Итого 12 345"));
+    }
+    const Case cases[] = {
+        {"line art", lineArt, "image"},
+        {"a photograph", testsupport::PhotoImage(3).scaled(480, 318), "jpeg"},
+    };
+    for (const Case& c : cases) {
+        for (const bool hint : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hint ? ", the painter keeping pixels" : ", the painter not"));
+            QTemporaryDir folder;
+            const QString pdf = folder.filePath(QStringLiteral("p.pdf"));
+            {
+                QPdfWriter writer(pdf);
+                writer.setResolution(600);
+                QPainter painter(&writer);
+                painter.setRenderHint(QPainter::LosslessImageRendering, hint);
+                DrawImageForDevice(painter, QRectF(100, 100, 1200, 800), c.image);
+                EXPECT_EQ(painter.testRenderHint(QPainter::LosslessImageRendering), hint);
+            }
+            std::string output;
+            ASSERT_EQ(testsupport::RunCommand("pdfimages -list '" + pdf.toStdString() + "' 2>&1", output), 0) << output;
+            std::istringstream lines(output);
+            std::vector<std::string> encodings;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream fields(line);
+                std::vector<std::string> words;
+                for (std::string word; fields >> word;)
+                    words.push_back(word);
+                if (words.size() >= 9 && words[2] == "image")
+                    encodings.push_back(words[8]);
+            }
+            ASSERT_EQ(encodings.size(), 1u) << output;
+            EXPECT_EQ(encodings.front(), c.written);
+        }
+    }
+    ForgetDeviceImages();
+}
 
 namespace {
 

@@ -141,4 +141,41 @@ TEST_P(PictureSourceCopy, AFileChangedWhileItIsCopiedIsSaidNamingItAndAMovedOneI
     }
 }
 
+// A picture's bytes held in memory (a report file read whole, whose picture is longer than a
+// report holds but within what a file's value carries; a prepared report read from bytes): the
+// question before a save (Unchanged) and the copy (ReadDigits) read them as they are, as bytes
+// or as digits, over several blocks. (The question called the empty block handler for bytes in
+// memory, where the file's branch tested it: every save of such a report ended the program.)
+TEST_P(PictureSourceCopy, BytesHeldInMemoryAreAskedAboutAndCopiedWhole)
+{
+    const QByteArray digits = PictureDigits();
+    const QByteArray bytes = QByteArray::fromHex(digits);
+    const QByteArray held = kHead + digits + "\"/>";
+    struct Held {
+        const char* name;
+        std::shared_ptr<const TrpPictureSource> source;
+    };
+    const Held kHeld[] = {
+        {"the picture's bytes", TrpPictureSource::InBytes(QByteArray(7, 'x') + bytes, 7, kPictureBytes, false)},
+        {"its digits in a file's bytes", TrpPictureSource::InBytes(held, kHead.size(), kPictureBytes, true)},
+        {"a part of them", TrpPictureSource::InBytes(held, 0, kPictureBytes + 1, true)->Part(7, kPictureBytes)},
+    };
+    for (const Held& h : kHeld) {
+        SCOPED_TRACE(h.name);
+        ASSERT_NE(h.source, nullptr);
+        EXPECT_TRUE(h.source->Available());
+        EXPECT_TRUE(h.source->Unchanged());
+        EXPECT_EQ(h.source->FileName().toStdString(), "");
+        QByteArray copied;
+        h.source->ReadDigits([&copied](QByteArrayView block) { copied.append(block); });
+        EXPECT_TRUE(copied == digits) << "the digits copied are not the picture's";
+        EXPECT_TRUE(h.source->Unchanged());
+    }
+    // Bytes that end before the span does are no picture, asked about or copied.
+    const auto cut = TrpPictureSource::InBytes(bytes.first(kPictureBytes - 1), 0, kPictureBytes, false);
+    EXPECT_FALSE(cut->Available());
+    EXPECT_FALSE(cut->Unchanged());
+    EXPECT_THROW(cut->ReadDigits([](QByteArrayView) {}), EReadError);
+}
+
 DAX_INSTANTIATE_UNDER_LOCALES(PictureSourceCopy);

@@ -423,16 +423,45 @@ protected:
         testsupport::UnderLocale::SetUp();
         ModelRuntime::init();
     }
+
+    // The file `path` written with `content`, and `report` made of one picture view "Chart" whose
+    // EMF of `length` bytes from `offset` the report does not hold: held in memory (the bytes of
+    // `content`) or standing in that file.
+    static void OnePictureNotHeld(TrpReport& report, const QString& path, const QByteArray& content, qint64 offset,
+                                  qint64 length, bool held)
+    {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+        }
+        QFile opened(path);
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        // The same report each time, to the dates it was made and changed.
+        report.ReportOptions().CreateDate = report.ReportOptions().LastChange = 45000.5;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TrpReportTitle(page);
+        band->SetName(QStringLiteral("ReportTitle1"));
+        auto* view = new TrpPictureView(band);
+        view->SetName(QStringLiteral("Chart"));
+        view->Picture().SetOmitted(QStringLiteral("EMF"), length,
+                                   held ? TrpPictureSource::InBytes(content, offset, length, false)
+                                        : TrpPictureSource::InFile(opened.handle(), offset, length, false));
+        ASSERT_NE(view->Picture().Source(), nullptr);
+    }
 };
 
-// A picture the report does not hold is saved with its bytes copied from the file it was read
-// from, while the file holds them as they were read: a save nobody can be asked about refuses
-// (naming it) once they changed, and a save told to leave it out writes its kind and length
-// only; a change beside them leaves it whole. Written over in place with the file's size and
-// time kept, the bytes alone tell, in any block of the picture's: such a file was copied as it
-// stood. Python reads the picture the first file saved of each outcome holds; the others are
-// the same bytes.
-TEST_P(PicturesNotHeld, AreSavedFromTheirFileOnlyAsTheyWereRead)
+// A picture the report does not hold is saved with its bytes copied from where it stands: the
+// file it was read from, while that file holds them as they were read, or the bytes held in
+// memory (a report read whole), whatever becomes of the file. A save nobody can be asked about
+// refuses (naming the file) once the file's bytes changed, and a save the user agreed to leave
+// it out writes its kind and length only; a change beside them leaves it whole, and so does the
+// file's removal (the copy reads the file it opened). Written over in place with the file's size
+// and time kept, the bytes alone tell, in any block of the picture's: such a file was copied as
+// it stood. Python reads the picture the first file saved of each outcome holds; the others are
+// the same bytes. (Bytes held in memory ended the program at the question before the save.)
+TEST_P(PicturesNotHeld, AreSavedFromWhereTheyStandOnlyAsTheyWereRead)
 {
     // The picture: from byte kBefore of its file to kAfter bytes before the end, some blocks of
     // what the save reads at a time long.
@@ -442,13 +471,15 @@ TEST_P(PicturesNotHeld, AreSavedFromTheirFileOnlyAsTheyWereRead)
     constexpr qint64 kSize = kBefore + kLength + kAfter;
     constexpr qint64 kAppended = -1;
     constexpr qint64 kUntouched = -2;
+    constexpr qint64 kRemoved = -3;
     struct Rewrite {
         const char* name;
-        qint64 at;         // the byte written over, kept the size and time; kAppended, kUntouched
-        bool keepsPicture; // the save writes the picture whole
+        qint64 at;         // the byte written over, kept the size and time; kAppended, kUntouched, kRemoved
+        bool keepsPicture; // the save writes the picture whole from the file
     };
     const Rewrite kRewrites[] = {
         {"nothing written", kUntouched, true},
+        {"the file removed", kRemoved, true},
         {"a byte appended", kAppended, false},
         {"its first byte, size and time kept", kBefore, false},
         {"a byte of its second block, size and time kept", kBefore + 1024 * 1024 + 77, false},
@@ -466,68 +497,172 @@ TEST_P(PicturesNotHeld, AreSavedFromTheirFileOnlyAsTheyWereRead)
     const std::string leftOut = "EMF " + std::to_string(kLength) + " kind and length only";
 
     std::map<bool, QByteArray> firstSaved; // by whether the picture is kept: the first file so saved
-    for (const Rewrite& rewrite : kRewrites) {
-        for (const auto mode : {TrpReport::LeftOutPictures::Refused, TrpReport::LeftOutPictures::KindAndLength}) {
-            const bool refused = mode == TrpReport::LeftOutPictures::Refused;
-            SCOPED_TRACE(std::string(rewrite.name) + (refused ? ", refused" : ", left out"));
-            QTemporaryDir folder;
-            const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
-            {
-                QFile file(source);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                ASSERT_EQ(file.write(content), kSize);
-            }
-            QFile opened(source);
-            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-            TrpReport report;
-            // The same report each time, to the dates it was made and changed.
-            report.ReportOptions().CreateDate = report.ReportOptions().LastChange = 45000.5;
-            auto* page = new TrpReportPage(&report);
-            page->SetName(QStringLiteral("Page1"));
-            auto* band = new TrpReportTitle(page);
-            band->SetName(QStringLiteral("ReportTitle1"));
-            auto* view = new TrpPictureView(band);
-            view->SetName(QStringLiteral("Chart"));
-            view->Picture().SetOmitted(QStringLiteral("EMF"), kLength,
-                                       TrpPictureSource::InFile(opened.handle(), kBefore, kLength, false));
-            ASSERT_NE(view->Picture().Source(), nullptr);
-            opened.close();
-
-            if (rewrite.at == kAppended) {
-                QFile file(source);
-                ASSERT_TRUE(file.open(QIODevice::Append));
-                file.write("\n");
-            } else if (rewrite.at != kUntouched) {
-                testsupport::RewriteKeepingSizeAndTime(source.toStdString(), rewrite.at);
+    for (const bool held : {false, true}) {
+        for (const Rewrite& rewrite : kRewrites) {
+            for (const auto mode : {TrpReport::LeftOutPictures::Refused, TrpReport::LeftOutPictures::KindAndLength}) {
+                const bool refused = mode == TrpReport::LeftOutPictures::Refused;
+                const bool kept = held || rewrite.keepsPicture;
+                SCOPED_TRACE(std::string(held ? "held in memory, " : "in its file, ") + rewrite.name
+                             + (refused ? ", refused" : ", left out"));
+                QTemporaryDir folder;
+                const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
+                TrpReport report;
+                OnePictureNotHeld(report, source, content, kBefore, kLength, held);
                 if (HasFatalFailure())
                     return;
-            }
-            const QString saved = folder.filePath(QStringLiteral("saved.zi3"));
-            if (refused && !rewrite.keepsPicture) {
-                try {
-                    report.SaveToFile(saved, mode);
-                    ADD_FAILURE() << "the save was not refused";
-                } catch (const EComponentError& error) {
-                    EXPECT_EQ(error.Message(), "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, "
-                                               "из которых они сохраняются, с тех пор изменились:\nChart: EMF, " +
-                                                   std::to_string(kLength) + " байт, файл «" +
-                                                   QFileInfo(source).canonicalFilePath().toStdString() + "»");
+
+                if (rewrite.at == kAppended) {
+                    QFile file(source);
+                    ASSERT_TRUE(file.open(QIODevice::Append));
+                    file.write("\n");
+                } else if (rewrite.at == kRemoved) {
+                    ASSERT_TRUE(QFile::remove(source));
+                } else if (rewrite.at != kUntouched) {
+                    testsupport::RewriteKeepingSizeAndTime(source.toStdString(), rewrite.at);
+                    if (HasFatalFailure())
+                        return;
                 }
-                EXPECT_FALSE(QFileInfo::exists(saved)) << "the refused save wrote the file";
-                continue;
+                const QString saved = folder.filePath(QStringLiteral("saved.zi3"));
+                const QByteArray earlier = "the report saved before";
+                {
+                    QFile file(saved);
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    file.write(earlier);
+                }
+                if (refused && !kept) {
+                    try {
+                        report.SaveToFile(saved, mode);
+                        ADD_FAILURE() << "the save was not refused";
+                    } catch (const EComponentError& error) {
+                        EXPECT_EQ(error.Message(), "Отчёт не записан: эти рисунки длиннее, чем отчёт держит в памяти, а файлы, "
+                                                   "из которых они сохраняются, с тех пор изменились:\nChart: EMF, " +
+                                                       std::to_string(kLength) + " байт, файл «" +
+                                                       QFileInfo(source).canonicalFilePath().toStdString() + "»");
+                    }
+                    EXPECT_EQ(ReadFile(saved), earlier) << "the refused save wrote the file";
+                    continue;
+                }
+                report.SaveToFile(saved, mode);
+                const QByteArray bytes = ReadFile(saved);
+                if (const auto first = firstSaved.find(kept); first != firstSaved.end()) {
+                    EXPECT_TRUE(bytes == first->second) << "another file than the first that kept the picture or left it out";
+                    continue;
+                }
+                EXPECT_EQ(testsupport::PictureInFile(saved.toStdString()), kept ? whole : leftOut);
+                firstSaved[kept] = bytes;
             }
-            report.SaveToFile(saved, mode);
-            const QByteArray bytes = ReadFile(saved);
-            if (const auto first = firstSaved.find(rewrite.keepsPicture); first != firstSaved.end()) {
-                EXPECT_TRUE(bytes == first->second) << "another file than the first that kept the picture or left it out";
-                continue;
-            }
-            EXPECT_EQ(testsupport::PictureInFile(saved.toStdString()), rewrite.keepsPicture ? whole : leftOut);
-            firstSaved[rewrite.keepsPicture] = bytes;
         }
     }
 }
 
+// The file a picture is copied from written to while the save copies it (the save's output
+// took its time, meanwhile another program wrote to the file): the save stops there, in the
+// program's words naming the file, whether or not the user agreed to leave out pictures whose
+// files changed before; bytes held in memory are copied whole whatever becomes of the file. A
+// file written to after the question before the save (which found nothing to ask) is not left
+// out either: the save stops the same way, unless the user agreed to leave it out.
+TEST_P(PicturesNotHeld, AFileChangedWhileTheSaveCopiesItStopsTheSave)
+{
+    constexpr qint64 kLength = 3 * 1024 * 1024 + 12345;
+    QByteArray content(kLength, Qt::Uninitialized);
+    for (qint64 i = 0; i < kLength; ++i)
+        content[i] = static_cast<char>((i * 13 + i / 257) % 251);
+    for (const bool held : {false, true}) {
+        for (const bool leaveOut : {false, true}) {
+          for (const bool beforeTheCopy : {false, true}) {
+            SCOPED_TRACE(std::string(held ? "held in memory" : "in its file") + (leaveOut ? ", left out if asked" : "")
+                         + (beforeTheCopy ? ", written to before the copy" : ", written to during the copy"));
+            QTemporaryDir folder;
+            const QString source = folder.filePath(QStringLiteral("Рисунок.emf"));
+            TrpReport report;
+            OnePictureNotHeld(report, source, content, 0, kLength, held);
+            if (HasFatalFailure())
+                return;
+            const auto append = [&source] {
+                QFile file(source);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write("\n");
+            };
+            if (beforeTheCopy)
+                append();
+            testsupport::SlowOutput output(1 << 20, beforeTheCopy ? std::function<void()>() : append);
+            const TrpPictureCopyThrough copyThrough(leaveOut);
+            const bool leftOut = !held && beforeTheCopy && leaveOut;
+            try {
+                report.SaveToStream(output);
+                EXPECT_TRUE(held || leftOut) << "the save went on";
+            } catch (const EPictureSourceChanged& changed) {
+                EXPECT_FALSE(held) << "bytes held in memory were taken for a file";
+                EXPECT_FALSE(leftOut) << "the save did not leave out what the user agreed to";
+                EXPECT_EQ(changed.Message(), "Отчёт не записан: файл «" + QFileInfo(source).canonicalFilePath().toStdString()
+                                                 + "», из которого копировался рисунок длиной " + std::to_string(kLength)
+                                                 + " байт, изменился, пока из него читался");
+            }
+            if (held) {
+                EXPECT_GT(output.Written(), 2 * kLength) << "the picture's digits were not all written";
+            }
+            if (leftOut) {
+                EXPECT_LT(output.Written(), kLength) << "the picture was written";
+            }
+          }
+        }
+    }
+}
+
+// A report file written to while it is read holds neither the report it held nor the one it
+// holds now: it is not opened, and the load says so naming the file, whether its picture is held
+// in memory or left in the file; the same file read after the change opens.
+TEST_P(PicturesNotHeld, AFileChangedWhileItIsReadIsNotOpened)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Отчёт.zi3"));
+    {
+        TrpReport made;
+        auto* view = new TrpPictureView(new TrpReportTitle(new TrpReportPage(&made)));
+        view->SetName(QStringLiteral("Chart"));
+        TrpPicture picture;
+        QByteArray bytes(3 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7 % 256);
+        picture.SetData(QStringLiteral("EMF"), bytes);
+        view->SetPicture(picture);
+        made.SaveToFile(path);
+    }
+    const QByteArray original = ReadFile(path);
+    const qsizetype digits = original.indexOf("PropData=\"") + 10;
+    struct Change {
+        const char* name;
+        qint64 after; // the bytes read before the file is written to
+    };
+    const Change kChanges[] = {
+        {"before its picture", digits / 2},
+        {"within its picture's digits", digits + 2 * 1024 * 1024},
+        {"after its picture", original.size() - 64},
+    };
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(original);
+        }
+        testsupport::FileChangedWhileRead file(path, change.after, [&path] {
+            QFile other(path);
+            ASSERT_TRUE(other.open(QIODevice::Append));
+            other.write("\n");
+        });
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TrpReport report;
+        report.EngineOptions().NewSilentMode = simSilent;
+        report.LoadFromStream(file);
+        EXPECT_TRUE(file.Changed());
+        EXPECT_EQ(report.Errors().join(u'|').toStdString(), "Файл «" + path.toStdString() + "» не открыт: он изменился, пока его читали");
+        TrpReport again;
+        again.LoadFromFile(path);
+        EXPECT_TRUE(again.Errors().isEmpty()) << again.Errors().join(u'|').toStdString();
+    }
+}
 DAX_INSTANTIATE_UNDER_LOCALES(PicturesNotHeld);
 
 } // namespace

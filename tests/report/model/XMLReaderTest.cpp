@@ -444,3 +444,65 @@ TEST(XMLReader, AValuePastTheLoadsLimitKeepsItsFirstBytesOnly)
         EXPECT_TRUE(saved.data() == file);
     }
 }
+
+// A value of digits longer than a load holds whole is read ahead to where its digits end before
+// any of it is held: one the stream ends inside, or one that holds anything but digits before
+// its end past what is held whole (a damaged picture: one digit made a letter), is refused there,
+// at the byte where it is wrong, with hardly more memory than the read takes; one that stops
+// being digits within what is held whole is a text and loads as one. (A damaged one was held
+// whole, put back as its digits and taken as a text many times its size before its tag was
+// refused.)
+TEST(XMLReader, ALongValueCutShortOrNotDigitsIsRefusedWhereItIsWrong)
+{
+    constexpr qint64 kLimit = 100000; // bytes held whole: 200000 digits
+    constexpr qint64 kDigits = 4 * 1024 * 1024;
+    const QByteArray head = kHeader + "<r><x a=\"1\"/><p b=\"я\" s=\"";
+    const QByteArray tail = "\" t=\"2\"/><z/></r>";
+    using Fault = TrpInvalidXMLException::Fault;
+    struct Case {
+        const char* name;
+        QByteArray head;  // the stream's bytes up to the digits that fill it
+        qint64 size;
+        QByteArray tail;
+        Fault fault;      // Unknown: it loads
+        qint64 position;  // where the refusal says it is wrong
+        qint64 limit = kLimit;
+    };
+    const QByteArray within = head + QByteArray(150000, '0') + "G";
+    const QByteArray past = head + QByteArray(500000, '0') + "G";
+    const QByteArray text = head + QByteArray(150000, '0') + " слово\" u=\"";
+    const QByteArray textTail = "\"/><z/></r>";
+    const Case kCases[] = {
+        {"the stream ends inside it", head, head.size() + kDigits, "", Fault::EndInValue, head.size() + kDigits},
+        // 64 MiB of digits that a load would hold whole, had it not seen that the stream ends in one.
+        {"the stream ends inside it within what is held whole", head, head.size() + 64 * 1024 * 1024 + 1, "",
+         Fault::EndInValue, head.size() + 64 * 1024 * 1024 + 1, kMaxHeldValueBytes},
+        {"a letter within what is held whole", within, head.size() + kDigits, tail, Fault::NotDigits, within.size() - 1},
+        {"a letter past what is held whole", past, head.size() + kDigits, tail, Fault::NotDigits, past.size() - 1},
+        {"a text that starts with digits", text, text.size() + kDigits + textTail.size(), textTail, Fault::Unknown, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TrpXMLDocument document;
+        document.SetHeldValueLimit(c.limit);
+        ASSERT_TRUE(testsupport::ResetPeakResident());
+        const uint64_t before = testsupport::PeakResidentBytes();
+        try {
+            document.LoadFromStream(std::make_unique<testsupport::LongStream>(c.head, c.size, '0', c.tail), false);
+            EXPECT_EQ(c.fault, Fault::Unknown) << "loaded";
+        } catch (const TrpInvalidXMLException& refused) {
+            EXPECT_EQ(refused.Message(), "Invalid file format");
+            EXPECT_EQ(static_cast<int>(refused.WhatIsWrong()), static_cast<int>(c.fault));
+            EXPECT_EQ(refused.Position(), c.position);
+        }
+        const uint64_t grown = testsupport::PeakGrowth(before);
+        EXPECT_LT(grown, static_cast<uint64_t>(kDigits / 2)) << "the load grew by " << grown / 1048576 << " MB";
+        if (c.fault == Fault::Unknown) {
+            ASSERT_EQ(document.Root()->Count(), 3);
+            const TrpXMLItem* item = document.Root()->Items(1);
+            EXPECT_EQ(item->Prop(u"s"), QString(150000, u'0') + QStringLiteral(" слово"));
+            EXPECT_EQ(item->HeldLength(), kDigits / 2);
+            EXPECT_EQ(item->Prop(u"b"), QStringLiteral("я"));
+        }
+    }
+}

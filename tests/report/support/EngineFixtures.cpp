@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 
+#include <span>
+
 namespace enginefixtures {
 
 namespace {
@@ -499,16 +501,33 @@ void BuildSyntheticStyles(TrpReport& report, DataSets&)
                       style < 4 ? style : 0);
 }
 
+namespace {
+
+// A memo of letters: its name, font, style and text.
+struct LettersMemo {
+    const char* Name;
+    const char* Font;
+    uint32_t Style;
+    const char* Text;
+};
+
+// The memos in the title band, 700 x 40 pixels each, 60 pixels apart, 32 pixels high.
+void AddLettersMemos(TrpComponent* title, std::span<const LettersMemo> memos)
+{
+    double top = 0;
+    for (const LettersMemo& m : memos) {
+        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
+        top += 60;
+    }
+}
+
+} // namespace
+
 void BuildFallbackLetters(TrpReport& report, DataSets&)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 360);
-    const struct {
-        const char* Name;
-        const char* Font;
-        uint32_t Style;
-        const char* Text;
-    } memos[] = {
+    const LettersMemo memos[] = {
         {"Han", "DejaVu Sans", 0, kFallbackLettersHan},
         {"HanTwin", "DejaVu Sans", 0, kFallbackLettersHanTwin},
         {"Arabic", "Arial", 0, kFallbackLettersArabic},
@@ -516,11 +535,26 @@ void BuildFallbackLetters(TrpReport& report, DataSets&)
         {"ArabicBold", "Arial", kFontStyleBold, kFallbackLettersArabic},
         {"ArabicBoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kFallbackLettersArabic},
     };
-    double top = 0;
-    for (const auto& m : memos) {
-        AddMemoInFont(title, m.Name, top, 700, 40, QString::fromUtf8(m.Text), QString::fromLatin1(m.Font), 32, m.Style);
-        top += 60;
-    }
+    AddLettersMemos(title, memos);
+}
+
+void BuildMissingLetters(TrpReport& report, DataSets&)
+{
+    TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
+    auto* title = AddBand<TrpReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 60.0 * kMissingLettersMemos);
+    const LettersMemo memos[] = {
+        {"Regular", "Arial", 0, kMissingLettersHan},
+        {"Bold", "Arial", kFontStyleBold, kMissingLettersHan},
+        {"Italic", "Arial", kFontStyleItalic, kMissingLettersHan},
+        {"BoldItalic", "Arial", kFontStyleBold | kFontStyleItalic, kMissingLettersHan},
+        {"Serif", "Times New Roman", 0, kMissingLettersHan},
+        {"Kana", "DejaVu Sans", 0, kMissingLettersKana},
+        {"Thai", "DejaVu Sans", 0, kMissingLettersThai},
+        {"Devanagari", "DejaVu Sans", 0, kMissingLettersDevanagari},
+        {"Colour", "DejaVu Sans", 0, kMissingLettersColour},
+    };
+    static_assert(std::size(memos) == kMissingLettersMemos);
+    AddLettersMemos(title, memos);
 }
 
 void BuildFontKinds(TrpReport& report, DataSets&)
@@ -537,7 +571,7 @@ void BuildFontKinds(TrpReport& report, DataSets&)
         }
 }
 
-void BuildBoldList(TrpReport& report, const QString& family, int rows)
+void BuildBoldList(TrpReport& report, const QString& family, int rows, uint32_t style)
 {
     TrpReportPage* page = A4Page(report, QStringLiteral("Page1"));
     auto* band = AddBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 0, 20);
@@ -555,7 +589,7 @@ void BuildBoldList(TrpReport& report, const QString& family, int rows)
         TrpFont font;
         font.SetName(family);
         font.SetHeight(-13);
-        font.SetStyle(kFontStyleBold);
+        font.SetStyle(style);
         memo->SetFont(font);
     }
 }
@@ -602,6 +636,7 @@ const std::vector<Fixture>& Fixtures()
         {QStringLiteral("rtl-wrap"), BuildRtlWrap, {}, QString()},
         {QStringLiteral("synthetic-styles"), BuildSyntheticStyles, {}, QString()},
         {QStringLiteral("fallback-letters"), BuildFallbackLetters, {}, QString()},
+        {QStringLiteral("missing-letters"), BuildMissingLetters, {}, QString()},
         {QStringLiteral("font-kinds"), BuildFontKinds, {}, QString()},
         {QStringLiteral("synthetic-bold-list"),
          [](TrpReport& report, DataSets&) { BuildBoldList(report, QString::fromLatin1(kSyntheticStylesFamily)); }, {},

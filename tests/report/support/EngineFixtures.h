@@ -156,6 +156,22 @@ inline constexpr const char* kFallbackLettersHan = "中文字かな한";
 inline constexpr const char* kFallbackLettersHanTwin = "ЖФШЮЯЩ";
 inline constexpr const char* kFallbackLettersArabic = "كتاب جديد";
 
+// missing-letters.zi3: letters no installed face draws, a memo of 700 x 40 pixels a line, each 60
+// pixels under the one before, 32 pixels high, in the title band of an A4 page: the Chinese of
+// MissingLettersHan in "Arial" regular, bold, italic and bold italic (Liberation Sans, whose
+// italic faces' missing glyph is empty) and in "Times New Roman" (Liberation Serif, whose
+// regular face's is too); then in DejaVu Sans the Japanese and Korean of MissingLettersKana,
+// the Thai word of MissingLettersThai, the Devanagari of MissingLettersDevanagari and the
+// watch and orange heart of MissingLettersColour (only the colour face of make_test_fonts.py
+// "colour" has them).
+void BuildMissingLetters(TrpReport& report, DataSets& keep);
+inline constexpr const char* kMissingLettersHan = "中文字";
+inline constexpr const char* kMissingLettersKana = "かな 한글";
+inline constexpr const char* kMissingLettersThai = "สวัสดีครับ";
+inline constexpr const char* kMissingLettersDevanagari = "नमस्ते";
+inline constexpr const char* kMissingLettersColour = "⌚🧡";
+inline constexpr int kMissingLettersMemos = 9;
+
 // font-kinds.zi3: ten narrow letters and ten wide ones, a memo of 400 x 30 pixels each, 40
 // pixels apart, 20 pixels high, in the title band of an A4 page: first in "Courier New Cyr" (an
 // old character-set name no reader has), then in FontKindsMonoFamily, a family installed nowhere
@@ -166,12 +182,12 @@ inline constexpr const char* kFontKindsMonoFamily = "Dax Plain Mono";
 inline constexpr const char* kFontKindsNarrow = "iiiiiiiiii";
 inline constexpr const char* kFontKindsWide = "WWWWWWWWWW";
 // synthetic-bold-list.zi3 and bold-list.zi3: a list of kBoldListRows rows (RowCount, no data
-// set; `rows` for a longer list) of three bold memos, 10 points (the row's number, a Latin and Russian line, a total),
+// set; `rows` for a longer list) of three bold memos (`style` for others), 10 points (the row's number, a Latin and Russian line, a total),
 // about three A4 pages; the first in SyntheticStylesFamily, whose bold is made up, the second in
 // DejaVu Sans, whose bold is a face of its own (the family's one face is a copy of DejaVu Sans
 // Book in the tests that install it).
 inline constexpr int kBoldListRows = 150;
-void BuildBoldList(TrpReport& report, const QString& family, int rows = kBoldListRows);
+void BuildBoldList(TrpReport& report, const QString& family, int rows = kBoldListRows, uint32_t style = 1);
 
 // Reports built by tests only (no file of them is kept):
 // One A4 page whose data band, `height` pixels high, prints `rows` rows (RowCount, no data

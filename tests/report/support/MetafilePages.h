@@ -149,6 +149,23 @@ inline QRect InkBox(const QImage& image, QRect within = {})
     return box;
 }
 
+// The ink of `within`: how far its pixels are from white, summed (a channel's 255 a unit), so
+// that the same text drawn smaller or thinner has less of it. Of an image of 32-bit pixels
+// (ReadPicture).
+inline double Ink(const QImage& image, QRect within = {})
+{
+    if (within.isNull())
+        within = image.rect();
+    within = within.intersected(image.rect());
+    double ink = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x)
+            ink += (3 * 255 - qRed(line[x]) - qGreen(line[x]) - qBlue(line[x])) / (3 * 255.0);
+    }
+    return ink;
+}
+
 // How many pixels of `within` are near the colour.
 inline int CountNear(const QImage& image, QRect within, int r, int g, int b, int tolerance = 10)
 {

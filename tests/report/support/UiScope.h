@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // Installs a service of the test's own (a ScriptedUi with overrides) for its lifetime.
@@ -26,4 +27,23 @@ struct UiScope {
 
     ScriptedUi ui;
     UiInstalled installed{ui};
+};
+
+// A scripted user who chooses the file to save into while another program writes to a file the
+// save reads: `meanwhile` runs once, as the first save dialog is answered.
+class AnswersMeanwhile : public ScriptedUi {
+public:
+    AnswersMeanwhile(QStringList answers, std::function<void()> meanwhile)
+        : ScriptedUi(std::move(answers)), meanwhile_(std::move(meanwhile))
+    {
+    }
+    bool SaveFileDialog(UiFileDialog& dialog) override
+    {
+        if (meanwhile_)
+            std::exchange(meanwhile_, nullptr)();
+        return ScriptedUi::SaveFileDialog(dialog);
+    }
+
+private:
+    std::function<void()> meanwhile_;
 };

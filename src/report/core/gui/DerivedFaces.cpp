@@ -1,113 +1,44 @@
 #include "DerivedFaces.h"
 
-#include "SyntheticFace.h"
+#include "DerivedFaces_internal.h"
+#include "DeviceKind.h"
 
 #include "platform/ByteOrder.h"
+#include "report/core/SfntFile.h"
 
 #include <QCryptographicHash>
 #include <QFont>
 #include <QFontDatabase>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
-namespace {
+namespace derivedfaces {
 
-using Bytes = std::vector<uint8_t>;
 using platform::AppendBigEndian;
 using platform::ReadBigEndian;
-using platform::WriteBigEndian;
 
-// Raw fonts of made faces kept, by face and size; past this they are made again from the faces
-// added (a report may draw a face at any number of sizes).
-constexpr std::size_t kMaxCachedSizes = 256;
-
-// Faces made; past this no more are added (each stays in Qt's font list for the life of the
-// process), and the roads draw as they would without them.
-constexpr std::size_t kMaxFaces = 64;
-
-constexpr uint32_t Tag(const char* name)
+Bytes ToBytes(const QByteArray& data)
 {
-    return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) | (uint32_t(uint8_t(name[2])) << 8) |
-           uint32_t(uint8_t(name[3]));
-}
-
-struct Table {
-    uint32_t Tag = 0;
-    Bytes Data;
-};
-
-// A TrueType font file of the tables. The table checksums stay 0: the face never leaves the
-// process (Qt's PDF engine writes subsets of its own, with their own sums), and neither Qt nor
-// FreeType reads them.
-Bytes Sfnt(std::vector<Table> tables)
-{
-    std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.Tag < b.Tag; });
-    const auto count = static_cast<uint16_t>(tables.size());
-    uint16_t selector = 0;
-    while ((2u << selector) <= count)
-        ++selector;
-    const auto range = static_cast<uint16_t>((1u << selector) * 16);
-    Bytes out;
-    AppendBigEndian<uint32_t>(out, 0x00010000);
-    AppendBigEndian<uint16_t>(out, count);
-    AppendBigEndian<uint16_t>(out, range);
-    AppendBigEndian<uint16_t>(out, selector);
-    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(count * 16 - range));
-    uint32_t offset = 12 + 16 * uint32_t(count);
-    for (const Table& table : tables) {
-        AppendBigEndian<uint32_t>(out, table.Tag);
-        AppendBigEndian<uint32_t>(out, 0);
-        AppendBigEndian<uint32_t>(out, offset);
-        AppendBigEndian<uint32_t>(out, static_cast<uint32_t>(table.Data.size()));
-        offset += static_cast<uint32_t>((table.Data.size() + 3) / 4 * 4);
-    }
-    for (const Table& table : tables) {
-        out.insert(out.end(), table.Data.begin(), table.Data.end());
-        out.resize((out.size() + 3) / 4 * 4, 0);
-    }
-    return out;
-}
-
-Bytes TableOf(const QRawFont& font, const char* tag)
-{
-    const QByteArray data = font.fontTable(tag);
     return Bytes(data.begin(), data.end());
 }
 
-// The tables of a face a made face copies as they are, besides those it makes: the outlines and
-// their metrics, and what hints them.
-void CopyTables(const QRawFont& font, std::initializer_list<const char*> tags, std::vector<Table>& tables)
+Bytes NameTable(const QString& family, const QString& postScript)
 {
-    for (const char* tag : tags) {
-        Bytes table = TableOf(font, tag);
-        if (!table.empty())
-            tables.push_back({Tag(tag), std::move(table)});
-    }
-}
-
-// A name table of the family alone (family, subfamily, full name, PostScript name), in
-// Windows' Unicode names.
-Bytes NameTable(const QString& family)
-{
-    const QString postScript = QString(family).remove(u' ');
+    const QString postScriptName = postScript.isEmpty() ? QString(family).remove(u' ') : postScript;
     const std::array<std::pair<uint16_t, QString>, 4> names = {{{1, family},
                                                                 {2, QStringLiteral("Regular")},
                                                                 {4, family},
-                                                                {6, postScript}}};
+                                                                {6, postScriptName}}};
     Bytes strings;
     Bytes out;
     AppendBigEndian<uint16_t>(out, 0);
@@ -117,9 +48,9 @@ Bytes NameTable(const QString& family)
         const auto at = static_cast<uint16_t>(strings.size());
         for (const QChar c : text)
             AppendBigEndian<uint16_t>(strings, c.unicode());
-        AppendBigEndian<uint16_t>(out, 3);      // Windows
-        AppendBigEndian<uint16_t>(out, 1);      // Unicode, the basic plane
-        AppendBigEndian<uint16_t>(out, 0x409);  // English (United States)
+        AppendBigEndian<uint16_t>(out, 3);     // Windows
+        AppendBigEndian<uint16_t>(out, 1);     // Unicode, the basic plane
+        AppendBigEndian<uint16_t>(out, 0x409); // English (United States)
         AppendBigEndian<uint16_t>(out, id);
         AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(strings.size() - at));
         AppendBigEndian<uint16_t>(out, at);
@@ -128,161 +59,231 @@ Bytes NameTable(const QString& family)
     return out;
 }
 
-// One emboldened glyph as a simple glyph (its composite parts flattened, no instructions), and
-// its bounds; nothing for a glyph without contours or one that does not fit the format.
-struct Glyph {
-    Bytes Data;
-    int XMin = 0, YMin = 0, XMax = 0, YMax = 0; // font units
-    int Points = 0, Contours = 0;
-};
-
-std::optional<Glyph> SimpleGlyph(const FT_Outline& outline)
+Bytes SoundOs2(const QByteArray& table)
 {
-    if (outline.n_contours <= 0 || outline.n_points <= 0)
-        return std::nullopt;
-    Glyph glyph;
-    glyph.Points = outline.n_points;
-    glyph.Contours = outline.n_contours;
-    glyph.XMin = glyph.YMin = std::numeric_limits<int>::max();
-    glyph.XMax = glyph.YMax = std::numeric_limits<int>::min();
-    std::vector<int> xs(static_cast<std::size_t>(outline.n_points));
-    std::vector<int> ys(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        constexpr long kLimit = std::numeric_limits<int16_t>::max();
-        const long x = outline.points[i].x;
-        const long y = outline.points[i].y;
-        if (x < -kLimit || x > kLimit || y < -kLimit || y > kLimit)
-            return std::nullopt;
-        xs[i] = static_cast<int>(x);
-        ys[i] = static_cast<int>(y);
-        glyph.XMin = std::min(glyph.XMin, xs[i]);
-        glyph.YMin = std::min(glyph.YMin, ys[i]);
-        glyph.XMax = std::max(glyph.XMax, xs[i]);
-        glyph.YMax = std::max(glyph.YMax, ys[i]);
-    }
-    Bytes& out = glyph.Data;
-    AppendBigEndian<int16_t>(out, static_cast<int16_t>(outline.n_contours));
-    AppendBigEndian<int16_t>(out, static_cast<int16_t>(glyph.XMin));
-    AppendBigEndian<int16_t>(out, static_cast<int16_t>(glyph.YMin));
-    AppendBigEndian<int16_t>(out, static_cast<int16_t>(glyph.XMax));
-    AppendBigEndian<int16_t>(out, static_cast<int16_t>(glyph.YMax));
-    for (int c = 0; c < outline.n_contours; ++c)
-        AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(outline.contours[c]));
-    AppendBigEndian<uint16_t>(out, 0); // no instructions
-    for (std::size_t i = 0; i < xs.size(); ++i)
-        out.push_back(FT_CURVE_TAG(outline.tags[i]) == FT_CURVE_TAG_ON ? 1 : 0);
-    // Each coordinate a 16-bit step from the point before.
-    for (const std::vector<int>* axis : {&xs, &ys}) {
-        int previous = 0;
-        for (const int v : *axis) {
-            const int step = v - previous;
-            if (step < std::numeric_limits<int16_t>::min() || step > std::numeric_limits<int16_t>::max())
-                return std::nullopt;
-            AppendBigEndian<int16_t>(out, static_cast<int16_t>(step));
-            previous = v;
-        }
-    }
-    out.resize((out.size() + 3) / 4 * 4, 0);
-    return glyph;
+    if (table.size() < 2)
+        return {};
+    const Bytes bytes = ToBytes(table);
+    // The length of each version's fields: 0 of the first specification, 1 with the code page
+    // ranges, 2 to 4 with the heights and the break and default characters, 5 with the optical
+    // sizes.
+    const uint16_t version = ReadBigEndian<uint16_t>(bytes, 0);
+    const std::size_t length = version == 0 ? 78 : version == 1 ? 86 : version <= 4 ? 96 : 100;
+    return bytes.size() >= length ? bytes : Bytes{};
 }
 
-struct FreeTypeLibrary {
-    FT_Library Library = nullptr;
-    FreeTypeLibrary() { FT_Init_FreeType(&Library); }
-    ~FreeTypeLibrary() { FT_Done_FreeType(Library); }
+} // namespace derivedfaces
+
+namespace {
+
+using namespace derivedfaces;
+
+// Sizes of one made face's raw fonts kept; past this they are made again (a report may draw a
+// face at any number of sizes).
+constexpr std::size_t kMaxCachedSizes = 64;
+// Raw fonts asked for last, and the face made of each: a run after run of one memo's face finds
+// it here without reading the face's tables again.
+constexpr std::size_t kRecent = 32;
+
+// What a made-up bold's first face holds besides the glyphs asked for: a report's letters,
+// digits and marks (Latin, Cyrillic, dashes, quotes, the numero sign), so that most reports'
+// bold takes one face.
+const std::vector<std::pair<char32_t, char32_t>> kFirstLetters = {
+    {0x20, 0x7E}, {0xA0, 0xFF}, {0x400, 0x45F}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2026, 0x2026}, {0x2116, 0x2116}};
+
+// A face added to Qt's font list.
+struct MadeFace {
+    int Id = -1;    // Qt's application font; -1: none could be made
+    QString Family; // its family, no other face's
+    qint64 Bytes = 0;
+    std::map<double, QRawFont> Sizes;
 };
 
-struct FreeTypeFace {
-    FT_Face Face = nullptr;
-    ~FreeTypeFace() { FT_Done_Face(Face); }
+// A face's emboldened glyphs: the faces they were made into, and each glyph's face and number.
+struct EmboldenedGlyphs {
+    std::unique_ptr<Emboldener> Maker; // null: not tried yet
+    std::vector<MadeFace> Faces;
+    std::map<quint32, std::pair<std::size_t, quint32>> Glyphs; // source glyph → face, its number there
+    std::set<quint32> Reserved;                                // asked to be made with the next
+    bool Failed = false;                                       // no more can be made of this face
 };
 
-// The emboldened face of the tables `font` holds, named `family`; empty when the face has no
-// TrueType outlines.
-QByteArray EmboldenedFile(const QRawFont& font, const QString& family)
+// One face a print drew with, and what was made of it.
+struct PrintedFace {
+    QByteArray Key;   // the tables that name and measure it, and its character map
+    QString Name;     // its family and a digest, which the made faces' families start with
+    QByteArray File;  // the printed copy's file; FreeType reads the emboldened glyphs from it
+    MadeFace Copy;
+    bool CopyTried = false;
+    MadeFace Mirrored;
+    bool MirroredTried = false;
+    EmboldenedGlyphs Bold;
+};
+
+struct RecentFace {
+    QRawFont Source;
+    PrintedFace* Face = nullptr;
+};
+
+struct State {
+    std::recursive_mutex Lock;
+    std::map<QByteArray, std::unique_ptr<PrintedFace>> Faces;
+    std::map<QString, PrintedFace*> ByCopy; // a printed copy's family: the face it is a copy of
+    std::vector<RecentFace> Recent; // at most kRecent, the newest last
+    int MaxFaces = kMaxMadeFaces;
+    int MaxGlyphs = kMaxEmboldenedGlyphs;
+    int MadeFaces = 0;              // added to Qt's font list in this print
+    int EmboldenedGlyphs = 0;       // in this print
+    qint64 Bytes = 0;
+};
+
+State& GlobalState()
 {
-    Bytes head = TableOf(font, "head");
-    Bytes hhea = TableOf(font, "hhea");
-    Bytes maxp = TableOf(font, "maxp");
-    const Bytes hmtx = TableOf(font, "hmtx");
-    const Bytes loca = TableOf(font, "loca");
-    const Bytes glyf = TableOf(font, "glyf");
-    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 32 || hmtx.empty() || loca.empty() || glyf.empty())
-        return {};
-    std::vector<Table> source = {{Tag("head"), head}, {Tag("hhea"), hhea}, {Tag("maxp"), maxp},
-                                 {Tag("hmtx"), hmtx}, {Tag("loca"), loca}, {Tag("glyf"), glyf}};
-    const Bytes sourceFile = Sfnt(source);
+    static State state;
+    return state;
+}
 
-    FreeTypeLibrary library;
-    if (library.Library == nullptr)
-        return {};
-    FreeTypeFace face;
-    if (FT_New_Memory_Face(library.Library, sourceFile.data(), static_cast<FT_Long>(sourceFile.size()), 0, &face.Face) != 0 ||
-        !FT_IS_SCALABLE(face.Face) || face.Face->num_glyphs <= 0 || face.Face->num_glyphs > 0xFFFF)
-        return {};
-    const int unitsPerEm = face.Face->units_per_EM;
-    const auto strength = static_cast<FT_Pos>(std::lround(EmboldenStrength(unitsPerEm)));
-    const auto count = static_cast<uint16_t>(face.Face->num_glyphs);
+QByteArray TableOf(const QRawFont& font, const char* tag)
+{
+    return font.fontTable(tag);
+}
 
-    Bytes newGlyf;
-    Bytes newLoca;
-    Bytes newHmtx;
-    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    bool bounded = false;
-    int maxPoints = 0, maxContours = 0, maxAdvance = 0;
-    for (uint16_t g = 0; g < count; ++g) {
-        AppendBigEndian<uint32_t>(newLoca, static_cast<uint32_t>(newGlyf.size()));
-        std::optional<Glyph> glyph;
-        double advance = 0;
-        if (FT_Load_Glyph(face.Face, g, FT_LOAD_NO_SCALE) == 0) {
-            advance = static_cast<double>(face.Face->glyph->metrics.horiAdvance);
-            if (face.Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-                FT_Outline_EmboldenXY(&face.Face->glyph->outline, strength, strength) == 0)
-                glyph = SimpleGlyph(face.Face->glyph->outline);
-        }
-        const auto widened = static_cast<int>(std::lround(EmboldenedAdvance(advance, unitsPerEm)));
-        const auto width = static_cast<uint16_t>(std::clamp(widened, 0, 0xFFFF));
-        maxAdvance = std::max<int>(maxAdvance, width);
-        AppendBigEndian<uint16_t>(newHmtx, width);
-        AppendBigEndian<int16_t>(newHmtx, static_cast<int16_t>(glyph ? glyph->XMin : 0));
-        if (!glyph)
-            continue;
-        newGlyf.insert(newGlyf.end(), glyph->Data.begin(), glyph->Data.end());
-        maxPoints = std::max(maxPoints, glyph->Points);
-        maxContours = std::max(maxContours, glyph->Contours);
-        xMin = bounded ? std::min(xMin, glyph->XMin) : glyph->XMin;
-        yMin = bounded ? std::min(yMin, glyph->YMin) : glyph->YMin;
-        xMax = bounded ? std::max(xMax, glyph->XMax) : glyph->XMax;
-        yMax = bounded ? std::max(yMax, glyph->YMax) : glyph->YMax;
-        bounded = true;
+// Adds the file to Qt's font list as `family`, within the print's bound.
+MadeFace AddFace(State& state, const QByteArray& file, const QString& family)
+{
+    MadeFace made;
+    made.Family = family;
+    if (file.isEmpty() || state.MadeFaces >= state.MaxFaces)
+        return made;
+    const int id = QFontDatabase::addApplicationFontFromData(file);
+    if (id < 0)
+        return made;
+    ++state.MadeFaces;
+    if (!QFontDatabase::applicationFontFamilies(id).contains(family)) {
+        QFontDatabase::removeApplicationFont(id);
+        return made;
     }
-    AppendBigEndian<uint32_t>(newLoca, static_cast<uint32_t>(newGlyf.size()));
+    made.Id = id;
+    made.Bytes = file.size();
+    state.Bytes += made.Bytes;
+    return made;
+}
 
-    WriteBigEndian<uint32_t>(head, 8, 0); // checkSumAdjustment, unused as the sums are
-    WriteBigEndian<int16_t>(head, 36, static_cast<int16_t>(xMin));
-    WriteBigEndian<int16_t>(head, 38, static_cast<int16_t>(yMin));
-    WriteBigEndian<int16_t>(head, 40, static_cast<int16_t>(xMax));
-    WriteBigEndian<int16_t>(head, 42, static_cast<int16_t>(yMax));
-    WriteBigEndian<int16_t>(head, 50, 1); // long offsets
-    WriteBigEndian<uint16_t>(hhea, 10, static_cast<uint16_t>(maxAdvance));
-    WriteBigEndian<uint16_t>(hhea, 34, count);
-    // A face of simple glyphs without instructions.
-    WriteBigEndian<uint16_t>(maxp, 6, static_cast<uint16_t>(maxPoints));
-    WriteBigEndian<uint16_t>(maxp, 8, static_cast<uint16_t>(maxContours));
-    WriteBigEndian<uint16_t>(maxp, 10, 0);
-    WriteBigEndian<uint16_t>(maxp, 12, 0);
-    WriteBigEndian<uint16_t>(maxp, 26, 0);
-    WriteBigEndian<uint16_t>(maxp, 28, 0);
-    WriteBigEndian<uint16_t>(maxp, 30, 0);
+// The made face's raw font at a pixel size; invalid when Qt finds another face for its family.
+QRawFont RawFontOf(MadeFace& made, double pixelSize)
+{
+    if (made.Id < 0)
+        return {};
+    if (auto found = made.Sizes.find(pixelSize); found != made.Sizes.end())
+        return found->second;
+    QFont qfont(made.Family);
+    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont raw = QRawFont::fromFont(qfont);
+    if (raw.familyName() != made.Family)
+        return {};
+    raw.setPixelSize(pixelSize);
+    if (made.Sizes.size() >= kMaxCachedSizes)
+        made.Sizes.clear();
+    made.Sizes.emplace(pixelSize, raw);
+    return raw;
+}
 
-    std::vector<Table> tables = {{Tag("head"), head},   {Tag("hhea"), hhea},    {Tag("maxp"), maxp},
-                                 {Tag("hmtx"), newHmtx}, {Tag("loca"), newLoca}, {Tag("glyf"), newGlyf},
-                                 {Tag("name"), NameTable(family)}};
-    // The character map keeps every glyph's characters (a PDF writer's text map reads them);
-    // the metrics of the face's OS/2 and post tables stand as they are.
-    CopyTables(font, {"cmap", "OS/2", "post"}, tables);
-    const Bytes file = Sfnt(std::move(tables));
-    return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+// The face of the font, found or added to the list, with the state locked.
+PrintedFace* FaceOfLocked(State& state, const QRawFont& font)
+{
+    if (!font.isValid())
+        return nullptr;
+    for (const RecentFace& recent : state.Recent)
+        if (recent.Source == font)
+            return recent.Face;
+    // A printed copy is its face's: its glyphs are the face's, under the same numbers.
+    if (const auto copy = state.ByCopy.find(font.familyName()); copy != state.ByCopy.end())
+        return copy->second;
+    const QByteArray key = TableOf(font, "head") + TableOf(font, "name") + TableOf(font, "maxp") + TableOf(font, "cmap");
+    auto found = state.Faces.find(key);
+    if (found == state.Faces.end()) {
+        auto face = std::make_unique<PrintedFace>();
+        face->Key = key;
+        face->Name = font.familyName() + u' ' +
+                     QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(8));
+        found = state.Faces.emplace(key, std::move(face)).first;
+    }
+    if (state.Recent.size() >= kRecent)
+        state.Recent.erase(state.Recent.begin());
+    state.Recent.push_back({font, found->second.get()});
+    return found->second.get();
+}
+
+// The face's PostScript name (name 6), as far as it is made of the letters a PDF name holds
+// as they are; empty when it has none.
+QString PostScriptName(const QByteArray& table)
+{
+    const Bytes name = ToBytes(table);
+    try {
+        const uint16_t count = ReadBigEndian<uint16_t>(name, 2);
+        const uint16_t strings = ReadBigEndian<uint16_t>(name, 4);
+        for (uint16_t i = 0; i < count; ++i) {
+            const std::size_t record = 6 + std::size_t{12} * i;
+            const uint16_t platform = ReadBigEndian<uint16_t>(name, record);
+            const uint16_t id = ReadBigEndian<uint16_t>(name, record + 6);
+            const uint16_t length = ReadBigEndian<uint16_t>(name, record + 8);
+            const std::size_t at = std::size_t{strings} + ReadBigEndian<uint16_t>(name, record + 10);
+            if (id != 6 || (platform != 1 && platform != 3))
+                continue;
+            platform::CheckByteRange(at, length, name.size());
+            QString text;
+            for (std::size_t k = 0; k + (platform == 3 ? 1 : 0) < length; k += platform == 3 ? 2 : 1)
+                text += QChar(platform == 3 ? ReadBigEndian<uint16_t>(name, at + k) : name[at + k]);
+            const bool plain = !text.isEmpty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c.unicode() > 0x20 && c.unicode() < 0x7F && !QStringView(u"[](){}<>/%#").contains(c);
+            });
+            if (plain)
+                return text;
+        }
+    } catch (const std::exception&) {
+        // A damaged name table: the face is named by its family.
+    }
+    return {};
+}
+
+// The face's own file without what a device that embeds it never reads: its outlines, metrics
+// and character map, its names under `family` (the PostScript name its own, which a PDF names
+// the font by); empty when it has no TrueType outlines.
+QByteArray PrintedFile(const QRawFont& font, const QString& family)
+{
+    std::vector<sfnt::Table> tables;
+    for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap", "post"}) {
+        Bytes table = ToBytes(TableOf(font, tag));
+        if (!table.empty())
+            tables.push_back({sfnt::Tag(std::string_view(tag)), std::move(table)});
+    }
+    for (const char* required : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cmap"})
+        if (std::none_of(tables.begin(), tables.end(), [&](const sfnt::Table& t) {
+                return t.Tag == sfnt::Tag(std::string_view(required));
+            }))
+            return {};
+    if (Bytes os2 = SoundOs2(TableOf(font, "OS/2")); !os2.empty())
+        tables.push_back({sfnt::Tag("OS/2"), std::move(os2)});
+    tables.push_back({sfnt::Tag("name"), NameTable(family, PostScriptName(TableOf(font, "name")))});
+    return sfnt::Write(std::move(tables));
+}
+
+// The face's printed copy, made the first time, with the state locked.
+MadeFace& CopyOfLocked(State& state, PrintedFace& face, const QRawFont& font)
+{
+    if (!face.CopyTried) {
+        face.CopyTried = true;
+        const QString family = face.Name + QStringLiteral(" Printed");
+        face.File = PrintedFile(font, family);
+        face.Copy = AddFace(state, face.File, family);
+        if (face.Copy.Id < 0)
+            face.File.clear();
+        else
+            state.ByCopy.emplace(family, &face);
+    }
+    return face.Copy;
 }
 
 // A character map of the face's characters that have a mirror image, each given its mirror
@@ -339,118 +340,168 @@ Bytes MirroredCmap(const QRawFont& font)
 // TrueType outlines or no character with a mirror image.
 QByteArray MirroredFile(const QRawFont& font, const QString& family)
 {
-    std::vector<Table> tables;
-    CopyTables(font, {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "OS/2", "post", "cvt ", "fpgm", "prep"}, tables);
-    for (const char* required : {"head", "hhea", "maxp", "hmtx", "loca", "glyf"})
-        if (std::none_of(tables.begin(), tables.end(), [&](const Table& t) { return t.Tag == Tag(required); }))
+    std::vector<sfnt::Table> tables;
+    for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "post"}) {
+        Bytes table = ToBytes(TableOf(font, tag));
+        if (table.empty() && std::string_view(tag) != "post")
             return {};
+        if (!table.empty())
+            tables.push_back({sfnt::Tag(std::string_view(tag)), std::move(table)});
+    }
+    if (Bytes os2 = SoundOs2(TableOf(font, "OS/2")); !os2.empty())
+        tables.push_back({sfnt::Tag("OS/2"), std::move(os2)});
     Bytes cmap = MirroredCmap(font);
     if (cmap.empty())
         return {};
-    tables.push_back({Tag("cmap"), std::move(cmap)});
-    tables.push_back({Tag("name"), NameTable(family)});
-    const Bytes file = Sfnt(std::move(tables));
-    return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+    tables.push_back({sfnt::Tag("cmap"), std::move(cmap)});
+    tables.push_back({sfnt::Tag("name"), NameTable(family)});
+    return sfnt::Write(std::move(tables));
 }
 
-using FaceMaker = QByteArray (*)(const QRawFont& font, const QString& family);
-
-// The raw fonts asked for last, and what was made of each: a run after run of one memo's face
-// finds it here without reading the face's tables again.
-constexpr std::size_t kRecent = 32;
-
-struct RecentFace {
-    const char* Kind = nullptr;
-    QRawFont Source;
-    QRawFont Made;
-};
-
-struct State {
-    std::mutex Lock;
-    std::map<QByteArray, QString> Families;                   // kind and face → the family made; empty: none
-    std::map<std::pair<QString, double>, QRawFont> RawFonts;  // family made, and size
-    std::vector<RecentFace> Recent;                            // at most kRecent, the newest last
-};
-
-State& GlobalState()
+// The emboldened faces' maker of the face, made the first time, with the state locked; null
+// when the face cannot be emboldened.
+Emboldener* MakerOfLocked(State& state, PrintedFace& face, const QRawFont& font)
 {
-    static State state;
-    return state;
-}
-
-// The raw font of the face `make` makes of `font`'s face (a kind of made face, named in
-// `kind`), added to Qt's font list the first time, at the size of `font`.
-QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make);
-
-QRawFont RecentRawFont(const QRawFont& font, const char* kind, FaceMaker make)
-{
-    if (!font.isValid())
-        return {};
-    {
-        State& state = GlobalState();
-        std::lock_guard guard(state.Lock);
-        for (const RecentFace& recent : state.Recent)
-            if (recent.Kind == kind && recent.Source == font)
-                return recent.Made;
-    }
-    QRawFont made = MadeRawFont(font, kind, make);
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    if (state.Recent.size() >= kRecent)
-        state.Recent.erase(state.Recent.begin());
-    state.Recent.push_back({kind, font, made});
-    return made;
-}
-
-QRawFont MadeRawFont(const QRawFont& font, const char* kind, FaceMaker make)
-{
-    // The face as the tables that name and measure it, and its character map.
-    const QByteArray key = QByteArray(kind) + '\0' + font.fontTable("head") + font.fontTable("name") +
-                           font.fontTable("maxp") + font.fontTable("cmap");
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    auto family = state.Families.find(key);
-    if (family == state.Families.end()) {
-        QString name;
-        if (state.Families.size() < kMaxFaces) {
-            const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(8);
-            name = font.familyName() + u' ' + QString::fromLatin1(kind) + u' ' + QString::fromLatin1(digest);
-            const QByteArray file = make(font, name);
-            const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(file);
-            if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(name))
-                name.clear();
+    EmboldenedGlyphs& bold = face.Bold;
+    if (bold.Failed)
+        return nullptr;
+    if (!bold.Maker) {
+        CopyOfLocked(state, face, font);
+        SourceTables tables{ToBytes(TableOf(font, "head")), ToBytes(TableOf(font, "hhea")),
+                            ToBytes(TableOf(font, "maxp")), SoundOs2(TableOf(font, "OS/2")),
+                            ToBytes(TableOf(font, "post"))};
+        bold.Maker = std::make_unique<Emboldener>(face.File, std::move(tables));
+        if (face.File.isEmpty() || !bold.Maker->Valid()) {
+            bold.Failed = true;
+            return nullptr;
         }
-        family = state.Families.emplace(key, name).first;
     }
-    if (family->second.isEmpty())
-        return {};
-    const auto sized = std::make_pair(family->second, font.pixelSize());
-    if (auto found = state.RawFonts.find(sized); found != state.RawFonts.end())
-        return found->second;
-    QFont qfont(family->second);
-    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize()))));
-    qfont.setHintingPreference(QFont::PreferNoHinting);
-    qfont.setStyleStrategy(QFont::NoFontMerging);
-    QRawFont raw = QRawFont::fromFont(qfont);
-    if (raw.familyName() != family->second)
-        return {};
-    raw.setPixelSize(font.pixelSize());
-    if (state.RawFonts.size() >= kMaxCachedSizes)
-        state.RawFonts.clear();
-    state.RawFonts.emplace(sized, raw);
-    return raw;
+    return bold.Maker.get();
+}
+
+// Makes the glyphs of the face not yet emboldened into a face of their own (with those
+// reserved, and with the first face the first letters), with the state locked; false when
+// they cannot be made.
+bool EmboldenLocked(State& state, PrintedFace& face, const QRawFont& font, const QList<quint32>& glyphs)
+{
+    EmboldenedGlyphs& bold = face.Bold;
+    std::set<quint32> wanted;
+    for (const quint32 glyph : glyphs)
+        if (glyph != 0 && !bold.Glyphs.contains(glyph))
+            wanted.insert(glyph);
+    if (wanted.empty())
+        return true;
+    Emboldener* maker = MakerOfLocked(state, face, font);
+    if (maker == nullptr)
+        return false;
+    for (const quint32 glyph : bold.Reserved)
+        if (!bold.Glyphs.contains(glyph))
+            wanted.insert(glyph);
+    bold.Reserved.clear();
+    if (bold.Faces.empty())
+        for (const uint32_t glyph : maker->GlyphsOf(kFirstLetters))
+            wanted.insert(glyph);
+    std::erase_if(wanted, [&](quint32 glyph) { return glyph >= static_cast<quint32>(maker->GlyphCount()); });
+    for (const quint32 glyph : glyphs)
+        if (glyph != 0 && glyph >= static_cast<quint32>(maker->GlyphCount()))
+            return false;
+    if (state.EmboldenedGlyphs + static_cast<qsizetype>(wanted.size()) > state.MaxGlyphs)
+        return false;
+    const std::vector<uint32_t> made(wanted.begin(), wanted.end());
+    const QString family = face.Name + QStringLiteral(" Emboldened ") + QString::number(bold.Faces.size() + 1);
+    MadeFace added = AddFace(state, maker->Face(made, family), family);
+    if (added.Id < 0)
+        return false;
+    const std::size_t index = bold.Faces.size();
+    bold.Faces.push_back(std::move(added));
+    for (std::size_t i = 0; i < made.size(); ++i)
+        bold.Glyphs.emplace(made[i], std::make_pair(index, static_cast<quint32>(i + 1)));
+    state.EmboldenedGlyphs += static_cast<int>(made.size());
+    return true;
 }
 
 } // namespace
 
-QRawFont EmboldenedRawFont(const QRawFont& font)
+bool WritesTextWithItsFont(const QPainter& painter)
 {
-    return RecentRawFont(font, "Emboldened", EmboldenedFile);
+    // Qt's PDF engine writes a glyph run as text in its embedded font, and a stroked outline as
+    // a path of every curve: a page of emboldened text as paths took hundreds of times the
+    // bytes and tens of times the time of the same page in a real bold face.
+    return DrawsIntoAPdf(painter);
+}
+
+QRawFont PrintedRawFont(const QRawFont& font)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    PrintedFace* face = FaceOfLocked(state, font);
+    if (face == nullptr)
+        return {};
+    return RawFontOf(CopyOfLocked(state, *face, font), font.pixelSize());
+}
+
+std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run)
+{
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    PrintedFace* face = FaceOfLocked(state, font);
+    if (face == nullptr || !EmboldenLocked(state, *face, font, glyphs))
+        return {};
+    EmboldenedGlyphs& bold = face->Bold;
+    if (bold.Faces.empty())
+        return {};
+    // The glyphs of each made face, in the run's order.
+    std::vector<QList<quint32>> numbers(bold.Faces.size());
+    std::vector<QList<QPointF>> places(bold.Faces.size());
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        const auto [index, number] = glyphs[g] == 0 ? std::make_pair(std::size_t{0}, quint32{0}) : bold.Glyphs.at(glyphs[g]);
+        numbers[index].append(number);
+        places[index].append(positions[g]);
+    }
+    std::vector<QGlyphRun> runs;
+    for (std::size_t index = 0; index < bold.Faces.size(); ++index) {
+        if (numbers[index].isEmpty())
+            continue;
+        const QRawFont raw = RawFontOf(bold.Faces[index], font.pixelSize());
+        if (!raw.isValid())
+            return {};
+        QGlyphRun made;
+        made.setRawFont(raw);
+        made.setGlyphIndexes(numbers[index]);
+        made.setPositions(places[index]);
+        runs.push_back(std::move(made));
+    }
+    return runs;
+}
+
+void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    PrintedFace* face = FaceOfLocked(state, font);
+    if (face == nullptr)
+        return;
+    for (const quint32 glyph : glyphs)
+        if (glyph != 0 && !face->Bold.Glyphs.contains(glyph))
+            face->Bold.Reserved.insert(glyph);
 }
 
 QRawFont MirroredRawFont(const QRawFont& font)
 {
-    return RecentRawFont(font, "Mirrored", MirroredFile);
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    PrintedFace* face = FaceOfLocked(state, font);
+    if (face == nullptr)
+        return {};
+    if (!face->MirroredTried) {
+        face->MirroredTried = true;
+        const QString family = face->Name + QStringLiteral(" Mirrored");
+        face->Mirrored = AddFace(state, MirroredFile(font, family), family);
+    }
+    return RawFontOf(face->Mirrored, font.pixelSize());
 }
 
 std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text)
@@ -471,4 +522,59 @@ std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, Q
     if (mirror == codes[0] || glyphOf(codes[0]) == glyph || glyphOf(mirror) != glyph)
         return std::nullopt;
     return mirror;
+}
+
+void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
+                      const TrpSynthesis& synthesis, const QColor& color)
+{
+    if (synthesis.Embolden && WritesTextWithItsFont(painter)) {
+        // The face emboldened in its outlines, as the stroke draws it: text, at a real bold
+        // face's cost.
+        const std::vector<QGlyphRun> runs = EmboldenedGlyphRuns(run);
+        if (!runs.empty()) {
+            const TrpSynthesis slant{false, synthesis.Slant};
+            for (const QGlyphRun& made : runs)
+                DrawSynthesizedGlyphRun(painter, origin, made, baselineY, slant, color);
+            return;
+        }
+    }
+    DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color);
+}
+
+void ReleasePrintedFaces()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    state.Recent.clear();
+    std::vector<int> ids;
+    for (auto& [key, face] : state.Faces) {
+        for (MadeFace* made : {&face->Copy, &face->Mirrored})
+            if (made->Id >= 0)
+                ids.push_back(made->Id);
+        for (const MadeFace& made : face->Bold.Faces)
+            ids.push_back(made.Id);
+    }
+    // The raw fonts go first: a face is freed once nothing draws with it.
+    state.ByCopy.clear();
+    state.Faces.clear();
+    for (const int id : ids)
+        QFontDatabase::removeApplicationFont(id);
+    state.MadeFaces = 0;
+    state.EmboldenedGlyphs = 0;
+    state.Bytes = 0;
+}
+
+void LimitMadeFaces(int faces, int emboldenedGlyphs)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    state.MaxFaces = faces;
+    state.MaxGlyphs = emboldenedGlyphs;
+}
+
+TrpMadeFacesUse MadeFacesUse()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    return {state.MadeFaces, state.EmboldenedGlyphs, state.Bytes};
 }

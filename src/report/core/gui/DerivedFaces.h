@@ -1,22 +1,48 @@
 #pragma once
 
+#include "SyntheticFace.h"
+
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QStringView>
 
 #include <optional>
+#include <vector>
+
+class QColor;
+class QPainter;
+class QPointF;
 
 // Faces made from a face's own tables for the devices that write text with their fonts (Qt's
-// PDF engine: the PDF-file printer, a print queue), which embed a face as Qt's font list holds
-// it and map each glyph back to text by the face's character map. Each is a TrueType face of its
-// own, made once a process for each face and added to Qt's font list under a family name of its
-// own, at the pixel size of `font`, every glyph under the number it has in `font`. Invalid when
-// the face has no TrueType outlines or the new face cannot be added.
+// PDF engine: the PDF-file printer, a print queue). Such a device embeds a face only as Qt's
+// font list holds it and maps each glyph back to text by the face's character map, so each
+// made face is a TrueType face of its own, added to Qt's font list under a family name of its
+// own, every glyph under the number it has in the face it is made from. A print keeps them
+// until it ends (ReleasePrintedFaces); each is made again the next time it is asked for.
 
-// The face with its outlines emboldened as FreeType emboldens them: fontconfig's "embolden",
-// which SynthesisGeometry draws by stroking the outlines (the strength a 24th of the em, the
-// glyphs grown right and up, their left sides and feet in place). Its character map is the
-// face's: such a device embeds it and writes its glyphs as text, as it does a real bold face.
-QRawFont EmboldenedRawFont(const QRawFont& font);
+// Whether the painter's device writes text with its fonts: a glyph run drawn there is text in
+// an embedded font, where a path is a path of every curve.
+bool WritesTextWithItsFont(const QPainter& painter);
+
+// The face `font` holds, as such a device embeds it: whatever family, weight, width or place
+// in a collection the face has (light, medium, condensed, a collection's face), Qt's font
+// list can find no other face under its family name. Left out: the hinting programs (a PDF
+// reader draws without them, and a damaged one stops FreeType drawing the face's outlines),
+// the layout tables, and an OS/2 table shorter than its version says. At the pixel size of
+// `font`; invalid when the face has no TrueType outlines or the bound below is passed.
+QRawFont PrintedRawFont(const QRawFont& font);
+
+// The glyphs of `run` in faces made of its face's outlines emboldened as FreeType emboldens
+// them (the stroke SynthesisGeometry draws: a 24th of the em, grown right and up), each
+// glyph under its own run of the face that holds it, at the same positions. Only the glyphs
+// drawn are emboldened: those of the run, those reserved before it and, with the first, the
+// face's Latin and Cyrillic letters and digits; glyphs met later are made into another small
+// face. Empty when the face has no TrueType outlines or the bounds below are passed.
+std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run);
+
+// Glyphs of `font` about to be drawn emboldened, made together with the next glyphs asked for
+// (one face for all the glyphs of a memo, not one a line).
+void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs);
 
 // The face whose character map gives every character that has a mirror image (brackets, the
 // less-than sign and their kind) the glyph of its mirror image: a glyph drawn for such a
@@ -29,3 +55,30 @@ QRawFont MirroredRawFont(const QRawFont& font);
 // bracket in a right-to-left run, drawn as the glyph of the other bracket), the glyph's own
 // character, that mirror image; none where the glyph is `text`'s own or another's.
 std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text);
+
+// Draws a glyph run in `color` as its face with the synthesis (DrawSynthesizedGlyphRun): on a
+// device that writes text with its fonts, an emboldened face's glyphs are drawn in the faces
+// of EmboldenedGlyphRuns, so that they stay text at a real bold face's cost; past the bounds,
+// the glyphs are drawn as text with the emboldening stroke over them.
+void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
+                      const TrpSynthesis& synthesis, const QColor& color);
+
+// Takes every made face out of Qt's font list and frees it: called when a print has ended,
+// when the device no longer holds the faces it drew with.
+void ReleasePrintedFaces();
+
+// What the made faces hold: faces in Qt's font list, glyphs emboldened, and the bytes of the
+// faces' files.
+struct TrpMadeFacesUse {
+    int Faces = 0;
+    int EmboldenedGlyphs = 0;
+    qint64 Bytes = 0;
+};
+TrpMadeFacesUse MadeFacesUse();
+
+// Bounds of what one print makes: faces added to Qt's font list, and glyphs emboldened in all.
+inline constexpr int kMaxMadeFaces = 256;
+inline constexpr int kMaxEmboldenedGlyphs = 65536;
+
+// Narrows (or, with the constants above, restores) the bounds, for the tests that pass them.
+void LimitMadeFaces(int faces, int emboldenedGlyphs);

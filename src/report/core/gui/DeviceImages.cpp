@@ -1,17 +1,17 @@
 #include "DeviceImages.h"
 
+#include "RecentlyUsed.h"
+
 #include <QHashFunctions>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
-#include <list>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// The bitmaps kept while their pixels fit this budget, the most recently drawn first; the one
-// just drawn stays whatever its size.
+// The bitmaps kept while their pixels fit this budget (TrpRecentlyUsed).
 constexpr qsizetype kKeptBytes = qsizetype{128} * 1024 * 1024;
 // A photograph has at least this many pixels and more colours than this among them.
 constexpr qsizetype kPhotographPixels = 48 * 48;
@@ -21,14 +21,21 @@ constexpr qsizetype kColourSamples = 256 * 256;
 
 struct Kept {
     QImage Image;
-    size_t Hash = 0;
     bool Photograph = false;
 };
+// The most images whose pixels' hash is remembered by their cache key.
+constexpr size_t kKnownHashes = 65536;
 
-std::list<Kept>& KeptImages()
+TrpRecentlyUsed<Kept>& KeptImages()
 {
-    static std::list<Kept> kept;
+    static TrpRecentlyUsed<Kept> kept(kKeptBytes, [](const Kept& k) { return k.Image.sizeInBytes(); });
     return kept;
+}
+
+std::unordered_map<qint64, size_t>& KeptHashes()
+{
+    static std::unordered_map<qint64, size_t> hashes;
+    return hashes;
 }
 
 size_t PixelHash(const QImage& image)
@@ -44,12 +51,6 @@ size_t PixelHash(const QImage& image)
 
 } // namespace
 
-bool DrawsOnABitmap(const QPainter& painter)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Raster;
-}
-
 bool LooksLikeAPhotograph(const QImage& image)
 {
     const qsizetype pixels = qsizetype(image.width()) * image.height();
@@ -58,40 +59,63 @@ bool LooksLikeAPhotograph(const QImage& image)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     // Every pixel of a small image; of a large one, rows and columns spread over it.
     const int step = pixels <= kColourSamples ? 1 : int(std::ceil(std::sqrt(double(pixels) / double(kColourSamples))));
-    std::unordered_set<QRgb> colours;
+    // The colours met, in a table of twice as many places as are counted (a place free while it
+    // holds no colour's value): every picture given to paper is looked at once, and a set that
+    // allocated for each colour took longer than the rest of a small bitmap's drawing.
+    constexpr size_t kPlaces = 2 * (kPhotographColours + 1);
+    constexpr QRgb kFree = 0xFFFFFFFF;
+    std::vector<QRgb> places(kPlaces, kFree);
+    size_t colours = 0;
     for (int y = 0; y < rgb.height(); y += step) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); x += step) {
-            colours.insert(line[x] & 0x00FFFFFF);
-            if (colours.size() > kPhotographColours)
-                return true;
+            const QRgb colour = line[x] & 0x00FFFFFF;
+            size_t at = (colour * 2654435761u) % kPlaces;
+            while (places[at] != kFree && places[at] != colour)
+                at = (at + 1) % kPlaces;
+            if (places[at] == kFree) {
+                places[at] = colour;
+                if (++colours > kPhotographColours)
+                    return true;
+            }
         }
     }
     return false;
 }
 
-QImage ImageForDevice(QPainter& painter, const QImage& image)
+void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image)
 {
-    if (image.isNull() || DrawsOnABitmap(painter))
-        return image;
-    std::list<Kept>& kept = KeptImages();
-    const size_t hash = PixelHash(image);
-    auto found = kept.begin();
-    while (found != kept.end() && !(found->Hash == hash && found->Image == image))
-        ++found;
-    if (found != kept.end()) {
-        kept.splice(kept.begin(), kept, found);
-    } else {
-        kept.push_front(Kept{image, hash, LooksLikeAPhotograph(image)});
-        qsizetype held = 0;
-        for (auto it = kept.begin(); it != kept.end(); ++it) {
-            held += it->Image.sizeInBytes();
-            if (held > kKeptBytes && it != kept.begin()) {
-                kept.erase(it, kept.end());
-                break;
-            }
-        }
+    if (image.isNull() || DrawsOnABitmap(painter)) {
+        painter.drawImage(target, image);
+        return;
     }
-    painter.setRenderHint(QPainter::LosslessImageRendering, !kept.front().Photograph);
-    return kept.front().Image;
+    TrpRecentlyUsed<Kept>& kept = KeptImages();
+    // The very image kept (a picture decoded once and drawn on every row) is found by the hash
+    // its pixels had, without looking at them again.
+    std::unordered_map<qint64, size_t>& hashes = KeptHashes();
+    const qint64 key = image.cacheKey();
+    const Kept* found = nullptr;
+    if (const auto known = hashes.find(key); known != hashes.end())
+        found = kept.Find(known->second, [key](const Kept& k) { return k.Image.cacheKey() == key; });
+    if (found == nullptr) {
+        const size_t hash = PixelHash(image);
+        found = kept.Find(hash, [&](const Kept& k) { return k.Image == image; });
+        if (found == nullptr)
+            found = &kept.Add(hash, Kept{image, LooksLikeAPhotograph(image)});
+        // The images met since the bitmaps were last let go, each with its pixels' hash: a few
+        // bytes each, let go when they outnumber what a budget of small bitmaps holds.
+        if (hashes.size() >= kKnownHashes)
+            hashes.clear();
+        hashes.emplace(key, hash);
+    }
+    const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
+    painter.setRenderHint(QPainter::LosslessImageRendering, !found->Photograph);
+    painter.drawImage(target, found->Image);
+    painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
+}
+
+void ForgetDeviceImages()
+{
+    KeptImages().Clear();
+    KeptHashes().clear();
 }

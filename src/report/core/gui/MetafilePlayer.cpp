@@ -1,5 +1,6 @@
 #include "MetafilePlayer.h"
 
+#include "DeviceKind.h"
 #include "platform/Exceptions.h"
 
 #include <QPaintEngine>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace gdi;
 
@@ -189,9 +191,8 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     universe_ = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
     // A device that is not a bitmap of ours (a printer, a PDF writer) has its pixels filled
     // elsewhere: they count as if drawn at no more than a printer's 288 per inch.
-    const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* device = painter.device();
-    if (engine != nullptr && device != nullptr && engine->type() != QPaintEngine::Raster) {
+    if (device != nullptr && painter.paintEngine() != nullptr && !DrawsOnABitmap(painter)) {
         rasterised_ = false;
         constexpr double kPrinterDpi = 288;
         pixelWeight_ = std::min(1.0, kPrinterDpi / std::max(1, device->logicalDpiX())) *
@@ -544,8 +545,46 @@ QPainterPath MetafilePlayer::SeenPath(const QPainterPath& canvas, double margin,
     return box.contains(canvas.controlPointRect()) ? canvas : BoundedPath(canvas, box, closed);
 }
 
+namespace {
+
+// The rectangle a polygon of four corners (a fifth closing it) is when its sides run along the
+// axes; none otherwise.
+std::optional<QRectF> AlongTheAxes(const QPolygonF& polygon)
+{
+    const qsizetype n = polygon.size() == 5 && polygon.front() == polygon.back() ? 4 : polygon.size();
+    if (n != 4)
+        return std::nullopt;
+    const QPointF a = polygon[0], b = polygon[1], c = polygon[2], d = polygon[3];
+    const bool across = a.y() == b.y() && b.x() == c.x() && c.y() == d.y() && d.x() == a.x();
+    const bool down = a.x() == b.x() && b.y() == c.y() && c.x() == d.x() && d.y() == a.y();
+    if (!across && !down)
+        return std::nullopt;
+    return QRectF(a, c).normalized();
+}
+
+} // namespace
+
 void MetafilePlayer::FillCanvasPolygon(const QPolygonF& canvas, const QBrush& brush, QPainter::CompositionMode mode)
 {
+    // Into a PDF a rectangle along the axes goes as one, its edges on the device's whole pixels
+    // (a 600th of an inch on the PDF-file printer): as a path of its corners at nine digits
+    // each, the background cells of a metafile's opaque text made a printed page 1.78 times the
+    // same text's without them. Neighbouring cells share their rounded edges.
+    if (DrawsIntoAPdf(painter_) && brush.style() == Qt::SolidPattern) {
+        if (const std::optional<QRectF> rect = AlongTheAxes(canvas)) {
+            const QRectF seen = rect->intersected(QRectF(universe_).adjusted(-2, -2, 2, 2));
+            const QRectF whole(QPointF(std::round(seen.left()), std::round(seen.top())),
+                               QPointF(std::round(seen.right()), std::round(seen.bottom())));
+            QPainterPath area;
+            area.addRect(whole);
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+            if (whole.isEmpty() || !PathWork(area, nullptr))
+                return;
+            painter_.setCompositionMode(mode);
+            painter_.fillRect(whole, brush);
+            return;
+        }
+    }
     QPainterPath area;
     area.addPolygon(canvas);
     area.closeSubpath();

@@ -154,8 +154,7 @@ void MetafilePlayer::DrawImage(const QTransform& imageToCanvas, const QImage& im
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, dc_.StretchMode == HALFTONE);
     // On a device that keeps what it is drawn, the same pixels once for the whole file, and
     // compressed as a photograph only when they are one.
-    painter_.drawImage(QPointF(0, 0), ImageForDevice(painter_, image));
-    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    DrawImageForDevice(painter_, QRectF(QPointF(0, 0), QSizeF(image.size())), image);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 

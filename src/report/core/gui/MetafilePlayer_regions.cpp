@@ -2,8 +2,8 @@
 // each clip record combines with, and the regions that records fill, frame or invert. Also
 // the cut of geometry far outside the target.
 
+#include "DeviceKind.h"
 #include "MetafilePlayer.h"
-
 
 #include <QPaintEngine>
 
@@ -400,8 +400,7 @@ bool MetafilePlayer::HasRasterOps() const
 {
     // Only Qt's raster engine combines bits: a PDF writer claims every feature, raster
     // operations among them, and draws them as plain copies.
-    const QPaintEngine* engine = painter_.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Raster && engine->hasFeature(QPaintEngine::RasterOpModes);
+    return DrawsOnABitmap(painter_) && painter_.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
 }
 
 } // namespace metafileplay

@@ -9,6 +9,8 @@
 
 #include "MetafilePlayer.h"
 
+#include "DerivedFaces.h"
+
 #include "report/core/Charsets.h"
 #include "report/core/CodePageText.h"
 #include "report/core/TextScripts.h"
@@ -429,7 +431,7 @@ bool MetafilePlayer::DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransfo
         seenRun.setGlyphIndexes(kept);
         seenRun.setPositions(at);
         painter_.setWorldTransform(drawn);
-        DrawSynthesizedGlyphRun(painter_, QPointF(0, 0), seenRun, baselineY, synthesis, dc_.TextColor);
+        DrawFaceGlyphRun(painter_, QPointF(0, 0), seenRun, baselineY, synthesis, dc_.TextColor);
     }
     return true;
 }

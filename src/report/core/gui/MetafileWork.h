@@ -132,4 +132,11 @@ struct MetafilePlayed {
     // together), and the first one's number in the file.
     int64_t LeftOut = 0;
     int64_t FirstLeftOut = -1;
+    // On a device that cannot read back what lies under a picture (paper), a picture that
+    // combines its drawing with it is flattened on bitmaps of the device's pixels, of at most
+    // FlattenedPixels together: past that, at FlattenedDpi instead of the device's DeviceDpi
+    // (0 when at the device's own).
+    int FlattenedDpi = 0;
+    int DeviceDpi = 0;
+    int64_t FlattenedPixels = 0;
 };

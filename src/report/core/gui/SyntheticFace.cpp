@@ -1,9 +1,6 @@
 #include "SyntheticFace.h"
 
-#include "DerivedFaces.h"
-
 #include <QGlyphRun>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -34,19 +31,6 @@ TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em)
     return geometry;
 }
 
-namespace {
-
-// Qt's PDF engine writes a glyph run as text in its embedded font, and a stroked outline as a
-// path of every curve: a page of emboldened text as paths took hundreds of times the bytes and
-// tens of times the time of the same page in a real bold face.
-bool WritesTextWithItsFont(QPainter& painter)
-{
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
-}
-
-} // namespace
-
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
                              const TrpSynthesis& synthesis, const QColor& color)
 {
@@ -65,18 +49,6 @@ void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGl
         painter.drawGlyphRun(QPointF(), run);
         painter.restore();
         return;
-    }
-    if (WritesTextWithItsFont(painter)) {
-        // The face emboldened in its outlines, as the stroke draws it: text, at a real bold
-        // face's cost.
-        const QRawFont emboldened = EmboldenedRawFont(font);
-        if (emboldened.isValid()) {
-            QGlyphRun drawn = run;
-            drawn.setRawFont(emboldened);
-            painter.drawGlyphRun(QPointF(), drawn);
-            painter.restore();
-            return;
-        }
     }
     painter.drawGlyphRun(geometry.Shift, run);
     QPainterPath outlines;

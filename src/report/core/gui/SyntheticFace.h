@@ -44,9 +44,8 @@ TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em)
 
 // Draws a glyph run (its raw font's glyphs at their positions, from `origin`) in `color`, as
 // the face with the synthesis: sheared about the baseline `baselineY` (in the run's own
-// coordinates, before `origin`) and emboldened as SynthesisGeometry says: on a device that
-// writes text with its fonts (Qt's PDF engine: the PDF-file printer, a print queue) in the face
-// emboldened in its outlines (EmboldenedRawFont), so that the glyphs stay text at a real bold
-// face's cost; elsewhere with the outlines stroked.
+// coordinates, before `origin`) and emboldened as SynthesisGeometry says, the outlines stroked
+// over the glyphs. (DrawFaceGlyphRun draws the emboldening as text where the device writes
+// text with its fonts.)
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
                              const TrpSynthesis& synthesis, const QColor& color);

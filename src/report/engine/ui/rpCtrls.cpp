@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -160,12 +161,8 @@ TrpFontComboBox::TrpFontComboBox(QWidget* parent) : QComboBox(parent)
     sample_->setAutoFillBackground(true);
     sample_->hide();
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) { SelectItem(index); });
-    connect(this, QOverload<int>::of(&QComboBox::highlighted), this, [this](int index) {
-        QFont font(itemText(index));
-        font.setPointSize(18);
-        sample_->setFont(font);
-        sample_->setText(itemText(index));
-    });
+    connect(this, QOverload<int>::of(&QComboBox::highlighted), this, [this](int index) { ShowSample(itemText(index)); });
+    view()->installEventFilter(this);
     PopulateList();
     if (count() > 0)
         setCurrentIndex(0);
@@ -182,13 +179,15 @@ void TrpFontComboBox::PopulateList()
     // all of them TrueType faces.
     for (const QString& family : ReportDrawableFamilies())
         addItem(family, kTrueType);
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, itemText(i), Qt::ToolTipRole);
     if (ShowMRU) {
         const std::unique_ptr<TrpIniFile> ini = CreateRegistryIniFile(MRURoot);
         for (int n = 4; n >= 0; --n) {
             const QString name = ini->ReadString(MRUSection, QStringLiteral("Font%1").arg(n), QString());
             const int found = name.isEmpty() ? -1 : findText(name, Qt::MatchExactly);
             if (found > numused_) {
-                insertItem(0, name, ini->ReadInteger(MRUSection, QStringLiteral("FontType%1").arg(n), 0));
+                InsertAtTop(name, ini->ReadInteger(MRUSection, QStringLiteral("FontType%1").arg(n), 0));
                 ++numused_;
             } else if (found < 0) {
                 ini->WriteString(MRUSection, QStringLiteral("Font%1").arg(n), QString());
@@ -206,17 +205,23 @@ void TrpFontComboBox::SelectItem(int index)
     const QString name = itemText(index);
     const QVariant type = itemData(index);
     if (index > numused_) {
-        insertItem(0, name, type);
+        InsertAtTop(name, type);
         if (numused_ > 3)
             removeItem(5);
         else
             ++numused_;
     } else {
         removeItem(index);
-        insertItem(0, name, type);
+        InsertAtTop(name, type);
     }
     setCurrentIndex(0);
     WriteMRU();
+}
+
+void TrpFontComboBox::InsertAtTop(const QString& name, const QVariant& type)
+{
+    insertItem(0, name, type);
+    setItemData(0, name, Qt::ToolTipRole);
 }
 
 void TrpFontComboBox::WriteMRU()
@@ -231,10 +236,27 @@ void TrpFontComboBox::WriteMRU()
 
 void TrpFontComboBox::showPopup()
 {
-    // The list opens on the family in the box (the memo's own), never on another: Return would
-    // set the family highlighted. The recently used entries at the top are in view whenever
-    // that family is among the first lines.
+    // As wide as the longest name needs, so that names alike but for their end ("DejaVu Sans
+    // Condensed", "DejaVu Serif Condensed") read apart; half the screen at most.
+    const QFontMetrics metrics = view()->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The text's margins in its item, the scroll bar, the list's frame and a little air.
+    const int margins = 2 * (view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + 1) +
+                        view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view()) +
+                        2 * view()->frameWidth() + 8;
+    int limit = 600;
+    if (const QScreen* screen = this->screen())
+        limit = screen->availableGeometry().width() / 2;
+    view()->setMinimumWidth(std::max(width(), std::min(widest + margins, limit)));
     QComboBox::showPopup();
+    // The list opens on the family in the box (the memo's own), or on nothing: Return, or a
+    // click outside, must never set a family the box did not show. Set on the view itself, so
+    // that the list taking the focus does not move to its first entry either.
+    const int index = currentIndex();
+    view()->setCurrentIndex(index >= 0 ? model()->index(index, modelColumn(), rootModelIndex()) : QModelIndex());
+    ShowSample(index >= 0 ? itemText(index) : currentText());
     // The sample beside the list, left of it when it would pass the screen's right edge.
     QPoint at = mapToGlobal(QPoint(width() + 1, height()));
     if (QScreen* screen = this->screen(); screen != nullptr && at.x() + sample_->width() > screen->geometry().right())
@@ -247,6 +269,27 @@ void TrpFontComboBox::hidePopup()
 {
     sample_->hide();
     QComboBox::hidePopup();
+}
+
+void TrpFontComboBox::ShowSample(const QString& family)
+{
+    QFont font(family);
+    font.setPointSize(18);
+    sample_->setFont(font);
+    sample_->setText(family);
+}
+
+bool TrpFontComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in the open list with no entry highlighted closes it choosing nothing.
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view()->currentIndex().isValid()) {
+            hidePopup();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 // --- TrpComboEdit ----------------------------------------------------------------------------

@@ -75,7 +75,11 @@ private:
 // its plain name (ReportDrawableFamilies: TrueType faces, type 4; Linux has no device fonts),
 // with the five most recently chosen fonts at the top, kept as "Font0".."Font4"
 // and "FontType0".."FontType4" in the settings section "MRUFont", and a sample of the font under
-// the cursor beside the open list.
+// the cursor beside the open list. The list opens on the entry the box holds and on nothing
+// else: a font the list lacks ("Arial") opens it with no entry highlighted, and Return there
+// closes it choosing nothing. The open list is as wide as its longest name needs (up to half
+// the screen), so that names alike but for their end read apart, and each entry's whole name
+// is its tool tip.
 class TrpFontComboBox : public QComboBox {
 public:
     explicit TrpFontComboBox(QWidget* parent = nullptr);
@@ -94,8 +98,15 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void WriteMRU();
+    // A recently used font at the top of the list, its name its tool tip as every entry's.
+    void InsertAtTop(const QString& name, const QVariant& type);
+    // The sample shows the entry highlighted in the open list, or the box's own text.
+    void ShowSample(const QString& family);
     QLabel* sample_;
     int numused_ = -1;
     bool updating_ = false;

@@ -1107,12 +1107,15 @@ void TrpPreview::SaveToFile()
     // A picture the pages do not hold is saved from the file it was read from; when that file
     // changed since, the save would leave the picture out, and the user says first.
     auto* store = dynamic_cast<TrpPreviewPages*>(PreviewPages());
-    if (const QStringList leftOut = store != nullptr ? store->PictureCache().SourcesChanged() : QStringList();
-        !leftOut.isEmpty()
+    const QStringList leftOut = store != nullptr ? store->PictureCache().SourcesChanged() : QStringList();
+    if (!leftOut.isEmpty()
         && ConfirmMessageBox(FormatResource(Res(u"enPicturesLeftOut"), {Variant(leftOut.join(u'\n'))}),
                              UiButtons({mbYes, mbNo}))
                != mrYes)
         return;
+    // Only what the user agreed to is left out: a file that changes after the question stops the
+    // save, naming it.
+    const TrpChangedPictures changed = leftOut.isEmpty() ? TrpChangedPictures::Refused : TrpChangedPictures::KindAndLength;
     UiFileDialog dialog;
     dialog.Filter = Res(u"clZP3files") + QStringLiteral(" (*.zp3)");
     dialog.DefaultExt = QStringLiteral("zp3");
@@ -1134,17 +1137,25 @@ void TrpPreview::SaveToFile()
     if (name != dialog.FileName && QFileInfo::exists(name)
         && ReportServices::Ui().ConfirmOverwrite(dialog.Title, name) != mrYes)
         return;
-    SaveToFile(name);
+    SaveToFile(name, changed);
 }
 
 void TrpPreview::SaveToFile(const QString& fileName)
+{
+    SaveToFile(fileName, TrpChangedPictures::Refused);
+}
+
+void TrpPreview::SaveToFile(const QString& fileName, TrpChangedPictures changed)
 {
     if (running_ || PreviewPages() == nullptr)
         return;
     Lock();
     ShowMessage(Res(u"clSaving"));
     const ScopeGuard unlock([this] { Unlock(); });
-    PreviewPages()->SaveToFile(fileName);
+    if (auto* store = dynamic_cast<TrpPreviewPages*>(PreviewPages()))
+        store->SaveToFile(fileName, changed);
+    else
+        PreviewPages()->SaveToFile(fileName);
 }
 
 void TrpPreview::LoadFromFile()

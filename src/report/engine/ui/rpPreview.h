@@ -11,6 +11,7 @@
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpDrawContext.h"
+#include "report/engine/rpPictureCache.h" // TrpChangedPictures
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -202,8 +203,13 @@ public:
 
     void Print();
     void Export(TrpCustomExportFilter* filter);
+    // Saves the pages into a file the user chooses; pictures whose files changed since they were
+    // read are asked about first.
     void SaveToFile();
+    // A picture whose file changed is left out only with `changed` (the user agreed); otherwise
+    // the save is refused, naming it, and the old file stays.
     void SaveToFile(const QString& fileName);
+    void SaveToFile(const QString& fileName, TrpChangedPictures changed);
     void LoadFromFile();
     void LoadFromFile(const QString& fileName);
     void Clear();

@@ -14,6 +14,7 @@
 #include "report/model/rpFontResolver.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
+#include "report/model/ui/rpFontWarningsLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,10 @@
 #include <memory>
 
 namespace {
+
+// The label property holding the font warnings' line the status panel shows (empty while it
+// shows another message).
+constexpr const char* kFontWarningsShown = "fontWarningsLine";
 
 // The window without a report, and the least it is made.
 constexpr int kMinimumWidth = 803;
@@ -289,6 +294,12 @@ TrpPreviewForm::TrpPreviewForm(TrpReport*) : QMainWindow(nullptr)
     // hint, so that a sentence about the run (cut short, stopped) is read whole.
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panels_[2]->hide();
+    // The font warnings' line says as much as fits the panel, fitted again as it widens (only
+    // while the panel shows it: a message of the run stays as it is).
+    RefitOnResize(*panels_[1], [this] {
+        if (panels_[1]->text() == panels_[1]->property(kFontWarningsShown).toString())
+            ShowFontWarnings();
+    });
     // Esc and F11 reach the window wherever the focus is (the zoom and page boxes included).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -519,9 +530,10 @@ void TrpPreviewForm::ShowIdleMessage()
     // A damaged font file passed over for another: the text is drawn, and the user learns why
     // it may not look as the file would have drawn it.
     // The line names every font concerned; the tooltip has each warning whole.
-    const QString text = cutShort.isEmpty() ? ReportFontWarningsLine()
+    const QString text = cutShort.isEmpty() ? FittedFontWarningsLine(*panels_[1])
                                             : FormatResource(Res(u"enRunCutShort"), {Variant(cutShort)});
     panels_[1]->setText(text);
+    panels_[1]->setProperty(kFontWarningsShown, cutShort.isEmpty() ? text : QString());
     panels_[1]->setToolTip(cutShort.isEmpty() ? ReportFontWarnings().join(u'\n') : text);
 }
 

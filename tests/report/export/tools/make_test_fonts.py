@@ -13,15 +13,24 @@ cjk:        stand-ins for the Chinese, Japanese and Korean faces of Debian, each
             "Dax Han Serif", CFF outlines from C059 (as the Noto CJK faces are CFF), and
             OUTDIR/han-sans.ttc, a TrueType collection (as WenQuanYi Zen Hei is) of "Dax Han
             Sans" and "Dax Han Sans Mono", from DejaVu Sans. Neither has other letters.
+medium:     OUTDIR/zen-medium.ttc, a TrueType collection (as WenQuanYi Zen Hei is) whose first face is
+            DejaVu Sans named "Dax Zen Medium", of weight 500 as WenQuanYi Zen Hei's is, its
+            character map also giving the letters of HAN_LETTERS their Cyrillic glyphs, and whose
+            second face is the same named "Dax Zen Medium Mono".
 names:      faces with two family names each, as some Noto faces have them (a typographic family,
             name 16, and a family of four styles at most, name 1), from DejaVu Sans and DejaVu
             Sans Bold: OUTDIR/long-name.ttf, "Dax Long Name" and "Dax LongNm";
             OUTDIR/looped-regular.ttf and OUTDIR/looped-bold.ttf, "Dax Looped" regular and bold
             and "Dax Looped Regular", "Dax Looped Bold".
+colour:     OUTDIR/colour-emoji.ttf, "Dax Colour Emoji": a face of colour pictures only, as Debian's
+            Noto Color Emoji is (CBDT/CBLC bitmaps, no glyf or loca), with the two characters of
+            COLOUR_LETTERS (a watch and an orange heart, which no other installed face has).
 """
+import copy
 import os
 import struct
 import sys
+import zlib
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -32,6 +41,8 @@ from fontTools.ttLib.ttCollection import TTCollection
 LIBERATION = "/usr/share/fonts/truetype/liberation2/LiberationSans-%s.ttf"
 C059 = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf"
 DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# The characters of the colour face, each with its picture's colour.
+COLOUR_LETTERS = {0x231A: (40, 40, 200, 255), 0x1F9E1: (255, 140, 0, 255)}
 # Chinese, Japanese kana and a Korean syllable, and the Cyrillic letter that draws each.
 HAN_LETTERS = {"中": "Ж", "文": "Ф", "字": "Ш", "か": "Ю", "な": "Я", "한": "Щ"}
 
@@ -168,6 +179,43 @@ def build_cjk(folder):
     collection.save(os.path.join(folder, "han-sans.ttc"))
 
 
+def zen_face(family):
+    font = TTFont(DEJAVU_SANS)
+    best = font.getBestCmap()
+    # Each Han letter a glyph of its own, a copy of its Cyrillic letter's, so that a reader that
+    # maps glyphs back to characters by the character map finds the Han letter alone.
+    glyf = font["glyf"]
+    hmtx = font["hmtx"]
+    for han, cyrillic in HAN_LETTERS.items():
+        name = "uni%04X" % ord(han)
+        glyf[name] = copy.deepcopy(glyf[best[ord(cyrillic)]])
+        hmtx[name] = hmtx[best[ord(cyrillic)]]
+    font.setGlyphOrder(list(glyf.glyphOrder))
+    font["post"].formatType = 3.0
+    for table in font["cmap"].tables:
+        if table.isUnicode() and table.format in (4, 12):
+            for han in HAN_LETTERS:
+                table.cmap[ord(han)] = "uni%04X" % ord(han)
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (16, 17, 21, 22):
+            name.names.remove(record)
+    postscript = family.replace(" ", "") + "-Medium"
+    for name_id, text in ((1, family), (2, "Medium"), (3, postscript), (4, family + " Medium"), (6, postscript)):
+        name.setName(text, name_id, 3, 1, 0x409)
+        name.setName(text, name_id, 1, 0, 0)
+    font["OS/2"].usWeightClass = 500
+    font["OS/2"].fsSelection = 0x40
+    font["head"].macStyle = 0
+    return font
+
+
+def build_medium(folder):
+    collection = TTCollection()
+    collection.fonts = [zen_face("Dax Zen Medium"), zen_face("Dax Zen Medium Mono")]
+    collection.save(os.path.join(folder, "zen-medium.ttc"))
+
+
 def two_names(source, typographic, legacy, style, path):
     font = TTFont(source)
     name = font["name"]
@@ -188,11 +236,79 @@ def build_names(folder):
     two_names(bold, "Dax Looped", "Dax Looped Bold", "Bold", os.path.join(folder, "looped-bold.ttf"))
 
 
+def png(width, height, rgba):
+    """A PNG of one colour."""
+    raw = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def build_colour(folder):
+    from fontTools.ttLib import newTable
+    from fontTools.ttLib.tables.BitmapGlyphMetrics import SmallGlyphMetrics
+    from fontTools.ttLib.tables.C_B_D_T_ import cbdt_bitmap_format_17
+    from fontTools.ttLib.tables.E_B_L_C_ import BitmapSizeTable, SbitLineMetrics, Strike, eblc_index_sub_table_1
+
+    names = [".notdef"] + ["u%X" % code for code in COLOUR_LETTERS]
+    ppem, width, height = 109, 136, 128  # Noto Color Emoji's one strike
+    builder = FontBuilder(2048, isTTF=True)
+    builder.setupGlyphOrder(names)
+    builder.setupCharacterMap({code: "u%X" % code for code in COLOUR_LETTERS})
+    builder.setupHorizontalMetrics({name: (2550, 0) for name in names})
+    builder.setupHorizontalHeader(ascent=1900, descent=-500)
+    builder.setupNameTable({"familyName": "Dax Colour Emoji", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=1900, sTypoDescender=-500, usWinAscent=1900, usWinDescent=500)
+    builder.setupPost()
+    builder.setupMaxp()
+    font = builder.font
+    for tag in ("glyf", "loca"):
+        if tag in font:
+            del font[tag]
+    font["maxp"].tableVersion = 0x00005000
+    strike = Strike()
+    size = strike.bitmapSizeTable = BitmapSizeTable()
+    for direction in ("hori", "vert"):
+        line = SbitLineMetrics()
+        for key, value in dict(ascender=101, descender=-27, widthMax=width, caretSlopeNumerator=0,
+                               caretSlopeDenominator=0, caretOffset=0, minOriginSB=0, minAdvanceSB=0,
+                               maxBeforeBL=0, minAfterBL=0, pad1=0, pad2=0).items():
+            setattr(line, key, value)
+        setattr(size, direction, line)
+    size.colorRef, size.ppemX, size.ppemY, size.bitDepth, size.flags = 0, ppem, ppem, 32, 1
+    size.startGlyphIndex, size.endGlyphIndex = 1, len(names) - 1
+    index = eblc_index_sub_table_1(None, font)
+    index.indexFormat, index.imageFormat = 1, 17
+    index.names = names[1:]
+    index.firstGlyphIndex, index.lastGlyphIndex = 1, len(names) - 1
+    strike.indexSubTables = [index]
+    locations = newTable("CBLC")
+    locations.version = 3
+    locations.strikes = [strike]
+    pictures = {}
+    for code, colour in COLOUR_LETTERS.items():
+        glyph = cbdt_bitmap_format_17(b"", font)
+        metrics = glyph.metrics = SmallGlyphMetrics()
+        metrics.height, metrics.width, metrics.BearingX, metrics.BearingY, metrics.Advance = height, width, 0, 101, width
+        glyph.imageData = png(width, height, colour)
+        pictures["u%X" % code] = glyph
+    data = newTable("CBDT")
+    data.version = 3
+    data.strikeData = [pictures]
+    font["CBLC"] = locations
+    font["CBDT"] = data
+    font.save(os.path.join(folder, "colour-emoji.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "names": build_names}
+    builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "medium": build_medium,
+                "names": build_names, "colour": build_colour}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0

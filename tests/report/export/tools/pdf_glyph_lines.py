@@ -3,6 +3,7 @@
 
     pdf_glyph_lines.py [--check-outlines] PDF
     pdf_glyph_lines.py --glyphs JSON
+    pdf_glyph_lines.py --text-map PDF
 
 qpdf first rewrites the PDF with its streams uncompressed and no object streams. Every page's
 content is interpreted (q Q cm, BT ET, Tf Tm Td TD T* TL Tc Tw Tz Ts, Tj TJ ' ") for the glyphs
@@ -18,6 +19,11 @@ outlines as they are; a browser's subsetter rewrites them).
 With --glyphs, JSON is a list of glyphs drawn elsewhere (a window's painting), each
 {"family", "weight", "italic", "glyph", "x", "y", "size"} with y upwards; the face is the one
 fc-match gives for the family, weight and slant.
+
+With --text-map, each glyph reads as its font's ToUnicode map gives its code, as a reader that
+takes no /ActualText reads it (a glyph its map leaves out reads as U+FFFD): prints one JSON list
+of the lines' texts, each line's glyphs left to right, a blank where one glyph's advance ends
+more than a fifth of its size before the next begins.
 
 Glyphs whose baselines lie within a third of their size make one line; lines go top to bottom,
 page after page. In a line the glyphs that advance go left to right, and each glyph that does
@@ -267,6 +273,7 @@ class Font:
                         self.gids[code] = int(item[1][1:], 16)
                     code += 1
             descriptor = resolve(font.get("FontDescriptor", {}))
+        self.texts = to_unicode(streams, font.get("ToUnicode"))
         postscript = descriptor.get("FontName", ("name", "?"))[1].split("+")[-1]
         file_ref = descriptor.get("FontFile2")
         if isinstance(file_ref, Ref):
@@ -277,6 +284,9 @@ class Font:
 
     def gid(self, code):
         return code if self.two_bytes else self.gids.get(code, 0)
+
+    def text(self, code):
+        return self.texts.get(code, "\ufffd")
 
     def advance(self, code):
         return self.widths.get(code, self.default)
@@ -291,6 +301,74 @@ class Font:
         if have != self.face.outline(gid):
             return "glyph %d of the embedded %s differs from the installed face's" % (gid, self.face.family)
         return None
+
+
+def utf16(data):
+    return data.decode("utf-16-be", errors="replace")
+
+
+def to_unicode(streams, ref):
+    """The texts of a ToUnicode CMap by code: its bfchar entries and bfrange entries (a range
+    of codes onto consecutive texts, or onto an array of texts)."""
+    texts = {}
+    if not isinstance(ref, Ref) or ref.number not in streams:
+        return texts
+    items = list(tokens(streams[ref.number]))
+    i = 0
+    while i < len(items):
+        item = items[i]
+        if isinstance(item, Operator) and item.name == "beginbfchar":
+            i += 1
+            while i + 1 < len(items) and isinstance(items[i], bytes):
+                texts[int.from_bytes(items[i], "big")] = utf16(items[i + 1])
+                i += 2
+            continue
+        if isinstance(item, Operator) and item.name == "beginbfrange":
+            i += 1
+            while i + 2 < len(items) and isinstance(items[i], bytes) and isinstance(items[i + 1], bytes):
+                first, last = int.from_bytes(items[i], "big"), int.from_bytes(items[i + 1], "big")
+                if isinstance(items[i + 2], Delimiter):  # an array of texts
+                    j = i + 3
+                    code = first
+                    while j < len(items) and isinstance(items[j], bytes):
+                        texts[code] = utf16(items[j])
+                        code += 1
+                        j += 1
+                    i = j + 1
+                    continue
+                base = items[i + 2]
+                for k in range(last - first + 1):
+                    texts[first + k] = utf16(base[:-2] + ((int.from_bytes(base[-2:], "big") + k) & 0xFFFF).to_bytes(2, "big"))
+                i += 3
+            continue
+        i += 1
+    return texts
+
+
+def baselines(glyphs):
+    """Glyphs whose baselines lie within a third of their size, top to bottom."""
+    lines = []
+    for g in sorted(glyphs, key=lambda g: -g["y"]):
+        if lines and abs(lines[-1][0]["y"] - g["y"]) <= lines[-1][0]["size"] / 3:
+            lines[-1].append(g)
+        else:
+            lines.append([g])
+    return lines
+
+
+def text_lines(glyphs):
+    """The texts of the glyphs' lines as their fonts' ToUnicode maps give them."""
+    result = []
+    for line in baselines(glyphs):
+        text = ""
+        end = None
+        for g in sorted(line, key=lambda g: g["x"]):
+            if end is not None and g["x"] - end > g["size"] / 5:
+                text += " "
+            text += g["text"]
+            end = max(end if end is not None else g["x"], g["x"] + g["advance"] * g["size"])
+        result.append(text)
+    return result
 
 
 # --- content ---------------------------------------------------------------------------------
@@ -333,7 +411,7 @@ def page_glyphs(objects, streams, page, fonts_cache, check_outlines):
             if wrong:
                 raise ValueError(wrong)
             glyphs.append({"face": font.face, "glyph": gid, "x": trm[4], "y": trm[5], "size": height,
-                           "advance": font.advance(code),
+                           "advance": font.advance(code), "text": font.text(code),
                            "scale": (trm[0] ** 2 + trm[1] ** 2) ** 0.5 / (font.face.units if font.face else 1000)})
             tx = (font.advance(code) * size + state["Tc"]) * th
             tm = multiply((1, 0, 0, 1, tx, 0), tm)
@@ -396,14 +474,8 @@ def page_glyphs(objects, streams, page, fonts_cache, check_outlines):
 
 def lines_of(glyphs):
     """Glyphs grouped by baseline, top to bottom, each line left to right with its marks."""
-    lines = []
-    for g in sorted(glyphs, key=lambda g: -g["y"]):
-        if lines and abs(lines[-1][0]["y"] - g["y"]) <= lines[-1][0]["size"] / 3:
-            lines[-1].append(g)
-        else:
-            lines.append([g])
     result = []
-    for line in lines:
+    for line in baselines(glyphs):
         def ink(g):
             box = g["face"].ink(g["glyph"]) if g["face"] else (0, 0)
             return g["x"] + box[0] * g["scale"], g["x"] + box[1] * g["scale"]
@@ -447,13 +519,15 @@ def main(argv):
         print(json.dumps(lines_of(drawn_glyphs(argv[2])), ensure_ascii=False))
         return 0
     check_outlines = len(argv) == 3 and argv[1] == "--check-outlines"
+    text_map = len(argv) == 3 and argv[1] == "--text-map"
     objects, streams = load(argv[-1])
     pages = [n for n, o in sorted(objects.items()) if isinstance(o, dict) and o.get("Type") == ("name", "Page")]
     fonts = {}
     lines = []
     try:
         for number in pages:
-            lines += lines_of(page_glyphs(objects, streams, objects[number], fonts, check_outlines))
+            glyphs = page_glyphs(objects, streams, objects[number], fonts, check_outlines)
+            lines += text_lines(glyphs) if text_map else lines_of(glyphs)
     except ValueError as wrong:
         print("wrong: %s" % wrong)
         return 1

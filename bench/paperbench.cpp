@@ -1,0 +1,461 @@
+// Pictures on paper (build/bench/paperbench CASE [--runs R] [--rptool PATH] [--keep DIR]), each case
+// timed through `rptool`, a process of its own for every step, the median of R runs (3 by default):
+//
+// --stamps [--views N,...]: a page of N views (5,000 and 20,000 by default), half of them memos and
+// half stamps, a transparent picture over each memo whose one record ANDs a blue square on white
+// onto the memo (raster operations, which paper plays on a layer of what lies under the picture):
+// `rptool print --pdf` against `rptool zp3-render` of the page (the screen), the time by the clock
+// and the processor time, and the processor time per view. Goal: the time per view flat from
+// 5,000 to 20,000 views.
+//
+// --picture-list [--rows N,...]: the list whose every row shows one PNG (42.5 KB) linked by
+// FileLink, 3,000 and 20,000 rows, prepared by `rptool prepare`, then printed by `rptool print
+// --pdf` against exported by `rptool export --format pdf`. Goal: the print within three times the
+// export's time at 20,000 rows.
+//
+// --opaque-text: a metafile of text on GDI's opaque background (cells behind its letters), against
+// the same with a transparent background, on ten pages: 2,000 short labels a page, and 40 lines
+// of 70 letters; the printed file of each (and the export's) and the printed ones' ratio.
+//
+// --photos [--pictures N]: N (40) photographs as JPEGs of 1440 x 954 pixels, one a page, printed
+// in a process that then reads its own resident memory, against a report of as many pages of
+// memos and no picture. Goal: the memory the print leaves within a few MB of the other's.
+//
+// A timed run, never a test.
+
+#include "ExportFixtures.h"
+#include "Median.h"
+#include "MetafileBytes.h"
+#include "NoiseImages.h"
+#include "PeakMemory.h"
+#include "PictureLists.h"
+#include "Subprocess.h"
+
+#include "report/engine/EngineRuntime.h"
+#include "report/engine/rpPreviewPages.h"
+#include "report/engine/rpPrinter.h"
+#include "report/model/rpClass_bands.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpClass_options.h"
+#include "report/model/rpClass_pages.h"
+#include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
+#include "platform/Exceptions.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Median;
+
+struct Timed {
+    double seconds = 0;
+    double processor = 0;
+    double peakMegabytes = 0;
+};
+
+// The medians of R runs of a program; false, the failure told, when a run fails.
+bool TimeRuns(const std::vector<std::string>& arguments, int runs, Timed& timed)
+{
+    std::vector<double> seconds, processor, peak;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const testsupport::ProgramRun run = testsupport::RunProgram(arguments);
+        if (run.status != 0) {
+            std::fprintf(stderr, "%s %s failed (%d): %s", arguments[0].c_str(), arguments[1].c_str(), run.status,
+                         run.err.c_str());
+            return false;
+        }
+        seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        processor.push_back(run.processorSeconds);
+        peak.push_back(static_cast<double>(run.peakResidentBytes) / (1024.0 * 1024.0));
+    }
+    timed = {Median(seconds), Median(processor), Median(peak)};
+    return true;
+}
+
+bool SaveStore(TrpPreviewPages& store, const QString& fileName)
+{
+    QFile file(fileName);
+    const QByteArray bytes = enginetest::SaveStore(store);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(fileName), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+double Megabytes(const QString& fileName)
+{
+    return static_cast<double>(QFileInfo(fileName).size()) / (1024.0 * 1024.0);
+}
+
+// --- a page of stamps
+
+// Each memo of 40 x 16 pixels with a stamp of its size over it, 44 x 20 pixels apart: rows of
+// 50 pairs on a page as wide as they need and as high as the rows.
+constexpr int kPairsPerRow = 50;
+constexpr double kCellWidth = 44;
+constexpr double kCellHeight = 20;
+
+bool WriteStampPage(const QString& fileName, int views)
+{
+    const int pairs = std::max(1, views / 2);
+    const int rows = (pairs + kPairsPerRow - 1) / kPairsPerRow;
+    const QByteArray stamp = metafiletest::AndedStamp(QSize(40, 16), QRect(28, 2, 10, 10));
+    const double millimetresPerPixel = 25.4 / 96;
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+        1,
+        [&](TrpBand& band) {
+            band.SetHeight(rows * kCellHeight);
+            for (int k = 0; k < pairs; ++k) {
+                const double left = (k % kPairsPerRow) * kCellWidth;
+                const double top = (k / kPairsPerRow) * kCellHeight;
+                TrpMemoView* memo = enginetest::AddMemo(&band, QStringLiteral("Memo%1").arg(k + 1), left, top, 40, 16,
+                                                        QString::number(k + 1));
+                memo->Font().SetSize(7);
+                auto* view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Stamp%1").arg(k + 1));
+                view->SetBounds(left, top, 40, 16);
+                view->KeepAspectRatio = false;
+                TrpPicture picture;
+                picture.SetData(QStringLiteral("EMF"), stamp);
+                view->SetPicture(picture);
+                view->SetTransparent(true);
+            }
+        },
+        {},
+        [&](TrpReportPage& page) {
+            page.SetPaperWidth(std::max(210.0, kPairsPerRow * kCellWidth * millimetresPerPixel + 20));
+            page.SetPaperHeight(std::max(297.0, rows * kCellHeight * millimetresPerPixel + 20));
+        });
+    return SaveStore(prepared.Store(), fileName);
+}
+
+int RunStamps(const QDir& folder, const std::vector<int>& counts, int runs, const std::string& tool)
+{
+    std::printf("%-7s %10s %10s %12s %10s %10s %12s\n", "views", "print", "processor", "per view", "screen",
+                "processor", "per view");
+    double first = 0;
+    double last = 0;
+    for (const int views : counts) {
+        const QString zp3 = folder.filePath(QStringLiteral("stamps-%1.zp3").arg(views));
+        if (!WriteStampPage(zp3, views))
+            return 1;
+        Timed printed, screen;
+        if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", folder.filePath(QStringLiteral("stamps.pdf")).toStdString()},
+                      runs, printed) ||
+            !TimeRuns({tool, "zp3-render", zp3.toStdString(), "--page", "1", "--out",
+                       folder.filePath(QStringLiteral("stamps.png")).toStdString()},
+                      runs, screen))
+            return 1;
+        const double perView = printed.processor / views * 1e6;
+        std::printf("%-7d %8.2f s %8.2f s %9.1f µs %8.2f s %8.2f s %9.1f µs\n", views, printed.seconds, printed.processor,
+                    perView, screen.seconds, screen.processor, screen.processor / views * 1e6);
+        if (first == 0)
+            first = perView;
+        last = perView;
+    }
+    std::printf("printed processor time per view, last against first: %.2f (goal: flat, about 1)\n", last / first);
+    return 0;
+}
+
+// --- a list of pictures printed and exported
+
+int RunPictureList(const QDir& folder, const std::vector<int>& counts, int runs, const std::string& tool)
+{
+    const QString png = folder.filePath(QStringLiteral("logo.png"));
+    const QByteArray pngBytes = testsupport::NoiseImage(120, 120, 2026, "PNG");
+    {
+        QFile file(png);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pngBytes) != pngBytes.size()) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(png), qPrintable(file.errorString()));
+            return 1;
+        }
+    }
+    std::printf("picture png=%.1f KB linked on every row\n", static_cast<double>(pngBytes.size()) / 1024.0);
+    std::printf("%-7s %6s %10s %10s %10s %10s %10s %10s %8s\n", "rows", "pages", "print", "processor", "file", "export",
+                "processor", "file", "ratio");
+    for (const int rows : counts) {
+        const QString zi3 = folder.filePath(QStringLiteral("list-%1.zi3").arg(rows));
+        const QString zp3 = folder.filePath(QStringLiteral("list-%1.zp3").arg(rows));
+        try {
+            TrpReport report;
+            testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) { view.FileLink = png; });
+            report.SaveToFile(zi3);
+        } catch (const platform::Exception& failure) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+            return 1;
+        }
+        const testsupport::ProgramRun prepared = testsupport::RunProgram({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()});
+        if (prepared.status != 0) {
+            std::fprintf(stderr, "rptool prepare failed (%d): %s", prepared.status, prepared.err.c_str());
+            return 1;
+        }
+        const QString printedFile = folder.filePath(QStringLiteral("list-printed.pdf"));
+        const QString exportedFile = folder.filePath(QStringLiteral("list-exported.pdf"));
+        Timed printed, exported;
+        if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()}, runs, printed) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exportedFile.toStdString()}, runs,
+                      exported))
+            return 1;
+        const int pages = (rows + 20) / 21;
+        std::printf("%-7d %6d %8.2f s %8.2f s %7.2f MB %8.2f s %8.2f s %7.2f MB %8.2f\n", rows, pages, printed.seconds,
+                    printed.processor, Megabytes(printedFile), exported.seconds, exported.processor, Megabytes(exportedFile),
+                    printed.seconds / exported.seconds);
+    }
+    std::printf("goal: the print within 3 times the export's time at 20,000 rows\n");
+    return 0;
+}
+
+// --- opaque metafile text
+
+// A metafile of text, opaque (GDI's default background: cells behind the letters) or
+// transparent: 2,000 short labels in 50 columns of 40, or 40 lines of 70 letters.
+QByteArray TextMetafile(bool opaque, bool labels)
+{
+    using namespace metafiletest;
+    EmfBuilder emf(2000, 1400);
+    emf.Raw(EmfFont(1, labels ? 11 : 24, QStringLiteral("DejaVu Sans")));
+    emf.Record(kEmfSetBkMode, {opaque ? kOpaque : kTransparent});
+    emf.Record(kEmfSetBkColor, {kYellow});
+    if (labels) {
+        for (int line = 0; line < 2000; ++line)
+            emf.Raw(EmfText(4 + (line / 40) * 40, 4 + (line % 40) * 34, QStringLiteral("%1 т").arg(line), {}));
+    } else {
+        const QString text = QStringLiteral("Архив за май: потребление тепла, температура и давление, строка ");
+        for (int line = 0; line < 40; ++line)
+            emf.Raw(EmfText(20, 20 + line * 34, text + QString::number(line + 1), {}));
+    }
+    return emf.Bytes();
+}
+
+int RunOpaqueText(const QDir& folder, const std::string& tool)
+{
+    std::printf("%-8s %-12s %12s %12s\n", "text", "background", "printed", "exported");
+    for (const bool labels : {true, false}) {
+        double sizes[2] = {0, 0};
+        for (const bool opaque : {false, true}) {
+            const QString name = QString::fromLatin1(labels ? "labels-" : "lines-") +
+                                 (opaque ? QStringLiteral("opaque") : QStringLiteral("transparent"));
+            const QString zp3 = folder.filePath(name + QStringLiteral(".zp3"));
+            const QByteArray metafile = TextMetafile(opaque, labels);
+            enginetest::PreparedReport prepared = exportfixtures::OneBandPages(10, [&](TrpBand& band) {
+                band.SetHeight(960);
+                auto* view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Text"));
+                view->SetBounds(0, 0, 700, 490);
+                view->KeepAspectRatio = false;
+                TrpPicture picture;
+                picture.SetData(QStringLiteral("EMF"), metafile);
+                view->SetPicture(picture);
+            });
+            if (!SaveStore(prepared.Store(), zp3))
+                return 1;
+            const QString printedFile = folder.filePath(name + QStringLiteral("-printed.pdf"));
+            const QString exportedFile = folder.filePath(name + QStringLiteral("-exported.pdf"));
+            for (const auto& arguments :
+                 {std::vector<std::string>{tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()},
+                  std::vector<std::string>{tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exportedFile.toStdString()}}) {
+                const testsupport::ProgramRun run = testsupport::RunProgram(arguments);
+                if (run.status != 0) {
+                    std::fprintf(stderr, "rptool %s failed (%d): %s", arguments[1].c_str(), run.status, run.err.c_str());
+                    return 1;
+                }
+            }
+            sizes[opaque ? 1 : 0] = static_cast<double>(QFileInfo(printedFile).size());
+            std::printf("%-8s %-12s %9lld B %9lld B\n", labels ? "labels" : "lines", opaque ? "opaque" : "transparent",
+                        static_cast<long long>(QFileInfo(printedFile).size()), static_cast<long long>(QFileInfo(exportedFile).size()));
+        }
+        std::printf("%-8s printed opaque against transparent: %.2f\n", labels ? "labels" : "lines", sizes[1] / sizes[0]);
+    }
+    return 0;
+}
+
+// --- memory after printing photographs
+
+// A photograph of 1440 x 954 pixels as a JPEG (light and shade with grain; its own for a seed).
+QByteArray PhotoJpeg(int seed)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    testsupport::PhotoImage(seed).save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+bool WritePhotoReport(const QString& fileName, int pictures, bool withPictures)
+{
+    TrpPictureView* view = nullptr;
+    TrpMemoView* caption = nullptr;
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+        pictures,
+        [&](TrpBand& band) {
+            band.SetHeight(700);
+            caption = enginetest::AddMemo(&band, QStringLiteral("Caption"), 0, 0, 700, 20, QString());
+            if (withPictures) {
+                view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Photo"));
+                view->SetBounds(0, 30, 700, 464);
+            }
+        },
+        [&](int page, TrpBand&) {
+            caption->SetText(QStringLiteral("Снимок %1").arg(page));
+            if (view != nullptr) {
+                TrpPicture picture;
+                picture.SetData(QStringLiteral("JPEG"), PhotoJpeg(page));
+                view->SetPicture(picture);
+            }
+        });
+    return SaveStore(prepared.Store(), fileName);
+}
+
+// The child: loads the prepared report, prints it into a file as `rptool print --pdf` does and
+// says its resident memory before and after, in MB.
+int PrintAndMeasure(const QString& zp3, const QString& pdf)
+{
+    try {
+        auto report = std::make_unique<TrpReport>();
+        report->EngineOptions().NewSilentMode = simSilent;
+        auto* pages = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
+        if (pages == nullptr)
+            return 1;
+        pages->LoadFromFile(zp3, true);
+        const double before = static_cast<double>(testsupport::StatusBytes("VmRSS:")) / (1024.0 * 1024.0);
+        TrpPrintOptions& options = report->PrintOptions();
+        options.ShowDialog = false;
+        options.Printer = PdfFilePrinterName();
+        options.PrnOutFileName = pdf;
+        if (!pages->Print())
+            return 1;
+        const double after = static_cast<double>(testsupport::StatusBytes("VmRSS:")) / (1024.0 * 1024.0);
+        const double peak = static_cast<double>(testsupport::PeakResidentBytes()) / (1024.0 * 1024.0);
+        std::printf("%.1f %.1f %.1f\n", before, after, peak);
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "paperbench: %s\n", failure.Message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int RunPhotos(const QDir& folder, int pictures, int runs)
+{
+    std::printf("%d pages, one photograph of 1440 x 954 pixels (JPEG) each, against %d pages without a picture\n",
+                pictures, pictures);
+    std::printf("%-16s %10s %10s %10s %10s\n", "report", "loaded", "printed", "growth", "peak");
+    double growth[2] = {0, 0};
+    for (const bool withPictures : {false, true}) {
+        const QString name = withPictures ? QStringLiteral("photographs") : QStringLiteral("no pictures");
+        const QString zp3 = folder.filePath(withPictures ? QStringLiteral("photos.zp3") : QStringLiteral("plain.zp3"));
+        if (!WritePhotoReport(zp3, pictures, withPictures))
+            return 1;
+        std::vector<double> before, after, peak;
+        for (int r = 0; r < runs; ++r) {
+            const testsupport::ProgramRun run =
+                testsupport::RunProgram({QCoreApplication::applicationFilePath().toStdString(), "--print-and-measure",
+                                         zp3.toStdString(), folder.filePath(QStringLiteral("photos.pdf")).toStdString()});
+            double b = 0, a = 0, p = 0;
+            if (run.status != 0 || std::sscanf(run.out.c_str(), "%lf %lf %lf", &b, &a, &p) != 3) {
+                std::fprintf(stderr, "printing %s failed (%d): %s", qPrintable(zp3), run.status, run.err.c_str());
+                return 1;
+            }
+            before.push_back(b);
+            after.push_back(a);
+            peak.push_back(p);
+        }
+        growth[withPictures ? 1 : 0] = Median(after) - Median(before);
+        std::printf("%-16s %7.1f MB %7.1f MB %7.1f MB %7.1f MB\n", qPrintable(name), Median(before), Median(after),
+                    Median(after) - Median(before), Median(peak));
+    }
+    std::printf("what printing the photographs leaves beyond printing no picture: %.1f MB (goal: a few MB)\n",
+                growth[1] - growth[0]);
+    return 0;
+}
+
+std::vector<int> Counts(const char* text)
+{
+    std::vector<int> counts;
+    for (const QString& part : QString::fromLatin1(text).split(u',', Qt::SkipEmptyParts))
+        counts.push_back(std::max(1, part.toInt()));
+    return counts;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    std::string tool = DAX_RPTOOL;
+    QString keep;
+    std::string which;
+    std::vector<int> views = {5000, 20000};
+    std::vector<int> rows = {3000, 20000};
+    int pictures = 40;
+    QString measure[2];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc) {
+            tool = argv[++i];
+        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+            keep = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--views") == 0 && i + 1 < argc) {
+            views = Counts(argv[++i]);
+        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            rows = Counts(argv[++i]);
+        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
+            pictures = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--print-and-measure") == 0 && i + 2 < argc) {
+            measure[0] = QString::fromLocal8Bit(argv[++i]);
+            measure[1] = QString::fromLocal8Bit(argv[++i]);
+        } else if (which.empty() && (std::strcmp(argv[i], "--stamps") == 0 || std::strcmp(argv[i], "--picture-list") == 0 ||
+                                     std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0)) {
+            which = argv[i];
+        } else {
+            which.clear();
+            measure[0].clear();
+            break;
+        }
+    }
+    if (which.empty() && measure[0].isEmpty()) {
+        std::fputs("usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n",
+                   stderr);
+        return 2;
+    }
+    if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
+        std::fprintf(stderr, "paperbench: --keep %s: no such folder\n", keep.toLocal8Bit().constData());
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
+    if (!measure[0].isEmpty())
+        return PrintAndMeasure(measure[0], measure[1]);
+    QTemporaryDir temporary;
+    const QDir folder(keep.isEmpty() ? temporary.path() : keep);
+    if (which == "--stamps")
+        return RunStamps(folder, views, runs, tool);
+    if (which == "--picture-list")
+        return RunPictureList(folder, rows, runs, tool);
+    if (which == "--opaque-text")
+        return RunOpaqueText(folder, tool);
+    return RunPhotos(folder, pictures, runs);
+}
