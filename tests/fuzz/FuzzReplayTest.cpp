@@ -4,6 +4,7 @@
 // and every promise the target checks kept.
 
 #include "FuzzReplay.h"
+#include "CapturedStderr.h"
 #include "FuzzTarget.h"
 #include "HeavyMetafiles.h"
 #include "HostileFonts.h"
@@ -94,6 +95,7 @@ struct CrashedBefore {
     const char* target;
     const char* what;
     std::function<Bytes()> input;
+    bool quiet = false; // nothing may reach stderr either
 };
 
 Bytes Text(const std::string& text)
@@ -224,6 +226,18 @@ const CrashedBefore kCrashedBefore[] = {
          const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfMixedScripts(), 100, 60);
          return Bytes(bytes.begin(), bytes.end());
      }},
+    // A picture said to be PNG whose signature did not read went to Qt's PNG handler, which left
+    // libpng's error to libpng's default handler, on stderr: "PNG file corrupted by ASCII
+    // conversion", "Not a PNG file".
+    {"png", "a PNG whose signature was damaged put libpng's error on stderr",
+     [] {
+         Bytes bytes = CorpusFile("png", "grey-alpha.png");
+         bytes[4] = '\n';
+         return bytes;
+     },
+     true},
+    {"png", "bytes of no picture said to be PNG put libpng's error on stderr", [] { return Text("not a picture at all"); },
+     true},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
@@ -232,7 +246,11 @@ TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
         SCOPED_TRACE(std::string(crash.target) + ": " + crash.what);
         const Entry entry = EntryOf(crash.target);
         ASSERT_NE(entry, nullptr) << crash.target;
-        EXPECT_TRUE(Survives(entry, crash.target, crash.input()));
+        const Bytes input = crash.input();
+        const testsupport::CapturedStderr err;
+        EXPECT_TRUE(Survives(entry, crash.target, input));
+        if (crash.quiet)
+            EXPECT_EQ(err.Text(), "");
     }
 }
 

@@ -3,7 +3,8 @@
 // Metafiles that are sound, within every limit of the decoder, and cost a great deal to draw:
 // each asks for a different kind of drawing work (lines through the stroker, shaded
 // triangles over the whole frame, save levels with ever larger clips, regions of many
-// rectangles, saved states by the hundred thousand, texts of tens of thousands of letters).
+// rectangles, saved states by the hundred thousand, texts of tens of thousands of letters, drawn
+// glyph by glyph or laid out whole by Qt's shaper).
 // The player's tests count the work each takes on a recording device; bench/metafilework
 // times them through rptool. `scale` divides the counts of records (1: the full picture).
 
@@ -234,11 +235,12 @@ inline const std::vector<HeavyMetafile>& HeavyMetafiles()
         {"region", "EMF", HeavyRegion, false},
         {"wmfsaves", "WMF", HeavyWindowsSaves, true},
         {"text", "WMF", HeavyText, true},
+        // 1,000 texts of 2,000 letters laid out whole (a run of 32,000 passes a picture's work).
         {"missingletters", "EMF",
-         [](int scale) { return LongTextRun(LettersTheFaceLacks(), kHeavyWidth, kHeavyHeight, std::max(1, 100 / scale)); },
+         [](int scale) { return LongTextRun(LettersTheFaceLacks().left(2000), kHeavyWidth, kHeavyHeight, std::max(1, 1000 / scale)); },
          true},
         {"mixedscripts", "EMF",
-         [](int scale) { return LongTextRun(LettersOfMixedScripts(), kHeavyWidth, kHeavyHeight, std::max(1, 100 / scale)); },
+         [](int scale) { return LongTextRun(LettersOfMixedScripts().left(2000), kHeavyWidth, kHeavyHeight, std::max(1, 1000 / scale)); },
          true},
     };
     return cases;

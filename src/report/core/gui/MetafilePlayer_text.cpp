@@ -453,13 +453,6 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const bool empty = glyphIndices ? run.Glyphs.empty() : run.Text.isEmpty();
     if (empty || !IsFinite(origin) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return;
-    // Drawing goes character by character; a text laid out whole goes through the shaper first,
-    // whose work is its own. A text whose characters need shaping is counted so before anything of
-    // it is looked at; one that is shaped for a letter its face lacks, once that is known.
-    const double characters = double(glyphIndices ? run.Glyphs.size() : size_t(run.Text.size()));
-    const bool whole = !glyphIndices && LaidOutWhole(run.Text);
-    if (!Work(whole ? MetafileWork::ShapedCharacters : MetafileWork::Characters, characters))
-        return;
     const std::optional<TextAxes> axes = AxesOf(dc_, PageTransform() * deviceToCanvas_);
     const std::optional<SizedFont> font =
         axes ? SizedFontOf(dc_.SelectedFont, axes->DownScale, kDefaultEmPixels * CanvasPixelsPerDevicePixel())
@@ -468,13 +461,14 @@ void MetafilePlayer::TextOut(const TextRun& run)
         return;
     const QRawFont raw = QRawFont::fromFont(font->Qt);
     const QFontMetricsF metrics(font->Qt);
+    // Drawn glyph by glyph, a text costs its characters; laid out whole (it needs shaping, or its
+    // face lacks one of its letters, which another face draws), it goes through Qt's shaper
+    // first, whose work is its own. Which of the two is known from the face's glyphs, looked up
+    // before anything of the text is laid out.
     RunGlyphs glyphs = GlyphsOf(run, raw);
-    if (glyphs.Shaped && !whole) {
-        const double drawnShare = double(kMetafileWorkCosts[size_t(MetafileWork::Characters)]) /
-                                  double(kMetafileWorkCosts[size_t(MetafileWork::ShapedCharacters)]);
-        if (!Work(MetafileWork::ShapedCharacters, characters * (1 - drawnShare)))
-            return;
-    }
+    const double characters = double(glyphIndices ? run.Glyphs.size() : size_t(run.Text.size()));
+    if (!Work(glyphs.Shaped ? MetafileWork::ShapedCharacters : MetafileWork::Characters, characters))
+        return;
     const ShapedText shaped =
         glyphs.Shaped ? Shaped(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0) : ShapedText();
     LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, std::move(glyphs), shaped.Advance, axes->AlongScale,
