@@ -604,8 +604,8 @@ std::vector<Letting> Lettings()
               true),
          1, 1},
         {"a transparent metafile painting part of its frame", show(QStringLiteral("EMF"), PartlyPaintedEmf(), true), 1, 1},
-        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), AndedEmf(), true), 1, 1},
-        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), AndedEmf(), false), 1, 0},
+        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6}), true), 1, 1},
+        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6}), false), 1, 0},
         {"a transparent metafile XORing its whole frame",
          show(QStringLiteral("EMF"),
               [] {
