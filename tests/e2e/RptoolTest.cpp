@@ -103,7 +103,10 @@ TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
     const QString reports = QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/");
     const QString prepared = folder.filePath(QStringLiteral("pages.zp3"));
     std::string output;
-    ASSERT_EQ(RunCommand(kRptool + " prepare " + Quote(reports + "device-like.zi3") + " --out " + Quote(prepared), output), 0)
+    ASSERT_EQ(RunCommand(kRptool + " prepare " + Quote(QStringLiteral(DAX_REPORT_ENGINE_DATA "/reports/bold-list.zi3")) +
+                             " --out " + Quote(prepared),
+                         output),
+              0)
         << output;
     ASSERT_GT(QFileInfo(prepared).size(), 8 * 1024);
     const QString old = folder.filePath(QStringLiteral("old"));
