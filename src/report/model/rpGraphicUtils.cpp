@@ -59,6 +59,8 @@ uint32_t ReadUInt32(QByteArrayView bytes, qsizetype at)
 constexpr uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr uint32_t kEnhancedMetafileSignature = 0x464D4520; // " EMF"
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// A GIF's signature and version: "GIF87a" or "GIF89a".
+constexpr char kGifSignature[] = "GIF8";
 
 // Qt's names of the formats behind the picture kinds.
 const char* QtFormatOf(QStringView kind)
@@ -97,6 +99,12 @@ QString SniffPictureKind(QByteArrayView bytes)
         return QStringLiteral("JPEG");
     if (size >= 8 && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0)
         return QStringLiteral("PNG");
+    // A GIF loaded from a file must stay one once the report is prepared (its picture cache
+    // tells the kind from the bytes) and in a data field. Its signature starts with none of the
+    // bytes tested above, and no metafile or icon starts with it.
+    if (size >= 6 && std::memcmp(bytes.data(), kGifSignature, 4) == 0 && (byte(4) == '7' || byte(4) == '9') &&
+        byte(5) == 'a')
+        return QStringLiteral("GIF");
     // A metafile is known by its key or signature alone, so that a damaged one (cut short) is
     // named as what it is and refused by the metafile decoder with its reason.
     if (size >= 4 && ReadUInt32(bytes, 0) == kPlaceableMetafileKey)
@@ -274,9 +282,19 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes)
 
 QImage MaskedByColor(const QImage& image, const QColor& color)
 {
+    // Not premultiplied: a pixel left out keeps its own colour, the transparent colour, under a
+    // zero alpha. Premultiplied it would be black, and paper writes what an image holds under
+    // its mask: a reader smoothing the picture mixes the hidden colour into the edges it keeps,
+    // black fringes round anti-aliased text where the screen shows none.
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage mask = image.createMaskFromColor(color.rgb(), Qt::MaskOutColor);
-    masked.setAlphaChannel(mask);
+    const QRgb key = color.rgb() | 0xFF000000u;
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x) {
+            if (line[x] == key)
+                line[x] = key & 0x00FFFFFFu;
+        }
+    }
     return masked;
 }
 
