@@ -21,6 +21,10 @@
 // in a process that then reads its own resident memory, against a report of as many pages of
 // memos and no picture. Goal: the memory the print leaves within a few MB of the other's.
 //
+// --large-pictures: a photograph (JPEG) of 1600 x 1200 pixels in a view of 24 x 18 pixels, and one
+// of 8192 x 4096 in a view of 200 x 100, printed against exported: the time, peak memory and file.
+// Goal: paper given no more pixels than its 600 dots an inch need.
+//
 // A timed run, never a test.
 
 #include "ExportFixtures.h"
@@ -387,6 +391,59 @@ int RunPhotos(const QDir& folder, int pictures, int runs)
     return 0;
 }
 
+// --- large pictures in small views
+
+// One page holding a view of `size` (report pixels) of a photograph of `pixels`, as a JPEG.
+bool WriteLargePicturePage(const QString& fileName, QSize pixels, QSizeF size)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    testsupport::PhotoImage(pixels.width(), pixels.height(), 7).save(&buffer, "JPEG", 85);
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
+        band.SetHeight(size.height() + 40);
+        auto* view = new TrpPictureView(&band);
+        view->SetName(QStringLiteral("Photo"));
+        view->SetBounds(20, 20, size.width(), size.height());
+        view->KeepAspectRatio = false;
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("JPEG"), jpeg);
+        view->SetPicture(picture);
+    });
+    return SaveStore(prepared.Store(), fileName);
+}
+
+int RunLargePictures(const QDir& folder, int runs, const std::string& tool)
+{
+    struct Case {
+        const char* name;
+        QSize pixels;
+        QSizeF view;
+    };
+    const Case cases[] = {
+        {"1600 x 1200 in 24 x 18", {1600, 1200}, {24, 18}},
+        {"8192 x 4096 in 200 x 100", {8192, 4096}, {200, 100}},
+    };
+    std::printf("%-26s %9s %9s %10s %9s %9s %10s\n", "photograph in its view", "print", "peak", "file", "export", "peak",
+                "file");
+    for (const Case& c : cases) {
+        const QString zp3 = folder.filePath(QStringLiteral("large.zp3"));
+        if (!WriteLargePicturePage(zp3, c.pixels, c.view))
+            return 1;
+        const QString printedFile = folder.filePath(QStringLiteral("large-printed.pdf"));
+        const QString exportedFile = folder.filePath(QStringLiteral("large-exported.pdf"));
+        Timed printed, exported;
+        if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()}, runs, printed) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exportedFile.toStdString()}, runs,
+                      exported))
+            return 1;
+        std::printf("%-26s %7.2f s %6.0f MB %7.1f KB %7.2f s %6.0f MB %7.1f KB\n", c.name, printed.seconds,
+                    printed.peakMegabytes, Megabytes(printedFile) * 1024, exported.seconds, exported.peakMegabytes,
+                    Megabytes(exportedFile) * 1024);
+    }
+    return 0;
+}
+
 std::vector<int> Counts(const char* text)
 {
     std::vector<int> counts;
@@ -424,7 +481,8 @@ int main(int argc, char** argv)
             measure[0] = QString::fromLocal8Bit(argv[++i]);
             measure[1] = QString::fromLocal8Bit(argv[++i]);
         } else if (which.empty() && (std::strcmp(argv[i], "--stamps") == 0 || std::strcmp(argv[i], "--picture-list") == 0 ||
-                                     std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0)) {
+                                     std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0 ||
+                                     std::strcmp(argv[i], "--large-pictures") == 0)) {
             which = argv[i];
         } else {
             which.clear();
@@ -436,7 +494,8 @@ int main(int argc, char** argv)
         std::fputs("usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n",
+                   "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
+                   "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n",
                    stderr);
         return 2;
     }
@@ -457,5 +516,7 @@ int main(int argc, char** argv)
         return RunPictureList(folder, rows, runs, tool);
     if (which == "--opaque-text")
         return RunOpaqueText(folder, tool);
+    if (which == "--large-pictures")
+        return RunLargePictures(folder, runs, tool);
     return RunPhotos(folder, pictures, runs);
 }

@@ -28,6 +28,7 @@ struct FontMatch {
     std::string FullName; // its first full name ("DejaVu Serif Bold")
     std::string Families; // all its families, comma-separated ("DejaVu Sans,DejaVu Sans Light")
     std::string Format;   // its outlines: "TrueType", "CFF", "Type 1"
+    std::string Index;    // its place in its file ("0" for a file of one face)
 };
 
 // The face fc-match gives for `name` in a style: bold and italic as asked, regular and upright
@@ -37,12 +38,12 @@ inline FontMatch FcMatch(const std::string& name, bool bold, bool italic,
 {
     std::vector<std::string> argv = {"env"};
     argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.insert(argv.end(), {"fc-match", "-f", "%{file}\n%{family[0]}\n%{fullname[0]}\n%{family}\n%{fontformat}\n",
+    argv.insert(argv.end(), {"fc-match", "-f", "%{file}\n%{family[0]}\n%{fullname[0]}\n%{family}\n%{fontformat}\n%{index}\n",
                              name + ":weight=" + (bold ? "bold" : "regular") + ":slant=" + (italic ? "italic" : "roman")});
     const ProgramRun run = RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;
     FontMatch match;
-    std::vector<std::string*> fields = {&match.File, &match.Family, &match.FullName, &match.Families, &match.Format};
+    std::vector<std::string*> fields = {&match.File, &match.Family, &match.FullName, &match.Families, &match.Format, &match.Index};
     size_t at = 0;
     for (std::string* field : fields) {
         const size_t end = run.out.find('\n', at);
@@ -110,12 +111,19 @@ struct PrivateFonts {
     }
     // A family of the folder's own with one regular face only: a copy of an installed TrueType
     // face with its names changed to `family` by fontTools; its path.
+    // `postScript`: its PostScript name, for a family named in other letters than ASCII (the
+    // file is then named by it).
     QString AddRegularOnlyFamily(const QString& family,
-                                 const QString& source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) const
+                                 const QString& source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                 const QString& postScript = {}) const
     {
-        const QString copy = Path("fonts/") + QString(family).remove(u' ') + QStringLiteral("-Regular.ttf");
-        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kRegularOnlyFamilyScript, source.toStdString(),
-                                           copy.toStdString(), family.toStdString()});
+        const QString copy = Path("fonts/") + (postScript.isEmpty() ? QString(family).remove(u' ') + QStringLiteral("-Regular")
+                                                                    : postScript) + QStringLiteral(".ttf");
+        std::vector<std::string> argv = {"/usr/bin/python3", "-c", kRegularOnlyFamilyScript, source.toStdString(),
+                                         copy.toStdString(), family.toStdString()};
+        if (!postScript.isEmpty())
+            argv.push_back(postScript.toStdString());
+        const ProgramRun run = RunProgram(argv);
         EXPECT_EQ(run.status, 0) << run.err;
         return copy;
     }

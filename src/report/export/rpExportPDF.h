@@ -85,8 +85,8 @@ public:
     // characters right to left, as text extraction reads them before it turns a right-to-left
     // stretch round into reading order.
     static QString AsOnThePage(const TrpTextPlacement::Run& run, const QString& text);
-    // The PDF name without subset tag: escaped, ",Bold" / ",Italic" / ",BoldItalic" appended
-    // for the style of the face embedded.
+    // The PDF name without subset tag: the report name's UTF-8, escaped, ",Bold" / ",Italic" /
+    // ",BoldItalic" appended for the style of the face embedded.
     QByteArray GetFontName() const;
     // A six-capital-letter subset tag made from the subset's bytes and the font's PDF name, and
     // from `attempt` (counted up by the writer until the tag is one no other font of the

@@ -8,7 +8,6 @@
 #include "rpTrueTypeCollection.h"
 #include "rpmd5.h"
 
-#include "platform/Cp1251.h"
 #include "platform/Format.h"
 #include "platform/HexDigits.h"
 #include "report/core/Rounding.h"
@@ -241,9 +240,9 @@ QByteArray TrpPDFFont::RemapGlyphs(const TrpTextPlacement::Run& run, bool& exact
 
 QByteArray TrpPDFFont::GetFontName() const
 {
-    std::string bytes = ReportName.toStdString();
-    if (auto cp = platform::TryUtf8ToCp1251(bytes))
-        bytes = *cp;
+    // The name's UTF-8, as a PDF name is read as text: one encoding for every name (a name in
+    // the 8-bit code page where it fits and in UTF-8 where it does not read back as neither).
+    const std::string bytes = ReportName.toStdString();
     QByteArray name;
     for (const char ch : bytes) {
         const auto b = static_cast<uint8_t>(ch);

@@ -50,6 +50,10 @@ QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale
     const TrpPicture& picture = view.Picture();
     QByteArray key = picture.Kind().toLatin1();
     key.append(picture.Digest());
+    // A prepared report's picture not there to draw: its placeholder says which and why, and
+    // each is told.
+    const QByteArray missing = view.MissingPictureReason.toUtf8();
+    key.append(QByteArray::number(missing.size()) + ':' + missing);
     const auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     put(pixels.width());
     put(pixels.height());

@@ -3,14 +3,21 @@
 #include "rpFontResolver_internal.h"
 
 #include "report/core/InputFiles.h"
+#include "report/core/SfntFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 
+#include <fontconfig/fcfreetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -75,7 +82,9 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
         return std::nullopt;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
-    if (index != 0 || variable || !HasOutlines(font))
+    // Every face of a collection is drawn; a variable font's named instances (an index above
+    // 0xFFFF) are not, nor the variable font itself.
+    if (index < 0 || index > 0xFFFF || variable || !HasOutlines(font))
         return std::nullopt;
     SortedFace sorted;
     FcPatternGetInteger(font, FC_WEIGHT, 0, &sorted.FcWeight);
@@ -84,6 +93,7 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
     sorted.Face.Weight = static_cast<int>(FcWeightToOpenTypeDouble(sorted.FcWeight) + 0.5);
     sorted.Face.Italic = sorted.FcSlant != FC_SLANT_ROMAN;
     sorted.Face.FileName = QString::fromUtf8(reinterpret_cast<const char*>(file));
+    sorted.Face.FaceIndex = index;
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i)
         sorted.Families << QString::fromUtf8(reinterpret_cast<const char*>(family));
@@ -96,6 +106,81 @@ std::optional<SortedFace> SortedFaceOf(FcPattern* font, bool withCharset)
         sorted.Font = font;
     }
     return sorted;
+}
+
+// FreeType, for reading a face's names and tables, with the state locked; made once.
+FT_Library FreeTypeLocked()
+{
+    static FT_Library library = nullptr;
+    if (library == nullptr && FT_Init_FreeType(&library) != 0)
+        library = nullptr;
+    return library;
+}
+
+// A face of a font file as FreeType opens it, closed when it goes out of scope.
+struct OpenFace {
+    FT_Face Face = nullptr;
+    OpenFace(const QByteArray& data, int faceIndex)
+    {
+        FT_Library library = FreeTypeLocked();
+        if (library != nullptr &&
+            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.constData()),
+                               static_cast<FT_Long>(data.size()), faceIndex, &Face) != 0)
+            Face = nullptr;
+    }
+    ~OpenFace()
+    {
+        if (Face != nullptr)
+            FT_Done_Face(Face);
+    }
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+};
+
+// The first family a face names, as fontconfig reads the names of a face it lists: every
+// language and encoding of the name table, in Unicode (Qt's family name is FreeType's, which
+// gives each letter outside ASCII as '?', so a family named in Cyrillic never matched the
+// family fontconfig lists). Empty when it names none.
+QString FirstFamily(FT_Face face, const QString& fileName, int faceIndex)
+{
+    const QByteArray file = fileName.toUtf8();
+    FcPattern* read = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(file.constData()),
+                                          static_cast<unsigned>(faceIndex), nullptr);
+    if (read == nullptr)
+        return {};
+    FcChar8* family = nullptr;
+    QString first;
+    if (FcPatternGetString(read, FC_FAMILY, 0, &family) == FcResultMatch)
+        first = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    FcPatternDestroy(read);
+    return first;
+}
+
+// A collection's face after its first as a font file of its own: its tables, as FreeType finds
+// them through the face's directory, framed anew. Empty when a table does not read or the
+// tables add up to more than the file (a directory naming one table many times over).
+QByteArray OwnFontFile(FT_Face face, qsizetype fileSize)
+{
+    FT_ULong count = 0;
+    if (FT_Sfnt_Table_Info(face, 0, nullptr, &count) != 0)
+        return {};
+    std::vector<sfnt::Table> tables;
+    qsizetype total = 0;
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_ULong tag = 0;
+        FT_ULong length = 0;
+        if (FT_Sfnt_Table_Info(face, i, &tag, &length) != 0)
+            return {};
+        if (length > static_cast<FT_ULong>(fileSize - total))
+            return {};
+        total += static_cast<qsizetype>(length);
+        std::vector<uint8_t> bytes(length);
+        FT_ULong read = length;
+        if (length > 0 && (FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &read) != 0 || read != length))
+            return {};
+        tables.push_back({static_cast<uint32_t>(tag), std::move(bytes)});
+    }
+    return sfnt::Write(std::move(tables));
 }
 
 } // namespace
@@ -138,27 +223,44 @@ bool HasGuiApplication()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-const LoadedFile& LoadFile(State& state, const QString& fileName)
+const LoadedFile& LoadFile(State& state, const QString& fileName, int faceIndex)
 {
-    auto found = state.FileData.find(fileName);
+    const FaceKey key(fileName, faceIndex);
+    auto found = state.FileData.find(key);
     if (found != state.FileData.end())
         return found->second;
+    // The faces of one collection share the file's bytes.
     QByteArray data;
-    QString reason;
-    if (!ReadInputFile(fileName, kMaxFontFileBytes, data, reason))
-        throw EFontNotInstalled(Text(u"fnFileUnreadable", fileName, reason));
-    const QRawFont probe(data, 12, QFont::PreferNoHinting);
+    if (auto sibling = state.FileData.lower_bound(FaceKey(fileName, std::numeric_limits<int>::min()));
+        sibling != state.FileData.end() && sibling->first.first == fileName) {
+        data = sibling->second.Data;
+    } else {
+        QString reason;
+        if (!ReadInputFile(fileName, kMaxFontFileBytes, data, reason))
+            throw EFontNotInstalled(Text(u"fnFileUnreadable", fileName, reason));
+    }
+    const OpenFace face(data, faceIndex);
+    if (face.Face == nullptr)
+        throw EFontNotInstalled(Text(u"fnFileUnusable", fileName));
+    QByteArray faceData = data;
+    if (faceIndex != 0) {
+        faceData = OwnFontFile(face.Face, data.size());
+        if (faceData.isEmpty())
+            throw EFontNotInstalled(Text(u"fnFileUnusable", fileName));
+    }
+    const QRawFont probe(faceData, 12, QFont::PreferNoHinting);
     if (!probe.isValid())
         throw EFontNotInstalled(Text(u"fnFileUnusable", fileName));
-    return state.FileData.emplace(fileName, LoadedFile{std::move(data), probe.familyName()}).first->second;
+    LoadedFile loaded{std::move(data), std::move(faceData), FirstFamily(face.Face, fileName, faceIndex)};
+    return state.FileData.emplace(key, std::move(loaded)).first->second;
 }
 
-const QByteArray& FileDataOf(State& state, const TrpFontFace& face)
+const LoadedFile& FileDataOf(State& state, const TrpFontFace& face)
 {
-    const LoadedFile& file = LoadFile(state, face.FileName);
+    const LoadedFile& file = LoadFile(state, face.FileName, face.FaceIndex);
     if (file.Family != face.Family)
         throw EFontNotInstalled(Text(u"fnFamilyMismatch", face.FileName, file.Family, face.Family));
-    return file.Data;
+    return file;
 }
 
 FcPattern* MatchPattern(const QString& family, int fcWeight, int fcSlant)
@@ -197,14 +299,15 @@ std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSla
 QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
 {
     const QString& fileName = sorted.Face.FileName;
-    auto checked = state.Checked.find(fileName);
+    const FaceKey key(fileName, sorted.Face.FaceIndex);
+    auto checked = state.Checked.find(key);
     if (checked == state.Checked.end()) {
         QString failure;
         try {
             QByteArray data;
             QString reason;
             if (HasGuiApplication()) {
-                const LoadedFile& file = LoadFile(state, fileName);
+                const LoadedFile& file = LoadFile(state, fileName, sorted.Face.FaceIndex);
                 if (!sorted.Families.contains(file.Family))
                     throw EFontNotInstalled(Text(u"fnFamilyMismatch", fileName, file.Family, sorted.Families.front()));
                 data = file.Data;
@@ -219,10 +322,10 @@ QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
                 failure = QString::fromStdString(Text(u"fnFileUnusable", fileName));
             Warn(state, ResourceText(u"fnFacePassedOver", {Variant(fileName), Variant(failure)}));
         }
-        checked = state.Checked.emplace(fileName, failure).first;
+        checked = state.Checked.emplace(key, failure).first;
     }
     if (checked->second.isEmpty()) {
-        const auto loaded = state.FileData.find(fileName);
+        const auto loaded = state.FileData.find(key);
         family = loaded != state.FileData.end() ? loaded->second.Family : sorted.Face.Family;
     }
     return checked->second;
@@ -230,11 +333,10 @@ QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
 
 QRawFont RawFontLocked(State& state, const TrpFontFace& face, int pixelSize)
 {
-    const auto key = std::make_pair(face.FileName, pixelSize);
+    const auto key = std::make_tuple(face.FileName, face.FaceIndex, pixelSize);
     if (auto found = state.RawFonts.find(key); found != state.RawFonts.end())
         return found->second;
-    const QByteArray& data = FileDataOf(state, face);
-    QRawFont font(data, pixelSize, QFont::PreferNoHinting);
+    QRawFont font(FileDataOf(state, face).FaceData, pixelSize, QFont::PreferNoHinting);
     if (!font.isValid())
         throw EFontNotInstalled(Text(u"fnFileUnusable", face.FileName));
     if (state.RawFonts.size() >= kMaxCachedRawFonts)
@@ -398,8 +500,8 @@ QStringList ReportDrawableFamilies()
         FcPatternDestroy(pattern);
     }
     // Those whose regular style fontconfig draws in a face of their own, among the faces a report
-    // draws (SortFaces takes only single-face TrueType files with outlines): a family installed
-    // only in Type 1 or CFF outlines, only in a collection or a variable font, or only as colour
+    // draws (SortFaces takes only static TrueType faces with outlines): a family installed
+    // only in Type 1 or CFF outlines, only in a variable font, or only as colour
     // bitmaps is drawn in another family's face, and so is one that a configuration of
     // fontconfig's puts another family before.
     QStringList drawable;
@@ -471,7 +573,7 @@ QByteArray ReportFontData(const TrpFontFace& face)
     RequireGuiApplication();
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    return FileDataOf(state, face);
+    return FileDataOf(state, face).Data;
 }
 
 QByteArray ReportFontTable(const TrpFontFace& face, const char* tag)

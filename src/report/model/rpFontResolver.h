@@ -19,8 +19,8 @@
 // sorts first for the style; a name not installed takes fontconfig's substitute (its
 // metric-compatible aliases: Liberation Sans for "Arial", Liberation Serif for "Times New
 // Roman", Liberation Mono for "Courier New", Carlito for "Calibri"), and then its default sans
-// face. Only single-face TrueType files are taken (the layout loads a file's first face, and
-// the PDF export embeds TrueType outlines). A name as the specified platform's font lists write
+// face. Only static TrueType faces are taken, a font file's or any face of a collection (the
+// PDF export embeds TrueType outlines). A name as the specified platform's font lists write
 // it resolves as its family: a foundry after the family ("C059 [urw]") is dropped, and the old
 // character-set names ("Arial Cyr", "Times New Roman CE") are their families, as the
 // platform's table of font substitutes has them. Where the family lacks the style asked for,
@@ -64,8 +64,8 @@ QString ReportFontFamily(QStringView reportFontName);
 QString ReportFamilyName(QStringView reportFontName);
 
 // The installed families a report can name and have drawn as themselves on every road, each
-// once by its plain name, sorted without regard to case: every family of a TrueType face
-// (one face per file, as the layout and the PDF export take them) whose regular style
+// once by its plain name, sorted without regard to case: every family of a static TrueType
+// face (a font file's or a collection's, as the layout and the PDF export take them) whose regular style
 // fontconfig resolves to a face of that family. A face's other names are not offered apart
 // where its first family reaches that face in a report's style ("Noto Sans AnatoHiero" is
 // "Noto Sans Anatolian Hieroglyphs", "Noto Looped Lao Bold" is "Noto Looped Lao" bold). A
@@ -144,7 +144,7 @@ struct TrpFaceRun {
 // The face that draws `characters` (a grapheme cluster) where `face` lacks one of them: the
 // first face of fontconfig's sort for those characters in the face's family and the style its
 // text asks for (the face's own, or the one its synthesis makes up) that has every one of
-// them, is a TrueType file's first face, and reads and loads with the checks every face
+// them, is a static TrueType face (a collection's too), and reads and loads with the checks every face
 // passes (ReportFontData). It carries what fontconfig asks to make up for that style (an
 // italic text's letters from an upright face are slanted). None when the face has them all,
 // when no installed face has them, or when the face given has no file. Letters no face draws

@@ -147,7 +147,7 @@ std::optional<TrpFontFace> ChooseFallback(State& state, const TrpFontFace& face,
         const bool listed = std::all_of(codes.begin(), codes.end(), [&sorted](char32_t code) {
             return DrawsNothing(code) || FcCharSetHasChar(sorted.Charset, code);
         });
-        if (!listed || sorted.Face.FileName == face.FileName)
+        if (!listed || (sorted.Face.FileName == face.FileName && sorted.Face.FaceIndex == face.FaceIndex))
             continue;
         QString family;
         if (!FaceFailure(state, sorted, family).isEmpty())

@@ -55,13 +55,21 @@ bool HasGuiApplication();
 // Raises EFontNotInstalled without a running QGuiApplication.
 void RequireGuiApplication();
 
+// A face of a font file, read and loaded once.
 struct LoadedFile {
-    QByteArray Data;
-    QString Family; // the family its face names
+    QByteArray Data;     // the file's bytes, a font or a collection: what the PDF export and the
+                         // shaping read the face from by its index
+    QByteArray FaceData; // what the raw fonts load: the file where the face is its first, else
+                         // the face's own tables as a font of its own (Qt loads a file's first
+                         // face only)
+    QString Family;      // the family its face names first, as fontconfig reads its names
 };
 
-// A face of fontconfig's sort for a family and style: a TrueType file's one static face (the
-// layout loads a file's first face, and the PDF export embeds TrueType outlines only), with
+// A face by its file and its index in that file.
+using FaceKey = std::pair<QString, int>;
+
+// A face of fontconfig's sort for a family and style: a static TrueType face, of a font file or
+// any of a collection's (the PDF export embeds TrueType outlines only), with
 // the families fontconfig lists for it, its style as fontconfig gives it, and its characters.
 struct SortedFace {
     TrpFontFace Face;
@@ -96,8 +104,8 @@ struct LettersTold {
 struct State {
     std::mutex Lock;
     std::map<std::tuple<QString, bool, bool>, Resolved> Faces; // by name (case folded) and style
-    std::map<QString, LoadedFile> FileData;                 // font files read, by name
-    std::map<std::pair<QString, int>, QRawFont> RawFonts;   // by file and pixel size
+    std::map<FaceKey, LoadedFile> FileData;                 // faces read, by file and index
+    std::map<std::tuple<QString, int, int>, QRawFont> RawFonts; // by file, face and pixel size
     std::map<std::tuple<QString, int, QByteArray>, QByteArray> Tables; // by file, face and tag
     std::map<FallbackFaceKey, FallbackChoices> Fallbacks;
     std::map<FallbackFaceKey, std::optional<TrpFontFace>> BoxFaces; // the face drawing a report face's
@@ -111,7 +119,7 @@ struct State {
     std::map<QString, LettersTold> Letters;                 // the warnings of letters no face draws
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
-    std::map<QString, QString> Checked;                     // files checked: why each fails, empty when it passes
+    std::map<FaceKey, QString> Checked;                     // faces checked: why each fails, empty when it passes
     TrpFontFaceCheck Check;                                 // the export library's check, when set
     TrpFontWarningSink Sink;
     QStringList Warnings;                                   // told so far
@@ -121,12 +129,12 @@ struct State {
 
 State& GlobalState();
 
-// A font file's data, read and loaded once, with the state locked: raises when it cannot be
-// read or holds no usable font.
-const LoadedFile& LoadFile(State& state, const QString& fileName);
+// A face of a font file, read and loaded once, with the state locked: raises when the file
+// cannot be read or the face is no usable font.
+const LoadedFile& LoadFile(State& state, const QString& fileName, int faceIndex);
 
-// The file's data, with the state locked; checks that it holds the family the face claims.
-const QByteArray& FileDataOf(State& state, const TrpFontFace& face);
+// The face's data, with the state locked; checks that it holds the family the face claims.
+const LoadedFile& FileDataOf(State& state, const TrpFontFace& face);
 
 // The raw font of a face at a size, from the file's bytes, with the state locked.
 QRawFont RawFontLocked(State& state, const TrpFontFace& face, int pixelSize);
@@ -150,7 +158,7 @@ std::vector<SortedFace> SortFaces(const QString& family, int fcWeight, int fcSla
                                   bool withSynthesis = false);
 
 // Why a face fails the checks of every face, empty when it passes, with the state locked:
-// checked once per file. The file must read and load, hold a family fontconfig lists for it,
+// checked once per face. The face must read and load, hold a family fontconfig lists for it,
 // and pass the export library's check. `family` receives the family its own face names.
 QString FaceFailure(State& state, const SortedFace& sorted, QString& family);
 

@@ -59,6 +59,8 @@ uint32_t ReadUInt32(QByteArrayView bytes, qsizetype at)
 constexpr uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 constexpr uint32_t kEnhancedMetafileSignature = 0x464D4520; // " EMF"
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// A GIF's signature and version: "GIF87a" or "GIF89a".
+constexpr char kGifSignature[] = "GIF8";
 
 // Qt's names of the formats behind the picture kinds.
 const char* QtFormatOf(QStringView kind)
@@ -76,6 +78,15 @@ const char* QtFormatOf(QStringView kind)
     return nullptr;
 }
 
+// The format Qt's reader is given for bytes that are no PNG stream (a PNG stream is read by
+// PngReader): the kind's own, but for a picture said to be PNG, whose content decides. Qt's PNG
+// handler would hand the bytes to libpng, whose default handler writes its error on stderr
+// ("libpng error: Not a PNG file") for a signature damaged in a single byte.
+QByteArray QtReaderFormat(const char* format)
+{
+    return std::strcmp(format, "png") == 0 ? QByteArray() : QByteArray(format);
+}
+
 } // namespace
 
 QString SniffPictureKind(QByteArrayView bytes)
@@ -88,6 +99,12 @@ QString SniffPictureKind(QByteArrayView bytes)
         return QStringLiteral("JPEG");
     if (size >= 8 && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0)
         return QStringLiteral("PNG");
+    // A GIF loaded from a file must stay one once the report is prepared (its picture cache
+    // tells the kind from the bytes) and in a data field. Its signature starts with none of the
+    // bytes tested above, and no metafile or icon starts with it.
+    if (size >= 6 && std::memcmp(bytes.data(), kGifSignature, 4) == 0 && (byte(4) == '7' || byte(4) == '9') &&
+        byte(5) == 'a')
+        return QStringLiteral("GIF");
     // A metafile is known by its key or signature alone, so that a damaged one (cut short) is
     // named as what it is and refused by the metafile decoder with its reason.
     if (size >= 4 && ReadUInt32(bytes, 0) == kPlaceableMetafileKey)
@@ -160,7 +177,7 @@ QSize PictureSize(QStringView kind, QByteArrayView bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const ImageReaderMessages quiet;
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, QtReaderFormat(format));
     const QSize size = reader.size();
     return quiet.Heard() ? QSize() : size;
 }
@@ -181,7 +198,7 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const ImageReaderMessages quiet;
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, QtReaderFormat(format));
     reader.setAutoTransform(false);
     const QImage image = reader.read();
     return quiet.Heard() ? QImage() : image;
@@ -265,9 +282,19 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes)
 
 QImage MaskedByColor(const QImage& image, const QColor& color)
 {
+    // Not premultiplied: a pixel left out keeps its own colour, the transparent colour, under a
+    // zero alpha. Premultiplied it would be black, and paper writes what an image holds under
+    // its mask: a reader smoothing the picture mixes the hidden colour into the edges it keeps,
+    // black fringes round anti-aliased text where the screen shows none.
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage mask = image.createMaskFromColor(color.rgb(), Qt::MaskOutColor);
-    masked.setAlphaChannel(mask);
+    const QRgb key = color.rgb() | 0xFF000000u;
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x) {
+            if (line[x] == key)
+                line[x] = key & 0x00FFFFFFu;
+        }
+    }
     return masked;
 }
 
@@ -301,7 +328,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
-        u"rnMetafileWorkGlyphOutlines",
+        u"rnMetafileWorkGlyphOutlines", u"rnMetafileWorkShapedCharacters",
     };
     QStringList reasons;
     if (played.BudgetSpent) {

@@ -40,9 +40,9 @@ int32_t RoundToDevice(double value) noexcept;
 // --- Pictures
 
 // How the bytes of a picture are recognised (the kinds a picture holds: "BMP", "JPEG",
-// "PNG", "WMF" for a placeable metafile, "EMF", "ICO"). The test order is fixed; each test
-// needs its minimum length: "BM" and 14 bytes, FF D8 and 2, the PNG signature and 8, the
-// placeable-metafile key and 4, " EMF" at offset 40 and 44, a second 16-bit value 0 or 1
+// "PNG", "GIF", "WMF" for a placeable metafile, "EMF", "ICO"). The test order is fixed; each
+// test needs its minimum length: "BM" and 14 bytes, FF D8 and 2, the PNG signature and 8,
+// "GIF87a" or "GIF89a" and 6, the placeable-metafile key and 4, " EMF" at offset 40 and 44, a second 16-bit value 0 or 1
 // and 6 (an icon). Empty text when nothing matches.
 QString SniffPictureKind(QByteArrayView bytes);
 // What is read of a picture too long to keep to tell its kind (SniffPictureKind's longest test

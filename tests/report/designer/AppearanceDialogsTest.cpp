@@ -231,7 +231,12 @@ TEST_F(AppearanceDialogs, PictureLoadPasteClearAndMetafiles)
     const QString emf = write("drawing.emf", metafiletest::SampleEmf());
     // Cut short: the editor refuses it and says why, keeping the picture it holds.
     const QString broken = write("broken.emf", metafiletest::SampleEmf().left(150));
-    modal.ui.Files = QStringList{png, text, emf, broken};
+    // A GIF of 1 x 1 pixel: taken, and kept a GIF.
+    const QByteArray gifBytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                              35);
+    const QString gif = write("dot.gif", gifBytes);
+    modal.ui.Files = QStringList{png, text, emf, broken, gif};
     QApplication::clipboard()->setText(QStringLiteral("no picture"));
     modal.Then<TrpPictureEditorForm>([&](TrpPictureEditorForm& form) {
         form.resize(400, 300);
@@ -275,11 +280,16 @@ TEST_F(AppearanceDialogs, PictureLoadPasteClearAndMetafiles)
         EXPECT_TRUE(modal.ui.Errors.last().startsWith(QStringLiteral("Рисунок-метафайл (EMF) не загружен: файл обрывается на записи")))
             << modal.ui.Errors.last().toStdString();
         EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
+        form.LoadB->click();
+        EXPECT_EQ(modal.ui.Errors.size(), errors + 1) << modal.ui.Errors.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(form.Picture().Kind(), QStringLiteral("GIF"));
+        EXPECT_EQ(form.Picture().Data(), gifBytes);
+        EXPECT_EQ(form.StatusText(), QStringLiteral("1 x 1"));
         form.OkB->click();
     });
     TrpPictureEditorForm form(nullptr, &designer);
     ASSERT_EQ(form.Execute(), mrOk);
-    EXPECT_EQ(form.Picture().Data(), metafiletest::SampleEmf());
+    EXPECT_EQ(form.Picture().Data(), gifBytes);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 // transparent pictures over what lies under them (a picture whose raster operations combine it
 // with the shape under it; a PNG with an alpha channel, a metafile that paints part of its
 // frame, a stamp ANDed onto the page and a rectangle XORed onto it, each over a yellow shape
-// and a line of text) on one page, drawn by rptool zp3-render at scale 2 and exported and
+// and a line of text), of GIFs (opaque, and transparent over a shape and text), of anti-aliased
+// words whose white a transparent view leaves out, and of a thumbnail of a large photograph
+// (given to paper at the dots it covers) on one page, drawn by rptool zp3-render at scale 2 and exported and
 // printed (rptool export, rptool print --pdf) read back by poppler at 192 per inch, frame lines
 // included, each scene held to the screen both ways (RoadComparison.h); and the text under
 // each transparent picture read back from the export by pdftotext. Written under the C and a
@@ -22,6 +24,7 @@
 
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
+#include "report/export/rpImageConverter.h"
 #include "report/model/rpClass_views.h"
 
 #include <QBuffer>
@@ -31,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +107,74 @@ QByteArray XoredEmf()
     emf.Raw(EmfStretchDib(QRect(10, 5, 80, 40), 8, 4, Solid(8, 4, 0x00FFFF00), kSrcInvert));
     return emf.Bytes();
 }
+
+// The program's own GIF of `image` (its GIF writer, as gif-write and the exports write it); with
+// `transparent`, that colour of its table made the GIF's transparent colour.
+QByteArray Gif(const QImage& image, std::optional<QRgb> transparent = std::nullopt)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteGIF(buffer, image);
+    // The header (13 bytes), the table of 256 colours, then the graphic-control extension:
+    // 21 F9 04, its flags, a delay of two bytes, the transparent colour's index.
+    constexpr int kTable = 13;
+    constexpr int kControl = kTable + 3 * 256;
+    for (int i = 0; transparent && i < 256; ++i) {
+        const auto at = [&](int k) { return uchar(bytes[kTable + 3 * i + k]); };
+        if (qRgb(at(0), at(1), at(2)) == (*transparent | 0xFF000000u)) {
+            bytes[kControl + 3] = 1;
+            bytes[kControl + 6] = char(i);
+            return bytes;
+        }
+    }
+    EXPECT_FALSE(transparent) << "the transparent colour is not in the GIF's table";
+    return bytes;
+}
+
+// A picture of 100 x 50 pixels on magenta (a GIF's transparent colour): a blue border, a green
+// square in its top-left corner and a red disc in its middle.
+QImage OnMagenta()
+{
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0, 0, 255), 2));
+    painter.drawRect(1, 1, 97, 47);
+    painter.fillRect(6, 6, 14, 14, QColor(0, 160, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 0, 0));
+    painter.drawEllipse(QPointF(60, 25), 16, 16);
+    return image;
+}
+
+// A crop of a screenshot: anti-aliased red words on white, 200 x 60 pixels (its white is what a
+// transparent view leaves out by default).
+QByteArray RedWordsOnWhite()
+{
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QColor(230, 0, 0));
+    painter.drawText(QRect(4, 2, 192, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Итог за май: 12 345"));
+    painter.setPen(QColor(0, 0, 200));
+    painter.drawText(QRect(4, 30, 192, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Расход 7,5 т"));
+    painter.end();
+    return testsupport::ImageFileBytes(image, "BMP");
+}
+
+// A photograph of 1,600 x 1,200 pixels.
+QByteArray LargePhotograph()
+{
+    return testsupport::ImageFileBytes(testsupport::PhotoImage(1600, 1200, 5), "JPEG");
+}
+
+// Where the photograph's thumbnail stands (band pixels): 48 x 36, 300 x 225 dots on paper.
+const QRectF kThumbnail(580, 590, 48, 36);
 
 TrpPictureView* Picture(TrpBand& band, const QString& name, const QRectF& at, const QString& kind, const QByteArray& bytes)
 {
@@ -258,6 +331,29 @@ std::vector<Scene> Scenes()
          },
          {},
          "Под инверсией"},
+        {"an opaque GIF the program wrote", {10, 580, 130, 80},
+         [](TrpBand& band) {
+             Picture(band, QStringLiteral("Gif"), {20, 590, 100, 50}, QStringLiteral("GIF"),
+                     Gif(QImage::fromData(BorderedPng())));
+         }},
+        {"a transparent GIF over a shape and text", {150, 580, 170, 80},
+         [](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("SeeThroughGif"), {160, 590, 100, 50}, QStringLiteral("Под рисунком GIF"),
+                              QStringLiteral("GIF"), Gif(OnMagenta(), qRgb(255, 0, 255)));
+         },
+         {},
+         "Под рисунком GIF"},
+        {"anti-aliased words whose white a transparent view leaves out, over a shape", {330, 580, 230, 80},
+         [](TrpBand& band) {
+             auto* shape = new TrpShapeView(&band);
+             shape->SetName(QStringLiteral("UnderWords"));
+             shape->SetBounds(340, 590, 200, 60);
+             shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+             Picture(band, QStringLiteral("Words"), {340, 590, 200, 60}, QStringLiteral("BMP"), RedWordsOnWhite())
+                 ->SetTransparent(true);
+         }},
+        {"a thumbnail of a large photograph", kThumbnail.adjusted(-10, -10, 10, 10),
+         [](TrpBand& band) { Picture(band, QStringLiteral("Thumbnail"), kThumbnail, QStringLiteral("JPEG"), LargePhotograph()); }},
     };
 }
 
@@ -273,7 +369,7 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
     metafilepages::CaseFolder folder;
     {
         enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
-            band.SetHeight(560);
+            band.SetHeight(680);
             for (const pictureneighbours::Scene& scene : scenes)
                 scene.place(band);
         });
@@ -331,6 +427,28 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));
     }
+    // Paper is given the thumbnail's photograph at the dots it covers (600 an inch), not at its
+    // 1,600 x 1,200 pixels: no image of the file is larger.
+    std::string list;
+    ASSERT_EQ(testsupport::RunCommand("pdfimages -list '" + folder.Path("paper.pdf") + "'", list), 0) << list;
+    const QSize dots(int(std::ceil(pictureneighbours::kThumbnail.width() * 600 / 96)),
+                     int(std::ceil(pictureneighbours::kThumbnail.height() * 600 / 96)));
+    bool thumbnail = false;
+    std::istringstream listed(list);
+    for (std::string row; std::getline(listed, row);) {
+        std::istringstream fields(row);
+        int page = 0;
+        int number = 0;
+        std::string type;
+        int width = 0;
+        int height = 0;
+        if (!(fields >> page >> number >> type >> width >> height) || page != 1)
+            continue;
+        EXPECT_LT(width, 1600) << list;
+        thumbnail = thumbnail || (std::abs(width - dots.width()) <= 1 && std::abs(height - dots.height()) <= 1);
+    }
+    EXPECT_TRUE(thumbnail) << "no image of " << dots.width() << " x " << dots.height() << " on paper\n" << list;
+    keep = keep || !thumbnail;
     // The text under each transparent picture stays text in the export.
     std::string text;
     ASSERT_EQ(testsupport::RunCommand("pdftotext '" + folder.Path("export.pdf") + "' -", text), 0) << text;
@@ -589,6 +707,7 @@ std::vector<Letting> Lettings()
         };
     };
     const QByteArray opaque = BorderedPng();
+    const QByteArray stamp = metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6});
     // Every picture but one is of the view's proportions.
     return {
         {"an opaque view of a PNG with an alpha channel", show(QStringLiteral("PNG"), TranslucentPng(), false), 1, 0},
@@ -604,8 +723,8 @@ std::vector<Letting> Lettings()
               true),
          1, 1},
         {"a transparent metafile painting part of its frame", show(QStringLiteral("EMF"), PartlyPaintedEmf(), true), 1, 1},
-        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), AndedEmf(), true), 1, 1},
-        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), AndedEmf(), false), 1, 0},
+        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), stamp, true), 1, 1},
+        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), stamp, false), 1, 0},
         {"a transparent metafile XORing its whole frame",
          show(QStringLiteral("EMF"),
               [] {

@@ -294,6 +294,49 @@ TEST(RptoolPicturePlaceholders, APreparedPictureThatIsNotThereIsThePlaceholderAn
     }
 }
 
+// Three prepared pictures not there to draw on one page (an item emptied, two of no picture
+// kind): every road names each of them once. The PDF export named only the first: the bitmap of
+// one picture's placeholder was taken for the others', each kindless and of the same size.
+TEST(RptoolPicturePlaceholders, EveryPictureNotThereIsNamedOnEveryRoad)
+{
+    Folder folder;
+    {
+        PreparedReport prepared = OneBandPages(1, [&](TrpBand& band) {
+            band.SetHeight(400);
+            for (int n = 0; n < 3; ++n)
+                AddPictureView(band, QStringLiteral("Gone%1").arg(n + 1), kRefusedPlace.translated(n * 220, 0),
+                               QStringLiteral("PNG"), testsupport::RedPng(40 + n, 20));
+        });
+        QByteArray text = SaveStore(prepared.Store());
+        const QByteArray opening = "<item stream=\"";
+        qsizetype from = 0;
+        for (const QByteArray& digits : {QByteArray(), QByteArray("0102030405060708"), QByteArray("1112131415161718")}) {
+            from = text.indexOf(opening, from);
+            ASSERT_GE(from, 0) << text.toStdString();
+            from += opening.size();
+            text.replace(from, text.indexOf('"', from) - from, digits);
+        }
+        folder.Write("m.zp3", text);
+    }
+    const std::string told = "Рисунок подготовленного отчёта не будет нарисован: ";
+    const std::vector<std::string> reasons = {told + "рисунок № 1 в файле пуст.",
+                                              told + "данные рисунка № 2 в файле не похожи ни на один вид рисунков.",
+                                              told + "данные рисунка № 3 в файле не похожи ни на один вид рисунков."};
+    std::vector<std::pair<std::string, std::vector<std::string>>> roads = {
+        {"zp3-render", {DAX_RPTOOL, "zp3-render", folder.Path("m.zp3"), "--page", "1", "--out", folder.Path("screen.png")}},
+        {"print", {DAX_RPTOOL, "print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")}},
+    };
+    for (const char* format : {"pdf", "html", "rtf", "xlsx"})
+        roads.push_back({std::string("export ") + format, {DAX_RPTOOL, "export", folder.Path("m.zp3"), "--format", format,
+                                                           "--out", folder.Path("m.") + format}});
+    for (const auto& [road, arguments] : roads) {
+        const auto run = testsupport::RunProgram(arguments);
+        ASSERT_EQ(run.status, 0) << road << ": " << run.err;
+        for (const std::string& reason : reasons)
+            EXPECT_EQ(Occurrences(run.err, reason), 1u) << road << ": " << run.err;
+    }
+}
+
 // PNG pictures damaged in every way libpng refuses or warns about (checksums, compression, the
 // header's rules, a missing palette, a stream cut short), beside a sound one, in a report file
 // run by `prepare` (which reads the sizes of those set to size themselves), then drawn by
@@ -699,7 +742,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
                       QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).canonicalFilePath().toStdString() + "»");
     }
     EXPECT_EQ(stamp(), before) << "the refused save wrote the file";
-    opened.SaveToFile(target);
+    opened.SaveToFile(target, TrpReport::LeftOutPictures::KindAndLength);
     EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), "EMF " + std::to_string(length) + " kind and length only");
 }
 

@@ -229,6 +229,64 @@ TEST(FontList, OffersAFaceOfTwoNamesOnceByItsFirst)
         << ReportDrawableFamilies().join(u',').toStdString();
 }
 
+// The bytes of the name table of a file's face, as fontTools reads them.
+QByteArray NameTableOf(const QString& file, int faceIndex)
+{
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom fontTools.ttLib import TTFont\n"
+         "sys.stdout.buffer.write(TTFont(sys.argv[1], fontNumber=int(sys.argv[2])).reader['name'])\n",
+         file.toStdString(), std::to_string(faceIndex)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return QByteArray::fromStdString(run.out);
+}
+
+struct OwnFaceCase {
+    const char* Family;
+    const char* File;  // in the folder's fonts
+    int FaceIndex;
+};
+
+// Families named in ASCII and in Cyrillic only, and the first and second face of a collection
+// (make_test_fonts.py "medium"): each resolves to the face fc-match gives for it (its file, its
+// place there and its family, in the letters fontconfig lists it), and the layout's raw font is
+// that face (its name table the one fontTools reads at that place), with no word of a face passed
+// over or drawn as another.
+TEST(FontResolver, AFamilyOfAnyLettersAndACollectionsEveryFaceAreThemselves)
+{
+    testsupport::PrivateFonts fonts;
+    const testsupport::ProgramRun made = testsupport::RunProgram(
+        {"/usr/bin/python3", DAX_EXPORT_TOOLS "/make_test_fonts.py", fonts.File("fonts"), "medium"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fonts.AddRegularOnlyFamily(QStringLiteral("Dax Proba Sans"));
+    fonts.AddRegularOnlyFamily(QStringLiteral("Гротеск Проба"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"),
+                               QStringLiteral("GroteskProba-Regular"));
+    const OwnFaceCase cases[] = {
+        {"Dax Proba Sans", "DaxProbaSans-Regular.ttf", 0},
+        {"Гротеск Проба", "GroteskProba-Regular.ttf", 0},
+        {"Dax Zen Medium", "zen-medium.ttc", 0},
+        {"Dax Zen Medium Mono", "zen-medium.ttc", 1},
+    };
+    const FontconfigOfItsOwn own(fonts.Path("fonts.conf"));
+    const qsizetype warnings = ReportFontWarnings().size();
+    const QStringList drawable = ReportDrawableFamilies();
+    for (const OwnFaceCase& c : cases) {
+        SCOPED_TRACE(c.Family);
+        const testsupport::FontMatch match = testsupport::FcMatch(c.Family, false, false, fonts.Environment());
+        const QString file = fonts.Path("fonts/") + QString::fromUtf8(c.File);
+        ASSERT_EQ(match.File, file.toStdString());
+        ASSERT_EQ(match.Index, std::to_string(c.FaceIndex));
+        TrpFontFace face;
+        ASSERT_NO_THROW(face = ResolveReportFont(QString::fromUtf8(c.Family), false, false));
+        EXPECT_EQ(face.FileName, file);
+        EXPECT_EQ(face.FaceIndex, c.FaceIndex);
+        EXPECT_EQ(face.Family.toStdString(), match.Family);
+        EXPECT_EQ(ReportRawFont(face, 12).fontTable("name"), NameTableOf(file, c.FaceIndex));
+        EXPECT_TRUE(drawable.contains(QString::fromUtf8(c.Family)));
+    }
+    EXPECT_EQ(ReportFontWarnings().mid(warnings), QStringList());
+}
+
 // --- fallback faces ------------------------------------------------------------------------
 
 // The face fontconfig's own tools and fontTools give for a text where the face lacks some of

@@ -28,9 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -121,7 +124,10 @@ TEST(PictureFormats, SniffingInItsOrder)
         {"a placeable metafile cut to 10 bytes is still one", PlaceableMetafile().left(10), "WMF"},
         {"icon", Encoded(Sample(16, 16), "ICO"), "ICO"},
         {"five bytes that are no JPEG", QByteArray("\xFF\x00\x12\x34\x56", 5), ""},
-        {"GIF is no stored kind", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), ""},
+        {"GIF89a", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), "GIF"},
+        {"GIF87a in its 6 bytes", QByteArray("GIF87a"), "GIF"},
+        {"GIF8 of no version", QByteArray("GIF88a\x01\x00\x01\x00\x00\x00\x00", 13), ""},
+        {"GIF89a cut to 5 bytes", QByteArray("GIF89"), ""},
         {"empty", QByteArray(), ""},
     };
     for (const Case& c : cases)
@@ -170,7 +176,7 @@ TEST(PictureFormats, PictureOverTheAllocationLimitIsNotDecoded)
 
 TEST(PictureFormats, FileKindsByContent)
 {
-    // A GIF of one white pixel: no stored kind, but a file is judged by what Qt can read.
+    // A GIF of one white pixel.
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
                          35);
@@ -203,6 +209,10 @@ TEST(PictureFormats, TransparentColourBecomesAMask)
         for (int x = 0; x < 4; ++x) {
             const bool kept = (x == 1 && y == 0) || (x == 2 && y == 1);
             EXPECT_EQ(qAlpha(masked.pixel(x, y)), kept ? 255 : 0) << x << "," << y;
+            // What is left out keeps the transparent colour under its zero alpha (paper writes
+            // it under the mask, and a reader smoothing the picture mixes it into the edges).
+            if (!kept)
+                EXPECT_EQ(masked.pixel(x, y), 0x00FFFFFFu) << x << "," << y;
         }
     }
     // Drawn over green, the white pixels leave the green unchanged.
@@ -584,6 +594,85 @@ TEST(PicturesOnPaper, APhotographIsCompressedAsOneAndThePainterIsLeftAsFound)
 
 namespace {
 
+// The width and height of each image object pdfimages lists in the file.
+std::vector<QSize> ImageSizes(const QString& pdf)
+{
+    std::string output;
+    EXPECT_EQ(testsupport::RunCommand("pdfimages -list '" + pdf.toStdString() + "' 2>&1", output), 0) << output;
+    std::vector<QSize> sizes;
+    std::set<int> objects; // an image drawn again is listed again, as the same object
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        int page = 0;
+        int number = 0;
+        std::string type;
+        int width = 0;
+        int height = 0;
+        std::string colour, components, bits, encoding, interpolated;
+        int object = 0;
+        if (fields >> page >> number >> type >> width >> height >> colour >> components >> bits >> encoding >>
+                interpolated >> object &&
+            type == "image" && objects.insert(object).second)
+            sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
+} // namespace
+
+// Paper is given a picture no denser than the page's dots under it need (a 1600 x 1200
+// photograph in a thumbnail was written whole, at 6,400 pixels an inch): on a PDF writer at 600
+// dots an inch, each picture drawn twice at one size and once at another, the file holds one
+// image of each size, shrunk to the dots it covers, or as it is when it has no more.
+TEST(PicturesOnPaper, APictureIsSentNoDenserThanThePagesDots)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+        QSizeF target;      // device dots
+        QSize sent;         // the image written for it
+    };
+    QImage keyed(400, 200, QImage::Format_RGB32);
+    keyed.fill(Qt::white);
+    {
+        QPainter painter(&keyed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 9));
+        painter.drawEllipse(20, 20, 360, 160);
+    }
+    const Case cases[] = {
+        {"a photograph in a thumbnail", testsupport::PhotoImage(1600, 1200, 3), {300, 225}, {300, 225}},
+        {"a picture smaller than its dots", Sample(100, 75), {1200, 900}, {100, 75}},
+        {"a picture as large as its dots", Sample(300, 200), {300, 200}, {300, 200}},
+        {"a picture wider than its dots only", Sample(2000, 10), {100.4, 100}, {101, 10}},
+        {"a transparent picture over fewer dots", MaskedByColor(keyed, Qt::white), {100, 50}, {100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("p.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(600);
+            QPainter painter(&writer);
+            DrawImageForDevice(painter, QRectF(QPointF(100, 100), c.target), c.image);
+            DrawImageForDevice(painter, QRectF(QPointF(100, 1500), c.target), c.image);
+            DrawImageForDevice(painter, QRectF(QPointF(1500, 100), c.target * 2), c.image);
+        }
+        ForgetDeviceImages();
+        const std::vector<QSize> sizes = ImageSizes(pdf);
+        const QSize twice(std::min(c.image.width(), int(std::ceil(c.target.width() * 2))),
+                          std::min(c.image.height(), int(std::ceil(c.target.height() * 2))));
+        std::vector<QSize> expected = {c.sent};
+        if (twice != c.sent)
+            expected.push_back(twice);
+        EXPECT_EQ(sizes, expected);
+    }
+}
+
+namespace {
+
 // A red square (records 1 to 4), then the PNG stream of 40 x 20 pixels as the rows of a
 // STRETCHDIBITS (record 5).
 QByteArray PngRows(const QByteArray& png)
@@ -635,6 +724,7 @@ struct RasterReasonCase {
     const char* name;
     std::function<QByteArray()> bytes;
     const char* told; // what the user is told of the picture; empty: it is drawn
+    int megabytes = 1; // Qt's image allocation limit the picture is read under
 };
 
 void PrintTo(const RasterReasonCase& c, std::ostream* out)
@@ -649,6 +739,14 @@ const RasterReasonCase kRasterReasonCases[] = {
     {"a sound PNG of one row past them", [] { return testsupport::BlackPng(262145, 1); }, "в нём больше 262144 точек"},
     {"a sound PNG of as many as it may have", [] { return testsupport::BlackPng(512, 512); }, ""},
     {"a damaged PNG", [] { return testsupport::DamagedPngs().front().bytes; }, "его данные не удалось прочитать"},
+    // Read by Qt's PNG handler before, which left libpng's error on stderr.
+    {"a PNG whose signature is damaged",
+     [] {
+         QByteArray bytes = testsupport::RedPng(4, 4);
+         bytes[4] = '\n';
+         return bytes;
+     },
+     "его данные не удалось прочитать"},
     {"a damaged PNG whose header gives a size past them",
      [] {
          QByteArray bytes = testsupport::BlackPng(512, 513);
@@ -656,6 +754,13 @@ const RasterReasonCase kRasterReasonCases[] = {
          return bytes;
      },
      "в нём больше 262144 точек"},
+    // Under the limit Qt 6 keeps by default (pictures of 33,554,432 pixels): libpng's own bound
+    // of 1,000,000 pixels a side refused sound pictures far under it as unreadable, and one past
+    // it was not named by it.
+    {"a sound PNG 1,000,001 pixels wide", [] { return testsupport::BlackPng(1000001, 4); }, "", 128},
+    {"a sound PNG 1,000,001 pixels tall", [] { return testsupport::BlackPng(4, 1000001); }, "", 128},
+    {"a sound PNG of one row past 33,554,432 pixels", [] { return testsupport::BlackPng(33554433, 1); },
+     "в нём больше 33554432 точек", 128},
 };
 
 class RasterPictureReasons : public testing::TestWithParam<RasterReasonCase> {};
@@ -671,7 +776,7 @@ TEST_P(RasterPictureReasons, NameTheBoundOfPixels)
     const RasterReasonCase& c = GetParam();
     const QByteArray bytes = c.bytes();
     const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1);
+    QImageReader::setAllocationLimit(c.megabytes);
     QImage page(240, 140, QImage::Format_RGB32);
     page.fill(Qt::white);
     QString reason;

@@ -492,7 +492,10 @@ TEST_F(ViewsData, WithoutATableTheReportComputes)
     EXPECT_EQ(report_->LocalValue().ToDouble(), 1.5);
 }
 
-TEST_F(ViewsData, GifLoadsFromItsFileButNotFromABlob)
+// A GIF is a picture from its file and from a data field alike, and stays one once the report is
+// prepared (its picture cache reads it back as a blob is read): it was drawn from the report,
+// and the placeholder once prepared.
+TEST_F(ViewsData, GifLoadsFromItsFileAndFromABlob)
 {
     // A white 1 x 1 GIF.
     const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001"
@@ -511,6 +514,8 @@ TEST_F(ViewsData, GifLoadsFromItsFileButNotFromABlob)
     QByteArray bytes = gif;
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
-    EXPECT_EQ(picture->LoadPictureFromStream(stream, true), kPictureNotRecognised);
-    EXPECT_TRUE(picture->Picture().IsEmpty());
+    picture->Picture().Clear();
+    EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u);
+    EXPECT_EQ(picture->Picture().Kind(), "GIF");
+    EXPECT_EQ(picture->Picture().Width(), 1);
 }

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +21,8 @@ constexpr size_t kPhotographColours = 2048;
 constexpr qsizetype kColourSamples = 256 * 256;
 
 struct Kept {
-    QImage Image;
+    QImage Source; // the pixels drawn, shared with Image when they are sent as they are
+    QImage Image;  // what the device is given
     bool Photograph = false;
 };
 // The most images whose pixels' hash is remembered by their cache key.
@@ -28,7 +30,9 @@ constexpr size_t kKnownHashes = 65536;
 
 TrpRecentlyUsed<Kept>& KeptImages()
 {
-    static TrpRecentlyUsed<Kept> kept(kKeptBytes, [](const Kept& k) { return k.Image.sizeInBytes(); });
+    static TrpRecentlyUsed<Kept> kept(kKeptBytes, [](const Kept& k) {
+        return k.Image.sizeInBytes() + (k.Source.cacheKey() == k.Image.cacheKey() ? 0 : k.Source.sizeInBytes());
+    });
     return kept;
 }
 
@@ -47,6 +51,31 @@ size_t PixelHash(const QImage& image)
     for (const QRgb colour : image.colorTable())
         hash = qHashMulti(hash, colour);
     return hash;
+}
+
+// The size the image is sent at into `target`: no more pixels than the device's dots it covers
+// (a 1600 x 1200 photograph in a thumbnail was written whole, 6,400 pixels an inch), an image
+// at or under them as it is.
+QSize SentSize(const QPainter& painter, const QRectF& target, const QImage& image)
+{
+    const QTransform device = painter.deviceTransform();
+    const double width = std::abs(target.width()) * std::hypot(device.m11(), device.m12());
+    const double height = std::abs(target.height()) * std::hypot(device.m21(), device.m22());
+    const auto most = [](double dots, int pixels) {
+        return std::isfinite(dots) && dots < pixels ? std::max(1, int(std::ceil(dots))) : pixels;
+    };
+    return QSize(most(width, image.width()), most(height, image.height()));
+}
+
+// The image at `size`. Opaque pixels are averaged; a transparent picture's are picked, so that
+// its pixels stay fully shown or fully hidden, each with its own colour: averaging mixes the
+// colour hidden under a zero alpha into the edges.
+QImage Sent(const QImage& image, QSize size)
+{
+    if (size == image.size())
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio,
+                        image.hasAlphaChannel() ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -90,18 +119,28 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
         return;
     }
     TrpRecentlyUsed<Kept>& kept = KeptImages();
+    // Kept for the pixels and the size they are sent at: a picture drawn at one size on every
+    // row is one image of the file.
+    // On paper; a recording device may be played later at any resolution, and keeps them all.
+    const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, image) : image.size();
+    const auto sameSize = [size](const Kept& k) { return k.Image.size() == size; };
     // The very image kept (a picture decoded once and drawn on every row) is found by the hash
     // its pixels had, without looking at them again.
     std::unordered_map<qint64, size_t>& hashes = KeptHashes();
     const qint64 key = image.cacheKey();
     const Kept* found = nullptr;
     if (const auto known = hashes.find(key); known != hashes.end())
-        found = kept.Find(known->second, [key](const Kept& k) { return k.Image.cacheKey() == key; });
+        found = kept.Find(qHashMulti(known->second, size.width(), size.height()),
+                          [&](const Kept& k) { return k.Source.cacheKey() == key && sameSize(k); });
     if (found == nullptr) {
         const size_t hash = PixelHash(image);
-        found = kept.Find(hash, [&](const Kept& k) { return k.Image == image; });
-        if (found == nullptr)
-            found = &kept.Add(hash, Kept{image, LooksLikeAPhotograph(image)});
+        const size_t sizedHash = qHashMulti(hash, size.width(), size.height());
+        found = kept.Find(sizedHash, [&](const Kept& k) { return sameSize(k) && k.Source == image; });
+        if (found == nullptr) {
+            QImage sent = Sent(image, size);
+            const bool photograph = LooksLikeAPhotograph(sent);
+            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph});
+        }
         // The images met since the bitmaps were last let go, each with its pixels' hash: a few
         // bytes each, let go when they outnumber what a budget of small bitmaps holds.
         if (hashes.size() >= kKnownHashes)

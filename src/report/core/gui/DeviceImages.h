@@ -21,9 +21,10 @@ class QRectF;
 bool LooksLikeAPhotograph(const QImage& image);
 
 // Draws the image scaled into `target`. On a bitmap of ours it is the image itself; on a
-// device that keeps what it is given, the one QImage of these pixels (the same for every call
-// with equal pixels while it is kept), its pixels kept whole unless it is a photograph. The
-// painter's settings are left as they were found.
+// device that keeps what it is given, the one QImage of these pixels at the size they are sent
+// at (the same for every call with equal pixels and size while it is kept): no denser than the
+// device's dots under `target`, an image at or under them as it is, its pixels kept whole
+// unless it is a photograph. The painter's settings are left as they were found.
 void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image);
 
 // Lets go of every bitmap kept for a device. A print ends with it: its file or job holds what

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -59,6 +60,13 @@ bool Read(Reading& reading, png_structp png, png_infop info)
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, &reading, &ReadBytes);
+    // libpng's own bound (1,000,000 pixels a side) refused a sound 1,000,001 x 4 picture as
+    // unreadable. The header is read up to the format's bound, so that a picture past ours is
+    // refused by ours, in its words; the pixels only within it.
+    const qint64 most = MaxPicturePixels();
+    const png_uint_32 side = reading.WantPixels && most > 0 ? png_uint_32(std::min<qint64>(most, PNG_UINT_31_MAX))
+                                                            : png_uint_32(PNG_UINT_31_MAX);
+    png_set_user_limits(png, side, side);
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;

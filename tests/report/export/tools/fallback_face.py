@@ -9,8 +9,8 @@ WEIGHT is the OpenType weight (400, 700), ITALIC 0 or 1. The characters that dra
 (controls, format characters, line and paragraph separators, variation selectors, the combining
 grapheme joiner) are left out. When the family's own face (fc-match FAMILY in the style) has
 every other character, prints "none". Otherwise fc-match -s sorts the installed fonts for those
-characters in the family and style, and the first that is a TrueType file's single static face
-whose character map (read by fontTools) has them all is printed as its file; "none" when there
+characters in the family and style, and the first that is a static TrueType face, a file's or
+any face of a collection (not a variable font's named instance), whose character map (read by fontTools) has them all is printed as its file; "none" when there
 is no such face. With --synthesis, the file is followed by what fontconfig asks to make up when
 it draws that face for the style: the shear of its matrix (0 for none) and "embolden" or "-",
 tab-separated.
@@ -29,8 +29,8 @@ def draws_something(c):
     return not (code == 0x34F or 0xFE00 <= code <= 0xFE0F or 0xE0100 <= code <= 0xE01EF)
 
 
-def covers(path, codes):
-    cmap = TTFont(path, fontNumber=0, lazy=True).getBestCmap()
+def covers(path, index, codes):
+    cmap = TTFont(path, fontNumber=index, lazy=True).getBestCmap()
     return all(code in cmap for code in codes)
 
 
@@ -39,8 +39,9 @@ def main(argv):
     synthesis = "--synthesis" in argv[5:]
     codes = sorted({ord(c) for c in text if draws_something(c)})
     style = ":weight=%d:slant=%d" % (200 if weight >= 600 else 80, 100 if italic else 0)
-    own = subprocess.run(["fc-match", "--format", "%{file}", family + style], capture_output=True, text=True).stdout
-    if covers(own, codes):
+    own = subprocess.run(["fc-match", "--format", "%{file}\t%{index}", family + style],
+                         capture_output=True, text=True).stdout.split("\t")
+    if covers(own[0], int(own[1]), codes):
         print("none")
         return 0
     pattern = family + style + ":charset=" + " ".join("%x" % code for code in codes)
@@ -49,7 +50,8 @@ def main(argv):
                             capture_output=True, text=True).stdout
     for line in listed.splitlines():
         path, index, fontformat, variable, matrix, embolden = (line.split("\t") + [""] * 6)[:6]
-        if index == "0" and fontformat == "TrueType" and variable != "True" and covers(path, codes):
+        if (index.isdigit() and int(index) <= 0xFFFF and fontformat == "TrueType" and variable != "True"
+                and covers(path, int(index), codes)):
             if synthesis:
                 shear = matrix.split()[1] if len(matrix.split()) == 4 else "0"
                 print("%s\t%g\t%s" % (path, float(shear), "embolden" if embolden == "True" else "-"))
