@@ -44,6 +44,12 @@ std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run);
 // (one face for all the glyphs of a memo, not one a line).
 void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs);
 
+// The face of `font` without its hinting programs, at its pixel size, held by the raw font alone
+// (not in Qt's font list): Qt reads a glyph's outline hinted, so a face whose font program or
+// control value program runs past its end gives no outline at all, where FreeType still draws
+// the glyph unhinted. Invalid when the face has no TrueType outlines.
+QRawFont UnhintedRawFont(const QRawFont& font);
+
 // The face whose character map gives every character that has a mirror image (brackets, the
 // less-than sign and their kind) the glyph of its mirror image: a glyph drawn for such a
 // character in a right-to-left run, drawn in this face, reads back from the device's text map
