@@ -1,13 +1,14 @@
-// appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] [--exports F,...]
-//           [--export-rounds N] [--window-manager] [--sim PATH] [--program PATH]: the resident memory
-//           of the real daxconfig as a user of
+// appmemory [--hours] [--set NAME=VALUE]... [--device-pages] [--all-pages] [--print] [--prints N]
+//           [--exports F,...] [--export-rounds N] [--window-manager [--screen WxH]] [--sim PATH]
+//           [--program PATH]: the resident memory of the real daxconfig as a user of
 // the demo finds it, on a display (run it under xvfb-run; with --window-manager it makes a
-// display of its own, 1366 x 768, with the openbox window manager framing the windows, as a
-// desktop does). The built program is started as a user starts it (its own start-up, its Qt
+// display of its own, 1366 x 768 or the --screen given, with the openbox window manager framing
+// the windows, as a desktop does). The built program is started as a user starts it (its own start-up, its Qt
 // plugins, every library it links, the locale of the environment), with settings of its own
 // whose TCP channel points at `dax-sim --demo` (started beside it as the demo starts it). Its
 // user is the start driver of the end-to-end tests, a Qt generic plugin the program's own
-// start-up loads: "Открыть", "Считать параметры" with every archive and journal, then "Отчет"
+// start-up loads: "Открыть", "Считать параметры" with every archive and journal (with
+// --device-pages, then every page of the main window's page tree shown in turn), then "Отчет"
 // with OK in "Параметры отчета" (with "Часовые значения" ticked for --hours; --set sets any
 // control of that dialog by its name: a check box to 0 or 1, a list to an item's index), the
 // preview built and painted (with --all-pages, then every page shown in turn with
@@ -17,7 +18,7 @@
 // and file dialog, the list made N times with --export-rounds N), the preview and the window
 // closed.
 // It prints the resident memory (VmRSS) at each step as the driver read it inside the program
-// (everything read, the preview built, every page shown, each print dialog open, its file
+// (everything read, every device page visited, the preview built, every page shown, each print dialog open, its file
 // chosen, each print written, each export's options window open, its file chosen, each export
 // written, the peak of each print and export, the preview about to close and the main window
 // alone after it), and the program's
@@ -86,8 +87,9 @@ QString Noted(const QStringList& notes, const QString& start)
 
 int Usage()
 {
-    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--all-pages] [--print] [--prints N] "
-               "[--exports F,...] [--export-rounds N] [--window-manager] [--sim PATH] [--program PATH]\n",
+    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--device-pages] [--all-pages] [--print] [--prints N] "
+               "[--exports F,...] [--export-rounds N] [--window-manager [--screen WxH]] [--sim PATH] "
+               "[--program PATH]\n",
                stderr);
     return 2;
 }
@@ -100,6 +102,9 @@ int main(int argc, char* argv[])
     QString programPath = QStringLiteral(DAXCONFIG_PATH);
     QStringList plan = {QStringLiteral("report")};
     bool allPages = false;
+    bool devicePages = false;
+    int screenWidth = 1366;
+    int screenHeight = 768;
     int prints = 0;
     QStringList exports;
     int exportRounds = 1;
@@ -109,6 +114,12 @@ int main(int argc, char* argv[])
             plan << QStringLiteral("HourArchiveShow=1");
         } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc && std::strchr(argv[i + 1], '=') != nullptr) {
             plan << QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--device-pages") == 0) {
+            devicePages = true;
+        } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &screenWidth, &screenHeight) == 2 && screenWidth > 0 &&
+                   screenHeight > 0) {
+            ++i;
         } else if (std::strcmp(argv[i], "--all-pages") == 0) {
             allPages = true;
         } else if (std::strcmp(argv[i], "--print") == 0) {
@@ -133,6 +144,8 @@ int main(int argc, char* argv[])
             return Usage();
         }
     }
+    if (devicePages)
+        plan << QStringLiteral("device-pages");
     if (allPages)
         plan << QStringLiteral("all-pages");
     if (prints > 0)
@@ -146,7 +159,7 @@ int main(int argc, char* argv[])
     // A display of its own whose window manager frames the windows, as a desktop's does.
     std::unique_ptr<testsupport::FramingDisplay> display;
     if (windowManager) {
-        display = std::make_unique<testsupport::FramingDisplay>(1366, 768);
+        display = std::make_unique<testsupport::FramingDisplay>(screenWidth, screenHeight);
         if (!display->Ready()) {
             std::fputs("appmemory: no X server with a window manager (Xvfb, openbox)\n", stderr);
             return 1;
@@ -193,8 +206,15 @@ int main(int argc, char* argv[])
     const double peak = std::max(static_cast<double>(run.peakResidentBytes) / 1024.0,
                                  NotedKilobytes(notes, QStringLiteral("at the peak")));
     std::printf("locale %s, %s\n", std::getenv("LANG") != nullptr ? std::getenv("LANG") : "C",
-                windowManager ? "openbox on a display of its own" : "the display given");
+                windowManager ? qPrintable(QStringLiteral("openbox on a display of its own, %1 x %2")
+                                               .arg(screenWidth)
+                                               .arg(screenHeight))
+                              : "the display given");
     std::printf("after a full read:     %6.1f MB resident\n", Megabytes(afterRead));
+    if (devicePages)
+        std::printf("device pages visited:  %6.1f MB resident, %s pages\n",
+                    Megabytes(NotedKilobytes(notes, QStringLiteral("with every device page visited"))),
+                    qPrintable(Noted(notes, QStringLiteral("device pages visited: "))));
     std::printf("preview built:         %6.1f MB resident, %s pages (%s)\n",
                 Megabytes(NotedKilobytes(notes, QStringLiteral("with the preview built"))),
                 qPrintable(Noted(notes, QStringLiteral("pages: "))), qPrintable(plan.mid(1).join(QLatin1Char(' '))));

@@ -133,7 +133,7 @@ void WriteReport(const HeavyMetafile& heavy, const QByteArray& bytes, const QStr
 
 const char* const kWorkNames[kMetafileWorkKinds] = {"records", "path points", "strokes",   "triangles", "region rects",
                                                      "save levels", "clip rects", "characters", "pixels",
-                                                     "glyph outlines"};
+                                                     "glyph outlines", "shaped characters"};
 
 // Plays the picture into `target` on `painter`: the time, what the budget counted, how far it went.
 int64_t gBudget = kMetafileWorkBudget;

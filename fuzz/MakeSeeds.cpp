@@ -1,6 +1,6 @@
 // dax-fuzz-seeds <corpus folder>: writes the generated seeds of the decoder fuzzers (valid
 // answers, data files, relay streams, requests, journal records, images, grammars, program
-// trees, script sources, prepared reports and fonts whose structures lie) into
+// trees, script sources, prepared reports, fonts whose structures lie and PNG pictures) into
 // <corpus folder>/<target>/, one file per seed. The answers and data files come from the
 // simulated instrument, so every seed is an input the decoders accept.
 
@@ -9,6 +9,7 @@
 #include "PreparedPagesBuilder.h"
 #include "Instrument.h"
 #include "MetafileBytes.h"
+#include "PngStreams.h"
 #include "ScriptedChanel.h"
 #include "comm/GprsProtocol.h"
 #include "device/Daxcore.h"
@@ -463,6 +464,33 @@ void MetafileSeeds(const std::filesystem::path& folder)
     write("pattern-brushes.wmf", patterns.Bytes());
 }
 
+// Small PNG pictures of the kinds of pixel the reader turns into its two formats: a palette with
+// a transparent entry, grey with alpha, 16-bit colour with alpha, an interlaced one, and one cut
+// short inside its image data.
+void PngSeeds(const std::filesystem::path& folder)
+{
+    using namespace testsupport;
+    const auto write = [&](const std::string& name, const QByteArray& bytes) {
+        Write(folder, "png", name, Bytes(bytes.begin(), bytes.end()));
+    };
+    const auto samples = [](int width, int height, int depth, int channels) {
+        PngSamples s{width, height, depth, channels, {}};
+        const uint32_t top = (uint32_t{1} << depth) - 1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels; ++c)
+                    s.values.push_back(uint32_t(x * 7 + y * 3 + c * 5) % (top + 1));
+        return s;
+    };
+    const QByteArray palette = PngChunk("PLTE", QByteArray("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12)) +
+                               PngChunk("tRNS", QByteArray("\xFF\x80\0", 3));
+    write("palette-2bit.png", PngOf(samples(5, 3, 2, 1), 3, false, palette));
+    write("grey-alpha.png", PngOf(samples(4, 4, 8, 2), 4));
+    write("rgba-16bit.png", PngOf(samples(3, 2, 16, 4), 6));
+    write("interlaced-rgb.png", PngOf(samples(9, 9, 8, 3), 2, true));
+    write("truncated.png", PngOf(samples(8, 8, 8, 3), 2).left(60));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -482,6 +510,7 @@ int main(int argc, char** argv)
         PreparedReportSeeds(folder);
         TrueTypeSeeds(folder);
         MetafileSeeds(folder);
+        PngSeeds(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "dax-fuzz-seeds: %s\n", failure.what());
         return 1;

@@ -131,7 +131,7 @@ bool TAsyncSocket::ConnectByName(std::string_view host, int32_t port)
         if (::getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
             if (result)
                 ::freeaddrinfo(result);
-            lastError_ = EINVAL;
+            lastError_ = kHostNotFound;
             return false;
         }
         address.sin_addr = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
@@ -407,6 +407,8 @@ bool TSyncSocket::Accept(TAsyncSocket& target)
 
 std::string SocketErrorText(int errorCode)
 {
+    if (errorCode == kHostNotFound)
+        return platform::Format(platform::kSocketErrorFormat, errorCode, platform::kHostNotFoundText);
     std::string text = platform::SystemErrorText(errorCode);
     if (text.starts_with("Unknown error"))
         text.clear();

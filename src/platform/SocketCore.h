@@ -19,6 +19,9 @@
 //
 // TAsyncSocket makes one non-blocking call per operation. TSyncSocket gives connect, send,
 // receive and accept a blocking behaviour bounded by its two time-outs.
+// LastError() of a host name no IPv4 address was found for: above every errno value.
+inline constexpr int kHostNotFound = 11001;
+
 class TAsyncSocket {
 public:
     TAsyncSocket() = default;
@@ -36,7 +39,8 @@ public:
     bool Listen(int backlog = 8);
 
     // Resolves the host (a dotted IPv4 address or a name) and connects to it. An empty host
-    // or a name that does not resolve fails with EINVAL, a port outside 1..65535 too.
+    // or a port outside 1..65535 fails with EINVAL; a name with no IPv4 address with
+    // kHostNotFound.
     bool ConnectByName(std::string_view host, int32_t port);
     // One non-blocking connect: true when connected or under way (LastError() EINPROGRESS).
     virtual bool Connect(const sockaddr* address, socklen_t length);

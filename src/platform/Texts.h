@@ -13,6 +13,8 @@ inline constexpr const char* kBadPortSpeedFormat =
 
 // Sockets: the errno value and the system's text for it (empty when it has none).
 inline constexpr const char* kSocketErrorFormat = "Ошибка - %d \"%s\"";
+// A host name no address was found for (no errno says that).
+inline constexpr const char* kHostNotFoundText = "Узел с таким именем не найден";
 
 // Files
 inline constexpr const char* kNotRegularFileText = "Файл не является обычным файлом";

@@ -148,6 +148,21 @@ TEST_F(TcpChanelOnLoopback, OpenFailuresLeaveItClosedAndStoreNothing)
     }
 }
 
+// A name with no address (asked of the system's resolver, so not timed: a name server may be
+// slow to say so) and a dotted text no address can be are told as such, the name said.
+TEST_F(TcpChanelOnLoopback, AHostWithoutAnAddressIsSaidByName)
+{
+    for (const char* host : {"nosuch.invalid", "256.1.1.1"}) {
+        SCOPED_TRACE(host);
+        chanel_.Params().TcpAddress = host;
+        chanel_.Params().TcpPort = 4001;
+        EXPECT_EQ(MessageOf([&] { chanel_.Open(nullptr); }),
+                  std::string("Не удалось подключиться к ") + host + ":4001: Ошибка - 11001 \"Узел с таким именем не найден\"");
+        EXPECT_FALSE(chanel_.IsOpen());
+        EXPECT_FALSE(platform::RegistryStore::CurrentUser().ValueExists(kTcpKey, "TcpAddress"));
+    }
+}
+
 // Nothing goes out on a closed channel, so nothing may pass for the instrument's answer: the
 // request fails with what is wrong, as on a closed serial port.
 TEST_F(TcpChanelOnLoopback, TransactionOnAClosedChannelSaysSo)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <string>
@@ -92,6 +93,38 @@ TEST(Rptool, BadFileGivesItsMessageAndWritesNothing)
     std::string output;
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(folder.filePath(QStringLiteral("bad.xml"))) + " " + Quote(out), output), 2);
     EXPECT_EQ(ReadFile(out), QByteArray("previous"));
+}
+
+// A save the file system refuses part way (here a limit on a file's size, as a full disk does)
+// names the file and the system's reason on every save road, and leaves the old file as it was.
+TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
+{
+    QTemporaryDir folder;
+    const QString reports = QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/");
+    const QString prepared = folder.filePath(QStringLiteral("pages.zp3"));
+    std::string output;
+    ASSERT_EQ(RunCommand(kRptool + " prepare " + Quote(reports + "device-like.zi3") + " --out " + Quote(prepared), output), 0)
+        << output;
+    ASSERT_GT(QFileInfo(prepared).size(), 8 * 1024);
+    const QString old = folder.filePath(QStringLiteral("old"));
+    const struct {
+        const char* road;
+        std::string command;   // ends with the file written
+    } roads[] = {
+        {"report-roundtrip", " report-roundtrip " + Quote(reports + "views.zi3") + " "},
+        {"the designer's save", " design " + Quote(reports + "views.zi3") + " --save "},
+        {"zp3-roundtrip", " zp3-roundtrip " + Quote(prepared) + " "},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        WriteFile(old, "the file before");
+        // 8 KiB a file at most; the signal a write past it raises is ignored, so the write fails.
+        const int status = RunCommand("ulimit -f 8; trap '' XFSZ; exec " + kRptool + road.command + Quote(old), output);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(output.rfind("Cannot create file \"" + old.toStdString() + "\". ", 0), 0u) << output;
+        EXPECT_EQ(ReadFile(old), QByteArray("the file before"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2) << "nothing left beside the old file";
+    }
 }
 
 TEST(Rptool, UsageErrorsExitWithTwoAndFileErrorsWithOne)

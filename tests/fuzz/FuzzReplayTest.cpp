@@ -4,7 +4,9 @@
 // and every promise the target checks kept.
 
 #include "FuzzReplay.h"
+#include "CapturedStderr.h"
 #include "FuzzTarget.h"
+#include "HeavyMetafiles.h"
 #include "HostileFonts.h"
 #include "MetafileBytes.h"
 
@@ -93,6 +95,7 @@ struct CrashedBefore {
     const char* target;
     const char* what;
     std::function<Bytes()> input;
+    bool quiet = false; // nothing may reach stderr either
 };
 
 Bytes Text(const std::string& text)
@@ -211,6 +214,30 @@ const CrashedBefore kCrashedBefore[] = {
          const QByteArray bytes = wmf.Objects(1).Raw(WmfTextOut(0, 0, QByteArray(32000, 'M'))).Bytes();
          return Bytes(bytes.begin(), bytes.end());
      }},
+    // A run that goes to Qt's shaper (for a letter its face lacks, or for its scripts) was
+    // counted as characters drawn one by one, and shaped whole: seconds past the fuzzer's limit.
+    {"metafile", "a text of 32,000 letters holding four its face lacks was shaped whole at every draw",
+     [] {
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersTheFaceLacks(), 100, 60);
+         return Bytes(bytes.begin(), bytes.end());
+     }},
+    {"metafile", "a text of 32,000 letters of seven scripts was shaped whole at every draw",
+     [] {
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfMixedScripts(), 100, 60);
+         return Bytes(bytes.begin(), bytes.end());
+     }},
+    // A picture said to be PNG whose signature did not read went to Qt's PNG handler, which left
+    // libpng's error to libpng's default handler, on stderr: "PNG file corrupted by ASCII
+    // conversion", "Not a PNG file".
+    {"png", "a PNG whose signature was damaged put libpng's error on stderr",
+     [] {
+         Bytes bytes = CorpusFile("png", "grey-alpha.png");
+         bytes[4] = '\n';
+         return bytes;
+     },
+     true},
+    {"png", "bytes of no picture said to be PNG put libpng's error on stderr", [] { return Text("not a picture at all"); },
+     true},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
@@ -219,7 +246,11 @@ TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
         SCOPED_TRACE(std::string(crash.target) + ": " + crash.what);
         const Entry entry = EntryOf(crash.target);
         ASSERT_NE(entry, nullptr) << crash.target;
-        EXPECT_TRUE(Survives(entry, crash.target, crash.input()));
+        const Bytes input = crash.input();
+        const testsupport::CapturedStderr err;
+        EXPECT_TRUE(Survives(entry, crash.target, input));
+        if (crash.quiet)
+            EXPECT_EQ(err.Text(), "");
     }
 }
 

@@ -3,15 +3,18 @@
 // Metafiles that are sound, within every limit of the decoder, and cost a great deal to draw:
 // each asks for a different kind of drawing work (lines through the stroker, shaded
 // triangles over the whole frame, save levels with ever larger clips, regions of many
-// rectangles, saved states by the hundred thousand, texts of tens of thousands of letters).
+// rectangles, saved states by the hundred thousand, texts of tens of thousands of letters, drawn
+// glyph by glyph or laid out whole by Qt's shaper).
 // The player's tests count the work each takes on a recording device; bench/metafilework
 // times them through rptool. `scale` divides the counts of records (1: the full picture).
 
 #include "MetafileBytes.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -159,6 +162,44 @@ inline QByteArray HeavyText(int scale = 1)
     return wmf.Raw(records).Bytes();
 }
 
+// 32,000 letters of one text run that Qt's shaper lays out whole. Latin letters in words of six
+// with four Georgian ones among them, which the report's face for "Arial" lacks (drawn from a face
+// that has them): one such letter sends the whole run to the shaper.
+inline QString LettersTheFaceLacks()
+{
+    QString letters(32000, QLatin1Char('W'));
+    for (qsizetype i = 0; i < letters.size(); i += 7)
+        letters[i] = QLatin1Char(' ');
+    for (int i = 0; i < 4; ++i)
+        letters[1 + i * 8000] = QChar(char16_t(0x10D0 + i));
+    return letters;
+}
+
+// The same length in words of seven scripts one after another (Latin, Cyrillic, Greek, Arabic,
+// Hebrew, Devanagari, Thai): joined, right-to-left and combining letters among them, and a
+// change of script every few letters.
+inline QString LettersOfMixedScripts()
+{
+    const QString words = QStringLiteral("Abc \u042D\u044E\u044F \u03B1\u03B2\u03B3 \u0645\u0631\u062D\u0628\u0627 "
+                                         "\u05E9\u05DC\u05D5\u05DD \u0928\u092E\u0938\u094D\u0924\u0947 "
+                                         "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 ");
+    QString letters;
+    while (letters.size() < 32000)
+        letters += words;
+    return letters.left(32000);
+}
+
+// An EMF of `width` x `height` whose `texts` EXTTEXTOUTW records each draw `letters` in "Arial"
+// 12 pixels high, one under the other, from the left edge.
+inline QByteArray LongTextRun(const QString& letters, int width = kHeavyWidth, int height = kHeavyHeight, int texts = 1)
+{
+    EmfBuilder emf(width, height);
+    emf.Raw(RecordBuilder::Emf(kEmfSetBkMode).U32(kTransparent).Take()).Raw(EmfFont(1, 12, QStringLiteral("Arial")), 2);
+    for (int i = 0; i < texts; ++i)
+        emf.Raw(EmfText(0, 12 + 12 * (i % 80), letters, {}));
+    return emf.Bytes();
+}
+
 // An EMF of 3,000,000 records (SETBKMODE, 12 bytes each: 36 MB), three times the decoder's
 // record limit: every road draws it as the placeholder with that reason, and what it costs is
 // the time to get there.
@@ -194,6 +235,13 @@ inline const std::vector<HeavyMetafile>& HeavyMetafiles()
         {"region", "EMF", HeavyRegion, false},
         {"wmfsaves", "WMF", HeavyWindowsSaves, true},
         {"text", "WMF", HeavyText, true},
+        // 1,000 texts of 2,000 letters laid out whole (a run of 32,000 passes a picture's work).
+        {"missingletters", "EMF",
+         [](int scale) { return LongTextRun(LettersTheFaceLacks().left(2000), kHeavyWidth, kHeavyHeight, std::max(1, 1000 / scale)); },
+         true},
+        {"mixedscripts", "EMF",
+         [](int scale) { return LongTextRun(LettersOfMixedScripts().left(2000), kHeavyWidth, kHeavyHeight, std::max(1, 1000 / scale)); },
+         true},
     };
     return cases;
 }

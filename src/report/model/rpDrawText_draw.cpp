@@ -318,42 +318,31 @@ std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::
     return runX;
 }
 
-// The glyphs of a right-to-left run drawn for a character not their own (a bracket mirrored: the
-// glyph of the other bracket), taken out of `drawn` into a run of their own in the face whose
-// character map gives each of them the character it stands for; an empty run when there are
-// none or that face cannot be had. A device that maps glyphs back to text by the face's map
-// (Qt's PDF engine) then gives the bracket back as the text has it.
-QGlyphRun TakeMirroredGlyphs(const TrpTextPlacement::Run& run, QGlyphRun& drawn)
+// The character each glyph of a shaped run is to read back as: in a cluster, its characters
+// given to its glyphs one by one in the order they stand on the page (a right-to-left run's
+// reversed, as a text extractor reverses them again), so that a vowel sign drawn before its
+// consonant still reads after it; a cluster of more characters than glyphs (a ligature, a
+// conjunct) gives its last glyph the first character left over, and the rest are lost. 0 where
+// a glyph has no character of its own (more glyphs than characters) or the cluster has a
+// character past the basic plane.
+std::vector<char16_t> ReadBackCharacters(const TrpTextPlacement::Run& run)
 {
-    const QList<quint32> glyphs = drawn.glyphIndexes();
-    const QList<QPointF> positions = drawn.positions();
-    QList<quint32> keptGlyphs;
-    QList<QPointF> keptPositions;
-    QList<quint32> mirroredGlyphs;
-    QList<QPointF> mirroredPositions;
-    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-        bool mirrored = false;
-        if (static_cast<std::size_t>(g) < run.GlyphClusters.size()) {
-            const int cluster = run.GlyphClusters[static_cast<std::size_t>(g)];
-            const QStringView text =
-                QStringView(run.Text).mid(cluster, run.GlyphClusterEnds[static_cast<std::size_t>(g)] - cluster);
-            mirrored = MirroredCharacter(run.Font, glyphs[g], text).has_value();
-        }
-        (mirrored ? mirroredGlyphs : keptGlyphs).append(glyphs[g]);
-        (mirrored ? mirroredPositions : keptPositions).append(positions[g]);
+    const std::size_t count = std::min(run.Glyphs.size(), run.GlyphClusters.size());
+    std::vector<char16_t> characters(count, 0);
+    for (std::size_t g = 0; g < count;) {
+        std::size_t end = g + 1;
+        while (end < count && run.GlyphClusters[end] == run.GlyphClusters[g])
+            ++end;
+        const int cluster = run.GlyphClusters[g];
+        QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+        if (run.RightToLeft)
+            std::reverse(text.begin(), text.end());
+        const bool basic = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+        for (std::size_t i = g; basic && i < end && static_cast<qsizetype>(i - g) < text.size(); ++i)
+            characters[i] = text[static_cast<qsizetype>(i - g)].unicode();
+        g = end;
     }
-    if (mirroredGlyphs.isEmpty())
-        return {};
-    const QRawFont face = MirroredRawFont(drawn.rawFont());
-    if (!face.isValid())
-        return {};
-    drawn.setGlyphIndexes(keptGlyphs);
-    drawn.setPositions(keptPositions);
-    QGlyphRun mirrored;
-    mirrored.setRawFont(face);
-    mirrored.setGlyphIndexes(mirroredGlyphs);
-    mirrored.setPositions(mirroredPositions);
-    return mirrored;
+    return characters;
 }
 
 // A placed run's glyphs of its layout font, each at its place from the run's start (where
@@ -632,11 +621,12 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
-        const QGlyphRun mirrored =
-            Context.Printing && run.Shaped && run.RightToLeft ? TakeMirroredGlyphs(run, glyphRun) : QGlyphRun();
-        DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color);
-        if (!mirrored.glyphIndexes().isEmpty())
-            DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), mirrored, run.Baseline, run.Synthesis, color);
+        // A shaped run's glyphs on paper each in a face that reads back as the text has it.
+        const std::vector<QGlyphRun> mapped = Context.Printing && run.Shaped && run.DrawnFont.isValid()
+                                                  ? TextMappedGlyphRuns(glyphRun, ReadBackCharacters(run))
+                                                  : std::vector<QGlyphRun>();
+        for (const QGlyphRun& drawn : mapped.empty() ? std::vector<QGlyphRun>{glyphRun} : mapped)
+            DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), drawn, run.Baseline, run.Synthesis, color);
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

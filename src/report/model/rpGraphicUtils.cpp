@@ -76,6 +76,15 @@ const char* QtFormatOf(QStringView kind)
     return nullptr;
 }
 
+// The format Qt's reader is given for bytes that are no PNG stream (a PNG stream is read by
+// PngReader): the kind's own, but for a picture said to be PNG, whose content decides. Qt's PNG
+// handler would hand the bytes to libpng, whose default handler writes its error on stderr
+// ("libpng error: Not a PNG file") for a signature damaged in a single byte.
+QByteArray QtReaderFormat(const char* format)
+{
+    return std::strcmp(format, "png") == 0 ? QByteArray() : QByteArray(format);
+}
+
 } // namespace
 
 QString SniffPictureKind(QByteArrayView bytes)
@@ -160,7 +169,7 @@ QSize PictureSize(QStringView kind, QByteArrayView bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const ImageReaderMessages quiet;
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, QtReaderFormat(format));
     const QSize size = reader.size();
     return quiet.Heard() ? QSize() : size;
 }
@@ -181,7 +190,7 @@ QImage DecodePicture(QStringView kind, QByteArrayView bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const ImageReaderMessages quiet;
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, QtReaderFormat(format));
     reader.setAutoTransform(false);
     const QImage image = reader.read();
     return quiet.Heard() ? QImage() : image;
@@ -301,7 +310,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
         u"rnMetafileWorkRecords",     u"rnMetafileWorkPathPoints", u"rnMetafileWorkStrokes",
         u"rnMetafileWorkTriangles",   u"rnMetafileWorkRegionRects", u"rnMetafileWorkSaveLevels",
         u"rnMetafileWorkClipRects",   u"rnMetafileWorkCharacters", u"rnMetafileWorkPixels",
-        u"rnMetafileWorkGlyphOutlines",
+        u"rnMetafileWorkGlyphOutlines", u"rnMetafileWorkShapedCharacters",
     };
     QStringList reasons;
     if (played.BudgetSpent) {

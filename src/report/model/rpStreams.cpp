@@ -52,7 +52,15 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(QIODev
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseCannotCreate(fileName, file.errorString());
-    write(file);
+    try {
+        write(file);
+    } catch (const EWriteError&) {
+        // The file refused a write (a full disk, a size limit): say which file and the system's
+        // reason. A limit the writer itself met carries its own words and goes on as it is.
+        if (file.error() != QFileDevice::NoError)
+            RaiseCannotCreate(fileName, file.errorString());
+        throw;
+    }
     if (!file.commit())
         RaiseCannotCreate(fileName, file.errorString());
 }

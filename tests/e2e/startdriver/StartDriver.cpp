@@ -9,8 +9,10 @@
 //   page (or nothing): once the main window shows, press "Открыть", wait until the page shown
 //     has been read (its fields show the instrument's values) and close the window. Any other
 //     window that shows (a question, an error box) is written down and the run ends there.
-//   report [NAME=VALUE]... [all-pages] [print] [prints=N] [exports=F,...]: press "Открыть", read everything
-//     ("Считать параметры", OK in its dialog), then "Отчет": in the settings dialog each control
+//   report [NAME=VALUE]... [device-pages] [all-pages] [print] [prints=N] [exports=F,...]: press "Открыть",
+//     read everything ("Считать параметры", OK in its dialog; with device-pages, then every page of
+//     the page tree chosen in turn, as a user clicks through them, each shown a second, and the
+//     resident memory noted "with every device page visited"), then "Отчет": in the settings dialog each control
 //     named is set (a check box to 0 or 1, a list to the item of that index) before OK; once the
 //     preview holds its pages and has been painted a while (with all-pages, after every page has
 //     been shown in turn with "Следующая"; with print, after the preview's print button,
@@ -86,6 +88,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -118,6 +121,8 @@ public:
         for (const QString& word : words.mid(1)) {
             if (word == QStringLiteral("all-pages"))
                 allPages_ = true;
+            else if (word == QStringLiteral("device-pages"))
+                devicePages_ = true;
             else if (word == QStringLiteral("print"))
                 prints_ = std::max(prints_, 1);
             else if (word.startsWith(QStringLiteral("prints=")))
@@ -184,6 +189,7 @@ private:
         ReadAll,     // the read-all dialog
         ReadingAll,  // its progress window
         Settle,      // after the read
+        DevicePages, // every page of the page tree shown in turn
         Report,      // the report settings dialog
         Preview,     // the preview building and painting
         Print,       // the print dialog
@@ -201,6 +207,7 @@ private:
     static constexpr qint64 kSettleMs = 2000; // painting, and the read's last show
     static constexpr qint64 kPollMs = 3000;   // the program's poll of the page shown
     static constexpr qint64 kHoldBoundMs = 60000;
+    static constexpr qint64 kPageShownMs = 1000; // each device page, as a user clicking through them
 
     static void Note(const QString& line)
     {
@@ -608,7 +615,9 @@ private:
                 break;
             Note(QStringLiteral("read everything"));
             NoteResident(QStringLiteral("after the read"));
-            if (plan_ == QStringLiteral("report")) {
+            if (plan_ == QStringLiteral("report") && devicePages_) {
+                Next(Step::DevicePages);
+            } else if (plan_ == QStringLiteral("report")) {
                 Trigger("ReportAction");
                 Next(Step::Report);
             } else if (plan_ == QStringLiteral("channels")) {
@@ -617,6 +626,27 @@ private:
                 Finish(QStringLiteral("no plan %1").arg(plan_));
             }
             break;
+        case Step::DevicePages: {
+            if (clock_.elapsed() < kPageShownMs)
+                break;
+            auto* tree = window_->findChild<QTreeWidget*>(QStringLiteral("SelectTree"));
+            if (tree == nullptr)
+                return Finish(QStringLiteral("no page tree"));
+            QTreeWidgetItemIterator it(tree);
+            for (int k = 0; *it != nullptr && k < pagesVisited_; ++k)
+                ++it;
+            if (*it != nullptr) {
+                tree->setCurrentItem(*it);
+                ++pagesVisited_;
+                clock_.restart();
+                break;
+            }
+            Note(QStringLiteral("device pages visited: %1").arg(pagesVisited_));
+            NoteResident(QStringLiteral("with every device page visited"));
+            Trigger("ReportAction");
+            Next(Step::Report);
+            break;
+        }
         case Step::Report:
             if (AnswerOk(settings_))
                 Next(Step::Preview);
@@ -808,6 +838,8 @@ private:
     QString plan_;
     QMap<QString, int> settings_; // the report settings dialog's controls to set
     bool allPages_ = false;
+    bool devicePages_ = false; // every page of the page tree shown before the report
+    int pagesVisited_ = 0;     // and how many of them have been
     int prints_ = 0;       // how many times the report is printed
     int printed_ = 0;      // and how many times it has been
     QStringList exports_;  // the exports to make after the prints, by format

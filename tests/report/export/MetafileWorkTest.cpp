@@ -448,6 +448,32 @@ TEST_P(WorkCosts, APictureOfOneKindOfWorkIsCutAtASecondOfIt)
 INSTANTIATE_TEST_SUITE_P(Metafiles, WorkCosts, testing::ValuesIn(CostCases()),
                          [](const testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
+// Texts laid out whole by Qt's shaper, a thousand letters to a record: of seven scripts, and
+// Latin ones with a letter their face lacks (drawn from another face). Each picture is cut by
+// its shaped characters, having shaped no more than a second of them on the slowest road
+// measured (the PDF-file printer's writer: 1.8 us a letter of seven scripts). A shaped letter
+// is counted at some thirty times that (MetafileWork.h): the sanitizer and fuzzer builds shape at
+// a hundredth of the speed and less, and what the budget lets through must stay within the
+// fuzzer's time there.
+TEST(MetafileWork, TextsLaidOutWholeAreCutByTheirShapedCharacters)
+{
+    constexpr double kSecondOfShapedCharacters = 5.4e5;
+    const QString mixed = LettersOfMixedScripts().left(1000);
+    QString lacking = LettersTheFaceLacks().left(1000);
+    for (const QString& letters : {mixed, lacking}) {
+        SCOPED_TRACE(letters.left(20).toStdString());
+        const Drawn drawn = DrawCounting(LongTextRun(letters, kHeavyWidth, kHeavyHeight, 2000), 1);
+        EXPECT_FALSE(drawn.played.Whole);
+        EXPECT_EQ(drawn.played.Exhausted, MetafileWork::ShapedCharacters);
+        const double done = double(drawn.played.RecordsPlayed - 3) * 1000;
+        EXPECT_GT(done, 0);
+        EXPECT_LE(done, kSecondOfShapedCharacters);
+    }
+    // A text its face draws whole is drawn glyph by glyph, and counted so.
+    const Drawn plain = DrawCounting(LongTextRun(QString(1000, QLatin1Char('W')), kHeavyWidth, kHeavyHeight, 2000), 1);
+    EXPECT_EQ(plain.played.Exhausted, MetafileWork::Characters);
+}
+
 // One record of 10,000 triangles over the whole frame: the triangles each fill the frame,
 // however few pieces they are shaded with.
 TEST(MetafileWork, OneGradientRecordOfTenThousandTrianglesIsBounded)

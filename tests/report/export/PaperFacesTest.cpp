@@ -2,11 +2,12 @@
 // writes it) as it is in the PDF export: light, medium, condensed, a collection's face, a
 // fallback face, a made-up bold and italic. poppler reads each file back: pdffonts lists the
 // face embedded, pdftotext the memo's text, and the printed file is no more than about twice
-// the exported one.
+// the exported one. Arabic and Devanagari read back from paper as from the export.
 
 #include "FontMatch.h"
 #include "FontTestSupport.h"
 #include "HostileFonts.h"
+#include "RoadComparison.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,8 @@ const char* const kHan = "中文字かな한中文字かな한";
 constexpr int kLines = 30;
 
 // A report of one memo of `lines` lines of `text` in the font and style (1 bold, 2 italic),
-// filling an A4 page.
-QByteArray OneMemoReport(const char* font, int style, const char* text, int lines = kLines)
+// filling an A4 page; `rightToLeft`, read right to left and aligned right.
+QByteArray OneMemoReport(const char* font, int style, const char* text, int lines = kLines, bool rightToLeft = false)
 {
     QString body;
     for (int i = 0; i < lines; ++i)
@@ -46,13 +48,14 @@ QByteArray OneMemoReport(const char* font, int style, const char* text, int line
                "    <TrpReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"1000\">\n"
                "      <TrpMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"1000\" Font.Charset=\"1\" "
                "Font.Color=\"0\" Font.Height=\"-24\" Font.Name=\"%1\" Font.Style=\"%2\" ParentFont=\"False\" "
-               "Text=\"%3\"/>\n"
+               "%4Text=\"%3\"/>\n"
                "    </TrpReportTitle>\n"
                "  </TrpReportPage>\n"
                "</TrpReport>\n")
         .arg(QString::fromUtf8(font))
         .arg(style)
         .arg(body)
+        .arg(rightToLeft ? QStringLiteral("RTLReading=\"True\" HAlign=\"haRight\" ") : QString())
         .toUtf8();
 }
 
@@ -85,12 +88,13 @@ std::vector<EmbeddedFont> FontsOf(const std::string& pdf)
     return fonts;
 }
 
-// pdftotext's reading of a PDF file, blanks and line ends left out.
+// pdftotext's reading of a PDF file, blanks and line ends left out, and the directional
+// formatting characters it marks a right-to-left run with.
 QString TextOf(const std::string& pdf)
 {
     const testsupport::ProgramRun run = testsupport::RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
     EXPECT_EQ(run.status, 0) << run.err;
-    return QString::fromStdString(run.out).remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromStdString(run.out).remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
 }
 
 qint64 SizeOf(const std::string& file)
@@ -247,6 +251,98 @@ TEST_P(DamagedHinting, PrintsTheFacesTextAsTheScreenAndTheExportDrawIt)
 
 INSTANTIATE_TEST_SUITE_P(Programs, DamagedHinting, testing::ValuesIn(kDamagedHinting), [](const auto& info) {
     return std::string(info.param.Name);
+});
+
+struct ShapedCase {
+    const char* Name;
+    const char* Font; // the memo's: a family with the letters, or one a fallback face draws them for
+    const char* Text;
+    bool RightToLeft;
+    const char* Paper; // what pdftotext reads back from paper, blanks left out
+};
+
+// A glyph maps back to one character on paper, where the export gives a cluster's text whole:
+// the conjunct of ka, virama and ssa reads as ka, the ligature of lam and alef as alef (the
+// first of its letters as they stand on the page, right to left).
+const ShapedCase kShaped[] = {
+    {"ArabicInItsFamily", "DejaVu Sans", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
+    {"ArabicFallbackFace", "Arial", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
+    {"ArabicReadLeftToRight", "DejaVu Sans", "قال (مرحبا) لك", false, "قال(مرحبا)لك"},
+    {"ArabicLigature", "DejaVu Sans", "السلام", true, "السام"},
+    {"DevanagariInItsFamily", "Dax Deva", "हिंदी परी", false, "हिंदीपरी"},
+    {"DevanagariFallbackFace", "DejaVu Sans", "हिंदी परी", false, "हिंदीपरी"},
+    {"DevanagariConjunct", "Dax Deva", "परीक्षण", false, "परीकण"},
+    {"LatinAndCyrillic", "DejaVu Sans", kLatin, false, "HamburgefonstivСъешьещё0123"},
+};
+
+struct ShapedRow {
+    ShapedCase Case;
+    const char* Locale;
+};
+
+void PrintTo(const ShapedRow& row, std::ostream* out)
+{
+    *out << row.Case.Name << " under " << row.Locale;
+}
+
+std::vector<ShapedRow> ShapedRows()
+{
+    std::vector<ShapedRow> rows;
+    for (const ShapedCase& c : kShaped)
+        for (const char* locale : {"C", "ru_RU.UTF-8"})
+            rows.push_back({c, locale});
+    return rows;
+}
+
+class ShapedPaper : public testing::TestWithParam<ShapedRow> {
+protected:
+    void SetUp() override
+    {
+        int status = 0;
+        const std::string out = fonttest::RunTool("make_test_fonts.py", {fonts.Path("fonts").toStdString(), "devanagari"}, status);
+        ASSERT_EQ(status, 0) << out;
+    }
+
+    testsupport::PrivateFonts fonts;
+};
+
+// A memo of Arabic or Devanagari, in a family that has the letters or one whose letters a
+// fallback face draws, printed through `rptool print --pdf` and exported under the locale:
+// pdftotext reads paper back as it reads the export, the memo's text, joined Arabic letters as
+// their letters and a vowel sign drawn before its consonant after it (a Latin and Cyrillic
+// memo as before); and paper draws what the export draws, pixel for pixel as poppler reads
+// both back.
+TEST_P(ShapedPaper, ReadsBackAsTheExportAndDrawsWhatItDraws)
+{
+    const ShapedCase& c = GetParam().Case;
+    constexpr int kShapedLines = 3;
+    QFile file(fonts.Path("a.zi3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(OneMemoReport(c.Font, 0, c.Text, kShapedLines, c.RightToLeft));
+    file.close();
+    std::vector<std::string> environment = fonts.Environment();
+    environment.push_back(std::string("LC_ALL=") + GetParam().Locale);
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{Rptool(), "prepare", fonts.File("a.zi3"), "--out", fonts.File("a.zp3")},
+          {Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")},
+          {Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")},
+          {"pdftoppm", "-r", "192", "-png", "-singlefile", fonts.File("paper.pdf"), fonts.File("paper")},
+          {"pdftoppm", "-r", "192", "-png", "-singlefile", fonts.File("export.pdf"), fonts.File("export")}}) {
+        const testsupport::ProgramRun run = RunWith(environment, argv);
+        ASSERT_EQ(run.status, 0) << argv[1] << ": " << run.err;
+    }
+    const QString text = QString::fromUtf8(c.Text).remove(u' ').repeated(kShapedLines);
+    EXPECT_EQ(TextOf(fonts.File("export.pdf")).toStdString(), text.toStdString());
+    EXPECT_EQ(TextOf(fonts.File("paper.pdf")).toStdString(), QString::fromUtf8(c.Paper).repeated(kShapedLines).toStdString());
+    const QImage exported(fonts.Path("export.png"));
+    ASSERT_GT(InkOf(exported), 0);
+    const roadcompare::Comparison comparison(exported, QImage(fonts.Path("paper.png")), roadcompare::kReadBack);
+    const roadcompare::PartDifference difference = comparison.In(QRect(QPoint(0, 0), comparison.Size()));
+    EXPECT_FALSE(difference.Differs(roadcompare::kReadBack)) << "paper against the export: " << difference.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ShapedPaper, testing::ValuesIn(ShapedRows()), [](const auto& info) {
+    return std::string(info.param.Case.Name) + (info.param.Locale[0] == 'C' ? "_C" : "_Russian");
 });
 
 } // namespace paperfaces

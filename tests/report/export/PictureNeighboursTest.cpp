@@ -589,6 +589,7 @@ std::vector<Letting> Lettings()
         };
     };
     const QByteArray opaque = BorderedPng();
+    const QByteArray stamp = metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6});
     // Every picture but one is of the view's proportions.
     return {
         {"an opaque view of a PNG with an alpha channel", show(QStringLiteral("PNG"), TranslucentPng(), false), 1, 0},
@@ -604,8 +605,8 @@ std::vector<Letting> Lettings()
               true),
          1, 1},
         {"a transparent metafile painting part of its frame", show(QStringLiteral("EMF"), PartlyPaintedEmf(), true), 1, 1},
-        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), AndedEmf(), true), 1, 1},
-        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), AndedEmf(), false), 1, 0},
+        {"a transparent stamp ANDed onto what lies under it", show(QStringLiteral("EMF"), stamp, true), 1, 1},
+        {"an opaque view of the same stamp", show(QStringLiteral("EMF"), stamp, false), 1, 0},
         {"a transparent metafile XORing its whole frame",
          show(QStringLiteral("EMF"),
               [] {

@@ -699,7 +699,7 @@ TEST_P(RptoolPicturePastWhatAReportHolds, AReportFileLoadsWithThePlaceholder)
                       QFileInfo(QString::fromStdString(folder.Path("long.zi3"))).canonicalFilePath().toStdString() + "»");
     }
     EXPECT_EQ(stamp(), before) << "the refused save wrote the file";
-    opened.SaveToFile(target);
+    opened.SaveToFile(target, TrpReport::LeftOutPictures::KindAndLength);
     EXPECT_EQ(testsupport::PictureInFile(folder.Path("again.zi3")), "EMF " + std::to_string(length) + " kind and length only");
 }
 

@@ -397,8 +397,10 @@ TEST(DrawText, WhatTheFaceLacksIsDrawnInTheFallbackFaceOnOneBaseline)
             std::vector<std::pair<double, std::tuple<QString, bool, quint32>>> placed;
             std::set<double> baselines;
             // On paper each face is drawn in its printed copy, a face of Qt's font list of its
-            // own ("DejaVu Sans 38fd0261 Printed"), the face's glyphs under their own numbers.
-            static const QRegularExpression printedCopy(QStringLiteral(" [0-9a-f]{8} Printed$"));
+            // own ("DejaVu Sans 38fd0261 Printed"), or, a joined Arabic letter, in a copy whose
+            // character map gives it its letter ("DejaVu Sans 38fd0261 Text 1"), the face's glyphs
+            // under their own numbers.
+            static const QRegularExpression printedCopy(QStringLiteral(" [0-9a-f]{8} (Printed|Text [0-9]+)$"));
             for (const RecordedOperation& run : drawn.glyphRuns)
                 for (qsizetype i = 0; i < run.Glyphs.size(); ++i) {
                     EXPECT_EQ(run.FontFamily.contains(printedCopy), printing) << run.FontFamily.toStdString();

@@ -649,6 +649,14 @@ const RasterReasonCase kRasterReasonCases[] = {
     {"a sound PNG of one row past them", [] { return testsupport::BlackPng(262145, 1); }, "в нём больше 262144 точек"},
     {"a sound PNG of as many as it may have", [] { return testsupport::BlackPng(512, 512); }, ""},
     {"a damaged PNG", [] { return testsupport::DamagedPngs().front().bytes; }, "его данные не удалось прочитать"},
+    // Read by Qt's PNG handler before, which left libpng's error on stderr.
+    {"a PNG whose signature is damaged",
+     [] {
+         QByteArray bytes = testsupport::RedPng(4, 4);
+         bytes[4] = '\n';
+         return bytes;
+     },
+     "его данные не удалось прочитать"},
     {"a damaged PNG whose header gives a size past them",
      [] {
          QByteArray bytes = testsupport::BlackPng(512, 513);

@@ -115,8 +115,11 @@ struct PrintedFace {
     QByteArray File;  // the printed copy's file; FreeType reads the emboldened glyphs from it
     MadeFace Copy;
     bool CopyTried = false;
-    MadeFace Mirrored;
-    bool MirroredTried = false;
+    // Faces whose character maps give glyphs the characters they are drawn for (TextMappedGlyphRuns):
+    // each face's glyph → character, one character a glyph and one glyph a character.
+    std::vector<MadeFace> TextFaces;
+    std::vector<std::map<quint32, char16_t>> TextPairs;
+    std::optional<std::map<quint32, char16_t>> Reads; // what a device reads each glyph of the copy as
     EmboldenedGlyphs Bold;
 };
 
@@ -286,23 +289,10 @@ MadeFace& CopyOfLocked(State& state, PrintedFace& face, const QRawFont& font)
     return face.Copy;
 }
 
-// A character map of the face's characters that have a mirror image, each given its mirror
-// image's glyph (format 4, one segment a character); empty when the face has none.
-Bytes MirroredCmap(const QRawFont& font)
+// A character map of one subtable (Windows, the basic plane; format 4, one segment a
+// character) giving each character of `pairs` (character, glyph) its glyph.
+Bytes BasicPlaneCmap(const std::map<char16_t, quint32>& pairs)
 {
-    std::vector<std::pair<uint16_t, uint16_t>> pairs; // character, glyph
-    for (char32_t c = 1; c < 0xFFFF; ++c) {
-        const char32_t mirror = QChar::mirroredChar(c);
-        if (mirror == c || mirror > 0xFFFF)
-            continue;
-        const QString text = QString::fromUcs4(&mirror, 1);
-        quint32 glyph = 0;
-        int count = 1;
-        if (font.glyphIndexesForChars(text.constData(), 1, &glyph, &count) && count == 1 && glyph != 0 && glyph <= 0xFFFF)
-            pairs.emplace_back(static_cast<uint16_t>(c), static_cast<uint16_t>(glyph));
-    }
-    if (pairs.empty())
-        return {};
     const auto segments = static_cast<uint16_t>(pairs.size() + 1);
     uint16_t selector = 0;
     while ((2u << selector) <= segments)
@@ -336,9 +326,9 @@ Bytes MirroredCmap(const QRawFont& font)
     return out;
 }
 
-// The face with the mirrored character map, named `family`; empty when the face has no
-// TrueType outlines or no character with a mirror image.
-QByteArray MirroredFile(const QRawFont& font, const QString& family)
+// The face with the character map `pairs` (character, glyph) alone, named `family`; empty when
+// the face has no TrueType outlines.
+QByteArray TextMappedFile(const QRawFont& font, const QString& family, const std::map<char16_t, quint32>& pairs)
 {
     std::vector<sfnt::Table> tables;
     for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "post"}) {
@@ -350,12 +340,65 @@ QByteArray MirroredFile(const QRawFont& font, const QString& family)
     }
     if (Bytes os2 = SoundOs2(TableOf(font, "OS/2")); !os2.empty())
         tables.push_back({sfnt::Tag("OS/2"), std::move(os2)});
-    Bytes cmap = MirroredCmap(font);
-    if (cmap.empty())
-        return {};
-    tables.push_back({sfnt::Tag("cmap"), std::move(cmap)});
-    tables.push_back({sfnt::Tag("name"), NameTable(family)});
+    tables.push_back({sfnt::Tag("cmap"), BasicPlaneCmap(pairs)});
+    tables.push_back({sfnt::Tag("name"), NameTable(family, PostScriptName(TableOf(font, "name")))});
     return sfnt::Write(std::move(tables));
+}
+
+// What a device that maps glyphs back to text by the face's character map reads each glyph of
+// the face as: the lowest character of the basic plane the map gives it, as Qt's PDF engine
+// writes its text map.
+std::map<quint32, char16_t> GlyphReadings(const QRawFont& font)
+{
+    QString characters;
+    characters.reserve(0xFFFF);
+    for (char16_t c = 1; c < 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c))
+            characters += QChar(c);
+    std::vector<quint32> glyphs(static_cast<std::size_t>(characters.size()), 0);
+    int count = static_cast<int>(characters.size());
+    std::map<quint32, char16_t> readings;
+    if (!font.glyphIndexesForChars(characters.constData(), count, glyphs.data(), &count))
+        return readings;
+    for (int i = 0; i < count; ++i)
+        if (glyphs[static_cast<std::size_t>(i)] != 0)
+            readings.emplace(glyphs[static_cast<std::size_t>(i)], characters[i].unicode());
+    return readings;
+}
+
+// Makes faces for the pairs (glyph, character) no text face of the face holds yet, with the
+// state locked: as few faces as hold them, one character a glyph and one glyph a character in
+// each; false when one cannot be made.
+bool MapTextLocked(State& state, PrintedFace& face, const QRawFont& font, const std::set<std::pair<quint32, char16_t>>& pairs)
+{
+    std::vector<std::map<char16_t, quint32>> wanted; // each new face's character → glyph
+    std::vector<std::map<quint32, char16_t>> held;   // and its glyph → character
+    for (const auto& [glyph, character] : pairs) {
+        const bool made = std::any_of(face.TextPairs.begin(), face.TextPairs.end(), [&](const auto& each) {
+            const auto found = each.find(glyph);
+            return found != each.end() && found->second == character;
+        });
+        if (made)
+            continue;
+        std::size_t index = 0;
+        while (index < wanted.size() && (wanted[index].contains(character) || held[index].contains(glyph)))
+            ++index;
+        if (index == wanted.size()) {
+            wanted.emplace_back();
+            held.emplace_back();
+        }
+        wanted[index].emplace(character, glyph);
+        held[index].emplace(glyph, character);
+    }
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+        const QString family = face.Name + QStringLiteral(" Text ") + QString::number(face.TextFaces.size() + 1);
+        MadeFace added = AddFace(state, TextMappedFile(font, family, wanted[index]), family);
+        if (added.Id < 0)
+            return false;
+        face.TextFaces.push_back(std::move(added));
+        face.TextPairs.push_back(std::move(held[index]));
+    }
+    return true;
 }
 
 // The emboldened faces' maker of the face, made the first time, with the state locked; null
@@ -514,19 +557,68 @@ void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs)
             face->Bold.Reserved.insert(glyph);
 }
 
-QRawFont MirroredRawFont(const QRawFont& font)
+std::vector<QGlyphRun> TextMappedGlyphRuns(const QGlyphRun& run, const std::vector<char16_t>& characters)
 {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     PrintedFace* face = FaceOfLocked(state, font);
     if (face == nullptr)
         return {};
-    if (!face->MirroredTried) {
-        face->MirroredTried = true;
-        const QString family = face->Name + QStringLiteral(" Mirrored");
-        face->Mirrored = AddFace(state, MirroredFile(font, family), family);
+    if (!face->Reads)
+        face->Reads = GlyphReadings(font);
+    // The glyphs that read as another character than they are drawn for.
+    const auto wants = [&](qsizetype g) -> char16_t {
+        if (g >= static_cast<qsizetype>(characters.size()) || glyphs[g] == 0 || characters[static_cast<std::size_t>(g)] == 0)
+            return 0;
+        const auto read = face->Reads->find(glyphs[g]);
+        const char16_t wanted = characters[static_cast<std::size_t>(g)];
+        return read != face->Reads->end() && read->second == wanted ? char16_t{0} : wanted;
+    };
+    std::set<std::pair<quint32, char16_t>> pairs;
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+        if (const char16_t wanted = wants(g); wanted != 0)
+            pairs.emplace(glyphs[g], wanted);
+    if (pairs.empty() || !MapTextLocked(state, *face, font, pairs))
+        return {};
+    // The glyphs in the run's order, a run for each stretch of one face (the run's own, or a text
+    // face): a text extractor joins letters into words in the order they are written.
+    std::vector<QGlyphRun> runs;
+    std::size_t runFace = 0;
+    QList<quint32> numbers;
+    QList<QPointF> places;
+    const auto close = [&] {
+        if (numbers.isEmpty())
+            return true;
+        const QRawFont raw = runFace == 0 ? font : RawFontOf(face->TextFaces[runFace - 1], font.pixelSize());
+        if (!raw.isValid())
+            return false;
+        QGlyphRun made;
+        made.setRawFont(raw);
+        made.setGlyphIndexes(numbers);
+        made.setPositions(places);
+        runs.push_back(std::move(made));
+        numbers.clear();
+        places.clear();
+        return true;
+    };
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        std::size_t index = 0; // the run's own face; 1 + i the text face i
+        if (const char16_t wanted = wants(g); wanted != 0)
+            for (std::size_t i = 0; i < face->TextPairs.size() && index == 0; ++i)
+                if (const auto held = face->TextPairs[i].find(glyphs[g]); held != face->TextPairs[i].end() && held->second == wanted)
+                    index = i + 1;
+        if (index != runFace && !close())
+            return {};
+        runFace = index;
+        numbers.append(glyphs[g]);
+        places.append(positions[g]);
     }
-    return RawFontOf(face->Mirrored, font.pixelSize());
+    if (!close())
+        return {};
+    return runs;
 }
 
 std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text)
@@ -573,9 +665,10 @@ void ReleasePrintedFaces()
     state.Recent.clear();
     std::vector<int> ids;
     for (auto& [key, face] : state.Faces) {
-        for (MadeFace* made : {&face->Copy, &face->Mirrored})
-            if (made->Id >= 0)
-                ids.push_back(made->Id);
+        if (face->Copy.Id >= 0)
+            ids.push_back(face->Copy.Id);
+        for (const MadeFace& made : face->TextFaces)
+            ids.push_back(made.Id);
         for (const MadeFace& made : face->Bold.Faces)
             ids.push_back(made.Id);
     }

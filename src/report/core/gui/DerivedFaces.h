@@ -50,11 +50,16 @@ void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs)
 // the glyph unhinted. Invalid when the face has no TrueType outlines.
 QRawFont UnhintedRawFont(const QRawFont& font);
 
-// The face whose character map gives every character that has a mirror image (brackets, the
-// less-than sign and their kind) the glyph of its mirror image: a glyph drawn for such a
-// character in a right-to-left run, drawn in this face, reads back from the device's text map
-// as the character it stands for, where in the face itself it reads as its mirror image.
-QRawFont MirroredRawFont(const QRawFont& font);
+// The glyphs of `run` (drawn in a face of Qt's font list, PrintedRawFont) in the same order and
+// places, each that a device mapping glyphs back to text by the face's character map (Qt's PDF
+// engine: the lowest character of the basic plane the map gives it) reads as another character
+// than `characters` gives it (one a glyph; 0: as the face reads it) drawn in a face whose map
+// gives the glyph that character alone: a joined Arabic letter reads as its letter, not its
+// presentation form; a Devanagari conjunct or vowel variant, which the map gives no character,
+// reads as a letter of its cluster; a bracket mirrored in a right-to-left run as the bracket
+// the text has. A run for each stretch of one face; empty when every glyph reads right already
+// or a face cannot be made (the bound below).
+std::vector<QGlyphRun> TextMappedGlyphRuns(const QGlyphRun& run, const std::vector<char16_t>& characters);
 
 // Where a glyph of `font` is drawn for `text` in the stead of its own (`text` one character
 // with a mirror image, which the face maps to another glyph, and its mirror image to `glyph`: a

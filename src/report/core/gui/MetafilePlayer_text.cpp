@@ -128,6 +128,26 @@ std::optional<SizedFont> SizedFontOf(const Font& f, double downScale, double def
     return sized;
 }
 
+// Whether a run is laid out whole by Qt's shaper (a text that needs shaping, or one with a
+// letter its face lacks, drawn from another face), and its glyphs when it is drawn one by one.
+struct RunGlyphs {
+    QList<quint32> Glyphs;
+    bool Shaped = false;
+};
+
+RunGlyphs GlyphsOf(const TextRun& run, const QRawFont& raw)
+{
+    RunGlyphs out;
+    const bool glyphIndices = (run.Options & ETO_GLYPH_INDEX) != 0;
+    if (glyphIndices)
+        out.Glyphs = QList<quint32>(run.Glyphs.begin(), run.Glyphs.end());
+    else if (raw.isValid())
+        out.Glyphs = raw.glyphIndexesForString(run.Text);
+    const bool missing = std::any_of(out.Glyphs.begin(), out.Glyphs.end(), [](quint32 g) { return g == 0; });
+    out.Shaped = !glyphIndices && (LaidOutWhole(run.Text) || missing || !raw.isValid());
+    return out;
+}
+
 // The run laid out along its baseline in the font's pixels: its glyphs (when drawn one by
 // one) and where each stands, its width, and how much wider than the face's own the font's
 // width makes it.
@@ -158,18 +178,15 @@ std::vector<double> BreakExtras(const QString& text, int breakExtra, int breakCo
     return extras;
 }
 
-LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const QRawFont& raw, double alongScale,
-               double charExtra, int breakExtra, int breakCount)
+// `shapedAdvance`: the width the shaper gives a run laid out whole.
+LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const QRawFont& raw, RunGlyphs glyphs,
+               double shapedAdvance, double alongScale, double charExtra, int breakExtra, int breakCount)
 {
     LaidOut out;
     const QFontMetricsF metrics(font.Qt);
     const bool glyphIndices = (run.Options & ETO_GLYPH_INDEX) != 0;
-    if (glyphIndices)
-        out.Glyphs = QList<quint32>(run.Glyphs.begin(), run.Glyphs.end());
-    else if (raw.isValid())
-        out.Glyphs = raw.glyphIndexesForString(run.Text);
-    const bool missing = std::any_of(out.Glyphs.begin(), out.Glyphs.end(), [](quint32 g) { return g == 0; });
-    out.Shaped = !glyphIndices && (LaidOutWhole(run.Text) || missing || !raw.isValid());
+    out.Glyphs = std::move(glyphs.Glyphs);
+    out.Shaped = glyphs.Shaped;
     if (f.Width > 0 && metrics.averageCharWidth() > 0)
         out.Stretch = std::clamp(f.Width * alongScale / (metrics.averageCharWidth() * font.GlyphUnit), 0.01, 100.0);
     const double perLogical = alongScale / (font.GlyphUnit * out.Stretch); // font pixels per logical unit
@@ -183,7 +200,7 @@ LaidOut LayOut(const TextRun& run, const Font& f, const SizedFont& font, const Q
     } else if (out.Shaped) {
         // Laid out whole by Qt: the justification widens the run, its blanks stay as Qt sets them.
         const std::vector<double> extras = BreakExtras(run.Text, breakExtra, breakCount);
-        out.Width = metrics.horizontalAdvance(run.Text) +
+        out.Width = shapedAdvance +
                     (charExtra * count + std::accumulate(extras.begin(), extras.end(), 0.0)) * perLogical;
     } else {
         // Glyph indices name no character: only a run of characters has its breaks widened.
@@ -267,10 +284,38 @@ bool CachedGlyphsFit(const QTransform& glyphs)
     return sx > 1.0 / 64 && sx < 64 && sy > 1.0 / 64 && sy < 64;
 }
 
-// The glyph runs Qt lays a text out in whole (shaped, each in the face that has its glyphs),
-// in the font's pixels from the left end of its baseline, as QPainter::drawText lays out a
-// text it draws at a point: one line, its runs from left to right in the direction's order.
-QList<QGlyphRun> ShapedRuns(const QString& text, const QFont& font, bool rightToLeft)
+// A text laid out whole by Qt: its glyph runs (shaped, each in the face that has its glyphs) in
+// the font's pixels from the left end of its baseline, and its width.
+struct ShapedText {
+    QList<QGlyphRun> Runs;
+    double Advance = 0;
+};
+
+// The most characters shaped together. Qt's layout of a text grows its glyph store by each
+// script item it shapes, so a run of thousands of letters of changing scripts costs about the
+// square of its items (copied again for each, where the store cannot grow in place); no line a
+// metafile writes holds more than this.
+constexpr qsizetype kShapedPiece = 512;
+
+// Where the piece of `text` from `start` ends: after a blank in its last eighth, else at its
+// length, never inside a surrogate pair or before a combining mark.
+qsizetype PieceEnd(const QString& text, qsizetype start)
+{
+    const qsizetype end = std::min(text.size(), start + kShapedPiece);
+    if (end == text.size())
+        return end;
+    for (qsizetype at = end; at > end - kShapedPiece / 8; --at)
+        if (text[at - 1] == u' ')
+            return at;
+    qsizetype at = end;
+    while (at > start + 1 && (text[at].isLowSurrogate() || text[at].isMark()))
+        --at;
+    return at > start + 1 ? at : end;
+}
+
+// One piece as QPainter::drawText lays out a text it draws at a point: one line, its runs from
+// left to right in the direction's order.
+ShapedText ShapedPiece(const QString& text, const QFont& font, bool rightToLeft)
 {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -287,14 +332,42 @@ QList<QGlyphRun> ShapedRuns(const QString& text, const QFont& font, bool rightTo
     layout.endLayout();
     if (!line.isValid())
         return {};
-    QList<QGlyphRun> runs = layout.glyphRuns();
-    for (QGlyphRun& run : runs) {
+    ShapedText shaped{layout.glyphRuns(), line.horizontalAdvance()};
+    for (QGlyphRun& run : shaped.Runs) {
         QList<QPointF> positions = run.positions();
         for (QPointF& p : positions)
             p.ry() -= line.ascent();
         run.setPositions(positions);
     }
-    return runs;
+    return shaped;
+}
+
+// The text shaped a piece at a time, the pieces side by side in the reading direction (the
+// first at the right end when read from the right).
+ShapedText Shaped(const QString& text, const QFont& font, bool rightToLeft)
+{
+    std::vector<ShapedText> pieces;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = PieceEnd(text, start);
+        pieces.push_back(ShapedPiece(text.sliced(start, end - start), font, rightToLeft));
+        start = end;
+    }
+    ShapedText whole;
+    for (const ShapedText& piece : pieces)
+        whole.Advance += piece.Advance;
+    double before = 0; // the pieces' width before this one in reading order
+    for (ShapedText& piece : pieces) {
+        const double x = rightToLeft ? whole.Advance - before - piece.Advance : before;
+        before += piece.Advance;
+        for (QGlyphRun& run : piece.Runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.rx() += x;
+            run.setPositions(positions);
+            whole.Runs.append(std::move(run));
+        }
+    }
+    return whole;
 }
 
 } // namespace
@@ -376,12 +449,9 @@ void MetafilePlayer::TextOut(const TextRun& run)
         if (budget_.Spent())
             return;
     }
-    const bool empty = (run.Options & ETO_GLYPH_INDEX) != 0 ? run.Glyphs.empty() : run.Text.isEmpty();
+    const bool glyphIndices = (run.Options & ETO_GLYPH_INDEX) != 0;
+    const bool empty = glyphIndices ? run.Glyphs.empty() : run.Text.isEmpty();
     if (empty || !IsFinite(origin) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-        return;
-    // Shaping and drawing go character by character.
-    const double characters = double((run.Options & ETO_GLYPH_INDEX) != 0 ? run.Glyphs.size() : size_t(run.Text.size()));
-    if (!Work(MetafileWork::Characters, characters))
         return;
     const std::optional<TextAxes> axes = AxesOf(dc_, PageTransform() * deviceToCanvas_);
     const std::optional<SizedFont> font =
@@ -391,7 +461,18 @@ void MetafilePlayer::TextOut(const TextRun& run)
         return;
     const QRawFont raw = QRawFont::fromFont(font->Qt);
     const QFontMetricsF metrics(font->Qt);
-    LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, axes->AlongScale, dc_.CharExtra, dc_.BreakExtra, dc_.BreakCount);
+    // Drawn glyph by glyph, a text costs its characters; laid out whole (it needs shaping, or its
+    // face lacks one of its letters, which another face draws), it goes through Qt's shaper
+    // first, whose work is its own. Which of the two is known from the face's glyphs, looked up
+    // before anything of the text is laid out.
+    RunGlyphs glyphs = GlyphsOf(run, raw);
+    const double characters = double(glyphIndices ? run.Glyphs.size() : size_t(run.Text.size()));
+    if (!Work(glyphs.Shaped ? MetafileWork::ShapedCharacters : MetafileWork::Characters, characters))
+        return;
+    const ShapedText shaped =
+        glyphs.Shaped ? Shaped(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0) : ShapedText();
+    LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, std::move(glyphs), shaped.Advance, axes->AlongScale,
+                          dc_.CharExtra, dc_.BreakExtra, dc_.BreakCount);
     // A mirrored layout mirrors where the run stands, not its glyphs: its left end goes right.
     uint32_t align = dc_.TextAlign;
     if ((dc_.Layout & LAYOUT_RTL) != 0 && (align & TA_HORIZONTAL) != TA_CENTER)
@@ -432,16 +513,15 @@ void MetafilePlayer::TextOut(const TextRun& run)
     bool drawn = !budget_.Spent();
     if (drawn && laid.Shaped) {
         // Laid out whole, and fitted to the width the advances give.
-        const double natural = metrics.horizontalAdvance(run.Text);
-        const double fit = !run.Advances.empty() && natural > 0 ? laid.Width / natural : 1;
-        QList<QGlyphRun> shaped = ShapedRuns(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0);
-        for (QGlyphRun& r : shaped) {
+        const double fit = !run.Advances.empty() && shaped.Advance > 0 ? laid.Width / shaped.Advance : 1;
+        QList<QGlyphRun> placed = shaped.Runs;
+        for (QGlyphRun& r : placed) {
             QList<QPointF> positions = r.positions();
             for (QPointF& p : positions)
                 p += QPointF(start.x() / fit, start.y());
             r.setPositions(positions);
         }
-        drawn = DrawSeenGlyphs(shaped, QTransform::fromScale(fit, 1) * glyphToCanvas, start.y(), TrpSynthesis());
+        drawn = DrawSeenGlyphs(placed, QTransform::fromScale(fit, 1) * glyphToCanvas, start.y(), TrpSynthesis());
     } else if (drawn) {
         for (QPointF& p : laid.Positions)
             p += start;

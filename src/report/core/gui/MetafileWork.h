@@ -25,11 +25,12 @@ enum class MetafileWork {
     RegionRects, // rectangles of the regions built, filled, framed or combined
     SaveLevels, // device contexts saved
     ClipRects,  // rectangles of the clips set on the painter
-    Characters, // characters of the texts drawn
+    Characters, // characters of the texts drawn a glyph to a character
     Pixels,     // pixels of the target that fills, lines, texts and bitmaps cover
     GlyphOutlines, // glyphs filled as outlines, by their size on the target (GlyphOutlineWork)
+    ShapedCharacters, // characters of the texts laid out whole by the shaper
 };
-inline constexpr int kMetafileWorkKinds = 10;
+inline constexpr int kMetafileWorkKinds = 11;
 
 // The units one item of each kind costs, in the order of MetafileWork.
 inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
@@ -43,7 +44,14 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     3000, // a character
     2,    // a pixel covered
     300,  // a unit of a glyph outline's work
+    50000, // a character laid out whole by the shaper (ShapedCharacters), and drawn
 };
+
+// A character that Qt's shaper lays out (its script items found, each item's face looked up, its
+// glyphs placed) takes 1 to 2 us in this build, and a hundred times that and more in the fuzzers'
+// and the sanitized replays, where every allocation of the shaper (several for each item of a
+// script) pays for its stack: counted at 50 us, a picture shapes no more than 20,000 characters
+// (some four pages of text; the rest is left out and said), which stays within the fuzzers' time.
 
 // A glyph whose em on the target is no more than kCachedGlyphPixels pixels is drawn from the
 // glyph cache, a small bitmap made once for each glyph and size (Qt's own bound): its work is

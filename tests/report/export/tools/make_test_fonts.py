@@ -25,6 +25,11 @@ names:      faces with two family names each, as some Noto faces have them (a ty
 colour:     OUTDIR/colour-emoji.ttf, "Dax Colour Emoji": a face of colour pictures only, as Debian's
             Noto Color Emoji is (CBDT/CBLC bitmaps, no glyf or loca), with the two characters of
             COLOUR_LETTERS (a watch and an orange heart, which no other installed face has).
+devanagari: OUTDIR/deva.ttf, "Dax Deva", the letters of DEVANAGARI_LETTERS (no installed face has
+            Devanagari) as bars under a headline, each letter's its own, shaped as Devanagari
+            faces are: the conjunct of ka, virama and ssa one glyph of no character (akhn), the
+            vowel sign ii after da a variant of no character (psts), the anusvara a mark of no
+            advance; HarfBuzz puts the vowel sign i before its consonant.
 """
 import copy
 import os
@@ -45,6 +50,21 @@ DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 COLOUR_LETTERS = {0x231A: (40, 40, 200, 255), 0x1F9E1: (255, 140, 0, 255)}
 # Chinese, Japanese kana and a Korean syllable, and the Cyrillic letter that draws each.
 HAN_LETTERS = {"中": "Ж", "文": "Ф", "字": "Ш", "か": "Ю", "な": "Я", "한": "Щ"}
+# The Devanagari face's letters: glyph name, character, advance, and the bars under the headline
+# that draw it (left, bottom, right, top), each letter's own.
+DEVANAGARI_LETTERS = [
+    ("ka", 0x0915, 600, [(100, 0, 180, 700), (300, 200, 500, 300)]),
+    ("nna", 0x0923, 600, [(100, 0, 180, 700), (420, 0, 500, 700)]),
+    ("da", 0x0926, 600, [(250, 0, 330, 700), (100, 300, 250, 380)]),
+    ("pa", 0x092A, 600, [(420, 0, 500, 700), (100, 350, 180, 700)]),
+    ("ra", 0x0930, 500, [(100, 250, 400, 330), (100, 330, 180, 700)]),
+    ("ssa", 0x0937, 600, [(420, 0, 500, 700), (100, 100, 420, 180)]),
+    ("ha", 0x0939, 600, [(100, 400, 300, 480), (300, 0, 380, 400)]),
+    ("imatra", 0x093F, 250, [(80, 0, 160, 900)]),
+    ("iimatra", 0x0940, 250, [(90, 0, 170, 900)]),
+    ("virama", 0x094D, 0, [(-250, -200, -100, -100)]),
+    ("anusvara", 0x0902, 0, [(-200, 850, -100, 950)]),
+]
 
 
 def polygon(points):
@@ -303,12 +323,61 @@ def build_colour(folder):
     font.save(os.path.join(folder, "colour-emoji.ttf"))
 
 
+def rectangles(boxes, headline=None):
+    pen = TTGlyphPen(None)
+    for left, bottom, right, top in boxes + ([headline] if headline else []):
+        pen.moveTo((left, bottom))
+        pen.lineTo((left, top))
+        pen.lineTo((right, top))
+        pen.lineTo((right, bottom))
+        pen.closePath()
+    return pen.glyph()
+
+
+def build_devanagari(folder):
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+
+    glyphs = {".notdef": rectangles([(50, 0, 450, 700)]), "space": rectangles([])}
+    advances = {".notdef": 500, "space": 300}
+    cmap = {0x20: "space"}
+    for name, character, advance, bars in DEVANAGARI_LETTERS:
+        marks = advance == 0
+        glyphs[name] = rectangles(bars, None if marks else (0, 700, advance, 780))
+        advances[name] = advance
+        cmap[character] = name
+    # The conjunct and the variant: outlines no letter has.
+    glyphs["k_ssa"] = rectangles([(100, 0, 180, 700), (300, 0, 380, 500), (500, 0, 580, 700)], (0, 700, 700, 780))
+    advances["k_ssa"] = 700
+    glyphs["iimatra.alt"] = rectangles([(90, 0, 170, 1000), (0, 950, 90, 1000)])
+    advances["iimatra.alt"] = 250
+    order = list(glyphs)
+    builder = FontBuilder(1000, isTTF=True)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap(cmap)
+    builder.setupGlyf(glyphs)
+    glyf = builder.font["glyf"]
+    builder.setupHorizontalMetrics({name: (advances[name], getattr(glyf[name], "xMin", 0)) for name in order})
+    builder.setupHorizontalHeader(ascent=1000, descent=-300)
+    builder.setupNameTable({"familyName": "Dax Deva", "styleName": "Regular", "psName": "DaxDeva-Regular"})
+    builder.setupOS2(sTypoAscender=1000, sTypoDescender=-300, usWinAscent=1000, usWinDescent=300)
+    builder.setupPost()
+    addOpenTypeFeaturesFromString(builder.font, """
+languagesystem DFLT dflt;
+languagesystem dev2 dflt;
+languagesystem deva dflt;
+table GDEF { GlyphClassDef [ka nna da pa ra ssa ha imatra iimatra k_ssa iimatra.alt], , [virama anusvara], ; } GDEF;
+feature akhn { sub ka virama ssa by k_ssa; } akhn;
+feature psts { sub da iimatra' by iimatra.alt; } psts;
+""")
+    builder.save(os.path.join(folder, "deva.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
     builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "medium": build_medium,
-                "names": build_names, "colour": build_colour}
+                "names": build_names, "colour": build_colour, "devanagari": build_devanagari}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0
