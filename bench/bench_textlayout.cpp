@@ -1,13 +1,21 @@
 // Laying out and measuring memo-sized Russian texts, as a device report of a few thousand
 // table cells does: each text is set, wrapped at the cell's width (with and without
 // hyphenation, with and without inline tags), measured for its height and width, and split
-// at a box of three lines.
+// at a box of three lines. And one memo of a page whose text is as long as a memo lays out, in
+// one script, in mixed scripts and as lines of one letter, drawn as every road draws it.
 //   build/bench/bench_textlayout [--benchmark_filter=...]
+#include "report/model/ModelRuntime.h"
+#include "report/model/rpClass_memo.h"
+#include "report/model/rpDrawContext.h"
 #include "report/model/rpDrawText.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <sys/resource.h>
 
 #include <vector>
 
@@ -73,6 +81,40 @@ void BM_TaggedMemos(benchmark::State& state) { LayOutMemos(state, false, true); 
 BENCHMARK(BM_PlainMemos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HyphenatedMemos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggedMemos)->Unit(benchmark::kMillisecond);
+
+// A memo of a page (718 x 1000, word-wrapped) whose text is `cycle` repeated to one character
+// short of kMaxMemoTextLength, drawn on a page image; the counter is the process's peak memory.
+void DrawLongMemo(benchmark::State& state, const QString& cycle)
+{
+    ModelRuntime::init();
+    const QString text = cycle.repeated(kMaxMemoTextLength / cycle.size() + 1).left(kMaxMemoTextLength - 1);
+    QImage page(738, 1020, QImage::Format_RGB32);
+    for (auto _ : state) {
+        TrpMemoView memo;
+        memo.SetName(QStringLiteral("Memo1"));
+        memo.SetBounds(0, 0, 718, 1000);
+        memo.WordWrap = true;
+        memo.SetText(text);
+        page.fill(Qt::white);
+        TrpDrawContext context;
+        QPainter painter(&page);
+        memo.Draw(painter, 1, 1, 0, 0, context);
+    }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["peak_MB"] = static_cast<double>(use.ru_maxrss) / 1024;
+    state.SetItemsProcessed(state.iterations() * text.size());
+}
+
+void BM_LongMemoOneScript(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("слово ")); }
+void BM_LongMemoMixedScripts(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("aбعα")); }
+void BM_LongMemoMissingLetters(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("aбعक中")); }
+void BM_LongMemoLines(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("x\r\n")); }
+
+BENCHMARK(BM_LongMemoOneScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoMixedScripts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoMissingLetters)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -15,11 +15,14 @@
 
 class TrpStyleItem;
 
-// The most characters of text a memo lays out, each line break counted as one: about what a
-// page can possibly show (an A4 page filled with letters of one point, the least size a font
-// takes, holds some 870,000). A memo with more is not laid out: it stands as the placeholder
-// on every road and says why, and keeps its text in the report.
-inline constexpr qsizetype kMaxMemoTextLength = 1000000;
+// The most characters of text a memo lays out, each line break counted as one. A memo's text is
+// shaped and laid out whole on every road, however little of it the memo's height shows: a
+// text of mixed scripts costs about 50 microseconds a character to draw (a million took 33 s
+// and 900 MB on each road, a page of them several minutes), so the bound is what a road can
+// draw in a few seconds: some fourteen A4 pages of letters of ten points, some two pages of
+// letters of four. A memo with more is not laid out: it stands as the placeholder on every
+// road and says why, and keeps its text in the report.
+inline constexpr qsizetype kMaxMemoTextLength = 100000;
 
 class TrpCustomMemoView : public TrpStretcheable {
 public:

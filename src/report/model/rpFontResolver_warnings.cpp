@@ -6,6 +6,7 @@
 #include "rpFontResolver_internal.h"
 
 #include <QChar>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -320,25 +321,51 @@ void LettersNotDrawn::Tell(State& state) const
     }
     for (const auto& [package, scripts] : packages) {
         // The letters of those scripts as the text has them: a stretch of them as one word, the
-        // stretches apart by a blank.
-        QString letters;
-        std::size_t named = 0;
+        // stretches apart by a blank, each stretch once in the order met (a text of the same
+        // letter a thousand times names it once).
+        std::vector<std::pair<std::size_t, std::size_t>> stretches; // first and last cluster
         qsizetype end = -1;
-        char32_t first = 0;
-        for (const Cluster& cluster : clusters_) {
+        for (std::size_t i = 0; i < clusters_.size(); ++i) {
+            const Cluster& cluster = clusters_[i];
             if (std::find(scripts.begin(), scripts.end(), cluster.Script) == scripts.end())
                 continue;
-            if (named == kMaxLettersNamed) {
-                letters += u'…';
-                break;
-            }
-            if (named == 0)
-                first = cluster.Text.toUcs4().value(0);
-            else if (cluster.Start != end)
-                letters += u' ';
-            letters += cluster.Text;
+            if (stretches.empty() || cluster.Start != end)
+                stretches.emplace_back(i, i);
+            else
+                stretches.back().second = i;
             end = cluster.Start + cluster.Text.size();
-            ++named;
+        }
+        QString letters;
+        std::size_t named = 0;
+        char32_t first = 0;
+        QSet<QString> seen;
+        for (const auto& [from, to] : stretches) {
+            QString word;
+            for (std::size_t i = from; i <= to; ++i)
+                if (std::find(scripts.begin(), scripts.end(), clusters_[i].Script) != scripts.end())
+                    word += clusters_[i].Text;
+            if (seen.contains(word))
+                continue;
+            seen.insert(word);
+            bool full = false;
+            for (std::size_t i = from; i <= to; ++i) {
+                const Cluster& cluster = clusters_[i];
+                if (std::find(scripts.begin(), scripts.end(), cluster.Script) == scripts.end())
+                    continue;
+                if (named == kMaxLettersNamed) {
+                    letters += u'…';
+                    full = true;
+                    break;
+                }
+                if (named == 0)
+                    first = cluster.Text.toUcs4().value(0);
+                else if (i == from)
+                    letters += u' ';
+                letters += cluster.Text;
+                ++named;
+            }
+            if (full)
+                break;
         }
         LettersTold told;
         told.Package = package;

@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, PaperFaces, testing::ValuesIn(kFaces), [](const 
 
 struct DamagedHintingCase {
     const char* Name;
-    const char* Program; // "fpgm" or "prep"
-    int Style;           // 0 regular, 2 italic
+    const char* Program; // "fpgm" or "prep"; null: the face as it is, sound
+    int Style;           // 0 regular, 1 bold, 2 italic, 3 bold italic (bold made up: no bold face)
 };
 
 const DamagedHintingCase kDamagedHinting[] = {
@@ -262,6 +262,11 @@ const DamagedHintingCase kDamagedHinting[] = {
     {"FontProgramItalic", "fpgm", 2},
     {"ControlValueProgramRegular", "prep", 0},
     {"ControlValueProgramItalic", "prep", 2},
+    {"FontProgramBold", "fpgm", 1},
+    {"FontProgramBoldItalic", "fpgm", 3},
+    {"ControlValueProgramBold", "prep", 1},
+    {"SoundBold", nullptr, 1},
+    {"SoundBoldItalic", nullptr, 3},
 };
 
 // The ink of a page image: the darkness of its pixels summed.
@@ -281,12 +286,15 @@ protected:
 
 // The only face of a family with its font program or its control value program running past its
 // end (a push of more bytes than follow): its regular and italic memos print as text pdftotext
-// reads back, and with about the ink the screen (zp3-render) and the PDF export give them.
+// reads back, and with about the ink the screen (zp3-render) and the PDF export give them; its
+// made-up bold and bold italic are as bold on the screen as on paper and in the export, as a
+// sound face's are.
 TEST_P(DamagedHinting, PrintsTheFacesTextAsTheScreenAndTheExportDrawIt)
 {
     const DamagedHintingCase& c = GetParam();
     const std::string face = fonts.AddRegularOnlyFamily(QStringLiteral("Dax Solo Sans")).toStdString();
-    fonttest::WriteBytes(face, hostile::FixChecksums(hostile::ProgramPushPastItsEnd(fonttest::ReadBytes(face), c.Program)));
+    if (c.Program != nullptr)
+        fonttest::WriteBytes(face, hostile::FixChecksums(hostile::ProgramPushPastItsEnd(fonttest::ReadBytes(face), c.Program)));
     QFile file(fonts.Path("a.zi3"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(OneMemoReport("Dax Solo Sans", c.Style, kLatin, 3));

@@ -480,7 +480,8 @@ TEST(FontFallback, LettersNoFaceDrawsAreToldWithThePackageThatDrawsThem)
 // time its letters are met, whatever package was named before for others (Japanese and Korean
 // after Chinese, Devanagari before Thai, both of fonts-noto-core), and its letters stand as the
 // text has them: a Thai word whole, in its order, its repeated letters kept, two stretches of
-// letters apart by a blank.
+// letters apart by a blank, a stretch met again not named again (a letter between digits three
+// times is named once).
 TEST(FontFallback, EveryScriptIsNamedWithItsLettersInTheirOrder)
 {
     DAX_ALONE_IN_ITS_OWN_PROCESS(); // each script is told once in a process
@@ -493,7 +494,7 @@ TEST(FontFallback, EveryScriptIsNamedWithItsLettersInTheirOrder)
     } texts[] = {
         {"Итого: 中文", "中文", "китайские иероглифы", "fonts-wqy-zenhei"},
         {"中 かな и 한글", "かな 한글", "японские, корейские", "fonts-wqy-zenhei"},
-        {"Счёт नमस्ते", "नमस्ते", "деванагари", "fonts-noto-core"},
+        {"Счёт क1क2क3 नमस्ते", "क नमस्ते", "деванагари", "fonts-noto-core"},
         {"สวัสดีครับ (สวัสดี)", "สวัสดีครับ สวัสดี", "тайские", "fonts-noto-core"},
     };
     QStringList expected;

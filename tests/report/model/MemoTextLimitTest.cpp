@@ -48,12 +48,12 @@ QString Lines(int count, int length)
 const LimitCase kLimitCases[] = {
     {"one line at the limit", [] { return QString(kMaxMemoTextLength - 1, QLatin1Char('x')); }, false},
     {"one line past it", [] { return QString(kMaxMemoTextLength, QLatin1Char('x')); }, true},
-    {"lines at the limit", [] { return Lines(10000, 99); }, false},
-    {"lines one past it", [] { return Lines(10000, 99) + QStringLiteral("y"); }, true},
+    {"lines at the limit", [] { return Lines(int(kMaxMemoTextLength / 100), 99); }, false},
+    {"lines one past it", [] { return Lines(int(kMaxMemoTextLength / 100), 99) + QStringLiteral("y"); }, true},
     {"empty lines past it", [] { return Lines(int(kMaxMemoTextLength) + 1, 0); }, true},
 };
 
-const char* const kSaid = "Текстовый объект «Memo1» не будет нарисован: в его тексте больше 1000000 символов.";
+const char* const kSaid = "Текстовый объект «Memo1» не будет нарисован: в его тексте больше 100000 символов.";
 
 class MemoTextLimit : public testing::TestWithParam<LimitCase> {};
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Memos, MemoTextLimit, testing::ValuesIn(kLimitCases),
                              return name;
                          });
 
-// The user's road: a report whose title holds a memo of 1,000,001 characters, stretched in a band
+// The user's road: a report whose title holds a memo one character past the limit, stretched in a band
 // that may split, and a memo after it. rptool prepares it (the memo kept whole in the prepared
 // file), draws its page and exports it to PDF, each saying on stderr which memo is not drawn and
 // why, and drawing the rest of the page.
@@ -131,7 +131,8 @@ TEST(MemoTextLimitRoads, PrepareDrawAndExportSayItAndGoOn)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto at = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
-    const QString text = Lines(10000, 99) + QStringLiteral("y");
+    const int lines = int(kMaxMemoTextLength / 100);
+    const QString text = Lines(lines, 99) + QStringLiteral("y");
     {
         TrpReport report;
         auto* page = new TrpReportPage(&report);
@@ -164,7 +165,7 @@ TEST(MemoTextLimitRoads, PrepareDrawAndExportSayItAndGoOn)
     for (size_t from = texts.out.find(std::string(99, 'x')); from != std::string::npos;
          from = texts.out.find(std::string(99, 'x'), from + 99))
         ++whole;
-    EXPECT_EQ(whole, 10000u);
+    EXPECT_EQ(whole, static_cast<size_t>(lines));
 
     const testsupport::ProgramRun render =
         testsupport::RunProgram({DAX_RPTOOL, "zp3-render", at("big.zp3"), "--page", "1", "--out", at("big.png")});
@@ -178,3 +179,53 @@ TEST(MemoTextLimitRoads, PrepareDrawAndExportSayItAndGoOn)
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_NE(exported.err.find(kSaid), std::string::npos) << exported.err;
 }
+
+namespace {
+
+struct LongCase {
+    const char* name;
+    const char16_t* cycle; // the text repeats it up to one character short of the limit
+};
+
+const LongCase kLongCases[] = {
+    {"one_script", u"слово "},
+    {"mixed_scripts", u"aбعक中"},
+};
+
+// A memo of `text`, word-wrapped, drawn on a white page.
+QImage DrawnMemo(const QString& text)
+{
+    TrpMemoView memo;
+    memo.SetName(QStringLiteral("Memo1"));
+    memo.SetBounds(10, 10, 300, 60);
+    memo.WordWrap = true;
+    memo.SetText(text);
+    QImage page(400, 100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TrpPictureFaults faults;
+    TrpDrawContext context;
+    context.PictureFaults = &faults;
+    QPainter painter(&page);
+    memo.Draw(painter, 1, 1, 0, 0, context);
+    return page;
+}
+
+class LongMemo : public testing::TestWithParam<LongCase> {};
+
+} // namespace
+
+// A memo whose text is just under the limit draws as a memo of its first few thousand
+// characters: the lines its height shows, nothing else (its cost: bench_textlayout).
+TEST_P(LongMemo, DrawsAsAShortMemoOfItsFirstLines)
+{
+    ModelRuntime::init();
+    const QString cycle = QString::fromUtf16(GetParam().cycle);
+    const QString text = cycle.repeated(kMaxMemoTextLength / cycle.size() + 1).left(kMaxMemoTextLength - 1);
+    const QImage whole = DrawnMemo(text);
+    const QImage first = DrawnMemo(text.left(3000));
+    EXPECT_NE(first, DrawnMemo(QString()));
+    EXPECT_EQ(whole, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongMemo, testing::ValuesIn(kLongCases),
+                         [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });

@@ -483,6 +483,31 @@ QRawFont PrintedRawFont(const QRawFont& font)
     return RawFontOf(CopyOfLocked(state, *face, font), font.pixelSize());
 }
 
+QRawFont UnhintedRawFont(const QRawFont& font)
+{
+    if (!font.isValid())
+        return {};
+    // Faces asked for last: a memo's runs ask for the same face run after run.
+    struct Unhinted {
+        QRawFont Source;
+        QRawFont Face;
+    };
+    static std::mutex lock;
+    static std::vector<Unhinted> recent; // at most kRecent, the newest last
+    std::lock_guard guard(lock);
+    for (const Unhinted& known : recent)
+        if (known.Source == font)
+            return known.Face;
+    const QByteArray file = PrintedFile(font, font.familyName());
+    QRawFont face = file.isEmpty() ? QRawFont() : QRawFont(file, font.pixelSize(), QFont::PreferNoHinting);
+    if (!face.isValid())
+        face = QRawFont();
+    if (recent.size() >= kRecent)
+        recent.erase(recent.begin());
+    recent.push_back({font, face});
+    return face;
+}
+
 std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run)
 {
     const QRawFont font = run.rawFont();

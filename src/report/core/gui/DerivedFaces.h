@@ -44,6 +44,12 @@ std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run);
 // (one face for all the glyphs of a memo, not one a line).
 void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs);
 
+// The face of `font` without its hinting programs, at its pixel size, held by the raw font alone
+// (not in Qt's font list): Qt reads a glyph's outline hinted, so a face whose font program or
+// control value program runs past its end gives no outline at all, where FreeType still draws
+// the glyph unhinted. Invalid when the face has no TrueType outlines.
+QRawFont UnhintedRawFont(const QRawFont& font);
+
 // The glyphs of `run` (drawn in a face of Qt's font list, PrintedRawFont) in the same order and
 // places, each that a device mapping glyphs back to text by the face's character map (Qt's PDF
 // engine: the lowest character of the basic plane the map gives it) reads as another character

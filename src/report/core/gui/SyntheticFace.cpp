@@ -1,5 +1,7 @@
 #include "SyntheticFace.h"
 
+#include "DerivedFaces.h"
+
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,8 +56,21 @@ void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGl
     QPainterPath outlines;
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-        outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + geometry.Shift));
+    QRawFont outlined = font;
+    bool unhinted = false;
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        QPainterPath path = outlined.pathForGlyph(glyphs[i]);
+        // Qt reads outlines hinted: a face whose hinting programs are damaged gives none, though
+        // the glyph draws. Its outlines are then read from the face without those programs.
+        if (path.isEmpty() && !unhinted && !font.boundingRect(glyphs[i]).isEmpty()) {
+            unhinted = true;
+            if (const QRawFont face = UnhintedRawFont(font); face.isValid()) {
+                outlined = face;
+                path = outlined.pathForGlyph(glyphs[i]);
+            }
+        }
+        outlines.addPath(path.translated(positions[i] + geometry.Shift));
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(color, geometry.Stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
