@@ -32,6 +32,26 @@ enum class MetafileWork {
 };
 inline constexpr int kMetafileWorkKinds = 11;
 
+// A character that Qt's shaper lays out (its script items found, each item's face looked up, its
+// glyphs placed) takes 1 to 2 us in an ordinary build: counted at 5 us, a picture shapes up to
+// 200,000 characters, so a text far longer than its picture (tens of thousands of accented
+// letters) is still drawn whole. Under the address sanitizer (the fuzzers and the sanitized
+// replays) the same character takes a hundred times that and more, every allocation of the shaper
+// (several for each item of a script) paying for its stack: there it is counted at 50 us, so that
+// a picture shapes no more than 20,000 characters (the rest left out and said) within the fuzzers'
+// time.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int64_t kShapedCharacterCost = 50000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int64_t kShapedCharacterCost = 50000;
+#else
+inline constexpr int64_t kShapedCharacterCost = 5000;
+#endif
+#else
+inline constexpr int64_t kShapedCharacterCost = 5000;
+#endif
+
 // The units one item of each kind costs, in the order of MetafileWork.
 inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     200,  // a record
@@ -44,14 +64,9 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     3000, // a character
     2,    // a pixel covered
     300,  // a unit of a glyph outline's work
-    50000, // a character laid out whole by the shaper (ShapedCharacters), and drawn
+    kShapedCharacterCost, // a character laid out whole by the shaper (ShapedCharacters), and drawn
 };
 
-// A character that Qt's shaper lays out (its script items found, each item's face looked up, its
-// glyphs placed) takes 1 to 2 us in this build, and a hundred times that and more in the fuzzers'
-// and the sanitized replays, where every allocation of the shaper (several for each item of a
-// script) pays for its stack: counted at 50 us, a picture shapes no more than 20,000 characters
-// (some four pages of text; the rest is left out and said), which stays within the fuzzers' time.
 
 // A glyph whose em on the target is no more than kCachedGlyphPixels pixels is drawn from the
 // glyph cache, a small bitmap made once for each glyph and size (Qt's own bound): its work is
