@@ -10,6 +10,9 @@
 
 #include <sys/socket.h>
 
+// LastError() of a host name no IPv4 address was found for: above every errno value.
+inline constexpr int kHostNotFound = 11001;
+
 // Stream sockets for the network channels, over POSIX sockets.
 //
 // Every operation reports failure by its result (false or -1) and leaves the reason, an
@@ -19,9 +22,6 @@
 //
 // TAsyncSocket makes one non-blocking call per operation. TSyncSocket gives connect, send,
 // receive and accept a blocking behaviour bounded by its two time-outs.
-// LastError() of a host name no IPv4 address was found for: above every errno value.
-inline constexpr int kHostNotFound = 11001;
-
 class TAsyncSocket {
 public:
     TAsyncSocket() = default;

@@ -67,7 +67,6 @@ inline constexpr std::array<int64_t, kMetafileWorkKinds> kMetafileWorkCosts = {
     kShapedCharacterCost, // a character laid out whole by the shaper (ShapedCharacters), and drawn
 };
 
-
 // A glyph whose em on the target is no more than kCachedGlyphPixels pixels is drawn from the
 // glyph cache, a small bitmap made once for each glyph and size (Qt's own bound): its work is
 // its character's and the pixels of its cell. A larger one is filled as its outline, at about a
