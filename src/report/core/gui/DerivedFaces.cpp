@@ -64,7 +64,7 @@ Bytes SoundOs2(const QByteArray& table)
     if (table.size() < 2)
         return {};
     const Bytes bytes = ToBytes(table);
-    // The length of each version's fields: 0 of the first specification, 1 with the code page
+    // The length of each version's fields: 0 as the table first stood, 1 with the code page
     // ranges, 2 to 4 with the heights and the break and default characters, 5 with the optical
     // sizes.
     const uint16_t version = ReadBigEndian<uint16_t>(bytes, 0);
