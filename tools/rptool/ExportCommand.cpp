@@ -3,6 +3,7 @@
 #include "StderrUi.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/core/Services.h"
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportDefaults.h"
 #include "report/export/rpExportHTML.h"
@@ -15,7 +16,9 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpXMLSerializer.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -113,6 +116,9 @@ int RunExport(const QStringList& arguments)
         for (const QString& setting : sets) {
             const qsizetype equals = setting.indexOf(u'=');
             const QString name = setting.left(equals).trimmed();
+            // --out names the file: a file name set besides it would write another one.
+            if (name.compare(QStringLiteral("FileName"), Qt::CaseInsensitive) == 0)
+                return WrongArguments("export", "--out names the file; FileName is not set");
             const RegisteredClass* registered = PropertyRegistry::Global().Find(filter->ScriptClass());
             const PropertyInfo* property = registered != nullptr ? registered->Find(name) : nullptr;
             if (property == nullptr) {
@@ -192,5 +198,11 @@ int RunExport(const QStringList& arguments)
         PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
         return kExitFailure;
     }
+    // The filter wrote into the file's stream and opens nothing itself: the file it would
+    // open once written is this one.
+    const RegisteredClass* registered = PropertyRegistry::Global().Find(filter->ScriptClass());
+    const PropertyInfo* open = registered != nullptr ? registered->Find(u"OpenAfterExport") : nullptr;
+    if (open != nullptr && open->Get && open->Get(*filter).ToBoolean())
+        ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(out).absoluteFilePath()));
     return kExitDone;
 }

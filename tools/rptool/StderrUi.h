@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -21,6 +22,12 @@ public:
         Line(text);
         shown = true;
         return mrNone;
+    }
+    // Nothing here opens a file on a desktop: the command says so, rather than leave an
+    // "open after export" without a word.
+    void OpenUrl(const QUrl& url) override
+    {
+        Line(QStringLiteral("rptool: not opened, there is no desktop here: ") + url.toDisplayString(QUrl::PreferLocalFile));
     }
     bool shown = false;
 

@@ -234,7 +234,12 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     if (filter == nullptr)
         return false;
     TrpReport* report = Report();
-    filter->CreationTime = ReportServices::Clock().Now();
+    // The files carry the time the export starts, or a time the filter was given (a stored
+    // setting, a script's or rptool's --set), which stays for the exports after this one.
+    if (filter->CreationTime <= 0 || filter->CreationTime == filter->RoadCreationTime) {
+        filter->CreationTime = ReportServices::Clock().Now();
+        filter->RoadCreationTime = filter->CreationTime;
+    }
     filter->Report = report;
     // A report without pages (a run stopped before its first one) gives no document a reader
     // opens: refused before its options are asked for and before any file is made.

@@ -31,6 +31,7 @@ namespace {
     X(format_set_bottom) \
     X(format_set_font_color) \
     X(format_set_font_name) \
+    X(format_set_font_script) \
     X(format_set_font_size) \
     X(format_set_font_strikeout) \
     X(format_set_italic) \
@@ -63,6 +64,7 @@ namespace {
     X(worksheet_set_row) \
     X(worksheet_write_blank) \
     X(worksheet_write_number) \
+    X(worksheet_write_rich_string) \
     X(worksheet_write_string)
 
 // One call of the library, made under the C locale. libxlsxwriter formats the numbers of the
@@ -187,6 +189,8 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
         Lxw().format_set_underline(format, LXW_UNDERLINE_SINGLE);
     if (f.StrikeOut)
         Lxw().format_set_font_strikeout(format);
+    if (f.Script > 0)
+        Lxw().format_set_font_script(format, f.Script == 1 ? LXW_FONT_SUPERSCRIPT : LXW_FONT_SUBSCRIPT);
     if (f.FillColor >= 0) {
         Lxw().format_set_pattern(format, LXW_PATTERN_SOLID);
         Lxw().format_set_bg_color(format, Rgb(f.FillColor));
@@ -294,6 +298,45 @@ void XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_for
     }
     Lxw().worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                            value.toUtf8().constData(), format);
+}
+
+void XlsxWorkbook::WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs, lxw_format* format)
+{
+    // The runs as the cell stores them: none empty, the whole cut where a cell's text ends.
+    std::vector<QByteArray> texts;
+    std::vector<lxw_format*> fonts;
+    qsizetype length = 0;
+    for (const XlsxTextRun& run : runs) {
+        QString value = StoredText(run.Text);
+        if (value.isEmpty() || length >= kMaxTextLength)
+            continue;
+        if (length + value.size() > kMaxTextLength) {
+            value.truncate(kMaxTextLength - length);
+            if (!value.isEmpty() && value.back().isHighSurrogate())
+                value.chop(1);
+        }
+        length += value.size();
+        texts.push_back(value.toUtf8());
+        fonts.push_back(Format(run.Font));
+    }
+    // A text of one run is a plain text in the run's cell format.
+    if (texts.size() < 2) {
+        QString whole;
+        for (const XlsxTextRun& run : runs)
+            whole += run.Text;
+        WriteString(row, column, whole, format);
+        return;
+    }
+    std::vector<lxw_rich_string_tuple> tuples(texts.size());
+    std::vector<lxw_rich_string_tuple*> list;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        tuples[i].format = fonts[i];
+        tuples[i].string = texts[i].data();
+        list.push_back(&tuples[i]);
+    }
+    list.push_back(nullptr);
+    Lxw().worksheet_write_rich_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                      list.data(), format);
 }
 
 void XlsxWorkbook::WriteNumber(int row, int column, double value, lxw_format* format)

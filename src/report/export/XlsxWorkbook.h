@@ -28,6 +28,7 @@ struct XlsxCellFormat {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
+    int Script = 0;             // 1 superscript, 2 subscript, 0 neither
     int32_t FillColor = -1;     // 0xRRGGBB solid fill; -1 none
     int HAlign = -1;            // 0 left, 1 right, 2 centre, 3 justify; -1 none
     int VAlign = -1;            // 0 top, 1 bottom, 2 centre; -1 none
@@ -39,10 +40,17 @@ struct XlsxCellFormat {
 
     auto Key() const
     {
-        return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, StrikeOut, FillColor, HAlign, VAlign, Borders,
-                        Rotation, Wrap, RightToLeft, NumberFormat);
+        return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, StrikeOut, Script, FillColor, HAlign, VAlign,
+                        Borders, Rotation, Wrap, RightToLeft, NumberFormat);
     }
     bool operator<(const XlsxCellFormat& other) const { return Key() < other.Key(); }
+};
+
+// One run of a cell's rich text: its characters and its font (name, size, colour, style and
+// script of a format description).
+struct XlsxTextRun {
+    QString Text;
+    XlsxCellFormat Font;
 };
 
 class XlsxWorkbook {
@@ -85,6 +93,9 @@ public:
     // and U+FFFF, which XML cannot hold, become U+FFFD. Cut to what a cell holds
     // (kMaxTextLength stored characters), never inside a character.
     static QString StoredText(const QString& text);
+    // A text of runs in fonts of their own (bold, italic, colour, superscript...); a text of
+    // one run is written as a plain text in `format`.
+    void WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs, lxw_format* format);
     void WriteNumber(int row, int column, double value, lxw_format* format);
     void WriteBlank(int row, int column, lxw_format* format);
     // Merges the range (corners included) with the format on every cell; the first cell is

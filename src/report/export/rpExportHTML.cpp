@@ -20,6 +20,8 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -119,6 +121,9 @@ bool TrpHTMLExport::Start()
         FileName = ExportFileInDefaultPath(*this);
     FCurrentPage = 0;
     FPicturesCount = 0;
+    backgroundCount_ = 0;
+    backgrounds_.clear();
+    pictureFiles_.clear();
     cancelled_ = false;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache, Report != nullptr ? Report->EngineOptions().TempDir : QString());
     FMatrix->PictureFaults = &PictureFaults;
@@ -220,11 +225,14 @@ void TrpHTMLExport::FinishPage(TrpReportPage* page, int32_t index)
     if (FMatrix == nullptr)
         return;
     if (!Multipage) {
-        if (page != nullptr)
+        if (page != nullptr) {
             FMatrix->AddPage(page->Orientation(), page->Width(), page->Height(), page->LeftMargin, page->TopMargin,
                              page->RightMargin, page->BottomMargin, page->MirrorMargins, index);
+            backgrounds_.push_back(FBackImageExist ? FBackImage : QImage());
+        }
         return;
     }
+    backgrounds_.assign(1, FBackImageExist ? FBackImage : QImage());
     try {
         FMatrix->Prepare();
         WriteTextFile(picturesFolder_ + QString::number(FCurrentPage) + QStringLiteral(".html"),
@@ -326,18 +334,63 @@ bool TrpHTMLExport::WriteTextFile(const QString& fileName, const std::function<v
     return true;
 }
 
-void TrpHTMLExport::SavePicture(const QImage& image, const QString& fileName)
+bool TrpHTMLExport::SavePictureBytes(const QByteArray& bytes, const QString& fileName)
 {
     try {
         MakeFolderFor(fileName);
-        SaveGraphicToFile(image, fileName, PictureType);
+        SaveFileAtomically(fileName, [&bytes](QIODevice& file) { WriteAllBytes(file, bytes); });
     } catch (const platform::Exception& failure) {
         Fail(QString::fromStdString(failure.Message()));
-        return;
+        return false;
     }
-    // The background picture is written again for every page file, under one name.
     if (Files() != nullptr && !Files()->contains(fileName))
         Files()->append(fileName);
+    return true;
+}
+
+QString TrpHTMLExport::StoredPicture(const QImage& image, const QString& stem)
+{
+    // A browser shows PNG, JPEG, GIF and BMP; a metafile type writes the metafile beside the
+    // PNG the page shows.
+    const bool metafile = PictureType == gpEMF || PictureType == gpWMF;
+    const TrpPictureType shown = metafile ? gpPNG : PictureType;
+    const auto encoded = [&image](TrpPictureType type) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        SaveGraphicAs(image, buffer, type);
+        return bytes;
+    };
+    QByteArray bytes;
+    try {
+        bytes = encoded(shown);
+    } catch (const platform::Exception& failure) {
+        Fail(QString::fromStdString(failure.Message()));
+        return {};
+    }
+    // A picture shown on many rows (a logo, a mark) is one file.
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) + stem.toUtf8();
+    if (const auto known = pictureFiles_.constFind(digest); known != pictureFiles_.constEnd())
+        return *known;
+    int32_t& counter = stem == QStringLiteral("img") ? FPicturesCount : backgroundCount_;
+    // The first background keeps the name it always had, "backgrnd.png".
+    const QString number = stem == QStringLiteral("img") || counter > 0 ? QString::number(counter) : QString();
+    ++counter;
+    const QString base = stem + number + u'.';
+    if (!SavePictureBytes(bytes, picturesFolder_ + base + PictureExtension(shown)))
+        return {};
+    if (metafile) {
+        try {
+            if (!SavePictureBytes(encoded(PictureType), picturesFolder_ + base + PictureExtension(PictureType)))
+                return {};
+        } catch (const platform::Exception& failure) {
+            Fail(QString::fromStdString(failure.Message()));
+            return {};
+        }
+    }
+    const QString name = base + PictureExtension(shown);
+    pictureFiles_.insert(digest, name);
+    return name;
 }
 
 QString TrpHTMLExport::ReportTitle() const
@@ -404,19 +457,27 @@ QString TrpHTMLExport::TextToHTML(const QString& text)
         if (empty)
             continue;
         const auto runStart = [&](int i) { return i < tags.Count() ? &tags[i] : nullptr; };
+        // A character's place: 1 superscript, -1 subscript, 0 on the line.
+        const auto shift = [](const TrpHTMLTag* tag) { return tag == nullptr || !tag->Small ? 0 : tag->AddY != 0 ? -1 : 1; };
         int i = 0;
         while (i < line.size()) {
             const TrpHTMLTag* first = runStart(i);
             const uint32_t style = first != nullptr ? first->Style : 0;
             const TColor color = first != nullptr ? first->Color : 0;
+            const int place = shift(first);
             int j = i + 1;
             while (j < line.size()) {
                 const TrpHTMLTag* tag = runStart(j);
-                if ((tag != nullptr ? tag->Style : 0) != style || (tag != nullptr ? tag->Color : 0) != color)
+                if ((tag != nullptr ? tag->Style : 0) != style || (tag != nullptr ? tag->Color : 0) != color ||
+                    shift(tag) != place)
                     break;
                 ++j;
             }
             QString run = Escape(line.mid(i, j - i));
+            if (place > 0)
+                run = QStringLiteral("<sup>") + run + QStringLiteral("</sup>");
+            else if (place < 0)
+                run = QStringLiteral("<sub>") + run + QStringLiteral("</sub>");
             if (style & kTextStyleBold)
                 run = QStringLiteral("<b>") + run + QStringLiteral("</b>");
             if (style & kTextStyleItalic)

@@ -11,6 +11,7 @@
 
 #include "report/model/rpClass_exportfilter.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -75,8 +76,8 @@ class TrpHTMLExport : public TrpCustomExportFilter {
     // without the control characters an HTML document may not hold (all but tab, LF and CR).
     static QString Escape(const QString& text);
     // A memo text as HTML: expanded by the report's tag parser into runs (bold, italic,
-    // underline, strike-out, colour), each escaped and wrapped in its tags; every line break
-    // (CR LF, CR or LF) becomes "<br>".
+    // underline, strike-out, colour, superscript and subscript), each escaped and wrapped in its
+    // tags; every line break (CR LF, CR or LF) becomes "<br>".
     static QString TextToHTML(const QString& text);
     // Every character that is not an ASCII letter or digit as "%" and two upper-case
     // hexadecimal digits per byte of its UTF-8 form.
@@ -108,7 +109,13 @@ private:
     // Writes a text file whole (UTF-8, CR LF lines) and adds it to Files; a failure goes
     // through the report's silent mode.
     bool WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
-    void SavePicture(const QImage& image, const QString& fileName);
+    // The picture as a file of the pictures folder named `stem` and a number of its own, in the
+    // type the page shows (PNG for a metafile type, whose metafile is written beside it), and
+    // the file's name; a picture met before gives the file written for it. Empty when it could
+    // not be written (said through the report's silent mode).
+    QString StoredPicture(const QImage& image, const QString& stem);
+    // Writes the bytes as the file (and adds it to Files); false when they could not be.
+    bool SavePictureBytes(const QByteArray& bytes, const QString& fileName);
     void Fail(const QString& message);
     void WritePage(QIODevice& out, TrpExportProgress* progress);
     void WriteStyles(QIODevice& out);
@@ -118,7 +125,9 @@ private:
     QString PictureContent(const TrpIEMObject& obj);
     void WriteNavigator(QIODevice& out);
     void WriteFrameset(QIODevice& out);
-    QString TableOpening() const;
+    // The opening of page `page`'s table (from 0 among the pages the matrix holds), without
+    // its closing ">": with that page's background stretched over it when it has one.
+    QString TableOpening(int32_t page);
     QString WidthRow() const;
 
     std::unique_ptr<TrpIEMatrix> FMatrix;
@@ -126,11 +135,13 @@ private:
     int32_t FPicturesCount = 0; // numbers the picture files of a run
     QImage FBackImage;          // the page background picture of the current page
     bool FBackImageExist = false;
+    std::vector<QImage> backgrounds_; // the background of each page the matrix holds (null: none)
+    QHash<QByteArray, QString> pictureFiles_; // a picture file's bytes' digest -> its name
+    int32_t backgroundCount_ = 0; // numbers the background files of a run
     QString picturesFolder_;
     QString pageLinkPrefix_;
     QString framesetLinkPrefix_;
     QString namePrefix_;        // the export file's name without folder, its extension replaced by "."
-    QString backgroundLink_;    // the current page's background picture as a link, if any
     bool cancelled_ = false;    // the progress window was cancelled while writing
     // For each page of the report (from 0) its number among the pages written (from 1), 0 for
     // a page left out; empty when every page is written as it is numbered.

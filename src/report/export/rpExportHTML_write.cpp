@@ -178,7 +178,7 @@ QString TrpHTMLExport::StyleRule(int32_t index) const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString TrpHTMLExport::TableOpening() const
+QString TrpHTMLExport::TableOpening(int32_t page)
 {
     QString table = QStringLiteral("<table");
     if (FixedWidth)
@@ -186,6 +186,19 @@ QString TrpHTMLExport::TableOpening() const
     if (Centered)
         table += QStringLiteral(" align=\"center\"");
     table += QStringLiteral(" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"");
+    // The page's background stretched over its table, which covers the page's printable area
+    // as the preview draws it there (a body's background picture is tiled at its own size),
+    // and printed with it.
+    const QImage* background =
+        page >= 0 && page < static_cast<int32_t>(backgrounds_.size()) ? &backgrounds_[static_cast<size_t>(page)] : nullptr;
+    if (ExportPictures && background != nullptr && !background->isNull()) {
+        const QString name = StoredPicture(*background, QStringLiteral("backgrnd"));
+        if (!name.isEmpty())
+            table += QStringLiteral(" style=\"background-image: url(") +
+                     Escape(u'"' + PathLink(pageLinkPrefix_ + name) + u'"') +
+                     QStringLiteral("); background-size: 100% 100%; background-repeat: no-repeat; "
+                                    "-webkit-print-color-adjust: exact; print-color-adjust: exact\"");
+    }
     return table;
 }
 
@@ -233,9 +246,7 @@ QString TrpHTMLExport::Link(const TrpIEMObject& obj) const
 
 QString TrpHTMLExport::PictureContent(const TrpIEMObject& obj)
 {
-    const QString name = QStringLiteral("img") + QString::number(FPicturesCount) + u'.' + PictureExtension(PictureType);
-    ++FPicturesCount;
-    SavePicture(obj.Image, picturesFolder_ + name);
+    const QString name = StoredPicture(obj.Image, QStringLiteral("img"));
     // The size the picture takes on the page: a view larger than its page is drawn with fewer
     // pixels than that, and the browser stretches them.
     const QSize size = obj.ImageSize.isValid() ? obj.ImageSize : obj.Image.size();
@@ -317,17 +328,11 @@ void TrpHTMLExport::WritePage(QIODevice& device, TrpExportProgress* progress)
     }
     out.Line(QStringLiteral("</head>"));
     out.Line(QStringLiteral("<body"));
-    if (FBackImageExist && ExportPictures && !FBackImage.isNull()) {
-        const QString name = QStringLiteral("backgrnd.") + PictureExtension(PictureType);
-        SavePicture(FBackImage, picturesFolder_ + name);
-        out.Line(QStringLiteral(" background=\"") + Escape(PathLink(pageLinkPrefix_ + name)) + u'"');
-    }
     out.Line(QStringLiteral(" bgcolor=\"#FFFFFF\" text=\"#000000\">"));
     out.Lines(HTMLDocumentBody);
     out.Line(QStringLiteral("<a name=\"PageN1\"></a>"));
-    const QString table = TableOpening();
     const QString widthRow = WidthRow();
-    out.Line(table + u'>');
+    out.Line(TableOpening(0) + u'>');
     out.Line(widthRow);
     bool tableOpen = true;
 
@@ -356,7 +361,7 @@ void TrpHTMLExport::WritePage(QIODevice& device, TrpExportProgress* progress)
             tableOpen = false;
             if (y < height - 2) {
                 out.Line(QStringLiteral("<a name=\"PageN") + QString::number(page + 1) + QStringLiteral("\"></a>"));
-                out.Line(table + QStringLiteral(" class=\"page_break\">"));
+                out.Line(TableOpening(page) + QStringLiteral(" class=\"page_break\">"));
                 out.Line(widthRow);
                 tableOpen = true;
             }

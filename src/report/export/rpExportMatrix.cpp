@@ -269,8 +269,14 @@ void TrpIEMatrix::AddObject(TrpView& view)
             obj->Height = 1;
     } else {
         // 9.
-        if (!((view.Name() != kPageBackground || BackgroundImage) && Images))
+        if (!((view.Name() != kPageBackground || BackgroundImage) && Images)) {
+            // A page background asked for but not made a picture is drawn by the exporter over
+            // its area (the HTML page's table): the grid reaches the area's edges, so that
+            // the table covers what the preview covers with it.
+            if (view.Name() == kPageBackground && Background && obj->Width > 0 && obj->Height > 0)
+                AddArea(obj->Left, obj->Top, obj->Width, obj->Height);
             return;
+        }
         RenderPicture(view, *obj);
     }
     FinishObject(view, std::move(obj));
@@ -478,6 +484,22 @@ void TrpIEMatrix::FinishObject(TrpView& view, std::unique_ptr<TrpIEMObject> obj)
     AddPosition(yPos_, obj->Top);
     AddPosition(yPos_, obj->Top + obj->Height);
     AddCellObject(std::move(obj));
+}
+
+void TrpIEMatrix::AddArea(double left, double top, double width, double height)
+{
+    maxHeight_ = std::max(maxHeight_, top + height);
+    maxWidth_ = std::max(maxWidth_, left + width);
+    minLeft_ = std::min(minLeft_, left);
+    minTop_ = std::min(minTop_, top);
+    if (left < left_ || left_ == 0)
+        left_ = left;
+    if (top < top_ || top_ == 0)
+        top_ = top;
+    AddPosition(xPos_, left);
+    AddPosition(xPos_, left + width);
+    AddPosition(yPos_, top);
+    AddPosition(yPos_, top + height);
 }
 
 void TrpIEMatrix::AddPosition(std::vector<double>& list, double value)

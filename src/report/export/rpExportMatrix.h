@@ -285,6 +285,8 @@ public:
 private:
     bool IsTextView(const TrpView& view) const;
     const TrpIEMPage* PageAt(int32_t page) const;
+    // The edges of an area that holds no object of its own (and the bounds they widen).
+    void AddArea(double left, double top, double width, double height);
     void AddPosition(std::vector<double>& list, double value);
     void AddCellObject(std::unique_ptr<TrpIEMObject> obj);
     void AddShadowedMemo(TrpCustomMemoView& memo);

@@ -181,7 +181,11 @@ class TrpPDFExport : public TrpCustomExportFilter {
     bool Outline = false;
     bool Background = false;
     bool HTMLTags = true;
+    // The JPEG quality of the pictures the document holds, kQualityMin to kQualityMax (libjpeg's
+    // scale, where 0 is its lowest, as 1 is).
     int32_t Quality = 95;
+    static constexpr int32_t kQualityMin = 0;
+    static constexpr int32_t kQualityMax = 100;
     QString Title;
     QString Author = QStringLiteral("RedaVedera");
     QString Subject = QStringLiteral("RedaVedera PDF export");
@@ -200,6 +204,15 @@ class TrpPDFExport : public TrpCustomExportFilter {
 
     // The source of the GUID text the file identifier is the digest of (tests pin it).
     std::function<QString()> GuidText;
+    // The source of the owner password a protected document gets when none is given: 32
+    // random characters by default (tests pin it).
+    std::function<QString()> MadeOwnerPassword;
+
+    // Whether the document is protected: a password given, or a permission taken away (which
+    // only an owner password can keep).
+    bool Protected() const;
+    // Raises the refusal of a quality outside kQualityMin..kQualityMax.
+    static void CheckQuality(int32_t quality);
 
     // --- content helpers (public for the tests)
     static QByteArray Fixed(double value);
@@ -226,6 +239,8 @@ class TrpPDFExport : public TrpCustomExportFilter {
                                             const QByteArray& fileId);
     static std::array<uint8_t, 16> ObjectKey(const std::array<uint8_t, 16>& fileKey, int number);
     static QByteArray EscapeString(const QByteArray& bytes);
+    // 32 random letters and digits.
+    static QString RandomOwnerPassword();
 
     // --- links (public for the tests)
     // Printable ASCII with balanced parentheses.
@@ -395,6 +410,7 @@ private:
     QByteArray FPageAnnots;
     std::vector<TrpPDFAnnot> FAnnots;
     bool FProtection = false;
+    QString FOwnerPassword; // the owner password the document is protected with
     int32_t FEncBits = -4;
     std::array<uint8_t, 32> FOPass{};
     std::array<uint8_t, 32> FUPass{};

@@ -300,8 +300,6 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     // reaching past its page only what lies on the page.
     QRectF drawn;
     const bool barCode = view.ScriptClass().Name == QStringLiteral("TrpBarCodeView");
-    const bool vector = dynamic_cast<TrpCustomLineView*>(&view) != nullptr || dynamic_cast<TrpShapeView*>(&view) != nullptr ||
-                        dynamic_cast<TrpCheckBoxView*>(&view) != nullptr;
     // The writer places pictures as images only: a metafile's vectors are drawn at about a
     // printer's resolution (288 per inch) so that its lines and text stay sharp on paper.
     const auto* pictureView = dynamic_cast<const TrpPictureView*>(&view);
@@ -413,7 +411,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             ExportFrameLines(view);
             return;
         }
-        index = WriteImageObject(image, barCode || vector || metafile ? 95 : 90, coverage.Mask);
+        // The document's quality, libjpeg's lowest for 0 (its 0 is its default).
+        index = WriteImageObject(image, std::max(1, Quality), coverage.Mask);
     }
     if (!pictureKey.isEmpty())
         FPictureViews.insert(pictureKey, index);

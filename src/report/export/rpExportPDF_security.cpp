@@ -10,6 +10,8 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 
+#include <QRandomGenerator>
+
 #include <cstring>
 
 namespace {
@@ -166,10 +168,20 @@ std::array<uint8_t, 16> TrpPDFExport::ObjectKey(const std::array<uint8_t, 16>& f
     return key;
 }
 
+QString TrpPDFExport::RandomOwnerPassword()
+{
+    // 32 characters of 62, from the system's source of randomness: as long as a password counts.
+    static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString password;
+    for (int i = 0; i < 32; ++i)
+        password += QChar(kCharacters[QRandomGenerator::system()->bounded(62)]);
+    return password;
+}
+
 void TrpPDFExport::PrepareSecurityKeys()
 {
     const QByteArray user = PDFDocBytes(UserPassword).value_or(QByteArray());
-    const QByteArray owner = PDFDocBytes(OwnerPassword).value_or(QByteArray());
+    const QByteArray owner = PDFDocBytes(FOwnerPassword).value_or(QByteArray());
     const SecurityKeys keys = ComputeSecurityKeys(user, owner, FEncBits, FFileID);
     FOPass = keys.O;
     FUPass = keys.U;

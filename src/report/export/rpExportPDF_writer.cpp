@@ -137,11 +137,24 @@ std::function<void()> TrpPDFExport::KeepExportChoices()
     };
 }
 
+bool TrpPDFExport::Protected() const
+{
+    return !OwnerPassword.isEmpty() || !UserPassword.isEmpty() || (ProtectionFlags & 15u) != 15u;
+}
+
+void TrpPDFExport::CheckQuality(int32_t quality)
+{
+    if (quality < kQualityMin || quality > kQualityMax)
+        throw EReportError(ResourceText(u"enPDFQuality", {Variant(kQualityMin), Variant(kQualityMax), Variant(quality)})
+                               .toStdString());
+}
+
 bool TrpPDFExport::Start()
 {
     // Refused before any file is made: a viewer could never take such a password.
     CheckPassword(UserPassword);
     CheckPassword(OwnerPassword);
+    CheckQuality(Quality);
     if (SlaveExport)
         FileName = CreateSlaveExportFile(Report, QStringLiteral(".pdf"));
     if (FileName.isEmpty() && Stream == nullptr)
@@ -165,8 +178,14 @@ bool TrpPDFExport::Start()
     const QString guid =
         GuidText ? GuidText() : QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     FFileID = MD5Text(guid.toLatin1());
-    FProtection = !OwnerPassword.isEmpty() || !UserPassword.isEmpty();
+    FProtection = Protected();
     SetProtectionFlags(ProtectionFlags);
+    // Permissions hold only under an owner password other than the user's: without one, the
+    // document gets one of the export's own making, which nobody is told, so that no password
+    // a reader may be given opens it with every permission.
+    FOwnerPassword = OwnerPassword;
+    if (FProtection && OwnerPassword.isEmpty())
+        FOwnerPassword = MadeOwnerPassword ? MadeOwnerPassword() : RandomOwnerPassword();
     if (FProtection) {
         EmbeddedFonts = EmbedFontsIfProtected;
         PrepareSecurityKeys();
@@ -330,8 +349,10 @@ void TrpPDFExport::Finish()
         Line("/Keywords " + DocumentText(Keywords, info));
         Line("/Creator " + DocumentText(Creator, info));
         Line("/Producer " + DocumentText(Producer, info));
-        const QByteArray date =
-            "D:" + FormatDateTime(u"yyyymmddhhnnss", ReportServices::Clock().Now(), FormatSettings::C()).toLatin1();
+        // The export's time, as the other exports write it (a filter driven without the export
+        // road has none: the time it finishes).
+        const double created = CreationTime > 0 ? CreationTime : ReportServices::Clock().Now();
+        const QByteArray date = "D:" + FormatDateTime(u"yyyymmddhhnnss", created, FormatSettings::C()).toLatin1();
         if (FProtection) {
             Line("/CreationDate " + DocumentText(QString::fromLatin1(date), info));
             Line("/ModDate " + DocumentText(QString::fromLatin1(date), info));
@@ -440,7 +461,12 @@ void TrpPDFExport::RegisterClass(PropertyRegistry& registry)
     boolean(QStringLiteral("HTMLTags"), &TrpPDFExport::HTMLTags, true);
     c.AddInteger(
         QStringLiteral("Quality"), [](const ScriptObject& o) { return Variant(static_cast<const TrpPDFExport&>(o).Quality); },
-        [](ScriptObject& o, const Variant& v) { static_cast<TrpPDFExport&>(o).Quality = v.ToInt32(); }, 95);
+        [](ScriptObject& o, const Variant& v) {
+            const int32_t quality = v.ToInt32();
+            CheckQuality(quality);
+            static_cast<TrpPDFExport&>(o).Quality = quality;
+        },
+        95);
     text(QStringLiteral("Title"), &TrpPDFExport::Title);
     PropertyInfo& author = c.AddString(
         QStringLiteral("Author"), [](const ScriptObject& o) { return Variant(static_cast<const TrpPDFExport&>(o).Author); },
@@ -471,7 +497,11 @@ void TrpPDFExport::RegisterClass(PropertyRegistry& registry)
             return Variant(static_cast<int32_t>(static_cast<const TrpPDFExport&>(o).ProtectionFlags));
         },
         [](ScriptObject& o, const Variant& v) {
-            static_cast<TrpPDFExport&>(o).SetProtectionFlags(static_cast<TrpPDFEncBits>(v.ToInt32()));
+            // The four permissions are the set's only members.
+            const int32_t bits = v.ToInt32();
+            if (bits < 0 || bits > 15)
+                throw platform::Exception(GetResourcesInstance().Get(u"prInvProp").toStdString());
+            static_cast<TrpPDFExport&>(o).SetProtectionFlags(static_cast<TrpPDFEncBits>(bits));
         });
     flags.Default = Variant(int32_t{15});
     boolean(QStringLiteral("HideToolbar"), &TrpPDFExport::HideToolbar, false);

@@ -66,6 +66,12 @@ int TrpRTFExport::ShowModal()
 
 bool TrpRTFExport::Start()
 {
+    // Each page's header and footer go with the page's own section: without page breaks there
+    // is one section, and no page to give them to. Refused before any file is made.
+    if (HeaderFooterMode == hfPrint && !ExportPageBreaks)
+        throw EReportError(GetResourcesInstance().Get(u"enRTFHeadersNeedPageBreaks").toStdString());
+    if (PictureType == gpGIF)
+        throw EReportError(GetResourcesInstance().Get(u"enRTFPictureType").toStdString());
     if (SlaveExport)
         FileName = CreateSlaveExportFile(Report, QStringLiteral(".rtf"));
     if (FileName.isEmpty() && Stream == nullptr)
@@ -390,8 +396,12 @@ void TrpRTFExport::RegisterClass(PropertyRegistry& registry)
         [](const ScriptObject& o) { return Variant(static_cast<int32_t>(static_cast<const TrpRTFExport&>(o).PictureType)); },
         [](ScriptObject& o, const Variant& v) {
             const int32_t value = v.ToInt32();
-            if (value >= gpPNG && value <= gpGIF)
-                static_cast<TrpRTFExport&>(o).PictureType = static_cast<TrpPictureType>(value);
+            if (value < gpPNG || value > gpGIF)
+                throw platform::Exception(GetResourcesInstance().Get(u"prInvProp").toStdString());
+            // A word processor shows no GIF picture of an RTF document.
+            if (value == gpGIF)
+                throw platform::Exception(GetResourcesInstance().Get(u"enRTFPictureType").toStdString());
+            static_cast<TrpRTFExport&>(o).PictureType = static_cast<TrpPictureType>(value);
         },
         gpPNG);
     boolean(QStringLiteral("ExportPageBreaks"), &TrpRTFExport::ExportPageBreaks, true);
@@ -418,8 +428,9 @@ void TrpRTFExport::RegisterClass(PropertyRegistry& registry)
         },
         [](ScriptObject& o, const Variant& v) {
             const int32_t value = v.ToInt32();
-            if (value >= hfText && value <= hfNone)
-                static_cast<TrpRTFExport&>(o).HeaderFooterMode = static_cast<TrpHeaderFooterMode>(value);
+            if (value < hfText || value > hfNone)
+                throw platform::Exception(GetResourcesInstance().Get(u"prInvProp").toStdString());
+            static_cast<TrpRTFExport&>(o).HeaderFooterMode = static_cast<TrpHeaderFooterMode>(value);
         },
         hfText);
     boolean(QStringLiteral("AutoSize"), &TrpRTFExport::AutoSize, false);

@@ -98,6 +98,8 @@ private:
     QString PictureCellContent(const TrpIEMObject& obj);
     QString WritePicture(const QImage& graphic, double width, double height);
     QString WritePicture(const MetafileDrawing& graphic, double width, double height);
+    // The opening of a picture cell's paragraph, up to its picture group.
+    QString PictureOpening(double height) const;
     // The picture group around converted picture bytes, named by their blip word.
     QString PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height);
     QString WriteBitmapMetafile(const QImage& bitmap, double width, double height);

@@ -42,6 +42,7 @@ constexpr int kTableLine = 254;        // font and colour table lines stay withi
 // end of a section, of a header or footer) that should take no room.
 constexpr char kNoLine[] = "\\pard\\fs2\\sl-1\\slmult0";
 constexpr int64_t kHeaderClearance = 40; // twips between a header or footer and the body
+constexpr int64_t kPictureClearance = 40; // twips a reader keeps around a picture in a cell
 
 int64_t Rounded(double value)
 {
@@ -286,8 +287,11 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
             rightToLeft = rightToLeft || (obj->IsText && obj->RTL);
         } else {
             definition += QStringLiteral("\\clvmrg") + borders + right;
-            cells += QStringLiteral("{\\fs") + QString::number(std::min<int64_t>(rowTwips / 15, 20)) +
-                     QStringLiteral("\\cell}\r\n");
+            // Rows of at least their height grow to what a cell holds: the cells a merge
+            // goes on through hold a line of no height.
+            cells += AutoSize ? QStringLiteral("{\\fs2\\sl-1\\slmult0\\cell}\r\n")
+                              : QStringLiteral("{\\fs") + QString::number(std::min<int64_t>(rowTwips / 15, 20)) +
+                                    QStringLiteral("\\cell}\r\n");
         }
         obj->Counter = j + 1;
         any = true;
@@ -358,7 +362,10 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
     default: out += QStringLiteral("\\ql"); break;
     }
     const QString fontNumber = QString::number(GetFontIndex(font.Name(), style.Charset));
-    const QString fontSize = QString::number(font.Size() * 2);
+    // A cell without text in a row of at least its height (AutoSize) holds a line of no
+    // height: its empty paragraph in the style's font would make the row grow to a line.
+    const bool noLine = AutoSize && !obj.IsRichText && memo.trimmed().isEmpty();
+    const QString fontSize = noLine ? QStringLiteral("2") : QString::number(font.Size() * 2);
     out += QStringLiteral("{\\f") + fontNumber + QStringLiteral("\\fs") + fontSize;
     if (font.Style() & TrpFont::kItalic)
         out += QStringLiteral("\\i");
@@ -392,6 +399,7 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
         const TrpHTMLTags runs = TagRuns(escaped, font);
         TColor current = style.Color;
         uint32_t state = 0;
+        int shift = 0; // 1 superscript, -1 subscript
         const int count = std::min<int>(runs.Count(), static_cast<int>(escaped.size()));
         for (int i = 0; i < count; ++i) {
             const TrpHTMLTag& tag = runs[i];
@@ -416,6 +424,13 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
             toggle(TrpFont::kUnderline, "\\ul ", "\\ul0 ");
             toggle(TrpFont::kStrikeOut, "\\strike ", "\\strike0 ");
             state = tag.Style;
+            // Superscript and subscript: the reader's smaller raised or lowered characters.
+            const int place = !tag.Small ? 0 : tag.AddY != 0 ? -1 : 1;
+            if (place != shift) {
+                text += place > 0 ? QStringLiteral("\\super ") : place < 0 ? QStringLiteral("\\sub ")
+                                                                        : QStringLiteral("\\nosupersub ");
+                shift = place;
+            }
             if (tag.Color != current) {
                 text += QStringLiteral("\\cf") + QString::number(GetColorIndex(tag.Color)) + u' ';
                 current = tag.Color;
@@ -445,6 +460,8 @@ QString TrpRTFExport::TextCellContent(const TrpIEMObject& obj)
         if (style.WordBreak)
             out += QStringLiteral("\\hyphauto1\\hyphcaps1");
     }
+    if (noLine)
+        out += QStringLiteral("\\sl-1\\slmult0");
     out += u' ' + text + QStringLiteral("\\cell}");
     const QString paragraphEnd = QStringLiteral("\\par\r\n\\cell");
     while (out.contains(paragraphEnd))
@@ -461,6 +478,13 @@ QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
         return WriteSourceMetafile(obj.SourceMetafile, obj.Width, obj.Height);
     if (PictureType == gpEMF && !obj.Metafile.IsEmpty())
         return WritePicture(obj.Metafile, obj.Width, obj.Height);
+    if (PictureType == gpWMF && !obj.Metafile.IsEmpty()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        SaveGraphicAs(obj.Metafile, buffer, gpWMF);
+        return WriteSourceMetafile(bytes, obj.Width, obj.Height);
+    }
     if (!obj.Image.isNull() && obj.Image.width() > 0 && obj.Image.height() > 0) {
         if (PictureType == gpBMP)
             return WriteBitmapMetafile(obj.Image, obj.Width, obj.Height);
@@ -470,6 +494,18 @@ QString TrpRTFExport::PictureCellContent(const TrpIEMObject& obj)
     return QStringLiteral("{\\cell}\r\n");
 }
 
+QString TrpRTFExport::PictureOpening(double height) const
+{
+    // The picture's paragraph. In rows of at least their height (AutoSize) its line is exactly
+    // as high as the picture, less the point a reader keeps around a picture in a cell: a line
+    // of the picture's own height and a letter's descent below it made every row of pictures
+    // grow, and a page of them spill onto a second sheet.
+    if (!AutoSize)
+        return QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 ");
+    const int64_t line = std::max<int64_t>(1, Rounded(height * kRowTwipsPerPixel) - kPictureClearance);
+    return QStringLiteral("{\\sb0\\li0\\sl-") + QString::number(line) + QStringLiteral("\\slmult0\\fs2 ");
+}
+
 QString TrpRTFExport::WriteSourceMetafile(const QByteArray& metafile, double width, double height)
 {
     // An enhanced metafile is written whole; a Windows metafile without its placeable header,
@@ -477,7 +513,7 @@ QString TrpRTFExport::WriteSourceMetafile(const QByteArray& metafile, double wid
     constexpr qsizetype kPlaceableHeaderSize = 22;
     const bool enhanced = SniffPictureKind(metafile) == u"EMF";
     const QByteArray bytes = enhanced ? metafile : metafile.mid(kPlaceableHeaderSize);
-    return QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict") +
+    return PictureOpening(height) + QStringLiteral("{\\pict") +
            (enhanced ? QString() : QStringLiteral("\\wmetafile8")) + QStringLiteral("\\picw") + Twips(width * kPictureTwips) +
            QStringLiteral("\\pich") + Twips(height * kPictureTwips) +
            QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0") +
@@ -508,7 +544,7 @@ QString TrpRTFExport::WritePicture(const MetafileDrawing& graphic, double width,
 
 QString TrpRTFExport::PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height)
 {
-    return QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw") + Twips(width * kPictureTwips) + QStringLiteral("\\pich") +
+    return PictureOpening(height) + QStringLiteral("{\\pict\\picw") + Twips(width * kPictureTwips) + QStringLiteral("\\pich") +
            Twips(height * kPictureTwips) +
            QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\") + blip +
            QStringLiteral("\r\n") + HexLines(bytes) + QStringLiteral("}\\cell}\r\n");
@@ -529,7 +565,7 @@ QString TrpRTFExport::WriteBitmapMetafile(const QImage& bitmap, double width, do
     const uint32_t h = static_cast<uint32_t>(bitmap.height());
     const int64_t pw = Rounded(width);
     const int64_t ph = Rounded(height);
-    QString out = QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8\\picw") +
+    QString out = PictureOpening(height) + QStringLiteral("{\\pict\\wmetafile8\\picw") +
                   QString::number(Rounded(static_cast<double>(pw) * kPictureTwips)) + QStringLiteral("\\pich") +
                   QString::number(Rounded(static_cast<double>(ph) * kPictureTwips)) +
                   // The DIB the metafile carries is a 24-bit one.

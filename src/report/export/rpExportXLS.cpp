@@ -21,6 +21,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpPaperSizes.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -139,7 +140,8 @@ bool TrpXLSExport::Start()
     m.PlainRich = !ExportEMF;
     m.Inaccuracy = Wysiwyg ? 0.5 : 10;
     m.RotatedAsImage = false;
-    m.DeleteHTMLTags = true;
+    // A memo's tags are read by the writer, which gives the cell their runs of rich text.
+    m.DeleteHTMLTags = false;
     m.Printable = ExportNotPrintable;
     m.EmptyLines = EmptyLines;
     m.EMFPictures = ExportEMF;
@@ -170,10 +172,46 @@ void TrpXLSExport::ExportObject(TrpComponent* object)
     // Every object of the page starts below the first edge by the merging distance.
     if (TrpComponent* page = view->Page())
         page->SetTop(FMatrix->Inaccuracy);
-    if (view->Name() == QStringLiteral("_pagebackground"))
+    if (view->Name() == QStringLiteral("_pagebackground")) {
+        ExportBackground(*view);
         return;
+    }
     if ((view->Printable || ExportNotPrintable) && (dynamic_cast<TrpCustomMemoView*>(view) != nullptr || ExportPictures))
         FMatrix->AddObject(*view);
+}
+
+void TrpXLSExport::ExportBackground(TrpView& background)
+{
+    if (!Background)
+        return;
+    const auto* picture = dynamic_cast<const TrpPictureView*>(&background);
+    const bool hasPicture = picture != nullptr && !picture->Picture().IsEmpty();
+    const bool hasFrame = background.Frame().Typ != 0;
+    if (!hasPicture && !hasFrame && background.Color == clNone)
+        return;
+    // A continuous sheet ("Неразрывный") has no pages to lay a background under.
+    if (!EmptyLines) {
+        PictureFaults.Add(Text(u"XlsxBackgroundContinuous"));
+        return;
+    }
+    // A sheet draws pictures over its cells, never under them: the page's picture is said to
+    // be left out, its colour and frame are the cells'.
+    if (hasPicture)
+        PictureFaults.Add(Text(u"XlsxBackgroundPicture"));
+    if (background.Color == clNone && !hasFrame)
+        return;
+    // The page's area as a cell of the page's colour and frame, under everything the page
+    // holds: the cells a memo without a colour of its own takes on that colour.
+    TrpMemoView area;
+    area.SetName(QStringLiteral("PageArea"));
+    area.Color = background.Color;
+    area.SetFrame(background.Frame());
+    area.Font().SetSize(1);
+    area.SetLeft(background.AbsLeft());
+    area.SetTop(background.AbsTop());
+    area.SetWidth(background.Width());
+    area.SetHeight(background.Height());
+    FMatrix->AddObject(area);
 }
 
 void TrpXLSExport::FinishPage(TrpReportPage* page, int32_t index)
@@ -605,6 +643,58 @@ QString TrpXLSExport::CellText(const QStringList& memo)
     return text;
 }
 
+TrpXLSExport::TaggedText TrpXLSExport::ExpandTags(const QString& text, const XlsxCellFormat& font)
+{
+    TaggedText result;
+    TrpHTMLTagsList parser;
+    parser.SetAllowTags(true);
+    uint32_t fontStyle = 0;
+    if (font.Bold)
+        fontStyle |= kTextStyleBold;
+    if (font.Italic)
+        fontStyle |= kTextStyleItalic;
+    if (font.Underline)
+        fontStyle |= kTextStyleUnderline;
+    if (font.StrikeOut)
+        fontStyle |= kTextStyleStrikeOut;
+    // The parser's colours are the report's; the font's is kept apart as "no colour of a tag".
+    constexpr TColor kFontColour = 0x1FFFFFFE;
+    parser.SetDefaults(kFontColour, 10, fontStyle);
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        const bool empty = line.isEmpty();
+        const TrpHTMLTags tags = parser.ExpandHTMLTags(line);
+        if (n > 0) {
+            // The line break belongs to the run before it.
+            if (result.Runs.empty())
+                result.Runs.push_back({QString(), font});
+            result.Runs.back().Text += u'\n';
+            result.Text += u'\n';
+        }
+        if (empty)
+            continue;
+        for (int i = 0; i < line.size(); ++i) {
+            XlsxCellFormat look = font;
+            if (i < tags.Count()) {
+                const TrpHTMLTag& tag = tags[i];
+                look.Bold = tag.Style & kTextStyleBold;
+                look.Italic = tag.Style & kTextStyleItalic;
+                look.Underline = tag.Style & kTextStyleUnderline;
+                look.StrikeOut = tag.Style & kTextStyleStrikeOut;
+                if (tag.Color != kFontColour)
+                    look.FontColor = static_cast<int32_t>(ColorToRgb(tag.Color));
+                look.Script = !tag.Small ? 0 : tag.AddY != 0 ? 2 : 1;
+            }
+            if (result.Runs.empty() || result.Runs.back().Font.Key() != look.Key())
+                result.Runs.push_back({QString(), look});
+            result.Runs.back().Text += line[i];
+            result.Text += line[i];
+        }
+    }
+    return result;
+}
+
 double TrpXLSExport::QuarterPoints(double points)
 {
     return RoundHalfEven(points * 4) / 4;
@@ -621,8 +711,31 @@ lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberF
     return book.Format(format);
 }
 
+XlsxCellFormat TrpXLSExport::FontFormat(const TrpIEMStyle* style) const
+{
+    // Without styles the cells keep the workbook's font; the runs only their own looks.
+    XlsxCellFormat f;
+    if (style == nullptr || !ExportStyles)
+        return f;
+    f.FontName = style->Font.Name();
+    f.FontSize = style->Font.Size();
+    f.FontColor = static_cast<int32_t>(ColorToRgb(style->Font.Color()));
+    const uint32_t fontStyle = style->Font.Style();
+    f.Bold = (fontStyle & kFontStyleBold) != 0;
+    f.Italic = (fontStyle & kFontStyleItalic) != 0;
+    f.Underline = (fontStyle & kFontStyleUnderline) != 0;
+    f.StrikeOut = (fontStyle & kFontStyleStrikeOut) != 0;
+    return f;
+}
+
+uint8_t TrpXLSExport::SidesOf(int32_t styleIndex) const
+{
+    const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
+    return style != nullptr ? style->FrameTyp & 15 : 0;
+}
+
 lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                                      bool rightToLeft)
+                                      bool rightToLeft, uint8_t sides)
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
     if (style == nullptr) {
@@ -632,15 +745,7 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
         plain.NumberFormat = numberFormat;
         return book.Format(plain);
     }
-    XlsxCellFormat f;
-    f.FontName = style->Font.Name();
-    f.FontSize = style->Font.Size();
-    f.FontColor = static_cast<int32_t>(ColorToRgb(style->Font.Color()));
-    const uint32_t fontStyle = style->Font.Style();
-    f.Bold = (fontStyle & kFontStyleBold) != 0;
-    f.Italic = (fontStyle & kFontStyleItalic) != 0;
-    f.Underline = (fontStyle & kFontStyleUnderline) != 0;
-    f.StrikeOut = (fontStyle & kFontStyleStrikeOut) != 0;
+    XlsxCellFormat f = FontFormat(style);
     if (FastExport) {
         // The fast writer leaves white and transparent cells unfilled.
         if (style->Color != clNone) {
@@ -657,7 +762,7 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     }
     f.VAlign = style->VAlign <= 2 ? style->VAlign : -1;
     f.HAlign = style->HAlign <= 3 ? style->HAlign : -1;
-    f.Borders = style->FrameTyp & 15;
+    f.Borders = style->FrameTyp & sides & 15;
     f.Wrap = true;
     f.RightToLeft = rightToLeft;
     f.NumberFormat = numberFormat;
@@ -816,8 +921,22 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                 continue;
             }
             QString text = CellText(obj->Memo);
-            if (TruncateLongTexts && text.size() > kTruncatedLength)
+            // A memo with tags: its text without them, in runs of their looks.
+            std::vector<XlsxTextRun> runs;
+            if (obj->HTMLTags) {
+                const TrpIEMStyle* tagged = obj->StyleIndex >= 0 ? m.GetStyleById(obj->StyleIndex) : nullptr;
+                TaggedText expanded = ExpandTags(text, FontFormat(tagged));
+                text = expanded.Text;
+                runs = std::move(expanded.Runs);
+            }
+            if (TruncateLongTexts && text.size() > kTruncatedLength) {
                 text.truncate(kTruncatedLength);
+                qsizetype kept = 0;
+                for (XlsxTextRun& run : runs) {
+                    run.Text.truncate(std::max<qsizetype>(0, kTruncatedLength - kept));
+                    kept += run.Text.size();
+                }
+            }
             // The value: a text, or with the fast writer a number or a date.
             const TrpIEMStyle* style = obj->StyleIndex >= 0 ? m.GetStyleById(obj->StyleIndex) : nullptr;
             const CellValue value = FastExport && !AsText ? ValueOf(style, text, settings) : CellValue{};
@@ -828,16 +947,39 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                 ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL)
                              : PlainFormat(book, numberFormat, obj->RTL);
             const bool span = lastX > x || lastY > y;
+            // Without merged cells a text stands in one cell of the grid, which would cut it:
+            // refused, naming the object, rather than written cut.
+            if (span && !MergeCells && !text.trimmed().isEmpty())
+                throw EReportError(ResourceText(u"XlsxMergeNeeded", {Variant(obj->Name)}).toStdString());
             if (span && MergeCells) {
                 book.MergeRange(y, x, lastY, lastX, format);
             } else if (span && ExportStyles) {
-                for (int32_t yy = y; yy <= lastY; ++yy)
-                    for (int32_t xx = x; xx <= lastX; ++xx)
-                        if (xx != x || yy != y)
-                            book.WriteBlank(yy, xx, format);
+                // Each cell of an unmerged area keeps the frame's sides that lie on its edges,
+                // so that the area is framed as one and not cell by cell.
+                const uint8_t outer = format != nullptr ? SidesOf(obj->StyleIndex) : 0;
+                for (int32_t yy = y; yy <= lastY; ++yy) {
+                    for (int32_t xx = x; xx <= lastX; ++xx) {
+                        uint8_t sides = outer;
+                        if (xx != x)
+                            sides &= ~TrpIEMStyle::kFrameLeft;
+                        if (xx != lastX)
+                            sides &= ~TrpIEMStyle::kFrameRight;
+                        if (yy != y)
+                            sides &= ~TrpIEMStyle::kFrameTop;
+                        if (yy != lastY)
+                            sides &= ~TrpIEMStyle::kFrameBottom;
+                        lxw_format* cellFormat = StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL, sides);
+                        if (xx == x && yy == y)
+                            format = cellFormat;
+                        else
+                            book.WriteBlank(yy, xx, cellFormat);
+                    }
+                }
             }
             if (isNumber)
                 book.WriteNumber(y, x, number, format);
+            else if (runs.size() > 1)
+                book.WriteRichString(y, x, runs, format);
             else
                 book.WriteString(y, x, text, format);
         }

@@ -6,6 +6,8 @@
 // cell writer (exact heights, every cell filled, every value a text). The workbook replaces the
 // target file only when it was written whole.
 
+#include "XlsxWorkbook.h"
+
 #include "report/model/rpClass_exportfilter.h"
 #include "report/model/rpPaperSizes.h"
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 class TrpIEMatrix;
+class TrpView;
 class TrpIEMObject;
 class TrpIEMStyle;
 class TrpExportProgress;
@@ -82,6 +85,15 @@ class TrpXLSExport : public TrpCustomExportFilter {
                           QString& numberFormat);
     // A memo's text as a cell value: CR removed, trailing LFs dropped.
     static QString CellText(const QStringList& memo);
+    // A tagged memo's cell text (as CellText gives it) without its tags, and the runs of
+    // characters its tags give one look (bold, italic, underline, strike-out, colour,
+    // superscript, subscript) over the font's: each run's text and its font in `font`'s
+    // description, changed as its tags say.
+    struct TaggedText {
+        QString Text;
+        std::vector<XlsxTextRun> Runs;
+    };
+    static TaggedText ExpandTags(const QString& text, const XlsxCellFormat& font);
     // A row height in points as the fast writer stores it: the nearest quarter point.
     static double QuarterPoints(double points);
 
@@ -98,9 +110,14 @@ private:
     // the whole write, not only the phase under way.
     bool Write(XlsxWorkbook& book, TrpExportProgress& progress);
     // rightToLeft: the cell reads right to left (a memo with RTLReading).
+    // sides: the frame sides the cell keeps of its style's (a cell of an unmerged area keeps
+    // those on its edges).
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                            bool rightToLeft = false);
+                            bool rightToLeft = false, uint8_t sides = 15);
+    uint8_t SidesOf(int32_t styleIndex) const;
     lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft = false);
+    // The font of a style as a format's description (nothing without styles).
+    XlsxCellFormat FontFormat(const TrpIEMStyle* style) const;
     // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the
     // next page begins with.
     bool PageBreakAt(int32_t row, int32_t& page, int32_t& first) const;
@@ -110,6 +127,9 @@ private:
     CellValue ValueOf(const TrpIEMStyle* style, const QString& text, const FormatSettings& settings) const;
     void WritePicture(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y);
     void ReportError(const QString& message);
+    // The page background (Background): its colour and frame as a cell under the page's
+    // objects; a picture, which a sheet cannot draw under its cells, is said to be left out.
+    void ExportBackground(TrpView& background);
 
     std::unique_ptr<TrpIEMatrix> FMatrix;
     bool FFirstPage = true;

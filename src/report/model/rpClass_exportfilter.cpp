@@ -4,6 +4,10 @@
 
 #include "report/core/PropertyRegistry.h"
 #include "report/core/Services.h"
+#include "rpClass_report.h"
+#include "rpRes.h"
+
+#include <QLocale>
 
 TrpCustomExportFilter::TrpCustomExportFilter(QObject* owner) : QObject(owner)
 {
@@ -72,7 +76,11 @@ void TrpCustomExportFilter::RegisterClass(PropertyRegistry& registry)
     boolean(QStringLiteral("OverwritePrompt"), &TrpCustomExportFilter::OverwritePrompt, false);
     c.AddFloat(QStringLiteral("CreationTime"), FilterGetter(&TrpCustomExportFilter::CreationTime),
                [](ScriptObject& o, const Variant& v) {
-                   static_cast<TrpCustomExportFilter&>(o).CreationTime = v.ToDouble();
+                   const double time = v.ToDouble();
+                   // A date the files can carry: none (0), or a day up to the year 9999.
+                   if (!(time >= 0 && time <= kLastCreationTime))
+                       throw EReportError(ResourceText(u"enCreationTime", {Variant(QLocale::c().toString(time))}).toStdString());
+                   static_cast<TrpCustomExportFilter&>(o).CreationTime = time;
                },
                0, QStringLiteral("TDateTime"));
     boolean(QStringLiteral("DataOnly"), &TrpCustomExportFilter::DataOnly, false);

@@ -98,11 +98,16 @@ public:
     QString DefaultPath;
     bool ShowProgress = true;
     bool OverwritePrompt = false;
-    double CreationTime = 0; // days since 30 December 1899, set when an export starts
+    // Days since 30 December 1899: the time an export starts, which the export road sets, or a
+    // time given (a stored setting, a script, rptool's --set), which the road keeps for every
+    // export until it is changed. From 0 (none given) to kLastCreationTime (31.12.9999).
+    double CreationTime = 0;
+    static constexpr double kLastCreationTime = 2958465.99998;
     bool DataOnly = false;   // only the objects on data bands
     std::function<void(TrpCustomExportFilter& sender)> OnBeginExport;
 
     // --- public, not stored
+    double RoadCreationTime = 0;             // the time the export road last set, 0 for none
     bool CurPage = false;                    // only the page shown in the preview
     QString PageNumbers;                     // "1,3,5-7"; empty: every page
     TrpReport* Report = nullptr;             // the report being exported (set by the export loop)

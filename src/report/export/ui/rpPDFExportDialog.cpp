@@ -60,8 +60,7 @@ TrpPDFExportDialog::TrpPDFExportDialog(QWidget* parent)
     auto* qualityRow = new QHBoxLayout;
     qualityRow->addWidget(Named(new QLabel(QStringLiteral("JPEG Quality"), quality), "Label2"));
     Quality = Edit(quality, "Quality");
-    Quality->setValidator(new QIntValidator(0, 100, Quality));
-    Quality->setText(QStringLiteral("100"));
+    Quality->setValidator(new QIntValidator(TrpPDFExport::kQualityMin, TrpPDFExport::kQualityMax, Quality));
     qualityRow->addWidget(Quality);
     qualityLayout->addLayout(qualityRow);
     exportLayout->addWidget(quality);
@@ -142,7 +141,8 @@ void TrpPDFExportDialog::done(int result)
     if (result == QDialog::Accepted) {
         // A quality that is no whole number (an emptied edit) is refused with the conversion's
         // error, not read as 0.
-        if (!Guard([this] { StrToInt(Quality->text()); })) {
+        // A quality outside libjpeg's scale is refused in the export's words.
+        if (!Guard([this] { TrpPDFExport::CheckQuality(StrToInt(Quality->text())); })) {
             PageControl1->setCurrentWidget(findChild<QWidget*>(QStringLiteral("ExportPage")));
             Quality->setFocus();
             return;
@@ -173,6 +173,8 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
     dialog.OutlineCB->setChecked(f.Outline);
     dialog.OutlineCB->setEnabled(f.Outline);
     dialog.BackgrCB->setChecked(f.Background);
+    // The quality the pictures are written with, which OK keeps as it stands.
+    dialog.Quality->setText(QString::number(f.Quality));
     dialog.range_->ShowRange(f);
     dialog.OwnPassE->setText(f.OwnerPassword);
     dialog.UserPassE->setText(f.UserPassword);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using ExportDialogParts::Check;
 using ExportDialogParts::Named;
 using ExportDialogParts::Text;
@@ -63,6 +65,23 @@ int TrpRTFExportDialog::Run(TrpRTFExport& f)
     dialog.OpenCB->setChecked(f.OpenAfterExport);
     dialog.range_->ShowRange(f);
     dialog.PColontitulCB->setCurrentIndex(static_cast<int>(f.HeaderFooterMode));
+    // Each page's header and footer go with the page's own section: the page breaks that make
+    // the sections are not offered off with them.
+    // The box comes back as the user left it when another kind is chosen.
+    const auto chosen = std::make_shared<bool>(f.ExportPageBreaks);
+    const auto headersNeedBreaks = [&dialog, chosen](int index) {
+        if (index == hfPrint) {
+            if (dialog.PageBreaksCB->isEnabled())
+                *chosen = dialog.PageBreaksCB->isChecked();
+            dialog.PageBreaksCB->setEnabled(false);
+            dialog.PageBreaksCB->setChecked(true);
+        } else if (!dialog.PageBreaksCB->isEnabled()) {
+            dialog.PageBreaksCB->setEnabled(true);
+            dialog.PageBreaksCB->setChecked(*chosen);
+        }
+    };
+    headersNeedBreaks(dialog.PColontitulCB->currentIndex());
+    QObject::connect(dialog.PColontitulCB, &QComboBox::currentIndexChanged, &dialog, headersNeedBreaks);
 
     const int result = ExportDialogParts::RunDialog(dialog);
     if (result != mrOk)
@@ -73,9 +92,10 @@ int TrpRTFExportDialog::Run(TrpRTFExport& f)
     default: f.HeaderFooterMode = hfText; break;
     }
     dialog.range_->ApplyRange(f);
-    // Page headers and footers in the document's own header and footer come once, not on
-    // every page of the flow.
-    f.SuppressPageHeadersFooters = dialog.ContinuousCB->isChecked() || f.HeaderFooterMode == hfPrint;
+    // Each page's header and footer stay with its section: "Колонтитулы" keeps every page's own
+    // (its page number with it); "Неразрывный" alone leaves all but the first header and the
+    // last footer out.
+    f.SuppressPageHeadersFooters = dialog.ContinuousCB->isChecked();
     f.ExportPictures = dialog.PicturesCB->isChecked();
     f.ExportPageBreaks = dialog.PageBreaksCB->isChecked();
     f.Wysiwyg = dialog.WCB->isChecked();
