@@ -246,26 +246,30 @@ TEST(HtmlExport, PageAndPictureFilesAndTheFileList)
         QString page;
         QString src;
     };
+    // The logo of both pages is one file, which both pages show.
     const Case cases[] = {
         {"one file, pictures in their folder", {},
-         {QStringLiteral("rep.files/img0.png"), QStringLiteral("rep.files/img1.png"), QStringLiteral("rep.html")},
+         {QStringLiteral("rep.files/img0.png"), QStringLiteral("rep.html")},
          QStringLiteral("rep.html"), QStringLiteral("rep.files/img0.png")},
         {"pictures beside the export file", [](TrpHTMLExport& f) { f.PicsInSameFolder = true; },
-         {QStringLiteral("rep.html"), QStringLiteral("rep.img0.png"), QStringLiteral("rep.img1.png")},
+         {QStringLiteral("rep.html"), QStringLiteral("rep.img0.png")},
          QStringLiteral("rep.html"), QStringLiteral("rep.img0.png")},
         {"JPEG pictures", [](TrpHTMLExport& f) { f.PictureType = gpJPG; },
-         {QStringLiteral("rep.files/img0.jpg"), QStringLiteral("rep.files/img1.jpg"), QStringLiteral("rep.html")},
+         {QStringLiteral("rep.files/img0.jpg"), QStringLiteral("rep.html")},
          QStringLiteral("rep.html"), QStringLiteral("rep.files/img0.jpg")},
+        {"a metafile type: the page shows PNG, the metafile beside it", [](TrpHTMLExport& f) { f.PictureType = gpEMF; },
+         {QStringLiteral("rep.files/img0.emf"), QStringLiteral("rep.files/img0.png"), QStringLiteral("rep.html")},
+         QStringLiteral("rep.html"), QStringLiteral("rep.files/img0.png")},
         {"page files with the navigator",
          [](TrpHTMLExport& f) {
              f.Multipage = true;
              f.Navigator = true;
          },
          {QStringLiteral("rep.files/1.html"), QStringLiteral("rep.files/2.html"), QStringLiteral("rep.files/img0.png"),
-          QStringLiteral("rep.files/img1.png"), QStringLiteral("rep.files/nav.html"), QStringLiteral("rep.html")},
-         QStringLiteral("rep.files/2.html"), QStringLiteral("img1.png")},
+          QStringLiteral("rep.files/nav.html"), QStringLiteral("rep.html")},
+         QStringLiteral("rep.files/2.html"), QStringLiteral("img0.png")},
         {"one file with the navigator", [](TrpHTMLExport& f) { f.Navigator = true; },
-         {QStringLiteral("rep.files/img0.png"), QStringLiteral("rep.files/img1.png"), QStringLiteral("rep.files/main.html"),
+         {QStringLiteral("rep.files/img0.png"), QStringLiteral("rep.files/main.html"),
           QStringLiteral("rep.files/nav.html"), QStringLiteral("rep.html")},
          QStringLiteral("rep.files/main.html"), QStringLiteral("img0.png")},
         {"no pictures", [](TrpHTMLExport& f) { f.ExportPictures = false; }, {QStringLiteral("rep.html")},
@@ -820,14 +824,17 @@ TEST(HtmlExport, AGridPastTheLimitIsAnErrorLineAndNoFile)
     EXPECT_TRUE(run.files.isEmpty());
 }
 
-TEST(HtmlExport, ThePageBackgroundBecomesTheBodyPicture)
+// The page background is drawn over each page's table, stretched over it as the preview
+// stretches it over the page (a body's background picture is tiled at its own size), and one
+// picture serves every page that shows it.
+TEST(HtmlExport, ThePageBackgroundIsStretchedOverEachPagesTable)
 {
     struct Case {
         const char* name;
         std::function<void(TrpHTMLExport&)> set;
         QStringList files;
         QString page;
-        QString background; // the body's attribute, empty for none
+        QString background; // the tables' background picture, empty for none
     };
     const Case cases[] = {
         {"one file", [](TrpHTMLExport& f) { f.Background = true; },
@@ -853,12 +860,15 @@ TEST(HtmlExport, ThePageBackgroundBecomesTheBodyPicture)
         EXPECT_EQ(run.files, c.files);
         EXPECT_EQ(FilesUnder(run.folder->path()), c.files);
         const QString page = run.Read(c.page);
+        EXPECT_FALSE(page.contains(QStringLiteral(" background="))) << page.toStdString();
+        const QString table = QStringLiteral(" style=\"background-image: url(&quot;") + c.background +
+                              QStringLiteral("&quot;); background-size: 100% 100%; background-repeat: no-repeat; "
+                                             "-webkit-print-color-adjust: exact; print-color-adjust: exact\"");
         if (c.background.isEmpty()) {
-            EXPECT_FALSE(page.contains(QStringLiteral(" background="))) << page.toStdString();
+            EXPECT_FALSE(page.contains(QStringLiteral("background-image"))) << page.toStdString();
         } else {
-            EXPECT_TRUE(page.contains(QStringLiteral("<body\r\n background=\"") + c.background
-                                      + QStringLiteral("\"\r\n bgcolor=\"#FFFFFF\" text=\"#000000\">")))
-                << page.toStdString();
+            // Each page's table, the second one's too in one file.
+            EXPECT_EQ(page.count(table), c.page == QStringLiteral("rep.html") ? 2 : 1) << page.toStdString();
             const QImage picture(run.Path(c.files.filter(QStringLiteral("backgrnd")).value(0)));
             ASSERT_FALSE(picture.isNull());
             EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2) & 0xFFFFFF, 0xFFFFC0u);

@@ -22,11 +22,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +67,7 @@ TEST(PdfExportDialog, OptionsGoInAndComeBackOnOk)
              EXPECT_EQ(f.Title, QStringLiteral("Архив"));
              EXPECT_EQ(f.ProtectionFlags, 1u << ePrint);
              EXPECT_TRUE(f.HideToolbar);
-             EXPECT_EQ(f.Quality, 100); // the edit shows "100" whatever the option held
+             EXPECT_EQ(f.Quality, 95); // the edit shows the option's quality and OK keeps it
              EXPECT_TRUE(f.PageNumbers.isEmpty());
          }},
         {"passwords and permissions",
@@ -80,6 +83,14 @@ TEST(PdfExportDialog, OptionsGoInAndComeBackOnOk)
              EXPECT_EQ(f.OwnerPassword, QStringLiteral("o1"));
              EXPECT_EQ(f.ProtectionFlags, (1u << ePrint) | (1u << eCopy));
          }},
+        {"a quality typed",
+         [](TrpPDFExport&) {},
+         [](QObject& d) {
+             auto* quality = Find<QLineEdit>(d, "Quality");
+             quality->clear();
+             QTest::keyClicks(quality, QStringLiteral("40"));
+         },
+         [](const TrpPDFExport& f) { EXPECT_EQ(f.Quality, 40); }},
         {"typed page numbers select their button",
          [](TrpPDFExport&) {},
          [](QObject& d) { QTest::keyClicks(Find<QLineEdit>(d, "PageNumbersE"), QStringLiteral("1,3-5")); },
@@ -190,6 +201,28 @@ TEST(PdfExportDialog, PasswordsOutsidePdfTextAreRefusedOnOk)
     EXPECT_EQ(filter->UserPassword, QStringLiteral("Ünïcödé"));
 }
 
+TEST(PdfExportDialog, AQualityOutsideItsRangeIsRefusedOnOk)
+{
+    UiScope scope({QStringLiteral("ok /tmp/x.pdf")});
+    std::vector<bool> accepted;
+    scope.ui.OnModal = [&](QObject& object, const QString&) {
+        auto& dialog = static_cast<QDialog&>(object);
+        for (const char* text : {"101", "-1", "", "0"}) {
+            Find<QLineEdit>(dialog, "Quality")->setText(QLatin1String(text));
+            dialog.accept();
+            accepted.push_back(dialog.result() == QDialog::Accepted);
+        }
+        return dialog.result() == QDialog::Accepted ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
+    };
+    auto filter = Filter();
+    EXPECT_EQ(filter->ShowModal(), mrOk);
+    EXPECT_EQ(accepted, (std::vector<bool>{false, false, false, true}));
+    ASSERT_EQ(scope.ui.Messages.size(), 3);
+    EXPECT_EQ(scope.ui.Messages[0], QStringLiteral("Качество JPEG — число от 0 до 100, а не 101"));
+    EXPECT_EQ(scope.ui.Messages[1], QStringLiteral("Качество JPEG — число от 0 до 100, а не -1"));
+    EXPECT_EQ(filter->Quality, 0);
+}
+
 TEST(PdfExportDialog, EveryTextIsResolvedAndTheTabsAreGrabbed)
 {
     ExportUi::init();
@@ -197,7 +230,11 @@ TEST(PdfExportDialog, EveryTextIsResolvedAndTheTabsAreGrabbed)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Экспорт в PDF"));
     EXPECT_EQ(dialog.PageControl1->tabText(2), QStringLiteral("Защита"));
     EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("OutlineCB"))->text(), QStringLiteral("Оглавление"));
-    EXPECT_EQ(dialog.Quality->text(), QStringLiteral("100"));
+    // The quality edit takes libjpeg's scale, 0 to 100.
+    const auto* validator = qobject_cast<const QIntValidator*>(dialog.Quality->validator());
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator->bottom(), 0);
+    EXPECT_EQ(validator->top(), 100);
     EXPECT_TRUE(dialog.EmbeddedCB->isChecked());
     EXPECT_FALSE(dialog.EmbeddedCB->isEnabled());
     // No widget shows a bare resource key.
@@ -280,4 +317,62 @@ TEST(PdfExportDialog, CurrentPageExportsOnlyTheShownPage)
     EXPECT_NE(output.find("Лист номер 2"), std::string::npos) << output;
     EXPECT_EQ(output.find("Лист номер 1"), std::string::npos) << output;
     EXPECT_EQ(output.find("Лист номер 3"), std::string::npos) << output;
+}
+
+// The security tab on the user's road: what the boxes and edits choose is what qpdf reads of
+// the file written. Permissions taken away hold without an owner password (the export makes
+// one of its own), and a user password alone does not open the file as its owner.
+TEST(PdfExportDialog, TheSecurityTabsChoicesHoldInTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* owner;
+        bool print;
+        bool copy;
+        bool encrypted;       // as qpdf reads it
+        const char* opensAs;  // what the password given (the user's, or none) opens it as
+        bool printAllowed;
+        bool copyAllowed;
+    };
+    const Case cases[] = {
+        {"every permission, no password", "", "", true, true, false, "", true, true},
+        {"printing unticked, no password", "", "", false, true, true, "user", false, true},
+        {"copying unticked, no password", "", "", true, false, true, "user", true, false},
+        {"a user password alone", "u1", "", false, false, true, "user", false, false},
+        {"both passwords", "u1", "o1", true, false, true, "user", true, false},
+    };
+    PreparedReport prepared = exportfixtures::OneBandPages(
+        1, [](TrpBand& band) { AddMemo(&band, QStringLiteral("M"), 0, 0, 300, 20, QStringLiteral("Защита")); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("protected.pdf"));
+        UiScope scope({QStringLiteral("ok ") + path});
+        scope.ui.OnModal = [&c](QObject& dialog, const QString&) {
+            Find<QLineEdit>(dialog, "UserPassE")->setText(QLatin1String(c.user));
+            Find<QLineEdit>(dialog, "OwnPassE")->setText(QLatin1String(c.owner));
+            Find<QCheckBox>(dialog, "PrintCB")->setChecked(c.print);
+            Find<QCheckBox>(dialog, "CopyCB")->setChecked(c.copy);
+            return static_cast<int>(mrOk);
+        };
+        auto filter = Filter();
+        filter->ShowProgress = false;
+        ASSERT_TRUE(prepared.Report().Export(filter.get())) << prepared.Report().Errors().join(u'\n').toStdString();
+        const testsupport::ProgramRun read = testsupport::RunProgram(
+            {"qpdf", "--show-encryption", std::string("--password=") + c.user, path.toStdString()});
+        ASSERT_EQ(read.status, 0) << read.err;
+        if (!c.encrypted) {
+            EXPECT_NE(read.out.find("File is not encrypted"), std::string::npos) << read.out;
+            continue;
+        }
+        EXPECT_NE(read.out.find("R = 3"), std::string::npos) << read.out;
+        EXPECT_NE(read.out.find(std::string("Supplied password is ") + c.opensAs + " password"), std::string::npos) << read.out;
+        EXPECT_NE(read.out.find(std::string("print high resolution: ") + (c.printAllowed ? "allowed" : "not allowed")),
+                  std::string::npos)
+            << read.out;
+        EXPECT_NE(read.out.find(std::string("extract for any purpose: ") + (c.copyAllowed ? "allowed" : "not allowed")),
+                  std::string::npos)
+            << read.out;
+    }
 }

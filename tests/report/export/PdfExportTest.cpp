@@ -1312,6 +1312,12 @@ TEST(ExportFixtures, CommittedFilesAreWhatTheGeneratorMakes)
     QFile graphics(data + QStringLiteral("graphics.zi3"));
     ASSERT_TRUE(graphics.open(QIODevice::ReadOnly));
     EXPECT_EQ(graphics.readAll(), enginefixtures::SavedReport(exportfixtures::BuildGraphics));
+    QFile optionsCsv(data + QStringLiteral("options.csv"));
+    ASSERT_TRUE(optionsCsv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(optionsCsv.readAll(), exportfixtures::OptionsCsv());
+    QFile options(data + QStringLiteral("options.zi3"));
+    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+    EXPECT_EQ(options.readAll(), enginefixtures::SavedReport(exportfixtures::BuildOptions));
 }
 
 namespace {

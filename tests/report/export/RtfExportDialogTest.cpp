@@ -93,12 +93,44 @@ TEST(RtfExportDialog, OptionsGoInAndComeBackOnOk)
              EXPECT_TRUE(f.OpenAfterExport);
              EXPECT_EQ(f.HeaderFooterMode, hfText);
          }},
-        {"document headers force the continuous flow",
-         [](TrpRTFExport&) {},
-         [](QObject&) {},
-         [](QObject& d) { Find<QComboBox>(d, "PColontitulCB")->setCurrentIndex(1); },
+        // Each page's header and footer go with its section: the page breaks are not offered
+        // off with them, and each page keeps its own ("Неразрывный" stays as it is).
+        {"page headers and footers keep the page breaks",
+         [](TrpRTFExport& f) { f.ExportPageBreaks = false; },
+         [](QObject& d) { EXPECT_FALSE(Find<QCheckBox>(d, "PageBreaksCB")->isChecked()); },
+         [](QObject& d) {
+             Find<QComboBox>(d, "PColontitulCB")->setCurrentIndex(1);
+             EXPECT_TRUE(Find<QCheckBox>(d, "PageBreaksCB")->isChecked());
+             EXPECT_FALSE(Find<QCheckBox>(d, "PageBreaksCB")->isEnabled());
+             EXPECT_FALSE(Find<QCheckBox>(d, "ContinuousCB")->isChecked());
+         },
          [](const TrpRTFExport& f) {
              EXPECT_EQ(f.HeaderFooterMode, hfPrint);
+             EXPECT_TRUE(f.ExportPageBreaks);
+             EXPECT_FALSE(f.SuppressPageHeadersFooters);
+         }},
+        {"the page breaks come back as they were with another kind",
+         [](TrpRTFExport& f) { f.ExportPageBreaks = false; },
+         [](QObject&) {},
+         [](QObject& d) {
+             Find<QComboBox>(d, "PColontitulCB")->setCurrentIndex(1);
+             Find<QComboBox>(d, "PColontitulCB")->setCurrentIndex(2);
+             EXPECT_TRUE(Find<QCheckBox>(d, "PageBreaksCB")->isEnabled());
+         },
+         [](const TrpRTFExport& f) {
+             EXPECT_EQ(f.HeaderFooterMode, hfNone);
+             EXPECT_FALSE(f.ExportPageBreaks);
+         }},
+        {"page headers and footers stored: the page breaks shown ticked and fixed",
+         [](TrpRTFExport& f) { f.HeaderFooterMode = hfPrint; },
+         [](QObject& d) {
+             EXPECT_TRUE(Find<QCheckBox>(d, "PageBreaksCB")->isChecked());
+             EXPECT_FALSE(Find<QCheckBox>(d, "PageBreaksCB")->isEnabled());
+         },
+         [](QObject& d) { Find<QCheckBox>(d, "ContinuousCB")->setChecked(true); },
+         [](const TrpRTFExport& f) {
+             EXPECT_EQ(f.HeaderFooterMode, hfPrint);
+             EXPECT_TRUE(f.ExportPageBreaks);
              EXPECT_TRUE(f.SuppressPageHeadersFooters);
          }},
         {"page numbers shown and typed",

@@ -612,18 +612,23 @@ TEST(XlsxExport, MergesStylesAndSizes)
                 f.MergeCells = merge;
                 f.GridLines = !fast;
             });
+            // Without merged cells the title, two columns wide, would stand cut in one: the
+            // export refuses, naming it, and writes no workbook.
+            if (!merge) {
+                EXPECT_EQ(e.errors.join(u'\n').toStdString(),
+                          "Объект Title занимает несколько ячеек листа, а объединение ячеек выключено (MergeCells = False): "
+                          "его текст в одной ячейке был бы обрезан. Включите «Объединять ячейки»");
+                EXPECT_FALSE(QFileInfo::exists(e.path));
+                continue;
+            }
             ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
             const MatrixFacts::Placement* title = e.matrix.Find(QStringLiteral("Заголовок"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->dx, 2);
             const QJsonArray merged = e.dump.value(QStringLiteral("merged")).toArray();
-            if (merge) {
-                ASSERT_EQ(merged.size(), 1);
-                EXPECT_EQ(merged[0].toString(), CellName(title->x, title->y) + u':'
-                                                    + CellName(title->x + title->dx - 1, title->y + title->dy - 1));
-            } else {
-                EXPECT_TRUE(merged.isEmpty());
-            }
+            ASSERT_EQ(merged.size(), 1);
+            EXPECT_EQ(merged[0].toString(), CellName(title->x, title->y) + u':'
+                                                + CellName(title->x + title->dx - 1, title->y + title->dy - 1));
             const QJsonObject style = CellOf(e, QStringLiteral("Заголовок")).value(QStringLiteral("style")).toObject();
             EXPECT_TRUE(style.value(QStringLiteral("bold")).toBool());
             EXPECT_EQ(style.value(QStringLiteral("font")).toString(), QStringLiteral("Arial"));
@@ -634,12 +639,6 @@ TEST(XlsxExport, MergesStylesAndSizes)
             // A transparent memo: filled white by the cell writer only.
             const QJsonObject plain = CellOf(e, QStringLiteral("Л")).value(QStringLiteral("style")).toObject();
             EXPECT_EQ(plain.value(QStringLiteral("fill")), fast ? QJsonValue() : QJsonValue(QStringLiteral("FFFFFF")));
-            // The second covered cell keeps the style without a merge.
-            const QJsonObject second = Cell(e, CellName(title->x + 1, title->y));
-            if (!merge) {
-                EXPECT_EQ(second.value(QStringLiteral("style")).toObject().value(QStringLiteral("fill")).toString(),
-                          QStringLiteral("FFFF00"));
-            }
             // Columns of 80 px: 10 characters, stored with the writer's padding.
             const QJsonObject widths = e.dump.value(QStringLiteral("column_widths")).toObject();
             EXPECT_NEAR(widths.value(ColumnName(title->x)).toDouble(), 10.71, 0.01);
@@ -654,6 +653,36 @@ TEST(XlsxExport, MergesStylesAndSizes)
             EXPECT_EQ(e.dump.value(QStringLiteral("gridlines")).toBool(), !fast);
         }
     }
+}
+
+// Without merged cells an area without text that spans cells (a framed, filled box) keeps its
+// fill on every cell and its frame on the cells' sides that are its own edges only, so that it
+// is framed as one box, not cell by cell.
+TEST(XlsxExport, AnUnmergedBoxIsFramedAsOne)
+{
+    PreparedReport prepared = exportfixtures::OneBandPages(1, [](TrpBand& band) {
+        TrpMemoView* box = Memo(band, QStringLiteral("Box"), 0, 0, 160, 40, QString());
+        box->Color = RgbToColor(0xFFFF00);
+        box->Frame().Typ = kAllFrameSides;
+        Memo(band, QStringLiteral("Left"), 0, 40, 80, 20, QStringLiteral("Л"));
+        Memo(band, QStringLiteral("Right"), 80, 40, 80, 20, QStringLiteral("П"));
+    });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true, [](TrpXLSExport& f) { f.MergeCells = false; });
+    ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(e.dump.value(QStringLiteral("merged")).toArray().isEmpty());
+    const QJsonObject cells = e.dump.value(QStringLiteral("cells")).toObject();
+    QStringList filled;
+    for (const QString& name : cells.keys()) {
+        const QJsonObject style = cells.value(name).toObject().value(QStringLiteral("style")).toObject();
+        if (style.value(QStringLiteral("fill")).toString() != QStringLiteral("FFFF00"))
+            continue;
+        QStringList sides;
+        for (const QJsonValue& side : style.value(QStringLiteral("borders")).toArray())
+            sides << side.toString();
+        filled << name + u':' + sides.join(u',');
+    }
+    EXPECT_EQ(filled, (QStringList{QStringLiteral("A1:left,top,bottom"), QStringLiteral("B1:right,top,bottom")}));
 }
 
 TEST(XlsxExport, ThePagesPaperGoesWithItsOrientation)

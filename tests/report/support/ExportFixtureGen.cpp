@@ -1,5 +1,5 @@
-// export_fixture_gen FOLDER: writes the export tests' fixture reports archive.zi3 and
-// graphics.zi3 and their data hours.csv and graphics.csv into FOLDER.
+// export_fixture_gen FOLDER: writes the export tests' fixture reports archive.zi3, graphics.zi3
+// and options.zi3 and their data hours.csv, graphics.csv and options.csv into FOLDER.
 
 #include "ExportFixtures.h"
 
@@ -28,7 +28,9 @@ int main(int argc, char** argv)
     if (!write(QStringLiteral("hours.csv"), exportfixtures::HoursCsv())
         || !write(QStringLiteral("archive.zi3"), enginefixtures::SavedReport(exportfixtures::BuildArchive))
         || !write(QStringLiteral("graphics.csv"), exportfixtures::GraphicsCsv())
-        || !write(QStringLiteral("graphics.zi3"), enginefixtures::SavedReport(exportfixtures::BuildGraphics))) {
+        || !write(QStringLiteral("graphics.zi3"), enginefixtures::SavedReport(exportfixtures::BuildGraphics))
+        || !write(QStringLiteral("options.csv"), exportfixtures::OptionsCsv())
+        || !write(QStringLiteral("options.zi3"), enginefixtures::SavedReport(exportfixtures::BuildOptions))) {
         std::fputs("cannot write the fixtures\n", stderr);
         return 1;
     }

@@ -8,6 +8,9 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <cmath>
 
 namespace exportfixtures {
@@ -201,6 +204,100 @@ void BuildGraphics(TrpReport& report, enginefixtures::DataSets& keep)
     report.SetScriptText({QStringLiteral("procedure SummaryPrinting(Sender: Variant);"), QStringLiteral("begin"),
                           QStringLiteral("  Engine.AddAnchor('total')"), QStringLiteral("end;"),
                           QStringLiteral("begin"), QStringLiteral("end.")});
+    keep.push_back(std::move(rows));
+}
+
+QByteArray OptionsCsv(int count)
+{
+    QByteArray csv = "N,Value\r\n";
+    for (int i = 1; i <= count; ++i)
+        csv += QByteArray::number(i) + ',' + QByteArray::number(i * 1.25, 'f', 2) + "\r\n";
+    return csv;
+}
+
+QByteArray OptionsPictureBmp(int which)
+{
+    // Two pictures of two colours each, told apart by their colours, and the background's
+    // light checks: small, so that a reader that tiles the background instead of stretching it
+    // shows many checks.
+    QImage image(which == 2 ? 16 : 24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb rgb = 0;
+            if (which == 0)
+                rgb = x < 12 ? qRgb(0x20, 0x60, 0xC0) : qRgb(0xF0, 0xC0, 0x20);
+            else if (which == 1)
+                rgb = y < 8 ? qRgb(0x20, 0xA0, 0x40) : qRgb(0xC0, 0x30, 0x30);
+            else
+                rgb = ((x / 8 + y / 8) % 2 == 0) ? qRgb(0xE8, 0xF0, 0xFF) : qRgb(0xFF, 0xF4, 0xE0);
+            image.setPixel(x, y, rgb);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void BuildOptions(TrpReport& report, enginefixtures::DataSets& keep)
+{
+    auto rows = enginefixtures::CsvData(QStringLiteral("Opts"), OptionsCsv(0));
+    report.DataSets().Add(rows.get());
+    report.EngineOptions().DoublePass = true;
+    report.ReportOptions().Name = QStringLiteral("Параметры экспорта");
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+    TrpPicture background;
+    background.SetData(QStringLiteral("BMP"), OptionsPictureBmp(2));
+    page->SetBackPicture(background);
+    const double width = page->PrintableWidth();
+
+    auto* header = NewBand<TrpPageHeader>(page, QStringLiteral("PageHeader1"), 0, 40);
+    TrpMemoView* title = Cell(header, QStringLiteral("Title"), 0, 500, QStringLiteral("Параметры экспорта"));
+    title->Frame().Typ = 0;
+    title->Font().SetSize(14);
+    title->Font().SetStyle(kTextStyleBold);
+    TrpMemoView* hidden = Cell(header, QStringLiteral("Hidden"), 520, width - 520, QStringLiteral("Непечатаемый"));
+    hidden->Frame().Typ = 0;
+    hidden->Font().SetSize(10);
+    hidden->Printable = false;
+
+    auto* data = NewBand<TrpMasterData>(page, QStringLiteral("MasterData1"), 60, 120);
+    data->SetDataSet(rows.get());
+    data->OutlineText = QStringLiteral("Opts.\"N\"");
+    TrpMemoView* number = Cell(data, QStringLiteral("Number"), 0, 60, QStringLiteral("№ [Opts.\"N\"]"));
+    number->Font().SetSize(10);
+    for (int i = 0; i < 2; ++i) {
+        TrpPicture picture;
+        picture.SetData(QStringLiteral("BMP"), OptionsPictureBmp(i));
+        auto* view = new TrpPictureView(data);
+        view->SetName(QStringLiteral("Picture%1").arg(i + 1));
+        view->SetBounds(70 + i * 70, 4, 60, 32);
+        view->SetPicture(picture);
+    }
+    TrpMemoView* tags = Cell(data, QStringLiteral("Tags"), 220, 280,
+                             QStringLiteral("x<sup>2</sup> H<sub>2</sub>O <b>жирный</b> <i>курсив</i> "
+                                            "<font color=\"#FF0000\">красный</font>"));
+    tags->Font().SetSize(10);
+    tags->AllowHTMLTags = true;
+    TrpMemoView* hebrew = Cell(data, QStringLiteral("Hebrew"), 510, 110, QStringLiteral("שלום [Opts.\"N\"]"));
+    hebrew->Font().SetSize(10);
+    hebrew->RTLReading = true;
+    hebrew->HAlign = haRight;
+    TrpMemoView* value = Cell(data, QStringLiteral("Value"), 630, width - 630, QStringLiteral("[Opts.\"Value\"]"));
+    value->Font().SetSize(10);
+    value->HAlign = haRight;
+    value->DisplayFormat().Kind = fkNumeric;
+    value->DisplayFormat().FormatStr = QStringLiteral("%2.2f");
+
+    auto* footer = NewBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 200, 20);
+    TrpMemoView* pageText =
+        Cell(footer, QStringLiteral("PageText"), 0, width, QStringLiteral("Страница [Page#] из [TotalPages#]"));
+    pageText->Frame().Typ = 0;
+    pageText->Font().SetSize(10);
+    pageText->URL = QStringLiteral("http://example.org/dax");
     keep.push_back(std::move(rows));
 }
 

@@ -19,8 +19,12 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
   pictures         anchors (0-based cell and EMU offsets), extent (EMU), media name and size,
                    a PNG's own width and height in pixels
   created          the workbook's creation time from its properties, UTC ("2026-01-01T06:00:00Z")
+  a text cell of rich text also has its runs: "runs": [{"text": ..., "bold", "italic",
+                   "underline", "strike", "color" (RRGGBB or null), "script" ("superscript",
+                   "subscript" or null)}, ...], read from the file's XML
 
-Usage: dump_xlsx.py FILE.xlsx
+Usage: dump_xlsx.py FILE.xlsx...
+(several files: one JSON object of each file's dump by its name)
 """
 
 import datetime
@@ -88,19 +92,47 @@ def string_texts(path):
                 parts.remove(t.text or "")
         return decode_xstring("".join(parts))
 
+    def runs_of(node):
+        # The runs of rich text (r elements) with the look their properties (rPr) give.
+        runs = []
+        for r in node.findall(S + "r"):
+            props = r.find(S + "rPr")
+            def has(tag):
+                element = props.find(S + tag) if props is not None else None
+                return element is not None and element.get("val") not in ("0", "false", "none")
+            rgb = props.find(S + "color") if props is not None else None
+            script = props.find(S + "vertAlign") if props is not None else None
+            runs.append({
+                "text": decode_xstring("".join(t.text or "" for t in r.iter(S + "t"))),
+                "bold": has("b"),
+                "italic": has("i"),
+                "underline": has("u"),
+                "strike": has("strike"),
+                "color": rgb.get("rgb")[-6:] if rgb is not None and rgb.get("rgb") else None,
+                "script": script.get("val") if script is not None and script.get("val") != "baseline" else None,
+            })
+        return runs
+
     result = {}
+    rich = {}
     with zipfile.ZipFile(path) as z:
         names = set(z.namelist())
         shared = []
         if "xl/sharedStrings.xml" in names:
-            shared = [text_of(si) for si in ET.fromstring(z.read("xl/sharedStrings.xml")).iter(S + "si")]
+            shared = [(text_of(si), runs_of(si)) for si in ET.fromstring(z.read("xl/sharedStrings.xml")).iter(S + "si")]
         for cell in ET.fromstring(z.read("xl/worksheets/sheet1.xml")).iter(S + "c"):
             kind = cell.get("t")
             if kind == "s":
-                result[cell.get("r")] = shared[int(cell.find(S + "v").text)]
+                text, runs = shared[int(cell.find(S + "v").text)]
             elif kind == "inlineStr":
-                result[cell.get("r")] = text_of(cell.find(S + "is"))
-    return result
+                node = cell.find(S + "is")
+                text, runs = text_of(node), runs_of(node)
+            else:
+                continue
+            result[cell.get("r")] = text
+            if runs:
+                rich[cell.get("r")] = runs
+    return result, rich
 
 
 def pictures(path):
@@ -139,14 +171,10 @@ def pictures(path):
     return result
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: dump_xlsx.py FILE.xlsx\n")
-        return 1
-    path = sys.argv[1]
+def dump(path):
     wb = openpyxl.load_workbook(path)
     ws = wb.worksheets[0]
-    texts = string_texts(path)
+    texts, rich = string_texts(path)
     cells = {}
     for row in ws.iter_rows():
         for cell in row:
@@ -172,6 +200,8 @@ def main():
                 "number_format": cell.number_format,
                 "style": style_of(cell),
             }
+            if cell.coordinate in rich:
+                cells[cell.coordinate]["runs"] = rich[cell.coordinate]
     widths = {}
     for key, dim in ws.column_dimensions.items():
         if dim.width is None or not dim.customWidth:
@@ -206,6 +236,17 @@ def main():
         "max_row": ws.max_row,
         "max_column": ws.max_column,
     }
+    return result
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write("usage: dump_xlsx.py FILE.xlsx...\n")
+        return 1
+    if len(sys.argv) == 2:
+        result = dump(sys.argv[1])
+    else:
+        result = {path: dump(path) for path in sys.argv[1:]}
     sys.stdout.write(json.dumps(result, sort_keys=True, ensure_ascii=False, indent=1) + "\n")
     return 0
 
