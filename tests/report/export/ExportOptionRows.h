@@ -162,6 +162,10 @@ inline QString CommonFaults(const Export& e, const QJsonObject& read, uint32_t c
                 faults << QStringLiteral("no page header on page %1").arg(page + 1);
             if (!text.contains(QStringLiteral("Страница%1из3").arg(page + 1)))
                 faults << QStringLiteral("no page footer on page %1").arg(page + 1);
+            // Each page has its own footer alone, not the others' too.
+            for (int other = 0; other < kPagesOfReport && (common & kPages); ++other)
+                if (other != page && text.contains(QStringLiteral("Страница%1из3").arg(other + 1)))
+                    faults << QStringLiteral("page %1 holds the footer of page %2").arg(page + 1).arg(other + 1);
         }
     }
     // The memo that is not printable is never written unless asked for.

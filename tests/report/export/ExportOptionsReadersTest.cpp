@@ -24,8 +24,24 @@ void CheckThroughOffice(const Export& e)
     std::string output;
     if (testsupport::RunCommand("command -v soffice", output) != 0)
         GTEST_FAIL() << "LibreOffice is not installed: run scripts/test --heavy";
-    std::vector<Row> rows = CommonRows(e.format);
-    rows.insert(rows.end(), e.rows.begin(), e.rows.end());
+    std::vector<Row> all = CommonRows(e.format);
+    all.insert(all.end(), e.rows.begin(), e.rows.end());
+    // The values that change what the file shows (those the light table checks for an effect
+    // of their own) and one that changes nothing: the others write the same document.
+    std::vector<Row> rows;
+    bool plain = false;
+    for (const Row& row : all) {
+        Row kept{row.option, {}};
+        for (const Value& value : row.values) {
+            const bool changes = value.check || value.common != kAll || !value.more.isEmpty();
+            if (!value.refused && (changes || !plain)) {
+                plain = plain || !changes;
+                kept.values.push_back(value);
+            }
+        }
+        if (!kept.values.empty())
+            rows.push_back(std::move(kept));
+    }
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkpath(e.format));
