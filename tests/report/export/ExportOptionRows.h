@@ -133,6 +133,24 @@ inline QString Raw(const Run& run)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A picture of another kind than `kind`, empty when there is none.
+inline QString PictureNotOf(const QJsonObject& read, const char* kind)
+{
+    for (const QJsonValue& picture : read.value(QStringLiteral("pictures")).toArray())
+        if (picture.toString() != QLatin1String(kind))
+            return QStringLiteral("a picture of kind %1, not %2").arg(picture.toString(), QLatin1String(kind));
+    return {};
+}
+
+// The tagged memo's "x<sup>2</sup> H<sub>2</sub>O" raised and lowered, as the reader lists the
+// texts of each (keys of its reading).
+inline QString NotRaised(const QJsonObject& read, const char* raisedKey, const char* loweredKey)
+{
+    return Expect(read.value(QLatin1String(raisedKey)).toArray().contains(QStringLiteral("2")) &&
+                      read.value(QLatin1String(loweredKey)).toArray().contains(QStringLiteral("2")),
+                  QStringLiteral("x<sup>2</sup> or H<sub>2</sub>O not raised or lowered"));
+}
+
 inline constexpr int kPagesOfReport = 3;
 inline constexpr int kFirstRows[kPagesOfReport] = {1, 9, 17};
 inline constexpr int kLastRows[kPagesOfReport] = {8, 16, 24};
@@ -405,12 +423,7 @@ inline Export RtfExport()
              true,
              {}};
     const auto pictures = [](const char* kind) -> Check {
-        return [kind](const QJsonObject& read, const Run&) {
-            for (const QJsonValue& picture : read.value(QStringLiteral("pictures")).toArray())
-                if (picture.toString() != QLatin1String(kind))
-                    return QStringLiteral("a picture of kind %1, not %2").arg(picture.toString(), QLatin1String(kind));
-            return QString();
-        };
+        return [kind](const QJsonObject& read, const Run&) { return PictureNotOf(read, kind); };
     };
     const Check oneSection = [](const QJsonObject& read, const Run&) {
         return Expect(read.value(QStringLiteral("sections")).toInt() == 1, QStringLiteral("sections with page breaks off"));
@@ -451,11 +464,7 @@ inline Export RtfExport()
     const Check exact = [](const QJsonObject& read, const Run&) {
         return Expect(read.value(QStringLiteral("least_rows")).toInt() == 0, QStringLiteral("rows of at least their height"));
     };
-    const Check raised = [](const QJsonObject& read, const Run&) {
-        return Expect(read.value(QStringLiteral("super")).toArray().contains(QStringLiteral("2")) &&
-                          read.value(QStringLiteral("sub")).toArray().contains(QStringLiteral("2")),
-                      QStringLiteral("x<sup>2</sup> or H<sub>2</sub>O not raised or lowered"));
-    };
+    const Check raised = [](const QJsonObject& read, const Run&) { return NotRaised(read, "super", "sub"); };
     e.rows = {
         {QStringLiteral("PictureType"),
          {{QStringLiteral("gpPNG"), {}, false, {}, kAll, pictures("png")},
@@ -502,9 +511,8 @@ inline Export HtmlExport()
     // rows, whatever the count of rows).
     const auto pictures = [](const char* kind) -> Check {
         return [kind](const QJsonObject& read, const Run&) {
-            for (const QJsonValue& picture : read.value(QStringLiteral("pictures")).toArray())
-                if (picture.toString() != QLatin1String(kind))
-                    return QStringLiteral("a picture of kind %1, not %2").arg(picture.toString(), QLatin1String(kind));
+            if (const QString fault = PictureNotOf(read, kind); !fault.isEmpty())
+                return fault;
             return Expect(read.value(QStringLiteral("distinct_pictures")).toInt() == 2,
                           QStringLiteral("%1 picture files for the rows' two pictures").arg(read.value(QStringLiteral("distinct_pictures")).toInt()));
         };
@@ -523,11 +531,7 @@ inline Export HtmlExport()
                                    : fault;
         };
     };
-    const Check raised = [](const QJsonObject& read, const Run&) {
-        return Expect(read.value(QStringLiteral("sup")).toArray().contains(QStringLiteral("2")) &&
-                          read.value(QStringLiteral("sub")).toArray().contains(QStringLiteral("2")),
-                      QStringLiteral("x<sup>2</sup> or H<sub>2</sub>O not raised or lowered"));
-    };
+    const Check raised = [](const QJsonObject& read, const Run&) { return NotRaised(read, "sup", "sub"); };
     const Check noPictures = [](const QJsonObject& read, const Run&) {
         return Expect(Count(read, "pictures") == 0 && Count(read, "backgrounds") == 0, QStringLiteral("pictures written"));
     };

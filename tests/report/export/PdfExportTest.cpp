@@ -1299,25 +1299,20 @@ TEST(RptoolExport, APageOfNoSizeIsTheSmallestPaperEverywhere)
 TEST(ExportFixtures, CommittedFilesAreWhatTheGeneratorMakes)
 {
     ExportRuntime::init();
-    const QString data = QStringLiteral(DAX_EXPORT_DATA "/");
-    QFile csv(data + QStringLiteral("hours.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll(), exportfixtures::HoursCsv());
-    QFile report(data + QStringLiteral("archive.zi3"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    EXPECT_EQ(report.readAll(), enginefixtures::SavedReport(exportfixtures::BuildArchive));
-    QFile graphicsCsv(data + QStringLiteral("graphics.csv"));
-    ASSERT_TRUE(graphicsCsv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(graphicsCsv.readAll(), exportfixtures::GraphicsCsv());
-    QFile graphics(data + QStringLiteral("graphics.zi3"));
-    ASSERT_TRUE(graphics.open(QIODevice::ReadOnly));
-    EXPECT_EQ(graphics.readAll(), enginefixtures::SavedReport(exportfixtures::BuildGraphics));
-    QFile optionsCsv(data + QStringLiteral("options.csv"));
-    ASSERT_TRUE(optionsCsv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(optionsCsv.readAll(), exportfixtures::OptionsCsv());
-    QFile options(data + QStringLiteral("options.zi3"));
-    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
-    EXPECT_EQ(options.readAll(), enginefixtures::SavedReport(exportfixtures::BuildOptions));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"hours.csv", exportfixtures::HoursCsv()},
+        {"archive.zi3", enginefixtures::SavedReport(exportfixtures::BuildArchive)},
+        {"graphics.csv", exportfixtures::GraphicsCsv()},
+        {"graphics.zi3", enginefixtures::SavedReport(exportfixtures::BuildGraphics)},
+        {"options.csv", exportfixtures::OptionsCsv()},
+        {"options.zi3", enginefixtures::SavedReport(exportfixtures::BuildOptions)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        QFile committed(QStringLiteral(DAX_EXPORT_DATA "/") + QLatin1String(name));
+        ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(committed.readAll(), bytes);
+    }
 }
 
 namespace {

@@ -42,6 +42,16 @@ Band* NewBand(TrpReportPage* page, const QString& name, double top, double heigh
     return band;
 }
 
+// The page footer "Страница [Page#] из [TotalPages#]" across the page, without a frame.
+TrpMemoView* PageFooterText(TrpReportPage* page, double top, double height)
+{
+    auto* footer = NewBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), top, height);
+    TrpMemoView* text = Cell(footer, QStringLiteral("PageText"), 0, page->PrintableWidth(),
+                             QStringLiteral("Страница [Page#] из [TotalPages#]"));
+    text->Frame().Typ = 0;
+    return text;
+}
+
 } // namespace
 
 QByteArray HoursCsv(int count)
@@ -101,10 +111,7 @@ void BuildArchive(TrpReport& report, enginefixtures::DataSets& keep)
         value->DisplayFormat().Kind = fkNumeric;
         value->DisplayFormat().FormatStr = QStringLiteral("%2.3f");
     }
-    auto* footer = NewBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 140, 17);
-    TrpMemoView* pageText =
-        Cell(footer, QStringLiteral("PageText"), 0, width, QStringLiteral("Страница [Page#] из [TotalPages#]"));
-    pageText->Frame().Typ = 0;
+    PageFooterText(page, 140, 17);
     keep.push_back(std::move(hours));
 }
 
@@ -292,10 +299,7 @@ void BuildOptions(TrpReport& report, enginefixtures::DataSets& keep)
     value->DisplayFormat().Kind = fkNumeric;
     value->DisplayFormat().FormatStr = QStringLiteral("%2.2f");
 
-    auto* footer = NewBand<TrpPageFooter>(page, QStringLiteral("PageFooter1"), 200, 20);
-    TrpMemoView* pageText =
-        Cell(footer, QStringLiteral("PageText"), 0, width, QStringLiteral("Страница [Page#] из [TotalPages#]"));
-    pageText->Frame().Typ = 0;
+    TrpMemoView* pageText = PageFooterText(page, 200, 20);
     pageText->Font().SetSize(10);
     pageText->URL = QStringLiteral("http://example.org/dax");
     keep.push_back(std::move(rows));
