@@ -633,7 +633,7 @@ TEST(PreviewExports, AnExportIntoAReadOnlyFolderNamesTheFileChosen)
 }
 
 // The PDF options window from the program's preview: the frame's document information and
-// permissions, the quality "100", and passwords typed shown as one "*" a character (the style's
+// permissions, the frame's quality 95, and passwords typed shown as one "*" a character (the style's
 // dot took its place).
 TEST(PreviewExports, ThePdfOptionsWindowShowsTheFramesSettingsAndMasksPasswords)
 {
@@ -650,7 +650,7 @@ TEST(PreviewExports, ThePdfOptionsWindowShowsTheFramesSettingsAndMasksPasswords)
             EXPECT_EQ(dialog.windowTitle().toStdString(), "Экспорт в PDF");
             EXPECT_EQ(Child<QLineEdit>(dialog, "AuthorE")->text().toStdString(), "RedaVedera");
             EXPECT_EQ(Child<QLineEdit>(dialog, "SubjectE")->text().toStdString(), "RedaVedera PDF export");
-            EXPECT_EQ(Child<QLineEdit>(dialog, "Quality")->text().toStdString(), "100");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "Quality")->text().toStdString(), "95");
             for (const char* box : {"PrintCB", "ModCB", "CopyCB", "AnnotCB", "CompressedCB"})
                 EXPECT_TRUE(Child<QCheckBox>(dialog, box)->isChecked()) << box;
             for (const char* edit : {"OwnPassE", "UserPassE"}) {

@@ -12,6 +12,8 @@
 #include "UnderLocale.h"
 
 #include "report/core/gui/Metafile.h"
+#include "report/export/rpExportDefaults.h"
+#include "report/export/rpExportPDF.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_views.h"
 
@@ -164,12 +166,15 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
         EXPECT_EQ(sampling, std::to_string(c.sampling) + "\n");
         keep = keep || sampling != std::to_string(c.sampling) + "\n";
         if (!c.drawn.isNull()) {
-            // The same pixels through Qt's writer at the export's quality for pictures.
+            // The same pixels through Qt's writer at the quality rptool exports with (the
+            // device frame's).
+            auto exporter = TrpCustomExportFilter::CreateNoRegister<TrpPDFExport>();
+            ApplyDeviceFrameSettings(*exporter);
             QByteArray usual;
             QBuffer buffer(&usual);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(90);
+            writer.setQuality(exporter->Quality);
             ASSERT_TRUE(writer.write(c.drawn.convertToFormat(QImage::Format_RGB888)));
             const qint64 ours = QFileInfo(QString::fromStdString(jpeg)).size();
             EXPECT_LE(double(ours), 1.05 * double(usual.size())) << "Qt's writer: " << usual.size() << " bytes";
