@@ -383,6 +383,8 @@ QString TrpHTMLExport::StoredPicture(const QImage& image, const QString& stem)
         try {
             if (!SavePictureBytes(encoded(PictureType), picturesFolder_ + base + PictureExtension(PictureType)))
                 return {};
+            // The user chose a kind no browser shows: said once, after the export.
+            PictureFaults.Add(ResourceText(u"enHTMLMetafileBeside", {Variant(PictureExtension(PictureType).toUpper())}));
         } catch (const platform::Exception& failure) {
             Fail(QString::fromStdString(failure.Message()));
             return {};

@@ -631,8 +631,8 @@ inline Export HtmlExport()
           {QStringLiteral("gpBMP"), {}, false, {}, kAll, pictures("bmp")},
           {QStringLiteral("gpJPG"), {}, false, {}, kAll, pictures("jpeg")},
           {QStringLiteral("gpGIF"), {}, false, {}, kAll, pictures("gif")},
-          {QStringLiteral("gpEMF"), {}, false, {}, kAll, metafile("emf")},
-          {QStringLiteral("gpWMF"), {}, false, {}, kAll, metafile("wmf")},
+          {QStringLiteral("gpEMF"), {}, false, QStringLiteral("показывают картинки в PNG, а файлы EMF записаны рядом"), kAll, metafile("emf")},
+          {QStringLiteral("gpWMF"), {}, false, QStringLiteral("показывают картинки в PNG, а файлы WMF записаны рядом"), kAll, metafile("wmf")},
           {QStringLiteral("6"), {}, true, QStringLiteral("Неверное значение свойства")}}},
     };
     return e;
