@@ -119,7 +119,8 @@ TEST(RtfOffice, LibreOfficeReadsTheArchiveAndGraphicsExports)
 
 // Metafiles read by LibreOffice: the RTF export's EMF pictures of the graphics fixture (its
 // three picture views' bitmaps come out as images of the PDF, its memos as text), and the HTML
-// export's picture files written as EMF and as WMF (every file's bitmap an image of the PDF).
+// export's pictures written as EMF and as WMF: its pages show each picture's PNG (every file an
+// image of the printed page), and every metafile written beside one opens with its bitmap.
 TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
 {
     QTemporaryDir folder;
@@ -137,26 +138,46 @@ TEST(RtfOffice, LibreOfficeReadsTheMetafilePictures)
         const auto run = Rptool({"export", path("g.zp3"), "--format", "html", "--pages", "1", "--set",
                                  std::string("PictureType=") + types[i], "--out", path(types[i]) + ".html"});
         ASSERT_EQ(run.status, 0) << run.err;
-        pictureFiles[i] = QDir(QString::fromStdString(path(types[i])) + QStringLiteral(".files"))
-                              .entryList({i == 0 ? QStringLiteral("*.emf") : QStringLiteral("*.wmf")}, QDir::Files)
-                              .size();
+        const QDir pictures(QString::fromStdString(path(types[i])) + QStringLiteral(".files"));
+        const QStringList metafiles = pictures.entryList({i == 0 ? QStringLiteral("*.emf") : QStringLiteral("*.wmf")}, QDir::Files);
+        pictureFiles[i] = metafiles.size();
         EXPECT_GE(pictureFiles[i], 9) << types[i];
+        // Each metafile beside its PNG, under a name of its own among both kinds' files.
+        for (const QString& name : metafiles) {
+            const QString copy = QString::fromStdString(path("beside/")) + QString::fromLatin1(types[i]) + u'-' + name;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+            ASSERT_TRUE(QFile::copy(pictures.filePath(name), copy)) << copy.toStdString();
+            files.push_back(copy.toStdString());
+        }
         files.push_back(path(types[i]) + ".html");
     }
     const auto pdf = Convert(folder, "pdf", path("pdf"), files);
     ASSERT_EQ(pdf.status, 0) << pdf.output;
+    // The images of a PDF, without the masks that carry their transparency.
     const auto images = [&](const std::string& file) {
         std::string list;
         EXPECT_EQ(testsupport::RunCommand("pdfimages -list '" + file + "'", list), 0) << list;
-        // Two heading lines, then one line per image.
-        return std::max<qsizetype>(0, QByteArray::fromStdString(list).trimmed().split('\n').size() - 2);
+        // Two heading lines, then one line per image, its type the third column.
+        qsizetype count = 0;
+        const QList<QByteArray> lines = QByteArray::fromStdString(list).trimmed().split('\n');
+        for (qsizetype line = 2; line < lines.size(); ++line)
+            count += lines[line].simplified().split(' ').value(2) == "image" ? 1 : 0;
+        return count;
     };
     EXPECT_GE(images(path("pdf/emf.pdf")), 3);
     std::string text;
     ASSERT_EQ(testsupport::RunCommand("pdftotext '" + path("pdf/emf.pdf") + "' -", text), 0);
     EXPECT_NE(text.find("Графика"), std::string::npos) << text;
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(images(path("pdf/") + types[i] + ".pdf"), pictureFiles[i]) << types[i];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(types[i]);
+        // Every picture file shown (a picture shown in several places is one file).
+        EXPECT_GE(images(path("pdf/") + types[i] + ".pdf"), pictureFiles[i]);
+        for (const QString& name :
+             QDir(QString::fromStdString(path(types[i])) + QStringLiteral(".files")).entryList({QStringLiteral("*.emf"), QStringLiteral("*.wmf")}, QDir::Files)) {
+            const std::string printed = path("pdf/") + types[i] + "-" + QFileInfo(name).completeBaseName().toStdString() + ".pdf";
+            EXPECT_EQ(images(printed), 1) << printed;
+        }
+    }
 }
 
 // A report page is a sheet in LibreOffice Writer, with its page header and footer once on it:
