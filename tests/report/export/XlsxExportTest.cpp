@@ -4,6 +4,7 @@
 // them, pictures, failures that must leave an older file whole, and rptool export.
 
 #include "ExportFixtures.h"
+#include "FileSizeLimit.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -11,6 +12,7 @@
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportMatrix.h"
+#include "report/export/XlsxWorkbook.h"
 #include "report/export/rpExportXLS.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -35,10 +37,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
 
 using namespace enginetest;
@@ -878,28 +878,26 @@ TEST(XlsxExport, FailuresLeaveTheOlderFileWholeAndNoTemporaryFile)
         prepared.Report().ClearErrors();
         const Exported e = Export(prepared, folder.path(), true);
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file"))) << e.errors[0].toStdString();
+        EXPECT_TRUE(e.errors[0] == QStringLiteral("Файл «%1» не записан: Отказано в доступе").arg(e.path) ||
+                    e.errors[0] == QStringLiteral("Файл «%1» не записан: Операция не позволена").arg(e.path))
+            << e.errors[0].toStdString();
         check(folder.path());
     }
     {
-        // The file system refuses the workbook's bytes (files may grow to 1 KB): libxlsxwriter
-        // fails while it writes the workbook, and its reason is reported.
+        // The file system refuses the workbook's bytes (files may grow to 1 KB): the workbook
+        // read back is found cut short, and the system's reason is told.
         SCOPED_TRACE("writing the workbook fails");
         QTemporaryDir folder;
         olderFile(folder.path());
         prepared.Report().ClearErrors();
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const Exported e = Export(prepared, folder.path(), true);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        Exported e;
+        {
+            const testsupport::FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.Ok());
+            e = Export(prepared, folder.path(), true);
+        }
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(e.path)))
-            << e.errors[0].toStdString();
+        EXPECT_EQ(e.errors[0], QStringLiteral("Файл «%1» не записан: Файл слишком велик").arg(e.path));
         check(folder.path());
     }
     {
@@ -910,10 +908,81 @@ TEST(XlsxExport, FailuresLeaveTheOlderFileWholeAndNoTemporaryFile)
         prepared.Report().ClearErrors();
         const Exported e = Export(prepared, folder.path(), false);
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(e.path)))
-            << e.errors[0].toStdString();
+        EXPECT_EQ(e.errors[0], QStringLiteral("Файл «%1» не записан: Это папка, а не файл").arg(e.path));
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_TRUE(QFileInfo(e.path).isDir());
+    }
+}
+
+// The check a written workbook must pass before it replaces an older one, against readers
+// nobody here wrote: a workbook the export wrote whole passes (openpyxl reads it); cut short
+// anywhere, with a piece missing from its middle, or packed whole around a part cut short (the
+// sheet's XML in the middle of a row, a picture before its last chunk, as libxlsxwriter packs
+// its own temporary files when the system refused them), it fails, and Python's zip reader or
+// openpyxl refuses it too.
+TEST(XlsxExport, AWorkbookIsFoundWholeOnlyWhenItIs)
+{
+    PreparedReport prepared = Pages(3, [](TrpBand& band) {
+        Memo(band, QStringLiteral("Text"), 0, 0, 300, 20, QStringLiteral("Часовые данные"));
+        AddShape(&band, QStringLiteral("Ellipse"), skEllipse, 100, 20, 138, 69, 0x3366CC);
+    });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true);
+    ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+    QFile file(e.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto isWhole = [&](const QByteArray& bytes) {
+        const QString path = folder.filePath(QStringLiteral("probe.xlsx"));
+        QFile probe(path);
+        EXPECT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        probe.write(bytes);
+        probe.close();
+        EXPECT_TRUE(probe.open(QIODevice::ReadOnly));
+        const bool ours = WorkbookFileIsWhole(probe.handle(), static_cast<uint64_t>(bytes.size()));
+        // The reference: Python's zip reader checks every member's checksum, openpyxl reads the
+        // workbook and the picture is decoded whole.
+        const auto reference = testsupport::RunProgram(
+            {"/usr/bin/python3", "-c",
+             "import sys, zipfile, io, openpyxl, zlib\n"
+             "z = zipfile.ZipFile(sys.argv[1])\n"
+             "assert z.testzip() is None\n"
+             "openpyxl.load_workbook(sys.argv[1])\n"
+             "import xml.dom.minidom\n"
+             "for n in z.namelist():\n"
+             "    d = z.read(n)\n"
+             "    if n.endswith('.xml') or n.endswith('.rels'): xml.dom.minidom.parseString(d)\n"
+             "    if n.endswith('.png'): assert d.endswith(b'IEND\\xaeB`\\x82')\n",
+             path.toStdString()});
+        EXPECT_EQ(ours, reference.status == 0) << reference.err;
+        return ours;
+    };
+    EXPECT_TRUE(isWhole(whole));
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{22}, whole.size() / 3, whole.size() / 2, whole.size() - 23,
+                                whole.size() - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        EXPECT_FALSE(isWhole(whole.left(cut)));
+    }
+    // A piece missing from the middle, the rest in its place after it.
+    EXPECT_FALSE(isWhole(whole.left(whole.size() / 2) + whole.mid(whole.size() / 2 + 512)));
+    // Packed whole around a part cut short, as Python's zip writer packs it.
+    const QString rebuilt = folder.filePath(QStringLiteral("rebuilt.xlsx"));
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/media/image1.png"}) {
+        SCOPED_TRACE(part);
+        const auto run = testsupport::RunProgram(
+            {"/usr/bin/python3", "-c",
+             "import sys, zipfile\n"
+             "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+             "for i in src.infolist():\n"
+             "    d = src.read(i.filename)\n"
+             "    out.writestr(i, d[: len(d) * 2 // 3] if i.filename == sys.argv[3] else d)\n"
+             "out.close()\n",
+             e.path.toStdString(), rebuilt.toStdString(), part});
+        ASSERT_EQ(run.status, 0) << run.err;
+        QFile cut(rebuilt);
+        ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(isWhole(cut.readAll()));
     }
 }
 
@@ -1004,7 +1073,7 @@ TEST(XlsxExport, OpensTheWorkbookAfterExportAndShowsFailuresByTheSilentMode)
         prepared.Report().EngineOptions().NewSilentMode = simSilent;
         EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
         ASSERT_EQ(ui.Messages.size(), 1);
-        EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("Cannot create file"))) << ui.Messages[0].toStdString();
+        EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("Файл «%1» не записан: ").arg(e.path))) << ui.Messages[0].toStdString();
         EXPECT_TRUE(ui.OpenedUrls.isEmpty());
     }
 }
