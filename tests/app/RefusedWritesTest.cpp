@@ -564,6 +564,8 @@ const std::vector<Road>& Roads()
                     Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
                 });
             road.buffer = 16 * 1024;
+            // Printing the many pages thrice through Qt's printer costs seconds: two sizes.
+            road.sizes = 2;
             return road;
         }(),
         DesignerSave(),

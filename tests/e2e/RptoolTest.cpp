@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <string>
@@ -124,7 +125,15 @@ TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
         // 8 KiB a file at most; the signal a write past it raises is ignored, so the write fails.
         const int status = RunCommand("ulimit -f 8; trap '' XFSZ; exec " + kRptool + road.command + Quote(old), output);
         EXPECT_EQ(status, 2);
-        EXPECT_EQ(output, "Файл «" + old.toStdString() + "» не записан: Файл слишком велик\n");
+        // The file; and the settings the window writes as it closes, once, where they are past
+        // the limit too.
+        const QStringList lines = QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0].toStdString(), "Файл «" + old.toStdString() + "» не записан: Файл слишком велик");
+        EXPECT_LE(lines.size(), 2) << output;
+        if (lines.size() == 2) {
+            EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/registry.json» не записан: Файл слишком велик"))) << output;
+        }
         EXPECT_EQ(ReadFile(old), QByteArray("the file before"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2) << "nothing left beside the old file";
     }

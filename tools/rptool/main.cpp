@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -287,8 +288,13 @@ int main(int argc, char** argv)
         return *ended;
     const std::string& name = line.operands.front();
     // A setting the system would not let be written (the windows' placement and choices) is
-    // said; what the command writes for the user is told by the command itself.
-    platform::RegistryStore::SetRefusalListener([](const std::string& message) { daxcli::PrintLine(stderr, message); });
+    // said, once (each value is a write of its own); what the command writes for the user is
+    // told by the command itself.
+    platform::RegistryStore::SetRefusalListener([](const std::string& message) {
+        static std::set<std::string> said;
+        if (said.insert(message).second)
+            daxcli::PrintLine(stderr, message);
+    });
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;

@@ -264,13 +264,14 @@ TEST_F(PdfFilePrinterTest, AFileQtsPrinterWroteIsFoundWholeOnlyWhenItIs)
     EXPECT_TRUE(isWhole(whole));
     const qsizetype table = whole.lastIndexOf("\nxref") + 1;
     ASSERT_GT(table, 0);
-    for (const qsizetype cut : {whole.size() / 3, whole.size() / 2, table - 1, table + 30, whole.size() - 30,
-                                whole.size() - 6}) {
+    for (const qsizetype cut : {whole.size() / 3, whole.size() / 2, table - 1, table + 30, whole.size() - 30}) {
         SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
         EXPECT_FALSE(isWhole(whole.left(cut)));
     }
-    // Short of its last byte only, the line end the engine wrote last: qpdf reads it, but it is
-    // not the file the engine wrote, and an earlier file is worth more than a cut one.
+    // Short of its last line ("%%EOF"), or of its last byte only, the line end the engine wrote
+    // last: qpdf reads it, but it is not the file the engine wrote, and an earlier file is worth
+    // more than a cut one.
+    EXPECT_FALSE(isWhole(whole.left(whole.size() - 6), false));
     EXPECT_FALSE(isWhole(whole.left(whole.size() - 1), false));
     EXPECT_FALSE(isWhole(whole.left(whole.size() / 3) + whole.mid(whole.size() / 3 + 100)));
 }

@@ -933,56 +933,73 @@ TEST(XlsxExport, AWorkbookIsFoundWholeOnlyWhenItIs)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     file.close();
-    const auto isWhole = [&](const QByteArray& bytes) {
-        const QString path = folder.filePath(QStringLiteral("probe.xlsx"));
-        QFile probe(path);
-        EXPECT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        probe.write(bytes);
-        probe.close();
-        EXPECT_TRUE(probe.open(QIODevice::ReadOnly));
-        const bool ours = WorkbookFileIsWhole(probe.handle(), static_cast<uint64_t>(bytes.size()));
-        // The reference: Python's zip reader checks every member's checksum, openpyxl reads the
-        // workbook and the picture is decoded whole.
-        const auto reference = testsupport::RunProgram(
-            {"/usr/bin/python3", "-c",
-             "import sys, zipfile, io, openpyxl, zlib\n"
-             "z = zipfile.ZipFile(sys.argv[1])\n"
-             "assert z.testzip() is None\n"
-             "openpyxl.load_workbook(sys.argv[1])\n"
-             "import xml.dom.minidom\n"
-             "for n in z.namelist():\n"
-             "    d = z.read(n)\n"
-             "    if n.endswith('.xml') or n.endswith('.rels'): xml.dom.minidom.parseString(d)\n"
-             "    if n.endswith('.png'): assert d.endswith(b'IEND\\xaeB`\\x82')\n",
-             path.toStdString()});
-        EXPECT_EQ(ours, reference.status == 0) << reference.err;
-        return ours;
-    };
-    EXPECT_TRUE(isWhole(whole));
-    for (const qsizetype cut : {qsizetype{0}, qsizetype{22}, whole.size() / 3, whole.size() / 2, whole.size() - 23,
-                                whole.size() - 1}) {
-        SCOPED_TRACE("cut at " + std::to_string(cut));
-        EXPECT_FALSE(isWhole(whole.left(cut)));
-    }
-    // A piece missing from the middle, the rest in its place after it.
-    EXPECT_FALSE(isWhole(whole.left(whole.size() / 2) + whole.mid(whole.size() / 2 + 512)));
     // Packed whole around a part cut short, as Python's zip writer packs it.
-    const QString rebuilt = folder.filePath(QStringLiteral("rebuilt.xlsx"));
-    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/media/image1.png"}) {
-        SCOPED_TRACE(part);
-        const auto run = testsupport::RunProgram(
-            {"/usr/bin/python3", "-c",
-             "import sys, zipfile\n"
-             "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
-             "for i in src.infolist():\n"
-             "    d = src.read(i.filename)\n"
-             "    out.writestr(i, d[: len(d) * 2 // 3] if i.filename == sys.argv[3] else d)\n"
-             "out.close()\n",
-             e.path.toStdString(), rebuilt.toStdString(), part});
-        ASSERT_EQ(run.status, 0) << run.err;
+    const QString sheetCut = folder.filePath(QStringLiteral("sheet-cut.xlsx"));
+    const QString pictureCut = folder.filePath(QStringLiteral("picture-cut.xlsx"));
+    const auto packed = testsupport::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, zipfile\n"
+         "for part, name in (('xl/worksheets/sheet1.xml', sys.argv[2]), ('xl/media/image1.png', sys.argv[3])):\n"
+         "    src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED)\n"
+         "    for i in src.infolist():\n"
+         "        d = src.read(i.filename)\n"
+         "        out.writestr(i, d[: len(d) * 2 // 3] if i.filename == part else d)\n"
+         "    out.close()\n",
+         e.path.toStdString(), sheetCut.toStdString(), pictureCut.toStdString()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {{"whole", whole}};
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{22}, whole.size() / 3, whole.size() / 2, whole.size() - 23,
+                                whole.size() - 1})
+        cases.push_back({"cut at " + std::to_string(cut), whole.left(cut)});
+    // A piece missing from the middle, the rest in its place after it.
+    cases.push_back({"a piece missing", whole.left(whole.size() / 2) + whole.mid(whole.size() / 2 + 512)});
+    for (const QString& rebuilt : {sheetCut, pictureCut}) {
         QFile cut(rebuilt);
         ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(isWhole(cut.readAll()));
+        cases.push_back({QFileInfo(rebuilt).fileName().toStdString(), cut.readAll()});
+    }
+    // Ours, and the reference: Python's zip reader checks every member's checksum, openpyxl
+    // reads the workbook, every XML part parses and the picture ends with its last chunk.
+    std::vector<std::string> reference = {"/usr/bin/python3", "-c",
+                                          "import sys, zipfile, openpyxl, xml.dom.minidom\n"
+                                          "for path in sys.argv[1:]:\n"
+                                          "    try:\n"
+                                          "        z = zipfile.ZipFile(path)\n"
+                                          "        assert z.testzip() is None\n"
+                                          "        openpyxl.load_workbook(path)\n"
+                                          "        for n in z.namelist():\n"
+                                          "            d = z.read(n)\n"
+                                          "            if n.endswith('.xml') or n.endswith('.rels'):\n"
+                                          "                xml.dom.minidom.parseString(d)\n"
+                                          "            if n.endswith('.png'):\n"
+                                          "                assert d.endswith(b'IEND\\xaeB`\\x82')\n"
+                                          "        print('whole')\n"
+                                          "    except Exception:\n"
+                                          "        print('damaged')\n"};
+    QStringList ours;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString path = folder.filePath(QStringLiteral("probe-%1.xlsx").arg(i));
+        QFile probe(path);
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.write(cases[i].bytes);
+        probe.close();
+        ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+        ours << (WorkbookFileIsWhole(probe.handle(), static_cast<uint64_t>(cases[i].bytes.size())) ? QStringLiteral("whole")
+                                                                                                   : QStringLiteral("damaged"));
+        reference.push_back(path.toStdString());
+    }
+    const auto read = testsupport::RunProgram(reference);
+    ASSERT_EQ(read.status, 0) << read.err;
+    const QStringList theirs = QString::fromStdString(read.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ours[qsizetype(i)].toStdString(), i == 0 ? "whole" : "damaged");
+        EXPECT_EQ(ours[qsizetype(i)], theirs[qsizetype(i)]);
     }
 }
 
