@@ -1,5 +1,5 @@
 // Every writer of the system, on the user's own road, against a file system that refuses the
-// write: at the file's first byte, in its middle, and at its last byte only (which lies in the
+// write: at the file's first byte, in its middle, and at its last bytes only (which lie in the
 // last write the writer makes, the flush of what it gathered, for the smallest output of each
 // road), for outputs of three sizes (under one buffer of the writer, a few buffers, many), and
 // into a folder that takes no file. The refusal is a limit on the size of the files a process
@@ -71,8 +71,11 @@ using apptest::ExportingUser;
 using apptest::OwnQueue;
 
 const std::string kRptool = DAXRPTOOL_PATH;
+const std::string kScriptrun = DAXSCRIPTRUN_PATH;
 const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
 constexpr int kSizes = 3;
+// Bytes of the output the refusal "at its last bytes" leaves out.
+constexpr qint64 kLastBytes = 32;
 
 QByteArray Bytes(const QString& path)
 {
@@ -208,6 +211,9 @@ struct Road {
     qint64 buffer = platform::AtomicFileWriter::kBufferBytes;
     const char* fileName = nullptr; // a road that writes a file of its own name (the settings)
     QByteArray earlier = "the earlier file of the name\n"; // what the file held before
+    // How a refusal is said: %1 the file, %2 the reason; and the exit status it ends with.
+    const char* refusal = "Файл «%1» не записан: %2";
+    int refusedStatus = 2;
     // Writes `out` from input k (0 to kSizes - 1) on the road, under the file size limit
     // `limit` (none: the process's own), and tells what the user was told.
     std::function<Told(int k, const QString& out, std::optional<rlim_t> limit, const char* locale)> write = {};
@@ -479,6 +485,50 @@ Road OptionsSettings()
     return road;
 }
 
+// A script's file (a string list's SaveToFile; the script's other savers, its memory stream,
+// XML document and ini file, write through the same call), run by scriptrun with the file's
+// folder allowed: the script's own error, raised as the run-time library raises it, and the
+// exit status of an error the script did not catch. Lines enough for the three sizes.
+Road ScriptSave()
+{
+    Road road = Tool("ScriptrunSaveToFile", "a script's SaveToFile", "txt", "1 ", {}, kSizes);
+    road.refusal = "EFCreateError: Unable to create file \"%1\": %2";
+    road.refusedStatus = 3;
+    road.write = [](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+        static const int kLines[kSizes] = {100, 4000, 20000};
+        static int scripts = 0;
+        const QString script = TheInputs().folder.filePath(QStringLiteral("save-%1.pas").arg(++scripts));
+        Put(script, QStringLiteral("var Lines: TStringList; i: Integer;\n"
+                                   "begin\n"
+                                   "  Lines := TStringList.Create;\n"
+                                   "  for i := 1 to %1 do\n"
+                                   "    Lines.Add(IntToStr(i) + ' строка архива, энергия ' + IntToStr(i * 7919));\n"
+                                   "  Lines.SaveToFile('%2');\n"
+                                   "  Lines.Free;\n"
+                                   "end.\n")
+                        .arg(kLines[k])
+                        .arg(out)
+                        .toUtf8());
+        const std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, kScriptrun, "--allow-files",
+                                               Path(QFileInfo(out).absolutePath()), Path(script)};
+        const QByteArray before = Digest(out);
+        testsupport::ProgramRun run;
+        {
+            std::optional<testsupport::FileSizeLimit> limited;
+            if (limit)
+                limited.emplace(*limit);
+            run = testsupport::RunProgram(argv);
+        }
+        Told told;
+        told.status = run.status;
+        told.before = before;
+        for (const QString& line : QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts))
+            told.lines << line;
+        return told;
+    };
+    return road;
+}
+
 // The road of a file a library writes by its name, through the C library's streams.
 Road LibraryWritesByName(Road road)
 {
@@ -572,16 +622,18 @@ const std::vector<Road>& Roads()
         MainWindowSave("MainWindowSaveAs", "the main window's Сохранить Как", "daxdat", "DEVDAT", "FileSaveAs", kSizes),
         MainWindowSave("MainWindowSaveConfiguration", "the main window's Сохранить конфигурацию", "zivaze", "DEVCFG", "SaveConfigurationAction", 1),
         OptionsSettings(),
+        ScriptSave(),
     };
     return roads;
 }
 
 // --- the table ------------------------------------------------------------------------------------
 
-// The words of a refusal of the file: its name as the user gave it, the reason in the program's words.
-QString Refused(const QString& file, const char* reason)
+// The words of a refusal of the file on the road: its name as the user gave it, the reason in
+// the program's words.
+QString Refused(const Road& road, const QString& file, const char* reason)
 {
-    return QStringLiteral("Файл «%1» не записан: %2").arg(file, QString::fromUtf8(reason));
+    return QString::fromUtf8(road.refusal).arg(file, QString::fromUtf8(reason));
 }
 
 // Whether a line the user was told (a line of stderr, a line of a box) is `text`.
@@ -643,13 +695,15 @@ TEST_P(RefusedWrites, LeaveTheEarlierFileAndSayWhy)
         if (k == 0)
             refusals.emplace_back("its first byte", 0);
         refusals.emplace_back("its middle", static_cast<rlim_t>(size / 2));
-        refusals.emplace_back("its last byte", static_cast<rlim_t>(size - 1));
+        // The last bytes: a few short of the size written with room, since a saved report
+        // stamps the time of its change (a number whose digits vary from one save to the next).
+        refusals.emplace_back("its last bytes", static_cast<rlim_t>(size - kLastBytes));
         for (const auto& [where, limit] : refusals) {
             SCOPED_TRACE(std::string(road.name) + ", " + std::to_string(size) + " bytes refused at " + where);
             Put(out, road.earlier);
             const Told told = road.write(k, out, limit, NextLocale());
-            EXPECT_EQ(told.status, 2);
-            EXPECT_TRUE(Says(told, Refused(out, "Файл слишком велик"))) << told.lines.join(u'\n').toStdString();
+            EXPECT_EQ(told.status, road.refusedStatus);
+            EXPECT_TRUE(Says(told, Refused(road, out, "Файл слишком велик"))) << told.lines.join(u'\n').toStdString();
             expectEarlierKept(told);
         }
     }
@@ -660,8 +714,8 @@ TEST_P(RefusedWrites, LeaveTheEarlierFileAndSayWhy)
     if (!readOnly.Ok())
         GTEST_SKIP() << "the file system cannot make a folder read-only";
     const Told told = road.write(0, out, std::nullopt, NextLocale());
-    EXPECT_EQ(told.status, 2);
-    EXPECT_TRUE(Says(told, Refused(out, "Отказано в доступе")) || Says(told, Refused(out, "Операция не позволена")))
+    EXPECT_EQ(told.status, road.refusedStatus);
+    EXPECT_TRUE(Says(told, Refused(road, out, "Отказано в доступе")) || Says(told, Refused(road, out, "Операция не позволена")))
         << told.lines.join(u'\n').toStdString();
     expectEarlierKept(told);
 }
