@@ -709,7 +709,7 @@ TscExpression::~TscExpression() = default;
 
 void TscExpression::Attach(std::unique_ptr<TscExpressionNode> node)
 {
-    node->SourcePos = SourcePos;
+    // Operators have their place already (AddOperator); operands need none.
     TscExpressionNode* raw = node.get();
     if (FCurNode->FLeft && FCurNode->FRight)
         throw EScriptException(ScMessage(TscMessage::SInvalidProgramTree).toStdString());

@@ -808,10 +808,10 @@ void TscILParser::Wrap(const TscGrammar::Element& element, size_t mark, int entr
     const int saved = FParser.Position();
     FParser.SetPosition(entry);
     FParser.SkipSpaces();
-    const QString pos = FParser.GetXYPosition();
+    QString pos = FParser.GetXYPosition();
     FParser.SetPosition(saved);
-    std::unique_ptr<TscXMLItem> node =
-        TscXMLItem::MakeParsed(FSpareItems, element.node, nullptr, pos, element.exprNode ? FParser.GetXYPosition() : QString());
+    std::unique_ptr<TscXMLItem> node = TscXMLItem::MakeParsed(FSpareItems, element.node, nullptr, std::move(pos),
+                                                              element.exprNode ? FParser.GetXYPosition() : QString());
     node->AddItems(FOutput, mark);
     FOutput.push_back(std::move(node));
 }

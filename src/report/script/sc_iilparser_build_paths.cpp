@@ -22,7 +22,6 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
     auto expression = std::make_unique<TscExpression>(FScript);
     expression->ShortCircuit = FShortCircuit;
     SetPos(expr);
-    expression->SourcePos = FErrorPos;
 
     // Nested expr elements feed the same expression: walked with a stack of positions.
     struct Frame {
@@ -30,7 +29,9 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         int Next;
     };
     std::vector<Frame> frames{{expr, 0}};
-    QString previousOperator;
+    bool afterIs = false; // the element before was the operator `is`
+    QString lowered;
+    QString scratch;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         if (frame.Next >= frame.Element->Count()) {
@@ -41,25 +42,27 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         const TscXMLItem* child = frame.Element->Items(index);
         const bool lastChild = index == frame.Element->Count() - 1;
         SetPos(child);
-        expression->SourcePos = FErrorPos;
-        const QString name = Lower(child);
+        const QString& name = LowerName(child, lowered);
         if (Is(name, u"op")) {
-            const QString text = child->TextProp().toLower();
+            const QString text = child->TextProp(scratch).toLower();
             if (lastChild && text != u")")
                 continue;
+            // An operator keeps the place it stands at, for the message of operands that do
+            // not go together (nothing else the expression is given reads its place).
+            ScAssignText(expression->SourcePos, FErrorPos);
             if (!expression->AddOperator(text))
                 Fail(ScMessage(TscMessage::SInvalidProgramTree));
-            previousOperator = text;
+            afterIs = text == u"is";
             continue;
         }
         if (Is(name, u"number") || Is(name, u"string")) {
             try {
-                expression->AddConst(TokenToValue(child->TextProp()));
+                expression->AddConst(TokenToValue(child->TextProp(scratch)));
             } catch (const EConvertError&) {
                 Fail(ScMessage(TscMessage::SInvalidProgramTree));
             }
         } else if (Is(name, u"dsgn")) {
-            expression->AddDesignator(DoDesignator(child, program, emNone, previousOperator == u"is"));
+            expression->AddDesignator(DoDesignator(child, program, emNone, afterIs));
         } else if (Is(name, u"set")) {
             expression->AddSet(BuildSet(child, program));
         } else if (Is(name, u"new")) {
@@ -71,9 +74,11 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         } else {
             Fail(ScMessage(TscMessage::SInvalidProgramTree));
         }
-        previousOperator.clear();
+        afterIs = false;
     }
-    expression->SourcePos = expr->Prop(QStringLiteral("pos"));
+    QString pos; // empty where the element has none, as Prop gives it
+    expr->PosIfExists(pos);
+    ScAssignText(expression->SourcePos, pos);
     if (withSource && FParser != nullptr)
         expression->Source = FParser->SourceText(expr->Prop(QStringLiteral("pos")), expr->Prop(QStringLiteral("pos1")));
     const QString incompatible = expression->Finalize();
