@@ -11,6 +11,8 @@
 #include "platform/DateTime.h"
 #include "report/core/ScriptErrors.h"
 
+#include <QVarLengthArray>
+
 // --- Expressions ----------------------------------------------------------------------------
 
 std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLItem* expr, TscScript* program,
@@ -28,7 +30,8 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         const TscXMLItem* Element;
         int Next;
     };
-    std::vector<Frame> frames{{expr, 0}};
+    QVarLengthArray<Frame, 8> frames; // the usual expression: no allocation
+    frames.push_back({expr, 0});
     bool afterIs = false; // the element before was the operator `is`
     QString lowered;
     QString scratch;
@@ -68,7 +71,7 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         } else if (Is(name, u"new")) {
             expression->AddDesignator(DoDesignator(Child(child, 0), program, emCreate));
         } else if (Is(name, u"expr")) {
-            if (frames.size() > static_cast<size_t>(kScMaxNesting))
+            if (frames.size() > kScMaxNesting)
                 Fail(FormatScMessage(TscMessage::SScriptTooDeep, QString::number(kScMaxNesting)));
             frames.push_back({child, 0});
         } else {
