@@ -13,13 +13,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -327,41 +325,6 @@ TDaxWriteAllForm* TMainForm::WriteAllForm()
     if (!writeAllForm_)
         writeAllForm_ = std::make_unique<TDaxWriteAllForm>(this);
     return writeAllForm_.get();
-}
-
-QSize TMainForm::FirstSize(const QSize& wanted, const QRect& available)
-{
-    // Room for the window's frame and title, which are not known before it is shown.
-    const QSize usable = available.size() - QSize(kDecorationWidth, kDecorationHeight);
-    return wanted.boundedTo(usable).expandedTo(QSize(1, 1));
-}
-
-QPoint TMainForm::FirstPosition(const QSize& size, const QRect& available)
-{
-    // Centring the window without its frame and title put them below and to the right of the
-    // room FirstSize left: on a screen the window fills, its bottom edge went off the screen.
-    QRect frame(QPoint(), size + QSize(kDecorationWidth, kDecorationHeight));
-    frame.moveCenter(available.center());
-    // A window larger than the screen (its least size) keeps its title bar on the screen.
-    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
-}
-
-void TMainForm::PlaceFirstTime()
-{
-    // The widest page whole, or at least the designed size (widened by what the tree needs
-    // beyond its designed width), within the screen.
-    const QSize pages = frame_->PagesSizeHint();
-    const int workHeight = WorkPanel->layout()->itemAt(0)->sizeHint().height() + pages.height();
-    const int treeGrowth = std::max(0, frame_->TreeWidthHint() - TDax_Frame::kDesignTreeWidth);
-    const QSize wanted(std::max(kClientWidth + treeGrowth, pages.width()),
-                       std::max(kClientHeight, workHeight + Splitter1->handleWidth() + kConsoleHeight) +
-                           menuBar()->sizeHint().height());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), wanted);
-    resize(FirstSize(wanted, available));
-    const int menu = menuBar()->sizeHint().height();
-    Splitter1->setSizes({height() - menu - kConsoleHeight, kConsoleHeight});
-    move(FirstPosition(size(), available));
 }
 
 TMainForm::~TMainForm()
