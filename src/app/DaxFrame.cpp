@@ -189,7 +189,7 @@ void TDax_Frame::FitTreeWidth()
     Splitter->setSizes({width, std::max(total - width, 1)});
 }
 
-QSize TDax_Frame::PagesSizeHint()
+QSize TDax_Frame::LargestPageSize()
 {
     // The heat system's page as it was laid out, with the rows its set-up hides until a read
     // names the scheme still counted.
@@ -211,7 +211,17 @@ QSize TDax_Frame::PagesSizeHint()
         }
         widest = widest.expandedTo(size);
     }
-    return {TreeWidthHint() + Splitter->handleWidth() + widest.width(), widest.height()};
+    return widest;
+}
+
+QSize TDax_Frame::PagesSizeHint(const QSize& largestPage) const
+{
+    return {TreeWidthHint() + Splitter->handleWidth() + largestPage.width(), largestPage.height()};
+}
+
+bool TDax_Frame::LargestPagesBuilt() const
+{
+    return pages_.contains(kTallestPageId) && pages_.contains(kWidestPageId);
 }
 
 void TDax_Frame::SelectTreeChange(QTreeWidgetItem* node)

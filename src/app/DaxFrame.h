@@ -223,10 +223,15 @@ public:
     // The tree's width the pages were designed beside; the tree is made wider when its items
     // need it.
     static constexpr int kDesignTreeWidth = 200;
-    // The room the frame needs to show its tree and its largest page without scrolling. The
-    // current values of a heat system are the tallest page and the measuring channels the
-    // widest: both are built for it, the others count as far as they have been built.
-    QSize PagesSizeHint();
+    // The room the largest page needs: its contents whole, as its scroll area shows them
+    // without scrolling, with the page's margins and its command buttons. The current values of
+    // a heat system are the tallest page and the measuring channels the widest: both are built
+    // for it, the others count as far as they have been built.
+    QSize LargestPageSize();
+    // The room the frame needs to show its tree and a page of that size without scrolling.
+    QSize PagesSizeHint(const QSize& largestPage) const;
+    // Whether the tallest and the widest page have been built (LargestPageSize builds them).
+    bool LargestPagesBuilt() const;
     // The width of the page tree that shows its longest item whole, all nodes expanded.
     int TreeWidthHint() const;
 

@@ -13,13 +13,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -46,6 +45,15 @@ void ApplyHint(QAction* action, const QString& hint)
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// The face wanted where it is installed, otherwise the one that stands in for it. The face that
+// draws is the same as asking for both; but a face the font list lacks sends Qt through
+// fontconfig's sorted list of substitutes for it, for every script its text needs, before the
+// window can show (some 8 % of what start-up runs, for the window's and the console's faces).
+QString InstalledFace(const QString& wanted, const QString& standIn)
+{
+    return QFontDatabase::hasFamily(wanted) ? wanted : standIn;
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::vector<ChanelKindEntry> kinds, QWidget* parent)
@@ -59,7 +67,7 @@ TMainForm::TMainForm(std::vector<ChanelKindEntry> kinds, QWidget* parent)
     // Where Tahoma is not installed, Liberation Sans is near its widths; the system's default
     // face is wider, and the device pages would overflow the window.
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
+    font.setFamily(InstalledFace(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")));
     font.setPointSize(8);
     setFont(font);
 
@@ -209,7 +217,8 @@ void TMainForm::BuildWindow()
     ConsoleMemo->setReadOnly(true);
     ConsoleMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ConsoleMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont consoleFont(QStringLiteral("Courier New"), 8);
+    // Where Courier New is not installed, Liberation Mono has its widths.
+    QFont consoleFont(InstalledFace(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")), 8);
     consoleFont.setStyleHint(QFont::TypeWriter);
     consoleFont.setFixedPitch(true);
     ConsoleMemo->setFont(consoleFont);
@@ -354,41 +363,6 @@ TDaxWriteAllForm* TMainForm::WriteAllForm()
     if (!writeAllForm_)
         writeAllForm_ = std::make_unique<TDaxWriteAllForm>(this);
     return writeAllForm_.get();
-}
-
-QSize TMainForm::FirstSize(const QSize& wanted, const QRect& available)
-{
-    // Room for the window's frame and title, which are not known before it is shown.
-    const QSize usable = available.size() - QSize(kDecorationWidth, kDecorationHeight);
-    return wanted.boundedTo(usable).expandedTo(QSize(1, 1));
-}
-
-QPoint TMainForm::FirstPosition(const QSize& size, const QRect& available)
-{
-    // Centring the window without its frame and title put them below and to the right of the
-    // room FirstSize left: on a screen the window fills, its bottom edge went off the screen.
-    QRect frame(QPoint(), size + QSize(kDecorationWidth, kDecorationHeight));
-    frame.moveCenter(available.center());
-    // A window larger than the screen (its least size) keeps its title bar on the screen.
-    return {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())};
-}
-
-void TMainForm::PlaceFirstTime()
-{
-    // The widest page whole, or at least the designed size (widened by what the tree needs
-    // beyond its designed width), within the screen.
-    const QSize pages = frame_->PagesSizeHint();
-    const int workHeight = WorkPanel->layout()->itemAt(0)->sizeHint().height() + pages.height();
-    const int treeGrowth = std::max(0, frame_->TreeWidthHint() - TDax_Frame::kDesignTreeWidth);
-    const QSize wanted(std::max(kClientWidth + treeGrowth, pages.width()),
-                       std::max(kClientHeight, workHeight + Splitter1->handleWidth() + kConsoleHeight) +
-                           menuBar()->sizeHint().height());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), wanted);
-    resize(FirstSize(wanted, available));
-    const int menu = menuBar()->sizeHint().height();
-    Splitter1->setSizes({height() - menu - kConsoleHeight, kConsoleHeight});
-    move(FirstPosition(size(), available));
 }
 
 TMainForm::~TMainForm()

@@ -52,6 +52,8 @@ public:
     static constexpr const char* kAutoRequestValue = "AutoRequest";
     // The folder of the data or configuration file last chosen, where the file dialogs start.
     static constexpr const char* kFileFolderValue = "FileFolder";
+    // The size of the largest device page as last measured, with what it was measured under.
+    static constexpr const char* kPageSizeValue = "PageSize";
     static constexpr int32_t kFirstByteMs = 1000;   // time-outs set once the channel is open
     static constexpr int32_t kInterByteMs = 20;
     static constexpr int kLightTicks = 5;           // ticks a light stays lit after its notice
@@ -168,8 +170,19 @@ private:
     void BuildActions();
     void BuildWindow();
     // The first size and place: large enough for the widest page when the screen allows it,
-    // centred on the screen.
+    // centred on the screen (MainFrame_place.cpp). The largest page's size is taken as kept
+    // from the last start under the same conditions, or measured (its pages built) and kept.
     void PlaceFirstTime();
+    // The first size and place for a largest page of that size.
+    void PlaceFor(const QSize& largestPage);
+    // What the size of the pages depends on, as one text kept with the size.
+    QString PageSizeConditions() const;
+    std::optional<QSize> KeptPageSize(const QString& conditions) const;
+    void KeepPageSize(const QSize& largestPage, const QString& conditions);
+    // A size taken as kept is measured once the window has painted itself (the console's first
+    // paint, seen by eventFilter): a change is kept, and shown while the window keeps its size.
+    void ConfirmPageSizeAfterPainting(const QObject* watched, const QEvent* event);
+    void ConfirmPageSize();
     void FormCreate(std::vector<ChanelKindEntry> kinds);
     // The options dialog, made when first opened; none once the window has closed.
     TOptionsForm* OptionsDialog();
@@ -250,6 +263,9 @@ private:
     std::shared_ptr<std::atomic<int>> notices_ = std::make_shared<std::atomic<int>>(0); // raised TX/RX bits
     std::unique_ptr<ChanelJob> job_;            // the open or close in progress
     bool registryOpen_ = false;                 // the settings key could be opened at creation
+    QSize placedPage_;                          // the largest page's size the window was placed for
+    QSize placedSize_;                          // and the size it was given
+    bool pageSizeToConfirm_ = false;            // placed for a kept size, not measured yet
     bool chanelDialogRunning_ = false;
     bool closing_ = false;
     bool closed_ = false;

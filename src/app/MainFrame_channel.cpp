@@ -224,6 +224,7 @@ bool TMainForm::ConsoleMemoKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    ConfirmPageSizeAfterPainting(watched, event);
     if (watched == ConsoleMemo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         Guarded([this] { ConsoleMemoDblClick(); });
         return true;

@@ -117,6 +117,12 @@ TEST(MainWindow, FirstStartWithEmptySettings)
     EXPECT_TRUE(console->isReadOnly());
     EXPECT_TRUE(console->font().fixedPitch());
     EXPECT_EQ(console->font().pointSize(), 8);
+    // Courier New, or where it is missing the face of its widths, as drawn.
+    const QFontInfo consoleFace(console->font());
+    EXPECT_TRUE(consoleFace.family() == QStringLiteral("Courier New") ||
+                consoleFace.family() == QStringLiteral("Liberation Mono"))
+        << consoleFace.family().toStdString();
+    EXPECT_TRUE(consoleFace.fixedPitch());
     for (const char* timer : {"RxTxTimer", "InteractTimer", "PollTimer"})
         EXPECT_TRUE(Child<QTimer>(form, timer)->isActive()) << timer;
     EXPECT_EQ(Child<QTimer>(form, "RxTxTimer")->interval(), 10);

@@ -1167,6 +1167,10 @@ TEST_F(WindowOverDemo, AfterTheChannelReachesAnotherInstrumentThePollShowsItsSch
     StartWindowAsTheProgramDoes();
     ASSERT_TRUE(ClickOpenPort());
     ASSERT_TRUE(form->Chanel()->IsOpen()) << Console(*form).toStdString();
+    // The heat system's current values as the user comes to them: a start that finds the
+    // window's size kept builds that page after its first paint, or when it is first shown.
+    Choose(0);
+    ASSERT_TRUE(Idle());
     const auto* page = Child<QWidget>(*form->Frame(), "TS1_Current");
     const auto shownChanels = [page] {
         std::vector<std::string> names;
@@ -1187,8 +1191,6 @@ TEST_F(WindowOverDemo, AfterTheChannelReachesAnotherInstrumentThePollShowsItsSch
                            });
     };
 
-    Choose(0);
-    ASSERT_TRUE(Idle());
     ASSERT_EQ(shownChanels(), (std::vector<std::string>{"GroupBoxChanel1", "GroupBoxChanel2"}));
     ASSERT_EQ(label("Q1CurrentLabel"), "Q1 (Гкал)");
 

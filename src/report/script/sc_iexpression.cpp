@@ -7,6 +7,8 @@
 
 #include "report/core/ScriptErrors.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -21,8 +23,7 @@ TscExpressionNode::~TscExpressionNode()
     // Deep trees (long chains of one operator) are freed with a work list, not recursion.
     if (!FLeft && !FRight)
         return;
-    std::vector<std::unique_ptr<TscExpressionNode>> pending;
-    pending.reserve(8); // one allocation for the usual expression
+    QVarLengthArray<std::unique_ptr<TscExpressionNode>, 8> pending; // the usual expression: no allocation
     if (FLeft)
         pending.push_back(std::move(FLeft));
     if (FRight)
@@ -709,7 +710,7 @@ TscExpression::~TscExpression() = default;
 
 void TscExpression::Attach(std::unique_ptr<TscExpressionNode> node)
 {
-    node->SourcePos = SourcePos;
+    // Operators have their place already (AddOperator); operands need none.
     TscExpressionNode* raw = node.get();
     if (FCurNode->FLeft && FCurNode->FRight)
         throw EScriptException(ScMessage(TscMessage::SInvalidProgramTree).toStdString());
@@ -832,8 +833,7 @@ QString TscExpression::Finalize()
         slot->FParent = parent;
         return reach.LoopedHeight;
     };
-    std::vector<Visit> stack;
-    stack.reserve(16); // one allocation for the usual expression
+    QVarLengthArray<Visit, 16> stack; // the usual expression: no allocation
     stack.push_back({FNode.get(), 0, 0});
     Reach rootReach;
     while (!stack.empty()) {

@@ -141,7 +141,7 @@ public:
     TscExpressionNode* FParent = nullptr;
     TscVarType Typ = fvtVariant;
     QString TypeName;
-    QString SourcePos;
+    QString SourcePos; // an operator's place, for the message of operands that do not go together
 
 protected:
     friend class TscOperatorNode; // chooses its Number from its operands' forms

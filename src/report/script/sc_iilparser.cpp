@@ -169,9 +169,21 @@ void AddFirstCharacter(Start& start, QChar c, bool caseSensitive)
     }
 }
 
+// Whether the parser passes over an element without trying anything of it where its body
+// cannot begin: an optional part or a loop whose body is a known, silent start (see
+// TscILParser::CannotStart, which Match and MatchLoop ask before anything else).
+bool PassedOverWhereItCannotBegin(const TscGrammar::Element& element)
+{
+    using Kind = TscGrammar::Kind;
+    if (element.kind != Kind::Optional && element.kind != Kind::OptionalLoop && element.kind != Kind::Loop)
+        return false;
+    return !element.body.unknown && !element.body.empty && element.body.silent;
+}
+
 // Parts matched one after another: what the first of them that must consume can begin with.
 // Trying the parts where none of them can begin tries every part up to that one.
-Start SequenceStart(const std::vector<std::pair<Start, int>>& parts, const std::vector<bool>& makesOutput)
+Start SequenceStart(const std::vector<std::pair<Start, int>>& parts, const std::vector<bool>& makesOutput,
+                    const std::vector<TscGrammar::Element>& elements)
 {
     Start start;
     start.empty = true;
@@ -183,8 +195,11 @@ Start SequenceStart(const std::vector<std::pair<Start, int>>& parts, const std::
             start.empty = false;
             break;
         }
-        // A part that can match nothing may leave output (a node, a leaf) behind even then.
-        if (index >= 0 && makesOutput[static_cast<size_t>(index)])
+        // A part that can match nothing may leave output (a node, a leaf) behind even then,
+        // unless nothing of it is tried there: an optional "@" before a name makes none
+        // where neither can begin.
+        if (index >= 0 && makesOutput[static_cast<size_t>(index)] &&
+            !PassedOverWhereItCannotBegin(elements[static_cast<size_t>(index)]))
             start.silent = false;
     }
     return start;
@@ -256,7 +271,7 @@ void TscGrammar::FindStarts()
             std::vector<std::pair<Start, int>> children;
             for (const int child : element.children)
                 children.emplace_back(FElements[static_cast<size_t>(child)].start, child);
-            const Start body = SequenceStart(children, makesOutput);
+            const Start body = SequenceStart(children, makesOutput, FElements);
             // A token fails at once, reporting the element's own error.
             const auto token = [&element](Start tokenStart) {
                 tokenStart.silent = !element.hasErr;
@@ -321,7 +336,7 @@ void TscGrammar::FindStarts()
                 // The rule, then the children; a rule that fails reports the reference's error.
                 std::vector<std::pair<Start, int>> parts{{FElements[static_cast<size_t>(element.rule)].start, element.rule}};
                 parts.insert(parts.end(), children.begin(), children.end());
-                start = SequenceStart(parts, makesOutput);
+                start = SequenceStart(parts, makesOutput, FElements);
                 start.silent = start.silent && !element.hasErr;
                 break;
             }
@@ -808,10 +823,10 @@ void TscILParser::Wrap(const TscGrammar::Element& element, size_t mark, int entr
     const int saved = FParser.Position();
     FParser.SetPosition(entry);
     FParser.SkipSpaces();
-    const QString pos = FParser.GetXYPosition();
+    QString pos = FParser.GetXYPosition();
     FParser.SetPosition(saved);
-    std::unique_ptr<TscXMLItem> node =
-        TscXMLItem::MakeParsed(FSpareItems, element.node, nullptr, pos, element.exprNode ? FParser.GetXYPosition() : QString());
+    std::unique_ptr<TscXMLItem> node = TscXMLItem::MakeParsed(FSpareItems, element.node, nullptr, std::move(pos),
+                                                              element.exprNode ? FParser.GetXYPosition() : QString());
     node->AddItems(FOutput, mark);
     FOutput.push_back(std::move(node));
 }

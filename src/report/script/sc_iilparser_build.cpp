@@ -51,11 +51,20 @@ TscProgramBuilder::DepthScope::~DepthScope()
 
 QString TscProgramBuilder::Lower(const TscXMLItem* x)
 {
+    QString scratch;
+    return LowerName(x, scratch);
+}
+
+const QString& TscProgramBuilder::LowerName(const TscXMLItem* x, QString& scratch)
+{
     // The parser's names come from the grammar in lower case already: shared, not copied.
     const QString& name = x->Name();
-    for (const QChar c : name)
-        if (c.unicode() >= 128 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
-            return name.toLower();
+    for (const QChar c : name) {
+        if (c.unicode() >= 128 || (c.unicode() >= 'A' && c.unicode() <= 'Z')) {
+            scratch = name.toLower();
+            return scratch;
+        }
+    }
     return name;
 }
 

@@ -67,6 +67,9 @@ private:
     };
 
     static QString Lower(const TscXMLItem* x);
+    // Lower without a copy: the item's own name when it is lower case already (the parser's
+    // always are), otherwise the name made lower case in scratch.
+    static const QString& LowerName(const TscXMLItem* x, QString& scratch);
     static bool Named(const TscXMLItem* x, const char* name);
     // Whether a name (made lower case by Lower) is this one: compared as it stands, without
     // measuring the text first.

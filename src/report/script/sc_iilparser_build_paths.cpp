@@ -11,6 +11,8 @@
 #include "platform/DateTime.h"
 #include "report/core/ScriptErrors.h"
 
+#include <QVarLengthArray>
+
 // --- Expressions ----------------------------------------------------------------------------
 
 std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLItem* expr, TscScript* program,
@@ -22,15 +24,17 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
     auto expression = std::make_unique<TscExpression>(FScript);
     expression->ShortCircuit = FShortCircuit;
     SetPos(expr);
-    expression->SourcePos = FErrorPos;
 
     // Nested expr elements feed the same expression: walked with a stack of positions.
     struct Frame {
         const TscXMLItem* Element;
         int Next;
     };
-    std::vector<Frame> frames{{expr, 0}};
-    QString previousOperator;
+    QVarLengthArray<Frame, 8> frames; // the usual expression: no allocation
+    frames.push_back({expr, 0});
+    bool afterIs = false; // the element before was the operator `is`
+    QString lowered;
+    QString scratch;
     while (!frames.empty()) {
         Frame& frame = frames.back();
         if (frame.Next >= frame.Element->Count()) {
@@ -41,39 +45,43 @@ std::unique_ptr<TscExpression> TscProgramBuilder::BuildExpression(const TscXMLIt
         const TscXMLItem* child = frame.Element->Items(index);
         const bool lastChild = index == frame.Element->Count() - 1;
         SetPos(child);
-        expression->SourcePos = FErrorPos;
-        const QString name = Lower(child);
+        const QString& name = LowerName(child, lowered);
         if (Is(name, u"op")) {
-            const QString text = child->TextProp().toLower();
+            const QString text = child->TextProp(scratch).toLower();
             if (lastChild && text != u")")
                 continue;
+            // An operator keeps the place it stands at, for the message of operands that do
+            // not go together (nothing else the expression is given reads its place).
+            ScAssignText(expression->SourcePos, FErrorPos);
             if (!expression->AddOperator(text))
                 Fail(ScMessage(TscMessage::SInvalidProgramTree));
-            previousOperator = text;
+            afterIs = text == u"is";
             continue;
         }
         if (Is(name, u"number") || Is(name, u"string")) {
             try {
-                expression->AddConst(TokenToValue(child->TextProp()));
+                expression->AddConst(TokenToValue(child->TextProp(scratch)));
             } catch (const EConvertError&) {
                 Fail(ScMessage(TscMessage::SInvalidProgramTree));
             }
         } else if (Is(name, u"dsgn")) {
-            expression->AddDesignator(DoDesignator(child, program, emNone, previousOperator == u"is"));
+            expression->AddDesignator(DoDesignator(child, program, emNone, afterIs));
         } else if (Is(name, u"set")) {
             expression->AddSet(BuildSet(child, program));
         } else if (Is(name, u"new")) {
             expression->AddDesignator(DoDesignator(Child(child, 0), program, emCreate));
         } else if (Is(name, u"expr")) {
-            if (frames.size() > static_cast<size_t>(kScMaxNesting))
+            if (frames.size() > kScMaxNesting)
                 Fail(FormatScMessage(TscMessage::SScriptTooDeep, QString::number(kScMaxNesting)));
             frames.push_back({child, 0});
         } else {
             Fail(ScMessage(TscMessage::SInvalidProgramTree));
         }
-        previousOperator.clear();
+        afterIs = false;
     }
-    expression->SourcePos = expr->Prop(QStringLiteral("pos"));
+    QString pos; // empty where the element has none, as Prop gives it
+    expr->PosIfExists(pos);
+    ScAssignText(expression->SourcePos, pos);
     if (withSource && FParser != nullptr)
         expression->Source = FParser->SourceText(expr->Prop(QStringLiteral("pos")), expr->Prop(QStringLiteral("pos1")));
     const QString incompatible = expression->Finalize();

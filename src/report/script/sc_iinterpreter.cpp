@@ -296,7 +296,7 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
         bool WasExecuting;
         size_t OnRoot = 0;    // this call's entries at the end of Root->FSavedLocals
         size_t InFrame = 0;   // locals saved in this frame
-        TscCustomVariable* Items[kLocalsInFrame];
+        Variant* Slots[kLocalsInFrame]; // where they are stored
         alignas(Variant) unsigned char Values[kLocalsInFrame * sizeof(Variant)]; // made as saved
 
         CallScope(TscProcVariable* proc, TscScript* root, TscScript* main)
@@ -316,8 +316,8 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
             p->FTerminated = Root->FTerminated;
             p->FIsRunning = WasExecuting; // only a nested call saves locals
             // Plain values: they own nothing, so they need no destruction.
-            for (size_t i = 0; i < InFrame; ++i)
-                Items[i]->PValue() = *Value(i);
+            for (size_t i = 0, count = InFrame; i < count; ++i)
+                *Slots[i] = *Value(i);
             for (auto& saved = Root->FSavedLocals; OnRoot > 0; --OnRoot) {
                 saved.back().first->RestoreState(std::move(saved.back().second));
                 saved.pop_back();
@@ -334,17 +334,22 @@ Variant TscProcVariable::Run(std::span<Variant> arguments, bool copyBack)
         // A nested call: the outer call's locals must survive it.
         const std::vector<TscCustomVariable*>& locals = LocalState();
         if (FLocalsInFrame) {
+            // Counted in a register and stored once: a count kept in the frame while the values
+            // are copied made every copy wait for the one before.
+            size_t inFrame = 0;
             for (TscCustomVariable* item : locals) {
-                const Variant& value = item->PValue();
+                Variant& value = item->PValue();
                 if (value.Kind() < VariantKind::String) {
-                    scope.Items[scope.InFrame] = item;
-                    new (scope.Value(scope.InFrame)) Variant(value);
-                    ++scope.InFrame;
+                    scope.Slots[inFrame] = &value;
+                    new (scope.Value(inFrame)) Variant(value);
+                    ++inFrame;
                 } else {
+                    scope.InFrame = inFrame; // what the frame holds so far, should the next line throw
                     root->FSavedLocals.emplace_back(item, value);
                     ++scope.OnRoot;
                 }
             }
+            scope.InFrame = inFrame;
         } else {
             SaveLocalsOnRoot(root, scope.OnRoot);
         }

@@ -126,7 +126,7 @@ Variant TscScript::Evaluate(const QString& expression, QString* error)
 {
     EvaluteRiseError = false;
     TscScript* context = FProgRunning != nullptr ? FProgRunning : this;
-    std::shared_ptr<TscExpression> compiled = context->FEvaluateCache.value(expression);
+    std::shared_ptr<TscExpression> compiled = context->FEvaluateCache.ByText.value(expression);
     if (!compiled) {
         QString message;
         try {
@@ -166,12 +166,32 @@ Variant TscScript::Evaluate(const QString& expression, QString* error)
                 *error = message;
             return Variant::NullValue();
         }
-        if (context->FEvaluateCache.size() >= kScMaxEvaluateCache)
-            context->FEvaluateCache.clear();
-        context->FEvaluateCache.insert(expression, compiled);
+        context->FEvaluateCache.Add(expression, compiled);
     }
     // No debugger stops inside an evaluation; a terminate request still ends it.
     const ScopeGuard off([this, saved = FOnRunLine]() mutable { SetOnRunLine(std::move(saved)); });
     SetOnRunLine({});
     return RunExpression(*compiled);
+}
+
+void TscScript::EvaluateCache::Add(const QString& text, const std::shared_ptr<TscExpression>& compiled)
+{
+    const qsizetype before = ByText.size();
+    ByText.insert(text, compiled);
+    if (ByText.size() == before)
+        return; // kept already (made again while it was being made): its place stays
+    if (Order.size() < static_cast<size_t>(kScMaxEvaluateCache)) {
+        Order.push_back(text);
+        return;
+    }
+    ByText.remove(Order[Oldest]);
+    Order[Oldest] = text;
+    Oldest = (Oldest + 1) % Order.size();
+}
+
+void TscScript::EvaluateCache::Clear()
+{
+    ByText.clear();
+    Order.clear();
+    Oldest = 0;
 }

@@ -305,7 +305,7 @@ void TscScript::RemoveItems(const void* owner)
 
 void TscScript::ClearProgram()
 {
-    FEvaluateCache.clear();
+    FEvaluateCache.Clear();
     FStatement->Clear();
     FUnitLines.clear();
 }

@@ -299,8 +299,19 @@ private:
     bool FIsRunning = false;
     bool FRTTIAdded = false;
     bool FCompileFailed = false;
-    // Compiled Evaluate expressions of this program, by text.
-    QHash<QString, std::shared_ptr<TscExpression>> FEvaluateCache;
+    // Compiled Evaluate expressions of this program, by text: the last kScMaxEvaluateCache
+    // texts compiled. The oldest goes when a new one comes, so that memory is given back and
+    // taken again one expression at a time, not a whole cache at once.
+    struct EvaluateCache {
+        QHash<QString, std::shared_ptr<TscExpression>> ByText;
+        std::vector<QString> Order; // the texts in the order they came, from Oldest round
+        size_t Oldest = 0;
+
+        // Keeps a text not kept yet.
+        void Add(const QString& text, const std::shared_ptr<TscExpression>& compiled);
+        void Clear();
+    };
+    EvaluateCache FEvaluateCache;
     // The parser Evaluate used last, kept ready for the next text (none while one is in use).
     std::unique_ptr<TscILParser> FEvaluateParser;
     // Shared by a program and its routines (kept on the root).

@@ -323,11 +323,19 @@ QString TscParser::GetChar()
         return QString();
     const QChar c = At(FPosition++);
     if (c.unicode() < 128) {
-        // Shared texts for the ASCII characters: grammars try many alternatives at one place.
+        // Texts of the ASCII characters over constant data, made once: grammars try many
+        // alternatives at one place, and a text that owns no data is copied without counting
+        // references.
+        static constexpr std::array<char16_t, 128> kCharacters = [] {
+            std::array<char16_t, 128> characters{};
+            for (char16_t u = 0; u < 128; ++u)
+                characters[u] = u;
+            return characters;
+        }();
         static const std::array<QString, 128> kAscii = [] {
             std::array<QString, 128> texts;
-            for (char16_t u = 0; u < 128; ++u)
-                texts[u] = QString(QChar(u));
+            for (size_t u = 0; u < 128; ++u)
+                texts[u] = QString::fromRawData(reinterpret_cast<const QChar*>(&kCharacters[u]), 1);
             return texts;
         }();
         return kAscii[c.unicode()];

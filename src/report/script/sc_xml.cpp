@@ -111,25 +111,30 @@ std::unique_ptr<TscXMLItem> TscXMLItem::MakeParsed(const QString& name, const QS
 }
 
 std::unique_ptr<TscXMLItem> TscXMLItem::MakeParsed(std::vector<std::unique_ptr<TscXMLItem>>& spare, const QString& name,
-                                                   const QString* textValue, const QString& pos, const QString& pos1)
+                                                   const QString* textValue, QString pos, QString pos1)
 {
     if (spare.empty())
         return MakeParsed(name, textValue, pos, pos1);
+    // An item that had this name before, when one of the last few has it: the grammar's names,
+    // which it then keeps without a copy.
+    constexpr size_t kLookBack = 8;
+    for (size_t k = 1; k <= kLookBack && k <= spare.size(); ++k) {
+        if (ScSameTextData(spare[spare.size() - k]->FName, name)) {
+            std::swap(spare[spare.size() - k], spare.back());
+            break;
+        }
+    }
     std::unique_ptr<TscXMLItem> item = std::move(spare.back());
     spare.pop_back();
-    if (!item->FName.isSharedWith(name))
-        item->FName = name; // the grammar's names: often the very text the item had
+    ScAssignText(item->FName, name);
     item->FText.clear();
     item->FData = nullptr;
     item->FParsed = true;
     item->FTextMade = false;
     item->FHasTextValue = textValue != nullptr;
-    if (textValue != nullptr)
-        item->FTextValue = *textValue;
-    else
-        item->FTextValue.clear();
-    item->FPos = pos;
-    item->FPos1 = pos1;
+    ScAssignText(item->FTextValue, textValue != nullptr ? *textValue : QString());
+    item->FPos.swap(pos); // what the item held goes with the argument
+    item->FPos1.swap(pos1);
     return item;
 }
 
@@ -389,11 +394,11 @@ void TscXMLItem::Assign(const TscXMLItem* item)
     Clear();
     if (!item)
         return;
-    FName = item->FName;
-    FText = item->FText;
-    FTextValue = item->FTextValue;
-    FPos = item->FPos;
-    FPos1 = item->FPos1;
+    ScAssignText(FName, item->FName);
+    ScAssignText(FText, item->FText);
+    ScAssignText(FTextValue, item->FTextValue);
+    ScAssignText(FPos, item->FPos);
+    ScAssignText(FPos1, item->FPos1);
     FParsed = item->FParsed;
     FHasTextValue = item->FHasTextValue;
     FTextMade = item->FTextMade;
@@ -456,9 +461,19 @@ bool TscXMLItem::PropIfExists(const QString& name, QString& value) const
 
 QString TscXMLItem::TextProp() const
 {
-    if (!FParsed)
-        return Prop(QStringLiteral("text"));
-    return FHasTextValue ? FTextValue : QString();
+    QString scratch;
+    return TextProp(scratch);
+}
+
+const QString& TscXMLItem::TextProp(QString& scratch) const
+{
+    if (!FParsed) {
+        scratch = Prop(QStringLiteral("text"));
+        return scratch;
+    }
+    if (!FHasTextValue)
+        scratch.clear();
+    return FHasTextValue ? FTextValue : scratch;
 }
 
 bool TscXMLItem::PosIfExists(QString& value) const
@@ -467,7 +482,7 @@ bool TscXMLItem::PosIfExists(QString& value) const
         return PropIfExists(QStringLiteral("pos"), value);
     if (FPos.isEmpty())
         return false;
-    value = FPos;
+    ScAssignText(value, FPos);
     return true;
 }
 

@@ -33,10 +33,10 @@ public:
     // reading them costs nothing; Text() makes the attribute text of them when first asked.
     static std::unique_ptr<TscXMLItem> MakeParsed(const QString& name, const QString* textValue, const QString& pos,
                                                   const QString& pos1 = QString());
-    // The same, reusing an item of spare (see ClearInto) when it holds one.
+    // The same, reusing an item of spare (see ClearInto) when it holds one. The positions are
+    // taken over, not copied (the lexer makes them for the item).
     static std::unique_ptr<TscXMLItem> MakeParsed(std::vector<std::unique_ptr<TscXMLItem>>& spare, const QString& name,
-                                                  const QString* textValue, const QString& pos,
-                                                  const QString& pos1 = QString());
+                                                  const QString* textValue, QString pos, QString pos1 = QString());
     // Frees the whole subtree (without recursion, so any depth is safe) and leaves the parent.
     ~TscXMLItem() override;
 
@@ -119,6 +119,9 @@ public:
     bool PosIfExists(QString& value) const;
     // Prop of "text", which the program builder asks of most elements.
     QString TextProp() const;
+    // The same without a copy where the item holds the text apart (a parsed item), otherwise
+    // made in scratch.
+    const QString& TextProp(QString& scratch) const;
 
 private:
     void AdoptAt(size_t index, std::unique_ptr<TscXMLItem> item);
@@ -139,6 +142,23 @@ private:
     bool FHasTextValue = false;
     mutable bool FTextMade = false;
 };
+
+// Whether two texts are the very same string data (not only equal characters).
+// ScAssignText assigns a text unless `to` already holds the very same string data. A copy costs an atomic
+// reference count on either side, and the parser and the program builder would pay that for
+// every element of every expression they make, mostly assigning a name or a position the
+// target holds already (an item made again, the position of the element before).
+inline bool ScSameTextData(const QString& a, const QString& b)
+{
+    auto& x = const_cast<QString&>(a).data_ptr();
+    auto& y = const_cast<QString&>(b).data_ptr();
+    return x.d_ptr() == y.d_ptr() && x.data() == y.data() && x.size == y.size;
+}
+inline void ScAssignText(QString& to, const QString& from)
+{
+    if (!ScSameTextData(to, from))
+        to = from;
+}
 
 // Escaping of attribute values, shared by SetProp and Prop.
 QString ScXMLEscape(const QString& value);
