@@ -15,6 +15,7 @@
 #include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpXML.h"
 #include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
@@ -733,6 +734,7 @@ TEST_P(PicturesNotHeld, DamagedOrForeignFilesOpenOrAreRefusedNamingTheByte)
     using namespace damagedreports;
     QTemporaryDir folder;
     const QByteArray sound = SoundReportBytes();
+    ASSERT_GT(DigitsEnd(sound) - DigitsStart(sound), kMinHeldHexDigits) << "the picture is not held as its bytes";
     const QString soundPath = folder.filePath(QStringLiteral("Исходный.zi3"));
     WriteFile(soundPath, sound);
     const QString soundCopy = folder.filePath(QStringLiteral("Исходный, копия.zi3"));

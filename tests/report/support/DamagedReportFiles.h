@@ -52,10 +52,11 @@ inline QByteArray SoundReportBytes()
     return buffer.data();
 }
 
-// Where the picture's digits start in a report file, and where they end (its closing quote).
+// Where the picture's digits start in a report file (its view's, not the report's own defined
+// properties), and where they end (its closing quote).
 inline qsizetype DigitsStart(const QByteArray& bytes)
 {
-    const QByteArray attribute = "PropData=\"";
+    const QByteArray attribute = "Picture.PropData=\"";
     return bytes.indexOf(attribute) + attribute.size();
 }
 
