@@ -63,6 +63,15 @@ TEST(SanitizedMetafileReplay, HostileMetafilesKeepTheContract)
     }
 }
 
+// A WMF filling an object table of 65,535 slots, a tenth of them deleted and made again: each new
+// object takes the lowest free slot without searching the table from its start (searched so,
+// the target ran past the fuzzer's time-out on it).
+TEST(SanitizedMetafileReplay, AFullObjectTableKeepsTheContract)
+{
+    const QByteArray bytes = metafiletest::HeavyObjectTable();
+    EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, Bytes(bytes.begin(), bytes.end())));
+}
+
 // Texts of 32,000 letters that Qt's shaper lays out whole (for four letters their face lacks,
 // for their seven scripts): one run of each, as the fuzzer found them, and as many runs as a
 // picture's work allows.

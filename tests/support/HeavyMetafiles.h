@@ -146,6 +146,30 @@ inline QByteArray HeavyWindowsSaves(int scale = 1)
     return wmf.Objects(3).Raw(records).Bytes();
 }
 
+// A WMF whose object table has 65,535 slots, every one filled by a brush of its own colour (the
+// slot's number), then the first tenth of them deleted and made again, each taking the lowest
+// free slot, and the last brush made selected for a rectangle over the whole frame. Each new
+// object looks for the lowest free slot: searched from the table's start, this costs the square
+// of the slots.
+inline QByteArray HeavyObjectTable(int scale = 1)
+{
+    const int tableSize = 65535 / scale;
+    QByteArray records;
+    const auto brush = [&records](uint32_t colour) {
+        records += RecordBuilder::Wmf(0x02FC).U16(0).U16(uint16_t(colour & 0xFFFF)).U16(uint16_t(colour >> 16)).U16(0).Take();
+    };
+    for (int i = 0; i < tableSize; ++i)
+        brush(uint32_t(i));
+    for (int i = 0; i < tableSize / 10; ++i)
+        records += RecordBuilder::Wmf(0x01F0).U16(uint16_t(i)).Take(); // DELETEOBJECT
+    for (int i = 0; i < tableSize / 10; ++i)
+        brush(0x00FF0000u | uint32_t(i));
+    records += RecordBuilder::Wmf(0x012D).U16(uint16_t(tableSize / 10 - 1)).Take(); // SELECTOBJECT
+    records += RecordBuilder::Wmf(0x041B).I16(kHeavyHeight).I16(kHeavyWidth).I16(0).I16(0).Take();
+    WmfBuilder wmf(kHeavyWidth, kHeavyHeight);
+    return wmf.Objects(uint16_t(tableSize)).Raw(records).Bytes();
+}
+
 // A WMF of texts of 32,000 letters each, one under the other.
 inline QByteArray HeavyText(int scale = 1)
 {
@@ -235,6 +259,7 @@ inline const std::vector<HeavyMetafile>& HeavyMetafiles()
         {"region", "EMF", HeavyRegion, false},
         {"wmfsaves", "WMF", HeavyWindowsSaves, true},
         {"text", "WMF", HeavyText, true},
+        {"objects", "WMF", HeavyObjectTable, false},
         // 1,000 texts of 2,000 letters laid out whole (a run of 32,000 passes a picture's work).
         {"missingletters", "EMF",
          [](int scale) { return LongTextRun(LettersTheFaceLacks().left(2000), kHeavyWidth, kHeavyHeight, std::max(1, 1000 / scale)); },

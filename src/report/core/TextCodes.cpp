@@ -7,15 +7,21 @@ int HexDigitValue(QChar c) noexcept
     return platform::HexDigitValue(c.unicode());
 }
 
-bool ParseXMLCharacterCode(QStringView digits, char32_t& code) noexcept
+bool ParseXMLCharacterCode(QStringView digits, char32_t& code, bool hex) noexcept
 {
+    uint32_t base = 10;
+    if (hex && !digits.isEmpty() && (digits.front() == u'x' || digits.front() == u'X')) {
+        base = 16;
+        digits = digits.sliced(1);
+    }
     if (digits.isEmpty())
         return false;
     uint32_t value = 0;
     for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
+        const int digit = base == 16 ? HexDigitValue(c) : (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1);
+        if (digit < 0)
             return false;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * base + static_cast<uint32_t>(digit);
         if (value > 0x10FFFF)
             return false;
     }
@@ -58,7 +64,7 @@ QString UnescapeXMLReferences(QStringView text, const XMLReferenceRules& rules)
             if (semicolon >= 0) {
                 const QStringView digits = text.mid(i + 2, semicolon - i - 2);
                 char32_t code = 0;
-                if (ParseXMLCharacterCode(digits, code)) {
+                if (ParseXMLCharacterCode(digits, code, rules.HexReferences)) {
                     out += QChar::fromUcs4(code);
                     i = semicolon + 1;
                     continue;

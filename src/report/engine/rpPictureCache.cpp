@@ -20,8 +20,8 @@ struct TrpPictureCache::Segment {
     qint64 FileSize = 0;
 };
 
-EPictureNotDigits::EPictureNotDigits(int32_t number)
-    : EConvertError(ResourceText(u"xrInvalidHexText").toStdString()), number_(number)
+EPictureNotDigits::EPictureNotDigits(int32_t number, qint64 at)
+    : EConvertError(ResourceText(u"xrInvalidHexText").toStdString()), number_(number), at_(at)
 {
 }
 
@@ -329,7 +329,7 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
     // are in memory together.
     for (int i = 0; i < item->Count(); ++i) {
         if (!item->Items(i)->IsHexProp(u"stream"))
-            throw EPictureNotDigits(i + 1);
+            throw EPictureNotDigits(i + 1, item->Items(i)->At());
     }
     Clear();
     // Bytes the reader held are taken as they are, shared with the element.

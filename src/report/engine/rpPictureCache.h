@@ -38,14 +38,17 @@ inline constexpr qint64 kMaxPictureMemoryBytes = qint64{128} * 1024 * 1024;
 enum class TrpChangedPictures { Refused, KindAndLength };
 
 // A picture of a prepared report's file whose "stream" holds anything but hexadecimal digits:
-// the conversion error "Invalid hexadecimal text", with the picture's number.
+// the conversion error "Invalid hexadecimal text", with the picture's number and where its
+// element stands in the file (-1: unknown).
 class EPictureNotDigits : public EConvertError {
 public:
-    explicit EPictureNotDigits(int32_t number);
+    explicit EPictureNotDigits(int32_t number, qint64 at = -1);
     int32_t Number() const { return number_; }
+    qint64 At() const { return at_; }
 
 private:
     int32_t number_;
+    qint64 at_;
 };
 
 class TrpPictureCache {

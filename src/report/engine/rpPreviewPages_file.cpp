@@ -51,6 +51,42 @@ QString FaultText(const TrpInvalidXMLException& fault)
     return ResourceText(u"enFileDamaged");
 }
 
+// An element the program never writes so (a value or name it cannot take): refused naming
+// where the element stands in the file.
+[[noreturn]] void RaiseDamaged(const TrpXMLItem* element)
+{
+    throw TrpInvalidXMLException(Fault::DamagedElement, element->At(), element->Name());
+}
+
+// What is wrong with an element of a file, and where, beside an error of its own kind: a load of
+// bytes of no file says it in the error's own words, a file's load names the file, the byte and
+// what is wrong (Reason).
+class ElementReason {
+public:
+    explicit ElementReason(QString reason) : reason_(std::move(reason)) {}
+    virtual ~ElementReason() = default;
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+template <typename Error>
+class PlacedError : public Error, public ElementReason {
+public:
+    PlacedError(const std::string& message, QString reason) : Error(message), ElementReason(std::move(reason)) {}
+};
+
+// Raises `Error` with `message`, and when the element's place in the file is known, with what
+// is wrong there (a fault of the dialect's words at that byte, or `reason` with the byte).
+template <typename Error>
+[[noreturn]] void RaiseAt(const TrpXMLItem& element, const QString& message, const QString& reason)
+{
+    if (element.At() < 0)
+        throw Error(message.toStdString());
+    throw PlacedError<Error>(message.toStdString(), reason);
+}
+
 // What the pictures of a cache take in a file, as hexadecimal text in their elements.
 qint64 FilePictureBytesOf(const TrpPictureCache& cache)
 {
@@ -91,7 +127,7 @@ std::optional<bool> FlagOf(const TrpXMLItem* item, QStringView name)
         return true;
     if (text == u"0" || text.compare(u"False", Qt::CaseInsensitive) == 0)
         return false;
-    throw TrpInvalidXMLException();
+    RaiseDamaged(item);
 }
 
 ReportSettings ReadReportSettings(TrpXMLItem* element)
@@ -106,7 +142,7 @@ ReportSettings ReadReportSettings(TrpXMLItem* element)
     if (item->PropExists(kOutlineWidth)) {
         const int32_t width = previewpages::IntProp(item, kOutlineWidth, -1);
         if (!IsIntProp(item, kOutlineWidth, false) || width < 0 || width > kMaxOutlineWidth)
-            throw TrpInvalidXMLException();
+            RaiseDamaged(item);
         settings.OutlineWidth = width;
     }
     if (item->PropExists(kReportName))
@@ -141,7 +177,7 @@ void CheckOutline(const TrpXMLItem* item)
     for (int i = 0; i < item->Count(); ++i) {
         const TrpXMLItem* entry = item->Items(i);
         if (!IsIntProp(entry, u"page", true) || !IsIntProp(entry, u"top", true))
-            throw TrpInvalidXMLException();
+            RaiseDamaged(entry);
         CheckOutline(entry);
     }
 }
@@ -170,16 +206,24 @@ private:
         for (int i = 0; i < element.Count(); ++i) {
             const TrpXMLItem& child = *element.Items(i);
             const TrpComponent* source = dictionary_.GetObject(child.Name());
-            const RegisteredClass& cls = ClassNamed(source != nullptr ? source->ClassName() : child.Name());
+            const RegisteredClass& cls = ClassNamed(source != nullptr ? source->ClassName() : child.Name(), &child);
             if (!TrpXMLSerializer::CanPlace(&cls, &parent))
-                throw EComponentError(CantPlaceClassText(cls.Name()).toStdString());
+                RaiseAt<EComponentError>(child, CantPlaceClassText(cls.Name()),
+                                         ResourceText(u"enFileMisplaced", {Variant(static_cast<int64_t>(child.At())),
+                                                                          Variant(child.Name()), Variant(cls.Name())}));
             CheckChildren(child, source != nullptr ? static_cast<const ScriptObject&>(*source) : Sample(cls));
         }
     }
 
-    static const RegisteredClass& ClassNamed(const QString& name)
+    // Of an element read from a file (`element`), one that names no class is refused naming
+    // where it stands.
+    static const RegisteredClass& ClassNamed(const QString& name, const TrpXMLItem* element = nullptr)
     {
         const RegisteredClass* cls = PropertyRegistry::Global().FindCreatable(name);
+        if (cls == nullptr && element != nullptr)
+            RaiseAt<EClassNotFound>(
+                *element, ResourceText(u"xrClassNotFound", {Variant(name)}),
+                TrpXMLFaultText(TrpInvalidXMLException(Fault::UnknownClass, element->At(), element->Name())));
         if (cls == nullptr)
             throw EClassNotFound(ResourceText(u"xrClassNotFound", {Variant(name)}).toStdString());
         return *cls;
@@ -384,7 +428,11 @@ bool TrpPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotF
         ReadFileWith(fileName, [this](QIODevice& file) { LoadFromStream(file, false); });
     } catch (const TrpInvalidXMLException& fault) {
         throw refused(FaultText(fault));
+    } catch (const ElementReason& fault) {
+        throw refused(fault.Reason());
     } catch (const EPictureNotDigits& damaged) {
+        if (damaged.At() >= 0)
+            throw refused(ResourceText(u"enFilePictureNotDigitsAt", {Variant(static_cast<int64_t>(damaged.At())), Variant(damaged.Number())}));
         throw refused(ResourceText(u"enFilePictureNotDigits", {Variant(damaged.Number())}));
     }
     return exists;
@@ -412,7 +460,9 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
             serializer.OldFormat = document->OldVersion();
             serializer.ReadRootComponent(page.get(), element);
             if (!serializer.Errors().isEmpty())
-                throw EReadError(serializer.Errors().join(u'\n').toStdString());
+                RaiseAt<EReadError>(*element, serializer.Errors().join(u'\n'),
+                                    ResourceText(u"enFileSourcePageDamaged", {Variant(static_cast<int64_t>(element->At())),
+                                                                              Variant(serializer.Errors().join(u'\n'))}));
             TrpXMLSerializer writer;
             for (TrpComponent* object : page->AllObjects())
                 object->SetBaseName(writer.WriteComponentStr(object));
@@ -430,7 +480,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
             }
             const int32_t index = SourceIndexOf(name);
             if (index < 0 || static_cast<size_t>(index) >= sources.size())
-                throw TrpInvalidXMLException();
+                RaiseDamaged(pages->Items(i));
         }
     }
 
@@ -442,7 +492,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
             size_t pageIndex = 0;
             QString objectName;
             if (!ParseSourceName(value, sources.size(), pageIndex, objectName))
-                throw TrpInvalidXMLException();
+                RaiseDamaged(entry);
             // An object that is no longer there keeps its alias without a source.
             dictionary.Add(entry->Name(), value, sources[pageIndex]->FindObject(objectName));
         }
@@ -486,13 +536,13 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
     if (TrpXMLItem* anchors = FindChild(root, u"anchors")) {
         for (int i = 0; i < anchors->Count(); ++i) {
             if (!IsIntProp(anchors->Items(i), u"page", false) || !IsIntProp(anchors->Items(i), u"top", false))
-                throw TrpInvalidXMLException();
+                RaiseDamaged(anchors->Items(i));
         }
     }
     if (TrpXMLItem* numbers = FindChild(root, u"logicalpagenumbers")) {
         for (int i = 0; i < numbers->Count(); ++i) {
             if (!IsIntProp(numbers->Items(i), u"n", false) || !IsIntProp(numbers->Items(i), u"t", true))
-                throw TrpInvalidXMLException();
+                RaiseDamaged(numbers->Items(i));
         }
     }
     if (TrpXMLItem* outline = FindChild(root, u"outline"))

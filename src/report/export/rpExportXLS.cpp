@@ -125,6 +125,7 @@ bool TrpXLSExport::Start()
     FileName = ExportFileInDefaultPath(*this);
     FFirstPage = true;
     requestedBreaks_ = 0;
+    unplaced_ = 0;
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache,
                                             Report != nullptr ? Report->EngineOptions().TempDir : QString());
     TrpIEMatrix& m = *FMatrix;
@@ -262,6 +263,11 @@ void TrpXLSExport::Finish()
     if (requestedBreaks_ > XlsxWorkbook::kMaxPageBreaks)
         ReportError(ResourceText(u"XlsxPageBreaksLimit", {Variant(int32_t{requestedBreaks_}),
                                                            Variant(int32_t{XlsxWorkbook::kMaxPageBreaks})}));
+    if (unplaced_ > 0)
+        ReportError(ResourceText(u"XlsxCellsLimit",
+                                 {Variant(static_cast<int64_t>(unplaced_)), Variant(int32_t{XlsxWorkbook::kMaxRows}),
+                                  Variant(int32_t{XlsxWorkbook::kMaxColumns}), Variant(int32_t{firstUnplacedRow_ + 1}),
+                                  Variant(int32_t{firstUnplacedColumn_ + 1})}));
     if (OpenExcelAfterExport && !SlaveExport)
         ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
 }
@@ -909,8 +915,14 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
             const TrpIEMObjectList* placement = m.GetPlacement(index);
             const int32_t dx = placement != nullptr ? std::max(placement->dx, 1) : 1;
             const int32_t dy = placement != nullptr ? std::max(placement->dy, 1) : 1;
-            if (x >= XlsxWorkbook::kMaxColumns || y >= XlsxWorkbook::kMaxRows)
+            if (x >= XlsxWorkbook::kMaxColumns || y >= XlsxWorkbook::kMaxRows) {
+                // A sheet holds no more rows and columns: said once the workbook is written.
+                if (unplaced_++ == 0) {
+                    firstUnplacedRow_ = y;
+                    firstUnplacedColumn_ = x;
+                }
                 continue;
+            }
             const int32_t lastX = std::min(x + dx - 1, XlsxWorkbook::kMaxColumns - 1);
             const int32_t lastY = std::min(y + dy - 1, XlsxWorkbook::kMaxRows - 1);
             if (!obj->IsText) {

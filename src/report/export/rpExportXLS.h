@@ -103,6 +103,8 @@ class TrpXLSExport : public TrpCustomExportFilter {
 
     // The count of page breaks the last run asked for (also those a workbook cannot keep).
     int RequestedPageBreaks() const { return requestedBreaks_; }
+    // The objects of the last run that start past the sheet's last row or column: not written.
+    int64_t UnplacedObjects() const { return unplaced_; }
 
 private:
     struct Writer;
@@ -138,5 +140,10 @@ private:
     int32_t FPagePaper = 0;   // the first page's paper code, 0 when it has none
     double FSavedPageTop = 0; // the current page's top before the export moved it
     int requestedBreaks_ = 0;
+    // Objects that start past the sheet's last row or column, left out, and the first of them
+    // (0-based row and column).
+    int64_t unplaced_ = 0;
+    int32_t firstUnplacedRow_ = 0;
+    int32_t firstUnplacedColumn_ = 0;
     QStringList shortDates_; // the date formats a text of no format of its own is read with
 };

@@ -52,6 +52,12 @@ QString TrpXMLFaultText(const TrpInvalidXMLException& fault)
         return ResourceText(u"xrFileTagTooLong", {at, Variant(static_cast<int64_t>(kMaxXMLTagLength))});
     case Fault::NotDigits:
         return ResourceText(u"xrFileNotDigits", {at});
+    case Fault::OddDigits:
+        return ResourceText(u"xrFileOddDigits", {at});
+    case Fault::UnknownClass:
+        return ResourceText(u"xrFileUnknownClass", {at, Variant(fault.ElementName())});
+    case Fault::DamagedElement:
+        return ResourceText(u"xrFileDamagedElement", {at, Variant(fault.ElementName())});
     case Fault::NoHeader:
     case Fault::Unclosed:
     case Fault::Unknown:
@@ -209,10 +215,11 @@ void TrpXMLItem::SetText(const QString& text)
 }
 
 void TrpXMLItem::SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length,
-                                std::shared_ptr<const TrpPictureSource> rest)
+                                std::shared_ptr<const TrpPictureSource> rest, bool lower)
 {
     text_ = text;
     hexBytes_ = bytes;
+    hexLower_ = lower;
     const bool longer = length > bytes.size();
     hexAt_ = (bytes.isEmpty() && !longer) || at < 0 || at > text.size() ? -1 : at;
     hexLength_ = hexAt_ >= 0 && longer ? length : 0;
@@ -223,7 +230,7 @@ void TrpXMLItem::PutBackHex() const
 {
     if (hexAt_ < 0)
         return;
-    text_.insert(hexAt_, StreamToHexText(hexBytes_));
+    text_.insert(hexAt_, hexLower_ ? StreamToHexText(hexBytes_).toLower() : StreamToHexText(hexBytes_));
     DropHex();
 }
 
@@ -398,7 +405,9 @@ QString EscapeXMLText(QStringView text)
 
 QString UnescapeXMLText(QStringView text)
 {
-    static constexpr XMLReferenceRules kReportRules{3, true, [](QStringView digits) { RaiseInvalidInteger(digits); }};
+    // Hexadecimal references too: files written by other programs (Python's escaping writes an
+    // apostrophe as "&#x27;") open as they were meant.
+    static constexpr XMLReferenceRules kReportRules{3, true, [](QStringView digits) { RaiseInvalidInteger(digits); }, true};
     return UnescapeXMLReferences(text, kReportRules);
 }
 

@@ -28,7 +28,7 @@ class Variant;
 // standalone= marks the old format, whose attribute text is Windows-1251); attribute values
 // escaped by EscapeXMLText; character data between tags is never read.
 
-// A value of at least this many upper-case hexadecimal digits is held as its bytes while read.
+// A value of at least this many hexadecimal digits (of one case) is held as its bytes while read.
 inline constexpr qsizetype kMinHeldHexDigits = 64 * 1024;
 // Of a value held so that is longer than kMaxHeldValueBytes only the first kCutValueStartBytes
 // are kept and its length counted, the rest of its digits passed over as they are read: the
@@ -66,6 +66,9 @@ public:
         TooDeep,        // elements nested past kMaxXMLDepth
         TagTooLong,     // a tag past kMaxXMLTagLength
         NotDigits,      // a value too long to hold but as digits holds something else
+        OddDigits,      // a value that is never a text (a picture's bytes) has an odd number of digits
+        UnknownClass,   // an element names no class (nor anything else) the file may hold there
+        DamagedElement, // an element holds what the program never writes there
         Unclosed,       // the stream ends with an element open (told only where a file kind needs it)
     };
     TrpInvalidXMLException();
@@ -162,6 +165,9 @@ public:
     void SetName(const QString& name) { name_ = name; }
     // Where the element starts in the stream that holds it while unloaded.
     qint64 Offset() const { return offset_; }
+    // Where the element's '<' stands in the file (or bytes) it was read from, for saying where a
+    // damaged one is; -1 when it was not read from one (made, or read back from the temporary file).
+    qint64 At() const { return at_; }
     void SetOffset(qint64 offset) { offset_ = offset; }
     // The whole attribute text; a value held as bytes (below) is first put back as its digits.
     const QString& Text() const;
@@ -169,7 +175,7 @@ public:
     // How many characters Text() has, without putting a value held as bytes back.
     qsizetype TextSize() const { return text_.size() + 2 * hexBytes_.size(); }
 
-    // A long value of upper-case hexadecimal digits (a picture) is held as the bytes it stands
+    // A long value of hexadecimal digits of one case (a picture) is held as the bytes it stands
     // for: half the memory of the digits in a file and a quarter of them in a text, and no
     // conversion on the way in or out. The reader does so past kMinHeldHexDigits; the writer
     // writes the digits straight from the bytes. Text() and the operations that change or
@@ -188,13 +194,16 @@ public:
     void SetHexProp(QStringView name, const QByteArray& bytes, std::shared_ptr<const TrpPictureSource> rest = nullptr);
     // The attribute text `text` with the digits of `bytes` at `at` (just after a value's opening
     // quote), the bytes held as they are; with a `length` past them, the value was cut short
-    // and they are its first bytes, the others standing in `rest` when it is given.
+    // and they are its first bytes, the others standing in `rest` when it is given. With `lower`
+    // the digits were lower-case letters and are put back and written so.
     void SetTextWithHex(const QString& text, qsizetype at, const QByteArray& bytes, qint64 length = -1,
-                        std::shared_ptr<const TrpPictureSource> rest = nullptr);
+                        std::shared_ptr<const TrpPictureSource> rest = nullptr, bool lower = false);
     // The text without the held digits, where they stand in it (-1: none) and their bytes.
     const QString& TextWithoutHeld() const { return text_; }
     qsizetype HeldAt() const { return hexAt_; }
     const QByteArray& HeldBytes() const { return hexBytes_; }
+    // Whether the held digits were lower-case letters in the text.
+    bool HeldLower() const { return hexLower_; }
     // How many bytes the held value stands for: more than HeldBytes when it was cut short as it
     // was read (kMaxHeldValueBytes). Such a value is written again as its first bytes and zero
     // digits to its length, and so reads back the same; put back into the text (Text()), only
@@ -239,6 +248,7 @@ private:
         hexAt_ = -1;
         hexLength_ = 0;
         hexRest_.reset();
+        hexLower_ = false;
     }
 
     void* data_ = nullptr;              // free for the user of the tree
@@ -250,8 +260,10 @@ private:
     mutable qsizetype hexAt_ = -1;      // where in text_ they stand (after the value's opening quote); -1: none
     mutable qint64 hexLength_ = 0;      // of a value cut short, its whole length; else 0
     mutable std::shared_ptr<const TrpPictureSource> hexRest_; // where the bytes past hexBytes_ stand
+    mutable bool hexLower_ = false;     // the held digits were lower-case letters in the text
     QString value_;
     qint64 offset_ = 0;
+    qint64 at_ = -1;
     bool loaded_ = true;
     bool modified_ = false;             // free for the user of the tree
     bool unloadable_ = false;
@@ -379,8 +391,8 @@ private:
     void WriteItem(TrpXMLItem& item, int depth);
     void WriteItemTags(TrpXMLItem& item, int depth);
     void AppendName(const QString& name);
-    // The bytes as upper-case hexadecimal digits, two a byte.
-    void AppendDigits(QByteArrayView bytes);
+    // The bytes as hexadecimal digits, two a byte, upper-case letters unless `lower`.
+    void AppendDigits(QByteArrayView bytes, bool lower = false);
     // That many zero digits (the rest of a value cut short as it was read, when it is nowhere).
     void AppendZeroDigits(qint64 count);
     // The digits of the source's bytes (the rest of a value, from where it stands).
@@ -505,10 +517,11 @@ void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>&
 // &#62;, an "&quot;" in the text becomes "&#34;", everything else is kept.
 QString EscapeXMLText(QStringView text);
 
-// One pass from left to right: &#N; (N decimal, 1 to 0x10FFFF; above 0xFFFF a surrogate
-// pair) and &quot; &amp; &lt; &gt; become their characters; a decoded character is not looked
-// at again. Any other reference stays as it is, and so does an "&#" with no ';' after it.
-// A number that is not decimal or out of range raises the conversion error
+// One pass from left to right: &#N; (N decimal, or hexadecimal after an x: &#x27; &#X1F600;,
+// 1 to 0x10FFFF; above 0xFFFF a surrogate pair) and &quot; &amp; &lt; &gt; become their
+// characters; a decoded character is not looked at again. Any other reference stays as it is,
+// and so does an "&#" with no ';' after it. A number of neither form or out of range raises
+// the conversion error
 // "\"<text>\" is an invalid integer".
 QString UnescapeXMLText(QStringView text);
 

@@ -365,16 +365,17 @@ void TrpXMLSerializer::WriteComponent(const TrpComponent* component)
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj)
 {
-    XMLToObj(text, obj, -1, QByteArray(), 0, nullptr);
+    XMLToObj(text, obj, -1, QByteArray(), 0, nullptr, false);
 }
 
 void TrpXMLSerializer::XMLToObj(const TrpXMLItem& item, ScriptObject* obj)
 {
-    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes(), item.HeldLength(), item.HeldRest());
+    XMLToObj(item.TextWithoutHeld(), obj, item.HeldAt(), item.HeldBytes(), item.HeldLength(), item.HeldRest(),
+             item.HeldLower());
 }
 
 void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes,
-                                qint64 heldLength, const std::shared_ptr<const TrpPictureSource>& heldRest)
+                                qint64 heldLength, const std::shared_ptr<const TrpPictureSource>& heldRest, bool heldLower)
 {
     if (obj == nullptr)
         return;
@@ -409,7 +410,9 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
                 else if (cutShort)
                     RaiseInvalidValue(name, StreamToHexText(QByteArrayView(hexBytes).first(kMaxValueInMessage)));
                 else
-                    ApplyAttribute(obj, name, UnescapeXMLText(StreamToHexText(hexBytes) + raw.toString()));
+                    ApplyAttribute(obj, name,
+                                   UnescapeXMLText((heldLower ? StreamToHexText(hexBytes).toLower() : StreamToHexText(hexBytes))
+                                                   + raw.toString()));
                 continue;
             }
             // The defined properties (a picture, as hexadecimal text) are read where they

@@ -145,7 +145,7 @@ private:
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);
     void XMLToObj(QStringView text, ScriptObject* obj, qsizetype hexAt, const QByteArray& hexBytes, qint64 heldLength,
-                  const std::shared_ptr<const TrpPictureSource>& heldRest);
+                  const std::shared_ptr<const TrpPictureSource>& heldRest, bool heldLower);
     // The same, of the bytes themselves; with a `length` past them, they are the start of values
     // that long, the others standing in `rest` when it is given.
     void ReplayPropBytes(ScriptObject* obj, const QByteArray& bytes, qint64 length = 0,

@@ -372,6 +372,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         SplitTag(name, text, hexAt);
     lastName_ = name;
     lastTagStart_ = tag_->StartPosition();
+    item.at_ = lastTagStart_;
     const qint64 tagLength = tag_->CountedLength();
     const auto takeText = [&] {
         TrpXMLTag::HeldValue held = tag_->TakeHeld();
@@ -379,6 +380,7 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
         item.hexAt_ = hexAt;
         item.hexBytes_ = hexAt >= 0 ? std::move(held.Bytes) : QByteArray();
         item.hexLength_ = hexAt >= 0 ? held.Length : 0;
+        item.hexLower_ = hexAt >= 0 && held.Lower;
         // The digits passed over stay in the stream: a save copies them from there.
         item.hexRest_.reset();
         if (item.hexLength_ > 0)
@@ -615,7 +617,9 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     if (withText) {
         buffer_ += ' ';
         buffer_ += before;
-        AppendDigits(hexBytes.first(heldDigits / 2));
+        // In the case they were read in: a text of digits is written back as it was. (A value
+        // cut short is a picture, its rest copied in upper case: its first digits are too.)
+        AppendDigits(hexBytes.first(heldDigits / 2), item.hexLower_ && paddingDigits == 0);
         // The rest copied through from where it stands; without a source as it was (a value
         // read whole is never cut short), zero digits stand in for it as before.
         if (paddingDigits > 0 && item.hexRest_ != nullptr)
@@ -656,7 +660,7 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         Flush();
 }
 
-void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
+void TrpXMLWriter::AppendDigits(QByteArrayView bytes, bool lower)
 {
     // A piece at a time, handed on as it fills: the digits of a picture are never all in memory.
     constexpr qsizetype kPiece = 16 * kBufferSize;
@@ -668,6 +672,9 @@ void TrpXMLWriter::AppendDigits(QByteArrayView bytes)
         char* out = buffer_.data() + start;
         for (qsizetype i = 0; i < count; ++i)
             out = platform::PutHexByte(in[i], out);
+        if (lower)
+            std::transform(buffer_.begin() + start, buffer_.end(), buffer_.begin() + start,
+                           [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
         if (buffer_.size() > kBufferSize)
             Flush();
     }
@@ -816,9 +823,11 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
     root.hexBytes_ = std::move(fresh->hexBytes_);
     root.hexAt_ = fresh->hexAt_;
     root.hexLength_ = fresh->hexLength_;
+    root.hexLower_ = fresh->hexLower_;
     root.hexRest_ = std::move(fresh->hexRest_);
     root.value_.clear();
     root.offset_ = fresh->offset_;
+    root.at_ = fresh->at_;
     root.loaded_ = fresh->loaded_;
     root.unloadable_ = fresh->unloadable_;
     root.source_ = fresh->source_;
@@ -873,8 +882,9 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     const qsizetype hexAt = item->hexAt_;
     const qint64 hexLength = item->HeldLength();
     const std::shared_ptr<const TrpPictureSource> hexRest = item->hexRest_;
-    const auto restoreText = [item, &text, &hexBytes, hexAt, hexLength, &hexRest] {
-        item->SetTextWithHex(text, hexAt, hexBytes, hexLength, hexRest);
+    const bool hexLower = item->hexLower_;
+    const auto restoreText = [item, &text, &hexBytes, hexAt, hexLength, &hexRest, hexLower] {
+        item->SetTextWithHex(text, hexAt, hexBytes, hexLength, hexRest, hexLower);
     };
     // A failed read leaves the item as it was before: empty, under its own name.
     auto unread = ScopeGuard([item, &name, &restoreText] {
@@ -888,12 +898,25 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     reader.SetDigitValueName(digitValueName_);
     // The temporary file is always written in the current format.
     reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
+    const qint64 at = item->at_;
     reader.SetPosition(item->offset_);
     if (!reader.ReadRootItem(*item, true))
         TrpXMLReader::RaiseException();
     unread.Dismiss();
     restoreText();
     item->loaded_ = true;
+    // Read again from where the document keeps it (the bytes kept of a deferred element start
+    // elsewhere than in the file): the elements' places in the file are the item's own shifted
+    // by as much; of an element written to the temporary file, none is known.
+    const qint64 shift = at >= 0 && item->source_ == TrpXMLItem::Source::LoadStream ? at - item->at_ : 0;
+    const bool known = at >= 0 && item->source_ == TrpXMLItem::Source::LoadStream;
+    const std::function<void(TrpXMLItem&)> place = [&](TrpXMLItem& element) {
+        element.at_ = known ? element.at_ + shift : -1;
+        for (TrpXMLItem* child : element.items_)
+            place(*child);
+    };
+    if (shift != 0 || !known)
+        place(*item);
 }
 
 void TrpXMLDocument::ReleaseItem(TrpXMLItem* item)

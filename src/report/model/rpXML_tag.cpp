@@ -18,25 +18,47 @@ constexpr qsizetype kHeldPace = 4 * 4096; // four of the reader's buffers: how o
 
 using Fault = TrpInvalidXMLException::Fault;
 
-// The value of each upper-case hexadecimal digit, -1 for anything else.
-const std::array<int8_t, 256>& UpperDigitValues()
+// The value of each hexadecimal digit of either case, -1 for anything else: digits written in
+// lower case (as other programs write them) are held as those in upper case are, at the same cost.
+const std::array<int8_t, 256>& DigitValues()
 {
     static const auto kValues = [] {
         std::array<int8_t, 256> values{};
         values.fill(-1);
         for (int i = 0; i < 10; ++i)
             values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
+            values[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
+        }
         return values;
     }();
     return kValues;
 }
 
-// A lower-case hexadecimal digit: not one the writer writes, but one a text of digits converts.
-bool IsLowerCaseDigit(char c)
+using LetterCase = TrpXMLTag::LetterCase;
+
+// The case of a digit that is a letter; None for the others.
+LetterCase CaseOf(char c)
 {
-    return c >= 'a' && c <= 'f';
+    return c >= 'A' && c <= 'F' ? LetterCase::Upper : c >= 'a' && c <= 'f' ? LetterCase::Lower : LetterCase::None;
+}
+
+// Whether a digit of case `letter` goes on a value whose letters so far are of case `value`
+// (updated). A value other than one that is never a text keeps one case: its digits are put back
+// as the text they were (a text of digits in mixed case is read as any text).
+bool KeepsCase(LetterCase letter, LetterCase& value, bool digitsOnly)
+{
+    if (letter == LetterCase::None || letter == value)
+        return true;
+    if (value == LetterCase::None) {
+        value = letter;
+        return true;
+    }
+    if (!digitsOnly)
+        return false;
+    value = LetterCase::Mixed;
+    return true;
 }
 
 } // namespace
@@ -58,6 +80,8 @@ void TrpXMLTag::Start(qint64 start)
     valueDigits_ = false;
     digitsOnly_ = false;
     heldDone_ = false;
+    valueCase_ = LetterCase::None;
+    heldCase_ = LetterCase::None;
 }
 
 bool TrpXMLTag::NamesDigitValue(qsizetype quote) const
@@ -101,8 +125,9 @@ void TrpXMLTag::PutBack()
     // The digits passed over of a value cut short are gone: it had to be digits to the end.
     if (passedDigits_ > 0)
         throw TrpInvalidXMLException(Fault::NotDigits, PositionOf(hexAt_));
-    // Rare (a long value that turned out not to be digits only): Qt's own conversion will do.
-    bytes_.insert(hexAt_, hexBytes_.toHex().toUpper());
+    // Rare (a long value that turned out not to be digits only): Qt's own conversion will do,
+    // in the case the digits had.
+    bytes_.insert(hexAt_, heldCase_ == LetterCase::Lower ? hexBytes_.toHex() : hexBytes_.toHex().toUpper());
     hexBytes_ = QByteArray();
     hexAt_ = -1;
     hexDigits_ = 0;
@@ -115,6 +140,7 @@ TrpXMLTag::HeldValue TrpXMLTag::TakeHeld()
         return held;
     held.At = hexAt_;
     held.Bytes = std::move(hexBytes_);
+    held.Lower = heldCase_ == LetterCase::Lower;
     if (passedDigits_ > 0) {
         held.Length = (hexDigits_ + passedDigits_) / 2;
         // The digits passed over stay in the stream, just after those held.
@@ -143,7 +169,7 @@ qsizetype TrpXMLTag::HoldDigits(qsizetype end)
         converted = std::min(count, 2 * (kCutValueStartBytes - hexBytes_.size()));
         passedDigits_ += count - converted;
     }
-    const auto& values = UpperDigitValues();
+    const auto& values = DigitValues();
     const auto* in = reinterpret_cast<const uint8_t*>(bytes_.constData()) + valueStart_;
     const qsizetype from = hexBytes_.size();
     // Grown by doubling (a picture's bytes arrive a buffer at a time), never past what is kept.
@@ -160,12 +186,13 @@ qsizetype TrpXMLTag::HoldDigits(qsizetype end)
     bytes_.remove(valueStart_, count);
     hexAt_ = valueStart_;
     hexDigits_ += converted;
+    heldCase_ = valueCase_;
     return end - count;
 }
 
 void TrpXMLTag::ScanValues(const Source& source)
 {
-    const auto& values = UpperDigitValues();
+    const auto& values = DigitValues();
     for (qsizetype i = scanned_; i < bytes_.size(); ++i) {
         const char c = bytes_[i];
         if (!inValue_) {
@@ -174,20 +201,26 @@ void TrpXMLTag::ScanValues(const Source& source)
                 valueStart_ = i + 1;
                 valueDigits_ = !heldDone_;
                 digitsOnly_ = valueDigits_ && NamesDigitValue(i);
+                valueCase_ = LetterCase::None;
             }
         } else if (c == '"') {
-            if (valueDigits_ && hexAt_ == valueStart_) {
+            // A value that is never a text stands for bytes, two digits each: an odd digit is
+            // one lost (or one too many), and the bytes read from it would all be shifted.
+            const bool held = valueDigits_ && hexAt_ == valueStart_;
+            if (valueDigits_ && digitsOnly_ && (i - valueStart_ + (held ? hexDigits_ + passedDigits_ : 0)) % 2 != 0)
+                throw TrpInvalidXMLException(Fault::OddDigits, PositionOf(i));
+            if (held) {
                 i = HoldDigits(i);
                 heldDone_ = true;
             }
             inValue_ = false;
             valueDigits_ = false;
-        } else if (valueDigits_ && values[static_cast<uint8_t>(c)] < 0) {
+        } else if (valueDigits_ && (values[static_cast<uint8_t>(c)] < 0 || !KeepsCase(CaseOf(c), valueCase_, digitsOnly_))) {
             valueDigits_ = false;
             if (hexAt_ >= 0) {
                 // Digits passed over, or a value that is never a text: this is where the value
                 // stopped being digits.
-                if (passedDigits_ > 0 || (digitsOnly_ && !IsLowerCaseDigit(c)))
+                if (passedDigits_ > 0 || digitsOnly_)
                     throw TrpInvalidXMLException(Fault::NotDigits, PositionOf(i));
                 const qsizetype before = bytes_.size();
                 PutBack();
@@ -220,7 +253,7 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
         return true;
     const qint64 back = stream->pos();
     const ScopeGuard restore([stream, back] { stream->seek(back); });
-    const auto& values = UpperDigitValues();
+    const auto& values = DigitValues();
     if (source.Size <= window) {
         char last = 0;
         if (!stream->seek(source.Size - 1) || stream->read(&last, 1) != 1 || values[static_cast<uint8_t>(last)] < 0)
@@ -250,7 +283,12 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
         }
         throw TrpInvalidXMLException(Fault::EndInValue, at);
     };
-    const qint64 stop = find(from, [&values](uint8_t c) { return values[c] < 0; });
+    // The digits' case as far as read: one that changes (but in a value never a text) ends them.
+    LetterCase seen = valueCase_;
+    const bool digitsOnly = digitsOnly_;
+    const qint64 stop = find(from, [&values, &seen, digitsOnly](uint8_t c) {
+        return values[c] < 0 || !KeepsCase(CaseOf(static_cast<char>(c)), seen, digitsOnly);
+    });
     if (found == '"') {
         // Digits to the value's end: past what is held, passed over from the reader's next
         // buffer on; within it, held as they come.
@@ -265,8 +303,8 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
     // stands, the file read as far as that and no further held. So is a value that is never a
     // text (a report's PropData), however long: read whole as a text it would fail only once all
     // of it was in memory, naming nothing. A shorter one of another attribute is a text; so is
-    // one of lower-case digits, which the conversion of a text takes.
-    if (stop > window || (digitsOnly_ && !IsLowerCaseDigit(found)))
+    // one of digits whose case changes.
+    if (stop > window || digitsOnly_)
         throw TrpInvalidXMLException(Fault::NotDigits, stop);
     if (!stream->seek(stop))
         throw EReadError();

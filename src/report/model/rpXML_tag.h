@@ -28,7 +28,11 @@ public:
         qsizetype At = -1; // where its digits stood in Bytes() (-1: none held)
         qint64 Length = 0; // of a value cut short, its whole length in bytes; else 0
         qint64 RestAt = 0; // of a value cut short, the stream position of its first digit not held
+        bool Lower = false; // its digits were lower-case letters (written back so)
     };
+
+    // The case of the letters among a value's digits so far.
+    enum class LetterCase : uint8_t { None, Upper, Lower, Mixed };
 
     // How many bytes of one value are held whole (kMaxHeldValueBytes unless set).
     void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = bytes; }
@@ -100,8 +104,10 @@ private:
     qsizetype scanned_ = 0;        // bytes of bytes_ looked at
     qsizetype valueStart_ = 0;     // of the value being read
     bool inValue_ = false;
-    bool valueDigits_ = false;     // the value so far is upper-case hexadecimal digits only
+    bool valueDigits_ = false;     // the value so far is hexadecimal digits only, of one case
     bool digitsOnly_ = false;      // the value being read may hold nothing else (digitValueName_)
     QByteArray digitValueName_;
     bool heldDone_ = false;        // a value of this tag was held (one a tag)
+    LetterCase valueCase_ = LetterCase::None; // of the value being read (Mixed: a value never a text)
+    LetterCase heldCase_ = LetterCase::None;  // of the digits held
 };

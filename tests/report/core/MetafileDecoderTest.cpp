@@ -4,6 +4,7 @@
 // the tests' own, the fuzz seeds, what the program's metafile writer makes, and what
 // LibreOffice Draw made of the drawings of the picture tests (tests/report/export/data/metafiles).
 
+#include "HeavyMetafiles.h"
 #include "HostileMetafiles.h"
 #include "MetafileBytes.h"
 #include "ParamName.h"
@@ -328,6 +329,24 @@ TEST_P(MetafileDecoder, AnswersEachFileWithItsFaultAndRecord)
                 ink = qAlpha(drawn.pixel(x, y)) != 0;
         EXPECT_TRUE(ink) << "a sound picture drew nothing";
     }
+}
+
+// A WMF's new objects each take the lowest free slot of its table, as the system's player
+// fills it: a table of 6,553 slots filled with brushes of their slot's colour, its first 655
+// deleted in order and made again (colours 0xFF0000 + n), the last slot freed selected. The
+// lowest free slot gives it the 655th new brush; a slot freed last taken first would give the
+// first. The decoder's checks keep the same table: every record is kept.
+TEST(MetafileObjectTable, NewObjectsTakeTheLowestFreeSlot)
+{
+    const QByteArray bytes = metafiletest::HeavyObjectTable(10);
+    const MetafileImage image = DecodeMetafile(bytes);
+    ASSERT_TRUE(image.IsValid()) << FaultName(image.Fault) << " at record " << image.Record;
+    QImage drawn(70, 100, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    EXPECT_TRUE(DrawMetafile(painter, QRectF(0, 0, 70, 100), bytes));
+    painter.end();
+    EXPECT_EQ(drawn.pixel(35, 50), qRgb(0x8E, 0x02, 0xFF)); // COLORREF 0x00FF0000 + 654
 }
 
 TEST(MetafileDecoderFiles, TheTablesSoundFilesAreThere)

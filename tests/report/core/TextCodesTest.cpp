@@ -31,7 +31,7 @@ void Raise(QStringView digits)
     throw BadReference(digits.toString().toStdString());
 }
 
-constexpr XMLReferenceRules kReport{3, true, Raise};
+constexpr XMLReferenceRules kReport{3, true, Raise, true};
 constexpr XMLReferenceRules kScript{2, false, Raise};
 
 struct UnescapeCase {
@@ -77,6 +77,14 @@ const UnescapeCase kUnescapeCases[] = {
     {"past_the_last_code", u"&#1114112;", std::nullopt, std::nullopt},
     // The report files look for the ';' one character later.
     {"empty_digits", u"&#;x", u"&#;x", std::nullopt},
+    // The report files read hexadecimal references too, the x and the digits in either case;
+    // the script engine's documents keep to decimal ones.
+    {"hexadecimal", u"&#x27;&#X41;&#x416;&#X1f600;&#x0041;", u"'AЖ\U0001F600A", std::nullopt},
+    {"hexadecimal_upper_digits", u"&#x1F600;&#xAbC;", u"\U0001F600\u0ABC", std::nullopt},
+    {"hexadecimal_not_digits", u"&#x2g;", std::nullopt, std::nullopt},
+    {"hexadecimal_no_digits", u"&#xx;", std::nullopt, std::nullopt},
+    {"hexadecimal_zero", u"&#x0;", std::nullopt, std::nullopt},
+    {"hexadecimal_past_the_last_code", u"&#x110000;", std::nullopt, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(References, Unescaping, testing::ValuesIn(kUnescapeCases));

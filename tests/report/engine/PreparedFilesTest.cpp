@@ -411,7 +411,22 @@ struct Hostile {
     // The error names the file and says what is wrong with it (Error): "Подготовленный отчёт
     // «FILE» не открыт: ERROR".
     bool Named = false;
+    // Where the damaged element stands: the '<' at or before the first of these bytes in the
+    // changed file, its offset in place of "%1" in Error.
+    const char* At = nullptr;
 };
+
+// The error of a row, with the byte it names found in the changed file itself.
+std::string ExpectedError(const Hostile& hostile, const QByteArray& bytes)
+{
+    QString error = QString::fromUtf8(hostile.Error);
+    if (hostile.At != nullptr) {
+        const qsizetype found = bytes.indexOf(hostile.At);
+        EXPECT_GE(found, 0) << hostile.At;
+        error = error.arg(bytes.lastIndexOf('<', found));
+    }
+    return error.toStdString();
+}
 
 // The refusal of a file that is no prepared report, or a damaged one.
 std::string NamedRefusal(const QString& fileName, const std::string& reason)
@@ -436,43 +451,48 @@ const Hostile kHostileFiles[] = {
     {"other-root.zp3", [](QByteArray b) { return Replace(Replace(b, "<preparedreport>", "<TrpReport>"), "</preparedreport>", "</TrpReport>"); },
      "это не подготовленный отчёт: в нём элемент «TrpReport» вместо «preparedreport»", true},
     {"dictionary-page99.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page99.Title\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «m1»", true, "name=\"Page99.Title\""},
     {"dictionary-no-dot.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page0Title\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «m1»", true, "name=\"Page0Title\""},
     {"dictionary-bad-name.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Title\"", "name=\"Page0.Ti tle\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «m1»", true, "name=\"Page0.Ti tle\""},
     {"unknown-alias.zp3", [](QByteArray b) { return Replace(b, "<m3 u=\"25.0\"/>", "<m99 u=\"25.0\"/>"); },
-     "Class m99 not found"},
+     "на байте %1 стоит элемент «m99», а такого класса объектов нет", true, "<m99"},
+    // One byte of a tag's name changed.
+    {"changed-name-byte.zp3", [](QByteArray b) { return Replace(b, "<m3 u=\"37.5\"/>", "<Q3 u=\"37.5\"/>"); },
+     "на байте %1 стоит элемент «Q3», а такого класса объектов нет", true, "<Q3"},
     {"page77777.zp3", [](QByteArray b) { return Replace(Replace(b, "<page0><b2 t=\"0\">", "<page77777><b2 t=\"0\">"), "</page0></previewpages>", "</page77777></previewpages>"); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «page77777»", true, "<page77777>"},
     {"pageX.zp3", [](QByteArray b) { return Replace(Replace(b, "<page0><b2 t=\"0\">", "<pageX><b2 t=\"0\">"), "</page0></previewpages>", "</pageX></previewpages>"); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «pageX»", true, "<pageX>"},
     {"bad-hex.zp3", [](QByteArray b) { return Replace(b, "<item stream=\"424D", "<item stream=\"42G4D"); },
-     "рисунок № 1 повреждён: в нём не только шестнадцатеричные цифры", true},
+     "на байте %1 рисунок № 1 повреждён: в нём не только шестнадцатеричные цифры", true, "<item stream=\"42G4D"},
     {"truncated.zp3", [](QByteArray b) { return b.left(b.size() / 2); }, "файл обрывается на байте 1830 посреди тега", true},
     {"misplaced-source.zp3",
      [](QByteArray b) { return Replace(b, "Text=\"[Name]\"/>", "Text=\"[Name]\"><TrpMemoView Name=\"Inner\"/></TrpMemoView>"); },
-     "Недопустимое размещение объекта класса TrpMemoView"},
+     "на байте %1 повреждена исходная страница: Недопустимое размещение объекта класса TrpMemoView", true,
+     "<TrpReportPage PaperWidth"},
     // Objects where rebuilding the page cannot place them, on the second page.
     {"memo-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 4\"/>", "<m2 u=\"Строка 4\"><m3 u=\"x\"/></m2>"); },
-     "Недопустимое размещение объекта класса TrpMemoView"},
+     "на байте %1 стоит элемент «m3»: объект класса TrpMemoView не может стоять на этом месте", true, "<m3 u=\"x\"/>"},
     {"band-in-band.zp3", [](QByteArray b) { return Replace(b, "<b2 t=\"20\">", "<b2 t=\"20\"><b2 t=\"5\"/>"); },
-     "Недопустимое размещение объекта класса TrpMasterData"},
+     "на байте %1 стоит элемент «b2»: объект класса TrpMasterData не может стоять на этом месте", true, "<b2 t=\"5\"/>"},
     {"picture-in-memo.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 5\"/>", "<m2 u=\"Строка 5\"><p1/></m2>"); },
-     "Недопустимое размещение объекта класса TrpPictureView"},
+     "на байте %1 стоит элемент «p1»: объект класса TrpPictureView не может стоять на этом месте", true, "<p1/></m2>"},
     {"page-in-band.zp3",
      [](QByteArray b) { return Replace(b, "<m4 u=\"Страница 2 из [TotalPages#]\"/>", "<m4 u=\"Страница 2 из [TotalPages#]\"/><TrpReportPage/>"); },
-     "Недопустимое размещение объекта класса TrpReportPage"},
+     "на байте %1 стоит элемент «TrpReportPage»: объект класса TrpReportPage не может стоять на этом месте", true,
+     "<TrpReportPage/>"},
     // An alias whose source object is not on its source page names no class either: its
     // objects could not be rebuilt.
     {"dictionary-gone-object.zp3", [](QByteArray b) { return Replace(b, "name=\"Page0.Value\"", "name=\"Page0.Gone\""); },
-     "Class m3 not found"},
+     "на байте %1 стоит элемент «m3», а такого класса объектов нет", true, "<m3 u=\"12.5\"/>"},
     {"outline-top.zp3", [](QByteArray b) { return Replace(b, "page=\"0\" top=\"60\"", "page=\"0\" top=\"sixty\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «item»", true, "page=\"0\" top=\"sixty\""},
     {"anchor-page.zp3", [](QByteArray b) { return Replace(b, "text=\"row4\" page=\"1\"", "text=\"row4\" page=\"\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «item»", true, "text=\"row4\" page=\"\""},
     {"outline-width.zp3", [](QByteArray b) { return Replace(b, "OutlineWidth=\"120\"", "OutlineWidth=\"-5\""); },
-     "его содержимое повреждено", true},
+     "на байте %1 повреждён элемент «TrpReport»", true, "OutlineWidth=\"-5\""},
     // An odd number of digits loses its last one; the file loads.
     {"odd-hex.zp3", [](QByteArray b) { return Replace(b, "<item stream=\"424D", "<item stream=\"4424D"); }, ""},
 };
@@ -512,7 +532,8 @@ TEST_P(HostileFiles, GiveTheirErrorAndLeaveTheStore)
         store.LoadFromFile(fileName, true);
         ADD_FAILURE() << "loaded";
     } catch (const platform::Exception& error) {
-        EXPECT_EQ(error.Message(), hostile.Named ? NamedRefusal(fileName, hostile.Error) : std::string(hostile.Error));
+        const std::string expected = ExpectedError(hostile, ReadFileBytes(fileName));
+        EXPECT_EQ(error.Message(), hostile.Named ? NamedRefusal(fileName, expected) : expected);
     }
     EXPECT_EQ(DumpAll(store).toStdString(), dumpBefore.toStdString());
     EXPECT_EQ(prepared.Report().PreviewOptions().OutlineWidth, 77);
@@ -875,17 +896,26 @@ TEST_F(RptoolZp3, RenderDrawsThePageOnA4At96Dpi)
     EXPECT_EQ(QImage(QString::fromStdString(Temp("p2.png"))).size(), QSize(397, 561));
 }
 
+// Every damaged file of the table, through rptool, the rows taking turns under the C and the
+// Russian locale: refused on stderr naming the file and what is wrong, and where (the same words
+// the store's load gives), exit 2 and nothing on stdout; a copy of one is not written.
 TEST_F(RptoolZp3, BadFilesAndUsage)
 {
-    ProgramRun run = Run({"zp3-info", (kHostile + QStringLiteral("dictionary-page99.zp3")).toStdString()});
+    ProgramRun run;
+    int row = 0;
+    for (const Hostile& hostile : kHostileFiles) {
+        if (*hostile.Error == 0)
+            continue;
+        const QString file = kHostile + QString::fromLatin1(hostile.File);
+        const char* locale = row++ % 2 == 0 ? "C" : "ru_RU.UTF-8";
+        SCOPED_TRACE(std::string(hostile.File) + ", " + locale);
+        run = RunProgram(testsupport::WithLocale(locale, {DAX_RPTOOL, "zp3-info", file.toStdString()}));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, NamedRefusal(file, ExpectedError(hostile, ReadFileBytes(file))) + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    run = Run({"zp3-roundtrip", (kHostile + QStringLiteral("changed-name-byte.zp3")).toStdString(), Temp("x.zp3")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, NamedRefusal(kHostile + QStringLiteral("dictionary-page99.zp3"), "его содержимое повреждено") + "\n");
-    EXPECT_EQ(run.out, "");
-    run = Run({"zp3-roundtrip", (kHostile + QStringLiteral("bad-hex.zp3")).toStdString(), Temp("x.zp3")});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, NamedRefusal(kHostile + QStringLiteral("bad-hex.zp3"),
-                                    "рисунок № 1 повреждён: в нём не только шестнадцатеричные цифры")
-                           + "\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
     run = Run({"zp3-dump", Temp("missing.zp3")});
     EXPECT_EQ(run.status, 1);

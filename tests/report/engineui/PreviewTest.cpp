@@ -1489,22 +1489,44 @@ TEST(PreviewRun, ADoublePassRunStoppedByALimitInItsFirstPassLeavesNothingToPrint
     EXPECT_EQ(enabled.join(u' ').toStdString(), "");
 }
 
-// A prepared report whose page holds an object where it cannot go (a memo in a memo) is refused
-// as the user opens it: the window says so and keeps its pages, which still draw.
-TEST(PreviewWindow, AFileWithAnObjectWhereItCannotGoIsRefusedAndThePagesStay)
+// Damaged prepared reports opened by "Открыть" (an object where it cannot go, one byte of a tag's
+// name changed, an alias no source object has): each is refused as the user opens it, the window
+// saying so naming the file and the byte where the element stands, and it keeps its pages, which
+// still draw. (It said "Class Q3 not found", naming neither.)
+TEST(PreviewWindow, ADamagedFileIsRefusedNamingTheByteAndThePagesStay)
 {
-    ProgramPreview program({QStringLiteral("ok ") + kEngineData + QStringLiteral("hostile/memo-in-memo.zp3")});
-    program.report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("zp3/two-pages.zp3"), true);
-    const int shown = ShowFile(program, [&](TrpPreviewForm& form) {
-        form.Button(QStringLiteral("OpenB"))->trigger();
-        EXPECT_EQ(form.PreviewControl()->PageCount(), 2);
-        form.Button(QStringLiteral("NextB"))->trigger();
-        ProgramPreview::Paint(form);
-        EXPECT_EQ(form.PreviewControl()->PageNo(), 2);
-        EXPECT_EQ(form.PreviewControl()->Workspace()->PageError(1), QString());
-    });
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(program.user.ui.Messages, QStringList{QStringLiteral("Недопустимое размещение объекта класса TrpMemoView")});
+    const struct {
+        const char* file;
+        const char* at;     // the element's first bytes in the file
+        const char* reason; // the byte in place of %1
+    } kFiles[] = {
+        {"memo-in-memo.zp3", "<m3 u=\"x\"/>", "на байте %1 стоит элемент «m3»: объект класса TrpMemoView не может стоять на этом месте"},
+        {"changed-name-byte.zp3", "<Q3", "на байте %1 стоит элемент «Q3», а такого класса объектов нет"},
+        {"unknown-alias.zp3", "<m99", "на байте %1 стоит элемент «m99», а такого класса объектов нет"},
+    };
+    for (const auto& damaged : kFiles) {
+        SCOPED_TRACE(damaged.file);
+        const QString file = kEngineData + QStringLiteral("hostile/") + QString::fromLatin1(damaged.file);
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        const qsizetype at = bytes.readAll().indexOf(damaged.at);
+        ASSERT_GT(at, 0);
+        ProgramPreview program({QStringLiteral("ok ") + file});
+        program.report.PreviewPages()->LoadFromFile(kEngineData + QStringLiteral("zp3/two-pages.zp3"), true);
+        const int shown = ShowFile(program, [&](TrpPreviewForm& form) {
+            form.Button(QStringLiteral("OpenB"))->trigger();
+            EXPECT_EQ(form.PreviewControl()->PageCount(), 2);
+            form.Button(QStringLiteral("NextB"))->trigger();
+            ProgramPreview::Paint(form);
+            EXPECT_EQ(form.PreviewControl()->PageNo(), 2);
+            EXPECT_EQ(form.PreviewControl()->Workspace()->PageError(1), QString());
+        });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(program.user.ui.Messages.join(u'\n').toStdString(),
+                  QStringLiteral("Подготовленный отчёт «%1» не открыт: %2")
+                      .arg(file, QString::fromUtf8(damaged.reason).arg(at))
+                      .toStdString());
+    }
 }
 
 // A page left in the stream by partial loading is checked only when it is first shown; one that

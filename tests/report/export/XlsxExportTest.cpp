@@ -821,6 +821,37 @@ TEST(XlsxExport, MorePageBreaksThanAWorksheetKeepsGiveOneErrorLine)
     EXPECT_EQ(Cell(e, CellName(0, e.matrix.Find(QStringLiteral("1100"))->y)).value(QStringLiteral("value")).toDouble(), 1100);
 }
 
+// A page wider than a sheet's 16,384 columns: the objects that start past its last column are
+// not written, and the export says how many and where the first would have gone (row and column
+// as a spreadsheet counts them) instead of exiting as if all were there; the cells within the
+// sheet are written up to its last column. (They were dropped without a word.) Rows past the
+// sheet's 1,048,576 go the same way, through the same check of the cell's place.
+TEST(XlsxExport, ObjectsPastTheSheetsLastColumnAreSaid)
+{
+    constexpr int kObjects = XlsxWorkbook::kMaxColumns + 16;
+    PreparedReport prepared = Pages(
+        1,
+        [](TrpBand& band) {
+            for (int i = 0; i < kObjects; ++i)
+                Memo(band, QStringLiteral("C%1").arg(i), i, 0, 1, 20, QStringLiteral("c%1").arg(i));
+        },
+        {}, [](TrpReportPage& page) { page.SetPaperWidth(5000); page.LeftMargin = 0; page.RightMargin = 0; });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true);
+    ASSERT_EQ(e.errors.size(), 1) << e.errors.join(u'\n').toStdString();
+    EXPECT_EQ(e.errors[0].toStdString(),
+              QStringLiteral("Объектов отчёта, не поместившихся на лист книги XLSX, 16: лист хранит не больше 1048576 строк и "
+                             "16384 столбцов, первый из них пришёлся бы на строку %1, столбец 16385; они не записаны")
+                  .arg(e.matrix.Find(QStringLiteral("c16384"))->y + 1)
+                  .toStdString());
+    EXPECT_EQ(e.matrix.Find(QStringLiteral("c16384"))->x, XlsxWorkbook::kMaxColumns);
+    const MatrixFacts::Placement* last = e.matrix.Find(QStringLiteral("c16383"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, XlsxWorkbook::kMaxColumns - 1);
+    EXPECT_EQ(Cell(e, CellName(last->x, last->y)).value(QStringLiteral("value")).toString(), QStringLiteral("c16383"))
+        << "the sheet's last column is written";
+}
+
 TEST(XlsxExport, PictureCellAtItsObjectsCorner)
 {
     PreparedReport prepared = Pages(1, [](TrpBand& band) {

@@ -4,6 +4,7 @@
 //
 // DAX_WRITE_REPORT_FIXTURES=1 writes the fixtures again instead of comparing them.
 
+#include "DamagedReportFiles.h"
 #include "LongPictures.h"
 #include "ReportFakes.h"
 #include "ReportFixtures.h"
@@ -14,6 +15,7 @@
 #include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
+#include "report/model/rpXML.h"
 #include "report/model/rpXMLSerializer.h"
 
 #include <QBuffer>
@@ -45,6 +47,13 @@ QByteArray ReadFile(const QString& fileName)
     QFile file(fileName);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
     return file.readAll();
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << fileName.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 struct Fixture {
@@ -710,6 +719,47 @@ TEST_P(PicturesNotHeld, ADamagedLongValueIsRefusedNamingTheFileAndTheByte)
         EXPECT_EQ(run.err, "Отчёт «" + path.toStdString() + "» не открыт: на байте " + std::to_string(at)
                                + " среди шестнадцатеричных цифр рисунка стоит другой знак\n");
         EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// Report files as other programs write them and as files get damaged, through rptool
+// report-roundtrip: the picture's digits in lower case or both cases, and the apostrophe as a
+// decimal or hexadecimal character reference, open as the sound file does (the copy written is
+// the sound file's copy byte for byte); a digit lost is refused naming the file and the byte
+// where the digits end, and nothing is written. (Lower-case digits were read as a text, four
+// times the memory; a digit lost was read whole as a text, then refused as "Stream read error";
+// "&#x27;" was '"x27" is an invalid integer'.)
+TEST_P(PicturesNotHeld, DamagedOrForeignFilesOpenOrAreRefusedNamingTheByte)
+{
+    using namespace damagedreports;
+    QTemporaryDir folder;
+    const QByteArray sound = SoundReportBytes();
+    ASSERT_GT(DigitsEnd(sound) - DigitsStart(sound), kMinHeldHexDigits) << "the picture is not held as its bytes";
+    const QString soundPath = folder.filePath(QStringLiteral("Исходный.zi3"));
+    WriteFile(soundPath, sound);
+    const QString soundCopy = folder.filePath(QStringLiteral("Исходный, копия.zi3"));
+    const ProgramRun first = RunProgram(testsupport::WithLocale(
+        GetParam(), {DAX_RPTOOL, "report-roundtrip", soundPath.toStdString(), soundCopy.toStdString()}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    const QByteArray expected = ReadFile(soundCopy);
+    ASSERT_TRUE(expected.contains("It's «Пример»"));
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.Name);
+        const QByteArray changed = damage.Change(sound);
+        const QString path = folder.filePath(QString::fromUtf8(damage.Name) + QStringLiteral(".zi3"));
+        WriteFile(path, changed);
+        const QString out = folder.filePath(QStringLiteral("out.zi3"));
+        const ProgramRun run = RunProgram(
+            testsupport::WithLocale(GetParam(), {DAX_RPTOOL, "report-roundtrip", path.toStdString(), out.toStdString()}));
+        if (*damage.Error == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(ReadFile(out) == expected) << "not the sound file's picture and text";
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, Refusal(path, damage, changed) + "\n");
+            EXPECT_FALSE(QFile::exists(out));
+        }
+        QFile::remove(out);
     }
 }
 

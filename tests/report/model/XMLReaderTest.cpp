@@ -279,6 +279,9 @@ struct LongDigitsCase {
     QByteArray tag; // the element, "@" standing for the long digits
     QByteArray digits;
     bool digitsOnly; // the value is the digits alone
+    // 1: held as its bytes while read (half the memory of its digits), in either case of letters
+    // at the same cost; 0: read as a text; -1: not looked at.
+    int held = -1;
 };
 
 void PrintTo(const LongDigitsCase& c, std::ostream* out)
@@ -312,6 +315,10 @@ TEST_P(XMLLongDigits, ReadAndWriteBackByteForByte)
         TrpXMLDocument document;
         document.LoadFromStream(xmltest::Stream(file), partial);
         TrpXMLItem* item = document.Root()->Items(1);
+        if (c.held >= 0) {
+            EXPECT_EQ(item->HeldAt() >= 0, c.held == 1);
+            EXPECT_EQ(item->HeldBytes().size(), c.held == 1 ? c.digits.size() / 2 : 0);
+        }
         if (c.digitsOnly) {
             EXPECT_EQ(item->HexProp(u"s"), QByteArray::fromHex(c.digits.first(c.digits.size() & ~1)));
             EXPECT_TRUE(item->IsHexProp(u"s"));
@@ -327,9 +334,11 @@ TEST_P(XMLLongDigits, ReadAndWriteBackByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XMLLongDigits,
-    ::testing::Values(LongDigitsCase{"Upper", "<p a=\"я\" s=\"@\" b=\"я\"/>", kUpper, true},
+    ::testing::Values(LongDigitsCase{"Upper", "<p a=\"я\" s=\"@\" b=\"я\"/>", kUpper, true, 1},
                       LongDigitsCase{"OddCount", "<p b=\"я\" s=\"@\"/>", kUpper + "A", true},
-                      LongDigitsCase{"Lower", "<p s=\"@\" b=\"я\"/>", Digits(200000, "0123456789abcdef"), true},
+                      LongDigitsCase{"Lower", "<p s=\"@\" b=\"я\"/>", Digits(200000, "0123456789abcdef"), true, 1},
+                      // A text of digits whose letters change case is no picture: read as any text.
+                      LongDigitsCase{"MixedCase", "<p s=\"@\" b=\"я\"/>", Digits(200000, "0123456789abcDEF"), true, 0},
                       LongDigitsCase{"EndsInALetter", "<p s=\"@G\" b=\"я\"/>", kUpper + "A", false},
                       LongDigitsCase{"TwoValues", "<p s=\"@\" t=\"@\" b=\"я\"/>", kUpper + "A", true},
                       LongDigitsCase{"WithReferences", "<p s=\"@&#65;\" b=\"я\"/>", kUpper + "A", false},

@@ -62,6 +62,8 @@ const TextCase kUnescapeCases[] = {
     {"Decimal", QStringLiteral("&#65;"), QStringLiteral("A")},
     {"DecimalLeadingZeros", QStringLiteral("&#0065;"), QStringLiteral("A")},
     {"Cyrillic", QStringLiteral("&#1046;"), QStringLiteral("Ж")},
+    // As other programs write them: Python's escaping writes an apostrophe "&#x27;".
+    {"Hexadecimal", QStringLiteral("It&#x27;s &#X41;&#x416;&#x1F600;&#x0041;"), QString::fromUcs4(U"It's AЖ\U0001F600A")},
     {"AboveTheBasicPlane", QStringLiteral("&#128512;"), QString::fromUcs4(U"\U0001F600")},
     {"HighestCode", QStringLiteral("&#1114111;"), QString::fromUcs4(U"\U0010FFFF")},
     {"EscapedCharactersBack", QStringLiteral("&#13;&#10;&#34;&#38;&#60;&#62;"), QStringLiteral("\r\n\"&<>")},
@@ -88,7 +90,9 @@ TEST(XMLUnescape, NumbersThatAreNoCharacterFail)
         const char* text;
         const char* message;
     } cases[] = {
-        {"&#x41;", "\"x41\" is an invalid integer"},
+        // Hexadecimal references are read ("&#x41;" is "A"); one whose digits are not is refused.
+        {"&#x4G;", "\"x4G\" is an invalid integer"},
+        {"&#x;;", "\"x\" is an invalid integer"},
         {"&#0;", "\"0\" is an invalid integer"},
         {"&#1114112;", "\"1114112\" is an invalid integer"},
         {"&#99999999999999999999;", "\"99999999999999999999\" is an invalid integer"},

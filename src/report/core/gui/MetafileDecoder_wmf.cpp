@@ -8,6 +8,7 @@
 #include "MetafileDecoder_checks.h"
 #include "MetafileDib.h"
 #include "MetafileRecords.h"
+#include "MetafileSlots.h"
 #include "MetafileTables.h"
 
 #include <algorithm>
@@ -25,17 +26,10 @@ constexpr size_t kWmfHeaderSize = 18;
 constexpr uint64_t kParameters = 6; // a record's parameters start after its size and function
 
 struct WmfContext {
-    std::vector<bool> Table; // the object table: which slots hold an object
+    MetafileSlots Table; // the object table: which slots hold an object
     int64_t Budget = kMaxMetafileBitmapBudget;
 
-    bool Create()
-    {
-        const auto free = std::find(Table.begin(), Table.end(), false);
-        if (free == Table.end())
-            return false;
-        *free = true;
-        return true;
-    }
+    bool Create() { return Table.TakeLowestFree() < Table.Size(); }
 };
 
 // A check sees the record and the count of its parameter words.
@@ -177,10 +171,10 @@ Verdict CreateRegion(WmfContext& c, const MetafileRecordView& r, uint64_t)
 Verdict SelectOrDeleteObject(WmfContext& c, const MetafileRecordView& r, uint64_t)
 {
     const uint16_t index = r.U16(Param(0));
-    if (index >= c.Table.size() || !c.Table[index])
+    if (!c.Table.Holds(index))
         return Verdict::Drop;
     if (r.U16(4) == META_DELETEOBJECT)
-        c.Table[index] = false;
+        c.Table.Free(index);
     return Verdict::Keep;
 }
 
@@ -332,7 +326,7 @@ MetafileImage DecodeWindowsMetafile(QByteArrayView bytes, const QByteArray* whol
     if (headerFault != MetafileFault::None)
         return RefusedMetafile(headerFault, 0);
     WmfContext context;
-    context.Table.assign(size_t(picture->Objects), false);
+    context.Table.Assign(size_t(picture->Objects));
     const auto head = [](const MetafileRecordView& view, uint64_t at) {
         // A size in 16-bit words (at least its own three) and a function, ending within the
         // file; function 0 ends the metafile.

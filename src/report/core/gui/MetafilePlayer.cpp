@@ -173,6 +173,7 @@ bool MixReadsTheDevice(uint32_t mix)
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const MetafilePicture& picture, int64_t budget)
     : painter_(painter), picture_(picture), budget_(budget), objects_(size_t(std::max(0, picture.Objects)))
 {
+    taken_.Assign(objects_.size());
     const QTransform base = painter.worldTransform();
     const QRectF frame = picture.Enhanced ? picture.DeviceFrame : QRectF(QPointF(0, 0), picture.Size);
     const double sx = frame.width() != 0 ? target.width() / frame.width() : 1;

@@ -16,6 +16,7 @@
 #include "MetafileLimits.h"
 #include "MetafilePicture.h"
 #include "MetafileRecords.h"
+#include "MetafileSlots.h"
 #include "MetafileWork.h"
 
 #include <QByteArrayView>
@@ -364,6 +365,7 @@ private:
     DeviceContext dc_;
     std::deque<DeviceContext> saved_;  // grows by the hundred thousand without copying what it holds
     std::vector<Object> objects_;
+    MetafileSlots taken_;              // which of objects_ hold one, for the lowest free slot
     bool inPath_ = false;              // between BEGINPATH and ENDPATH
     bool figureOpen_ = false;          // the path's last figure takes more lines
     QPainterPath path_;                // the path being built or kept, canvas pixels

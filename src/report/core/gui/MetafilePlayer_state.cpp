@@ -262,18 +262,23 @@ void MetafilePlayer::RestoreDc(int which)
 
 void MetafilePlayer::CreateObject(uint32_t slot, Object object)
 {
-    if (slot < objects_.size())
-        objects_[slot] = std::move(object);
+    if (slot >= objects_.size())
+        return;
+    if (std::holds_alternative<std::monostate>(object))
+        taken_.Free(slot);
+    else
+        taken_.Take(slot);
+    objects_[slot] = std::move(object);
 }
 
 void MetafilePlayer::CreateObjectInFreeSlot(Object object)
 {
-    for (Object& entry : objects_) {
-        if (std::holds_alternative<std::monostate>(entry)) {
-            entry = std::move(object);
-            return;
-        }
-    }
+    // An object that is nothing takes no slot.
+    if (std::holds_alternative<std::monostate>(object))
+        return;
+    const size_t slot = taken_.TakeLowestFree();
+    if (slot < objects_.size())
+        objects_[slot] = std::move(object);
 }
 
 const Object* MetafilePlayer::ObjectAt(uint32_t slot) const
@@ -405,8 +410,10 @@ void MetafilePlayer::ResizePalette(std::optional<uint32_t> slot, uint32_t count)
 
 void MetafilePlayer::DeleteObject(uint32_t slot)
 {
-    if (slot < objects_.size())
+    if (slot < objects_.size()) {
         objects_[slot] = std::monostate{};
+        taken_.Free(slot);
+    }
 }
 
 std::vector<QRgb> PaletteEntriesAt(const MetafileRecordView& record, uint64_t at, uint64_t count)
