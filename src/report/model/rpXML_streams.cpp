@@ -790,6 +790,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
         reader.SetElementLimits(&elementLimits_);
         reader.SetHeldValueLimit(heldValueLimit_);
         reader.SetDigitValueName(digitValueName_);
+        reader.SetMemoryLimit(memoryLimit_);
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
@@ -886,6 +887,7 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     reader.source_ = item->source_;
     reader.SetHeldValueLimit(heldValueLimit_);
     reader.SetDigitValueName(digitValueName_);
+    reader.SetMemoryLimit(memoryLimit_);
     // The temporary file is always written in the current format.
     reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
     reader.SetPosition(item->offset_);
