@@ -34,9 +34,18 @@
 // of a list of 8 x 6 cm views linked by FileLink: prepared, previewed (its last page) and
 // printed, the time and peak memory of each. Goal: all three succeed within a few hundred MB.
 //
+// --photographs: photographs of a camera's or a phone's 12, 24, 48 and 100 megapixels as JPEG,
+// PNG and BMP (one colour and a patch, made as the tests make them), lists of them, one
+// photograph a row in a view of 8 x 6 cm, linked by FileLink: prepared, drawn as the
+// screen draws a page (`zp3-render`), exported and printed, the time and peak memory of each.
+// The members the test of every road leaves to this bench (the PNG of 100 megapixels, the BMPs
+// of 48 and 100, 144 and 300 MB) among them. Goal: every one drawn, each road within a few
+// hundred megabytes.
+//
 // A timed run, never a test.
 
 #include "ExportFixtures.h"
+#include "FlatPhotographs.h"
 #include "Median.h"
 #include "MetafileBytes.h"
 #include "NoiseImages.h"
@@ -565,6 +574,81 @@ int RunPhonePhotos(const QDir& folder, int count, int runs, const std::string& t
     return 0;
 }
 
+// --- photographs of 12 to 100 megapixels on every road
+
+// Lists of photographs of 12, 24, 48 and 100 megapixels, one a row in a view of 8 x 6 cm, linked
+// by FileLink: JPEG and PNG a list of the four each; BMP two lists, since its four files (552 MB)
+// pass the prepared report's 512 MB together: the three smaller ones, and the 100-megapixel one
+// alone. Each list through `rptool prepare`, `zp3-render` of its first page, the PDF export and
+// the print of the prepared file, each timed with its peak memory.
+int RunPhotographs(const QDir& folder, int runs, const std::string& tool)
+{
+    const QSize sizes[] = {{4000, 3000}, {6000, 4000}, {8000, 6000}, {12000, 8334}};
+    const struct {
+        const char* kind;
+        int first;
+        int count;
+    } lists[] = {{"jpg", 0, 4}, {"png", 0, 4}, {"bmp", 0, 3}, {"bmp", 3, 1}};
+    std::printf("photographs of 12, 24, 48 and 100 megapixels (0-3), one a row in a view of 8 x 6 cm\n");
+    std::printf("%-9s %8s %18s %18s %18s %18s\n", "list", "files", "prepare", "zp3-render", "export", "print");
+    int made = 0;
+    for (const auto& list : lists) {
+        const QString kind = QString::fromLatin1(list.kind);
+        const QDir photos(folder.filePath(QStringLiteral("photographs-%1").arg(made++)));
+        QDir().mkpath(photos.path());
+        qint64 total = 0;
+        for (int i = 0; i < list.count; ++i) {
+            const QSize size = sizes[list.first + i];
+            const testsupport::FlatPhotograph photo{size.width(), size.height()};
+            const QString name = photos.filePath(QStringLiteral("%1.%2").arg(i).arg(kind));
+            if (kind == u"bmp") {
+                if (!testsupport::WriteFlatBmp(name.toStdString(), photo)) {
+                    std::fprintf(stderr, "paperbench: %s: not written\n", qPrintable(name));
+                    return 1;
+                }
+            } else {
+                const QByteArray bytes = kind == u"jpg" ? testsupport::FlatJpeg(photo) : testsupport::FlatPng(photo);
+                QFile file(name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(name), qPrintable(file.errorString()));
+                    return 1;
+                }
+            }
+            total += QFileInfo(name).size();
+        }
+        const QString zi3 = folder.filePath(QStringLiteral("photographs.zi3"));
+        const QString zp3 = folder.filePath(QStringLiteral("photographs.zp3"));
+        try {
+            TrpReport report;
+            testsupport::BuildPictureList(report, list.count, [&](TrpPictureView& view) {
+                view.FileLink = photos.filePath(QStringLiteral("[<Line#> - 1].%1").arg(kind));
+                view.SetBounds(0, 0, 302, 227);
+            });
+            dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
+            report.SaveToFile(zi3);
+        } catch (const platform::Exception& failure) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+            return 1;
+        }
+        Timed prepared, rendered, exported, printed;
+        if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared) ||
+            !TimeRuns({tool, "zp3-render", zp3.toStdString(), "--page", "1", "--out",
+                       folder.filePath(QStringLiteral("photographs.png")).toStdString()},
+                      runs, rendered) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out",
+                       folder.filePath(QStringLiteral("photographs-exported.pdf")).toStdString()},
+                      runs, exported) ||
+            !TimeRuns({tool, "print", zp3.toStdString(), "--pdf", folder.filePath(QStringLiteral("photographs-printed.pdf")).toStdString()},
+                      runs, printed))
+            return 1;
+        std::printf("%s %d-%d %5.0f MB", list.kind, list.first, list.first + list.count - 1, static_cast<double>(total) / 1048576.0);
+        for (const Timed* t : {&prepared, &rendered, &exported, &printed})
+            std::printf(" %6.2f s %6.0f MB", t->seconds, t->peakMegabytes);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 std::vector<int> Counts(const char* text)
 {
     std::vector<int> counts;
@@ -608,7 +692,8 @@ int main(int argc, char** argv)
             measure[1] = QString::fromLocal8Bit(argv[++i]);
         } else if (which.empty() && (std::strcmp(argv[i], "--stamps") == 0 || std::strcmp(argv[i], "--picture-list") == 0 ||
                                      std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0 ||
-                                     std::strcmp(argv[i], "--large-pictures") == 0 || std::strcmp(argv[i], "--phone-photos") == 0)) {
+                                     std::strcmp(argv[i], "--large-pictures") == 0 || std::strcmp(argv[i], "--phone-photos") == 0 ||
+                                     std::strcmp(argv[i], "--photographs") == 0)) {
             which = argv[i];
         } else {
             which.clear();
@@ -623,7 +708,8 @@ int main(int argc, char** argv)
                    "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
                    "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n",
+                   "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n",
                    stderr);
         return 2;
     }
@@ -648,6 +734,8 @@ int main(int argc, char** argv)
         return RunOpaqueText(folder, tool);
     if (which == "--large-pictures")
         return RunLargePictures(folder, runs, tool);
+    if (which == "--photographs")
+        return RunPhotographs(folder, runs, tool);
     if (which == "--phone-photos")
         return RunPhonePhotos(folder, pictures == 40 ? 200 : pictures, runs, tool);
     return RunPhotos(folder, pictures, runs);

@@ -30,7 +30,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -62,7 +61,7 @@ const char* const kPhotoKinds[] = {"jpg", "png", "bmp"};
 // Which photographs the page holds: every size of JPEG, PNG up to 48 megapixels, BMP up to 24
 // (a file of 72 MB, past 64 MiB, drawn from where it stands). The 100-megapixel PNG and the BMPs
 // of 48 and 100 megapixels (144 and 300 MB) cost seconds on each road and go through
-// `paperbench --photographs` instead (docs/benchmarks.md).
+// `paperbench --photographs` instead, with the others (docs/benchmarks.md).
 bool OnThePage(int kind, int size)
 {
     const std::string name = kPhotoKinds[kind];
