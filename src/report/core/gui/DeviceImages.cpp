@@ -180,10 +180,17 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
     const auto same = [&](const Kept& k) { return k.Key == key && k.Image.size() == size; };
     const Kept* found = kept.Find(hash, same);
     if (found == nullptr) {
-        // Only what is sent is kept: the decoded picture goes with the caller.
-        QImage sent = Sent(image, size);
-        const bool photograph = LooksLikeAPhotograph(sent);
-        found = &kept.Add(hash, Kept{QImage(), std::move(sent), photograph, key});
+        // The same pixels met from another picture (a metafile's bitmap of a PNG's pixels) are
+        // the same image of the file: looked for, and kept, by their pixels too.
+        const size_t sizedHash = qHashMulti(PixelHash(image), size.width(), size.height());
+        found = kept.Find(sizedHash, [&](const Kept& k) { return k.Image.size() == size && k.Source == image; });
+        if (found == nullptr) {
+            QImage sent = Sent(image, size);
+            const bool photograph = LooksLikeAPhotograph(sent);
+            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, {}});
+        }
+        Kept keyed{QImage(), found->Image, found->Photograph, key}; // sharing the pixels sent
+        found = &kept.Add(hash, std::move(keyed));
     }
     DrawKept(painter, target, *found);
 }
