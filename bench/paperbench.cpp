@@ -13,6 +13,11 @@
 // --pdf` against exported by `rptool export --format pdf`. Goal: the print within three times the
 // export's time at 20,000 rows.
 //
+// --picture-list --pictures-cycled N,... [--rows R]: lists of R rows (3,000) cycling N distinct
+// photographs (JPEGs of 1440 x 954 pixels; 1, 2, 3 and 30 by default) linked by FileLink with
+// [<Line#> mod N]: prepared, printed and exported. Goal: the print within twice the export's time
+// whatever the number of photographs.
+//
 // --opaque-text: a metafile of text on GDI's opaque background (cells behind its letters), against
 // the same with a transparent background, on ten pages: 2,000 short labels a page, and 40 lines
 // of 70 letters; the printed file of each (and the export's) and the printed ones' ratio.
@@ -25,9 +30,22 @@
 // of 8192 x 4096 in a view of 200 x 100, printed against exported: the time, peak memory and file.
 // Goal: paper given no more pixels than its 600 dots an inch need.
 //
+// --phone-photos [--pictures N]: N (200) photographs of a phone's 12 megapixels (JPEG), one a row
+// of a list of 8 x 6 cm views linked by FileLink: prepared, previewed (its last page) and
+// printed, the time and peak memory of each. Goal: all three succeed within a few hundred MB.
+//
+// --photographs: photographs of a camera's or a phone's 12, 24, 48 and 100 megapixels as JPEG,
+// PNG and BMP (one colour and a patch, made as the tests make them), lists of them, one
+// photograph a row in a view of 8 x 6 cm, linked by FileLink: prepared, drawn as the
+// screen draws a page (`zp3-render`), exported and printed, the time and peak memory of each.
+// The members the test of every road leaves to this bench (the PNG of 100 megapixels, the BMPs
+// of 48 and 100, 144 and 300 MB) among them. Goal: every one drawn, each road within a few
+// hundred megabytes.
+//
 // A timed run, never a test.
 
 #include "ExportFixtures.h"
+#include "FlatPhotographs.h"
 #include "Median.h"
 #include "MetafileBytes.h"
 #include "NoiseImages.h"
@@ -224,6 +242,59 @@ int RunPictureList(const QDir& folder, const std::vector<int>& counts, int runs,
                     printed.seconds / exported.seconds);
     }
     std::printf("goal: the print within 3 times the export's time at 20,000 rows\n");
+    return 0;
+}
+
+// --- lists of several distinct photographs printed and exported
+
+// The list of `rows` rows cycling `distinct` photographs (JPEGs of 1440 x 954 pixels, each its
+// own), linked by FileLink with [<Line#> mod N]: prepared, then printed against exported. Goal:
+// the print within twice the export's time whatever the number of photographs.
+int RunSeveralPictures(const QDir& folder, const std::vector<int>& distinctCounts, int rows, int runs, const std::string& tool)
+{
+    std::printf("%d rows cycling N photographs (JPEG, 1440 x 954) linked with [<Line#> mod N]\n", rows);
+    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %8s\n", "pictures", "prepare", "print", "processor", "file",
+                "export", "processor", "file", "ratio");
+    double worst = 0;
+    for (const int distinct : distinctCounts) {
+        const QDir photos(folder.filePath(QStringLiteral("photos-%1").arg(distinct)));
+        QDir().mkpath(photos.path());
+        for (int i = 0; i < distinct; ++i) {
+            const QByteArray jpeg = testsupport::ImageFileBytes(testsupport::PhotoImage(1440, 954, 100 + i), "JPEG");
+            QFile file(photos.filePath(QStringLiteral("%1.jpg").arg(i)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+                std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+                return 1;
+            }
+        }
+        const QString zi3 = folder.filePath(QStringLiteral("several-%1.zi3").arg(distinct));
+        const QString zp3 = folder.filePath(QStringLiteral("several-%1.zp3").arg(distinct));
+        try {
+            TrpReport report;
+            testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) {
+                view.FileLink = photos.filePath(QStringLiteral("[<Line#> mod %1].jpg").arg(distinct));
+            });
+            report.SaveToFile(zi3);
+        } catch (const platform::Exception& failure) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+            return 1;
+        }
+        Timed prepared, printed, exported;
+        if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared))
+            return 1;
+        const QString printedFile = folder.filePath(QStringLiteral("several-printed.pdf"));
+        const QString exportedFile = folder.filePath(QStringLiteral("several-exported.pdf"));
+        if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()}, runs, printed) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exportedFile.toStdString()}, runs,
+                      exported))
+            return 1;
+        const double ratio = printed.seconds / exported.seconds;
+        worst = std::max(worst, ratio);
+        std::printf("%-9d %8.2f s %8.2f s %8.2f s %7.2f MB %8.2f s %8.2f s %7.2f MB %8.2f\n", distinct, prepared.seconds,
+                    printed.seconds, printed.processor, Megabytes(printedFile), exported.seconds, exported.processor,
+                    Megabytes(exportedFile), ratio);
+    }
+    std::printf("print against export at worst: %.2f (goal: within 2)\n", worst);
     return 0;
 }
 
@@ -444,6 +515,140 @@ int RunLargePictures(const QDir& folder, int runs, const std::string& tool)
     return 0;
 }
 
+// --- a list of phone photographs prepared, previewed and printed
+
+// `count` photographs of a phone's 12 megapixels (4000 x 3000, JPEG of quality 85; a few made,
+// the others the same pixels with a comment of their own, so that each is a picture of its own),
+// one a row of a list whose views show each at 8 x 6 cm, linked by FileLink: `rptool prepare`,
+// the preview running the report and showing its last page (`preview REPORT --page N --grab`),
+// and the print of the prepared file, each timed with its peak memory. Goal: all three succeed, each within a few hundred megabytes.
+int RunPhonePhotos(const QDir& folder, int count, int runs, const std::string& tool)
+{
+    const QDir photos(folder.filePath(QStringLiteral("phone")));
+    QDir().mkpath(photos.path());
+    std::vector<QByteArray> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(testsupport::ImageFileBytes(testsupport::PhotoImage(4000, 3000, 300 + i), "JPEG"));
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        // A comment segment after the start of image: the same pixels, bytes of its own.
+        QByteArray jpeg = made[size_t(i) % made.size()];
+        const QByteArray comment = QStringLiteral("photo %1").arg(i).toLatin1();
+        jpeg.insert(2, QByteArray("\xFF\xFE", 2) + char((comment.size() + 2) >> 8) + char((comment.size() + 2) & 0xFF) + comment);
+        total += jpeg.size();
+        QFile file(photos.filePath(QStringLiteral("%1.jpg").arg(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return 1;
+        }
+    }
+    const QString zi3 = folder.filePath(QStringLiteral("phone.zi3"));
+    const QString zp3 = folder.filePath(QStringLiteral("phone.zp3"));
+    try {
+        TrpReport report;
+        testsupport::BuildPictureList(report, count, [&](TrpPictureView& view) {
+            view.FileLink = photos.filePath(QStringLiteral("[<Line#> - 1].jpg"));
+            view.SetBounds(0, 0, 302, 227);
+        });
+        dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
+        report.SaveToFile(zi3);
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+        return 1;
+    }
+    const int pages = (count + 3) / 4;
+    std::printf("%d photographs of 4000 x 3000 (JPEG, %.1f MB in all), one a row, 4 a page (%d pages)\n", count,
+                static_cast<double>(total) / 1048576.0, pages);
+    Timed prepared, previewed, printed;
+    const QString printedFile = folder.filePath(QStringLiteral("phone.pdf"));
+    if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared) ||
+        !TimeRuns({tool, "preview", zi3.toStdString(), "--page", std::to_string(pages), "--grab",
+                   folder.filePath(QStringLiteral("phone.png")).toStdString()},
+                  runs, previewed) ||
+        !TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()}, runs, printed))
+        return 1;
+    std::printf("%-10s %9s %9s %10s\n", "road", "time", "peak", "file");
+    std::printf("%-10s %7.2f s %6.0f MB %7.1f MB\n", "prepare", prepared.seconds, prepared.peakMegabytes, Megabytes(zp3));
+    std::printf("%-10s %7.2f s %6.0f MB\n", "preview", previewed.seconds, previewed.peakMegabytes);
+    std::printf("%-10s %7.2f s %6.0f MB %7.1f MB\n", "print", printed.seconds, printed.peakMegabytes, Megabytes(printedFile));
+    return 0;
+}
+
+// --- photographs of 12 to 100 megapixels on every road
+
+// Lists of photographs of 12, 24, 48 and 100 megapixels, one a row in a view of 8 x 6 cm, linked
+// by FileLink: JPEG and PNG a list of the four each; BMP two lists, since its four files (552 MB)
+// pass the prepared report's 512 MB together: the three smaller ones, and the 100-megapixel one
+// alone. Each list through `rptool prepare`, `zp3-render` of its first page, the PDF export and
+// the print of the prepared file, each timed with its peak memory.
+int RunPhotographs(const QDir& folder, int runs, const std::string& tool)
+{
+    const QSize sizes[] = {{4000, 3000}, {6000, 4000}, {8000, 6000}, {12000, 8334}};
+    const struct {
+        const char* kind;
+        int first;
+        int count;
+    } lists[] = {{"jpg", 0, 4}, {"png", 0, 4}, {"bmp", 0, 3}, {"bmp", 3, 1}};
+    std::printf("photographs of 12, 24, 48 and 100 megapixels (0-3), one a row in a view of 8 x 6 cm\n");
+    std::printf("%-9s %8s %18s %18s %18s %18s\n", "list", "files", "prepare", "zp3-render", "export", "print");
+    int made = 0;
+    for (const auto& list : lists) {
+        const QString kind = QString::fromLatin1(list.kind);
+        const QDir photos(folder.filePath(QStringLiteral("photographs-%1").arg(made++)));
+        QDir().mkpath(photos.path());
+        qint64 total = 0;
+        for (int i = 0; i < list.count; ++i) {
+            const QSize size = sizes[list.first + i];
+            const testsupport::FlatPhotograph photo{size.width(), size.height()};
+            const QString name = photos.filePath(QStringLiteral("%1.%2").arg(i).arg(kind));
+            if (kind == u"bmp") {
+                if (!testsupport::WriteFlatBmp(name.toStdString(), photo)) {
+                    std::fprintf(stderr, "paperbench: %s: not written\n", qPrintable(name));
+                    return 1;
+                }
+            } else {
+                const QByteArray bytes = kind == u"jpg" ? testsupport::FlatJpeg(photo) : testsupport::FlatPng(photo);
+                QFile file(name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(name), qPrintable(file.errorString()));
+                    return 1;
+                }
+            }
+            total += QFileInfo(name).size();
+        }
+        const QString zi3 = folder.filePath(QStringLiteral("photographs.zi3"));
+        const QString zp3 = folder.filePath(QStringLiteral("photographs.zp3"));
+        try {
+            TrpReport report;
+            testsupport::BuildPictureList(report, list.count, [&](TrpPictureView& view) {
+                view.FileLink = photos.filePath(QStringLiteral("[<Line#> - 1].%1").arg(kind));
+                view.SetBounds(0, 0, 302, 227);
+            });
+            dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
+            report.SaveToFile(zi3);
+        } catch (const platform::Exception& failure) {
+            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+            return 1;
+        }
+        Timed prepared, rendered, exported, printed;
+        if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared) ||
+            !TimeRuns({tool, "zp3-render", zp3.toStdString(), "--page", "1", "--out",
+                       folder.filePath(QStringLiteral("photographs.png")).toStdString()},
+                      runs, rendered) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out",
+                       folder.filePath(QStringLiteral("photographs-exported.pdf")).toStdString()},
+                      runs, exported) ||
+            !TimeRuns({tool, "print", zp3.toStdString(), "--pdf", folder.filePath(QStringLiteral("photographs-printed.pdf")).toStdString()},
+                      runs, printed))
+            return 1;
+        std::printf("%s %d-%d %5.0f MB", list.kind, list.first, list.first + list.count - 1, static_cast<double>(total) / 1048576.0);
+        for (const Timed* t : {&prepared, &rendered, &exported, &printed})
+            std::printf(" %6.2f s %6.0f MB", t->seconds, t->peakMegabytes);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 std::vector<int> Counts(const char* text)
 {
     std::vector<int> counts;
@@ -463,6 +668,8 @@ int main(int argc, char** argv)
     std::vector<int> views = {5000, 20000};
     std::vector<int> rows = {3000, 20000};
     int pictures = 40;
+    std::vector<int> cycled;
+    bool rowsGiven = false;
     QString measure[2];
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
@@ -475,6 +682,9 @@ int main(int argc, char** argv)
             views = Counts(argv[++i]);
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rows = Counts(argv[++i]);
+            rowsGiven = !rows.empty();
+        } else if (std::strcmp(argv[i], "--pictures-cycled") == 0 && i + 1 < argc) {
+            cycled = Counts(argv[++i]);
         } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
             pictures = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--print-and-measure") == 0 && i + 2 < argc) {
@@ -482,7 +692,8 @@ int main(int argc, char** argv)
             measure[1] = QString::fromLocal8Bit(argv[++i]);
         } else if (which.empty() && (std::strcmp(argv[i], "--stamps") == 0 || std::strcmp(argv[i], "--picture-list") == 0 ||
                                      std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0 ||
-                                     std::strcmp(argv[i], "--large-pictures") == 0)) {
+                                     std::strcmp(argv[i], "--large-pictures") == 0 || std::strcmp(argv[i], "--phone-photos") == 0 ||
+                                     std::strcmp(argv[i], "--photographs") == 0)) {
             which = argv[i];
         } else {
             which.clear();
@@ -493,9 +704,12 @@ int main(int argc, char** argv)
     if (which.empty() && measure[0].isEmpty()) {
         std::fputs("usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --picture-list --pictures-cycled N,... [--rows R] [--runs R] [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
                    "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
-                   "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n",
+                   "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                   "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n",
                    stderr);
         return 2;
     }
@@ -512,11 +726,17 @@ int main(int argc, char** argv)
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     if (which == "--stamps")
         return RunStamps(folder, views, runs, tool);
+    if (which == "--picture-list" && !cycled.empty())
+        return RunSeveralPictures(folder, cycled, rowsGiven ? rows.front() : 3000, runs, tool);
     if (which == "--picture-list")
         return RunPictureList(folder, rows, runs, tool);
     if (which == "--opaque-text")
         return RunOpaqueText(folder, tool);
     if (which == "--large-pictures")
         return RunLargePictures(folder, runs, tool);
+    if (which == "--photographs")
+        return RunPhotographs(folder, runs, tool);
+    if (which == "--phone-photos")
+        return RunPhonePhotos(folder, pictures == 40 ? 200 : pictures, runs, tool);
     return RunPhotos(folder, pictures, runs);
 }

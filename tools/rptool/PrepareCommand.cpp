@@ -5,6 +5,7 @@
 #include "RunTimeLimit.h"
 
 #include "report/engine/EngineRuntime.h"
+#include "report/engine/rpPreviewPages.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -127,6 +128,13 @@ int RunPrepare(const QStringList& arguments)
         report.AddError(QString::fromStdString(failure.Message()));
     }
     limit.Stop();
+    // What the run found of its pictures, as each joined the pages (a linked file that gives no
+    // picture, one past the bounds of pixels, one left out of the pages past the file's bound):
+    // told, as the drawing roads tell their placeholders, and no failure of the run.
+    if (auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages())) {
+        for (const QString& message : store->RunPictureFaults().TakeNew())
+            PrintLine(stderr, message);
+    }
     if (limit.Reached()) {
         PrintErrors(report.Errors());
         PrintLine(stderr, limit.Message());

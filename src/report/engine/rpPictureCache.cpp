@@ -131,6 +131,8 @@ void TrpPictureCache::IndexPictures()
     for (; indexed_ < Count(); ++indexed_) {
         Entry& entry = items_[static_cast<size_t>(indexed_)];
         const int32_t number = indexed_ + 1;
+        if (!entry.Refusal.isEmpty())
+            continue;
         if (entry.OmittedBytes > 0) {
             omittedNumbers_.push_back(number);
             continue;
@@ -189,11 +191,31 @@ void TrpPictureCache::AddWithoutSource(TrpPictureView* picture)
     AddAs(picture, kindOnly);
 }
 
+int32_t TrpPictureCache::RefusalNumber(const QString& refusal)
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].Refusal == refusal)
+            return static_cast<int32_t>(i + 1);
+    }
+    return AppendRefusal(refusal);
+}
+
+int32_t TrpPictureCache::AppendRefusal(const QString& refusal)
+{
+    Entry entry;
+    entry.Refusal = refusal;
+    items_.push_back(std::move(entry));
+    return Count();
+}
+
 void TrpPictureCache::AddAs(TrpPictureView* view, const TrpPicture& held)
 {
     view->ImageIndex = 0;
-    if (held.IsEmpty())
+    if (held.IsEmpty()) {
+        if (!view->MissingPictureReason.isEmpty())
+            view->ImageIndex = RefusalNumber(view->MissingPictureReason);
         return;
+    }
     if (const int32_t number = Find(held); number > 0) {
         view->ImageIndex = number;
         return;
@@ -256,6 +278,11 @@ void TrpPictureCache::GetPicture(TrpPictureView* picture) const
         return;
     }
     const Entry& entry = items_[static_cast<size_t>(number - 1)];
+    if (!entry.Refusal.isEmpty()) {
+        picture->Picture().Clear();
+        picture->MissingPictureReason = entry.Refusal;
+        return;
+    }
     if (entry.OmittedBytes > 0) {
         picture->Picture().SetOmitted(entry.OmittedKind, entry.OmittedBytes, entry.Source);
         return;
@@ -313,6 +340,8 @@ void TrpPictureCache::SaveToXML(TrpXMLItem* item, bool copyThrough, TrpChangedPi
         }
         // The bytes themselves: the writer makes their digits as it writes them.
         child->SetHexProp(u"stream", PictureBytes(number));
+        if (!entry.Refusal.isEmpty())
+            child->SetProp(u"refusal", entry.Refusal);
         if (entry.OmittedBytes > 0) {
             child->SetProp(u"kind", entry.OmittedKind);
             child->SetProp(u"omitted", QString::number(entry.OmittedBytes));
@@ -355,6 +384,8 @@ void TrpPictureCache::LoadFromXML(TrpXMLItem* item)
         }
         if (omitted > 0 && TrpPicture::IsKnownKind(kind))
             AppendOmitted(kind, omitted, std::move(source));
+        else if (bytes.isEmpty() && omitted == 0 && !child.Prop(u"refusal").isEmpty())
+            AppendRefusal(child.Prop(u"refusal"));
         else
             Append(omitted > 0 ? QByteArray() : bytes);
     }

@@ -81,7 +81,10 @@ public:
 
     // Gives the view the number of its picture, storing the picture when the cache does not
     // hold the same one yet (the same bytes, told by their digest; for a picture not held, the
-    // same kind, length and source); a view without a picture gets 0 and nothing is stored. The
+    // same kind, length and source); a view without a picture gets 0 and nothing is stored,
+    // unless it says why it has none (MissingPictureReason: a linked file that gives no
+    // picture): that reason is stored as a picture of its own, which every road draws as the
+    // placeholder saying it, and a prepared file keeps (attribute "refusal"). The
     // number is given only once the bytes are stored: when storing fails (a temporary file that
     // cannot be made) the error is raised, the view keeps 0 and the next picture gets the number
     // this one would have had.
@@ -138,6 +141,9 @@ private:
         std::shared_ptr<const TrpPictureSource> Source;
         // The digest of the picture, shared by every view it is loaded into (TrpPicture::Digest).
         std::shared_ptr<QByteArray> Digest = std::make_shared<QByteArray>();
+        // Why a view has no picture (TrpPictureView::MissingPictureReason): an entry of no bytes
+        // that stands for the placeholder saying it.
+        QString Refusal;
     };
     struct Segment;
 
@@ -147,6 +153,9 @@ private:
     // else in the last segment file, opening one when there is none or it is full) and answers
     // its number.
     int32_t Append(const QByteArray& bytes);
+    // The number of the entry saying `refusal`, appended when there is none yet.
+    int32_t RefusalNumber(const QString& refusal);
+    int32_t AppendRefusal(const QString& refusal);
     // Appends a picture whose bytes were not kept, and answers its number.
     int32_t AppendOmitted(const QString& kind, qint64 bytes, std::shared_ptr<const TrpPictureSource> source);
     // Adds the pictures stored since the last call to the index by content (their digests

@@ -16,6 +16,8 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpGraphicUtils.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
 #include "report/model/rpXML.h"
@@ -95,11 +97,13 @@ qint64 FileElementBytes(QStringView name, QStringView text)
     return 2 * Utf8Bytes(name) + Utf8Bytes(text) + 16;
 }
 
-// What a picture takes in a file: its "item" element of the picture cache, two hexadecimal
-// digits a byte.
+// What a picture counts in a file: its "item" element of the picture cache, the picture by its
+// bytes. Its digits are two a byte, and the loader keeps the bytes (or leaves a long picture in
+// the file): a file's bound counts what a load of it holds, not the digits' doubling, so that a
+// report of a few hundred photographs prepares, saves and opens again.
 qint64 FilePictureBytes(qint64 bytes)
 {
-    return 2 * bytes + 24;
+    return bytes + 24;
 }
 
 // The estimated bytes of an element and its children while they are in memory (none for an
@@ -195,6 +199,7 @@ void TrpPreviewPages::Clear()
     Outline()->CurItem = nullptr;
     dictionary_.Clear();
     pictureCache_->Clear();
+    runPictureFaults_ = TrpPictureFaults();
     CurPage = -1;
     outlineItems_ = -1;
     xmlSize_ = 0;
@@ -756,15 +761,31 @@ void TrpPreviewPages::AddPicture(TrpPictureView* picture)
     // file while that fits; otherwise as its kind and length, as its placeholder then says.
     const bool copiedThrough = held.OmittedBytes() > 0 && held.Source() != nullptr;
     qint64 bytes = held.IsEmpty() ? 0 : FilePictureBytes(copiedThrough ? held.OmittedBytes() : held.Data().size());
+    const int32_t before = pictureCache_->Count();
     if (copiedThrough && EstimatedFileBytes() + bytes > fileLimit_) {
         bytes = FilePictureBytes(0);
         if (EstimatedFileBytes() + bytes > fileLimit_)
             EndRunAtLimit(FileTooLargeText());
         pictureCache_->AddWithoutSource(picture);
+        // Said as it happens: the pages keep its kind and length only, its placeholder says so.
+        runPictureFaults_.Add(ResourceText(u"enPictureLeftOutOfFile",
+                                           {Variant(held.Kind()), Variant(static_cast<int64_t>(held.OmittedBytes())),
+                                            Variant(held.Source()->FileName()),
+                                            Variant(static_cast<int32_t>(fileLimit_ / 1048576))}));
     } else {
         if (bytes > 0 && EstimatedFileBytes() + bytes > fileLimit_)
             EndRunAtLimit(FileTooLargeText());
         pictureCache_->AddPicture(picture);
+        // A picture new to the pages that will not be drawn is told now, once.
+        if (picture->ImageIndex > before) {
+            if (held.IsEmpty()) {
+                if (!picture->MissingPictureReason.isEmpty())
+                    runPictureFaults_.Add(
+                        ResourceText(u"rnPreparedPictureNotDrawn", {Variant(picture->MissingPictureReason)}));
+            } else if (const QString why = PictureCheck(held); !why.isEmpty()) {
+                runPictureFaults_.Add(PictureNotDrawnMessage(held.Kind(), why));
+            }
+        }
     }
     if (picture->ImageIndex > 0)
         pictureFileBytes_ += bytes;

@@ -184,6 +184,11 @@ public:
     // Why pictures of the last Print were drawn as the placeholder or only in part: each told
     // once, on the preview's status line when printing ends (the messages stay in Told()).
     const TrpPictureFaults& PrintPictureFaults() const { return printPictureFaults_; }
+    // Why pictures a run stored will not be drawn, told as each joins the pages (a linked file
+    // that gives no picture, a header past a bound of pixels or unreadable, a metafile the
+    // decoder refuses), and the pictures a run left out of the pages with a word (a picture past
+    // the file's bound, kept as its kind and length only): a run's tool says them when it ends.
+    TrpPictureFaults& RunPictureFaults() { return runPictureFaults_; }
     // The element name of page `index`: "page" and the index of its source page, or the class
     // of a page stored whole ("TrpReportPage"). Raises the list error outside the pages.
     QString PageElementName(int32_t index) const;
@@ -205,9 +210,12 @@ public:
     // it and a load a file past it.
     void SetFileLimit(qint64 bytes) { fileLimit_ = std::max<qint64>(bytes, 0); }
     qint64 FileLimit() const { return fileLimit_; }
+    // The longest file within the bound: one of pictures alone, written as twice as many digits
+    // as the bytes it counts.
+    qint64 MostFileBytes() const { return 2 * fileLimit_; }
     // What a file of the store is reckoned to take, from what the runs added (the source pages,
-    // the pages' objects, the outline and anchors, the pictures as written); a file loaded
-    // counts as long as it was.
+    // the pages' objects, the outline and anchors, the pictures by their bytes); a file loaded
+    // counts as long as it was, less its pictures' digits beyond their bytes.
     qint64 EstimatedFileBytes() const { return sourceFileBytes_ + pageFileBytes_ + pictureFileBytes_; }
     // The objects of all pages together, as a file of the store holds them (the pages themselves
     // not counted).
@@ -387,6 +395,7 @@ private:
     double printScale_ = 1;
     int32_t printedSheets_ = 0;
     TrpPictureFaults printPictureFaults_;
+    TrpPictureFaults runPictureFaults_;
     int32_t firstObjectIndex_ = 0;          // objects of the last page when the pass began
     int32_t firstPageIndex_ = -1;           // last page when the pass began; -1: the store was empty
     int32_t firstOutlineIndex_ = 0;         // top-level outline entries when the pass began

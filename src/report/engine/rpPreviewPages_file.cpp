@@ -87,10 +87,17 @@ template <typename Error>
     throw PlacedError<Error>(message.toStdString(), reason);
 }
 
-// What the pictures of a cache take in a file, as hexadecimal text in their elements.
+// The pictures' bytes a file of the cache holds as hexadecimal digits, two a byte.
+qint64 PictureBytesOf(const TrpPictureCache& cache)
+{
+    return cache.TotalBytes() + cache.CopiedThroughBytes();
+}
+
+// What the pictures of a cache count in a file: their elements, each picture by its bytes (the
+// store's FilePictureBytes).
 qint64 FilePictureBytesOf(const TrpPictureCache& cache)
 {
-    return 2 * (cache.TotalBytes() + cache.CopiedThroughBytes()) + qint64{24} * cache.Count();
+    return PictureBytesOf(cache) + qint64{24} * cache.Count();
 }
 
 constexpr char16_t kDotMatrix[] = u"DotMatrixReport";
@@ -304,7 +311,8 @@ void TrpPreviewPages::SaveToStream(QIODevice& stream, TrpChangedPictures changed
     }
 
     pictureCache_->SaveToXML(pictureItem, true, changed);
-    xmlDoc_->SetWriteLimits(fileLimit_, -1, FileTooLargeText());
+    // The pictures count by their bytes; their digits are twice as many.
+    xmlDoc_->SetWriteLimits(fileLimit_ + PictureBytesOf(*pictureCache_), -1, FileTooLargeText());
     xmlDoc_->SaveToStream(stream);
 }
 
@@ -361,7 +369,7 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
     QByteArray bytes;
     if (!stream.isSequential()) {
         const qint64 left = stream.size() - stream.pos();
-        if (left > fileLimit_)
+        if (left > MostFileBytes())
             throw EReadError(FileTooLargeText().toStdString());
         bytes.reserve(std::max<qint64>(left, 0) + 1);
     }
@@ -369,7 +377,7 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
         if (bytes.size() == bytes.capacity())
             bytes.reserve(std::max<qsizetype>(2 * bytes.capacity(), bytes.size() + (1 << 20)));
         const qsizetype at = bytes.size();
-        const qint64 room = std::min<qint64>(bytes.capacity() - at, fileLimit_ + 1 - at);
+        const qint64 room = std::min<qint64>(bytes.capacity() - at, MostFileBytes() + 1 - at);
         bytes.resize(at + room);
         const qint64 got = stream.read(bytes.data() + at, room);
         bytes.resize(at + std::max<qint64>(got, 0));
@@ -377,7 +385,7 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
             throw EReadError();
         if (got == 0)
             break;
-        if (bytes.size() > fileLimit_)
+        if (bytes.size() > MostFileBytes())
             throw EReadError(FileTooLargeText().toStdString());
     }
     auto buffer = std::make_unique<QBuffer>();
@@ -389,8 +397,9 @@ std::unique_ptr<QIODevice> TrpPreviewPages::BufferedCopy(QIODevice& stream) cons
 
 std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadingDocument(qint64 bytes) const
 {
-    // The file bound of the store, the one its runs and saves keep to.
-    if (bytes > fileLimit_)
+    // The file bound of the store, the one its runs and saves keep to (counted exactly once its
+    // pictures are read: Load).
+    if (bytes > MostFileBytes())
         throw EReadError(FileTooLargeText().toStdString());
     // Pages are read on demand: a prepared report of many objects costs memory only for the
     // pages in use. With partial loading the file's own markers say which pages wait.
@@ -412,6 +421,8 @@ std::unique_ptr<TrpXMLDocument> TrpPreviewPages::LoadingDocument(qint64 bytes) c
     // A picture of the cache longer than a report holds is never drawn (it stands as the
     // placeholder) nor held: its first bytes tell its kind, and its digits stay in the file.
     document->SetHeldValueLimit(kMaxHeldPictureBytes);
+    // The reader counts a picture's digits, two a byte, where the bound counts its bytes.
+    document->SetMemoryLimit(std::max(kMaxXMLDocumentSize, MostFileBytes()));
     return document;
 }
 
@@ -531,6 +542,10 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
     pictures->SetMemoryBudget(pictureCache_->MemoryBudget());
     if (TrpXMLItem* item = FindChild(root, u"picturecache"))
         pictures->LoadFromXML(item);
+    // The file by the bound the runs and saves keep to: its pictures by their bytes.
+    const qint64 counted = fileBytes - PictureBytesOf(*pictures);
+    if (counted > fileLimit_)
+        throw EReadError(FileTooLargeText().toStdString());
 
     const ReportSettings settings = ReadReportSettings(FindChild(root, u"report"));
     if (TrpXMLItem* anchors = FindChild(root, u"anchors")) {
@@ -570,8 +585,8 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
     totalObjects_ = everyPageCounted ? total : -1; // pages left in the stream are counted when needed
     // The file as long as it was: a run appended to it counts on from there.
     sourceFileBytes_ = 0;
-    pageFileBytes_ = fileBytes;
-    passStartPageFileBytes_ = fileBytes;
+    pageFileBytes_ = counted;
+    passStartPageFileBytes_ = counted;
     pictureFileBytes_ = 0;
     cutShort_.clear();
     PagesFromFile = true;

@@ -19,6 +19,7 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpGraphicUtils.h"
+#include "report/model/rpPictureSource.h"
 #include "report/model/rpUtils.h"
 
 #include <QImage>
@@ -50,6 +51,11 @@ QByteArray PictureViewKey(const TrpPictureView& view, QSize pixels, double scale
     const TrpPicture& picture = view.Picture();
     QByteArray key = picture.Kind().toLatin1();
     key.append(picture.Digest());
+    // A picture not held is told apart by its length and where its bytes stand (its digest is
+    // that of no bytes): two such photographs are two pictures.
+    if (picture.OmittedBytes() > 0)
+        key.append(':' + QByteArray::number(picture.OmittedBytes()) + ':'
+                   + (picture.Source() != nullptr ? TrpPictureSource::Reference(picture.Source()) : QByteArray()));
     // A prepared report's picture not there to draw: its placeholder says which and why, and
     // each is told.
     const QByteArray missing = view.MissingPictureReason.toUtf8();

@@ -1,6 +1,7 @@
 // The report document: creation, clearing, its parts and the look-ups of data sets.
 
 #include "rpClass_report.h"
+#include "rpLinkedPictures.h"
 
 #include "rpChBox.h"
 #include "rpClass_bands.h"
@@ -48,6 +49,7 @@ TrpReport::TrpReport(QObject* owner)
 
 void TrpReport::Init()
 {
+    linkedPictures_ = std::make_unique<TrpLinkedPictures>();
     script_ = std::make_unique<TscScript>();
     script_->AddRTTI();
     if (const auto& formats = ModelServices().ReportFormats)

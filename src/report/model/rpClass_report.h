@@ -31,6 +31,7 @@ class TrpCustomExportFilter;
 class TrpDataSet;
 class TrpExpressionCache;
 class TrpIniFile;
+class TrpLinkedPictures;
 class TrpPage;
 class TrpReportPage;
 class TrpView;
@@ -89,6 +90,9 @@ public:
     void SetReportOptions(const TrpReportOptions& value) { reportOptions_.Assign(value); }
     TrpCustomEngine* Engine() const { return engine_.get(); }
     TrpCustomPreviewPages* PreviewPages() const { return previewPages_.get(); }
+    // The picture files the current run linked, each read once for the run (forgotten when a run
+    // starts and when it ends).
+    TrpLinkedPictures& LinkedPictures() { return *linkedPictures_; }
 
     // Errors of the last load or run: sorted, each once.
     const QStringList& Errors() const { return errors_; }
@@ -385,6 +389,7 @@ private:
     QStringList sysVariables_;
     std::unique_ptr<TrpCustomEngine> engine_;
     std::unique_ptr<TrpCustomPreviewPages> previewPages_;
+    std::unique_ptr<TrpLinkedPictures> linkedPictures_;
     std::unique_ptr<TrpReport> parentReportObject_;
     TrpCustomPreview* preview_ = nullptr;
     TrpCustomDesigner* designer_ = nullptr;

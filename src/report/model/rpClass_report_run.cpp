@@ -3,6 +3,7 @@
 // come from the services table; without them nothing is shown and nothing blocks.
 
 #include "rpClass_report.h"
+#include "rpLinkedPictures.h"
 
 #include "rpClass_datasets.h"
 #include "rpClass_expressioncache.h"
@@ -116,6 +117,12 @@ bool TrpReport::PrepareReport(bool clearLastReport)
 
     if (clearLastReport && previewPages_ != nullptr)
         previewPages_->Clear();
+    // Each run reads its linked picture files afresh, once each; what it read goes with it.
+    linkedPictures_->Clear();
+    const std::unique_ptr<void, std::function<void(void*)>> linked(this, [self](void*) {
+        if (self != nullptr)
+            self->linkedPictures_->Clear();
+    });
     errors_.clear();
     terminated_ = false;
     stopRequested_ = false;

@@ -406,6 +406,15 @@ void TrpPicture::ReadSize() const
         height_ = size.height();
         return;
     }
+    if (omittedBytes_ > 0) {
+        // A raster picture not held has the size its header gives where its bytes stand.
+        const QSize size = source_ != nullptr && source_->Available() ? RasterPictureSize(kind_, *source_) : QSize();
+        if (size.isValid()) {
+            width_ = size.width();
+            height_ = size.height();
+        }
+        return;
+    }
     // A damaged picture's size stays unknown, and its placeholder says why, not the reader.
     QByteArray bytes = data_;
     QBuffer buffer(&bytes);

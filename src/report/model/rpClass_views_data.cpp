@@ -9,6 +9,7 @@
 #include "rpClass_report.h"
 #include "rpExpressionEvaluator.h"
 #include "rpGraphicUtils.h"
+#include "rpLinkedPictures.h"
 #include "rpPictureSource.h"
 #include "rpRes.h"
 
@@ -338,7 +339,6 @@ void TrpPictureView::GetData()
 {
     TrpView::GetData();
     if (!FileLink.isEmpty()) {
-        // Any picture file the user can read: reports are opened by the user on purpose.
         const QString fileName = ExpandExpressions(FileLink);
         // A list of many rows linking one file reads it once: a later row that names it again,
         // unchanged, keeps the picture read for the first (and the picture cache the one copy).
@@ -347,51 +347,26 @@ void TrpPictureView::GetData()
             && platform::StampOfPath(fileName.toStdString(), stamp) && stamp == linked_.Stamp)
             return;
         linked_.Valid = false;
-        QString reason;
-        const std::unique_ptr<QFile> file = OpenInputFile(fileName, std::numeric_limits<qint64>::max(), reason);
-        if (file == nullptr) {
-            picture_.Clear(); // no picture: a missing or unreadable file shows none
+        // The run reads each file once, whichever rows name it (a list cycling a few files).
+        auto* report = dynamic_cast<TrpReport*>(Report());
+        TrpLinkedPictures own;
+        TrpLinkedPictures& files = report != nullptr ? report->LinkedPictures() : own;
+        const std::shared_ptr<const TrpLinkedPictures::Picture> read = files.Read(fileName);
+        if (read == nullptr) {
+            picture_.Clear(); // no file: no picture
             return;
         }
-        try {
-            stamp = platform::StampOfDescriptor(file->handle());
-        } catch (const platform::Exception&) {
+        if (read->Kind.isEmpty()) {
+            // A file that gives no picture is its placeholder, saying why, on every road.
             picture_.Clear();
-            return;
-        }
-        if (const auto size = static_cast<qint64>(stamp.Size); size > kMaxPictureBytes) {
-            // A file longer than is drawn is not read: it stands as the placeholder of its kind,
-            // saying why, as a blob or a report's picture that long does; a save of the pages
-            // copies its bytes through from the file. Its length is the one it had when opened,
-            // and its bytes (read once for their digests) must still be that file's: one written
-            // to meanwhile is no picture the link named, and the run stops naming it rather than
-            // keep its kind and length only.
-            const QString kind = DetectPictureFileKind(file->read(kSniffedPictureBytes));
-            const auto source = kind.isEmpty() ? nullptr : TrpPictureSource::InFile(file->handle(), 0, size, false);
-            if (source == nullptr) {
-                picture_.Clear(); // no picture kind, or no descriptor to be had: as a file that cannot be read
-            } else {
-                platform::FileStamp now;
-                try {
-                    now = platform::StampOfDescriptor(file->handle());
-                } catch (const platform::Exception&) {
-                }
-                if (!source->Available() || now != stamp)
-                    throw EReadError(ResourceText(u"xrFileChangedWhileRead", {Variant(fileName)}).toStdString());
-                picture_.SetOmitted(kind, size, source);
-            }
+            MissingPictureReason = read->Refusal;
+        } else if (read->OmittedBytes > 0) {
+            picture_.SetOmitted(read->Kind, read->OmittedBytes, read->Source);
         } else {
-            // As much as the file holds (it may have changed since it was opened), up to the bound.
-            QByteArray bytes = file->read(kMaxPictureBytes + 1);
-            if (bytes.size() > kMaxPictureBytes)
-                bytes.clear();
-            const QString kind = DetectPictureFileKind(bytes);
-            if (kind.isEmpty())
-                picture_.Clear();
-            else
-                picture_.SetData(kind, bytes);
+            picture_.SetData(read->Kind, read->Bytes);
+            picture_.ShareDigest(read->Digest);
         }
-        linked_ = LinkedFile{fileName, stamp, picture_.Generation(), true};
+        linked_ = LinkedFile{fileName, read->Stamp, picture_.Generation(), true};
     } else if (IsDataField() && DataSet()->IsBlobField(DataField)) {
         QByteArray blob;
         QBuffer stream(&blob);

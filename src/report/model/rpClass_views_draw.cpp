@@ -11,6 +11,9 @@
 #include "rpPictureSource.h"
 #include "rpRes.h"
 
+#include "report/core/gui/DeviceImages.h"
+#include "report/core/gui/DeviceKind.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -343,7 +346,11 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
     DrawBackground(painter);
     if (!picture_.IsEmpty()) {
         const QString& kind = picture_.Kind();
-        const QImage image = IsMetafileKind(kind) ? QImage() : DrawnPicture(kind, picture_.Data());
+        const bool metafile = IsMetafileKind(kind);
+        // A raster picture longer than a report holds is drawn from where its bytes stand, while
+        // they stand there as they were read.
+        const bool notHeld = picture_.OmittedBytes() > 0;
+        const bool fromSource = notHeld && !metafile && picture_.Source() != nullptr && picture_.Source()->Available();
         const int32_t pictureWidth = picture_.Width();
         const int32_t pictureHeight = picture_.Height();
         int left = FRect.X;
@@ -383,7 +390,24 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         QString refusal;
         QString message;
         bool inPart = false;
-        if (picture_.OmittedBytes() > 0) {
+        if (!metafile && (!notHeld || fromSource)) {
+            // Decoded at the size this device shows it at; on paper the bitmap sent for this
+            // picture is drawn again without decoding it (a list's rows, a logo on every page).
+            const QSize full(pictureWidth, pictureHeight);
+            const QByteArray key = DrawsIntoAPdf(painter) ? DevicePictureKey(picture_, transparent_, TransparentColor) : QByteArray();
+            if (key.isEmpty() || !DrawKeptImageForDevice(painter, QRectF(rect), key, full)) {
+                const QImage image = DrawnPicture(picture_, PixelsNeeded(painter, QRectF(rect), full));
+                if (image.isNull() && fromSource) {
+                    refusal = PictureRefusal(kind, *picture_.Source());
+                    DrawPicturePlaceholder(painter, rect, kind, refusal, FScaleX);
+                } else {
+                    refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
+                                          picture_.Data(), nullptr, FScaleX, {}, key, full);
+                }
+                if (!refusal.isEmpty())
+                    message = PictureNotDrawnMessage(kind, refusal, false);
+            }
+        } else if (notHeld) {
             // Longer than a report holds: the placeholder of a picture past the drawing limits,
             // with what a save does with it.
             refusal = ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
@@ -398,7 +422,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
                     context.DrawUnder(under, *this);
                     DrawBackground(under);
                 };
-            refusal = DrawGraphic(painter, rect, kind, image, TransparentColor, transparent_, HightQuality,
+            refusal = DrawGraphic(painter, rect, kind, QImage(), TransparentColor, transparent_, HightQuality,
                                   picture_.Data(), &inPart, FScaleX, underneath);
             if (!refusal.isEmpty())
                 message = PictureNotDrawnMessage(kind, refusal, inPart);

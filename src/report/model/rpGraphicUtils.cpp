@@ -9,7 +9,14 @@
 #include "report/core/Rounding.h"
 #include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DrawMetafile.h"
+#include "rpClass_views.h"
+#include "rpPictureSource.h"
+
+#include "report/core/gui/BmpReader.h"
 #include "report/core/gui/ImageReaderMessages.h"
+#include "report/core/gui/JpegReader.h"
+#include "report/core/gui/PictureBounds.h"
+#include "report/core/gui/PictureInput.h"
 #include "report/core/gui/RecentlyUsed.h"
 #include "report/core/gui/PngReader.h"
 
@@ -24,8 +31,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 // --- Device geometry
@@ -165,14 +174,60 @@ QString MetafileRefusal(const QByteArray& bytes)
 
 namespace {
 
-// The width and height a raster picture's header gives, read without its pixels.
-QSize PictureSize(QStringView kind, QByteArrayView bytes)
+// Which reader decodes a raster picture: told by its first bytes, whatever kind it was named.
+enum class RasterReader { Png, Jpeg, Bmp, Qt };
+
+RasterReader ReaderFor(QByteArrayView start)
+{
+    if (IsPngStream(start))
+        return RasterReader::Png;
+    if (start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xFF && static_cast<unsigned char>(start[1]) == 0xD8)
+        return RasterReader::Jpeg;
+    if (start.size() >= 2 && start[0] == 'B' && start[1] == 'M')
+        return RasterReader::Bmp;
+    return RasterReader::Qt;
+}
+
+// A raster picture's bytes as the readers take them: held in memory, or standing in a source
+// (a picture longer than a report holds), read again from their start for each reader.
+class RasterBytes {
+public:
+    RasterBytes(QStringView kind, const QByteArray& bytes) : kind_(kind), bytes_(&bytes) {}
+    RasterBytes(QStringView kind, const TrpPictureSource& source) : kind_(kind), source_(&source) {}
+
+    QStringView Kind() const { return kind_; }
+    // The bytes when they are held; none when they stand in a source.
+    const QByteArray* Held() const { return bytes_; }
+    std::unique_ptr<PictureInput> Open() const
+    {
+        if (bytes_ != nullptr)
+            return std::make_unique<PictureBytesInput>(*bytes_);
+        return source_->OpenInput();
+    }
+    // The first bytes, enough to tell the reader.
+    QByteArray Start() const
+    {
+        if (bytes_ != nullptr)
+            return bytes_->first(std::min<qsizetype>(bytes_->size(), kSniffedPictureBytes));
+        const std::unique_ptr<PictureInput> input = Open();
+        PictureInputCursor cursor(*input);
+        QByteArray start(kSniffedPictureBytes, Qt::Uninitialized);
+        start.resize(cursor.Read(start.data(), start.size()));
+        return start;
+    }
+
+private:
+    QStringView kind_;
+    const QByteArray* bytes_ = nullptr;
+    const TrpPictureSource* source_ = nullptr;
+};
+
+// The width and height Qt's reader finds in the header of a picture it reads whole.
+QSize QtHeaderSize(QStringView kind, QByteArrayView bytes)
 {
     const char* format = QtFormatOf(kind);
     if (format == nullptr || bytes.isEmpty())
         return QSize();
-    if (IsPngStream(bytes))
-        return PngSize(bytes);
     QByteArray data = bytes.toByteArray();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -182,62 +237,244 @@ QSize PictureSize(QStringView kind, QByteArrayView bytes)
     return quiet.Heard() ? QSize() : size;
 }
 
-} // namespace
+// The width and height a raster picture's header gives, read without its pixels; an invalid size
+// where the header cannot be read.
+QSize HeaderSize(const RasterBytes& picture, RasterReader reader)
+{
+    switch (reader) {
+    case RasterReader::Png:
+        return PngSize(*picture.Open());
+    case RasterReader::Jpeg:
+        return JpegSize(*picture.Open());
+    case RasterReader::Bmp:
+        if (const BmpHeader header = ReadBmpHeader(*picture.Open()); header.RowsHere)
+            return header.Size;
+        break;
+    case RasterReader::Qt:
+        break;
+    }
+    return picture.Held() != nullptr ? QtHeaderSize(picture.Kind(), *picture.Held()) : QSize();
+}
 
-QImage DecodePicture(QStringView kind, QByteArrayView bytes)
+// Whether the picture's reader decodes it whole only (Qt's: GIF, ICO, run-length BMP), so that
+// its whole size is what it costs.
+bool ReadWholeOnly(const RasterBytes& picture, RasterReader reader)
+{
+    if (reader == RasterReader::Bmp)
+        return !ReadBmpHeader(*picture.Open()).RowsHere;
+    return reader == RasterReader::Qt;
+}
+
+// The picture read whole by Qt's reader, as pictures were read before they were read at the size
+// a road needs: a null image when the bytes do not decode or the reader says anything of them.
+QImage DecodeWholeByQt(QStringView kind, QByteArrayView bytes)
 {
     const char* format = QtFormatOf(kind);
-    if (format == nullptr || bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+    if (format == nullptr || bytes.isEmpty())
         return QImage();
-    // The readers refuse images past Qt's allocation limit (QImageReader::allocationLimit)
-    // before allocating them. What they say of a damaged picture stays off stderr: such a
-    // picture is the placeholder, and the user is told why in the program's words.
-    if (IsPngStream(bytes))
-        return ReadPng(bytes);
     QByteArray data = bytes.toByteArray();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const ImageReaderMessages quiet;
+    const QtReadersWithinOurBound bound;
     QImageReader reader(&buffer, QtReaderFormat(format));
     reader.setAutoTransform(false);
     const QImage image = reader.read();
     return quiet.Heard() ? QImage() : image;
 }
 
-namespace {
+// Counts the pictures decoded for drawing (DecodedPictureCount).
+std::atomic<uint64_t> gDecoded{0};
 
-struct DecodedPicture {
-    QString Kind;
-    QByteArray Bytes; // the key, sharing the bytes of the picture it was decoded for
-    QImage Image;
-};
-
-// The decoded pictures kept while their pixels fit this budget (TrpRecentlyUsed): a list's logo,
-// a page's few pictures; a photograph past it stays alone.
-constexpr qsizetype kDrawnPicturesBytes = qsizetype{16} * 1024 * 1024;
-
-TrpRecentlyUsed<DecodedPicture>& DrawnPictures()
+// The picture decoded for a road that needs `needed` pixels (an invalid size: all of them): at
+// that size where it is smaller than the picture (JPEG's scaled decoding, then its rows shrunk
+// the rest of the way; the others' rows shrunk as they are read), within
+// kMaxDecodedPicturePixels; a picture whose reader decodes it whole only, at its whole size. A
+// picture decoded whole and held in memory is read as before (Qt's reader, libpng for PNG), so
+// that a picture drawn at its own size or larger is the same pixels.
+QImage DecodeRaster(const RasterBytes& picture, QSize needed)
 {
-    static TrpRecentlyUsed<DecodedPicture> kept(kDrawnPicturesBytes,
-                                               [](const DecodedPicture& p) { return p.Image.sizeInBytes() + p.Bytes.size(); });
-    return kept;
+    if (QtFormatOf(picture.Kind()) == nullptr)
+        return QImage();
+    const QByteArray start = picture.Start();
+    if (start.isEmpty())
+        return QImage();
+    const RasterReader reader = ReaderFor(start);
+    const QSize full = HeaderSize(picture, reader);
+    if (full.isEmpty() || qint64{full.width()} * full.height() > kMaxReadPicturePixels)
+        return QImage();
+    const QSize size = DecodedSizeFor(full, needed, kMaxDecodedPicturePixels);
+    const bool whole = size == full;
+    ++gDecoded;
+    switch (reader) {
+    case RasterReader::Jpeg:
+        if (whole && picture.Held() != nullptr)
+            return DecodeWholeByQt(picture.Kind(), *picture.Held());
+        return ReadJpegAt(*picture.Open(), size);
+    case RasterReader::Png:
+        return ReadPngAt(*picture.Open(), whole ? QSize() : size);
+    case RasterReader::Bmp:
+        if (ReadBmpHeader(*picture.Open()).RowsHere) {
+            if (whole && picture.Held() != nullptr)
+                return DecodeWholeByQt(picture.Kind(), *picture.Held());
+            return ReadBmpAt(*picture.Open(), size);
+        }
+        break;
+    case RasterReader::Qt:
+        break;
+    }
+    if (picture.Held() == nullptr || qint64{full.width()} * full.height() > kMaxDecodedPicturePixels)
+        return QImage();
+    return DecodeWholeByQt(picture.Kind(), *picture.Held());
+}
+
+// Why a raster picture does not decode, in the user's words: past a bound of pixels (read, or
+// decoded where its reader decodes it whole only), else its bytes unreadable.
+QString RasterRefusal(const RasterBytes& picture)
+{
+    const QByteArray start = picture.Start();
+    const RasterReader reader = ReaderFor(start);
+    const QSize full = start.isEmpty() ? QSize() : HeaderSize(picture, reader);
+    if (full.isValid()) {
+        const qint64 pixels = qint64{full.width()} * full.height();
+        if (pixels > kMaxReadPicturePixels)
+            return ResourceText(u"rnPictureTooManyPixels", {Variant(static_cast<int64_t>(kMaxReadPicturePixels))});
+        if (pixels > kMaxDecodedPicturePixels && ReadWholeOnly(picture, reader))
+            return ResourceText(u"rnPictureTooManyPixels", {Variant(static_cast<int64_t>(kMaxDecodedPicturePixels))});
+    }
+    return ResourceText(u"rnPictureNotDecoded");
+}
+
+// Why a raster picture will not decode, as far as its header tells: unreadable, or past a bound
+// of pixels; empty where it tells nothing against it.
+QString RasterCheck(const RasterBytes& picture)
+{
+    const QByteArray start = picture.Start();
+    const RasterReader reader = ReaderFor(start);
+    const QSize full = start.isEmpty() ? QSize() : HeaderSize(picture, reader);
+    if (!full.isValid() || full.isEmpty())
+        return ResourceText(u"rnPictureNotDecoded");
+    const qint64 pixels = qint64{full.width()} * full.height();
+    if (pixels > kMaxReadPicturePixels || (pixels > kMaxDecodedPicturePixels && ReadWholeOnly(picture, reader)))
+        return RasterRefusal(picture);
+    return QString();
 }
 
 } // namespace
 
-QImage DrawnPicture(QStringView kind, const QByteArray& bytes)
+QString PictureCheck(const TrpPicture& picture)
 {
+    if (picture.IsEmpty())
+        return QString();
+    const QString& kind = picture.Kind();
+    if (picture.OmittedBytes() > 0) {
+        if (IsMetafileKind(kind) || picture.Source() == nullptr || !picture.Source()->Available())
+            return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+        return RasterCheck(RasterBytes(kind, *picture.Source()));
+    }
+    if (IsMetafileKind(kind))
+        return MetafileRefusal(picture.Data());
+    return RasterCheck(RasterBytes(kind, picture.Data()));
+}
+
+QImage DecodePicture(QStringView kind, QByteArrayView bytes)
+{
+    const QByteArray held = QByteArray::fromRawData(bytes.data(), bytes.size());
+    return DecodeRaster(RasterBytes(kind, held), QSize());
+}
+
+QImage DecodePicture(QStringView kind, const QByteArray& bytes, QSize needed)
+{
+    return DecodeRaster(RasterBytes(kind, bytes), needed);
+}
+
+QImage DecodePicture(QStringView kind, const TrpPictureSource& source, QSize needed)
+{
+    return DecodeRaster(RasterBytes(kind, source), needed);
+}
+
+QSize RasterPictureSize(QStringView kind, const TrpPictureSource& source)
+{
+    const RasterBytes picture(kind, source);
+    const QByteArray start = picture.Start();
+    return start.isEmpty() || QtFormatOf(kind) == nullptr ? QSize() : HeaderSize(picture, ReaderFor(start));
+}
+
+uint64_t DecodedPictureCount()
+{
+    return gDecoded.load();
+}
+
+namespace {
+
+struct DecodedPicture {
+    QString Kind;
+    QSize Needed;                                   // the size it was decoded for (invalid: whole)
+    QByteArray Digest;                              // of its bytes, where known
+    QByteArray Bytes;                               // the bytes, sharing those of the picture it was decoded for
+    std::shared_ptr<const TrpPictureSource> Source; // of a picture not held
+    QImage Image;
+};
+
+// The decoded pictures kept while their pixels fit this budget (TrpRecentlyUsed): what a page
+// shows, a page of pictures at a printer's 600 dots an inch or a list's distinct pictures in
+// their views (thirty photographs in views of 5 x 4 cm on paper are some 90 MB), each decoded
+// at the size it is drawn at. A picture past it stays alone.
+constexpr qsizetype kDrawnPicturesBytes = qsizetype{160} * 1024 * 1024;
+
+TrpRecentlyUsed<DecodedPicture>& DrawnPictures()
+{
+    static TrpRecentlyUsed<DecodedPicture> kept(kDrawnPicturesBytes, [](const DecodedPicture& p) {
+        return p.Image.sizeInBytes() + p.Bytes.size();
+    });
+    return kept;
+}
+
+size_t DrawnKey(const TrpPicture& picture, QSize needed)
+{
+    const size_t identity = picture.DigestKnown() ? qHash(picture.Digest())
+                            : picture.OmittedBytes() > 0 ? size_t(picture.OmittedBytes())
+                                                         : size_t(picture.Data().size());
+    return qHashMulti(identity, needed.width(), needed.height());
+}
+
+bool SamePicture(const DecodedPicture& kept, const TrpPicture& picture, QSize needed)
+{
+    if (kept.Needed != needed || kept.Kind != picture.Kind())
+        return false;
+    if (picture.OmittedBytes() > 0)
+        return kept.Source != nullptr && picture.Source() != nullptr && kept.Source->SamePlace(*picture.Source());
+    if (kept.Source != nullptr)
+        return false;
+    if (picture.DigestKnown() && !kept.Digest.isEmpty())
+        return kept.Digest == picture.Digest();
+    const QByteArray& bytes = picture.Data();
+    return kept.Bytes.size() == bytes.size() && (kept.Bytes.constData() == bytes.constData() || kept.Bytes == bytes);
+}
+
+} // namespace
+
+QImage DrawnPicture(const TrpPicture& picture, QSize needed)
+{
+    if (picture.IsEmpty() || IsMetafileKind(picture.Kind()))
+        return QImage();
+    const bool fromSource = picture.OmittedBytes() > 0;
+    if (fromSource && (picture.Source() == nullptr || !picture.Source()->Available()))
+        return QImage();
     TrpRecentlyUsed<DecodedPicture>& kept = DrawnPictures();
-    // Filed by their length: only pictures of the same length are compared.
-    const size_t key = size_t(bytes.size());
-    if (const DecodedPicture* found = kept.Find(key, [&](const DecodedPicture& p) {
-            return p.Bytes.size() == bytes.size() && p.Kind == kind &&
-                   (p.Bytes.constData() == bytes.constData() || p.Bytes == bytes);
-        }))
+    const size_t key = DrawnKey(picture, needed);
+    if (const DecodedPicture* found = kept.Find(key, [&](const DecodedPicture& p) { return SamePicture(p, picture, needed); }))
         return found->Image;
-    QImage image = DecodePicture(kind, bytes);
-    if (!image.isNull())
-        kept.Add(key, DecodedPicture{kind.toString(), IsRawData(bytes) ? QByteArray(bytes.constData(), bytes.size()) : bytes, image});
+    QImage image = fromSource ? DecodePicture(picture.Kind(), *picture.Source(), needed)
+                              : DecodePicture(picture.Kind(), picture.Data(), needed);
+    if (!image.isNull()) {
+        DecodedPicture entry{picture.Kind(), needed, picture.DigestKnown() ? picture.Digest() : QByteArray(), {}, picture.Source(), image};
+        // Told apart by their digest where it is known; otherwise by the bytes, shared (a copy of
+        // bytes that are not the picture's own).
+        if (!fromSource && entry.Digest.isEmpty())
+            entry.Bytes = IsRawData(picture.Data()) ? QByteArray(picture.Data().constData(), picture.Data().size()) : picture.Data();
+        kept.Add(key, std::move(entry));
+    }
     return image;
 }
 
@@ -304,15 +541,14 @@ QString PictureRefusal(QStringView kind, const QByteArray& bytes)
         const QString refusal = MetafileRefusal(bytes);
         return refusal.isEmpty() ? ResourceText(u"rnMetafileNotConverted") : refusal;
     }
-    if (bytes.size() > kMaxPictureBytes)
-        return ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
-    // A sound picture past the readers' bound of pixels is refused by that bound, its header
-    // read without its pixels.
-    if (const qint64 most = MaxPicturePixels(); most > 0) {
-        if (const QSize size = PictureSize(kind, bytes); size.isValid() && qint64{size.width()} * size.height() > most)
-            return ResourceText(u"rnPictureTooManyPixels", {Variant(static_cast<int64_t>(most))});
-    }
-    return ResourceText(u"rnPictureNotDecoded");
+    // A raster picture by its pixels (what decoding it costs), never by its bytes: a BMP's are
+    // three or four a pixel.
+    return RasterRefusal(RasterBytes(kind, bytes));
+}
+
+QString PictureRefusal(QStringView kind, const TrpPictureSource& source)
+{
+    return RasterRefusal(RasterBytes(kind, source));
 }
 
 QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart)
@@ -350,7 +586,7 @@ QString MetafileInPartReason(const MetafilePlayed& played)
 
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes, bool* inPart,
-                    double scale, const MetafileUnderneath& underneath)
+                    double scale, const MetafileUnderneath& underneath, const QByteArray& deviceKey, QSize full)
 {
     if (inPart != nullptr)
         *inPart = false;
@@ -369,13 +605,30 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
         // On paper a picture shown on many views is one image of the file, kept whole unless
         // it is a photograph.
         const QImage shown = transparent ? MaskedByColor(image, ToQColor(transparentColor, Qt::white)) : image;
-        DrawImageForDevice(painter, QRectF(rect), shown);
+        DrawImageForDevice(painter, QRectF(rect), shown, deviceKey, full);
         painter.restore();
         return QString();
     }
     const QString reason = PictureRefusal(kind, bytes);
     DrawPicturePlaceholder(painter, rect, kind, reason, scale);
     return reason;
+}
+
+QByteArray DevicePictureKey(const TrpPicture& picture, bool transparent, TColor transparentColor)
+{
+    if (picture.IsEmpty())
+        return QByteArray();
+    QByteArray key = picture.Kind().toLatin1() + ':';
+    if (picture.OmittedBytes() > 0) {
+        if (picture.Source() == nullptr)
+            return QByteArray();
+        key += "source:" + TrpPictureSource::Reference(picture.Source());
+    } else {
+        key += picture.Digest();
+    }
+    if (transparent)
+        key += ":transparent:" + QByteArray::number(transparentColor);
+    return key;
 }
 
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& image)

@@ -23,6 +23,8 @@
 
 class QFont;
 class QPainter;
+class TrpPicture;
+class TrpPictureSource;
 struct TrpDrawContext;
 
 // --- Device geometry
@@ -60,15 +62,32 @@ bool IsMetafileKind(QStringView kind);
 // Why the decoder refuses these metafile bytes, in the user's words; empty when it draws them.
 QString MetafileRefusal(const QByteArray& bytes);
 
-// Decodes the bytes of a raster picture of a known kind ("BMP", "JPEG", "PNG", "GIF",
-// "ICO"); a null image when they do not decode or the image would pass Qt's image
-// allocation limit.
+// Decodes the bytes of a raster picture of a known kind ("BMP", "JPEG", "PNG", "GIF", "ICO")
+// whole; a null image when they do not decode, or when the picture has more pixels than its
+// readers go through (kMaxReadPicturePixels) or decodes to more than kMaxDecodedPicturePixels
+// (PictureBounds.h): bounded by its pixels, never by its bytes.
 QImage DecodePicture(QStringView kind, QByteArrayView bytes);
-// The decoded image of a raster picture (DecodePicture) as drawing takes it: the same QImage
-// for the same bytes while it is kept, so that a picture drawn on every row of a list (and on
-// paper kept once for the whole job) is decoded once. Kept while the images fit a small budget,
-// until ForgetDrawnPictures.
-QImage DrawnPicture(QStringView kind, const QByteArray& bytes);
+// The same decoded for a road that needs `needed` pixels (an invalid size: all of them): at the
+// smallest size its reader gives that has at least that many both ways (JPEG's scaled decoding,
+// the others' rows averaged in squares; GIF, ICO and run-length BMP whole), within
+// kMaxDecodedPicturePixels. A picture decoded whole is read as DecodePicture reads it.
+QImage DecodePicture(QStringView kind, const QByteArray& bytes, QSize needed);
+// The same of a picture longer than a report holds, read from where it stands (its source) as
+// it is decoded; a null image also where the source changed since it was read.
+QImage DecodePicture(QStringView kind, const TrpPictureSource& source, QSize needed);
+// The size its header gives a raster picture that stands in a source; invalid where it cannot be
+// read.
+QSize RasterPictureSize(QStringView kind, const TrpPictureSource& source);
+// The decoded image of a raster picture as drawing takes it, at the size a road needs (see
+// DecodePicture; a picture not held from its source): the same QImage for the same picture at
+// the same size while it is kept, so that a picture drawn on every row of a list is decoded once
+// at the size its view shows it, and a list of several pictures once each. Kept while the images
+// fit a budget sized to what a page and a list show, until ForgetDrawnPictures. A null image for
+// a metafile, and for a picture that does not decode.
+QImage DrawnPicture(const TrpPicture& picture, QSize needed);
+// How many times a raster picture was decoded for drawing since the program started: what the
+// kept pictures spare is counted, not timed.
+uint64_t DecodedPictureCount();
 // Lets go of the decoded pictures and of the bitmaps kept for a device (DeviceImages.h): a
 // print or an export ends with it, so that the program does not keep what it went through.
 void ForgetDrawnPictures();
@@ -92,12 +111,27 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // `scale` is the device's pixels to a report pixel (the placeholder's lines are a report pixel
 // wide on every device); `underneath` paints what lies under the picture, for a metafile that
 // combines what it draws with it on a device that cannot read it back (DrawMetafile.h).
+// A raster picture known by `deviceKey` (DevicePictureKey), of `full` pixels, is given to a device
+// that keeps what it is drawn as the one bitmap kept for that key (DeviceImages.h).
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes = {},
-                    bool* inPart = nullptr, double scale = 1, const MetafileUnderneath& underneath = {});
+                    bool* inPart = nullptr, double scale = 1, const MetafileUnderneath& underneath = {},
+                    const QByteArray& deviceKey = {}, QSize full = {});
+// What tells a raster picture drawn with these settings apart from every other on a device that
+// keeps what it is drawn: its kind and bytes' digest (or, not held, where its bytes stand) and
+// its transparent colour.
+QByteArray DevicePictureKey(const TrpPicture& picture, bool transparent, TColor transparentColor);
 // Why a picture of this kind cannot be drawn from these bytes, in the user's words (a raster
-// picture: too long, or not readable as its kind; a metafile: what the decoder refuses).
+// picture: past the bounds of pixels, or not readable as its kind; a metafile: what the decoder
+// refuses).
 QString PictureRefusal(QStringView kind, const QByteArray& bytes);
+// The same of a raster picture not held, from the source its bytes stand in.
+QString PictureRefusal(QStringView kind, const TrpPictureSource& source);
+// Why a picture will not be drawn, as far as can be told without drawing it (a run tells it as
+// the picture joins the prepared pages): a raster picture's header unreadable or past a bound of
+// pixels, a metafile the decoder refuses, a picture whose bytes are not there; empty where
+// nothing tells so (a picture damaged past its header is told when it is drawn).
+QString PictureCheck(const TrpPicture& picture);
 // What the user is told of a picture drawn as the placeholder (or, `inPart`, a metafile drawn
 // only in part): its kind, the reason, and that the picture stays in the report as it is.
 QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart = false);

@@ -265,9 +265,84 @@ void TrpPictureSource::ReadDigits(const std::function<void(QByteArrayView)>& sin
         throw changed();
 }
 
+// The span's blocks read in order, each checked as ReadBlocks checks them, digits turned into bytes.
+class TrpPictureSource::Input final : public PictureInput {
+public:
+    explicit Input(const TrpPictureSource& span) : span_(span), store_(span.store_) {}
+
+    QByteArrayView Next() noexcept override
+    {
+        if (failed_ || done_ >= span_.Extent())
+            return {};
+        try {
+            const qint64 count = std::min(span_.Extent() - done_, kDigestBlock);
+            QByteArrayView read;
+            if (store_->Descriptor < 0) {
+                if (span_.offset_ + span_.Extent() > store_->Bytes.size())
+                    return Fail();
+                read = QByteArrayView(store_->Bytes).sliced(span_.offset_ + done_, count);
+            } else {
+                if (done_ == 0 && !span_.Available())
+                    return Fail();
+                raw_.resize(count);
+                const size_t got = platform::ReadAt(store_->Descriptor, static_cast<uint64_t>(span_.offset_ + done_),
+                                                    std::span(reinterpret_cast<uint8_t*>(raw_.data()), raw_.size()));
+                const auto number = static_cast<size_t>(done_ / kDigestBlock);
+                if (static_cast<qint64>(got) != count || number >= span_.digests_.size()
+                    || BlockDigest(raw_) != span_.digests_[number]) {
+                    span_.rewritten_ = true;
+                    return Fail();
+                }
+                read = raw_;
+            }
+            done_ += count;
+            if (!span_.digits_)
+                return read;
+            // Two digits a byte: a block holds whole bytes (kDigestBlock is even).
+            bytes_.resize(read.size() / 2);
+            for (qsizetype i = 0; i < bytes_.size(); ++i) {
+                const int high = platform::HexDigitValue(static_cast<unsigned char>(read[2 * i]));
+                const int low = platform::HexDigitValue(static_cast<unsigned char>(read[2 * i + 1]));
+                if (high < 0 || low < 0)
+                    return Fail();
+                bytes_[i] = static_cast<char>(high * 16 + low);
+            }
+            return bytes_;
+        } catch (...) {
+            return Fail();
+        }
+    }
+    bool Failed() const noexcept override { return failed_; }
+
+private:
+    QByteArrayView Fail() noexcept
+    {
+        failed_ = true;
+        return {};
+    }
+
+    const TrpPictureSource& span_;
+    std::shared_ptr<const Store> store_; // the file stays open while the input lives
+    qint64 done_ = 0;                    // bytes (or digits) of the span read
+    QByteArray raw_;
+    QByteArray bytes_;
+    bool failed_ = false;
+};
+
+std::unique_ptr<PictureInput> TrpPictureSource::OpenInput() const
+{
+    return std::make_unique<Input>(*this);
+}
+
 void TrpPictureSource::SetBlockReadHook(std::function<void(qint64 read)> hook)
 {
     BlockReadHook() = std::move(hook);
+}
+
+void TrpPictureSource::BlockRead(qint64 read)
+{
+    if (const auto& hook = BlockReadHook())
+        hook(read);
 }
 
 bool TrpPictureSource::SamePlace(const TrpPictureSource& other) const

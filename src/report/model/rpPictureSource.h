@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/ScriptErrors.h"
+#include "report/core/gui/PictureInput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -70,6 +71,12 @@ public:
     void ReadDigits(const std::function<void(QByteArrayView)>& sink) const;
     // The same place: the same file (or bytes) and span.
     bool SamePlace(const TrpPictureSource& other) const;
+    // The picture's bytes for a reader that decodes them as it goes (a picture too long to hold,
+    // drawn from where it stands), a block at a time, each block of a file compared with its
+    // digest first (digits turned into bytes): the input fails (PictureInput::Failed) where the
+    // span is not Available, reads short, reads otherwise than it was made of, or holds anything
+    // but digits. The input holds the span's file open while it lives.
+    std::unique_ptr<PictureInput> OpenInput() const;
 
     // A short reference standing for the source within this process (a random key of the process
     // and a number), by which a picture written to memory and read back (a copy, an undo step)
@@ -83,9 +90,13 @@ public:
     // with how many were read so far: tests write to the file there, as another program may
     // while a long picture is read. None (the default) calls nothing.
     static void SetBlockReadHook(std::function<void(qint64 read)> hook);
+    // Calls the hook, for whoever else reads a picture's file a block at a time (a linked
+    // picture file read whole, TrpLinkedPictures).
+    static void BlockRead(qint64 read);
 
 private:
     struct Store;
+    class Input;
     // Of a file, the span's bytes are read to take their digests.
     TrpPictureSource(std::shared_ptr<const Store> store, qint64 offset, qint64 length, bool digits);
 

@@ -472,6 +472,9 @@ public:
     void SetElementLimits(std::vector<TrpXMLElementLimit> limits) { elementLimits_ = std::move(limits); }
     // The longest value the next loads hold whole (TrpXMLReader::SetHeldValueLimit).
     void SetHeldValueLimit(qint64 bytes) { heldValueLimit_ = bytes; }
+    // What the next loads may keep in memory (TrpXMLReader::SetMemoryLimit; kMaxXMLDocumentSize
+    // unless set).
+    void SetMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
     // The attribute (by its name, or its name's last dotted part) whose value is never anything
     // but hexadecimal digits in the files the next loads read (a report file's PropData): a long
     // one that holds another character is refused there, once it is read ahead, rather than
@@ -499,6 +502,7 @@ private:
     QString endedOpen_;
     std::vector<TrpXMLElementLimit> elementLimits_;
     qint64 heldValueLimit_ = kMaxHeldValueBytes;
+    qint64 memoryLimit_ = kMaxXMLDocumentSize;
     QByteArray digitValueName_;
     qint64 writeFileLimit_ = -1;
     qint64 writeHeldLimit_ = -1;

@@ -797,6 +797,7 @@ void TrpXMLDocument::Load(QIODevice& stream, bool allowPartialLoading, std::uniq
         reader.SetElementLimits(&elementLimits_);
         reader.SetHeldValueLimit(heldValueLimit_);
         reader.SetDigitValueName(digitValueName_);
+        reader.SetMemoryLimit(memoryLimit_);
         reader.ReadHeader();
         oldFormat = reader.OldFormat();
         if (!reader.ReadRootItem(*fresh, !allowPartialLoading) && (!fresh->name_.isEmpty() || !fresh->text_.isEmpty()))
@@ -896,6 +897,7 @@ void TrpXMLDocument::LoadItem(TrpXMLItem* item)
     reader.source_ = item->source_;
     reader.SetHeldValueLimit(heldValueLimit_);
     reader.SetDigitValueName(digitValueName_);
+    reader.SetMemoryLimit(memoryLimit_);
     // The temporary file is always written in the current format.
     reader.SetOldFormat(item->source_ == TrpXMLItem::Source::LoadStream && oldVersion_);
     const qint64 at = item->at_;

@@ -1,11 +1,13 @@
 // PNG pictures read by libpng under the program's own handlers: every kind of pixel the format
 // has reads as the samples the stream was made of (and as Qt's reader gives it, which the
 // program used before), damaged streams are refused with nothing on standard error, and a
-// picture past Qt's allocation limit is refused before its pixels are allocated.
+// picture past the pixels a reader goes through is refused by its header, whatever Qt's
+// allocation limit is.
 
 #include "CapturedStderr.h"
 #include "PngStreams.h"
 
+#include "report/core/gui/PictureBounds.h"
 #include "report/core/gui/PngReader.h"
 
 #include <QBuffer>
@@ -219,17 +221,27 @@ TEST(PngReader, DamagedStreamsAreRefusedWithoutAWord)
     EXPECT_EQ(PngSize(QByteArray()), QSize());
 }
 
-TEST(PngReader, APicturePastTheAllocationLimitIsRefused)
+TEST(PngReader, APicturePastTheBoundIsRefusedAtItsHeaderWhateverQtsLimit)
 {
+    // Qt's allocation limit is not the readers' bound: at one megabyte a picture of 600 x 600
+    // pixels of four bytes still reads.
     const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1); // one megabyte: 512 x 512 pixels of four bytes
-    const QImage within = ReadPng(testsupport::RedPng(512, 512));
-    const QImage past = ReadPng(testsupport::RedPng(512, 513));
+    QImageReader::setAllocationLimit(1);
+    const QImage within = ReadPng(testsupport::RedPng(600, 600));
     QImageReader::setAllocationLimit(limit);
-    EXPECT_EQ(within.size(), QSize(512, 512));
-    EXPECT_EQ(QColor(within.pixel(511, 511)), QColor(255, 0, 0));
-    EXPECT_TRUE(past.isNull());
-    EXPECT_EQ(PngSize(testsupport::RedPng(512, 513)), QSize(512, 513));
+    EXPECT_EQ(within.size(), QSize(600, 600));
+    EXPECT_EQ(QColor(within.pixel(599, 599)), QColor(255, 0, 0));
+    // A header past the pixels a reader goes through is refused before any row is read, whole
+    // or at any size; its size is still told.
+    const QByteArray past = testsupport::PngSignature() + PngChunk("IHDR", testsupport::PngHeaderData(40000, 30000, 1, 0))
+                            + PngChunk("IDAT", testsupport::Deflated(QByteArray(5001, '\0'))) + PngChunk("IEND", {});
+    EXPECT_GT(qint64{40000} * 30000, kMaxReadPicturePixels);
+    EXPECT_EQ(PngSize(past), QSize(40000, 30000));
+    const testsupport::CapturedStderr err;
+    EXPECT_TRUE(ReadPng(past).isNull());
+    PictureBytesInput input(past);
+    EXPECT_TRUE(ReadPngAt(input, QSize(400, 300)).isNull());
+    EXPECT_EQ(err.Text(), "");
 }
 
 } // namespace

@@ -1711,7 +1711,7 @@ const LinkedChange kLinkedChanges[] = {
      [](const QString&, const QString&, TrpReport& report) {
          dynamic_cast<TrpPictureView*>(report.FindObject(u"Logo"))->Picture().Clear();
      },
-     {1, 0, 1, 0}, "AAAA"},
+     {1, 0, 0, 0}, "AAAA"},
 };
 
 } // namespace
@@ -1719,8 +1719,9 @@ const LinkedChange kLinkedChanges[] = {
 // A list whose rows link one picture file reads the file for its first row only, while the file
 // is what it was (the same file, size and modification time to the nanosecond) and the view
 // still shows what was read: the rows after it show the picture without reading it again. A
-// file changed in any of these, or a view given another picture, is read again for the next
-// row, which shows what the file holds then. The reads are counted by the system (inotify).
+// file changed in any of these is read again for the next row, which shows what the file holds
+// then; a view given another picture meanwhile shows the file's picture again, kept by the run
+// without reading the file again. The reads are counted by the system (inotify).
 TEST(EnginePictures, ALinkedFileIsReadAgainOnlyWhenItChanged)
 {
     ASSERT_EQ(kPictureA.size(), kPictureB.size());

@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 
 #include "LongPictures.h"
+#include "NoiseImages.h"
 #include "PictureLists.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
@@ -23,8 +24,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace enginetest;
 
@@ -268,68 +273,164 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
     }
 }
 
-// A picture file longer than the pages hold, linked by FileLink, written to while the run reads it
-// (its bytes read once, a block at a time, for their digests): grown by a byte or cut short there,
-// it is no picture the link named, and the run stops naming the file, rather than keep its kind
-// and length only and write them into the prepared file with success, as it did. Left alone, the
-// run keeps it where it stands and the prepared file holds it whole, as Python reads it.
-TEST_P(DamagedPreparedFiles, ALinkedPictureWrittenToWhileTheRunReadsItStopsTheRun)
+// A picture file linked by FileLink that changes while the run reads it (a block at a time, the
+// tests' hook called after each): grown by a byte, cut short, or written over in place, it is no
+// picture the link named, and the run stops naming the file, at every length: a picture of a few
+// megabytes read into the pages (which was left out with success, or taken as far as it had
+// grown) as much as one longer than the pages hold (kept where it stands, read once for its
+// digests). Made unreadable meanwhile, it is read whole through the file already open, as is one
+// left alone: the pages hold it whole, as Python reads it.
+TEST(LinkedPictureFiles, APictureThatChangesWhileTheRunReadsItStopsTheRun)
 {
-    const qint64 length = kMaxPictureBytes + 1;
     QByteArray start(108, '\0');
     start[0] = 1;      // the header record
     start[4] = 108;    // of 108 bytes
     start.replace(40, 4, " EMF");
-    enum class Change { None, Grown, CutShort };
+    const QByteArray photograph = testsupport::NoiseImage(1100, 1000, 17, "PNG"); // three blocks and more
+    ASSERT_GT(photograph.size(), 3 * 1048576);
+    enum class Change { None, Grown, CutShort, WrittenOver, Unreadable };
     const struct {
         const char* name;
         Change change;
-    } kCases[] = {{"left alone", Change::None}, {"grown by a byte", Change::Grown}, {"cut short", Change::CutShort}};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir folder;
-        const QString file = folder.filePath(QStringLiteral("Большой рисунок.emf"));
-        WriteFileBytes(file, start);
-        ASSERT_TRUE(QFile::resize(file, length));
-        const auto report = NewSilentReport();
-        report->EngineOptions().DoublePass = false;
-        testsupport::BuildPictureList(*report, 1, [&](TrpPictureView& view) { view.FileLink = file; });
-        bool written = false;
-        TrpPictureSource::SetBlockReadHook([&](qint64 read) {
-            if (written || c.change == Change::None || read >= length)
-                return;
-            written = true;
-            if (c.change == Change::Grown) {
-                QFile other(file);
-                ASSERT_TRUE(other.open(QIODevice::Append));
-                other.write("\n");
+    } kChanges[] = {{"left alone", Change::None},
+                    {"grown by a byte", Change::Grown},
+                    {"cut short", Change::CutShort},
+                    {"written over in place", Change::WrittenOver},
+                    {"made unreadable", Change::Unreadable}};
+    for (const bool large : {false, true}) {
+        const qint64 length = large ? kMaxPictureBytes + 1 : photograph.size();
+        for (const auto& c : kChanges) {
+            SCOPED_TRACE(std::string(large ? "past 64 MiB, " : "of a few MB, ") + c.name);
+            QTemporaryDir folder;
+            const QString file = folder.filePath(large ? QStringLiteral("Большой рисунок.emf") : QStringLiteral("Снимок.png"));
+            if (large) {
+                WriteFileBytes(file, start);
+                ASSERT_TRUE(QFile::resize(file, length));
             } else {
-                ASSERT_TRUE(QFile::resize(file, kMaxPictureBytes / 2 + 2));
+                WriteFileBytes(file, photograph);
             }
-        });
-        const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
-        // Stopped as rptool's prepare takes it: raised, or among the report's errors.
-        bool run = false;
-        std::string said;
-        try {
-            run = report->PrepareReport();
-        } catch (const platform::Exception& failure) {
-            said = failure.Message();
+            const auto report = NewSilentReport();
+            report->EngineOptions().DoublePass = false;
+            testsupport::BuildPictureList(*report, 1, [&](TrpPictureView& view) { view.FileLink = file; });
+            bool changed = false;
+            TrpPictureSource::SetBlockReadHook([&](qint64 read) {
+                if (changed || c.change == Change::None || read >= length)
+                    return;
+                changed = true;
+                QFile other(file);
+                switch (c.change) {
+                case Change::Grown:
+                    ASSERT_TRUE(other.open(QIODevice::Append));
+                    other.write("\n");
+                    break;
+                case Change::CutShort:
+                    ASSERT_TRUE(QFile::resize(file, length / 2 + 2));
+                    break;
+                case Change::WrittenOver:
+                    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+                    ASSERT_TRUE(other.seek(length / 2));
+                    other.write("written over");
+                    break;
+                case Change::Unreadable:
+                    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0), 0);
+                    break;
+                case Change::None:
+                    break;
+                }
+            });
+            const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
+            // Stopped as rptool's prepare takes it: raised, or among the report's errors.
+            bool run = false;
+            std::string said;
+            try {
+                run = report->PrepareReport();
+            } catch (const platform::Exception& failure) {
+                said = failure.Message();
+            }
+            if (said.empty())
+                said = report->Errors().join(u'|').toStdString();
+            EXPECT_EQ(changed, c.change != Change::None);
+            if (c.change != Change::None && c.change != Change::Unreadable) {
+                EXPECT_FALSE(run) << "the run went on";
+                EXPECT_EQ(said, "Файл «" + file.toStdString() + "» не открыт: он изменился, пока его читали");
+                continue;
+            }
+            ASSERT_TRUE(run) << said;
+            if (large && c.change == Change::Unreadable) {
+                // Kept where it stands, as it was read: a save copies all of it (as left alone).
+                EXPECT_EQ(StoreOf(*report).PictureCache().CopiedThroughBytes(), length);
+                EXPECT_TRUE(StoreOf(*report).PictureCache().SourcesChanged().isEmpty());
+                ::chmod(file.toLocal8Bit().constData(), 0644);
+                continue;
+            }
+            const QString saved = folder.filePath(QStringLiteral("Отчёт.zp3"));
+            StoreOf(*report).SaveToFile(saved);
+            if (large)
+                EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true),
+                          testsupport::LongPictureDigest("EMF", start, length).substr(4));
+            else
+                EXPECT_EQ(StoreOf(*report).PictureCache().PictureBytes(1), photograph);
+            ::chmod(file.toLocal8Bit().constData(), 0644);
         }
-        if (said.empty())
-            said = report->Errors().join(u'|').toStdString();
-        EXPECT_EQ(written, c.change != Change::None);
-        if (c.change != Change::None) {
-            EXPECT_FALSE(run) << "the run went on";
-            EXPECT_EQ(said, "Файл «" + file.toStdString() + "» не открыт: он изменился, пока его читали");
-            continue;
-        }
-        ASSERT_TRUE(run) << said;
-        const QString saved = folder.filePath(QStringLiteral("Отчёт.zp3"));
-        StoreOf(*report).SaveToFile(saved);
-        EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true),
-                  testsupport::LongPictureDigest("EMF", start, length).substr(4));
     }
+}
+
+// A list of 300 rows cycling three linked photographs, run in two passes: each file is read
+// once for the run (its blocks read once each), however many rows name it, and the pages hold
+// the three pictures. Rows once read the file again whenever it was not the one the row
+// before named (15.5 s for five PNGs against 0.07 s for one).
+TEST(LinkedPictureFiles, AFileIsReadOncePerRun)
+{
+    QTemporaryDir folder;
+    std::vector<QByteArray> photographs;
+    qint64 reads = 0;
+    std::vector<qint64> lengths;
+    for (int i = 0; i < 3; ++i) {
+        photographs.push_back(testsupport::NoiseImage(700, 600, 31 + uint32_t(i), "PNG")); // more than a block
+        lengths.push_back(photographs.back().size());
+        WriteFileBytes(folder.filePath(QStringLiteral("%1.png").arg(i)), photographs.back());
+    }
+    const auto report = NewSilentReport();
+    report->EngineOptions().DoublePass = true;
+    testsupport::BuildPictureList(*report, 300, [&](TrpPictureView& view) {
+        view.FileLink = folder.filePath(QStringLiteral("[<Line#> mod 3].png"));
+    });
+    TrpPictureSource::SetBlockReadHook([&](qint64 read) {
+        if (std::find(lengths.begin(), lengths.end(), read) != lengths.end())
+            ++reads;
+    });
+    const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    EXPECT_EQ(reads, 3);
+    TrpPictureCache& pictures = StoreOf(*report).PictureCache();
+    ASSERT_EQ(pictures.Count(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(std::find(photographs.begin(), photographs.end(), pictures.PictureBytes(i)), photographs.end());
+}
+
+// A linked picture longer than the pages hold whose bytes would take the prepared file past its
+// bound is kept as its kind and length only, and the run says so as it happens, naming the file;
+// it said nothing then.
+TEST(LinkedPictureFiles, APictureLeftOutPastTheFilesBoundIsSaid)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Большой рисунок.emf"));
+    QByteArray start(108, '\0');
+    start[0] = 1;
+    start[4] = 108;
+    start.replace(40, 4, " EMF");
+    WriteFileBytes(file, start);
+    ASSERT_TRUE(QFile::resize(file, kMaxPictureBytes + 1));
+    const auto report = NewSilentReport();
+    report->EngineOptions().DoublePass = false;
+    testsupport::BuildPictureList(*report, 2, [&](TrpPictureView& view) { view.FileLink = file; });
+    StoreOf(*report).SetFileLimit(16 * 1048576);
+    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+    EXPECT_EQ(StoreOf(*report).RunPictureFaults().TakeNew().join(u'|').toStdString(),
+              "Рисунок (EMF) длиной " + std::to_string(kMaxPictureBytes + 1) + " байт из файла «" + file.toStdString()
+                  + "» не вошёл в подготовленный отчёт: с ним отчёт был бы больше 16 МБ. От рисунка в отчёте остаются только "
+                    "вид и длина, а на его месте печатается серый прямоугольник.");
+    EXPECT_EQ(StoreOf(*report).PictureCache().Count(), 1);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(DamagedPreparedFiles);

@@ -634,8 +634,8 @@ TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
     EXPECT_EQ(run.err, refused);
 }
 
-// A file is bounded as a whole, its pictures as written (two hexadecimal digits a byte)
-// included, by one bound on every side: a run of small pictures (another picture on every row)
+// A file is bounded as a whole, its pictures included by their bytes (as a load keeps them;
+// the file writes two hexadecimal digits a byte), by one bound on every side: a run of small pictures (another picture on every row)
 // stops before its pages and pictures would pass it, with the words the loader refuses a
 // longer file with; what it made is written within the bound and opens again, in the store and
 // in rptool. A store past the bound is not saved (the old file stays whole), and its file is
@@ -688,8 +688,13 @@ TEST_P(PreparedFileBound, ARunOfPicturesStopsAtTheBoundAndWhatItWroteOpensAgain)
     const QString fileName = folder.filePath(QStringLiteral("photos.zp3"));
     store.SaveToFile(fileName);
     const QByteArray bytes = ReadFileBytes(fileName);
-    EXPECT_LE(bytes.size(), kBound);
-    EXPECT_GT(bytes.size(), kBound * 3 / 4);
+    // The pictures count by their bytes, as a load keeps them; the file writes two digits a byte.
+    qint64 pictureBytes = 0;
+    for (int32_t number = 1; number <= pictures; ++number)
+        pictureBytes += store.PictureCache().PictureBytes(number).size();
+    EXPECT_LE(bytes.size() - pictureBytes, kBound);
+    EXPECT_GT(bytes.size() - pictureBytes, kBound * 3 / 4);
+    EXPECT_GT(bytes.size(), kBound);
 
     PreparedReport loaded;
     loaded.Store().SetFileLimit(kBound);
@@ -730,9 +735,9 @@ TEST_P(PreparedFileBound, OneLargePictureEndsTheRunBeforeItIsStored)
     picture->SetBounds(210, 0, 20, 20);
     TrpPreviewPages& store = prepared.Store();
     store.SetFileLimit(kBound);
-    // Written as 1.2 MB of digits: past the bound by itself, on the third page's first row.
+    // 1.1 MB (2.2 MB of digits): past the bound by itself, on the third page's first row.
     QByteArray large = BmpBytes();
-    large.append(QByteArray(600 * 1024, '\x5A'));
+    large.append(QByteArray(1100 * 1024, '\x5A'));
     int rows = 0;
     std::string error;
     try {

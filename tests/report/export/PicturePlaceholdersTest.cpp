@@ -27,8 +27,10 @@
 #include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 #include "report/model/rpXML.h"
+#include "platform/Exceptions.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetest;
 using exportfixtures::OneBandPages;
@@ -403,6 +406,153 @@ TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
             EXPECT_GT(CountNear(image, qRgb(255, 0, 0), 40, OnPage(place(sound))), 9000) << drawn << ": the sound picture";
         }
     }
+}
+
+namespace {
+
+// The arguments of a program run without the right to read what its user may not read: as any
+// other user's, for root too (its capabilities to pass over a file's permissions dropped).
+std::vector<std::string> WithoutOverridingPermissions(std::vector<std::string> arguments)
+{
+    if (::geteuid() == 0)
+        arguments.insert(arguments.begin(), {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                             "--bounding-set=-dac_override,-dac_read_search"});
+    return arguments;
+}
+
+// What picture_reference.py makes.
+QByteArray MadeByPillow(const Folder& folder, const char* kind)
+{
+    std::string output;
+    const std::string out = folder.Path("made");
+    EXPECT_EQ(testsupport::RunCommand(std::string("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (40, 30), (9, 99, 199)).save('")
+                                          + out + "', '" + kind + "')\"",
+                                      output),
+              0)
+        << output;
+    QFile file(QString::fromStdString(out));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A FileLink whose file gives no picture (the user may not read it, it holds a kind the program
+// does not read, a WebP, a TIFF, a text named .png) is the placeholder with its reason on every
+// road: `prepare` says it as the picture joins the pages, the prepared file keeps the reason, and
+// zp3-render, the preview, each export and paper draw the placeholder and say it once. Such a
+// view was empty on every road with nothing said. A PNG damaged in its header is said by
+// `prepare` too, and drawn as the placeholder with its reason, as one held in the report is.
+TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnEveryRoad)
+{
+    struct Unread {
+        const char* name;
+        const char* file;
+        std::function<QByteArray(const Folder&)> bytes;
+        bool unreadable; // its permissions let nobody read it
+        std::function<std::string(const std::string&)> reason;
+    };
+    const std::string notDrawn = "Рисунок подготовленного отчёта не будет нарисован: ";
+    const auto kindOf = [](const std::string& path) {
+        QImageReader reader(QString::fromStdString(path));
+        const QByteArray format = reader.format().toUpper();
+        return format.isEmpty() ? "в файле «" + path + "» нет рисунка: программа читает рисунки BMP, JPEG, PNG, GIF, ICO, WMF и EMF"
+                                : "в файле «" + path + "» рисунок вида " + format.toStdString()
+                                      + ", а программа читает рисунки BMP, JPEG, PNG, GIF, ICO, WMF и EMF";
+    };
+    QByteArray badHeader = testsupport::RedPng(40, 20);
+    badHeader[20] = char(badHeader[20] ^ 0x40); // the header's height, its checksum left as it was
+    const Unread cases[] = {
+        {"a file nobody may read", "locked.png", [](const Folder&) { return testsupport::RedPng(40, 20); }, true,
+         [&](const std::string& path) {
+             return notDrawn + "файл «" + path + "» не прочитан: " + platform::SystemErrorText(EACCES) + ".";
+         }},
+        {"a WebP", "photo.webp", [](const Folder& f) { return MadeByPillow(f, "WEBP"); }, false,
+         [&](const std::string& path) { return notDrawn + kindOf(path) + "."; }},
+        {"a TIFF", "scan.tif", [](const Folder& f) { return MadeByPillow(f, "TIFF"); }, false,
+         [&](const std::string& path) { return notDrawn + kindOf(path) + "."; }},
+        {"a text named .png", "notes.png", [](const Folder&) { return QByteArray("Это не рисунок, а заметка.\n"); }, false,
+         [&](const std::string& path) { return notDrawn + kindOf(path) + "."; }},
+        {"a PNG damaged in its header", "damaged.png", [&](const Folder&) { return badHeader; }, false,
+         [](const std::string&) { return std::string("Рисунок (PNG) не будет нарисован: его данные не удалось прочитать."); }},
+    };
+    // The five views below the picture and the memo of ExpectPageDrawn's page.
+    const auto place = [](size_t i) { return QRect(20 + int(i % 3) * 230, 300 + int(i / 3) * 110, 200, 100); };
+    Folder folder;
+    std::vector<std::string> told;
+    {
+        ExportRuntime::init();
+        TrpReport report;
+        auto* page = new TrpReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto* band = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 520);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            folder.Write(cases[i].file, cases[i].bytes(folder));
+            const std::string linked = folder.Path(cases[i].file);
+            if (cases[i].unreadable)
+                ASSERT_EQ(::chmod(linked.c_str(), 0), 0);
+            told.push_back(cases[i].reason(linked));
+            auto* view = new TrpPictureView(band);
+            view->SetName(QStringLiteral("Linked%1").arg(i));
+            const QRect at = place(i);
+            view->SetBounds(at.left(), at.top(), at.width(), at.height());
+            view->KeepAspectRatio = false;
+            view->FileLink = QString::fromStdString(linked);
+        }
+        // The picture the tests of placeholders draw as one, so that the page reads as theirs.
+        AddPictureView(*band, QStringLiteral("Broken"), kRefusedPlace, QStringLiteral("PNG"), SamplePng().left(60));
+        AddPictureView(*band, QStringLiteral("Chart"), kChartPlace, QStringLiteral("EMF"), SampleEmf());
+        AddMagentaMemo(*band);
+        report.SaveToFile(QString::fromStdString(folder.Path("linked.zi3")));
+    }
+    const auto expectTold = [&](const std::string& road, const std::string& err) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(Occurrences(err, told[i]), 1u) << road << ", " << cases[i].name << ": " << err;
+        EXPECT_FALSE(HasReaderLine(err)) << road << ": " << err;
+    };
+    const auto expectPlaceholders = [&](const char* road, const QImage& image) {
+        ExpectPageDrawn(image, road);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_GT(CountNear(image, qRgb(0xE8, 0xE8, 0xE8), 6, OnPage(place(i))), 5000) << road << ", " << cases[i].name;
+            EXPECT_GT(CountNear(image, qRgb(0x60, 0x60, 0x60), 50, OnPage(place(i)).adjusted(4, 4, -4, -4)), 20)
+                << road << ", " << cases[i].name << ": no reason in the placeholder";
+        }
+    };
+    const auto prepare = testsupport::RunProgram(
+        WithoutOverridingPermissions({DAX_RPTOOL, "prepare", folder.Path("linked.zi3"), "--out", folder.Path("linked.zp3")}));
+    ASSERT_EQ(prepare.status, 0) << prepare.err;
+    expectTold("prepare", prepare.err);
+
+    const auto render = testsupport::RunProgram(
+        {DAX_RPTOOL, "zp3-render", folder.Path("linked.zp3"), "--page", "1", "--out", folder.Path("screen.png")});
+    ASSERT_EQ(render.status, 0) << render.err;
+    expectTold("zp3-render", render.err);
+    expectPlaceholders("zp3-render", folder.Image("screen.png"));
+
+    const auto preview = testsupport::RunProgram({DAX_RPTOOL, "preview", folder.Path("linked.zp3"), "--zoom", "1", "--grab",
+                                                  folder.Path("grab.png")});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    EXPECT_GT(CountNear(folder.Image("grab.png"), qRgb(0xE8, 0xE8, 0xE8), 2), 6 * 5000) << "no placeholders in the preview";
+
+    for (const char* format : {"pdf", "html", "rtf", "xlsx"}) {
+        const auto run = testsupport::RunProgram(
+            {DAX_RPTOOL, "export", folder.Path("linked.zp3"), "--format", format, "--out", folder.Path("linked.") + format});
+        ASSERT_EQ(run.status, 0) << format << ": " << run.err;
+        expectTold(std::string("export ") + format, run.err);
+    }
+    const auto print = testsupport::RunProgram({DAX_RPTOOL, "print", folder.Path("linked.zp3"), "--pdf", folder.Path("paper.pdf")});
+    ASSERT_EQ(print.status, 0) << print.err;
+    expectTold("print", print.err);
+    std::string output;
+    for (const char* pdf : {"linked", "paper"}) {
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path((std::string(pdf) + ".pdf").c_str())
+                                              + "' '" + folder.Path((std::string(pdf) + "-page").c_str()) + "'",
+                                          output),
+                  0)
+            << output;
+        expectPlaceholders(pdf, folder.Image((std::string(pdf) + "-page.png").c_str()));
+    }
+    ::chmod(folder.Path("locked.png").c_str(), 0644);
 }
 
 namespace {

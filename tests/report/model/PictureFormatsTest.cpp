@@ -11,6 +11,7 @@
 
 #include "report/model/ModelRuntime.h"
 #include "report/core/gui/DeviceImages.h"
+#include "report/core/gui/PictureBounds.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
@@ -211,8 +212,9 @@ TEST(PictureFormats, TransparentColourBecomesAMask)
             EXPECT_EQ(qAlpha(masked.pixel(x, y)), kept ? 255 : 0) << x << "," << y;
             // What is left out keeps the transparent colour under its zero alpha (paper writes
             // it under the mask, and a reader smoothing the picture mixes it into the edges).
-            if (!kept)
+            if (!kept) {
                 EXPECT_EQ(masked.pixel(x, y), 0x00FFFFFFu) << x << "," << y;
+            }
         }
     }
     // Drawn over green, the white pixels leave the green unchanged.
@@ -732,12 +734,21 @@ void PrintTo(const RasterReasonCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// Under an allocation limit of one megabyte: pictures of at most 262,144 pixels of four bytes.
+// A PNG whose header gives `width` x `height` pixels of 1-bit grey, its data a few rows only:
+// a picture no reader goes through, refused on its header before any of its data is read.
+QByteArray PngHeaderOf(uint32_t width, uint32_t height)
+{
+    return testsupport::PngSignature() + testsupport::PngChunk("IHDR", testsupport::PngHeaderData(width, height, 1, 0)) +
+           testsupport::PngChunk("IDAT", testsupport::Deflated(QByteArray(4 * 8193, '\0'))) + testsupport::PngChunk("IEND", {});
+}
+
+// Under an allocation limit of Qt's of one megabyte (pictures of 262,144 pixels of four bytes,
+// which bounded pictures before): the bound is the program's own, the pixels a reader goes
+// through, and pictures past Qt's limit are drawn.
 const RasterReasonCase kRasterReasonCases[] = {
-    {"a sound PNG past the pixels a picture may have", [] { return testsupport::BlackPng(512, 513); },
-     "в нём больше 262144 точек"},
-    {"a sound PNG of one row past them", [] { return testsupport::BlackPng(262145, 1); }, "в нём больше 262144 точек"},
-    {"a sound PNG of as many as it may have", [] { return testsupport::BlackPng(512, 512); }, ""},
+    {"a sound PNG past the pixels of Qt's limit", [] { return testsupport::BlackPng(512, 513); }, ""},
+    {"a sound PNG of one row past them", [] { return testsupport::BlackPng(262145, 1); }, ""},
+    {"a sound PNG of as many as Qt's limit has", [] { return testsupport::BlackPng(512, 512); }, ""},
     {"a damaged PNG", [] { return testsupport::DamagedPngs().front().bytes; }, "его данные не удалось прочитать"},
     // Read by Qt's PNG handler before, which left libpng's error on stderr.
     {"a PNG whose signature is damaged",
@@ -747,20 +758,24 @@ const RasterReasonCase kRasterReasonCases[] = {
          return bytes;
      },
      "его данные не удалось прочитать"},
-    {"a damaged PNG whose header gives a size past them",
+    {"a damaged PNG whose header gives a size past Qt's limit",
      [] {
          QByteArray bytes = testsupport::BlackPng(512, 513);
          bytes[bytes.size() - 20] = char(bytes[bytes.size() - 20] ^ 0x55); // inside the image data
          return bytes;
      },
-     "в нём больше 262144 точек"},
+     "его данные не удалось прочитать"},
     // Under the limit Qt 6 keeps by default (pictures of 33,554,432 pixels): libpng's own bound
     // of 1,000,000 pixels a side refused sound pictures far under it as unreadable, and one past
-    // it was not named by it.
+    // it was not named by it; one past Qt's limit was a grey box.
     {"a sound PNG 1,000,001 pixels wide", [] { return testsupport::BlackPng(1000001, 4); }, "", 128},
     {"a sound PNG 1,000,001 pixels tall", [] { return testsupport::BlackPng(4, 1000001); }, "", 128},
-    {"a sound PNG of one row past 33,554,432 pixels", [] { return testsupport::BlackPng(33554433, 1); },
-     "в нём больше 33554432 точек", 128},
+    {"a sound PNG of one row past 33,554,432 pixels", [] { return testsupport::BlackPng(33554433, 1); }, "", 128},
+    // Past the pixels a reader goes through: named by its header, its data never read.
+    {"a PNG whose header gives more pixels than a reader goes through", [] { return PngHeaderOf(65536, 16385); },
+     "в нём больше 1073741824 точек", 128},
+    {"a PNG whose header gives as many as a reader goes through", [] { return PngHeaderOf(65536, 16384); },
+     "его данные не удалось прочитать", 128},
 };
 
 class RasterPictureReasons : public testing::TestWithParam<RasterReasonCase> {};
@@ -796,10 +811,11 @@ INSTANTIATE_TEST_SUITE_P(Pictures, RasterPictureReasons, testing::ValuesIn(kRast
                              return testsupport::ParamName(info.param.name);
                          });
 
-// The user's road: a report page holding a PNG of 8,193 x 8,193 pixels (a few kilobytes, past
-// Qt's allocation limit as the program runs: 128 MB in Qt 6.4, pictures of 33,554,432 pixels of
-// four bytes) is prepared and drawn by rptool, which says on stderr that the picture is not drawn
-// because of that bound, and draws the page.
+// The user's road: a report page holding a PNG whose header gives more pixels than a reader
+// goes through (65,536 x 16,385, a few kilobytes) is prepared and drawn by rptool, which say on
+// stderr that the picture is not drawn because of that bound, and draw the page. The bound is
+// the program's own: a PNG of 8,193 x 8,193 pixels beside it (past Qt's allocation limit as the
+// program runs, 128 MB in Qt 6.4, which was the bound before) is drawn.
 TEST(RasterPictureReasons, ThePreparedPageSaysTheBoundOfPixels)
 {
     ModelRuntime::init();
@@ -817,8 +833,14 @@ TEST(RasterPictureReasons, ThePreparedPageSaysTheBoundOfPixels)
         view->SetName(QStringLiteral("Picture1"));
         view->SetBounds(10, 10, 200, 150);
         TrpPicture picture;
-        picture.SetData(QStringLiteral("PNG"), testsupport::BlackPng(8193, 8193));
+        picture.SetData(QStringLiteral("PNG"), PngHeaderOf(65536, 16385));
         view->SetPicture(picture);
+        auto* drawn = new TrpPictureView(band);
+        drawn->SetName(QStringLiteral("Picture2"));
+        drawn->SetBounds(300, 10, 150, 150);
+        TrpPicture black;
+        black.SetData(QStringLiteral("PNG"), testsupport::BlackPng(8193, 8193));
+        drawn->SetPicture(black);
         model.SaveToFile(QString::fromStdString(report));
     }
     const std::string prepared = folder.filePath(QStringLiteral("big.zp3")).toStdString();
@@ -828,10 +850,20 @@ TEST(RasterPictureReasons, ThePreparedPageSaysTheBoundOfPixels)
     const testsupport::ProgramRun render =
         testsupport::RunProgram({DAX_RPTOOL, "zp3-render", prepared, "--page", "1", "--out", png});
     ASSERT_EQ(render.status, 0) << render.err;
-    const int64_t most = int64_t{QImageReader::allocationLimit()} * 1024 * 1024 / 4;
-    ASSERT_LT(most, int64_t{8193} * 8193);
-    EXPECT_NE(render.err.find("Рисунок (PNG) не будет нарисован: в нём больше " + std::to_string(most) + " точек."),
-              std::string::npos)
-        << render.err;
-    EXPECT_EQ(render.err.find("не удалось прочитать"), std::string::npos) << render.err;
+    const std::string told = "Рисунок (PNG) не будет нарисован: в нём больше " + std::to_string(kMaxReadPicturePixels) + " точек.";
+    ASSERT_LT(kMaxReadPicturePixels, int64_t{65536} * 16385);
+    for (const auto* run : {&prepare, &render}) {
+        size_t times = 0;
+        for (size_t at = run->err.find(told); at != std::string::npos; at = run->err.find(told, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << run->err;
+        EXPECT_EQ(run->err.find("не удалось прочитать"), std::string::npos) << run->err;
+    }
+    // The black picture drawn: the page's black pixels, its 150 x 150 at least.
+    const QImage page(QString::fromStdString(png));
+    int black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            black += qGray(page.pixel(x, y)) < 40;
+    EXPECT_GT(black, 140 * 140);
 }

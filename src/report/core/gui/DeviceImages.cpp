@@ -21,17 +21,21 @@ constexpr size_t kPhotographColours = 2048;
 constexpr qsizetype kColourSamples = 256 * 256;
 
 struct Kept {
-    QImage Source; // the pixels drawn, shared with Image when they are sent as they are
-    QImage Image;  // what the device is given
+    QImage Source;  // the pixels drawn, shared with Image when they are sent as they are; none for a keyed picture
+    QImage Image;   // what the device is given
     bool Photograph = false;
+    QByteArray Key; // of a picture known by its key (DrawImageForDevice with a key)
 };
+// The dots a recording (any other device) is given a picture at, for each of its pixels: a
+// printer's 600 an inch against 96.
+constexpr double kRecordedDotsPerPixel = 600.0 / 96.0;
 // The most images whose pixels' hash is remembered by their cache key.
 constexpr size_t kKnownHashes = 65536;
 
 TrpRecentlyUsed<Kept>& KeptImages()
 {
     static TrpRecentlyUsed<Kept> kept(kKeptBytes, [](const Kept& k) {
-        return k.Image.sizeInBytes() + (k.Source.cacheKey() == k.Image.cacheKey() ? 0 : k.Source.sizeInBytes());
+        return k.Image.sizeInBytes() + (k.Source.isNull() || k.Source.cacheKey() == k.Image.cacheKey() ? 0 : k.Source.sizeInBytes());
     });
     return kept;
 }
@@ -56,7 +60,7 @@ size_t PixelHash(const QImage& image)
 // The size the image is sent at into `target`: no more pixels than the device's dots it covers
 // (a 1600 x 1200 photograph in a thumbnail was written whole, 6,400 pixels an inch), an image
 // at or under them as it is.
-QSize SentSize(const QPainter& painter, const QRectF& target, const QImage& image)
+QSize SentSize(const QPainter& painter, const QRectF& target, QSize pixels)
 {
     const QTransform device = painter.deviceTransform();
     const double width = std::abs(target.width()) * std::hypot(device.m11(), device.m12());
@@ -64,7 +68,21 @@ QSize SentSize(const QPainter& painter, const QRectF& target, const QImage& imag
     const auto most = [](double dots, int pixels) {
         return std::isfinite(dots) && dots < pixels ? std::max(1, int(std::ceil(dots))) : pixels;
     };
-    return QSize(most(width, image.width()), most(height, image.height()));
+    return QSize(most(width, pixels.width()), most(height, pixels.height()));
+}
+
+// Where a keyed picture's bitmap is filed: its key and the size it is sent at.
+size_t KeyedHash(const QByteArray& key, QSize size)
+{
+    return qHashMulti(qHash(key), size.width(), size.height(), 1);
+}
+
+void DrawKept(QPainter& painter, const QRectF& target, const Kept& found)
+{
+    const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
+    painter.setRenderHint(QPainter::LosslessImageRendering, !found.Photograph);
+    painter.drawImage(target, found.Image);
+    painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }
 
 // The image at `size`. Opaque pixels are averaged; a transparent picture's are picked, so that
@@ -122,7 +140,7 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
     // Kept for the pixels and the size they are sent at: a picture drawn at one size on every
     // row is one image of the file.
     // On paper; a recording device may be played later at any resolution, and keeps them all.
-    const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, image) : image.size();
+    const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, image.size()) : image.size();
     const auto sameSize = [size](const Kept& k) { return k.Image.size() == size; };
     // The very image kept (a picture decoded once and drawn on every row) is found by the hash
     // its pixels had, without looking at them again.
@@ -139,7 +157,7 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
         if (found == nullptr) {
             QImage sent = Sent(image, size);
             const bool photograph = LooksLikeAPhotograph(sent);
-            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph});
+            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, {}});
         }
         // The images met since the bitmaps were last let go, each with its pixels' hash: a few
         // bytes each, let go when they outnumber what a budget of small bitmaps holds.
@@ -147,10 +165,60 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
             hashes.clear();
         hashes.emplace(key, hash);
     }
-    const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
-    painter.setRenderHint(QPainter::LosslessImageRendering, !found->Photograph);
-    painter.drawImage(target, found->Image);
-    painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
+    DrawKept(painter, target, *found);
+}
+
+void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image, const QByteArray& key, QSize full)
+{
+    if (image.isNull() || key.isEmpty() || DrawsOnABitmap(painter)) {
+        DrawImageForDevice(painter, target, image);
+        return;
+    }
+    TrpRecentlyUsed<Kept>& kept = KeptImages();
+    const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, full.isValid() ? full : image.size()) : image.size();
+    const size_t hash = KeyedHash(key, size);
+    const auto same = [&](const Kept& k) { return k.Key == key && k.Image.size() == size; };
+    const Kept* found = kept.Find(hash, same);
+    if (found == nullptr) {
+        // The same pixels met from another picture (a metafile's bitmap of a PNG's pixels) are
+        // the same image of the file: looked for, and kept, by their pixels too.
+        const size_t sizedHash = qHashMulti(PixelHash(image), size.width(), size.height());
+        found = kept.Find(sizedHash, [&](const Kept& k) { return k.Image.size() == size && k.Source == image; });
+        if (found == nullptr) {
+            QImage sent = Sent(image, size);
+            const bool photograph = LooksLikeAPhotograph(sent);
+            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, {}});
+        }
+        Kept keyed{QImage(), found->Image, found->Photograph, key}; // sharing the pixels sent
+        found = &kept.Add(hash, std::move(keyed));
+    }
+    DrawKept(painter, target, *found);
+}
+
+bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full)
+{
+    if (key.isEmpty() || !full.isValid() || DrawsOnABitmap(painter))
+        return false;
+    const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, full) : full;
+    const Kept* found = KeptImages().Find(KeyedHash(key, size), [&](const Kept& k) { return k.Key == key && k.Image.size() == size; });
+    if (found == nullptr)
+        return false;
+    DrawKept(painter, target, *found);
+    return true;
+}
+
+QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full)
+{
+    if (!full.isValid() || full.isEmpty())
+        return full;
+    // A recording (a metafile written into an export) is played later at any resolution: it
+    // gets what paper would, the dots of a printer's 600 an inch under the picture (a drawing's
+    // unit is a pixel of 96 an inch).
+    if (DeviceKindOf(painter) == TrpDeviceKind::Other) {
+        const QRectF dots(target.topLeft(), target.size() * kRecordedDotsPerPixel);
+        return SentSize(painter, dots, full);
+    }
+    return SentSize(painter, target, full);
 }
 
 void ForgetDeviceImages()

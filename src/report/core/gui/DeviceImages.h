@@ -11,7 +11,9 @@
 
 #include "DeviceKind.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 class QPainter;
 class QRectF;
@@ -26,6 +28,22 @@ bool LooksLikeAPhotograph(const QImage& image);
 // device's dots under `target`, an image at or under them as it is, its pixels kept whole
 // unless it is a photograph. The painter's settings are left as they were found.
 void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image);
+// The same for a picture known by `key` (its bytes' digest and how it is drawn) whose whole
+// size is `full` and of which `image` is a decoding (at the size PixelsNeeded gave, or whole):
+// the one QImage kept for the key at the size sent, made from `image` the first time. Only
+// what is sent is kept, never the decoded picture, nor are its pixels looked at again.
+void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image, const QByteArray& key, QSize full);
+// Draws the QImage kept for the picture `key` of `full` pixels into `target`, as the call above
+// drew it, and answers true; false where none is kept for it at the size it would be sent at
+// (or the device keeps nothing): the caller then decodes the picture and draws it with its key.
+// A picture drawn on every row of a list is decoded and sent once, however many rows repeat it.
+bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full);
+
+// The pixels a picture of `full` pixels is decoded at to be drawn into `target`: on a bitmap the
+// device pixels it covers, on paper the dots it is sent at (see DrawImageForDevice), never more
+// than `full`; on any other device (a recording played later at any resolution: the metafile of
+// an export) the dots a printer's 600 an inch gives it, a drawing's unit being 96 an inch.
+QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full);
 
 // Lets go of every bitmap kept for a device. A print ends with it: its file or job holds what
 // it was given, and the next print keeps what it draws again.

@@ -12,6 +12,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpFontResolver.h"
+#include "report/model/rpGraphicUtils.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
 #include "report/model/ui/rpFontWarningsLine.h"
@@ -659,6 +660,9 @@ void TrpPreviewForm::closeEvent(QCloseEvent* event)
         if (std::unique_ptr<TrpIniFile> settings = Report()->GetIniFile())
             Guard([&] { SaveWindowPlacement(*settings, kPlacementSection, *this); });
     }
+    // The pictures decoded to show the pages go with the window: the next window decodes what
+    // it shows.
+    ForgetDrawnPictures();
     const QPointer<TrpPreviewForm> self(this);
     TrpReport* report = Report();
     if (report != nullptr && fileOpened_ && reportOwn_) {
