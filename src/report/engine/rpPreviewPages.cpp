@@ -51,13 +51,30 @@ QString AliasStem(const TrpComponent& copy)
     return copy.BaseName().left(1).toLower();
 }
 
+// Copies the template object into `copy` as Assign does, but without a memo's text: every
+// prepared memo writes its own text whole (its difference text always holds it), so the
+// template's text would only be carried into every page rebuilt and into the file, however
+// long it is.
+void AssignTemplate(TrpComponent& copy, TrpComponent& source)
+{
+    auto* memo = dynamic_cast<TrpCustomMemoView*>(&source);
+    if (memo == nullptr) {
+        copy.Assign(source);
+        return;
+    }
+    TrpWideStrings text;
+    text.Swap(memo->Memo());
+    const ScopeGuard back([&] { text.Swap(memo->Memo()); });
+    copy.Assign(source);
+}
+
 // Copies the template object into `copy` as Assign does, but a picture stays behind: the
 // prepared picture views take theirs from the picture cache.
 void AssignWithoutPicture(TrpComponent& copy, TrpComponent& source)
 {
     auto* picture = dynamic_cast<TrpPictureView*>(&source);
     if (picture == nullptr) {
-        copy.Assign(source);
+        AssignTemplate(copy, source);
         return;
     }
     const auto stored = SetForScope(picture->IsPictureStored, false);
@@ -337,7 +354,7 @@ void TrpPreviewPages::AddToSourcePage(TrpComponent* object)
     TrpReportPage* page = sourcePages_.back().get();
     TrpComponent* copy = made.release();
     copy->AttachTo(page);
-    copy->Assign(*object);
+    AssignTemplate(*copy, *object);
     copy->CreateUniqueName();
     const QString alias = dictionary_.AddUnique(AliasStem(*copy), SourceName(sourcePages_.size() - 1, *copy), copy);
     copy->SetBaseName(BaseTextOf(*copy));
