@@ -51,14 +51,27 @@ QString AliasStem(const TrpComponent& copy)
     return copy.BaseName().left(1).toLower();
 }
 
-// Copies the template object into `copy` as Assign does, but without a memo's text: every
-// prepared memo writes its own text whole (its difference text always holds it), so the
-// template's text would only be carried into every page rebuilt and into the file, however
-// long it is.
+// The longest template text a prepared page's source keeps (code units).
+constexpr qsizetype kKeptTemplateText = 4096;
+
+// Whether a memo's text is longer than kKeptTemplateText, counted up to there.
+bool LongTemplateText(const TrpWideStrings& lines)
+{
+    qsizetype units = 0;
+    for (int i = 0; i < lines.Count() && units <= kKeptTemplateText; ++i)
+        units += lines.Strings(i).size() + 2;
+    return units > kKeptTemplateText;
+}
+
+// Copies the template object into `copy` as Assign does, but without a memo's long text: every
+// prepared memo writes its own text (its difference text always holds it), so the template's
+// text is only carried into every page rebuilt and into the file, at the cost of its length on
+// every page (a memo of a million characters over its 180 pages took seven times as long with
+// it). A short one stays, as prepared files have always held it.
 void AssignTemplate(TrpComponent& copy, TrpComponent& source)
 {
     auto* memo = dynamic_cast<TrpCustomMemoView*>(&source);
-    if (memo == nullptr) {
+    if (memo == nullptr || !LongTemplateText(memo->Memo())) {
         copy.Assign(source);
         return;
     }

@@ -776,7 +776,7 @@ double TrpDrawText::UnusedSpace() const
     if (!(lineHeight > 0))
         return 0;
     const double boxHeight = Bounded(FOriginalRect.height());
-    const double fitting = std::trunc((boxHeight + 1) / lineHeight);
+    const int fitting = FittingLines();
     if (fitting < 1)
         return 0;
     // Less than this counts as nothing left (the line heights are not exact in binary).
@@ -789,11 +789,7 @@ QString TrpDrawText::GetOutBoundsText(bool& ParaBreak)
 {
     ParaBreak = false;
     const int lineCount = LineCount();
-    int fitting = lineCount;
-    if (const double lineHeight = LineHeight(); lineHeight > 0) {
-        const double quotient = std::trunc((Bounded(FOriginalRect.height()) + 1) / lineHeight);
-        fitting = quotient < 0 ? 0 : static_cast<int>(std::min<double>(quotient, lineCount));
-    }
+    const int fitting = LineHeight() > 0 ? std::min(FittingLines(), lineCount) : lineCount;
     // Every line laid out fits: the text ends here, or what the bounds left out goes.
     if (fitting >= lineCount)
         return QString();
