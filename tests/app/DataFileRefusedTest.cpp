@@ -129,6 +129,15 @@ const RefusedFile kRefusedFiles[] = {
          return true;
      },
      [] { return Text(dax_namespace::kRepeatedSectionText); }},
+    {"only_its_header.daxdat",
+     [](const QString& path, const Bytes& sound) {
+         // Sound by the format: a directory of no sections.
+         Bytes header(sound.begin(), sound.begin() + kDirectoryStart);
+         header.at(7) = 0;
+         WriteBytes(path, header);
+         return true;
+     },
+     [] { return Text(dax_namespace::kNoValuesText); }},
     {"missing.daxdat", [](const QString&, const Bytes&) { return false; },
      [] { return std::string(win_error(ENOENT).what()); }},
 };
@@ -200,8 +209,9 @@ TEST_P(DataFileRefused, TheBoxNamesTheFileAndWhyAndThePagesKeepTheFileOpenedBefo
         EXPECT_EQ(Everything(*Form().Frame()), shown);
         EXPECT_EQ(Form().Frame()->Helper().DataFileBytes(), state);
         EXPECT_EQ(FileBytes(earlier), sound);
-        if (made)
+        if (made) {
             EXPECT_EQ(FileBytes(path), bad);
+        }
     }
     // Only the first open asked about "Автозапрос": a file refused asks nothing, and it stays on.
     EXPECT_EQ(prompts.questions.size(), 1u);
