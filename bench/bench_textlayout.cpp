@@ -82,12 +82,27 @@ BENCHMARK(BM_PlainMemos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HyphenatedMemos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaggedMemos)->Unit(benchmark::kMillisecond);
 
-// A memo of a page (718 x 1000, word-wrapped) whose text is `cycle` repeated to one character
-// short of kMaxMemoTextLength, drawn on a page image; the counter is the process's peak memory.
+// A memo of a page (718 x 1000, word-wrapped) whose text is `cycle` repeated to a million
+// characters, drawn on a page image: what its box shows is laid out, the rest is not. The counter
+// is the process's peak memory.
+constexpr int kLongMemoCharacters = 1000000;
+
+QString LongText(const QString& cycle)
+{
+    return cycle.repeated(kLongMemoCharacters / cycle.size() + 1).left(kLongMemoCharacters);
+}
+
+double PeakMegabytes()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024;
+}
+
 void DrawLongMemo(benchmark::State& state, const QString& cycle)
 {
     ModelRuntime::init();
-    const QString text = cycle.repeated(kMaxMemoTextLength / cycle.size() + 1).left(kMaxMemoTextLength - 1);
+    const QString text = LongText(cycle);
     QImage page(738, 1020, QImage::Format_RGB32);
     for (auto _ : state) {
         TrpMemoView memo;
@@ -100,9 +115,34 @@ void DrawLongMemo(benchmark::State& state, const QString& cycle)
         QPainter painter(&page);
         memo.Draw(painter, 1, 1, 0, 0, context);
     }
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    state.counters["peak_MB"] = static_cast<double>(use.ru_maxrss) / 1024;
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.SetItemsProcessed(state.iterations() * text.size());
+}
+
+// The same memo stretched to its text and cut into parts of a page's height as the engine splits
+// it: its height counted, then each part laid out as far as it goes, to the text's end.
+void SplitLongMemo(benchmark::State& state, const QString& cycle)
+{
+    ModelRuntime::init();
+    const QString text = LongText(cycle);
+    int parts = 0;
+    for (auto _ : state) {
+        TrpMemoView memo;
+        memo.SetName(QStringLiteral("Memo1"));
+        memo.SetBounds(0, 0, 718, 20);
+        memo.StretchMode = smActualHeight;
+        memo.SetText(text);
+        benchmark::DoNotOptimize(memo.CalcHeight());
+        memo.InitPart();
+        parts = 0;
+        do {
+            memo.SetHeight(1000);
+            benchmark::DoNotOptimize(memo.DrawPart());
+            ++parts;
+        } while (memo.HasNextDataPart());
+    }
+    state.counters["parts"] = parts;
+    state.counters["peak_MB"] = PeakMegabytes();
     state.SetItemsProcessed(state.iterations() * text.size());
 }
 
@@ -110,11 +150,17 @@ void BM_LongMemoOneScript(benchmark::State& state) { DrawLongMemo(state, QString
 void BM_LongMemoMixedScripts(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("aбعα")); }
 void BM_LongMemoMissingLetters(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("aбعक中")); }
 void BM_LongMemoLines(benchmark::State& state) { DrawLongMemo(state, QStringLiteral("x\r\n")); }
+void BM_LongMemoSplitOneScript(benchmark::State& state) { SplitLongMemo(state, QStringLiteral("слово ")); }
+void BM_LongMemoSplitMixedScripts(benchmark::State& state) { SplitLongMemo(state, QStringLiteral("aбعα")); }
+void BM_LongMemoSplitLines(benchmark::State& state) { SplitLongMemo(state, QStringLiteral("строка номер\r\n")); }
 
 BENCHMARK(BM_LongMemoOneScript)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongMemoMixedScripts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongMemoMissingLetters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongMemoLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoSplitOneScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoSplitMixedScripts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongMemoSplitLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

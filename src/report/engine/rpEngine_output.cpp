@@ -389,17 +389,22 @@ void TrpEngine::SplitBand(TrpBand* band)
         TrpComponent* object;
         TrpStretcheable* stretchable;
         double fullHeight;
+        size_t index;         // in the band's objects
         bool printedAny = false;
+        bool moved = false;   // moved down for the part being made
     };
     const std::vector<TrpComponent*> all = band->Objects();
     std::vector<bool> wasVisible;
-    for (TrpComponent* object : all)
-        wasVisible.push_back(object->Visible());
+    std::map<const TrpComponent*, size_t> indexOf;
+    for (size_t i = 0; i < all.size(); ++i) {
+        wasVisible.push_back(all[i]->Visible());
+        indexOf.emplace(all[i], i);
+    }
     std::vector<Piece> remaining;
     for (TrpComponent* object : ObjectsByTop(*band)) {
         if (dynamic_cast<TrpSubreport*>(object) != nullptr)
             continue;
-        Piece piece{object, dynamic_cast<TrpStretcheable*>(object), object->Height()};
+        Piece piece{object, dynamic_cast<TrpStretcheable*>(object), object->Height(), indexOf.at(object)};
         if (piece.stretchable != nullptr) {
             piece.stretchable->InitPart();
             piece.stretchable->SaveHeight = object->Height();
@@ -424,19 +429,19 @@ void TrpEngine::SplitBand(TrpBand* band)
                                    .toStdString());
         const double space = FreeSpace();
         const double pageSpace = PageHeight() - FooterHeight();
-        std::vector<TrpComponent*> printed;
-        std::vector<TrpComponent*> moved;
+        std::vector<const Piece*> printed;
+        for (Piece& piece : remaining)
+            piece.moved = false;
         const auto moveBelow = [&](const TrpComponent& above, double by) {
             const TrpRectArea area = AreaOf(above);
             for (Piece& other : remaining) {
                 TrpComponent* object = other.object;
-                if (object == &above || object->Top() <= above.Top()
-                    || std::find(moved.begin(), moved.end(), object) != moved.end())
+                if (object == &above || object->Top() <= above.Top() || other.moved)
                     continue;
                 if (!area.InterceptsX(AreaOf(*object)))
                     continue;
                 object->SetTop(object->Top() + by);
-                moved.push_back(object);
+                other.moved = true;
             }
         };
         std::vector<Piece> next;
@@ -448,26 +453,32 @@ void TrpEngine::SplitBand(TrpBand* band)
             bool more = false;
             if (piece.stretchable != nullptr) {
                 piece.stretchable->SavedTop = top;
-                full = piece.stretchable->SaveHeight;
                 if (top < space) {
                     piece.stretchable->SetHeight(space - top);
                     unused = piece.stretchable->DrawPart();
                     more = piece.stretchable->HasNextDataPart();
                 }
+                // Taken after the part: an object whose content ends in it says what it needs.
+                full = piece.stretchable->SaveHeight;
             }
             if (top + full <= space + kRectAreaTolerance && !more) {
                 object->SetHeight(full);
-                printed.push_back(object);
+                printed.push_back(&piece);
                 continue;
             }
             if (piece.stretchable != nullptr && top < space) {
-                moveBelow(*object, unused);
+                // What the part printed of it: a memo's frame and gaps come again on the next
+                // part, so counting them as printed would leave its last lines out of the last
+                // part's height, the more the more parts it has. The objects below keep their
+                // distance from its bottom.
+                const double printedPart = piece.stretchable->PrintedPartHeight(space - top, unused);
+                moveBelow(*object, (space - top) - printedPart);
                 if (std::fabs(unused - (space - top)) < kRectAreaTolerance) {
                     object->SetTop(space);
                     object->SetHeight(full);
                 } else {
-                    printed.push_back(object);
-                    piece.stretchable->SaveHeight = full - ((space - top) - unused);
+                    printed.push_back(&piece);
+                    piece.stretchable->SaveHeight = full - printedPart;
                     piece.printedAny = true;
                 }
                 next.push_back(piece);
@@ -481,7 +492,7 @@ void TrpEngine::SplitBand(TrpBand* band)
                 }
                 next.push_back(piece);
             } else {
-                printed.push_back(object);
+                printed.push_back(&piece);
             }
         }
 
@@ -494,14 +505,15 @@ void TrpEngine::SplitBand(TrpBand* band)
         double bottom = 0;
         for (TrpComponent* object : all)
             object->SetVisible(false);
-        for (TrpComponent* object : printed) {
-            const size_t index = static_cast<size_t>(std::find(all.begin(), all.end(), object) - all.begin());
-            object->SetVisible(index < wasVisible.size() && wasVisible[index]);
+        for (const Piece* piece : printed) {
+            TrpComponent* object = piece->object;
+            object->SetVisible(wasVisible[piece->index]);
             bottom = std::max(bottom, object->Top() + object->Height());
         }
         band->SetHeight(bottom);
         if (next.empty()) {
-            for (TrpComponent* object : printed) {
+            for (const Piece* piece : printed) {
+                TrpComponent* object = piece->object;
                 if (object->GetAlign() == baBottom)
                     object->SetTop(bottom - object->Height());
                 auto* stretchable = dynamic_cast<TrpStretcheable*>(object);

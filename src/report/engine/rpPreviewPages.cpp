@@ -53,13 +53,43 @@ QString AliasStem(const TrpComponent& copy)
     return copy.BaseName().left(1).toLower();
 }
 
+// The longest template text a prepared page's source keeps (code units).
+constexpr qsizetype kKeptTemplateText = 4096;
+
+// Whether a memo's text is longer than kKeptTemplateText, counted up to there.
+bool LongTemplateText(const TrpWideStrings& lines)
+{
+    qsizetype units = 0;
+    for (int i = 0; i < lines.Count() && units <= kKeptTemplateText; ++i)
+        units += lines.Strings(i).size() + 2;
+    return units > kKeptTemplateText;
+}
+
+// Copies the template object into `copy` as Assign does, but without a memo's long text: every
+// prepared memo writes its own text (its difference text always holds it), so the template's
+// text is only carried into every page rebuilt and into the file, at the cost of its length on
+// every page (a memo of a million characters over its 180 pages took seven times as long with
+// it). A short one stays, as prepared files have always held it.
+void AssignTemplate(TrpComponent& copy, TrpComponent& source)
+{
+    auto* memo = dynamic_cast<TrpCustomMemoView*>(&source);
+    if (memo == nullptr || !LongTemplateText(memo->Memo())) {
+        copy.Assign(source);
+        return;
+    }
+    TrpWideStrings text;
+    text.Swap(memo->Memo());
+    const ScopeGuard back([&] { text.Swap(memo->Memo()); });
+    copy.Assign(source);
+}
+
 // Copies the template object into `copy` as Assign does, but a picture stays behind: the
 // prepared picture views take theirs from the picture cache.
 void AssignWithoutPicture(TrpComponent& copy, TrpComponent& source)
 {
     auto* picture = dynamic_cast<TrpPictureView*>(&source);
     if (picture == nullptr) {
-        copy.Assign(source);
+        AssignTemplate(copy, source);
         return;
     }
     const auto stored = SetForScope(picture->IsPictureStored, false);
@@ -342,7 +372,7 @@ void TrpPreviewPages::AddToSourcePage(TrpComponent* object)
     TrpReportPage* page = sourcePages_.back().get();
     TrpComponent* copy = made.release();
     copy->AttachTo(page);
-    copy->Assign(*object);
+    AssignTemplate(*copy, *object);
     copy->CreateUniqueName();
     const QString alias = dictionary_.AddUnique(AliasStem(*copy), SourceName(sourcePages_.size() - 1, *copy), copy);
     copy->SetBaseName(BaseTextOf(*copy));

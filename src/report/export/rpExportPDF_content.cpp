@@ -109,8 +109,7 @@ void TrpPDFExport::ExportViewContent(TrpView& view)
     ExportLink(view);
     if (auto* memo = dynamic_cast<TrpCustomMemoView*>(&view)) {
         const bool tags = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(u'<');
-        // A text past what a memo lays out is the memo's refusal, drawn as a picture as well.
-        if ((view.BrushStyle == bsSolid || view.BrushStyle == bsClear) && !tags && memo->TextRefusal().isEmpty()) {
+        if ((view.BrushStyle == bsSolid || view.BrushStyle == bsClear) && !tags) {
             const qsizetype start = OutStream.size();
             try {
                 ExportMemoText(*memo);

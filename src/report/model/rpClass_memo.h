@@ -15,15 +15,6 @@
 
 class TrpStyleItem;
 
-// The most characters of text a memo lays out, each line break counted as one. A memo's text is
-// shaped and laid out whole on every road, however little of it the memo's height shows: a
-// text of mixed scripts costs about 50 microseconds a character to draw (a million took 33 s
-// and 900 MB on each road, a page of them several minutes), so the bound is what a road can
-// draw in a few seconds: some fourteen A4 pages of letters of ten points, some two pages of
-// letters of four. A memo with more is not laid out: it stands as the placeholder on every
-// road and says why, and keeps its text in the report.
-inline constexpr qsizetype kMaxMemoTextLength = 100000;
-
 class TrpCustomMemoView : public TrpStretcheable {
 public:
     static const ScriptClassInfo& Class();
@@ -126,10 +117,14 @@ public:
     // Keeps the lines that fit, keeps the rest for the next part and answers the space left
     // below them (the whole height when no line fits).
     double DrawPart() override;
-    // Whether text is left for a next part after DrawPart.
+    // Whether text is left for a next part after DrawPart. A text is split into parts up to
+    // kMaxMemoTextLength characters and kMaxMemoTextLines lines; the rest is said and left out.
     bool HasNextDataPart() override { return !partMemo_.isEmpty(); }
     // The text still to print.
     const QString& PartMemo() const { return partMemo_; }
+    // The lines the last part printed: each part has the frame and the gaps again, so only its
+    // lines come off the height the rest of the text needs.
+    double PrintedPartHeight(double partHeight, double unused) const override;
 
     // --- drawing
     // Background, frame, underlines and the text laid out by the text renderer.
@@ -149,11 +144,8 @@ public:
     // Gaps, the frame sides' inner halves and the drop shadow, across and down.
     double HorizontalPadding() const;
     double VerticalPadding() const;
-    // The lines drawn: the text, or in the designer the field reference of a bound memo; none
-    // when the text is past kMaxMemoTextLength.
+    // The lines drawn: the text, or in the designer the field reference of a bound memo.
     QStringList DrawnLines() const;
-    // Why the memo is not laid out (its text past kMaxMemoTextLength), or nothing.
-    QString TextRefusal() const;
 
     // The renderer every memo lays its text out with, used under its lock.
     static TrpDrawText& Renderer();
@@ -173,15 +165,24 @@ private:
     void SetRendererStyle(TrpDrawText& renderer);
     // ApplyAutoWidth under the renderer's lock, its style already set.
     void ApplyAutoWidthLocked(TrpDrawText& renderer);
-    // Lays the drawn lines out at scale 1 in the text rectangle, or in a box of free width;
-    // the memo's colour stays its own.
-    void LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth);
-    bool TextPastLimit() const;
+    // Lays the drawn lines out at scale 1 in the text rectangle, or in a box of free width
+    // (from FirstLine, at most MaxLines of them: TrpDrawText::SetText); the memo's colour stays
+    // its own.
+    void LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth, int firstLine = 0, int maxLines = kAllLines);
+    // Lays the drawn lines out, its dimensions set, as far as they show: the lines its box
+    // holds (and those below it on its page when its text is not clipped); a text that goes on
+    // past them is counted first where the lines shown depend on the whole (aligned to the
+    // bottom or the centre, turned by other than a right angle).
+    void LayOutShownLines(TrpDrawText& renderer, const QStringList& lines);
+    // Says that the text passed what is laid out (kMaxMemoTextLength, kMaxMemoTextLines).
+    void TellTextCut() const;
     TrpDeviceRect ComputeTextRect(double scaleX, double scaleY, double offsetX, double offsetY);
 
     TrpDeviceRect FTextRect;
     QString partMemo_;
-    QString tempMemo_;
+    int partLines_ = 0; // lines of the parts so far
+    double partPrinted_ = 0; // the height of the lines of the last part
+    TrpWideStrings tempMemo_;
     TrpWideStrings memo_;
     TrpHighlight highlight_;
     TrpFormat displayFormat_;

@@ -5,6 +5,7 @@
 #include "ModelRuntime.h"
 #include "rpClass_datasets.h"
 #include "rpClass_memo.h"
+#include "rpFontResolver.h"
 #include "rpGraphicUtils.h"
 #include "rpRes.h"
 
@@ -108,32 +109,51 @@ QStringList TrpCustomMemoView::DrawnLines() const
     if (IsDesigning() && IsDataField()) {
         return {QStringLiteral("[") + DataSetName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]")};
     }
-    if (TextPastLimit())
-        return {};
     QStringList lines;
     Memo().AssignTo(lines);
     return lines;
 }
 
-bool TrpCustomMemoView::TextPastLimit() const
+void TrpCustomMemoView::TellTextCut() const
 {
-    if (IsDesigning() && IsDataField())
-        return false;
-    // Counted line by line, up to the limit, however long the text.
-    const TrpWideStrings& lines = Memo();
-    qsizetype characters = 0;
-    for (int i = 0; i < lines.Count(); ++i) {
-        characters += lines.Strings(i).size() + 1;
-        if (characters > kMaxMemoTextLength)
-            return true;
-    }
-    return false;
+    WarnReportText(ResourceText(u"rnMemoTextCut", {Variant(Name()), Variant(static_cast<int64_t>(kMaxMemoTextLength)),
+                                                   Variant(static_cast<int64_t>(kMaxMemoTextLines))}));
 }
 
-QString TrpCustomMemoView::TextRefusal() const
+void TrpCustomMemoView::LayOutShownLines(TrpDrawText& renderer, const QStringList& lines)
 {
-    return TextPastLimit() ? ResourceText(u"rnMemoTextTooLong", {Variant(static_cast<int64_t>(kMaxMemoTextLength))})
-                           : QString();
+    // How far the lines stack in the box (across it for a turned text), and down the page when
+    // the text is not clipped to the box.
+    const int rotation = ((Rotation() % 360) + 360) % 360;
+    const double width = std::max(0, FTextRect.DX());
+    const double height = std::max(0, FTextRect.DY());
+    double extent = rotation == 0 || rotation == 180   ? height
+                    : rotation == 90 || rotation == 270 ? width
+                                                        : std::hypot(width, height);
+    if (!Clipped) {
+        const TrpComponent* page = Page();
+        extent += page != nullptr && page != this ? std::max(page->Width(), page->Height()) : kFreeLayoutSize;
+    }
+    const double lineHeight = renderer.LineHeight();
+    const double quotient = lineHeight > 0 ? std::ceil(extent / lineHeight) + 1 : kAllLines;
+    const int shown = !(quotient < kAllLines / 2) ? kAllLines : std::max(1, static_cast<int>(quotient));
+    renderer.SetText(lines, 0, shown);
+    if (renderer.TextCut())
+        TellTextCut();
+    if (!renderer.MoreText() || renderer.TextCut() || (VAlign == vaTop && rotation % 90 == 0))
+        return;
+    // The lines shown depend on the whole text's: counted first, then laid out from the first
+    // one shown (all of them for a text turned by other than a right angle).
+    renderer.SetText(lines, kAllLines, 0);
+    const int total = renderer.TextLineCount();
+    int first = 0;
+    int count = kAllLines;
+    if (rotation % 90 == 0) {
+        first = std::max(0, (VAlign == vaBottom ? total - shown : (total - shown) / 2) - 1);
+        count = shown + 2;
+    }
+    renderer.SetText(lines, first, count);
+    renderer.SetBlockLines(total);
 }
 
 void TrpCustomMemoView::SetRendererStyle(TrpDrawText& renderer)
@@ -159,7 +179,7 @@ void TrpCustomMemoView::PrepareRenderer(TrpDrawText& renderer, double scaleX, do
     const TrpDeviceRect original = ComputeTextRect(1, 1, 0, 0);
     FTextRect = original;
     renderer.SetDimensions(scaleX, scaleY, printScale, ToRectF(original), ToRectF(scaled));
-    renderer.SetText(lines);
+    LayOutShownLines(renderer, lines);
     renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
     // The view's rectangle at the drawing scale for background, frame and underlines.
     TrpView::SetDrawParams(scaleX, scaleY, offsetX, offsetY);
@@ -215,10 +235,6 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
         if (context.PictureFaults != nullptr)
             context.PictureFaults->Add(ResourceText(u"rnMemoFontRefused", {Variant(Name()), Variant(reason)}));
     };
-    if (const QString refusal = TextRefusal(); !refusal.isEmpty()) {
-        drawRefused(refusal);
-        return;
-    }
     if (!IsDesigning())
         ExtractMacros();
     TrpDrawText& renderer = Renderer();
@@ -249,13 +265,15 @@ void TrpCustomMemoView::Draw(QPainter& painter, double scaleX, double scaleY, do
     Color = savedColor;
 }
 
-void TrpCustomMemoView::LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth)
+void TrpCustomMemoView::LayOutAtScaleOne(TrpDrawText& renderer, bool freeWidth, int firstLine, int maxLines)
 {
     const int32_t savedColor = Color;
     SetRendererStyle(renderer);
     const QRectF box = freeWidth ? QRectF(0, 0, kFreeLayoutSize, kFreeLayoutSize) : ToRectF(ComputeTextRect(1, 1, 0, 0));
     renderer.SetDimensions(1, 1, 1, box, box);
-    renderer.SetText(DrawnLines());
+    renderer.SetText(DrawnLines(), firstLine, maxLines);
+    if (renderer.TextCut())
+        TellTextCut();
     Color = savedColor;
 }
 
@@ -269,7 +287,7 @@ void TrpCustomMemoView::LayOutForExport(TrpDrawText& renderer, bool htmlTags, do
     FTextRect = ComputeTextRect(1, 1, 0, 0);
     const QRectF box = ToRectF(FTextRect);
     renderer.SetDimensions(scale, scale, 1, box, scale == 1 ? box : scaled);
-    renderer.SetText(DrawnLines());
+    LayOutShownLines(renderer, DrawnLines());
     renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
     Color = savedColor;
 }
@@ -278,7 +296,8 @@ double TrpCustomMemoView::CalcHeight()
 {
     TrpDrawText& renderer = Renderer();
     std::lock_guard lock(renderer.Mutex());
-    LayOutAtScaleOne(renderer, AutoWidth);
+    // Every line counted, none kept: the height costs no memory for the lines it counts.
+    LayOutAtScaleOne(renderer, AutoWidth, kAllLines, 0);
     return RoundToDevice(VerticalPadding() + renderer.CalcHeight());
 }
 
@@ -288,4 +307,41 @@ double TrpCustomMemoView::CalcWidth()
     std::lock_guard lock(renderer.Mutex());
     LayOutAtScaleOne(renderer, true);
     return RoundToDevice(HorizontalPadding() + renderer.CalcWidth());
+}
+
+double TrpCustomMemoView::DrawPart()
+{
+    TrpDrawText& renderer = Renderer();
+    std::lock_guard lock(renderer.Mutex());
+    // Only the lines this part's height holds are laid out, and the one after them that tells
+    // where the rest begins: a part costs what it prints, however long the text still to come.
+    const int32_t savedColor = Color;
+    SetRendererStyle(renderer);
+    const QRectF box = ToRectF(ComputeTextRect(1, 1, 0, 0));
+    renderer.SetDimensions(1, 1, 1, box, box);
+    Color = savedColor;
+    const int fitting = renderer.FittingLines();
+    renderer.SetSourceText(std::move(partMemo_), fitting + 1);
+    renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
+    bool paraBreak = false;
+    partMemo_ = renderer.GetOutBoundsText(paraBreak);
+    SetText(renderer.GetInBoundsText());
+    LastParaBreak = paraBreak;
+    partLines_ += renderer.LineCount();
+    if (!partMemo_.isEmpty() && partLines_ >= kMaxMemoTextLines) {
+        // As many lines as a text is laid out in: the rest is left out, and said.
+        partMemo_.clear();
+        TellTextCut();
+    }
+    const double unused = renderer.UnusedSpace();
+    partPrinted_ = unused == 0 ? 0 : std::max(0.0, box.height() - unused);
+    // The text ends in this part: its height is what its lines need, within the part.
+    if (partMemo_.isEmpty())
+        SaveHeight = std::min(Height(), static_cast<double>(RoundToDevice(VerticalPadding() + renderer.CalcHeight())));
+    return unused == 0 ? Height() : unused;
+}
+
+double TrpCustomMemoView::PrintedPartHeight(double, double) const
+{
+    return partPrinted_;
 }

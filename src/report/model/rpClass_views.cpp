@@ -556,17 +556,14 @@ TrpPictureStash* TrpPictureStash::Current()
 QByteArray TrpPictureStash::Keep(const TrpPicture& picture)
 {
     // Pictures sharing their bytes (copies made by Assign, as an inherited object's) share
-    // their entry, so a reference compares equal where the pictures do.
-    quint32 index = 0;
-    while (index < entries_.size()) {
-        const TrpPicture& kept = *entries_[index];
-        if (kept.Kind() == picture.Kind() && kept.OmittedBytes() == picture.OmittedBytes() &&
-            kept.Data().size() == picture.Data().size() && kept.Data().constData() == picture.Data().constData()
-            && kept.Source() == picture.Source())
-            break;
-        ++index;
-    }
-    if (index == entries_.size()) {
+    // their entry, so a reference compares equal where the pictures do. Entries are found by
+    // what they share, not by walking them: a band of many pictures of their own is written in
+    // time that grows with them.
+    const EntryKey key{picture.Kind(), picture.OmittedBytes(), picture.Data().size(), picture.Data().constData(),
+                       picture.Source().get()};
+    const auto [found, added] = index_.try_emplace(key, static_cast<quint32>(entries_.size()));
+    const quint32 index = found->second;
+    if (added) {
         entries_.push_back(std::make_unique<TrpPicture>());
         entries_.back()->Assign(picture);
     }

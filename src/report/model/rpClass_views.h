@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QIODevice;
@@ -284,8 +286,13 @@ public:
     bool Restore(const QByteArray& bytes, TrpPicture& picture) const;
 
 private:
+    // What pictures sharing one entry have in common: kind, length not kept, length, bytes and
+    // source (the same bytes and source, not equal ones).
+    using EntryKey = std::tuple<QString, qint64, qsizetype, const void*, const void*>;
+
     QByteArray key_;
     std::vector<std::unique_ptr<TrpPicture>> entries_;
+    std::map<EntryKey, quint32> index_; // entry by what its pictures share
 };
 
 // Properties of the view base that the subclasses publish, each as the subclass lists it.
@@ -406,6 +413,10 @@ public:
     virtual double DrawPart() { return 0; }
     virtual void InitPart() {}
     virtual bool HasNextDataPart() { return false; }
+    // How much of the height it needs the last DrawPart printed, given the part's height and
+    // the height DrawPart left over: what lies between them here. The engine takes it from the
+    // height still to print.
+    virtual double PrintedPartHeight(double partHeight, double unused) const { return partHeight - unused; }
 
     static void RegisterClass(PropertyRegistry& registry);
 };

@@ -89,14 +89,17 @@ void TrpView::AfterPrint()
 void TrpCustomMemoView::BeforePrint()
 {
     TrpView::BeforePrint();
+    // The lines themselves are kept (they share their characters), not a copy of the text.
     if (!IsDataField())
-        tempMemo_ = Text();
+        tempMemo_.Assign(Memo());
 }
 
 void TrpCustomMemoView::AfterPrint()
 {
-    if (!IsDataField())
-        SetText(tempMemo_);
+    if (!IsDataField()) {
+        Memo().Swap(tempMemo_);
+        tempMemo_.Clear();
+    }
     TrpView::AfterPrint();
 }
 
@@ -180,9 +183,8 @@ void TrpCustomMemoView::GetData()
         }
     } else if (AllowExpressions) {
         const auto [open, close] = SplitDelimiters(ExpressionDelimiters);
-        const QString text = Text();
-        if (!open.isEmpty() && text.contains(open)) {
-            SetText(ExpandBracketedExpressions(text, open, close,
+        if (!open.isEmpty() && Memo().Contains(open)) {
+            SetText(ExpandBracketedExpressions(Text(), open, close,
                                                [this](const QString& expression) { return ExpressionText(expression); }));
         }
     }
@@ -208,11 +210,9 @@ void TrpCustomMemoView::GetData()
 
 void TrpCustomMemoView::ExtractMacros()
 {
-    if (!AllowExpressions)
+    if (!AllowExpressions || !Memo().Contains(u"["))
         return;
     const QString text = Text();
-    if (!text.contains(u'['))
-        return;
     QString copyName;
     if (auto* report = dynamic_cast<TrpReport*>(Report())) {
         const Variant name = report->Variables().GetValue(QStringLiteral("CopyName"));
@@ -239,7 +239,7 @@ QString TrpCustomMemoView::WrapText(bool wrapWords)
 {
     TrpDrawText& renderer = Renderer();
     std::lock_guard lock(renderer.Mutex());
-    if (!wrapWords || TextPastLimit())
+    if (!wrapWords)
         return TrpDrawText::DeleteTags(Text());
     LayOutAtScaleOne(renderer, false);
     return renderer.WrappedText();
@@ -247,30 +247,15 @@ QString TrpCustomMemoView::WrapText(bool wrapWords)
 
 void TrpCustomMemoView::InitPart()
 {
-    partMemo_ = Text();
+    // The parts take the text up to kMaxMemoTextLength characters (a surrogate pair one, a line
+    // break none); what follows is left out, and said.
+    bool cut = false;
+    partMemo_ = Memo().Text(kMaxMemoTextLength, cut);
+    if (cut)
+        TellTextCut();
+    partLines_ = 0;
     FirstParaBreak = false;
     LastParaBreak = false;
-}
-
-double TrpCustomMemoView::DrawPart()
-{
-    TrpDrawText& renderer = Renderer();
-    std::lock_guard lock(renderer.Mutex());
-    SetText(partMemo_);
-    if (TextPastLimit()) {
-        // Not laid out: the text stays whole in this part, which draws it as the placeholder
-        // with the reason, and nothing is left for a next one.
-        partMemo_.clear();
-        return 0;
-    }
-    LayOutAtScaleOne(renderer, false);
-    renderer.SetParaBreaks(FirstParaBreak, LastParaBreak);
-    bool paraBreak = false;
-    partMemo_ = renderer.GetOutBoundsText(paraBreak);
-    SetText(renderer.GetInBoundsText());
-    LastParaBreak = paraBreak;
-    const double unused = renderer.UnusedSpace();
-    return unused == 0 ? Height() : unused;
 }
 
 // --- TrpCheckBoxView

@@ -113,8 +113,12 @@ QString TrpCustomMemoView::Diff(const TrpComponent& original) const
         Append(text, u"LineSpacing", DiffFloatText(LineSpacing));
     if (UseDefaultCharset != memo->UseDefaultCharset)
         Append(text, u"UseDefaultCharset", BooleanText(UseDefaultCharset));
-    QString lines = memo_.Text();
-    if (lines.endsWith(QStringLiteral("\r\n")))
+    // A prepared memo keeps the text it can print: at most kMaxMemoTextLength characters.
+    bool cut = false;
+    QString lines = memo_.Text(kMaxMemoTextLength, cut);
+    if (cut)
+        TellTextCut();
+    else if (lines.endsWith(QStringLiteral("\r\n")))
         lines.chop(2);
     Append(text, u"u", EscapeXMLText(lines));
     if (FloatsDiffer(ParagraphGap, memo->ParagraphGap))

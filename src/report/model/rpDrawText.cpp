@@ -3,6 +3,7 @@
 #include "rpDrawText_internal.h"
 #include "rpGraphicUtils.h"
 #include "rpUtils.h"
+#include "rpWideStrings.h"
 
 #include "report/core/Rounding.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace drawtext;
 
@@ -365,37 +367,171 @@ std::vector<ShapingSpan> TrpDrawText::ShapingSpans(const std::vector<TextRun>& r
     return spans;
 }
 
-void TrpDrawText::SetText(const QStringList& Lines)
+// The paragraphs of a text as they are laid out: the lines of a list (each followed by CR LF
+// in the source), or a text read line by line as a memo cuts it into lines.
+class TrpDrawText::Paragraphs {
+public:
+    explicit Paragraphs(const QStringList& lines) : lines_(&lines) {}
+    explicit Paragraphs(const QString& text) : text_(text) {}
+
+    // The next paragraph and the code units of the break after it; false after the last.
+    bool Next(QStringView& paragraph, int& breakLength)
+    {
+        if (lines_ != nullptr) {
+            if (next_ >= lines_->size())
+                return false;
+            paragraph = (*lines_)[next_++];
+            breakLength = 2;
+            return true;
+        }
+        const qsizetype from = next_;
+        const qsizetype after = TrpWideStrings::ReadLine(text_, from, paragraph);
+        if (after < 0)
+            return false;
+        next_ = after;
+        breakLength = static_cast<int>(after - from - paragraph.size());
+        return true;
+    }
+    // The lines of a list not read yet.
+    QStringList Rest() const { return lines_ != nullptr ? lines_->mid(next_) : QStringList(); }
+
+private:
+    const QStringList* lines_ = nullptr;
+    QStringView text_;
+    qsizetype next_ = 0; // the next line of the list, or where the next line of the text starts
+};
+
+namespace {
+
+// Paragraphs longer than this (code units, tags included) are laid out window by window, so a
+// text is expanded, measured and shaped only as far as it is laid out; shorter ones as one.
+constexpr int kWrapWindow = 16384;
+// A window's lines are final where they end this far before its end: a line's break looks
+// ahead along its last word (HyphenationPoint) and shaping and fallback faces along the
+// characters after it, never further.
+constexpr int kWrapWindowMargin = 256;
+
+// The code units of `text` that hold at most `characters` characters (a surrogate pair is one),
+// and how many they hold.
+qsizetype PrefixOfCharacters(QStringView text, qsizetype characters, qsizetype& held)
 {
-    FPlainText.clear();
+    held = 0;
+    qsizetype i = 0;
+    while (i < text.size() && held < characters) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        i += pair ? 2 : 1;
+        ++held;
+    }
+    return i;
+}
+
+} // namespace
+
+void TrpDrawText::SetText(const QStringList& Lines, int FirstLine, int MaxLines)
+{
+    Paragraphs paragraphs(Lines);
+    // Only a layout that keeps the lines from the first one is cut by source positions.
+    LayOut(paragraphs, FirstLine, MaxLines, FirstLine == 0 && MaxLines > 0);
+    if (FMoreText)
+        FRestLines = paragraphs.Rest();
+}
+
+void TrpDrawText::SetSourceText(QString Text, int MaxLines)
+{
+    // The source is the text itself: the positions of its characters are its offsets.
+    FPlainText = std::move(Text);
+    const QString source = FPlainText;
+    Paragraphs paragraphs(source);
+    LayOut(paragraphs, 0, MaxLines, false);
+}
+
+void TrpDrawText::LayOut(Paragraphs& paragraphs, int FirstLine, int MaxLines, bool keepSource)
+{
+    if (keepSource)
+        FPlainText.clear();
     FText.clear();
     FHTMLTags.Clear();
-    if (Lines.isEmpty())
-        return;
+    FRestLines.clear();
+    FFirstLine = 0;
+    FSkipLines = std::max(FirstLine, 0);
+    FMaxLines = std::max(MaxLines, 0);
+    FBlockLines = 0;
+    FMoreText = false;
+    FTextCut = false;
     FHTMLTags.SetDefaults(FFont.Color, FFontSize, FFont.Style);
     const int rotation = NormalizedRotation(FRotation);
     const bool across = (rotation >= 90 && rotation <= 179) || rotation >= 270;
     const double wrapWidth = Bounded(across ? FOriginalRect.height() : FOriginalRect.width());
     const int64_t width = Nearest(wrapWidth * kMeasureFactor);
     const int64_t firstWidth = Nearest((wrapWidth - FParagraphGap) * kMeasureFactor);
-    for (const QString& source : Lines) {
-        const QString line = source.isEmpty() ? QStringLiteral(" ") : source;
-        FPlainText += line;
-        FPlainText += u"\r\n";
-        const std::size_t first = FText.size();
-        WrapLine(line, width, firstWidth, CharSpacing600());
-        if (FText.size() > first) {
-            FText[first].Flags |= kFirstLineOfParagraph;
+    qsizetype characters = kMaxMemoTextLength; // still to lay out
+    QStringView paragraph;
+    int breakLength = 0;
+    while (paragraphs.Next(paragraph, breakLength)) {
+        if (LayoutFull())
+            break;
+        qsizetype held = 0;
+        const qsizetype taken = PrefixOfCharacters(paragraph, characters, held);
+        // The bounds cut a text only where its layout reaches them.
+        const bool cutHere = taken < paragraph.size();
+        if (cutHere) {
+            if (taken == 0) {
+                FTextCut = true;
+                FMoreText = true;
+                break;
+            }
+            paragraph = paragraph.first(taken);
+        }
+        characters -= held;
+        if (keepSource) {
+            FPlainText += paragraph.isEmpty() ? QStringView(u" ") : paragraph;
+            FPlainText += u"\r\n";
+        }
+        const std::size_t keptBefore = FText.size();
+        WrapParagraph(paragraph, breakLength, width, firstWidth, CharSpacing600());
+        // The paragraph's last line, when it was laid out whole and kept.
+        if (FText.size() > keptBefore && !FMoreText)
             FText.back().Flags |= kLastLineOfParagraph;
+        if (cutHere && !FMoreText)
+            FTextCut = true;
+        if (FTextCut || FMoreText) {
+            FMoreText = true;
+            break;
         }
     }
 }
 
-void TrpDrawText::AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first,
-                          int count, bool hyphen)
+bool TrpDrawText::LayoutFull()
 {
+    if (FFirstLine + LineCount() >= kMaxMemoTextLines)
+        FTextCut = true;
+    else if (FSkipLines > 0 || LineCount() < FMaxLines)
+        return false;
+    FMoreText = true;
+    return true;
+}
+
+int TrpDrawText::FittingLines() const
+{
+    const double lineHeight = LineHeight();
+    if (!(lineHeight > 0))
+        return 0;
+    const double quotient = std::trunc((Bounded(FOriginalRect.height()) + 1) / lineHeight);
+    return quotient < 1 ? 0 : static_cast<int>(std::min<double>(quotient, kAllLines - 1));
+}
+
+void TrpDrawText::AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first,
+                          int count, bool hyphen, bool paragraphStart)
+{
+    if (FSkipLines > 0) {
+        // Counted, not kept: a line before the first one shown.
+        --FSkipLines;
+        ++FFirstLine;
+        return;
+    }
     TextLine line;
     line.Text = text.mid(first, count);
+    line.Flags = paragraphStart ? kFirstLineOfParagraph : 0;
     TrpHTMLTags lineTags = tags.Slice(first, count);
     if (!levels.empty())
         line.Levels.assign(levels.begin() + first, levels.begin() + first + count);
@@ -411,18 +547,86 @@ void TrpDrawText::AddLine(const QString& text, const TrpHTMLTags& tags, const st
     FHTMLTags.Add(std::move(lineTags));
 }
 
+void TrpDrawText::WrapParagraph(QStringView source, int breakLength, int64_t width, int64_t firstWidth,
+                                int64_t spacing)
+{
+    if (!FWordWrap || source.size() <= kWrapWindow) {
+        WrapLine(source.toString(), width, firstWidth, spacing);
+        FHTMLTags.SetPosition(FHTMLTags.Position() + breakLength);
+        return;
+    }
+    const int32_t paragraphPosition = FHTMLTags.Position();
+    QString pending;          // the characters of the line not finished yet, tags removed
+    TrpHTMLTags pendingTags;
+    bool firstLine = true;    // the paragraph's first line is still to come
+    bool anyLine = false;
+    qsizetype consumed = 0;   // source read so far
+    qsizetype window = kWrapWindow;
+    for (;;) {
+        qsizetype end = std::min(source.size(), consumed + window);
+        if (end < source.size()) {
+            // Never inside a tag or a surrogate pair: what may begin a tag goes to the next window.
+            for (qsizetype i = std::max(consumed + 1, end - kMaxTagLength); i < end; ++i) {
+                if (source[i] == u'<') {
+                    end = i;
+                    break;
+                }
+            }
+            if (end > consumed + 1 && source[end - 1].isHighSurrogate())
+                --end;
+        }
+        QString text = std::move(pending);
+        TrpHTMLTags tags = std::move(pendingTags);
+        FHTMLTags.ExpandHTMLTags(source.sliced(consumed, end - consumed), text, tags);
+        consumed = end;
+        const bool last = consumed == source.size();
+        if (text.isEmpty()) {
+            if (!last)
+                continue;
+            if (!anyLine) {
+                // A paragraph of tags only: the blank stands for it, as for a short one.
+                text = QStringLiteral(" ");
+                tags = FHTMLTags.BlankLineTags(paragraphPosition);
+                WrapWindow(text, tags, width, firstWidth, spacing, true, true);
+            }
+            break;
+        }
+        const int linesBefore = FFirstLine + LineCount();
+        const int rest = WrapWindow(text, tags, width, firstWidth, spacing, firstLine, last);
+        anyLine = anyLine || FFirstLine + LineCount() > linesBefore;
+        if (last)
+            break;
+        if (rest > 0)
+            firstLine = false;
+        // A window that finished no line (a line wider than it) is read on with a larger one.
+        window = rest == 0 ? window * 2 : kWrapWindow;
+        pending = text.mid(rest);
+        pendingTags = tags.Slice(rest, tags.Count() - rest);
+        if (LayoutFull())
+            break;
+    }
+    FHTMLTags.SetPosition(FHTMLTags.Position() + breakLength);
+}
+
 void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int64_t spacing)
 {
     const TrpHTMLTags tags = FHTMLTags.ExpandHTMLTags(line);
-    FHTMLTags.SetPosition(FHTMLTags.Position() + 2);
-    const int count = static_cast<int>(line.size());
-    // Directions are resolved on the whole paragraph, before it is cut into lines: every line
-    // of it is ordered by them, whether or not it holds a right-to-left letter of its own.
-    const std::vector<uint8_t> levels = NeedsBidi(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
-    if (count < 2 || !FWordWrap) {
-        AddLine(line, tags, levels, 0, count, false);
+    if (line.size() < 2 || !FWordWrap) {
+        const std::vector<uint8_t> levels = NeedsBidi(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
+        AddLine(line, tags, levels, 0, static_cast<int>(line.size()), false, true);
         return;
     }
+    WrapWindow(line, tags, width, firstWidth, spacing, true, true);
+}
+
+int TrpDrawText::WrapWindow(const QString& line, const TrpHTMLTags& tags, int64_t width, int64_t firstWidth,
+                            int64_t spacing, bool firstLine, bool last)
+{
+    const int count = static_cast<int>(line.size());
+    // Directions are resolved on the whole paragraph (as far as it is read), before it is cut
+    // into lines: every line of it is ordered by them, whether or not it holds a right-to-left
+    // letter of its own.
+    const std::vector<uint8_t> levels = NeedsBidi(line) ? ParagraphLevels(line, FRTLReading) : std::vector<uint8_t>{};
     LineMeasure measure = Measure(line, tags);
     const std::vector<int32_t>& widths = measure.Widths;
     std::vector<int64_t> ends(static_cast<std::size_t>(count)); // cumulative width through each character
@@ -431,21 +635,27 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
         total += widths[static_cast<std::size_t>(i)] + spacing;
         ends[static_cast<std::size_t>(i)] = total;
     }
-    if (total < firstWidth) {
-        AddLine(line, tags, levels, 0, count, false);
+    if (firstLine && last && total < firstWidth) {
+        const bool kept = FSkipLines == 0;
+        AddLine(line, tags, levels, 0, count, false, true);
         // The paragraph is its line: measured as a line it measures the same, unless its end
         // goes back to the base level.
-        if (levels.empty() || drawtext::LineKeepsParagraphLevels(line, levels, FRTLReading))
+        if (kept && (levels.empty() || drawtext::LineKeepsParagraphLevels(line, levels, FRTLReading)))
             FText.back().Measure = std::move(measure);
-        return;
+        return count;
     }
     const bool allowTags = FHTMLTags.AllowTags();
     auto endAt = [&](int i) { return ends[static_cast<std::size_t>(i)]; };
+    // Short of the paragraph's end, only the breaks well before the window's end are final.
+    const int safeEnd = last ? count : count - kWrapWindowMargin;
     int start = 0;         // first character of the output line in work
     int candidate = -1;    // the last blank after `start` where the line may break
     int64_t previousEnd = 0;
-    int64_t available = firstWidth;
+    int64_t available = firstLine ? firstWidth : width;
+    bool paragraphStart = firstLine;
     for (int i = 0; i < count; ++i) {
+        if (i >= safeEnd)
+            return start;
         if (i < start)
             continue;
         if (line[i] == u' ' && i > start && !(allowTags && tags[i].DontWRAP))
@@ -455,18 +665,18 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
             if (candidate < 0) {
                 if (i == start) {
                     const bool pair = line[i].isHighSurrogate() && i + 1 < count && line[i + 1].isLowSurrogate();
-                    AddLine(line, tags, levels, start, pair ? 2 : 1, false);
+                    AddLine(line, tags, levels, start, pair ? 2 : 1, false, paragraphStart);
                     next = i + (pair ? 2 : 1);
                 } else {
                     const int point = FWordBreak ? HyphenationPoint(line, start, i - start) : 0;
                     if (point > 0) {
-                        AddLine(line, tags, levels, start, point, true);
+                        AddLine(line, tags, levels, start, point, true, paragraphStart);
                         next = start + point;
                     } else {
                         int cut = i;
                         if (cut > start + 1 && line[cut].isLowSurrogate() && line[cut - 1].isHighSurrogate())
                             --cut; // never between the halves of a surrogate pair
-                        AddLine(line, tags, levels, start, cut - start, false);
+                        AddLine(line, tags, levels, start, cut - start, false, paragraphStart);
                         next = cut;
                     }
                 }
@@ -474,13 +684,14 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
                 const int wordStart = candidate + 1;
                 const int point = FWordBreak ? HyphenationPoint(line, wordStart, i - wordStart) : 0;
                 if (point > 0) {
-                    AddLine(line, tags, levels, start, wordStart + point - start, true);
+                    AddLine(line, tags, levels, start, wordStart + point - start, true, paragraphStart);
                     next = wordStart + point;
                 } else {
-                    AddLine(line, tags, levels, start, candidate - start, false);
+                    AddLine(line, tags, levels, start, candidate - start, false, paragraphStart);
                     next = wordStart; // the blank goes to neither line
                 }
             }
+            paragraphStart = false;
             start = next;
             previousEnd = endAt(start - 1);
             available = width;
@@ -488,16 +699,17 @@ void TrpDrawText::WrapLine(QString line, int64_t width, int64_t firstWidth, int6
         }
     }
     if (start < count)
-        AddLine(line, tags, levels, start, count - start, false);
+        AddLine(line, tags, levels, start, count - start, false, paragraphStart);
+    return count;
 }
 
 void TrpDrawText::SetParaBreaks(bool FirstParaBreak, bool LastParaBreak)
 {
     if (FText.empty())
         return;
-    if (FirstParaBreak)
+    if (FirstParaBreak && FFirstLine == 0)
         FText.front().Flags &= ~kFirstLineOfParagraph;
-    if (LastParaBreak)
+    if (LastParaBreak && !FMoreText)
         FText.back().Flags &= ~kLastLineOfParagraph;
 }
 
@@ -513,9 +725,9 @@ double TrpDrawText::LineHeight() const
 
 double TrpDrawText::CalcHeight() const
 {
-    if (FText.empty())
+    if (TextLineCount() == 0)
         return 0;
-    double height = LineHeight() * static_cast<double>(FText.size());
+    double height = LineHeight() * static_cast<double>(TextLineCount());
     if (FLineSpacing < 0)
         height -= FLineSpacing; // the last line keeps its full height
     return height;
@@ -564,7 +776,7 @@ double TrpDrawText::UnusedSpace() const
     if (!(lineHeight > 0))
         return 0;
     const double boxHeight = Bounded(FOriginalRect.height());
-    const double fitting = std::trunc((boxHeight + 1) / lineHeight);
+    const int fitting = FittingLines();
     if (fitting < 1)
         return 0;
     // Less than this counts as nothing left (the line heights are not exact in binary).
@@ -577,22 +789,27 @@ QString TrpDrawText::GetOutBoundsText(bool& ParaBreak)
 {
     ParaBreak = false;
     const int lineCount = LineCount();
-    int fitting = lineCount;
-    if (const double lineHeight = LineHeight(); lineHeight > 0) {
-        const double quotient = std::trunc((Bounded(FOriginalRect.height()) + 1) / lineHeight);
-        fitting = quotient < 0 ? 0 : static_cast<int>(std::min<double>(quotient, lineCount));
-    }
+    const int fitting = LineHeight() > 0 ? std::min(FittingLines(), lineCount) : lineCount;
+    // Every line laid out fits: the text ends here, or what the bounds left out goes.
     if (fitting >= lineCount)
         return QString();
     const TrpHTMLTag first = FHTMLTags[fitting][0];
     ParaBreak = fitting > 0 && (FText[static_cast<std::size_t>(fitting) - 1].Flags & kLastLineOfParagraph) == 0;
     const qsizetype cut = std::clamp<qsizetype>(first.Position - 1, 0, FPlainText.size());
-    QString rest = FPlainText.mid(cut);
+    // The rest is the source itself from the cut on (moved, not copied, when nobody else holds
+    // it), with the lines never read after it.
+    QString head = FPlainText.first(cut);
+    QString rest = std::exchange(FPlainText, std::move(head));
+    rest.remove(0, cut);
+    for (const QString& line : std::exchange(FRestLines, {})) {
+        rest += line;
+        rest += u"\r\n";
+    }
     FText.resize(static_cast<std::size_t>(fitting));
     FHTMLTags.Truncate(fitting);
+    FMoreText = false;
     if (ParaBreak && rest.startsWith(u' '))
         rest.remove(0, 1);
-    FPlainText.truncate(cut);
     if (FWordBreak && fitting > 0 && FText.back().Text.endsWith(u'-'))
         FPlainText += u'-';
     if (FHTMLTags.AllowTags()) {
@@ -606,7 +823,7 @@ QString TrpDrawText::GetOutBoundsText(bool& ParaBreak)
         const QColor color = ToQColor(first.Color, ToQColor(FFont.Color));
         prefix = QStringLiteral("<font color=\"") + ColorToHexText(RGBColor(color.red(), color.green(), color.blue())) +
                  QStringLiteral("\">") + prefix;
-        rest = prefix + rest;
+        rest.prepend(prefix);
     }
     return rest;
 }

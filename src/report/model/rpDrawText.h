@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,18 @@ inline constexpr int32_t kLastLineOfParagraph = 2;
 inline constexpr int kMaxFontPixelSize = 10000;
 inline constexpr double kMaxTextDistance = 1e6;
 
+// The most of a text one layout takes: characters (a surrogate pair is one character, a line
+// break none) and laid-out lines. A text is laid out only as far as it shows (the lines a box
+// holds, the part of a page), so these bound only what takes a text whole (its height, its
+// width, its wrapped lines) and the parts a memo's text is split into; what lies past them is
+// not laid out and is said, and the text itself is kept whole. At these bounds a text of one
+// script takes a few seconds to lay out.
+inline constexpr qsizetype kMaxMemoTextLength = 2000000;
+inline constexpr int kMaxMemoTextLines = 200000;
+
+// SetText's line count for "every line".
+inline constexpr int kAllLines = std::numeric_limits<int>::max();
+
 // The font the text is laid out in, as a plain value (the memo's font, adapted).
 struct TrpDrawFont {
     QString Name = QStringLiteral("Arial");
@@ -92,6 +105,7 @@ public:
     const TrpHTMLTag& operator[](int index) const { return FItems.at(static_cast<std::size_t>(index)); }
     TrpHTMLTag& operator[](int index) { return FItems.at(static_cast<std::size_t>(index)); }
     void Add(const TrpHTMLTag& tag) { FItems.push_back(tag); }
+    void Append(const TrpHTMLTags& tags) { FItems.insert(FItems.end(), tags.FItems.begin(), tags.FItems.end()); }
     void Clear() { FItems.clear(); }
     // The tags first .. first + count - 1 as a line of their own.
     TrpHTMLTags Slice(int first, int count) const;
@@ -125,6 +139,11 @@ public:
     // Position advances over the line (not over its line break). A line that is empty
     // afterwards becomes one blank with one tag.
     TrpHTMLTags ExpandHTMLTags(QString& text);
+    // The same for a piece of a line, appending its characters and their tags; an empty piece
+    // stays empty. A piece must not end inside a tag.
+    void ExpandHTMLTags(QStringView source, QString& plain, TrpHTMLTags& tags);
+    // The tag of the blank that stands for a line of tags only, which starts at `lineStart`.
+    TrpHTMLTags BlankLineTags(int32_t lineStart);
 
 private:
     // The length of the tag starting at text[at] (0 when none starts there), applying its
@@ -214,9 +233,33 @@ public:
 
     // Lays the lines out; each source line is a paragraph. Raises EFontNotInstalled when the
     // font's face is missing.
-    void SetText(const QStringList& Lines);
-    // Clears flag 1 of the first laid-out line (FirstParaBreak) and flag 2 of the last
-    // (LastParaBreak): the parts of a memo split across pages continue one paragraph.
+    // The lines before FirstLine are wrapped and counted but not kept, and laying out stops once
+    // MaxLines lines are kept (FirstLine kAllLines and MaxLines 0 only count them): a text is
+    // laid out as far as it shows. At most kMaxMemoTextLength characters and kMaxMemoTextLines
+    // lines are laid out (TextCut tells whether the text went on).
+    void SetText(const QStringList& Lines, int FirstLine = 0, int MaxLines = kAllLines);
+    // The same from the first line for a text whose lines end at CR LF, CR, LF or U+2028 (as a
+    // memo's text is cut into lines), read only as far as it is laid out; source positions are
+    // its own offsets (GetOutBoundsText hands back the rest of this very text).
+    void SetSourceText(QString Text, int MaxLines = kAllLines);
+    // How many laid-out lines the text had before LineCount's first (SetText's FirstLine, or as
+    // many as there were), and the lines of the text up to where the layout stopped.
+    int FirstLine() const { return FFirstLine; }
+    int TextLineCount() const { return FFirstLine + LineCount(); }
+    // Whether the text went on past the lines laid out (MaxLines reached, or the bounds).
+    bool MoreText() const { return FMoreText; }
+    // Whether the text passed kMaxMemoTextLength characters or kMaxMemoTextLines lines: its
+    // rest was not laid out.
+    bool TextCut() const { return FTextCut; }
+    // The lines the whole text makes when only some are laid out (SetText's FirstLine and
+    // MaxLines), known to the caller from counting them: the lines stand where they stand in
+    // the whole text, aligned and turned as the whole text is. 0: the lines laid out.
+    void SetBlockLines(int Count) { FBlockLines = Count; }
+    // The whole lines the box holds (SetDimensions), 0 when none.
+    int FittingLines() const;
+    // Clears flag 1 of the text's first line (FirstParaBreak) and flag 2 of its last
+    // (LastParaBreak), where they were laid out: the parts of a memo split across pages
+    // continue one paragraph.
     void SetParaBreaks(bool FirstParaBreak, bool LastParaBreak);
     // The text without the inline tags.
     static QString DeleteTags(const QString& Txt);
@@ -232,6 +275,7 @@ public:
 
     double TextHeight() const;
     double LineHeight() const;
+    // The height of the text's lines up to where the layout stopped (TextLineCount).
     double CalcHeight() const;
     double CalcWidth() const;
     // The height left in the box below the whole lines that fit (1e-4 when none is left);
@@ -297,9 +341,23 @@ private:
         mutable std::optional<LineMeasure> Measure;
     };
 
+    class Paragraphs; // the paragraphs of a text, read as they are laid out
+    void LayOut(Paragraphs& paragraphs, int FirstLine, int MaxLines, bool keepSource);
+    // Wraps one paragraph (its source, tags included) followed by a line break of that many
+    // code units; a long one window by window (WrapWindow), so that only what is laid out is
+    // expanded, measured and shaped.
+    void WrapParagraph(QStringView source, int breakLength, int64_t width, int64_t firstWidth, int64_t spacing);
     void WrapLine(QString line, int64_t width, int64_t firstWidth, int64_t spacing);
+    // Wraps text[0 ..) from the start of a line (the paragraph's first with `firstLine`); short
+    // of the end (`last` false) only the lines that end well before it, whose breaks the text
+    // after them cannot change. Answers where the line not finished starts.
+    int WrapWindow(const QString& text, const TrpHTMLTags& tags, int64_t width, int64_t firstWidth, int64_t spacing,
+                   bool firstLine, bool last);
     void AddLine(const QString& text, const TrpHTMLTags& tags, const std::vector<uint8_t>& levels, int first, int count,
-                 bool hyphen);
+                 bool hyphen, bool paragraphStart);
+    // Whether laying out stops here: as many lines kept as asked for, or the bounds reached
+    // (FMoreText and FTextCut say which).
+    bool LayoutFull();
     // The measure of text[0 .. count); a line of a paragraph with its levels from the paragraph
     // (none: the text is a paragraph of its own).
     LineMeasure Measure(QStringView text, const TrpHTMLTags& tags, std::span<const uint8_t> levels = {}) const;
@@ -330,8 +388,10 @@ private:
     // The device step from one line's top to the next's without Wysiwyg, and the last line's
     // height.
     int64_t PlainLineStep(double fontPixelsPerInch) const;
-    // Each line's top on the device, from the first line's.
+    // Each laid-out line's top on the device, from the text's first line's, and the top of the
+    // text's line `textLine`.
     std::vector<int64_t> DeviceLineTops(int64_t plainStep, bool printing, double dpiY) const;
+    int64_t DeviceLineTop(int textLine, int64_t plainStep, bool printing, double dpiY) const;
     // The line's runs (cut again where a fallback face draws) with their device fonts.
     DeviceLine DeviceRuns(int index, int64_t top, bool printing, double fontPixelsPerInch) const;
     // Each character's advance on the device: its measured position scaled with Wysiwyg, else
@@ -371,6 +431,14 @@ private:
     double FScaleX = 1;
     double FScaleY = 1;
     std::vector<TextLine> FText;     // the laid-out lines with their paragraph flags
+    int FFirstLine = 0;              // the text's lines before FText's first
+    int FSkipLines = 0;              // lines still to count before keeping any
+    int FMaxLines = kAllLines;       // the most lines kept
+    int FBlockLines = 0;             // the whole text's lines, when only some are kept
+    bool FMoreText = false;          // the text goes on past the lines laid out
+    bool FTextCut = false;           // past the bounds: the rest is not laid out
+    bool FKeepSource = true;         // FPlainText holds the source laid out
+    QStringList FRestLines;          // SetText's lines not read (GetOutBoundsText's rest)
     bool FWordBreak = false;
     bool FWordWrap = true;
     bool FWysiwyg = true;

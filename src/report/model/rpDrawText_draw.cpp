@@ -394,7 +394,9 @@ TrpTextPlacement TrpDrawText::Place(TrpHAlign HAlign, TrpVAlign VAlign, bool pri
     const double fontPixelsPerInch = printing ? dpiY * FPrintScale : FScaleY * FScrPPI;
     const int64_t plainStep = PlainLineStep(fontPixelsPerInch);
     const std::vector<int64_t> lineTops = DeviceLineTops(plainStep, printing, dpiY);
-    const double blockHeight = static_cast<double>(lineTops.back() + plainStep);
+    // Laid out only in part, the lines stand in the block the whole text makes.
+    const int blockLines = std::max(FBlockLines, TextLineCount());
+    const double blockHeight = static_cast<double>(DeviceLineTop(blockLines - 1, plainStep, printing, dpiY) + plainStep);
 
     const int rotation = NormalizedRotation(FRotation);
     const TextFrame frame = FrameFor(FScaledRect, rotation, blockHeight);
@@ -421,17 +423,25 @@ int64_t TrpDrawText::PlainLineStep(double fontPixelsPerInch) const
     return std::clamp<int64_t>(Nearest(FLineSpacing * FScaleY) + fontHeight, -kMaxDeviceStep, kMaxDeviceStep);
 }
 
-std::vector<int64_t> TrpDrawText::DeviceLineTops(int64_t plainStep, bool printing, double dpiY) const
+int64_t TrpDrawText::DeviceLineTop(int textLine, int64_t plainStep, bool printing, double dpiY) const
 {
     // With Wysiwyg every line lands where the measurement puts it: its top is the measured
     // position scaled to the device and rounded, so a text drawn at any zoom stays within
     // half a pixel of the same place.
-    const double lineHeightOnDevice =
-        printing ? LineHeight() * kMeasureFactor * FPrintScale * dpiY / FDefPPI : LineHeight() * FScaleY;
+    if (FWysiwyg) {
+        const double lineHeightOnDevice =
+            printing ? LineHeight() * kMeasureFactor * FPrintScale * dpiY / FDefPPI : LineHeight() * FScaleY;
+        return Nearest(lineHeightOnDevice * textLine);
+    }
+    return std::clamp<int64_t>(plainStep * textLine, -(int64_t{1} << 50), int64_t{1} << 50);
+}
+
+std::vector<int64_t> TrpDrawText::DeviceLineTops(int64_t plainStep, bool printing, double dpiY) const
+{
+    // A line's top counts the lines of the text before it, laid out or not.
     std::vector<int64_t> lineTops(static_cast<std::size_t>(LineCount()), 0);
-    for (int index = 1; index < LineCount(); ++index)
-        lineTops[static_cast<std::size_t>(index)] =
-            FWysiwyg ? Nearest(lineHeightOnDevice * index) : lineTops[static_cast<std::size_t>(index) - 1] + plainStep;
+    for (int index = 0; index < LineCount(); ++index)
+        lineTops[static_cast<std::size_t>(index)] = DeviceLineTop(FFirstLine + index, plainStep, printing, dpiY);
     return lineTops;
 }
 

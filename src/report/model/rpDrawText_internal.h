@@ -20,6 +20,11 @@ namespace drawtext {
 // The measuring canvas's resolution over the screen's: 600 / 96.
 inline constexpr double kMeasureFactor = 6.25;
 
+// The longest inline tag: a <font color=...> tag is looked for only this far, so that a text
+// full of unterminated tags still expands in linear time, and a piece of a line cut this far
+// before a "<" never cuts a tag.
+inline constexpr int kMaxTagLength = 64;
+
 // The widths of the characters of `text` drawn one after another in `font`, into
 // widths[0 .. text.size()): the advances are summed and the sum rounded at every character,
 // so the widths add up to the rounded width of the whole run. The second half of a surrogate

@@ -1,5 +1,7 @@
 #include "rpDrawText.h"
 
+#include "rpDrawText_internal.h"
+
 #include "rpUtils.h"
 
 #include "report/core/Rounding.h"
@@ -10,9 +12,6 @@
 
 namespace {
 
-// A <font color=...> tag is looked for only this far: a text full of unterminated tags
-// still expands in linear time.
-constexpr int kMaxFontTagLength = 64;
 
 enum class TagEffect { AddStyle, RemoveStyle, SmallSub, SmallSup, NormalSize, NoWrapOn, NoWrapOff, DefaultColor };
 
@@ -171,7 +170,7 @@ int TrpHTMLTagsList::MatchTag(QStringView text, int at)
     int valueStart = at + static_cast<int>(kFontColorTag.size());
     while (valueStart < text.size() && text[valueStart] == u' ')
         ++valueStart;
-    const int searchEnd = std::min(static_cast<int>(text.size()), at + kMaxFontTagLength);
+    const int searchEnd = std::min(static_cast<int>(text.size()), at + drawtext::kMaxTagLength);
     for (int end = valueStart; end < searchEnd; ++end) {
         if (text[end] != u'>')
             continue;
@@ -195,13 +194,9 @@ TrpHTMLTag TrpHTMLTagsList::NextTag(int32_t position)
     return tag;
 }
 
-TrpHTMLTags TrpHTMLTagsList::ExpandHTMLTags(QString& text)
+void TrpHTMLTagsList::ExpandHTMLTags(QStringView source, QString& plain, TrpHTMLTags& tags)
 {
-    TrpHTMLTags tags;
-    const int32_t lineStart = FPosition;
-    QString plain;
-    plain.reserve(text.size());
-    const QStringView source(text);
+    plain.reserve(plain.size() + source.size());
     for (int i = 0; i < source.size();) {
         if (FAllowTags && source[i] == u'<') {
             if (const int length = MatchTag(source, i); length > 0) {
@@ -215,9 +210,24 @@ TrpHTMLTags TrpHTMLTagsList::ExpandHTMLTags(QString& text)
         ++i;
         ++FPosition;
     }
+}
+
+TrpHTMLTags TrpHTMLTagsList::BlankLineTags(int32_t lineStart)
+{
+    // The blank stands for the whole line, so a split before it keeps the line's tags.
+    TrpHTMLTags tags;
+    tags.Add(NextTag(lineStart));
+    return tags;
+}
+
+TrpHTMLTags TrpHTMLTagsList::ExpandHTMLTags(QString& text)
+{
+    TrpHTMLTags tags;
+    const int32_t lineStart = FPosition;
+    QString plain;
+    ExpandHTMLTags(QStringView(text), plain, tags);
     if (plain.isEmpty()) {
-        // The blank stands for the whole line, so a split before it keeps the line's tags.
-        tags.Add(NextTag(lineStart));
+        tags = BlankLineTags(lineStart);
         plain = QStringLiteral(" ");
     }
     text = plain;

@@ -92,6 +92,9 @@ using TrpFontWarningSink = std::function<void(const QString& text)>;
 void SetReportFontWarningSink(TrpFontWarningSink sink);
 // Every such warning told so far, oldest first.
 QStringList ReportFontWarnings();
+// A warning about text that no font causes (a memo's text longer than is laid out), told the
+// same way and kept among them.
+void WarnReportText(const QString& text);
 // Those warnings as one line for a window's status line, which shows only so much: first the
 // letters no face draws, named by their scripts in words (the window's own font may have no
 // face for the letters either) with the package whose faces would draw them; then the families

@@ -398,6 +398,14 @@ void SetReportFontWarningSink(TrpFontWarningSink sink)
     state.Sink = std::move(sink);
 }
 
+void WarnReportText(const QString& text)
+{
+    const WarningTeller teller; // tells once the lock is released
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    Warn(state, text);
+}
+
 QStringList ReportFontWarnings()
 {
     State& state = GlobalState();

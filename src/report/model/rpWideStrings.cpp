@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -123,23 +124,83 @@ QString TrpWideStrings::Text() const
     return text;
 }
 
+QString TrpWideStrings::Text(qsizetype characters, bool& cut) const
+{
+    cut = false;
+    qsizetype units = 0;
+    for (const Entry& entry : entries_)
+        units += entry.Text.size() + 2;
+    QString text;
+    text.reserve(std::min(units, 2 * characters + 2 * static_cast<qsizetype>(entries_.size())));
+    for (const Entry& entry : entries_) {
+        const QString& line = entry.Text;
+        qsizetype i = 0;
+        while (i < line.size() && characters > 0) {
+            const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
+            i += pair ? 2 : 1;
+            --characters;
+        }
+        if (i < line.size()) {
+            text += QStringView(line).first(i);
+            cut = true;
+            return text;
+        }
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+bool TrpWideStrings::Contains(QStringView what) const
+{
+    if (what.contains(u'\r') || what.contains(u'\n') || what.contains(QChar(kLineSeparator)))
+        return Text().contains(what);
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.Text.contains(what); });
+}
+
+void TrpWideStrings::SetStoredText(QString stored)
+{
+    const qsizetype n = stored.size();
+    const bool endsWithBreak = n > 0 && (stored[n - 1] == u'\r' || stored[n - 1] == u'\n' || stored[n - 1] == QChar(kLineSeparator));
+    QStringView line;
+    const qsizetype next = ReadLine(stored, 0, line);
+    if (next == n && line.size() == n && n > 0) {
+        // One line, nothing else: it is the text.
+        entries_.clear();
+        entries_.push_back(Entry{std::move(stored), 0});
+        return;
+    }
+    SetText(stored);
+    // The break put back ends the last line, after which the text held one more, empty; a text
+    // that a character of code 0 ends has no more lines.
+    if (endsWithBreak && !stored.contains(QChar(0)))
+        Add(QString());
+}
+
+qsizetype TrpWideStrings::ReadLine(QStringView text, qsizetype from, QStringView& line)
+{
+    const qsizetype n = text.size();
+    qsizetype i = from;
+    if (i < 0 || i >= n || text[i] == QChar(0))
+        return -1;
+    while (i < n && text[i] != QChar(0) && text[i] != u'\r' && text[i] != u'\n' && text[i] != QChar(kLineSeparator))
+        ++i;
+    line = text.sliced(from, i - from);
+    if (i < n && text[i] == u'\r')
+        ++i;
+    if (i < n && text[i] == u'\n')
+        ++i;
+    if (i < n && text[i] == QChar(kLineSeparator))
+        ++i;
+    return i;
+}
+
 void TrpWideStrings::SetText(QStringView text)
 {
     entries_.clear();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text[i] != QChar(0)) {
-        const qsizetype start = i;
-        while (i < n && text[i] != QChar(0) && text[i] != u'\r' && text[i] != u'\n' && text[i] != QChar(kLineSeparator))
-            ++i;
-        Add(text.mid(start, i - start).toString());
-        if (i < n && text[i] == u'\r')
-            ++i;
-        if (i < n && text[i] == u'\n')
-            ++i;
-        if (i < n && text[i] == QChar(kLineSeparator))
-            ++i;
-    }
+    QStringView line;
+    for (qsizetype next = ReadLine(text, 0, line); next >= 0; next = ReadLine(text, next, line))
+        Add(line.toString());
 }
 
 void TrpWideStrings::SaveToStream(QIODevice& stream) const

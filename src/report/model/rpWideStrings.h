@@ -40,6 +40,7 @@ public:
     // Removes the line; "List index (<index>) out of bounds" outside the list.
     void Delete(int index);
     void Clear() { entries_.clear(); }
+    void Swap(TrpWideStrings& other) noexcept { entries_.swap(other.entries_); }
     // The first line equal to the text (exact comparison), or -1.
     int IndexOf(QStringView text) const;
 
@@ -49,9 +50,23 @@ public:
 
     // Every line followed by CR LF, the last one included.
     QString Text() const;
+    // The same holding at most `characters` characters (a surrogate pair is one, a line break
+    // none): the text is cut where they end, inside a line where that falls. `cut` tells
+    // whether it was.
+    QString Text(qsizetype characters, bool& cut) const;
+    // Whether a line holds `what`; a `what` with a line break in it is looked for in Text().
+    bool Contains(QStringView what) const;
+    // The lines of a list stored without its last line break, as report files store a list:
+    // SetText of the text with that break put back. A text of one line becomes that line
+    // without being copied.
+    void SetStoredText(QString stored);
     // Cuts the text into lines at CR LF, CR, LF or U+2028 (one break takes a CR, then an LF,
     // then a U+2028, each when present); the text ends at a character of code 0.
     void SetText(QStringView text);
+    // SetText's reading of one line: the line that starts at `from` into `line`, and where the
+    // next one starts (after its break); -1 when the text has no line there (its end, or a
+    // character of code 0).
+    static qsizetype ReadLine(QStringView text, qsizetype from, QStringView& line);
 
     // The text as UTF-16 little-endian after the mark FF FE.
     void SaveToStream(QIODevice& stream) const;

@@ -360,15 +360,43 @@ void TrpXMLItem::DeleteProp(QStringView name)
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
+namespace {
+
+bool IsXMLSpecial(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
+}
+
+} // namespace
+
 QString EscapeXMLText(QStringView text)
 {
-    const auto special = [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
-    };
-    if (std::none_of(text.begin(), text.end(), special))
+    if (std::none_of(text.begin(), text.end(), IsXMLSpecial))
         return text.toString();
     QString out;
     out.reserve(text.size() + 32);
+    AppendEscapedXMLText(out, text);
+    return out;
+}
+
+qsizetype EscapedXMLLength(QStringView text)
+{
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsXMLSpecial(text[i]))
+            continue;
+        if (text[i] == u'&' && text.mid(i, 6) == u"&quot;") {
+            i += 5; // "&#34;" stands for all six
+            length -= 1;
+        } else {
+            length += 4;
+        }
+    }
+    return length;
+}
+
+void AppendEscapedXMLText(QString& out, QStringView text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
@@ -400,7 +428,6 @@ QString EscapeXMLText(QStringView text)
             break;
         }
     }
-    return out;
 }
 
 QString UnescapeXMLText(QStringView text)

@@ -397,7 +397,12 @@ private:
     void AppendZeroDigits(qint64 count);
     // The digits of the source's bytes (the rest of a value, from where it stands).
     void AppendSourceDigits(const TrpPictureSource& source);
+    // The text in UTF-8: a long one a piece at a time, straight to the stream, so that no copy
+    // of it is made whole; and how many bytes that is.
+    void AppendUtf8(QStringView text);
+    static qint64 Utf8Length(QStringView text);
     void Flush();
+    void WriteOut(QByteArrayView bytes);
 
     QIODevice* stream_;                 // not owned
     TrpXMLDocument* document_ = nullptr;
@@ -520,6 +525,9 @@ void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>&
 // Attribute-safe text: CR, LF, '"', '&', '<' and '>' become &#13; &#10; &#34; &#38; &#60;
 // &#62;, an "&quot;" in the text becomes "&#34;", everything else is kept.
 QString EscapeXMLText(QStringView text);
+// The same appended to `out`, and the length it takes there.
+void AppendEscapedXMLText(QString& out, QStringView text);
+qsizetype EscapedXMLLength(QStringView text);
 
 // One pass from left to right: &#N; (N decimal, or hexadecimal after an x: &#x27; &#X1F600;,
 // 1 to 0x10FFFF; above 0xFFFF a surrogate pair) and &quot; &amp; &lt; &gt; become their

@@ -228,9 +228,25 @@ void TrpXMLSerializer::WriteMemoText(QString& result, const ScriptObject& obj, c
         return;
     const auto* ancestorComponent = dynamic_cast<const TrpComponent*>(ancestor);
     const TrpWideStrings* ancestorLines = ancestorComponent != nullptr ? ancestorComponent->MemoLines() : nullptr;
-    const QString text = propertycodec::StoredListText(lines->Text());
-    if (ancestorLines == nullptr || text != propertycodec::StoredListText(ancestorLines->Text()))
-        AppendAttribute(result, add, QStringLiteral("Text"), text);
+    if (ancestorLines != nullptr
+        && propertycodec::StoredListText(lines->Text()) == propertycodec::StoredListText(ancestorLines->Text()))
+        return;
+    // The stored list (the lines with CR LF between them) escaped line by line into its room:
+    // a long text is not copied whole on its way.
+    constexpr QStringView kBreak = u"&#13;&#10;";
+    qsizetype length = 0;
+    for (int i = 0; i < lines->Count(); ++i)
+        length += EscapedXMLLength(lines->Strings(i)) + (i + 1 < lines->Count() ? kBreak.size() : 0);
+    result.reserve(result.size() + add.size() + length + 8);
+    result += u' ';
+    result += add;
+    result += QStringLiteral("Text=\"");
+    for (int i = 0; i < lines->Count(); ++i) {
+        AppendEscapedXMLText(result, lines->Strings(i));
+        if (i + 1 < lines->Count())
+            result += kBreak;
+    }
+    result += u'"';
 }
 
 void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, const QString& add,
@@ -272,8 +288,15 @@ void TrpXMLSerializer::WritePropData(QString& result, const ScriptObject& obj, c
 QString TrpXMLSerializer::ObjToXML(const ScriptObject* obj, const QString& add, const ScriptObject* ancestor)
 {
     QString result;
+    AppendObjToXML(result, obj, add, ancestor);
+    return result;
+}
+
+void TrpXMLSerializer::AppendObjToXML(QString& result, const ScriptObject* obj, const QString& add,
+                                      const ScriptObject* ancestor)
+{
     if (obj == nullptr)
-        return result;
+        return;
     const auto* component = dynamic_cast<const TrpComponent*>(obj);
     if (component != nullptr && ancestor == nullptr && OnGetAncestor) {
         TrpComponent* found = nullptr;
@@ -283,11 +306,10 @@ QString TrpXMLSerializer::ObjToXML(const ScriptObject* obj, const QString& add, 
     const WritingFlag writing(obj);
     const WritingFlag ancestorWriting(ancestor);
     if (ClassOf(*obj) == nullptr)
-        return result;
+        return;
     WritePublishedProperties(result, *obj, add, ancestor);
     WriteMemoText(result, *obj, add, ancestor);
     WritePropData(result, *obj, add, ancestor);
-    return result;
 }
 
 void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool isRoot, bool saveChildren,
@@ -308,7 +330,8 @@ void TrpXMLSerializer::WriteItem(TrpXMLItem& item, TrpComponent* component, bool
             propDataOut_ = nullptr;
             propSplicesOut_ = nullptr;
         });
-        const QString text = name + ObjToXML(component);
+        QString text = name;
+        AppendObjToXML(text, component);
         const QString empty = u' ' + propDataName_ + QStringLiteral("=\"\"");
         const qsizetype at = propData.isEmpty() ? -1 : text.lastIndexOf(empty);
         if (propData.isEmpty())
@@ -428,7 +451,7 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
     }
 }
 
-void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value,
+void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, QString value,
                                       const QByteArray* propBytes, qint64 propLength,
                                       const std::shared_ptr<const TrpPictureSource>& propRest)
 {
@@ -485,7 +508,7 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
             TrpComponent* memo = component();
             TrpWideStrings* lines = memo != nullptr ? memo->MemoLines() : nullptr;
             if (lines != nullptr)
-                lines->SetText(propertycodec::ListTextFromStored(letter == u'u' && OldFormat ? DecodeOldFormatText(value) : value));
+                lines->SetStoredText(letter == u'u' && OldFormat ? DecodeOldFormatText(value) : std::move(value));
             return;
         }
     }
@@ -493,7 +516,7 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, const
         TrpComponent* memo = component();
         TrpWideStrings* lines = memo != nullptr ? memo->MemoLines() : nullptr;
         if (lines != nullptr) {
-            lines->SetText(propertycodec::ListTextFromStored(OldFormat ? DecodeOldFormatText(value) : value));
+            lines->SetStoredText(OldFormat ? DecodeOldFormatText(value) : std::move(value));
             return;
         }
     }

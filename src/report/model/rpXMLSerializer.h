@@ -76,6 +76,9 @@ public:
     // objects); with an ancestor only what differs from it is written, else what differs
     // from the declared defaults.
     QString ObjToXML(const ScriptObject* obj, const QString& add = QString(), const ScriptObject* ancestor = nullptr);
+    // The same appended to `result`.
+    void AppendObjToXML(QString& result, const ScriptObject* obj, const QString& add = QString(),
+                        const ScriptObject* ancestor = nullptr);
     // Applies an attribute text to an object.
     void XMLToObj(QStringView text, ScriptObject* obj);
     // The same for an element's attribute text, a value the reader held as bytes (a picture)
@@ -140,7 +143,7 @@ private:
     // With `propBytes` the defined properties the name leads to are those bytes, not the value
     // (the start of `propLength` bytes when that is longer: a value the reader cut short).
     // `propRest`: where the bytes past `propBytes` stand (the file a value cut short was read from).
-    void ApplyAttribute(ScriptObject* obj, QStringView name, const QString& value, const QByteArray* propBytes = nullptr,
+    void ApplyAttribute(ScriptObject* obj, QStringView name, QString value, const QByteArray* propBytes = nullptr,
                         qint64 propLength = 0, const std::shared_ptr<const TrpPictureSource>& propRest = nullptr);
     void SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value);
     void ReplayPropData(ScriptObject* obj, QStringView hexText);

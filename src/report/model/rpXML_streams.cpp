@@ -597,8 +597,8 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     const qint64 keptDigits = item.HeldLength() > kMaxHeldValueBytes
                                   ? std::max<qint64>(heldDigits, 2 * kCutValueStartBytes)
                                   : heldDigits + paddingDigits;
-    const QByteArray before = (item.hexAt_ >= 0 ? text.first(hexAt) : text).toUtf8();
-    const QByteArray after = item.hexAt_ >= 0 ? text.sliced(hexAt).toUtf8() : QByteArray();
+    const QStringView before = item.hexAt_ >= 0 ? text.first(hexAt) : text;
+    const QStringView after = item.hexAt_ >= 0 ? text.sliced(hexAt) : QStringView();
     const char* const closing = selfClosing ? "/" : !unloadable && text.endsWith(u'/') ? "  " : "";
 
     buffer_ += indent;
@@ -607,7 +607,7 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
     AppendName(name);
     const bool withText = !text.isEmpty() || unloadable;
     // The whole tag's length, known before any of its digits are written.
-    const qint64 tagLength = buffer_.size() - nameStart + (withText ? 1 + before.size() + keptDigits + after.size() : 0)
+    const qint64 tagLength = buffer_.size() - nameStart + (withText ? 1 + Utf8Length(before) + keptDigits + Utf8Length(after) : 0)
                              + (unloadable ? kMarkerLength : 0) + static_cast<qsizetype>(std::strlen(closing));
     if (tagLength > kMaxXMLTagLength)
         throw TrpInvalidXMLException();
@@ -616,7 +616,7 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
         throw EWriteError(limitMessage_.toStdString());
     if (withText) {
         buffer_ += ' ';
-        buffer_ += before;
+        AppendUtf8(before);
         // In the case they were read in: a text of digits is written back as it was. (A value
         // cut short is a picture, its rest copied in upper case: its first digits are too.)
         AppendDigits(hexBytes.first(heldDigits / 2), item.hexLower_ && paddingDigits == 0);
@@ -626,7 +626,7 @@ void TrpXMLWriter::WriteItemTags(TrpXMLItem& item, int level)
             AppendSourceDigits(*item.hexRest_); // EReadError when it changed: the save fails, the old file stays
         else
             AppendZeroDigits(paddingDigits);
-        buffer_ += after;
+        AppendUtf8(after);
     }
     if (unloadable)
         buffer_ += QStringView(kMarker, kMarkerLength).toLatin1();
@@ -701,21 +701,68 @@ void TrpXMLWriter::AppendSourceDigits(const TrpPictureSource& source)
     });
 }
 
+namespace {
+
+// Long texts go out in pieces of this many code units (a surrogate pair never cut).
+constexpr qsizetype kTextPiece = 65536;
+
+QStringView NextPiece(QStringView text, qsizetype from)
+{
+    qsizetype end = std::min(text.size(), from + kTextPiece);
+    if (end < text.size() && end > from + 1 && text[end - 1].isHighSurrogate())
+        --end;
+    return text.sliced(from, end - from);
+}
+
+} // namespace
+
+qint64 TrpXMLWriter::Utf8Length(QStringView text)
+{
+    if (text.size() <= kTextPiece)
+        return text.toUtf8().size();
+    qint64 bytes = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        const QStringView piece = NextPiece(text, from);
+        bytes += piece.toUtf8().size();
+        from += piece.size();
+    }
+    return bytes;
+}
+
+void TrpXMLWriter::AppendUtf8(QStringView text)
+{
+    if (text.size() <= kTextPiece) {
+        buffer_ += text.toUtf8();
+        return;
+    }
+    Flush();
+    for (qsizetype from = 0; from < text.size();) {
+        const QStringView piece = NextPiece(text, from);
+        WriteOut(piece.toUtf8());
+        from += piece.size();
+    }
+}
+
 void TrpXMLWriter::Flush()
 {
     if (buffer_.isEmpty())
         return;
+    WriteOut(buffer_);
+    buffer_.resize(0);
+}
+
+void TrpXMLWriter::WriteOut(QByteArrayView bytes)
+{
     if (!stream_)
         throw EWriteError();
-    if (fileLimit_ >= 0 && written_ + buffer_.size() > fileLimit_)
+    if (fileLimit_ >= 0 && written_ + bytes.size() > fileLimit_)
         throw EWriteError(limitMessage_.toStdString());
     // The document may have read the same stream (its temporary file) meanwhile.
     if (!stream_->isSequential() && stream_->pos() != streamPos_ && !stream_->seek(streamPos_))
         throw EWriteError();
-    WriteAllBytes(*stream_, buffer_);
-    streamPos_ += buffer_.size();
-    written_ += buffer_.size();
-    buffer_.resize(0);
+    WriteAllBytes(*stream_, bytes);
+    streamPos_ += bytes.size();
+    written_ += bytes.size();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,9 +63,19 @@ bool KeepsCase(LetterCase letter, LetterCase& value, bool digitsOnly)
 
 } // namespace
 
+namespace {
+
+constexpr qsizetype kKeptTagRoom = 1 << 20;
+
+} // namespace
+
 void TrpXMLTag::Start(qint64 start)
 {
-    bytes_.resize(0);
+    // The room of a long tag (a long text) is given back, not kept for the short ones after it.
+    if (bytes_.capacity() > kKeptTagRoom)
+        bytes_ = QByteArray();
+    else
+        bytes_.resize(0);
     start_ = start;
     hexBytes_ = QByteArray();
     hexAt_ = -1;
