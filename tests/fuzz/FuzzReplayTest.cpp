@@ -226,6 +226,16 @@ const CrashedBefore kCrashedBefore[] = {
          const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfMixedScripts(), 100, 60);
          return Bytes(bytes.begin(), bytes.end());
      }},
+    // Every piece of a long text that Qt's shaper lays out asked fontconfig again for the faces
+    // that draw letters its face lacks: 13 s under the sanitizers, past the fuzzer's time limit.
+    {"metafile", "a text of 16,000 Chinese and Braille letters looked up its fallback faces for every piece",
+     [] {
+         QString letters;
+         for (int i = 0; letters.size() < 16000; ++i)
+             letters += QChar(char16_t(i % 3 == 0 ? 0x2801 + (i % 255) : 0x4E00 + (i * 7) % 20000));
+         const QByteArray bytes = metafiletest::LongTextRun(letters, 100, 60);
+         return Bytes(bytes.begin(), bytes.end());
+     }},
     // A picture said to be PNG whose signature did not read went to Qt's PNG handler, which left
     // libpng's error to libpng's default handler, on stderr: "PNG file corrupted by ASCII
     // conversion", "Not a PNG file".

@@ -318,7 +318,8 @@ std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::
     return runX;
 }
 
-// The character each glyph of a shaped run is to read back as: in a cluster, its characters
+// The character each glyph of a run is to read back as: in a run that is not shaped, its own;
+// in a shaped run's cluster, its characters
 // given to its glyphs one by one in the order they stand on the page (a right-to-left run's
 // reversed, as a text extractor reverses them again), so that a vowel sign drawn before its
 // consonant still reads after it; a cluster of more characters than glyphs (a ligature, a
@@ -327,6 +328,19 @@ std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::
 // character past the basic plane.
 std::vector<char16_t> ReadBackCharacters(const TrpTextPlacement::Run& run)
 {
+    if (!run.Shaped) {
+        // A glyph a character, a pair of surrogates one glyph (which no basic-plane character
+        // reads as: 0).
+        std::vector<char16_t> characters;
+        characters.reserve(static_cast<std::size_t>(run.Text.size()));
+        for (qsizetype i = 0; i < run.Text.size(); ++i) {
+            const QChar c = run.Text[i];
+            if (c.isLowSurrogate() && i > 0 && run.Text[i - 1].isHighSurrogate())
+                continue;
+            characters.push_back(c.isSurrogate() ? char16_t{0} : c.unicode());
+        }
+        return characters;
+    }
     const std::size_t count = std::min(run.Glyphs.size(), run.GlyphClusters.size());
     std::vector<char16_t> characters(count, 0);
     for (std::size_t g = 0; g < count;) {
@@ -599,12 +613,18 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
     if (placement.Rotation != 0)
         Canvas.rotate(-placement.Rotation);
     const QColor defaultColor = ToQColor(FFont.Color);
+    // On paper each glyph reads back as the text has it (a glyph the face draws for several
+    // characters, too, as the one it stands for).
+    const auto readBack = [&Context](const TrpTextPlacement::Run& run) {
+        return Context.Printing && run.DrawnFont.isValid() ? ReadBackCharacters(run) : std::vector<char16_t>();
+    };
     if (Context.Printing) {
-        // A made-up bold's glyphs are emboldened for the printer memo by memo, not line by line.
+        // The faces a printer's text is made in are made memo by memo, not line by line.
         for (const TrpTextPlacement::Run& run : placement.Runs) {
             RunGlyphs glyphs;
-            if (run.Synthesis.Embolden && GlyphsOf(run, glyphs))
-                ReserveEmboldenedGlyphs(run.DrawnFont.isValid() ? run.DrawnFont : run.Font, glyphs.Indexes);
+            if (GlyphsOf(run, glyphs))
+                ReserveMadeGlyphs(run.DrawnFont.isValid() ? run.DrawnFont : run.Font, glyphs.Indexes, readBack(run),
+                                  run.Synthesis.Embolden);
         }
     }
     std::vector<CoveredRun> covered;
@@ -621,12 +641,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
-        // A shaped run's glyphs on paper each in a face that reads back as the text has it.
-        const std::vector<QGlyphRun> mapped = Context.Printing && run.Shaped && run.DrawnFont.isValid()
-                                                  ? TextMappedGlyphRuns(glyphRun, ReadBackCharacters(run))
-                                                  : std::vector<QGlyphRun>();
-        for (const QGlyphRun& drawn : mapped.empty() ? std::vector<QGlyphRun>{glyphRun} : mapped)
-            DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), drawn, run.Baseline, run.Synthesis, color);
+        DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color, readBack(run));
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {
