@@ -230,10 +230,7 @@ const CrashedBefore kCrashedBefore[] = {
     // that draw letters its face lacks: 13 s under the sanitizers, past the fuzzer's time limit.
     {"metafile", "a text of 16,000 Chinese and Braille letters looked up its fallback faces for every piece",
      [] {
-         QString letters;
-         for (int i = 0; letters.size() < 16000; ++i)
-             letters += QChar(char16_t(i % 3 == 0 ? 0x2801 + (i % 255) : 0x4E00 + (i * 7) % 20000));
-         const QByteArray bytes = metafiletest::LongTextRun(letters, 100, 60);
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfChineseAndBraille(), 100, 60);
          return Bytes(bytes.begin(), bytes.end());
      }},
     // A picture said to be PNG whose signature did not read went to Qt's PNG handler, which left
@@ -259,8 +256,9 @@ TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
         const Bytes input = crash.input();
         const testsupport::CapturedStderr err;
         EXPECT_TRUE(Survives(entry, crash.target, input));
-        if (crash.quiet)
+        if (crash.quiet) {
             EXPECT_EQ(err.Text(), "");
+        }
     }
 }
 
