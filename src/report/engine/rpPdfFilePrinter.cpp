@@ -1,5 +1,8 @@
 #include "rpPdfFilePrinter.h"
 
+#include "rpPdfTextMaps.h"
+
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
@@ -76,7 +79,9 @@ void TrpPdfFilePrinter::BeginDoc()
     if (!file->open(QIODevice::WriteOnly))
         RaiseCannotCreate(FileName, file->errorString());
     file_ = std::move(file);
-    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    device_ = std::make_unique<TrpRecordingDevice>(file_.get());
+    device_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(device_.get());
     writer_->setResolution(kPdfPrinterDpi);
     writer_->setTitle(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
     writer_->setCreator(QStringLiteral("DaxConfig"));
@@ -137,9 +142,13 @@ void TrpPdfFilePrinter::Abort()
 void TrpPdfFilePrinter::Finish(bool keep)
 {
     pageOpen_ = false;
+    // The writer writes the file's fonts, text maps and trailer when it ends.
+    if (device_ != nullptr)
+        device_->Record();
     if (ownCanvas_->isActive())
         ownCanvas_->end();
     writer_.reset();
+    const std::unique_ptr<TrpRecordingDevice> device = std::move(device_);
     std::unique_ptr<QSaveFile> file = std::move(file_);
     printing_ = false;
     if (file == nullptr)
@@ -148,6 +157,16 @@ void TrpPdfFilePrinter::Finish(bool keep)
     if (!keep || sheetsWritten_ == 0) {
         file->cancelWriting();
         return;
+    }
+    // Letters past the basic plane read as themselves.
+    if (device != nullptr) {
+        const QByteArray update =
+            TextMapsUpdate(device->Recorded(), device->Written() - device->Recorded().size(), PrintedPrivateReadings());
+        if (!update.isEmpty() && file->write(update) != update.size()) {
+            const QString reason = file->errorString();
+            file->cancelWriting();
+            RaiseCannotCreate(FileName, reason);
+        }
     }
     if (!file->commit())
         RaiseCannotCreate(FileName, file->errorString());

@@ -38,6 +38,7 @@ namespace hostile = testsupport::hostilefonts;
 const char* const kLatin = "Hamburgefonstiv Съешь ещё 0123";
 const char* const kHan = "中文字かな한中文字かな한";
 const char* const kAscii = "Hamburgefonstiv 0123";
+const char* const kEmoji = "Смайл \U0001F600\U0001F643 ☺ Дом";
 constexpr int kLines = 30;
 
 // A report of one memo of `lines` lines of `text` in the font and style (1 bold, 2 italic),
@@ -177,6 +178,8 @@ const FaceCase kFaces[] = {
     {"MadeUpItalic", "Dax Solo Sans", 2, kLatin, "DaxSoloSans-Regular", "Dax Solo Sans"},
     {"MadeUpBoldItalic", "Dax Solo Sans", 3, kLatin, "Emboldened", "Dax Solo Sans"},
     {"SymbolMaps", "Dax Symbol Maps", 0, kAscii, "DaxSymbolMaps-Regular", "Dax Symbol Maps"},
+    {"PastTheBasicPlane", "DejaVu Sans", 0, kEmoji, "DejaVuSans", "DejaVu Sans"},
+    {"PastTheBasicPlaneMadeUpBold", "Dax Solo Sans", 1, kEmoji, "Emboldened", "Dax Solo Sans"},
     {"SymbolMapsMadeUpBold", "Dax Symbol Maps", 1, kAscii, "Emboldened", "Dax Symbol Maps"},
 };
 
@@ -227,8 +230,9 @@ protected:
 // Each face printed, exported and drawn as the screen draws it: no road says a word of its font
 // (passed over, drawn in another face); on paper its glyphs are text in an embedded font of
 // that face (pdffonts), which pdftotext reads back as the memo's text, as it does the export's,
-// whose font is named as the report names it; every font name written is a sound PDF name; the
-// printed file at most twice the exported one.
+// whose font is named as the report names it (letters past the basic plane, emoji, too); every
+// font name written is a sound PDF name; the printed file at most twice the exported one, and
+// sound as qpdf checks it.
 TEST_P(PaperFaces, AreTextInTheirOwnEmbeddedFaceAsInTheExport)
 {
     const FaceCase& c = GetParam();
@@ -255,6 +259,8 @@ TEST_P(PaperFaces, AreTextInTheirOwnEmbeddedFaceAsInTheExport)
     const qint64 paper = SizeOf(fonts.File("paper.pdf"));
     const qint64 exported = SizeOf(fonts.File("export.pdf"));
     EXPECT_LE(paper, 2 * exported) << paper << " bytes printed, " << exported << " exported";
+    const testsupport::ProgramRun checked = testsupport::RunProgram({"qpdf", "--check", fonts.File("paper.pdf")});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, PaperFaces, testing::ValuesIn(kFaces), [](const auto& info) {
@@ -493,16 +499,15 @@ constexpr int kShapedMemos = 130;
 struct ManyFacesRow {
     const char* Name;
     int Page;               // of the printed and exported file, from 1
-    const FaceCase* Face;   // the face's memo; null: the page of 600 symbols, or the shaped page
-    bool Shaped = false;
+    const FaceCase* Face;   // the face's memo; null: the page of 600 symbols and the shaped page
 };
 
 std::vector<ManyFacesRow> ManyFacesRows()
 {
-    std::vector<ManyFacesRow> rows = {{"BoldSymbols", 1, nullptr}, {"BoldArabicAndDevanagari", 2, nullptr, true}};
+    std::vector<ManyFacesRow> rows = {{"BoldSymbolsAndShapedWords", 1, nullptr}};
     for (std::size_t i = 0; i < std::size(kFaces); ++i)
         if (std::string(kFaces[i].Locale) == "C") // the Russian rows' faces are the same
-            rows.push_back({kFaces[i].Name, 3 + static_cast<int>(rows.size()) - 2, &kFaces[i]});
+            rows.push_back({kFaces[i].Name, 2 + static_cast<int>(rows.size()), &kFaces[i]});
     return rows;
 }
 
@@ -545,7 +550,7 @@ protected:
             shaped += MemoElement(++memo, (i % 5) * 140, (i / 5) * 36, 140, 36, arabic ? "Dax Solo Sans" : "Dax Deva", 1, word);
         }
         pages += PageElement(2, shaped);
-        int page = 2;
+        int page = 2; // then a page for each face's row
         for (const ManyFacesRow& row : ManyFacesRows()) {
             if (row.Face == nullptr)
                 continue;
@@ -592,10 +597,6 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return run.out;
     }
-    static std::vector<EmbeddedFont> PageFonts(const std::string& pdf, int page)
-    {
-        return FontsOf(pdf, page);
-    }
     static long PageInk(const std::string& pdf, int page, const std::string& out)
     {
         const std::string number = std::to_string(page);
@@ -630,17 +631,20 @@ TEST_P(ManyMadeFaces, EachFaceMetAfterThemIsTextInItself)
         return kept.toStdString();
     };
     if (row.Face == nullptr) {
-        const std::string wanted = letters(PageText(exported, row.Page));
-        ASSERT_FALSE(wanted.empty());
-        EXPECT_EQ(letters(PageText(paper, row.Page)), wanted) << "the letters of the page, in any order";
-        if (!row.Shaped) {
-            EXPECT_EQ(QString::fromStdString(wanted).size(), SymbolLetters().size());
+        for (const int page : {1, 2}) {
+            SCOPED_TRACE(page == 1 ? "symbols" : "shaped words");
+            const std::string wanted = letters(PageText(exported, page));
+            ASSERT_FALSE(wanted.empty());
+            EXPECT_EQ(letters(PageText(paper, page)), wanted) << "the letters of the page, in any order";
+            if (page == 1) {
+                EXPECT_EQ(QString::fromStdString(wanted).size(), SymbolLetters().size());
+            }
+            EXPECT_LE(FontsOf(paper, page).size(), FontsOf(exported, page).size() + 24)
+                << "fonts on the page printed against exported";
         }
         const qint64 printed = SizeOf(paper);
         const qint64 written = SizeOf(exported);
         EXPECT_LE(printed, 2 * written) << printed << " bytes printed, " << written << " exported";
-        EXPECT_LE(PageFonts(paper, row.Page).size(), PageFonts(exported, row.Page).size() + 24)
-            << "fonts on the page printed against exported";
         return;
     }
     const FaceCase& c = *row.Face;
@@ -654,7 +658,7 @@ TEST_P(ManyMadeFaces, EachFaceMetAfterThemIsTextInItself)
                   line);
         const std::string wanted = onPaper ? c.Embedded : c.Exported;
         bool found = false;
-        for (const EmbeddedFont& font : PageFonts(pdf, row.Page)) {
+        for (const EmbeddedFont& font : FontsOf(pdf, row.Page)) {
             EXPECT_TRUE(font.Embedded) << font.Name;
             found = found || (onPaper ? font.Name.find(wanted) != std::string::npos : font.Name.rfind(wanted, 0) == 0);
         }

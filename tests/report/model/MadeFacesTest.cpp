@@ -77,8 +77,9 @@ protected:
     {
         y += font.pixelSize() * 2;
         const QRawFont printed = PrintedRawFont(font);
+        const QList<uint> codes = text.toUcs4();
         DrawFaceGlyphRun(painter, QPointF(100, y), RunOf(printed.isValid() ? printed : font, text), 0,
-                         TrpSynthesis{true, 0}, Qt::black, std::vector<char16_t>(text.utf16(), text.utf16() + text.size()));
+                         TrpSynthesis{true, 0}, Qt::black, std::vector<char32_t>(codes.begin(), codes.end()));
     }
     void End() { painter.end(); }
     std::string File() const { return folder.filePath(QStringLiteral("a.pdf")).toStdString(); }

@@ -109,10 +109,33 @@ struct MadeFace {
     QString Family; // its family, no other face's
     qint64 Bytes = 0;
     std::map<double, QRawFont> Sizes;
+    // A made face's characters that stand for others past the basic plane (which a device
+    // mapping glyphs back to text by the basic plane cannot read), and its PostScript name, by
+    // which a written file names it (PrintedPrivateReadings).
+    std::map<char16_t, char32_t> Private;
+    QByteArray PostScript;
 };
 
 // A glyph of the face and the character it is to read as (0: none).
-using GlyphReading = std::pair<quint32, char16_t>;
+using GlyphReading = std::pair<quint32, char32_t>;
+
+// The first of the characters a made face gives glyphs that stand for characters past the basic
+// plane, and the last: the private use area, where no face made of glyphs has another.
+constexpr char16_t kFirstPrivate = 0xE000;
+constexpr char16_t kLastPrivate = 0xF8FF;
+
+// A PostScript name of a made face, as a PDF names it: the letters and digits of ASCII of the
+// name of the face it is made of (its family and digest), cut from the front where the whole
+// would pass the 63 characters a name holds, so that the digest and `made` (the made face's
+// kind and number) keep every face's name its own.
+QByteArray AsciiPostScript(const QString& name, const QByteArray& made)
+{
+    QByteArray ascii;
+    for (const QChar c : name)
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            ascii += char(c.unicode());
+    return ascii.right(63 - made.size()) + made;
+}
 
 // The faces made of a face's glyphs of one kind (emboldened, or as they are to read as other
 // characters), and the face and number of each glyph made.
@@ -421,37 +444,59 @@ bool MakeGlyphsLocked(State& state, PrintedFace& face, const QRawFont& font, std
     }
     if (static_cast<qsizetype>(wanted.size() + likely.size()) <= room)
         wanted.insert(likely.begin(), likely.end());
-    // As few faces as hold them: a character reads as one glyph of a face.
+    // As few faces as hold them: a character reads as one glyph of a face. A character past the
+    // basic plane reads as a private one of the face, which the written file names it by.
     std::vector<std::vector<MadeGlyph>> faces;
     std::vector<std::set<char16_t>> characters;
+    std::vector<std::map<char16_t, char32_t>> privates;
+    std::vector<char32_t> nextPrivate; // of each face: the first private character not yet taken
+    std::vector<std::vector<GlyphReading>> readings;
     for (const GlyphReading& glyph : wanted) {
+        const bool basic = glyph.second <= 0xFFFF;
         std::size_t index = 0;
-        while (index < faces.size() && glyph.second != 0 && characters[index].contains(glyph.second))
-            ++index;
+        for (; index < faces.size() && glyph.second != 0; ++index) {
+            if (basic ? !characters[index].contains(static_cast<char16_t>(glyph.second)) : nextPrivate[index] <= kLastPrivate)
+                break;
+        }
         if (index == faces.size()) {
             faces.emplace_back();
             characters.emplace_back();
+            privates.emplace_back();
+            nextPrivate.push_back(kFirstPrivate);
+            readings.emplace_back();
         }
-        faces[index].push_back({glyph.first, glyph.second});
-        if (glyph.second != 0)
-            characters[index].insert(glyph.second);
+        char16_t code = static_cast<char16_t>(glyph.second);
+        if (!basic) {
+            code = static_cast<char16_t>(nextPrivate[index]);
+            privates[index].emplace(code, glyph.second);
+        }
+        faces[index].push_back({glyph.first, code});
+        readings[index].push_back(glyph);
+        if (code != 0)
+            characters[index].insert(code);
+        while (nextPrivate[index] <= kLastPrivate && characters[index].contains(static_cast<char16_t>(nextPrivate[index])))
+            ++nextPrivate[index];
     }
     if (state.MadeFaces + static_cast<qsizetype>(faces.size()) > state.MaxFaces) {
         state.BoundMet = true;
         return false;
     }
-    for (const std::vector<MadeGlyph>& glyphs : faces) {
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const std::vector<MadeGlyph>& glyphs = faces[f];
         const QString family = face.Name + (emboldened ? QStringLiteral(" Emboldened ") : QStringLiteral(" Text ")) +
                                QString::number(kind.Faces.size() + 1);
-        MadeFace added = AddFace(state, maker->Face(glyphs, emboldened, family), family);
+        const QByteArray postScript = AsciiPostScript(face.Name, (emboldened ? "Emboldened" : "Text") +
+                                                                     QByteArray::number(kind.Faces.size() + 1));
+        MadeFace added = AddFace(state, maker->Face(glyphs, emboldened, family, QString::fromLatin1(postScript)), family);
         if (added.Id < 0)
             return false;
+        added.Private = std::move(privates[f]);
+        added.PostScript = postScript;
         ++state.MadeFaces;
         const std::size_t index = kind.Faces.size();
         kind.Faces.push_back(std::move(added));
         for (std::size_t i = 0; i < glyphs.size(); ++i)
-            kind.Glyphs.emplace(GlyphReading(glyphs[i].Source, glyphs[i].Character),
-                                std::make_pair(index, static_cast<quint32>(i + 1)));
+            kind.Glyphs.emplace(readings[f][i], std::make_pair(index, static_cast<quint32>(i + 1)));
         made += static_cast<int>(glyphs.size());
     }
     return true;
@@ -465,14 +510,14 @@ struct WantedReading {
 };
 
 std::vector<WantedReading> WantedReadings(const std::map<quint32, char16_t>& reads, const QList<quint32>& glyphs,
-                                          const std::vector<char16_t>& characters, bool emboldened)
+                                          const std::vector<char32_t>& characters, bool emboldened)
 {
     std::vector<WantedReading> wanted(static_cast<std::size_t>(glyphs.size()));
     for (qsizetype g = 0; g < glyphs.size(); ++g) {
         const quint32 glyph = glyphs[g];
-        const char16_t own = ReadingOf(reads, glyph);
-        const char16_t given = g < static_cast<qsizetype>(characters.size()) ? characters[static_cast<std::size_t>(g)] : 0;
-        const char16_t reading = given != 0 ? given : own;
+        const char32_t own = ReadingOf(reads, glyph);
+        const char32_t given = g < static_cast<qsizetype>(characters.size()) ? characters[static_cast<std::size_t>(g)] : 0;
+        const char32_t reading = given != 0 ? given : own;
         wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), glyph != 0 && (emboldened || reading != own)};
     }
     return wanted;
@@ -515,7 +560,7 @@ QRawFont UnhintedRawFont(const QRawFont& font)
     return face;
 }
 
-std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<char16_t>& characters, bool emboldened)
+std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<char32_t>& characters, bool emboldened)
 {
     const QRawFont font = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -581,7 +626,7 @@ std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<cha
     return runs;
 }
 
-void ReserveMadeGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const std::vector<char16_t>& characters,
+void ReserveMadeGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const std::vector<char32_t>& characters,
                        bool emboldened)
 {
     State& state = GlobalState();
@@ -617,7 +662,7 @@ std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, Q
 }
 
 void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
-                      const TrpSynthesis& synthesis, const QColor& color, const std::vector<char16_t>& characters)
+                      const TrpSynthesis& synthesis, const QColor& color, const std::vector<char32_t>& characters)
 {
     if (WritesTextWithItsFont(painter) && (synthesis.Embolden || !characters.empty())) {
         // The glyphs emboldened in their outlines, as the stroke draws them, and read as the text
@@ -631,6 +676,19 @@ void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun&
         }
     }
     DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color, UnhintedRawFont);
+}
+
+std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    std::map<QByteArray, std::map<char16_t, char32_t>> readings;
+    for (const auto& [key, face] : state.Faces)
+        for (const MadeGlyphs* kind : {&face->Emboldened, &face->Mapped})
+            for (const MadeFace& made : kind->Faces)
+                if (!made.Private.empty())
+                    readings.emplace(made.PostScript, made.Private);
+    return readings;
 }
 
 void ReleasePrintedFaces()

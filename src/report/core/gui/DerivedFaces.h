@@ -2,10 +2,12 @@
 
 #include "SyntheticFace.h"
 
+#include <QByteArray>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QStringView>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,18 +48,19 @@ QRawFont PrintedRawFont(const QRawFont& font);
 // places, a run for each stretch of one face: emboldened as FreeType emboldens them (the stroke
 // SynthesisGeometry draws: a 24th of the em, grown right and up) when `emboldened`, each in a
 // face whose character map gives it the character a device mapping glyphs back to text is to
-// read it as: `characters` gives one a glyph (0, or none given: as the run's face reads it). A
+// read it as: `characters` gives one a glyph (0, or none given: as the run's face reads it; one
+// past the basic plane as a private character of the face, PrintedPrivateReadings). A
 // joined Arabic letter so reads as its letter, not its presentation form; a Devanagari conjunct
 // or vowel variant, which the map gives no character, as a letter of its cluster; a bracket
 // mirrored in a right-to-left run as the bracket the text has. Glyphs that need neither stay in
 // the run's face. Empty when every glyph stays there, when the face has no TrueType outlines or
 // when the made faces' bounds are met.
-std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<char16_t>& characters, bool emboldened);
+std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<char32_t>& characters, bool emboldened);
 
 // Glyphs of `font` (and the characters they are to read as, as MadeGlyphRuns takes them) about
 // to be drawn, made together with the next glyphs asked for: one face for all the glyphs of a
 // memo, not one a line.
-void ReserveMadeGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const std::vector<char16_t>& characters,
+void ReserveMadeGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const std::vector<char32_t>& characters,
                        bool emboldened);
 
 // The face of `font` without its hinting programs, at its pixel size, held by the raw font alone
@@ -78,7 +81,13 @@ std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, Q
 // where they are emboldened or read as `characters` says, so that they stay text at a real
 // face's cost; past the bounds, in the run's face, with the emboldening stroke over them.
 void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
-                      const TrpSynthesis& synthesis, const QColor& color, const std::vector<char16_t>& characters = {});
+                      const TrpSynthesis& synthesis, const QColor& color, const std::vector<char32_t>& characters = {});
+
+// The characters past the basic plane the made faces of this print read as, by the PostScript
+// name of each face that draws glyphs for them and the character of its own that stands for
+// each: Qt's PDF engine maps a glyph back to text by the basic plane alone, so the PDF-file
+// printer writes these into the file's text maps once the job is written.
+std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings();
 
 // Takes every face made or kept for a print out of Qt's font list and frees it: called when a
 // print has ended, when the device no longer holds the faces it drew with.

@@ -176,7 +176,8 @@ std::vector<uint32_t> GlyphFaceMaker::GlyphsOf(const std::vector<std::pair<char3
     return glyphs;
 }
 
-QByteArray GlyphFaceMaker::Face(const std::vector<MadeGlyph>& glyphs, bool emboldened, const QString& family)
+QByteArray GlyphFaceMaker::Face(const std::vector<MadeGlyph>& glyphs, bool emboldened, const QString& family,
+                                const QString& postScript)
 {
     if (!Valid())
         return {};
@@ -256,7 +257,7 @@ QByteArray GlyphFaceMaker::Face(const std::vector<MadeGlyph>& glyphs, bool embol
                                        {sfnt::Tag("maxp"), std::move(maxp)}, {sfnt::Tag("hmtx"), std::move(hmtx)},
                                        {sfnt::Tag("loca"), std::move(loca)}, {sfnt::Tag("glyf"), std::move(glyf)},
                                        {sfnt::Tag("cmap"), CharacterMap(std::move(characters))},
-                                       {sfnt::Tag("name"), NameTable(family)},
+                                       {sfnt::Tag("name"), NameTable(family, postScript)},
                                        {sfnt::Tag("post"), std::move(post)}};
     if (!d_->Tables.Os2.empty())
         tables.push_back({sfnt::Tag("OS/2"), d_->Tables.Os2});

@@ -58,9 +58,11 @@ public:
     std::vector<uint32_t> GlyphsOf(const std::vector<std::pair<char32_t, char32_t>>& ranges);
     // The face of glyph 0 and `glyphs` (glyph 0 not among their sources), in that order from
     // number 1, each emboldened or each as it is (its composite parts flattened, no
-    // instructions), named `family`, its character map giving each glyph its character (no two
-    // glyphs one character); empty when a glyph cannot be written.
-    QByteArray Face(const std::vector<MadeGlyph>& glyphs, bool emboldened, const QString& family);
+    // instructions), named `family` (its PostScript name `postScript`, or the family without
+    // blanks), its character map giving each glyph its character (no two glyphs one character);
+    // empty when a glyph cannot be written.
+    QByteArray Face(const std::vector<MadeGlyph>& glyphs, bool emboldened, const QString& family,
+                    const QString& postScript = {});
 
 private:
     struct Data;
