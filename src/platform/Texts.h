@@ -13,8 +13,9 @@ inline constexpr const char* kBadPortSpeedFormat =
 
 // Sockets: the errno value and the system's text for it (empty when it has none).
 inline constexpr const char* kSocketErrorFormat = "Ошибка - %d \"%s\"";
-// A host name no address was found for (no errno says that).
+// A host name no address was found for: no errno says that, so no number is shown with it.
 inline constexpr const char* kHostNotFoundText = "Узел с таким именем не найден";
+inline constexpr const char* kSocketErrorWithoutCodeFormat = "Ошибка - \"%s\"";
 
 // Files
 inline constexpr const char* kNotRegularFileText = "Файл не является обычным файлом";

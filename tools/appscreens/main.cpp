@@ -241,7 +241,7 @@ int main(int argc, char* argv[])
     std::vector<std::string> reportOnly;
     for (const daxcli::Option& option : reportOptions)
         reportOnly.push_back(option.name);
-    if (!line.mistake && !line.help) {
+    if (!line.mistake && line.AskedFor() == daxcli::Asked::Nothing) {
         if (report) {
             if (const auto other = firstGiven({"--pages", "--schemes", "--report-setup"}))
                 line.mistake = *other + " does not go with --report";

@@ -22,10 +22,10 @@ int main(int argc, char** argv)
 {
     const daxcli::Usage usage{"dax-sim", daxsim::kSimSynopsis, daxsim::kSimDetails};
     std::string error;
-    bool help = false;
-    const auto options = daxsim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error, &help);
-    if (help)
-        return daxcli::AnswerHelp(usage);
+    daxcli::Asked asked = daxcli::Asked::Nothing;
+    const auto options = daxsim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error, &asked);
+    if (asked != daxcli::Asked::Nothing)
+        return daxcli::AnswerAsked(asked, usage);
     if (!options)
         return daxcli::AnswerMistake(usage, error);
     daxsim::InstrumentState state;

@@ -1,7 +1,7 @@
 #pragma once
 
 // How every rptool command reads its arguments: through the tools' one option table
-// (tools/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
+// (src/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
 // command's synopsis and summary; a wrong command line prints "rptool COMMAND: <mistake>" and
 // the synopsis on standard error and ends with kExitRefused.
 

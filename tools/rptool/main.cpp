@@ -3,7 +3,7 @@
 // Sub-commands that measure or draw text start the GUI application, on the offscreen platform
 // when no display is set.
 //
-// Exit status (tools/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
+// Exit status (src/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
 // command line (the mistake and the command's synopsis on stderr), or a file whose content is
 // refused, in which case nothing is written, or a font that is not installed (the message on
 // stderr).
