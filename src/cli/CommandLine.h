@@ -20,10 +20,11 @@ namespace daxcli {
 
 // The exit statuses the tools share.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read or written, an exchange failed
+inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read, an exchange failed
 // What was given is refused, nothing done: a wrong command line (the mistake and the usage on
-// standard error), or input read and refused (its content, its script: the report tools). One
-// status for both, as the tools' pages tell it.
+// standard error), input read and refused (its content, its script: the report tools), or a
+// file the system would not let be written (a full disk, a size limit, a folder that takes no
+// file: the earlier file kept). One status for all, as the tools' pages tell it.
 inline constexpr int kExitRefused = 2;
 
 // One line of text and a line break, as it is (UTF-8).

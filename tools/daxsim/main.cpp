@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 
 #include <csignal>
 #include <filesystem>
@@ -111,6 +112,10 @@ int main(int argc, char** argv)
     if (!options->SaveDataFile.empty()) {
         try {
             daxsim::SaveInstrumentDataFile(simulator.Device(), options->SaveDataFile);
+        } catch (const platform::EFileWriteError& refused) {
+            // The refusal names the file itself; an earlier file of the name stays.
+            std::fprintf(stderr, "dax-sim: %s\n", refused.Message().c_str());
+            return daxcli::kExitRefused;
         } catch (...) {
             std::fprintf(stderr, "dax-sim: %s: %s\n", options->SaveDataFile.c_str(),
                          platform::CurrentExceptionMessage().c_str());
