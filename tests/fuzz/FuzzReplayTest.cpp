@@ -226,6 +226,13 @@ const CrashedBefore kCrashedBefore[] = {
          const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfMixedScripts(), 100, 60);
          return Bytes(bytes.begin(), bytes.end());
      }},
+    // Every piece of a long text that Qt's shaper lays out asked fontconfig again for the faces
+    // that draw letters its face lacks: 13 s under the sanitizers, past the fuzzer's time limit.
+    {"metafile", "a text of 16,000 Chinese and Braille letters looked up its fallback faces for every piece",
+     [] {
+         const QByteArray bytes = metafiletest::LongTextRun(metafiletest::LettersOfChineseAndBraille(), 100, 60);
+         return Bytes(bytes.begin(), bytes.end());
+     }},
     // A picture said to be PNG whose signature did not read went to Qt's PNG handler, which left
     // libpng's error to libpng's default handler, on stderr: "PNG file corrupted by ASCII
     // conversion", "Not a PNG file".
@@ -249,8 +256,9 @@ TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)
         const Bytes input = crash.input();
         const testsupport::CapturedStderr err;
         EXPECT_TRUE(Survives(entry, crash.target, input));
-        if (crash.quiet)
+        if (crash.quiet) {
             EXPECT_EQ(err.Text(), "");
+        }
     }
 }
 

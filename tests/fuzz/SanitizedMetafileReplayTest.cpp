@@ -73,12 +73,12 @@ TEST(SanitizedMetafileReplay, AFullObjectTableKeepsTheContract)
 }
 
 // Texts of 32,000 letters that Qt's shaper lays out whole (for four letters their face lacks,
-// for their seven scripts): one run of each, as the fuzzer found them, and as many runs as a
-// picture's work allows.
+// for their seven scripts), and of 16,000 Chinese and Braille letters: one run of each, as the
+// fuzzer found them, and as many runs as a picture's work allows.
 TEST(SanitizedMetafileReplay, LongShapedTextsKeepTheContract)
 {
     using namespace metafiletest;
-    for (const QString& letters : {LettersTheFaceLacks(), LettersOfMixedScripts()})
+    for (const QString& letters : {LettersTheFaceLacks(), LettersOfMixedScripts(), LettersOfChineseAndBraille()})
         for (const int texts : {1, 100}) {
             const QByteArray bytes = LongTextRun(letters, 100, 60, texts);
             EXPECT_TRUE(Survives(DaxFuzz_metafile, kTarget, Bytes(bytes.begin(), bytes.end())));

@@ -213,6 +213,17 @@ inline QString LettersOfMixedScripts()
     return letters.left(32000);
 }
 
+// 16,000 letters: Chinese ones (which no face installed by the program's packages has), every
+// third a Braille pattern (which DejaVu Sans has): every piece of the text Qt's shaper lays out
+// asks for the faces that draw what the text's face lacks.
+inline QString LettersOfChineseAndBraille()
+{
+    QString letters;
+    for (int i = 0; letters.size() < 16000; ++i)
+        letters += QChar(char16_t(i % 3 == 0 ? 0x2801 + (i % 255) : 0x4E00 + (i * 7) % 20000));
+    return letters;
+}
+
 // An EMF of `width` x `height` whose `texts` EXTTEXTOUTW records each draw `letters` in "Arial"
 // 12 pixels high, one under the other, from the left edge.
 inline QByteArray LongTextRun(const QString& letters, int width = kHeavyWidth, int height = kHeavyHeight, int texts = 1)

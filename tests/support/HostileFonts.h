@@ -441,6 +441,14 @@ inline Bytes TablePlacedAt(Bytes font, const char* tag, uint32_t offset, uint32_
     return FixChecksums(font);
 }
 
+// The glyf table's directory record cut to half its length: loca points the later glyphs past
+// the table's end.
+inline Bytes GlyfCutShort(Bytes font)
+{
+    const TableRecord glyf = Table(font, "glyf");
+    return TablePlacedAt(std::move(font), "glyf", glyf.offset, glyf.length / 2);
+}
+
 // The OS/2 table's version field says this, whatever its length holds.
 inline Bytes OS2Version(Bytes font, uint16_t version)
 {

@@ -1,6 +1,9 @@
 #include "rpPdfFilePrinter.h"
 
+#include "rpPdfTextMaps.h"
+
 #include "report/core/OutputFiles.h"
+#include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
@@ -144,7 +147,9 @@ void TrpPdfFilePrinter::BeginDoc()
     if (FileName.isEmpty())
         throw platform::Exception(GetResourcesInstance().Get(u"prNoPdfFileName").toStdString());
     file_ = std::make_unique<CheckedSaveFile>(FileName);
-    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    device_ = std::make_unique<TrpRecordingDevice>(file_.get());
+    device_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(device_.get());
     writer_->setResolution(kPdfPrinterDpi);
     writer_->setTitle(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
     writer_->setCreator(QStringLiteral("DaxConfig"));
@@ -205,14 +210,26 @@ void TrpPdfFilePrinter::Abort()
 void TrpPdfFilePrinter::Finish(bool keep)
 {
     pageOpen_ = false;
+    // The writer writes the file's fonts, text maps and trailer when it ends.
+    if (device_ != nullptr)
+        device_->Record();
     if (ownCanvas_->isActive())
         ownCanvas_->end();
     writer_.reset();
     std::unique_ptr<CheckedSaveFile> file = std::move(file_);
+    const std::unique_ptr<TrpRecordingDevice> device = std::move(device_); // into file: goes first
     printing_ = false;
     // A job without a sheet writes no file: an earlier one stays (the file not committed goes
     // with its writer). The PDF writer does not look at what its writes answer: a refused one
     // is raised here.
-    if (file != nullptr && keep && sheetsWritten_ > 0)
-        file->Commit();
+    if (file == nullptr || !keep || sheetsWritten_ == 0)
+        return;
+    // Letters past the basic plane read as themselves (a refused write is raised by the commit).
+    if (device != nullptr) {
+        const QByteArray update =
+            TextMapsUpdate(device->Recorded(), device->Written() - device->Recorded().size(), PrintedPrivateReadings());
+        if (!update.isEmpty())
+            file->write(update);
+    }
+    file->Commit();
 }

@@ -4,7 +4,8 @@
 // papers of the paper table, each sheet at the paper and orientation set for it. Text stays
 // text, with the fonts embedded (the drawing's glyph runs come from the font files; see
 // PrintedRawFont). The file is written into a temporary file beside it and put in
-// place only when the job ends, so a failed or stopped job leaves an earlier file whole. A PDF
+// place only when the job ends, so a failed or stopped job leaves an earlier file whole; letters
+// past the basic plane get their text in the file's text maps then (rpPdfTextMaps.h). A PDF
 // has no copies: the printer makes none, and printing draws a sheet of several copies that
 // many times.
 
@@ -17,6 +18,7 @@
 
 class QPdfWriter;
 class CheckedSaveFile;
+class TrpRecordingDevice;
 
 // Whether the PDF file open at `fd`, of `size` bytes, as Qt's PDF engine writes one, holds
 // all it says it does: it ends with its trailer and the engine's last line ("%%EOF" and its line
@@ -57,6 +59,7 @@ private:
     QPageLayout CurrentLayout() const;
 
     std::unique_ptr<CheckedSaveFile> file_;
+    std::unique_ptr<TrpRecordingDevice> device_; // the writer's, into file_
     std::unique_ptr<QPdfWriter> writer_;
     int32_t sheetsWritten_ = 0;
     bool pageOpen_ = false;

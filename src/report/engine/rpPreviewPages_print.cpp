@@ -674,6 +674,12 @@ bool TrpPreviewPages::Print()
     copyNo_ = 0;
     printScale_ = 1;
     saved.RestoreInto(report->PrintOptions());
+    // Text past the bounds of the faces a print makes is still text, but not all of it as asked:
+    // told with the pictures.
+    if (const TrpMadeFacesUse faces = MadeFacesUse(); faces.BoundMet)
+        printPictureFaults_.Add(FormatResource(GetResourcesInstance().Get(u"prMadeFacesBound"),
+                                               {Variant(QString::number(faces.MaxFaces)),
+                                                Variant(QString::number(faces.MaxGlyphs))}));
     // Pictures drawn as the placeholder: told once the sheets are out, on the preview's status
     // line, as a note and not as an error (the sheets hold each picture's place).
     if (const QStringList told = printPictureFaults_.TakeNew(); !told.isEmpty())

@@ -318,28 +318,34 @@ std::vector<int64_t> RunStarts(std::span<const TrpDrawText::TextRun> runs, std::
     return runX;
 }
 
-// The character each glyph of a shaped run is to read back as: in a cluster, its characters
-// given to its glyphs one by one in the order they stand on the page (a right-to-left run's
-// reversed, as a text extractor reverses them again), so that a vowel sign drawn before its
-// consonant still reads after it; a cluster of more characters than glyphs (a ligature, a
-// conjunct) gives its last glyph the first character left over, and the rest are lost. 0 where
-// a glyph has no character of its own (more glyphs than characters) or the cluster has a
-// character past the basic plane.
-std::vector<char16_t> ReadBackCharacters(const TrpTextPlacement::Run& run)
+// The character each glyph of a run is to read back as: in a run that is not shaped, its own
+// (a pair of surrogates one glyph, its character past the basic plane); in a shaped run's
+// cluster, its characters given to its glyphs one by one in the order they stand on the page (a
+// right-to-left run's reversed, as a text extractor reverses them again), so that a vowel sign
+// drawn before its consonant still reads after it; a cluster of more characters than glyphs (a
+// ligature, a conjunct) gives its last glyph the first character left over, and the rest are
+// lost. 0 where a glyph has no character of its own (more glyphs than characters).
+std::vector<char32_t> ReadBackCharacters(const TrpTextPlacement::Run& run)
 {
+    if (!run.Shaped) {
+        std::vector<char32_t> characters;
+        characters.reserve(static_cast<std::size_t>(run.Text.size()));
+        for (const uint code : run.Text.toUcs4())
+            characters.push_back(code);
+        return characters;
+    }
     const std::size_t count = std::min(run.Glyphs.size(), run.GlyphClusters.size());
-    std::vector<char16_t> characters(count, 0);
+    std::vector<char32_t> characters(count, 0);
     for (std::size_t g = 0; g < count;) {
         std::size_t end = g + 1;
         while (end < count && run.GlyphClusters[end] == run.GlyphClusters[g])
             ++end;
         const int cluster = run.GlyphClusters[g];
-        QString text = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster);
+        QList<uint> codes = run.Text.mid(cluster, run.GlyphClusterEnds[g] - cluster).toUcs4();
         if (run.RightToLeft)
-            std::reverse(text.begin(), text.end());
-        const bool basic = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
-        for (std::size_t i = g; basic && i < end && static_cast<qsizetype>(i - g) < text.size(); ++i)
-            characters[i] = text[static_cast<qsizetype>(i - g)].unicode();
+            std::reverse(codes.begin(), codes.end());
+        for (std::size_t i = g; i < end && static_cast<qsizetype>(i - g) < codes.size(); ++i)
+            characters[i] = codes[static_cast<qsizetype>(i - g)];
         g = end;
     }
     return characters;
@@ -609,12 +615,18 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
     if (placement.Rotation != 0)
         Canvas.rotate(-placement.Rotation);
     const QColor defaultColor = ToQColor(FFont.Color);
+    // On paper each glyph reads back as the text has it (a glyph the face draws for several
+    // characters, too, as the one it stands for).
+    const auto readBack = [&Context](const TrpTextPlacement::Run& run) {
+        return Context.Printing && run.DrawnFont.isValid() ? ReadBackCharacters(run) : std::vector<char32_t>();
+    };
     if (Context.Printing) {
-        // A made-up bold's glyphs are emboldened for the printer memo by memo, not line by line.
+        // The faces a printer's text is made in are made memo by memo, not line by line.
         for (const TrpTextPlacement::Run& run : placement.Runs) {
             RunGlyphs glyphs;
-            if (run.Synthesis.Embolden && GlyphsOf(run, glyphs))
-                ReserveEmboldenedGlyphs(run.DrawnFont.isValid() ? run.DrawnFont : run.Font, glyphs.Indexes);
+            if (GlyphsOf(run, glyphs))
+                ReserveMadeGlyphs(run.DrawnFont.isValid() ? run.DrawnFont : run.Font, glyphs.Indexes, readBack(run),
+                                  run.Synthesis.Embolden);
         }
     }
     std::vector<CoveredRun> covered;
@@ -631,12 +643,7 @@ void TrpDrawText::DrawText(QPainter& Canvas, TrpHAlign HAlign, TrpVAlign VAlign,
         glyphRun.setGlyphIndexes(glyphIndexes);
         glyphRun.setPositions(positions);
         const QColor color = ToQColor(run.Tag.Color, defaultColor);
-        // A shaped run's glyphs on paper each in a face that reads back as the text has it.
-        const std::vector<QGlyphRun> mapped = Context.Printing && run.Shaped && run.DrawnFont.isValid()
-                                                  ? TextMappedGlyphRuns(glyphRun, ReadBackCharacters(run))
-                                                  : std::vector<QGlyphRun>();
-        for (const QGlyphRun& drawn : mapped.empty() ? std::vector<QGlyphRun>{glyphRun} : mapped)
-            DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), drawn, run.Baseline, run.Synthesis, color);
+        DrawFaceGlyphRun(Canvas, QPointF(run.X, 0), glyphRun, run.Baseline, run.Synthesis, color, readBack(run));
         // Underline and strike-out as lines of their own: Qt places a glyph run's own
         // decorations wrongly under a transformed painter.
         if (run.Tag.Style & (kTextStyleUnderline | kTextStyleStrikeOut)) {

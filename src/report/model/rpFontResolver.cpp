@@ -2,6 +2,7 @@
 
 #include "rpFontResolver_internal.h"
 
+#include "platform/ByteOrder.h"
 #include "report/core/InputFiles.h"
 #include "report/core/SfntFile.h"
 
@@ -183,6 +184,73 @@ QByteArray OwnFontFile(FT_Face face, qsizetype fileSize)
     return sfnt::Write(std::move(tables));
 }
 
+// Why a face's glyph outlines do not hold together, in the model's words; empty when they do,
+// or when its tables cannot be found (the other checks speak of those). `data` is a font file
+// or a collection, `faceIndex` the face's place there. Every entry of its outlines' index (loca)
+// must lie in order within its outlines (glyf), and glyf within the file: a face cut short, or
+// whose index points past its outlines, draws some letters as nothing or as another's outline
+// and cannot be embedded whole.
+QString GlyphTablesFault(const QByteArray& data, int faceIndex)
+{
+    const std::span<const uint8_t> bytes = platform::ByteSpan(data);
+    try {
+        std::size_t directory = 0;
+        if (bytes.size() >= 4 && data.startsWith("ttcf")) {
+            const uint32_t faces = platform::ReadBigEndian<uint32_t>(bytes, 8);
+            if (faceIndex < 0 || static_cast<uint32_t>(faceIndex) >= faces)
+                return {};
+            directory = platform::ReadBigEndian<uint32_t>(bytes, 12 + 4 * std::size_t(faceIndex));
+        }
+        const uint16_t tables = platform::ReadBigEndian<uint16_t>(bytes, directory + 4);
+        struct Place {
+            uint64_t Offset = 0;
+            uint64_t Length = 0;
+            bool Found = false;
+        };
+        Place head, maxp, loca, glyf;
+        for (uint16_t i = 0; i < tables; ++i) {
+            const std::size_t record = directory + sfnt::kOffsetTableSize + sfnt::kTableRecordSize * i;
+            const uint32_t tag = platform::ReadBigEndian<uint32_t>(bytes, record);
+            const Place place{platform::ReadBigEndian<uint32_t>(bytes, record + 8),
+                              platform::ReadBigEndian<uint32_t>(bytes, record + 12), true};
+            if (tag == sfnt::Tag("head"))
+                head = place;
+            else if (tag == sfnt::Tag("maxp"))
+                maxp = place;
+            else if (tag == sfnt::Tag("loca"))
+                loca = place;
+            else if (tag == sfnt::Tag("glyf"))
+                glyf = place;
+        }
+        if (!head.Found || !maxp.Found || !loca.Found || !glyf.Found || head.Length < 54 || maxp.Length < 6)
+            return {};
+        if (glyf.Offset > bytes.size() || glyf.Length > bytes.size() - glyf.Offset)
+            return ResourceText(u"fnGlyphsCut", {});
+        const bool longOffsets = platform::ReadBigEndian<int16_t>(bytes, head.Offset + 50) != 0;
+        const uint32_t glyphs = platform::ReadBigEndian<uint16_t>(bytes, maxp.Offset + 4);
+        const uint64_t width = longOffsets ? 4 : 2;
+        if (loca.Length < (uint64_t{glyphs} + 1) * width || loca.Offset > bytes.size() ||
+            (uint64_t{glyphs} + 1) * width > bytes.size() - loca.Offset)
+            return ResourceText(u"fnGlyphIndexShort", {Variant(QString::number(glyphs))});
+        uint64_t previous = 0;
+        for (uint32_t g = 0; g <= glyphs; ++g) {
+            const std::size_t at = loca.Offset + width * g;
+            const uint64_t offset = longOffsets ? uint64_t{platform::ReadBigEndian<uint32_t>(bytes, at)}
+                                                : uint64_t{platform::ReadBigEndian<uint16_t>(bytes, at)} * 2;
+            if (offset > glyf.Length)
+                return ResourceText(u"fnGlyphIndexPastOutlines",
+                                    {Variant(QString::number(g == 0 ? 0 : g - 1)), Variant(QString::number(offset)),
+                                     Variant(QString::number(glyf.Length))});
+            if (offset < previous)
+                return ResourceText(u"fnGlyphIndexOutOfOrder", {Variant(QString::number(g - 1))});
+            previous = offset;
+        }
+    } catch (const std::exception&) {
+        // A directory past the file's end: the face does not load, and that check says so.
+    }
+    return {};
+}
+
 } // namespace
 
 namespace fontresolver {
@@ -314,8 +382,16 @@ QString FaceFailure(State& state, const SortedFace& sorted, QString& family)
             } else if (!ReadInputFile(fileName, kMaxFontFileBytes, data, reason)) {
                 throw EFontNotInstalled(Text(u"fnFileUnreadable", fileName, reason));
             }
-            if (state.Check)
-                state.Check(data, sorted.Face.FaceIndex);
+            if (const QString fault = GlyphTablesFault(data, sorted.Face.FaceIndex); !fault.isEmpty())
+                throw EFontNotInstalled(fault.toStdString());
+            if (state.Check) {
+                try {
+                    state.Check(data, sorted.Face.FaceIndex);
+                } catch (const std::exception& refused) {
+                    // The export library's own words, after what they mean here.
+                    throw EFontNotInstalled(Text(u"fnFaceNotEmbeddable", QString::fromUtf8(refused.what())));
+                }
+            }
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
             if (failure.isEmpty())
@@ -371,6 +447,20 @@ bool ListsFamily(const SortedFace& face, const QString& family)
                        [&family](const QString& listed) { return listed.compare(family, Qt::CaseInsensitive) == 0; });
 }
 
+// Whether a face fontconfig lists passes the checks every face drawn passes, with the state
+// locked. The verdict is kept; the face's bytes only where something had read them before (the
+// list looks at every family installed).
+bool ListedFaceDraws(State& state, const SortedFace& face)
+{
+    const FaceKey key(face.Face.FileName, face.Face.FaceIndex);
+    const bool loaded = state.FileData.contains(key);
+    QString family;
+    const bool passes = FaceFailure(state, face, family).isEmpty();
+    if (!loaded)
+        state.FileData.erase(key);
+    return passes;
+}
+
 // The refusal where fontconfig sorts no face that can draw a report font: the package of the
 // default face to install where it is missing, else that nothing listed can stand for it.
 EFontNotInstalled NothingListed(QStringView reportFontName, const QString& style)
@@ -381,11 +471,39 @@ EFontNotInstalled NothingListed(QStringView reportFontName, const QString& style
     return EFontNotInstalled(Text(u"fnNothingListed", reportFontName.toString(), style));
 }
 
+// The first face after those of the family and style fontconfig sorts first for a report font
+// (`first`, whose files `tried` all failed) that passes the checks, with what fontconfig makes
+// up for the style asked; none where no face does. With the state locked.
+std::optional<TrpFontFace> NextSortedFace(State& state, const QString& family, bool bold, bool italic,
+                                          const SortedFace& first, QStringList& tried)
+{
+    const int fcWeight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    const int fcSlant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    const std::vector<SortedFace> sorted = SortFaces(family, fcWeight, fcSlant, true);
+    for (const SortedFace& candidate : sorted) {
+        if (SameFamilyAndStyle(candidate, first) || tried.contains(candidate.Face.FileName))
+            continue;
+        QString faceFamily;
+        if (!FaceFailure(state, candidate, faceFamily).isEmpty()) {
+            tried << candidate.Face.FileName;
+            continue;
+        }
+        TrpFontFace face = candidate.Face;
+        face.Family = faceFamily;
+        FcPattern* pattern = MatchPattern(family, fcWeight, fcSlant);
+        face.Synthesis = SynthesisOf(pattern, candidate.Font);
+        FcPatternDestroy(pattern);
+        return face;
+    }
+    return std::nullopt;
+}
+
 // The face of a report font, with the state locked: of the faces fontconfig sorts for the
 // name's family and style, those of the first one's family and style, in the order sorted; the
-// first that passes the checks. A family fontconfig lists that resolves to a face of another
-// family (installed in other outlines only) is drawn in it, and a warning says so. Raises when
-// there is none.
+// first that passes the checks; where none does, the next face of the sort that does (and a
+// warning says which). A family fontconfig lists that resolves to a face of another family
+// (installed in other outlines only) is drawn in it, and a warning says so. Raises when no face
+// of the sort passes.
 TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, bool italic)
 {
     const QString style = StyleText(bold, italic);
@@ -416,6 +534,14 @@ TrpFontFace ResolveLocked(State& state, QStringView reportFontName, bool bold, b
         tried << candidate.Face.FileName;
         if (firstFailure.isEmpty())
             firstFailure = failure;
+    }
+    // No file of that family and style passes: the next face fontconfig sorts that does (another
+    // face of the family, or the fallback), drawn as fontconfig makes it up for the style asked.
+    if (std::optional<TrpFontFace> next = NextSortedFace(state, family, bold, italic, first, tried)) {
+        const QString text = ResourceText(u"fnDrawnInNextFace", {Variant(reportFontName.toString()), Variant(style),
+                                                                  Variant(next->Family), Variant(first.Face.Family)});
+        Warn(state, text);
+        return *next;
     }
     throw EFontNotInstalled(Text(u"fnNoUsableFace", firstFailure, first.Face.Family, style, reportFontName.toString(),
                                  u'«' + tried.join(QStringLiteral("», «")) + u'»'));
@@ -504,13 +630,23 @@ QStringList ReportDrawableFamilies()
     // only in Type 1 or CFF outlines, only in a variable font, or only as colour
     // bitmaps is drawn in another family's face, and so is one that a configuration of
     // fontconfig's puts another family before.
+    // A family all of whose faces fail the checks is drawn in the next face fontconfig sorts,
+    // another family's: it is not offered either.
     QStringList drawable;
     std::vector<SortedFace> faces; // the face each is drawn in
-    for (const QString& name : names) {
-        std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
-        if (!sorted.empty() && ListsFamily(sorted.front(), name)) {
-            drawable << name;
-            faces.push_back(std::move(sorted.front()));
+    {
+        const WarningTeller teller;
+        State& state = GlobalState();
+        std::lock_guard guard(state.Lock);
+        for (const QString& name : names) {
+            std::vector<SortedFace> sorted = SortFaces(name, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN, false);
+            const auto drawn = std::find_if(sorted.begin(), sorted.end(), [&](const SortedFace& face) {
+                return ListsFamily(face, name) && ListedFaceDraws(state, face);
+            });
+            if (!sorted.empty() && ListsFamily(sorted.front(), name) && drawn != sorted.end()) {
+                drawable << name;
+                faces.push_back(std::move(*drawn));
+            }
         }
     }
     // A face's other names ("Noto Sans AnatoHiero" beside "Noto Sans Anatolian Hieroglyphs",

@@ -26,10 +26,12 @@
 // platform's table of font substitutes has them. Where the family lacks the style asked for,
 // fontconfig's answer says how to make it up (emboldened, slanted), and every road draws and
 // measures the face so (TrpFontFace::Synthesis). A face that fails the font checks (it does not
-// load, holds another family, or fails the check the export library sets) is passed over for
-// the next file fontconfig sorts of the same family and style, and the file is named in one
-// warning; fontconfig's ranking of a newer revision never puts a face that fails above one
-// that passes. Where the face has no glyph for a character another face draws it
+// load, holds another family, its outlines' index points past its outlines or they are cut
+// short, or it fails the check the export library sets) is passed over for the next file
+// fontconfig sorts of the same family and style, or where none passes for the next face of the
+// sort that does (another face of the family, or the fallback), and the file is named in one
+// warning, in words of its fault; fontconfig's ranking of a newer revision never puts a face
+// that fails above one that passes. Where the face has no glyph for a character another face draws it
 // (ReportFaceRuns), as the browsers and the specified platform's font linking do: Arabic in
 // "Arial", whose Liberation face has none, comes out in the face fontconfig matches for Arabic
 // (slanted in an italic memo, where that face is upright). Letters no installed TrueType face
@@ -70,7 +72,8 @@ QString ReportFamilyName(QStringView reportFontName);
 // where its first family reaches that face in a report's style ("Noto Sans AnatoHiero" is
 // "Noto Sans Anatolian Hieroglyphs", "Noto Looped Lao Bold" is "Noto Looped Lao" bold). A
 // family installed only in other outlines (Type 1, CFF) is drawn in the face fontconfig puts
-// in its place, and is not among them.
+// in its place, and is not among them; nor is one none of whose faces passes the checks
+// (ResolveReportFont draws it in another family's face).
 QStringList ReportDrawableFamilies();
 
 // The face of a report font in the given style: the first face of fontconfig's sort for the
@@ -155,6 +158,13 @@ struct TrpFaceRun {
 // draw them (where one is known) and the letters of the text that first lacked them, in its
 // order. Needs a running QGuiApplication. Thread-safe; the answers are cached.
 std::optional<TrpFontFace> ResolveFallbackFont(const TrpFontFace& face, QStringView characters);
+
+// Tells the letters of `text` that no installed face draws in the report font (its name and
+// style), as a memo's layout tells them (ReportFaceRuns), for the roads that write a memo's text
+// without laying it out (the HTML, RTF and spreadsheet exports: their readers draw it with the
+// faces they have). Nothing where no face draws the font at all (that is told where it is
+// drawn) or without a running QGuiApplication.
+void TellLettersNotDrawn(QStringView reportFontName, bool bold, bool italic, QStringView text);
 
 // A text cut where the face that draws it changes: each grapheme cluster whose characters the
 // report face has stays with it, each other cluster goes to its fallback face

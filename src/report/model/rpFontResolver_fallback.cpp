@@ -268,6 +268,7 @@ std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text
 
     FallbackChoices& choices = FallbackChoicesLocked(state, face);
     LettersNotDrawn lacking;
+    lacking.NoteText(text);
     std::vector<TrpFaceRun> runs;
     const auto sameFace = [](const std::optional<TrpFontFace>& a, const std::optional<TrpFontFace>& b) {
         return a.has_value() == b.has_value() &&
@@ -299,4 +300,15 @@ std::vector<TrpFaceRun> ReportFaceRuns(const TrpFontFace& face, QStringView text
     }
     lacking.Tell(state);
     return runs;
+}
+
+void TellLettersNotDrawn(QStringView reportFontName, bool bold, bool italic, QStringView text)
+{
+    if (text.isEmpty() || !HasGuiApplication())
+        return;
+    try {
+        ReportFaceRuns(ResolveReportFont(reportFontName, bold, italic), text);
+    } catch (const EFontNotInstalled&) {
+        // No face draws the font: each road that draws it says so.
+    }
 }

@@ -115,7 +115,7 @@ struct State {
     std::map<QString, QString> DrawnAsOther;                // the warnings of families drawn in another
                                                             // face, and each one's family
     std::set<int> ScriptsTold;                              // scripts named for letters no face draws
-                                                            // (QChar::Script)
+                                                            // (QChar::Script, kScriptJapaneseKanji)
     std::map<QString, LettersTold> Letters;                 // the warnings of letters no face draws
     std::map<std::tuple<QString, int, bool>, std::vector<SortedFace>> Sorted; // by family, weight and slant
     std::map<std::pair<QString, int>, std::vector<uint8_t>> Coverage; // by file and face: 0 not asked, 1 has, 2 lacks
@@ -185,6 +185,10 @@ public:
     // A cluster of the text (starting at code unit `start`) that no face draws; `codes` its
     // characters.
     void Add(qsizetype start, QStringView cluster, const std::u32string& codes);
+    // The whole text the clusters come from (their starts count in it): a Han letter in a word
+    // that holds kana is a Japanese kanji, named as such whether or not Chinese letters were
+    // named before.
+    void NoteText(QStringView text);
     void Tell(State& state) const;
 
 private:
@@ -195,6 +199,10 @@ private:
         QString Package;     // "" where none is known
     };
     std::vector<Cluster> clusters_; // in the text's order
+    QString text_;                  // the text they come from, where noted
 };
+
+// The key of Han letters in a Japanese text among the scripts told (past QChar's scripts).
+inline constexpr int kScriptJapaneseKanji = QChar::ScriptCount;
 
 } // namespace fontresolver

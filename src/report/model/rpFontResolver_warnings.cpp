@@ -192,6 +192,8 @@ static_assert(std::size(kScriptNames) == QChar::ScriptCount, "a text for every s
 // The script's name in the model's texts.
 QString ScriptName(int script)
 {
+    if (script == kScriptJapaneseKanji)
+        return ResourceText(u"fnScriptJapaneseKanji", {});
     if (script < 0 || script >= static_cast<int>(std::size(kScriptNames)))
         script = QChar::Script_Unknown;
     return ResourceText(kScriptNames[script], {});
@@ -305,11 +307,44 @@ void LettersNotDrawn::Add(qsizetype start, QStringView cluster, const std::u32st
                                 package != nullptr ? QString::fromLatin1(package) : QString()});
 }
 
+void LettersNotDrawn::NoteText(QStringView text)
+{
+    text_ = text.toString();
+}
+
+namespace {
+
+// Whether the letter at `at` stands in a word of Japanese: the letters around it without a
+// break (Han letters, kana and the prolonged sound mark) hold kana.
+bool InJapaneseWord(const QString& text, qsizetype at)
+{
+    const auto kind = [](QChar c) {
+        const QChar::Script script = c.script();
+        if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
+            return 2;
+        return script == QChar::Script_Han || c.isSurrogate() || c.unicode() == 0x30FC ? 1 : 0;
+    };
+    for (qsizetype i = at; i >= 0 && kind(text[i]) != 0; --i)
+        if (kind(text[i]) == 2)
+            return true;
+    for (qsizetype i = at; i < text.size() && kind(text[i]) != 0; ++i)
+        if (kind(text[i]) == 2)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void LettersNotDrawn::Tell(State& state) const
 {
+    // Han letters in Japanese words are kanji.
+    std::vector<Cluster> clusters = clusters_;
+    for (Cluster& cluster : clusters)
+        if (cluster.Script == QChar::Script_Han && cluster.Start < text_.size() && InJapaneseWord(text_, cluster.Start))
+            cluster.Script = kScriptJapaneseKanji;
     // The scripts not told yet, by the package that would draw them, each in the order met.
     std::vector<std::pair<QString, std::vector<int>>> packages;
-    for (const Cluster& cluster : clusters_) {
+    for (const Cluster& cluster : clusters) {
         if (state.ScriptsTold.contains(cluster.Script))
             continue;
         auto group = std::find_if(packages.begin(), packages.end(),
@@ -325,8 +360,8 @@ void LettersNotDrawn::Tell(State& state) const
         // letter a thousand times names it once).
         std::vector<std::pair<std::size_t, std::size_t>> stretches; // first and last cluster
         qsizetype end = -1;
-        for (std::size_t i = 0; i < clusters_.size(); ++i) {
-            const Cluster& cluster = clusters_[i];
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            const Cluster& cluster = clusters[i];
             if (std::find(scripts.begin(), scripts.end(), cluster.Script) == scripts.end())
                 continue;
             if (stretches.empty() || cluster.Start != end)
@@ -342,14 +377,14 @@ void LettersNotDrawn::Tell(State& state) const
         for (const auto& [from, to] : stretches) {
             QString word;
             for (std::size_t i = from; i <= to; ++i)
-                if (std::find(scripts.begin(), scripts.end(), clusters_[i].Script) != scripts.end())
-                    word += clusters_[i].Text;
+                if (std::find(scripts.begin(), scripts.end(), clusters[i].Script) != scripts.end())
+                    word += clusters[i].Text;
             if (seen.contains(word))
                 continue;
             seen.insert(word);
             bool full = false;
             for (std::size_t i = from; i <= to; ++i) {
-                const Cluster& cluster = clusters_[i];
+                const Cluster& cluster = clusters[i];
                 if (std::find(scripts.begin(), scripts.end(), cluster.Script) == scripts.end())
                     continue;
                 if (named == kMaxLettersNamed) {

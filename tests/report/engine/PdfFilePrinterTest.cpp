@@ -7,6 +7,7 @@
 #include "EngineTestSupport.h"
 #include "PreparedPagesBuilder.h"
 
+#include "report/core/gui/DerivedFaces.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/EngineServices.h"
 #include "report/engine/rpPdfFilePrinter.h"
@@ -165,6 +166,28 @@ TEST(PaperFixtures, A3StoreIsTheCommittedFixture)
         return;
     }
     EXPECT_EQ(saved.toStdString(), ReadFileBytes(fileName).toStdString());
+}
+
+// The faces a print makes for its text (each page's memo is text in a copy of its face in
+// Qt's font list, which the PDF writer embeds) are the job's only: when the print has ended,
+// none is left in Qt's font list or held.
+TEST_F(PdfFilePrinterTest, APrintGivesBackTheFacesItMadeForItsText)
+{
+    PreparedReport prepared = BuildPaperStore({PaperPage{}, PaperPage{}});
+    std::optional<TrpMadeFacesUse> whilePrinting;
+    prepared.Report().OnAfterPrintReport = [&](TrpReport&) { whilePrinting = MadeFacesUse(); };
+    ASSERT_TRUE(PrintInto(prepared, dir_.filePath(QStringLiteral("faces.pdf"))));
+    ASSERT_TRUE(whilePrinting.has_value());
+    EXPECT_GE(whilePrinting->Copies, 1) << "the memos' face is in the job";
+    EXPECT_GT(whilePrinting->Bytes, 0);
+    const TrpMadeFacesUse after = MadeFacesUse();
+    EXPECT_EQ(after.Copies, 0);
+    EXPECT_EQ(after.Faces, 0);
+    EXPECT_EQ(after.Bytes, 0);
+    EXPECT_EQ(after.UnhintedFaces, 0);
+    const std::optional<QString> text = RunTool(QStringLiteral("pdftotext"), {dir_.filePath(QStringLiteral("faces.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->contains(QStringLiteral("Страница 2"))) << text->toStdString();
 }
 
 TEST_F(PdfFilePrinterTest, CopiesAreRepeatedSheets)

@@ -1,8 +1,10 @@
 // A report font is drawn in the face its name resolves to as fontconfig matches it, and the PDF
 // export embeds that face: each subset's own name table, read by fontTools, names the face
 // fc-match gives for the same name and style. A damaged face file in a font folder of the
-// user's is passed over for the sound file of its family and style and named once on stderr;
-// with only the damaged file, the export is refused with the family and the file. A family
+// user's is passed over for the sound file of its family and style and named once on stderr,
+// in Russian words of its fault; a family whose only face is damaged is drawn in the next face
+// fontconfig sorts on every road; with only the damaged file installed, the export is refused
+// with the family and the file. A family
 // with a regular face only has its bold and italic made up on every road. Letters no installed
 // TrueType face has are said, with the package that would draw them, and drawn once a face has
 // them; letters from an upright face lean in an italic memo.
@@ -150,6 +152,8 @@ const DamageCase kDamages[] = {
      }},
     {"LyingCmap", [](Bytes font) { return hostile::CmapGlyphsPastCount(std::move(font)); }},
     {"GlyphZeroOfNoKind", [](Bytes font) { return hostile::GlyphZeroContourCount(std::move(font), -2); }},
+    {"GlyfCutShort", [](Bytes font) { return hostile::GlyfCutShort(std::move(font)); }},
+    {"LocaBeyondGlyf", [](Bytes font) { return hostile::LocaBeyondGlyf(std::move(font)); }},
 };
 
 Bytes Damaged(const DamageCase& c, const std::string& font = kDejaVuSerif)
@@ -212,8 +216,10 @@ TEST_P(DamagedFaces, AloneMarkEachMemoWithTheFamilyAndTheFile)
     const QStringList marked = MarkedMemos(err);
     EXPECT_EQ(marked.size(), kFontNameMemos) << exported.err;
     EXPECT_EQ(QSet<QString>(marked.begin(), marked.end()).size(), kFontNameMemos);
-    EXPECT_TRUE(err.contains(QStringLiteral("» не будет нарисован: TrueType font format error: ни одно начертание шрифта "
-                                            "«DejaVu Serif» ")))
+    // The face's fault in Russian words first, whatever it is.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("» не будет нарисован: [а-яё][^:]*: ни одно начертание шрифта «DejaVu Serif» "))
+                    .match(err)
+                    .hasMatch())
         << exported.err;
     EXPECT_TRUE(err.contains(QStringLiteral("проверены файлы: «%1»").arg(QString::fromStdString(damaged))))
         << exported.err;
@@ -537,26 +543,40 @@ TEST_F(SyntheticStyles, EachMadeUpStyleExportsAtTheRealFacesSize)
     }
 }
 
-// synthetic-styles.zi3 with the family's only face file damaged: its four memos cannot be
-// drawn, the fifth (DejaVu Sans) can. On paper and in the PDF export, as on the screen
-// (zp3-render), each of the four stands in its own box as its refusal and the rest is drawn: the
-// printer and the export end with 0 and name each of the four memos and its font once on stderr,
-// pdftotext reads the fifth memo's text back, and every memo's row of the page at 96 dots per inch
-// carries the screen's ink within 20 % (the refusal's words are written smaller on a printer's
-// device than on the screen) and the ink of paper's row within 5 %.
-TEST(OneMemosFont, TakesThatMemoAloneOnEveryRoad)
+// synthetic-styles.zi3 with the family's only face file damaged in each way: its four memos are
+// drawn in the next face fontconfig sorts (its fallback, DejaVu Sans) on every road, none as a
+// refusal. The screen (zp3-render), paper and the PDF export end with 0 and each names the file
+// once, passed over in Russian words of its fault (the PDF library's own English words, where
+// they are its reason, only after them), and the face that draws the family instead; pdftotext
+// reads every memo's text back from paper and the export, whose fonts are the fallback's, and
+// every memo's row of the page at 96 dots per inch carries the screen's ink within 20 % and the
+// ink of paper's row within 5 %.
+class DamagedOnlyFace : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedOnlyFace, IsPassedOverForTheNextFaceOnEveryRoad)
 {
-    namespace hostile = testsupport::hostilefonts;
     testsupport::PrivateFonts fonts;
     const std::string file =
         fonts.AddRegularOnlyFamily(QString::fromLatin1(enginefixtures::kSyntheticStylesFamily)).toStdString();
-    fonttest::WriteBytes(file, hostile::FixChecksums(hostile::HmtxCutShort(fonttest::ReadBytes(file))));
+    fonttest::WriteBytes(file, hostile::FixChecksums(GetParam().Damage(fonttest::ReadBytes(file))));
     const std::vector<std::string> environment = fonts.Environment();
     const auto prepared = RunWith(environment, {Rptool(), "prepare", ReportFile("synthetic-styles.zi3"), "--out", fonts.File("a.zp3")});
     ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const auto said = [&](const std::string& road, const std::string& err) {
+        SCOPED_TRACE(road);
+        const QString text = QString::fromStdString(err);
+        EXPECT_EQ(MarkedMemos(text).join(u' ').toStdString(), "") << err;
+        EXPECT_EQ(text.count(QString::fromStdString(file)), 1) << err;
+        const QRegularExpression passedOver(QStringLiteral("Файл шрифта «%1» пропущен: [а-яё]")
+                                                .arg(QRegularExpression::escape(QString::fromStdString(file))));
+        EXPECT_TRUE(passedOver.match(text).hasMatch()) << err;
+        EXPECT_FALSE(text.contains(QStringLiteral("пропущен: TrueType"))) << err;
+        EXPECT_TRUE(text.contains(QStringLiteral("рисуется шрифтом «DejaVu Sans»"))) << err;
+    };
     const auto screen = RunWith(environment, {Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out",
                                               fonts.File("screen.png")});
     ASSERT_EQ(screen.status, 0) << screen.err;
+    said("screen", screen.err);
     const QImage onScreen(fonts.Path("screen.png"));
     ASSERT_FALSE(onScreen.isNull());
     // Paper first: the export's rows are held to its rows too.
@@ -569,13 +589,14 @@ TEST(OneMemosFont, TakesThatMemoAloneOnEveryRoad)
         const std::string pdf = road.back();
         const auto done = RunWith(environment, road);
         EXPECT_EQ(done.status, 0) << done.err;
-        const QString err = QString::fromStdString(done.err);
-        EXPECT_EQ(MarkedMemos(err).join(u' ').toStdString(), "Regular Bold Italic BoldItalic") << done.err;
-        EXPECT_EQ(err.count(QStringLiteral("ни одно начертание шрифта «%1»").arg(enginefixtures::kSyntheticStylesFamily)), 4)
-            << done.err;
+        said(road[1], done.err);
         std::string text;
         ASSERT_EQ(testsupport::RunCommand("pdftotext '" + pdf + "' -", text), 0) << text;
-        EXPECT_EQ(QString::fromStdString(text).count(QString::fromUtf8(enginefixtures::kSyntheticStylesText)), 1) << text;
+        EXPECT_EQ(QString::fromStdString(text).count(QString::fromUtf8(enginefixtures::kSyntheticStylesText)), 5) << text;
+        std::string listed;
+        ASSERT_EQ(testsupport::RunCommand("pdffonts '" + pdf + "'", listed), 0) << listed;
+        EXPECT_EQ(listed.find("DaxSolo"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("DejaVu"), std::string::npos) << listed;
         ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + pdf + "'", text), 0) << text;
         const QImage page(QString::fromStdString(pdf + ".png"));
         ASSERT_FALSE(page.isNull());
@@ -592,6 +613,9 @@ TEST(OneMemosFont, TakesThatMemoAloneOnEveryRoad)
         paper = page;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedOnlyFace, testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A font folder of its own that holds nothing (fontconfig lists no face at all) while the
 // package of the default face is installed: each memo is drawn in the PDF export as its refusal,
@@ -756,7 +780,8 @@ TEST_P(FallbackLetters, AreSaidWhereNoTrueTypeFaceHasThemAndDrawnOnceOneHas)
     // Said: once on each road, the letters and the package.
     const QString han = QString::fromUtf8(enginefixtures::kFallbackLettersHan);
     const auto [exportSaid, renderSaid] = roads(without, "said");
-    const QString said = QStringLiteral("Буквы «%1» (китайские иероглифы, японские, корейские) нечем нарисовать: "
+    // The Han letters stand in one word with kana: Japanese kanji.
+    const QString said = QStringLiteral("Буквы «%1» (японские иероглифы, японские, корейские) нечем нарисовать: "
                                         "их нет ни в одном установленном шрифте TrueType; их нарисует шрифт из "
                                         "пакета fonts-wqy-zenhei")
                              .arg(han);
@@ -801,8 +826,9 @@ class MissingLetters : public testing::TestWithParam<const char*> {};
 
 // missing-letters.zi3, whose letters no installed face draws, with a colour-only face in a font
 // folder of the user's (make_test_fonts.py "colour", as Debian's Noto Color Emoji is) that has
-// the last memo's two symbols, on the screen (zp3-render), paper (printed into a PDF file) and
-// in the PDF export, under the locale: each road ends with 0 and says on stderr, in Russian, each
+// the last memo's two symbols, on the screen (zp3-render), paper (printed into a PDF file), in
+// the PDF export and in the HTML, RTF and spreadsheet exports, under the locale: each road ends
+// with 0 and says on stderr, in Russian, each
 // script once with its letters as the memos have them, and the colour face as what it is, never
 // as a damaged file nor in English. Each memo shows its missing-letter boxes: the italic, bold
 // italic memos (whose face's missing glyph is empty) as much ink as the upright regular one, give
@@ -822,10 +848,15 @@ TEST_P(MissingLetters, AreSaidOnceAScriptAndDrawnAsBoxesInEveryStyle)
         return QString::fromStdString(done.err);
     };
     run({Rptool(), "prepare", ReportFile("missing-letters.zi3"), "--out", fonts.File("a.zp3")});
+    // The HTML, RTF and spreadsheet exports, whose readers draw the text with faces of their own,
+    // say it too.
     const QString said[] = {
         run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")}),
         run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")}),
-        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")})};
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")}),
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "html", "--out", fonts.File("export.html")}),
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "rtf", "--out", fonts.File("export.rtf")}),
+        run({Rptool(), "export", fonts.File("a.zp3"), "--format", "xlsx", "--out", fonts.File("export.xlsx")})};
     const struct {
         const char* Letters;
         const char* Scripts;

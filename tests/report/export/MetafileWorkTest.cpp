@@ -448,30 +448,30 @@ TEST_P(WorkCosts, APictureOfOneKindOfWorkIsCutAtASecondOfIt)
 INSTANTIATE_TEST_SUITE_P(Metafiles, WorkCosts, testing::ValuesIn(CostCases()),
                          [](const testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
-// Texts laid out whole by Qt's shaper, a thousand letters to a record: of seven scripts, and
-// Latin ones with a letter their face lacks (drawn from another face). Each picture is cut by
-// its shaped characters, having shaped no more than a second of them on the slowest road
-// measured (the PDF-file printer's writer: 1.8 us a letter of seven scripts). A shaped letter
-// is counted at some thirty times that (MetafileWork.h): the sanitizer and fuzzer builds shape at
-// a hundredth of the speed and less, and what the budget lets through must stay within the
-// fuzzer's time there.
+// Texts laid out whole by Qt's shaper, a thousand letters to a record, of seven scripts: each
+// picture is cut by its shaped characters, having shaped no more than a second of them on the
+// slowest road measured (the PDF-file printer's writer: 1.8 us a letter of seven scripts). A
+// shaped letter is counted at some thirty times that (MetafileWork.h): the sanitizer and fuzzer
+// builds shape at a hundredth of the speed and less, and what the budget lets through must stay
+// within the fuzzer's time there. A text its face draws whole is drawn glyph by glyph, and
+// counted so; and so is one that needs no shaping whose face lacks some letters (Latin ones with
+// a Georgian letter, Chinese ones with Braille patterns): those are drawn from the faces that
+// draw them, looked up once a script.
 TEST(MetafileWork, TextsLaidOutWholeAreCutByTheirShapedCharacters)
 {
     constexpr double kSecondOfShapedCharacters = 5.4e5;
-    const QString mixed = LettersOfMixedScripts().left(1000);
-    QString lacking = LettersTheFaceLacks().left(1000);
-    for (const QString& letters : {mixed, lacking}) {
+    const Drawn drawn = DrawCounting(LongTextRun(LettersOfMixedScripts().left(1000), kHeavyWidth, kHeavyHeight, 2000), 1);
+    EXPECT_FALSE(drawn.played.Whole);
+    EXPECT_EQ(drawn.played.Exhausted, MetafileWork::ShapedCharacters);
+    const double done = double(drawn.played.RecordsPlayed - 3) * 1000;
+    EXPECT_GT(done, 0);
+    EXPECT_LE(done, kSecondOfShapedCharacters);
+    for (const QString& letters :
+         {QString(1000, QLatin1Char('W')), LettersTheFaceLacks().left(1000), LettersOfChineseAndBraille().left(1000)}) {
         SCOPED_TRACE(letters.left(20).toStdString());
-        const Drawn drawn = DrawCounting(LongTextRun(letters, kHeavyWidth, kHeavyHeight, 2000), 1);
-        EXPECT_FALSE(drawn.played.Whole);
-        EXPECT_EQ(drawn.played.Exhausted, MetafileWork::ShapedCharacters);
-        const double done = double(drawn.played.RecordsPlayed - 3) * 1000;
-        EXPECT_GT(done, 0);
-        EXPECT_LE(done, kSecondOfShapedCharacters);
+        const Drawn plain = DrawCounting(LongTextRun(letters, kHeavyWidth, kHeavyHeight, 2000), 1);
+        EXPECT_EQ(plain.played.Exhausted, MetafileWork::Characters);
     }
-    // A text its face draws whole is drawn glyph by glyph, and counted so.
-    const Drawn plain = DrawCounting(LongTextRun(QString(1000, QLatin1Char('W')), kHeavyWidth, kHeavyHeight, 2000), 1);
-    EXPECT_EQ(plain.played.Exhausted, MetafileWork::Characters);
 }
 
 // One record of 10,000 triangles over the whole frame: the triangles each fill the frame,

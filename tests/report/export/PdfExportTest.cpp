@@ -1152,7 +1152,7 @@ TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
     EXPECT_EQ(verdict.rfind("subset ok", 0), 0u) << verdict;
 
     // The copy whose missing glyph is of no kind fails the checks: it is passed over for the
-    // installed DejaVu Sans, whose outlines the subset holds, and named once.
+    // installed DejaVu Sans, whose outlines the subset holds, and named once, in Russian.
     QTemporaryDir brokenFolder;
     const auto passedOver =
         run(brokenFolder, hostile::FixChecksums(hostile::NewerRevisionUnchecked(
@@ -1160,7 +1160,8 @@ TEST(RptoolExport, AFallbackFaceIsReadWithTheChecksOfEveryFace)
     ASSERT_EQ(passedOver.status, 0) << passedOver.err;
     const QString broken = brokenFolder.filePath(QStringLiteral("share/fonts/DejaVuSans.ttf"));
     EXPECT_EQ(QString::fromStdString(passedOver.err).count(broken), 1) << passedOver.err;
-    EXPECT_NE(passedOver.err.find("пропущен: TrueType font format error"), std::string::npos) << passedOver.err;
+    EXPECT_NE(passedOver.err.find("пропущен: шрифт повреждён, и экспорт в PDF не может его встроить"), std::string::npos)
+        << passedOver.err;
     QFile soundPdf(brokenFolder.filePath(QStringLiteral("a.pdf")));
     ASSERT_TRUE(soundPdf.open(QIODevice::ReadOnly));
     const std::map<QByteArray, QByteArray> soundFonts = fonttest::EmbeddedFonts(soundPdf.readAll());

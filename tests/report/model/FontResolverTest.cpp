@@ -7,6 +7,7 @@
 #include "report/model/rpFontResolver.h"
 
 #include "FontMatch.h"
+#include "HostileFonts.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,40 @@ TEST(FontList, OffersAFaceOfTwoNamesOnceByItsFirst)
     EXPECT_EQ(ReportDrawableFamilies(), QStringList({QStringLiteral("Dax Long Name"), QStringLiteral("Dax Looped"),
                                                      QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed")}))
         << ReportDrawableFamilies().join(u',').toStdString();
+}
+
+// A font folder of its own holding DejaVu Sans, a family of one face whose outlines are cut
+// short, one whose outlines' index points past them, and a family of two faces, one of them so
+// damaged: the list offers the families some face of which draws (DejaVu Sans and the family of
+// two faces), not those whose every face is passed over: each of those is drawn in another
+// family's face, one the list offers.
+TEST(FontList, OffersOnlyFamiliesSomeFaceOfWhichDraws)
+{
+    namespace hostile = testsupport::hostilefonts;
+    testsupport::PrivateFonts fonts(true);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), fonts.Path("fonts/DejaVuSans.ttf")));
+    const auto damage = [](const QString& file, hostile::Bytes (*fault)(hostile::Bytes)) {
+        QFile font(file);
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        const QByteArray bytes = font.readAll();
+        font.close();
+        const hostile::Bytes damaged = hostile::FixChecksums(fault(hostile::Bytes(bytes.begin(), bytes.end())));
+        ASSERT_TRUE(font.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        font.write(reinterpret_cast<const char*>(damaged.data()), static_cast<qint64>(damaged.size()));
+    };
+    damage(fonts.AddRegularOnlyFamily(QStringLiteral("Dax Cut Sans")), hostile::GlyfCutShort);
+    damage(fonts.AddRegularOnlyFamily(QStringLiteral("Dax Far Sans")), hostile::LocaBeyondGlyf);
+    damage(fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twice Sans")), hostile::LocaBeyondGlyf);
+    fonts.AddRegularOnlyFamily(QStringLiteral("Dax Twice Sans"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"),
+                               QStringLiteral("DaxTwiceSans-Mono"));
+    const FontconfigOfItsOwn own(fonts.Path("fonts.conf"));
+    EXPECT_EQ(ReportDrawableFamilies(), QStringList({QStringLiteral("Dax Twice Sans"), QStringLiteral("DejaVu Sans")}))
+        << ReportDrawableFamilies().join(u',').toStdString();
+    for (const char* family : {"Dax Cut Sans", "Dax Far Sans"}) {
+        SCOPED_TRACE(family);
+        EXPECT_TRUE(ReportDrawableFamilies().contains(ResolveReportFont(QString::fromLatin1(family), false, false).Family));
+    }
+    EXPECT_EQ(ResolveReportFont(u"Dax Twice Sans", false, false).Family, QStringLiteral("Dax Twice Sans"));
 }
 
 // The bytes of the name table of a file's face, as fontTools reads them.
@@ -478,7 +513,8 @@ TEST(FontFallback, LettersNoFaceDrawsAreToldWithThePackageThatDrawsThem)
 
 // Texts of letters no face draws, one after another in a process: each script is named the first
 // time its letters are met, whatever package was named before for others (Japanese and Korean
-// after Chinese, Devanagari before Thai, both of fonts-noto-core), and its letters stand as the
+// after Chinese, Japanese kanji, Han letters in a word with kana, though Chinese ones were named
+// before; Devanagari before Thai, both of fonts-noto-core), and its letters stand as the
 // text has them: a Thai word whole, in its order, its repeated letters kept, two stretches of
 // letters apart by a blank, a stretch met again not named again (a letter between digits three
 // times is named once).
@@ -494,6 +530,7 @@ TEST(FontFallback, EveryScriptIsNamedWithItsLettersInTheirOrder)
     } texts[] = {
         {"Итого: 中文", "中文", "китайские иероглифы", "fonts-wqy-zenhei"},
         {"中 かな и 한글", "かな 한글", "японские, корейские", "fonts-wqy-zenhei"},
+        {"Итого: 日本語のかな", "日本語", "японские иероглифы", "fonts-wqy-zenhei"},
         {"Счёт क1क2क3 नमस्ते", "क नमस्ते", "деванагари", "fonts-noto-core"},
         {"สวัสดีครับ (สวัสดี)", "สวัสดีครับ สวัสดี", "тайские", "fonts-noto-core"},
     };

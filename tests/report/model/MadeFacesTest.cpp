@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace madefaces {
@@ -59,7 +61,7 @@ protected:
     void TearDown() override
     {
         ReleasePrintedFaces();
-        LimitMadeFaces(kMaxMadeFaces, kMaxEmboldenedGlyphs);
+        LimitMadeFaces(kMaxMadeFaces, kMaxMadeGlyphs);
     }
 
     void Begin()
@@ -70,12 +72,14 @@ protected:
     }
     // The text in the face as paper draws it: in its printed copy (its face in Qt's font list,
     // which the PDF writer embeds), or where none could be made, in the face itself.
+    // Each glyph reads back as the character it is drawn for, as the text layout asks on paper.
     void DrawBold(const QRawFont& font, const QString& text)
     {
         y += font.pixelSize() * 2;
         const QRawFont printed = PrintedRawFont(font);
+        const QList<uint> codes = text.toUcs4();
         DrawFaceGlyphRun(painter, QPointF(100, y), RunOf(printed.isValid() ? printed : font, text), 0,
-                         TrpSynthesis{true, 0}, Qt::black);
+                         TrpSynthesis{true, 0}, Qt::black, std::vector<char32_t>(codes.begin(), codes.end()));
     }
     void End() { painter.end(); }
     std::string File() const { return folder.filePath(QStringLiteral("a.pdf")).toStdString(); }
@@ -129,9 +133,11 @@ TEST_F(MadeFaces, APrintGivesBackTheFacesItMade)
     ASSERT_TRUE(PrintedRawFont(font).isValid());
     End();
     const QString made = PrintedRawFont(font).familyName();
-    ASSERT_GT(MadeFacesUse().Faces, 1);
+    ASSERT_GE(MadeFacesUse().Faces, 1);
+    ASSERT_EQ(MadeFacesUse().Copies, 1);
     ReleasePrintedFaces();
     EXPECT_EQ(MadeFacesUse().Faces, 0);
+    EXPECT_EQ(MadeFacesUse().Copies, 0);
     EXPECT_EQ(MadeFacesUse().EmboldenedGlyphs, 0);
     EXPECT_EQ(MadeFacesUse().Bytes, 0);
     EXPECT_FALSE(QFontDatabase::families().contains(made)) << made.toStdString();
@@ -143,13 +149,71 @@ TEST_F(MadeFaces, APrintGivesBackTheFacesItMade)
     EXPECT_EQ(Text(), QStringLiteral("Съешь"));
 }
 
-// Past the bounds of what a print may make (here one face: the face's printed copy, or ten
-// glyphs emboldened), a made-up bold is still text: the printed copy's glyphs with the
-// emboldening stroke over them.
+// 600 memos each bringing a letter of its own in made-up bold, as a list of symbols prints them:
+// the glyphs are made into faces shared by the print, growing as it meets more, not a face a
+// memo, so that a few faces hold them all, far within the bound, and every letter reads back.
+TEST_F(MadeFaces, MemosEachBringingALetterShareAFewFaces)
+{
+    const QRawFont font(FileBytes(kDejaVuSans), 24, QFont::PreferNoHinting);
+    QString letters;
+    for (char16_t c = 0x2190; c < 0x2C00 && letters.size() < 600; ++c)
+        if ((QChar::category(c) == QChar::Symbol_Math || QChar::category(c) == QChar::Symbol_Other) &&
+            font.supportsCharacter(QChar(c)))
+            letters += QChar(c);
+    ASSERT_EQ(letters.size(), 600);
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        if (i > 0 && i % 100 == 0) {
+            writer->newPage();
+            y = 0;
+        }
+        const QRawFont printed = PrintedRawFont(font);
+        const QGlyphRun run = RunOf(printed, letters.mid(i, 1));
+        ReserveMadeGlyphs(printed, run.glyphIndexes(), {letters[i].unicode()}, true);
+        DrawBold(font, letters.mid(i, 1));
+    }
+    End();
+    const TrpMadeFacesUse use = MadeFacesUse();
+    EXPECT_FALSE(use.BoundMet);
+    EXPECT_LE(use.Faces, 24) << "faces made for 600 memos";
+    EXPECT_LE(use.EmboldenedGlyphs, 6000);
+    QString read = Text();
+    QString wanted = letters;
+    std::sort(read.begin(), read.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(read, wanted);
+}
+
+// The faces read without their hinting programs for the outlines a made-up bold is stroked with
+// (the screen's, or paper's past the bounds) are kept while they are drawn, and given back with
+// the rest when a print ends.
+TEST_F(MadeFaces, FacesReadWithoutHintingAreGivenBackToo)
+{
+    const QByteArray sound = FileBytes(kDejaVuSans);
+    const hostile::Bytes damaged =
+        hostile::FixChecksums(hostile::ProgramPushPastItsEnd(hostile::Bytes(sound.begin(), sound.end()), "fpgm"));
+    const QRawFont font(QByteArray(reinterpret_cast<const char*>(damaged.data()), static_cast<qsizetype>(damaged.size())), 48,
+                        QFont::PreferNoHinting);
+    ASSERT_TRUE(font.isValid());
+    QImage screen(400, 100, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    QPainter onScreen(&screen);
+    DrawFaceGlyphRun(onScreen, QPointF(10, 60), RunOf(font, QStringLiteral("Съешь")), 0, TrpSynthesis{true, 0}, Qt::black);
+    onScreen.end();
+    EXPECT_EQ(MadeFacesUse().UnhintedFaces, 1);
+    EXPECT_GT(MadeFacesUse().UnhintedBytes, 100000);
+    ReleasePrintedFaces();
+    EXPECT_EQ(MadeFacesUse().UnhintedFaces, 0);
+    EXPECT_EQ(MadeFacesUse().UnhintedBytes, 0);
+}
+
+// Past the bounds of what a print may make (here no face made of glyphs, or ten glyphs made), a
+// made-up bold is still text: the printed copy's glyphs with the emboldening stroke over them;
+// the bound is noted, for the print to tell.
 TEST_F(MadeFaces, PastTheirBoundsAMadeUpBoldIsStillText)
 {
     const QRawFont font(FileBytes(kDejaVuSans), 96, QFont::PreferNoHinting);
-    for (const auto& [faces, glyphs] : {std::pair{1, kMaxEmboldenedGlyphs}, std::pair{kMaxMadeFaces, 10}}) {
+    for (const auto& [faces, glyphs] : {std::pair{0, kMaxMadeGlyphs}, std::pair{kMaxMadeFaces, 10}}) {
         SCOPED_TRACE(std::to_string(faces) + " faces, " + std::to_string(glyphs) + " glyphs");
         ReleasePrintedFaces();
         LimitMadeFaces(faces, glyphs);
@@ -158,6 +222,8 @@ TEST_F(MadeFaces, PastTheirBoundsAMadeUpBoldIsStillText)
         End();
         EXPECT_LE(MadeFacesUse().Faces, faces);
         EXPECT_LE(MadeFacesUse().EmboldenedGlyphs, glyphs);
+        EXPECT_EQ(MadeFacesUse().Copies, 1);
+        EXPECT_TRUE(MadeFacesUse().BoundMet);
         EXPECT_EQ(Text(), QStringLiteral("Съешьещё0123"));
     }
 }

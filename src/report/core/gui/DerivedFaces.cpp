@@ -2,6 +2,7 @@
 
 #include "DerivedFaces_internal.h"
 #include "DeviceKind.h"
+#include "RecentlyUsed.h"
 
 #include "platform/ByteOrder.h"
 #include "report/core/SfntFile.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHashFunctions>
 #include <QPainter>
 
 #include <algorithm>
@@ -83,7 +85,10 @@ using namespace derivedfaces;
 constexpr std::size_t kMaxCachedSizes = 64;
 // Raw fonts asked for last, and the face made of each: a run after run of one memo's face finds
 // it here without reading the face's tables again.
-constexpr std::size_t kRecent = 32;
+constexpr qsizetype kRecentFaces = 32;
+// Faces read without their hinting programs kept, by the bytes of their files: a memo's runs ask
+// for the same face run after run, and a face may be one of many megabytes.
+constexpr qsizetype kUnhintedBytes = qsizetype{64} << 20;
 
 // What a made-up bold's first face holds besides the glyphs asked for: a report's letters,
 // digits and marks (Latin, Cyrillic, dashes, quotes, the numero sign), so that most reports'
@@ -91,36 +96,67 @@ constexpr std::size_t kRecent = 32;
 const std::vector<std::pair<char32_t, char32_t>> kFirstLetters = {
     {0x20, 0x7E}, {0xA0, 0xFF}, {0x400, 0x45F}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2026, 0x2026}, {0x2116, 0x2116}};
 
+// Faces of one kind made of a face's glyphs that hold just the glyphs asked for; each face made
+// after them also takes every glyph of the blocks of glyph numbers its glyphs fall in, of
+// kGrowthBlock glyphs at first and twice as many with each face after, so that a face's glyphs
+// take some ten faces at most however they come.
+constexpr std::size_t kExactFaces = 8;
+constexpr uint32_t kGrowthBlock = 64;
+
 // A face added to Qt's font list.
 struct MadeFace {
     int Id = -1;    // Qt's application font; -1: none could be made
     QString Family; // its family, no other face's
     qint64 Bytes = 0;
     std::map<double, QRawFont> Sizes;
+    // A made face's characters that stand for others past the basic plane (which a device
+    // mapping glyphs back to text by the basic plane cannot read), and its PostScript name, by
+    // which a written file names it (PrintedPrivateReadings).
+    std::map<char16_t, char32_t> Private;
+    QByteArray PostScript;
 };
 
-// A face's emboldened glyphs: the faces they were made into, and each glyph's face and number.
-struct EmboldenedGlyphs {
-    std::unique_ptr<Emboldener> Maker; // null: not tried yet
+// A glyph of the face and the character it is to read as (0: none).
+using GlyphReading = std::pair<quint32, char32_t>;
+
+// The first of the characters a made face gives glyphs that stand for characters past the basic
+// plane, and the last: the private use area, where no face made of glyphs has another.
+constexpr char16_t kFirstPrivate = 0xE000;
+constexpr char16_t kLastPrivate = 0xF8FF;
+
+// A PostScript name of a made face, as a PDF names it: the letters and digits of ASCII of the
+// name of the face it is made of (its family and digest), cut from the front where the whole
+// would pass the 63 characters a name holds, so that the digest and `made` (the made face's
+// kind and number) keep every face's name its own.
+QByteArray AsciiPostScript(const QString& name, const QByteArray& made)
+{
+    QByteArray ascii;
+    for (const QChar c : name)
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            ascii += char(c.unicode());
+    return ascii.right(63 - made.size()) + made;
+}
+
+// The faces made of a face's glyphs of one kind (emboldened, or as they are to read as other
+// characters), and the face and number of each glyph made.
+struct MadeGlyphs {
     std::vector<MadeFace> Faces;
-    std::map<quint32, std::pair<std::size_t, quint32>> Glyphs; // source glyph → face, its number there
-    std::set<quint32> Reserved;                                // asked to be made with the next
-    bool Failed = false;                                       // no more can be made of this face
+    std::map<GlyphReading, std::pair<std::size_t, quint32>> Glyphs; // → face, its number there
+    std::set<GlyphReading> Reserved;                                // asked to be made with the next
 };
 
 // One face a print drew with, and what was made of it.
 struct PrintedFace {
     QByteArray Key;   // the tables that name and measure it, and its character map
     QString Name;     // its family and a digest, which the made faces' families start with
-    QByteArray File;  // the printed copy's file; FreeType reads the emboldened glyphs from it
+    QByteArray File;  // the printed copy's file; FreeType reads the made glyphs from it
     MadeFace Copy;
     bool CopyTried = false;
-    // Faces whose character maps give glyphs the characters they are drawn for (TextMappedGlyphRuns):
-    // each face's glyph → character, one character a glyph and one glyph a character.
-    std::vector<MadeFace> TextFaces;
-    std::vector<std::map<quint32, char16_t>> TextPairs;
-    std::optional<std::map<quint32, char16_t>> Reads; // what a device reads each glyph of the copy as
-    EmboldenedGlyphs Bold;
+    std::optional<std::map<quint32, char16_t>> Reads; // what a device reads each glyph of the face as
+    std::unique_ptr<GlyphFaceMaker> Maker;
+    bool MakerFailed = false;
+    MadeGlyphs Emboldened;
+    MadeGlyphs Mapped;
 };
 
 struct RecentFace {
@@ -128,16 +164,32 @@ struct RecentFace {
     PrintedFace* Face = nullptr;
 };
 
+struct UnhintedFace {
+    QRawFont Source;
+    QRawFont Face;
+    qsizetype Bytes = 0;
+};
+
+// A key the recently-used lists file a raw font under; the font itself tells them apart.
+size_t KeyOf(const QRawFont& font)
+{
+    return qHashMulti(0, font.familyName(), font.styleName(), font.pixelSize(), font.weight());
+}
+
 struct State {
     std::recursive_mutex Lock;
     std::map<QByteArray, std::unique_ptr<PrintedFace>> Faces;
     std::map<QString, PrintedFace*> ByCopy; // a printed copy's family: the face it is a copy of
-    std::vector<RecentFace> Recent; // at most kRecent, the newest last
+    TrpRecentlyUsed<RecentFace> Recent{kRecentFaces, [](const RecentFace&) { return qsizetype{1}; }};
+    TrpRecentlyUsed<UnhintedFace> Unhinted{kUnhintedBytes, [](const UnhintedFace& face) { return face.Bytes; }};
     int MaxFaces = kMaxMadeFaces;
-    int MaxGlyphs = kMaxEmboldenedGlyphs;
-    int MadeFaces = 0;              // added to Qt's font list in this print
-    int EmboldenedGlyphs = 0;       // in this print
+    int MaxGlyphs = kMaxMadeGlyphs;
+    int MadeFaces = 0;        // made of glyphs in this print
+    int Copies = 0;           // printed copies in this print
+    int EmboldenedGlyphs = 0; // in this print
+    int MappedGlyphs = 0;     // in this print
     qint64 Bytes = 0;
+    bool BoundMet = false;
 };
 
 State& GlobalState()
@@ -151,17 +203,16 @@ QByteArray TableOf(const QRawFont& font, const char* tag)
     return font.fontTable(tag);
 }
 
-// Adds the file to Qt's font list as `family`, within the print's bound.
+// Adds the file to Qt's font list as `family`.
 MadeFace AddFace(State& state, const QByteArray& file, const QString& family)
 {
     MadeFace made;
     made.Family = family;
-    if (file.isEmpty() || state.MadeFaces >= state.MaxFaces)
+    if (file.isEmpty())
         return made;
     const int id = QFontDatabase::addApplicationFontFromData(file);
     if (id < 0)
         return made;
-    ++state.MadeFaces;
     if (!QFontDatabase::applicationFontFamilies(id).contains(family)) {
         QFontDatabase::removeApplicationFont(id);
         return made;
@@ -198,9 +249,9 @@ PrintedFace* FaceOfLocked(State& state, const QRawFont& font)
 {
     if (!font.isValid())
         return nullptr;
-    for (const RecentFace& recent : state.Recent)
-        if (recent.Source == font)
-            return recent.Face;
+    const size_t recentKey = KeyOf(font);
+    if (const RecentFace* recent = state.Recent.Find(recentKey, [&](const RecentFace& r) { return r.Source == font; }))
+        return recent->Face;
     // A printed copy is its face's: its glyphs are the face's, under the same numbers.
     if (const auto copy = state.ByCopy.find(font.familyName()); copy != state.ByCopy.end())
         return copy->second;
@@ -213,9 +264,7 @@ PrintedFace* FaceOfLocked(State& state, const QRawFont& font)
                      QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(8));
         found = state.Faces.emplace(key, std::move(face)).first;
     }
-    if (state.Recent.size() >= kRecent)
-        state.Recent.erase(state.Recent.begin());
-    state.Recent.push_back({font, found->second.get()});
+    state.Recent.Add(recentKey, RecentFace{font, found->second.get()});
     return found->second.get();
 }
 
@@ -273,78 +322,6 @@ QByteArray PrintedFile(const QRawFont& font, const QString& family)
     return sfnt::Write(std::move(tables));
 }
 
-// The face's printed copy, made the first time, with the state locked.
-MadeFace& CopyOfLocked(State& state, PrintedFace& face, const QRawFont& font)
-{
-    if (!face.CopyTried) {
-        face.CopyTried = true;
-        const QString family = face.Name + QStringLiteral(" Printed");
-        face.File = PrintedFile(font, family);
-        face.Copy = AddFace(state, face.File, family);
-        if (face.Copy.Id < 0)
-            face.File.clear();
-        else
-            state.ByCopy.emplace(family, &face);
-    }
-    return face.Copy;
-}
-
-// A character map of one subtable (Windows, the basic plane; format 4, one segment a
-// character) giving each character of `pairs` (character, glyph) its glyph.
-Bytes BasicPlaneCmap(const std::map<char16_t, quint32>& pairs)
-{
-    const auto segments = static_cast<uint16_t>(pairs.size() + 1);
-    uint16_t selector = 0;
-    while ((2u << selector) <= segments)
-        ++selector;
-    const auto range = static_cast<uint16_t>((1u << selector) * 2);
-    Bytes out;
-    AppendBigEndian<uint16_t>(out, 0); // version
-    AppendBigEndian<uint16_t>(out, 1); // one subtable
-    AppendBigEndian<uint16_t>(out, 3); // Windows
-    AppendBigEndian<uint16_t>(out, 1); // Unicode, the basic plane
-    AppendBigEndian<uint32_t>(out, 12);
-    AppendBigEndian<uint16_t>(out, 4);
-    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(16 + 8 * segments));
-    AppendBigEndian<uint16_t>(out, 0); // language
-    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(segments * 2));
-    AppendBigEndian<uint16_t>(out, range);
-    AppendBigEndian<uint16_t>(out, selector);
-    AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(segments * 2 - range));
-    for (const auto& [c, glyph] : pairs)
-        AppendBigEndian<uint16_t>(out, c); // end codes
-    AppendBigEndian<uint16_t>(out, 0xFFFF);
-    AppendBigEndian<uint16_t>(out, 0); // reserved
-    for (const auto& [c, glyph] : pairs)
-        AppendBigEndian<uint16_t>(out, c); // start codes
-    AppendBigEndian<uint16_t>(out, 0xFFFF);
-    for (const auto& [c, glyph] : pairs)
-        AppendBigEndian<uint16_t>(out, static_cast<uint16_t>(glyph - c)); // deltas, modulo 65536
-    AppendBigEndian<uint16_t>(out, 1);
-    for (uint16_t i = 0; i < segments; ++i)
-        AppendBigEndian<uint16_t>(out, 0); // no glyph index array
-    return out;
-}
-
-// The face with the character map `pairs` (character, glyph) alone, named `family`; empty when
-// the face has no TrueType outlines.
-QByteArray TextMappedFile(const QRawFont& font, const QString& family, const std::map<char16_t, quint32>& pairs)
-{
-    std::vector<sfnt::Table> tables;
-    for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "post"}) {
-        Bytes table = ToBytes(TableOf(font, tag));
-        if (table.empty() && std::string_view(tag) != "post")
-            return {};
-        if (!table.empty())
-            tables.push_back({sfnt::Tag(std::string_view(tag)), std::move(table)});
-    }
-    if (Bytes os2 = SoundOs2(TableOf(font, "OS/2")); !os2.empty())
-        tables.push_back({sfnt::Tag("OS/2"), std::move(os2)});
-    tables.push_back({sfnt::Tag("cmap"), BasicPlaneCmap(pairs)});
-    tables.push_back({sfnt::Tag("name"), NameTable(family, PostScriptName(TableOf(font, "name")))});
-    return sfnt::Write(std::move(tables));
-}
-
 // What a device that maps glyphs back to text by the face's character map reads each glyph of
 // the face as: the lowest character of the basic plane the map gives it, as Qt's PDF engine
 // writes its text map.
@@ -366,101 +343,184 @@ std::map<quint32, char16_t> GlyphReadings(const QRawFont& font)
     return readings;
 }
 
-// Makes faces for the pairs (glyph, character) no text face of the face holds yet, with the
-// state locked: as few faces as hold them, one character a glyph and one glyph a character in
-// each; false when one cannot be made.
-bool MapTextLocked(State& state, PrintedFace& face, const QRawFont& font, const std::set<std::pair<quint32, char16_t>>& pairs)
+// The face's printed copy, made the first time, with the state locked.
+MadeFace& CopyOfLocked(State& state, PrintedFace& face, const QRawFont& font)
 {
-    std::vector<std::map<char16_t, quint32>> wanted; // each new face's character → glyph
-    std::vector<std::map<quint32, char16_t>> held;   // and its glyph → character
-    for (const auto& [glyph, character] : pairs) {
-        const bool made = std::any_of(face.TextPairs.begin(), face.TextPairs.end(), [&](const auto& each) {
-            const auto found = each.find(glyph);
-            return found != each.end() && found->second == character;
-        });
-        if (made)
-            continue;
-        std::size_t index = 0;
-        while (index < wanted.size() && (wanted[index].contains(character) || held[index].contains(glyph)))
-            ++index;
-        if (index == wanted.size()) {
-            wanted.emplace_back();
-            held.emplace_back();
+    if (!face.CopyTried) {
+        face.CopyTried = true;
+        const QString family = face.Name + QStringLiteral(" Printed");
+        face.File = PrintedFile(font, family);
+        face.Copy = AddFace(state, face.File, family);
+        if (face.Copy.Id < 0) {
+            face.File.clear();
+        } else {
+            ++state.Copies;
+            state.ByCopy.emplace(family, &face);
         }
-        wanted[index].emplace(character, glyph);
-        held[index].emplace(glyph, character);
     }
-    for (std::size_t index = 0; index < wanted.size(); ++index) {
-        const QString family = face.Name + QStringLiteral(" Text ") + QString::number(face.TextFaces.size() + 1);
-        MadeFace added = AddFace(state, TextMappedFile(font, family, wanted[index]), family);
-        if (added.Id < 0)
-            return false;
-        face.TextFaces.push_back(std::move(added));
-        face.TextPairs.push_back(std::move(held[index]));
-    }
-    return true;
+    return face.Copy;
 }
 
-// The emboldened faces' maker of the face, made the first time, with the state locked; null
-// when the face cannot be emboldened.
-Emboldener* MakerOfLocked(State& state, PrintedFace& face, const QRawFont& font)
+// What a device reads each glyph of the face as, read the first time, with the state locked.
+const std::map<quint32, char16_t>& ReadsOfLocked(PrintedFace& face, const QRawFont& font)
 {
-    EmboldenedGlyphs& bold = face.Bold;
-    if (bold.Failed)
+    if (!face.Reads)
+        face.Reads = GlyphReadings(font);
+    return *face.Reads;
+}
+
+char16_t ReadingOf(const std::map<quint32, char16_t>& reads, quint32 glyph)
+{
+    const auto found = reads.find(glyph);
+    return found != reads.end() ? found->second : char16_t{0};
+}
+
+// The maker of the face's glyph faces, made the first time, with the state locked; null when
+// the face's glyphs cannot be made into faces.
+GlyphFaceMaker* MakerOfLocked(State& state, PrintedFace& face, const QRawFont& font)
+{
+    if (face.MakerFailed)
         return nullptr;
-    if (!bold.Maker) {
+    if (!face.Maker) {
         CopyOfLocked(state, face, font);
         SourceTables tables{ToBytes(TableOf(font, "head")), ToBytes(TableOf(font, "hhea")),
                             ToBytes(TableOf(font, "maxp")), SoundOs2(TableOf(font, "OS/2")),
                             ToBytes(TableOf(font, "post"))};
-        bold.Maker = std::make_unique<Emboldener>(face.File, std::move(tables));
-        if (face.File.isEmpty() || !bold.Maker->Valid()) {
-            bold.Failed = true;
+        face.Maker = std::make_unique<GlyphFaceMaker>(face.File, std::move(tables));
+        if (face.File.isEmpty() || !face.Maker->Valid()) {
+            face.MakerFailed = true;
             return nullptr;
         }
     }
-    return bold.Maker.get();
+    return face.Maker.get();
 }
 
-// Makes the glyphs of the face not yet emboldened into a face of their own (with those
-// reserved, and with the first face the first letters), with the state locked; false when
-// they cannot be made.
-bool EmboldenLocked(State& state, PrintedFace& face, const QRawFont& font, const QList<quint32>& glyphs)
+// The glyphs `wanted` (with those reserved) made into faces of their own, as few as hold them
+// with no character twice in one, with the state locked. An emboldened kind's first face takes
+// the face's first letters too, and every face of a kind past its first few the whole blocks its
+// glyphs fall in (as the face reads them); a kind read as other characters takes what it is
+// asked for. False when they cannot be made, or only past the
+// print's bounds (which is then noted).
+bool MakeGlyphsLocked(State& state, PrintedFace& face, const QRawFont& font, std::set<GlyphReading> wanted, bool emboldened)
 {
-    EmboldenedGlyphs& bold = face.Bold;
-    std::set<quint32> wanted;
-    for (const quint32 glyph : glyphs)
-        if (glyph != 0 && !bold.Glyphs.contains(glyph))
-            wanted.insert(glyph);
-    if (wanted.empty())
-        return true;
-    Emboldener* maker = MakerOfLocked(state, face, font);
+    MadeGlyphs& kind = emboldened ? face.Emboldened : face.Mapped;
+    GlyphFaceMaker* maker = MakerOfLocked(state, face, font);
     if (maker == nullptr)
         return false;
-    for (const quint32 glyph : bold.Reserved)
-        if (!bold.Glyphs.contains(glyph))
-            wanted.insert(glyph);
-    bold.Reserved.clear();
-    if (bold.Faces.empty())
-        for (const uint32_t glyph : maker->GlyphsOf(kFirstLetters))
-            wanted.insert(glyph);
-    std::erase_if(wanted, [&](quint32 glyph) { return glyph >= static_cast<quint32>(maker->GlyphCount()); });
-    for (const quint32 glyph : glyphs)
-        if (glyph != 0 && glyph >= static_cast<quint32>(maker->GlyphCount()))
+    const auto count = static_cast<quint32>(maker->GlyphCount());
+    for (const GlyphReading& asked : wanted)
+        if (asked.first >= count)
             return false;
-    if (state.EmboldenedGlyphs + static_cast<qsizetype>(wanted.size()) > state.MaxGlyphs)
+    for (const GlyphReading& reserved : kind.Reserved)
+        if (reserved.first < count && !kind.Glyphs.contains(reserved))
+            wanted.insert(reserved);
+    kind.Reserved.clear();
+    // Glyphs the print is likely to draw next, made now while they cost a face no more.
+    std::set<GlyphReading> likely;
+    const std::map<quint32, char16_t>& reads = ReadsOfLocked(face, font);
+    const auto addLikely = [&](quint32 glyph) {
+        const GlyphReading reading(glyph, ReadingOf(reads, glyph));
+        if (glyph != 0 && glyph < count && !wanted.contains(reading) && !kind.Glyphs.contains(reading))
+            likely.insert(reading);
+    };
+    if (emboldened && kind.Faces.empty())
+        for (const uint32_t glyph : maker->GlyphsOf(kFirstLetters))
+            addLikely(glyph);
+    if (emboldened && kind.Faces.size() >= kExactFaces) {
+        const std::size_t doubling = std::min<std::size_t>(kind.Faces.size() - kExactFaces, 16);
+        const uint32_t block = kGrowthBlock << doubling;
+        std::set<uint32_t> blocks;
+        for (const GlyphReading& asked : wanted)
+            blocks.insert(asked.first / block);
+        for (const uint32_t b : blocks)
+            for (uint32_t glyph = b * block; glyph < std::min<uint64_t>(uint64_t{b + 1} * block, count); ++glyph)
+                addLikely(glyph);
+    }
+    int& made = emboldened ? state.EmboldenedGlyphs : state.MappedGlyphs;
+    const qsizetype room = qsizetype{state.MaxGlyphs} - state.EmboldenedGlyphs - state.MappedGlyphs;
+    if (static_cast<qsizetype>(wanted.size()) > room) {
+        state.BoundMet = true;
         return false;
-    const std::vector<uint32_t> made(wanted.begin(), wanted.end());
-    const QString family = face.Name + QStringLiteral(" Emboldened ") + QString::number(bold.Faces.size() + 1);
-    MadeFace added = AddFace(state, maker->Face(made, family), family);
-    if (added.Id < 0)
+    }
+    if (static_cast<qsizetype>(wanted.size() + likely.size()) <= room)
+        wanted.insert(likely.begin(), likely.end());
+    // As few faces as hold them: a character reads as one glyph of a face. A character past the
+    // basic plane reads as a private one of the face, which the written file names it by.
+    std::vector<std::vector<MadeGlyph>> faces;
+    std::vector<std::set<char16_t>> characters;
+    std::vector<std::map<char16_t, char32_t>> privates;
+    std::vector<char32_t> nextPrivate; // of each face: the first private character not yet taken
+    std::vector<std::vector<GlyphReading>> readings;
+    for (const GlyphReading& glyph : wanted) {
+        const bool basic = glyph.second <= 0xFFFF;
+        std::size_t index = 0;
+        for (; index < faces.size() && glyph.second != 0; ++index) {
+            if (basic ? !characters[index].contains(static_cast<char16_t>(glyph.second)) : nextPrivate[index] <= kLastPrivate)
+                break;
+        }
+        if (index == faces.size()) {
+            faces.emplace_back();
+            characters.emplace_back();
+            privates.emplace_back();
+            nextPrivate.push_back(kFirstPrivate);
+            readings.emplace_back();
+        }
+        char16_t code = static_cast<char16_t>(glyph.second);
+        if (!basic) {
+            code = static_cast<char16_t>(nextPrivate[index]);
+            privates[index].emplace(code, glyph.second);
+        }
+        faces[index].push_back({glyph.first, code});
+        readings[index].push_back(glyph);
+        if (code != 0)
+            characters[index].insert(code);
+        while (nextPrivate[index] <= kLastPrivate && characters[index].contains(static_cast<char16_t>(nextPrivate[index])))
+            ++nextPrivate[index];
+    }
+    if (state.MadeFaces + static_cast<qsizetype>(faces.size()) > state.MaxFaces) {
+        state.BoundMet = true;
         return false;
-    const std::size_t index = bold.Faces.size();
-    bold.Faces.push_back(std::move(added));
-    for (std::size_t i = 0; i < made.size(); ++i)
-        bold.Glyphs.emplace(made[i], std::make_pair(index, static_cast<quint32>(i + 1)));
-    state.EmboldenedGlyphs += static_cast<int>(made.size());
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const std::vector<MadeGlyph>& glyphs = faces[f];
+        const QString family = face.Name + (emboldened ? QStringLiteral(" Emboldened ") : QStringLiteral(" Text ")) +
+                               QString::number(kind.Faces.size() + 1);
+        const QByteArray postScript = AsciiPostScript(face.Name, (emboldened ? "Emboldened" : "Text") +
+                                                                     QByteArray::number(kind.Faces.size() + 1));
+        MadeFace added = AddFace(state, maker->Face(glyphs, emboldened, family, QString::fromLatin1(postScript)), family);
+        if (added.Id < 0)
+            return false;
+        added.Private = std::move(privates[f]);
+        added.PostScript = postScript;
+        ++state.MadeFaces;
+        const std::size_t index = kind.Faces.size();
+        kind.Faces.push_back(std::move(added));
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            kind.Glyphs.emplace(readings[f][i], std::make_pair(index, static_cast<quint32>(i + 1)));
+        made += static_cast<int>(glyphs.size());
+    }
     return true;
+}
+
+// What each glyph of a run of the face is to read as: the character given, or as the face
+// reads it; and whether the glyph must be drawn in a made face to read so (or be emboldened).
+struct WantedReading {
+    GlyphReading Reading;
+    bool Made = false;
+};
+
+std::vector<WantedReading> WantedReadings(const std::map<quint32, char16_t>& reads, const QList<quint32>& glyphs,
+                                          const std::vector<char32_t>& characters, bool emboldened)
+{
+    std::vector<WantedReading> wanted(static_cast<std::size_t>(glyphs.size()));
+    for (qsizetype g = 0; g < glyphs.size(); ++g) {
+        const quint32 glyph = glyphs[g];
+        const char32_t own = ReadingOf(reads, glyph);
+        const char32_t given = g < static_cast<qsizetype>(characters.size()) ? characters[static_cast<std::size_t>(g)] : 0;
+        const char32_t reading = given != 0 ? given : own;
+        wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), glyph != 0 && (emboldened || reading != own)};
+    }
+    return wanted;
 }
 
 } // namespace
@@ -487,77 +547,20 @@ QRawFont UnhintedRawFont(const QRawFont& font)
 {
     if (!font.isValid())
         return {};
-    // Faces asked for last: a memo's runs ask for the same face run after run.
-    struct Unhinted {
-        QRawFont Source;
-        QRawFont Face;
-    };
-    static std::mutex lock;
-    static std::vector<Unhinted> recent; // at most kRecent, the newest last
-    std::lock_guard guard(lock);
-    for (const Unhinted& known : recent)
-        if (known.Source == font)
-            return known.Face;
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    const size_t key = KeyOf(font);
+    if (const UnhintedFace* known = state.Unhinted.Find(key, [&](const UnhintedFace& u) { return u.Source == font; }))
+        return known->Face;
     const QByteArray file = PrintedFile(font, font.familyName());
     QRawFont face = file.isEmpty() ? QRawFont() : QRawFont(file, font.pixelSize(), QFont::PreferNoHinting);
     if (!face.isValid())
         face = QRawFont();
-    if (recent.size() >= kRecent)
-        recent.erase(recent.begin());
-    recent.push_back({font, face});
+    state.Unhinted.Add(key, UnhintedFace{font, face, file.size()});
     return face;
 }
 
-std::vector<QGlyphRun> EmboldenedGlyphRuns(const QGlyphRun& run)
-{
-    const QRawFont font = run.rawFont();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    PrintedFace* face = FaceOfLocked(state, font);
-    if (face == nullptr || !EmboldenLocked(state, *face, font, glyphs))
-        return {};
-    EmboldenedGlyphs& bold = face->Bold;
-    if (bold.Faces.empty())
-        return {};
-    // The glyphs of each made face, in the run's order.
-    std::vector<QList<quint32>> numbers(bold.Faces.size());
-    std::vector<QList<QPointF>> places(bold.Faces.size());
-    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-        const auto [index, number] = glyphs[g] == 0 ? std::make_pair(std::size_t{0}, quint32{0}) : bold.Glyphs.at(glyphs[g]);
-        numbers[index].append(number);
-        places[index].append(positions[g]);
-    }
-    std::vector<QGlyphRun> runs;
-    for (std::size_t index = 0; index < bold.Faces.size(); ++index) {
-        if (numbers[index].isEmpty())
-            continue;
-        const QRawFont raw = RawFontOf(bold.Faces[index], font.pixelSize());
-        if (!raw.isValid())
-            return {};
-        QGlyphRun made;
-        made.setRawFont(raw);
-        made.setGlyphIndexes(numbers[index]);
-        made.setPositions(places[index]);
-        runs.push_back(std::move(made));
-    }
-    return runs;
-}
-
-void ReserveEmboldenedGlyphs(const QRawFont& font, const QList<quint32>& glyphs)
-{
-    State& state = GlobalState();
-    std::lock_guard guard(state.Lock);
-    PrintedFace* face = FaceOfLocked(state, font);
-    if (face == nullptr)
-        return;
-    for (const quint32 glyph : glyphs)
-        if (glyph != 0 && !face->Bold.Glyphs.contains(glyph))
-            face->Bold.Reserved.insert(glyph);
-}
-
-std::vector<QGlyphRun> TextMappedGlyphRuns(const QGlyphRun& run, const std::vector<char16_t>& characters)
+std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<char32_t>& characters, bool emboldened)
 {
     const QRawFont font = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -567,32 +570,27 @@ std::vector<QGlyphRun> TextMappedGlyphRuns(const QGlyphRun& run, const std::vect
     PrintedFace* face = FaceOfLocked(state, font);
     if (face == nullptr)
         return {};
-    if (!face->Reads)
-        face->Reads = GlyphReadings(font);
-    // The glyphs that read as another character than they are drawn for.
-    const auto wants = [&](qsizetype g) -> char16_t {
-        if (g >= static_cast<qsizetype>(characters.size()) || glyphs[g] == 0 || characters[static_cast<std::size_t>(g)] == 0)
-            return 0;
-        const auto read = face->Reads->find(glyphs[g]);
-        const char16_t wanted = characters[static_cast<std::size_t>(g)];
-        return read != face->Reads->end() && read->second == wanted ? char16_t{0} : wanted;
-    };
-    std::set<std::pair<quint32, char16_t>> pairs;
-    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
-        if (const char16_t wanted = wants(g); wanted != 0)
-            pairs.emplace(glyphs[g], wanted);
-    if (pairs.empty() || !MapTextLocked(state, *face, font, pairs))
+    const std::vector<WantedReading> wanted = WantedReadings(ReadsOfLocked(*face, font), glyphs, characters, emboldened);
+    MadeGlyphs& kind = emboldened ? face->Emboldened : face->Mapped;
+    std::set<GlyphReading> missing;
+    for (const WantedReading& glyph : wanted)
+        if (glyph.Made && !kind.Glyphs.contains(glyph.Reading))
+            missing.insert(glyph.Reading);
+    if (!missing.empty() && !MakeGlyphsLocked(state, *face, font, std::move(missing), emboldened))
         return {};
-    // The glyphs in the run's order, a run for each stretch of one face (the run's own, or a text
-    // face): a text extractor joins letters into words in the order they are written.
+    if (kind.Faces.empty())
+        return {};
+    // The glyphs in the run's order, a run for each stretch of one face (the run's own, or a made
+    // face): a text extractor joins letters into words in the order they are written. A glyph
+    // no face has (0) goes with the face before it, whose glyph 0 it is.
     std::vector<QGlyphRun> runs;
-    std::size_t runFace = 0;
+    std::size_t runFace = 0; // 0: the run's own face; 1 + i: the made face i
     QList<quint32> numbers;
     QList<QPointF> places;
     const auto close = [&] {
         if (numbers.isEmpty())
             return true;
-        const QRawFont raw = runFace == 0 ? font : RawFontOf(face->TextFaces[runFace - 1], font.pixelSize());
+        const QRawFont raw = runFace == 0 ? font : RawFontOf(kind.Faces[runFace - 1], font.pixelSize());
         if (!raw.isValid())
             return false;
         QGlyphRun made;
@@ -604,22 +602,44 @@ std::vector<QGlyphRun> TextMappedGlyphRuns(const QGlyphRun& run, const std::vect
         places.clear();
         return true;
     };
+    bool anyMade = false;
     for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-        std::size_t index = 0; // the run's own face; 1 + i the text face i
-        if (const char16_t wanted = wants(g); wanted != 0)
-            for (std::size_t i = 0; i < face->TextPairs.size() && index == 0; ++i)
-                if (const auto held = face->TextPairs[i].find(glyphs[g]); held != face->TextPairs[i].end() && held->second == wanted)
-                    index = i + 1;
+        const WantedReading& glyph = wanted[static_cast<std::size_t>(g)];
+        std::size_t index = 0;
+        quint32 number = glyph.Reading.first;
+        if (glyph.Made) {
+            const auto [madeFace, madeNumber] = kind.Glyphs.at(glyph.Reading);
+            index = madeFace + 1;
+            number = madeNumber;
+            anyMade = true;
+        } else if (glyph.Reading.first == 0 && emboldened) {
+            index = runFace != 0 ? runFace : 1;
+        }
         if (index != runFace && !close())
             return {};
         runFace = index;
-        numbers.append(glyphs[g]);
+        numbers.append(number);
         places.append(positions[g]);
     }
-    if (!close())
+    if (!close() || !anyMade)
         return {};
     return runs;
 }
+
+void ReserveMadeGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const std::vector<char32_t>& characters,
+                       bool emboldened)
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    PrintedFace* face = FaceOfLocked(state, font);
+    if (face == nullptr)
+        return;
+    MadeGlyphs& kind = emboldened ? face->Emboldened : face->Mapped;
+    for (const WantedReading& glyph : WantedReadings(ReadsOfLocked(*face, font), glyphs, characters, emboldened))
+        if (glyph.Made && !kind.Glyphs.contains(glyph.Reading))
+            kind.Reserved.insert(glyph.Reading);
+}
+
 
 std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, QStringView text)
 {
@@ -642,35 +662,48 @@ std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, Q
 }
 
 void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
-                      const TrpSynthesis& synthesis, const QColor& color)
+                      const TrpSynthesis& synthesis, const QColor& color, const std::vector<char32_t>& characters)
 {
-    if (synthesis.Embolden && WritesTextWithItsFont(painter)) {
-        // The face emboldened in its outlines, as the stroke draws it: text, at a real bold
-        // face's cost.
-        const std::vector<QGlyphRun> runs = EmboldenedGlyphRuns(run);
+    if (WritesTextWithItsFont(painter) && (synthesis.Embolden || !characters.empty())) {
+        // The glyphs emboldened in their outlines, as the stroke draws them, and read as the text
+        // has them: text, at a real face's cost.
+        const std::vector<QGlyphRun> runs = MadeGlyphRuns(run, characters, synthesis.Embolden);
         if (!runs.empty()) {
             const TrpSynthesis slant{false, synthesis.Slant};
             for (const QGlyphRun& made : runs)
-                DrawSynthesizedGlyphRun(painter, origin, made, baselineY, slant, color);
+                DrawSynthesizedGlyphRun(painter, origin, made, baselineY, slant, color, UnhintedRawFont);
             return;
         }
     }
-    DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color);
+    DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color, UnhintedRawFont);
+}
+
+std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings()
+{
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    std::map<QByteArray, std::map<char16_t, char32_t>> readings;
+    for (const auto& [key, face] : state.Faces)
+        for (const MadeGlyphs* kind : {&face->Emboldened, &face->Mapped})
+            for (const MadeFace& made : kind->Faces)
+                if (!made.Private.empty())
+                    readings.emplace(made.PostScript, made.Private);
+    return readings;
 }
 
 void ReleasePrintedFaces()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    state.Recent.clear();
+    state.Recent.Clear();
+    state.Unhinted.Clear();
     std::vector<int> ids;
     for (auto& [key, face] : state.Faces) {
         if (face->Copy.Id >= 0)
             ids.push_back(face->Copy.Id);
-        for (const MadeFace& made : face->TextFaces)
-            ids.push_back(made.Id);
-        for (const MadeFace& made : face->Bold.Faces)
-            ids.push_back(made.Id);
+        for (const MadeGlyphs* kind : {&face->Emboldened, &face->Mapped})
+            for (const MadeFace& made : kind->Faces)
+                ids.push_back(made.Id);
     }
     // The raw fonts go first: a face is freed once nothing draws with it.
     state.ByCopy.clear();
@@ -678,21 +711,26 @@ void ReleasePrintedFaces()
     for (const int id : ids)
         QFontDatabase::removeApplicationFont(id);
     state.MadeFaces = 0;
+    state.Copies = 0;
     state.EmboldenedGlyphs = 0;
+    state.MappedGlyphs = 0;
     state.Bytes = 0;
+    state.BoundMet = false;
 }
 
-void LimitMadeFaces(int faces, int emboldenedGlyphs)
+void LimitMadeFaces(int faces, int glyphs)
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
     state.MaxFaces = faces;
-    state.MaxGlyphs = emboldenedGlyphs;
+    state.MaxGlyphs = glyphs;
 }
 
 TrpMadeFacesUse MadeFacesUse()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    return {state.MadeFaces, state.EmboldenedGlyphs, state.Bytes};
+    return {state.MadeFaces, state.Copies, state.EmboldenedGlyphs, state.MappedGlyphs, state.Bytes,
+            static_cast<int>(state.Unhinted.Count()), state.Unhinted.HeldSize(), state.BoundMet, state.MaxFaces,
+            state.MaxGlyphs};
 }

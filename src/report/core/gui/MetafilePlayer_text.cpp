@@ -19,15 +19,20 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 using namespace gdi;
 
@@ -284,12 +289,181 @@ bool CachedGlyphsFit(const QTransform& glyphs)
     return sx > 1.0 / 64 && sx < 64 && sy > 1.0 / 64 && sy < 64;
 }
 
-// A text laid out whole by Qt: its glyph runs (shaped, each in the face that has its glyphs) in
-// the font's pixels from the left end of its baseline, and its width.
+// A text laid out whole: its glyph runs (each in the face that has its glyphs) in the font's
+// pixels from the left end of its baseline, its width, and what is made up in drawing them (Qt's
+// shaper's runs are drawn as their faces are; runs of the font's own face and of the faces that
+// draw its missing letters, as the font is).
 struct ShapedText {
     QList<QGlyphRun> Runs;
     double Advance = 0;
+    TrpSynthesis Synthesis;
 };
+
+// The faces that draw the letters a font's face lacks, the answers of Qt's own fallback kept
+// for a font and a script (looked up with the script's first letter met), and for a letter a
+// script's face lacks too: a text of thousands of such letters needs no shaping for each piece
+// of it to find its faces again.
+class FallbackFaces {
+public:
+    // The face Qt's fallback draws `c` in where `font`'s face (its key() `key`) lacks it, kept for
+    // `c`'s script (`byScript`) or for `c` itself; invalid where the face's own missing glyph is
+    // drawn. `asked` counts the letters looked up; none is looked up past `mostAsked` (`found`
+    // false then).
+    QRawFont Face(const QFont& font, const QString& key, char32_t c, bool byScript, int& asked, int mostAsked,
+                  bool& found)
+    {
+        found = true;
+        std::lock_guard guard(lock_);
+        if (faces_.size() > kMostKept)
+            faces_.clear();
+        const int what = byScript ? -1 - static_cast<int>(QChar::script(c)) : static_cast<int>(c);
+        const auto it = faces_.find({key, what});
+        if (it != faces_.end())
+            return it->second;
+        if (asked >= mostAsked) {
+            found = false;
+            return {};
+        }
+        ++asked;
+        QRawFont face;
+        QTextLayout layout(QString::fromUcs4(&c, 1), font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (line.isValid())
+            for (const QGlyphRun& run : layout.glyphRuns())
+                if (!run.glyphIndexes().isEmpty() && run.glyphIndexes().front() != 0)
+                    face = run.rawFont();
+        faces_.emplace(std::make_pair(key, what), face);
+        return face;
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 4096;
+
+    std::mutex lock_;
+    std::map<std::pair<QString, int>, QRawFont> faces_;
+};
+
+FallbackFaces& Fallbacks()
+{
+    static FallbackFaces faces;
+    return faces;
+}
+
+// The most letters of one text whose faces are looked up; a text that needs more goes to Qt's
+// shaper whole.
+constexpr int kMostLettersAsked = 64;
+
+// A text that needs no shaping (no joined or reordered script, no mark, nothing past the basic
+// plane) whose face lacks some of its letters: each letter in the face's glyph (`glyphs`, one a
+// letter), or in the face that draws it (FallbackFaces: its script's, or where that lacks it
+// the letter's own; none, where no face draws the script's first letter met), a run for each
+// face, at the faces' advances. None where its letters need more faces looked up than a text
+// may ask.
+std::optional<ShapedText> WithFallbackFaces(const QString& text, const QList<quint32>& glyphs, const QFont& font,
+                                            const QRawFont& raw, const TrpSynthesis& synthesis)
+{
+    if (glyphs.size() != text.size())
+        return std::nullopt;
+    ShapedText laid;
+    laid.Synthesis = synthesis;
+    int asked = 0;
+    const QString key = font.key();
+    // The faces the letters are drawn in (the font's own first); each letter's face and glyph;
+    // the faces of the scripts of this text's letters its face lacks (-1: none draws them, -2:
+    // not asked yet), and of such letters looked up one by one.
+    std::vector<QRawFont> faces = {raw};
+    std::vector<std::pair<std::size_t, quint32>> letters(static_cast<std::size_t>(text.size()));
+    std::array<int, QChar::ScriptCount> scriptFaces;
+    scriptFaces.fill(-2);
+    QHash<char16_t, std::pair<std::size_t, quint32>> drawnBy;
+    const auto indexOf = [&faces](const QRawFont& face) {
+        std::size_t at = 0;
+        while (at < faces.size() && !(faces[at] == face))
+            ++at;
+        if (at == faces.size()) {
+            QRawFont sized = face;
+            sized.setPixelSize(faces.front().pixelSize());
+            faces.push_back(sized);
+        }
+        return at;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        auto& letter = letters[static_cast<std::size_t>(i)];
+        if (glyphs[i] != 0) {
+            letter = {0, glyphs[i]};
+            continue;
+        }
+        const QChar c = text[i];
+        const QChar::Script script = c.script();
+        // Symbols, digits and marks shared by scripts are each in faces of their own.
+        const bool shared =
+            script == QChar::Script_Common || script == QChar::Script_Inherited || script == QChar::Script_Unknown;
+        if (!shared) {
+            int& scriptFace = scriptFaces[static_cast<std::size_t>(script)];
+            if (scriptFace == -2) {
+                bool found = true;
+                const QRawFont other = Fallbacks().Face(font, key, c.unicode(), true, asked, kMostLettersAsked, found);
+                if (!found)
+                    return std::nullopt;
+                scriptFace = other.isValid() ? static_cast<int>(indexOf(other)) : -1;
+            }
+            letter = {0, 0};
+            if (scriptFace == -1)
+                continue;
+            quint32 glyph = 0;
+            int count = 1;
+            if (faces[static_cast<std::size_t>(scriptFace)].glyphIndexesForChars(&c, 1, &glyph, &count) && glyph != 0) {
+                letter = {static_cast<std::size_t>(scriptFace), glyph};
+                continue;
+            }
+        }
+        // The letter's own face, where its script's lacks it (or it has none of its own).
+        auto known = drawnBy.constFind(c.unicode());
+        if (known == drawnBy.constEnd()) {
+            bool found = true;
+            const QRawFont other = Fallbacks().Face(font, key, c.unicode(), false, asked, kMostLettersAsked, found);
+            if (!found)
+                return std::nullopt;
+            quint32 glyph = 0;
+            int count = 1;
+            std::pair<std::size_t, quint32> drawn(0, 0);
+            if (other.isValid() && other.glyphIndexesForChars(&c, 1, &glyph, &count) && glyph != 0)
+                drawn = {indexOf(other), glyph};
+            known = drawnBy.insert(c.unicode(), drawn);
+        }
+        letter = *known;
+    }
+    // A run for each face, its glyphs in the text's order wherever they stand: letters of two
+    // faces by turns would make a run of each letter.
+    std::vector<QList<quint32>> indexes(faces.size());
+    for (const auto& [face, glyph] : letters)
+        indexes[face].append(glyph);
+    std::vector<QList<QPointF>> advances(faces.size());
+    std::vector<QList<QPointF>> positions(faces.size());
+    std::vector<qsizetype> next(faces.size(), 0);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        advances[f] = faces[f].advancesForGlyphIndexes(indexes[f]);
+        positions[f].reserve(indexes[f].size());
+    }
+    for (const auto& [face, glyph] : letters) {
+        const qsizetype n = next[face]++;
+        positions[face].append(QPointF(laid.Advance, 0));
+        const double width = n < advances[face].size() ? advances[face][n].x() : 0;
+        laid.Advance += synthesis.Embolden ? EmboldenedAdvance(width, faces[face].pixelSize()) : width;
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (indexes[f].isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(faces[f]);
+        run.setGlyphIndexes(indexes[f]);
+        run.setPositions(positions[f]);
+        laid.Runs.append(run);
+    }
+    return laid;
+}
 
 // The most characters shaped together. Qt's layout of a text grows its glyph store by each
 // script item it shapes, so a run of thousands of letters of changing scripts costs about the
@@ -332,7 +506,7 @@ ShapedText ShapedPiece(const QString& text, const QFont& font, bool rightToLeft)
     layout.endLayout();
     if (!line.isValid())
         return {};
-    ShapedText shaped{layout.glyphRuns(), line.horizontalAdvance()};
+    ShapedText shaped{layout.glyphRuns(), line.horizontalAdvance(), TrpSynthesis()};
     for (QGlyphRun& run : shaped.Runs) {
         QList<QPointF> positions = run.positions();
         for (QPointF& p : positions)
@@ -465,12 +639,18 @@ void MetafilePlayer::TextOut(const TextRun& run)
     // face lacks one of its letters, which another face draws), it goes through Qt's shaper
     // first, whose work is its own. Which of the two is known from the face's glyphs, looked up
     // before anything of the text is laid out.
+    // A text whose face lacks some of its letters but that needs no shaping takes them from the
+    // faces that draw them, looked up once a script: it costs its characters.
     RunGlyphs glyphs = GlyphsOf(run, raw);
+    std::optional<ShapedText> fallback;
+    if (glyphs.Shaped && !glyphIndices && raw.isValid() && !LaidOutWhole(run.Text))
+        fallback = WithFallbackFaces(run.Text, glyphs.Glyphs, font->Qt, raw, font->Synthesis);
     const double characters = double(glyphIndices ? run.Glyphs.size() : size_t(run.Text.size()));
-    if (!Work(glyphs.Shaped ? MetafileWork::ShapedCharacters : MetafileWork::Characters, characters))
+    if (!Work(glyphs.Shaped && !fallback ? MetafileWork::ShapedCharacters : MetafileWork::Characters, characters))
         return;
     const ShapedText shaped =
-        glyphs.Shaped ? Shaped(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0) : ShapedText();
+        fallback ? *fallback
+                 : glyphs.Shaped ? Shaped(run.Text, font->Qt, (run.Options & ETO_RTLREADING) != 0) : ShapedText();
     LaidOut laid = LayOut(run, dc_.SelectedFont, *font, raw, std::move(glyphs), shaped.Advance, axes->AlongScale,
                           dc_.CharExtra, dc_.BreakExtra, dc_.BreakCount);
     // A mirrored layout mirrors where the run stands, not its glyphs: its left end goes right.
@@ -521,7 +701,7 @@ void MetafilePlayer::TextOut(const TextRun& run)
                 p += QPointF(start.x() / fit, start.y());
             r.setPositions(positions);
         }
-        drawn = DrawSeenGlyphs(placed, QTransform::fromScale(fit, 1) * glyphToCanvas, start.y(), TrpSynthesis());
+        drawn = DrawSeenGlyphs(placed, QTransform::fromScale(fit, 1) * glyphToCanvas, start.y(), shaped.Synthesis);
     } else if (drawn) {
         for (QPointF& p : laid.Positions)
             p += start;

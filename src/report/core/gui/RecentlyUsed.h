@@ -4,7 +4,7 @@
 // used last stays whatever its size, and those used longest ago go first. Each is filed under a
 // key (a hash of what it is kept for, or its length) so that finding one looks only at those of
 // its key. The one loop of the caches that keep decoded pictures and the bitmaps given to a
-// device.
+// device, the faces a print drew with and the faces read without their hinting programs.
 
 #include <QtGlobal>
 
@@ -67,6 +67,9 @@ public:
         held_ = 0;
     }
     bool IsEmpty() const { return entries_.empty(); }
+    qsizetype Count() const { return static_cast<qsizetype>(entries_.size()); }
+    // The entries' sizes together, in the budget's units.
+    qsizetype HeldSize() const { return held_; }
 
 private:
     struct Held {

@@ -1,7 +1,5 @@
 #include "SyntheticFace.h"
 
-#include "DerivedFaces.h"
-
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +32,7 @@ TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em)
 }
 
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
-                             const TrpSynthesis& synthesis, const QColor& color)
+                             const TrpSynthesis& synthesis, const QColor& color, TrpOutlineFace outlineFace)
 {
     painter.setPen(color);
     if (!synthesis.Any()) {
@@ -60,11 +58,11 @@ void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGl
     bool unhinted = false;
     for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
         QPainterPath path = outlined.pathForGlyph(glyphs[i]);
-        // Qt reads outlines hinted: a face whose hinting programs are damaged gives none, though
-        // the glyph draws. Its outlines are then read from the face without those programs.
-        if (path.isEmpty() && !unhinted && !font.boundingRect(glyphs[i]).isEmpty()) {
+        // A glyph that draws without an outline of Qt's: its outlines are read from the face
+        // the caller gives.
+        if (path.isEmpty() && !unhinted && outlineFace != nullptr && !font.boundingRect(glyphs[i]).isEmpty()) {
             unhinted = true;
-            if (const QRawFont face = UnhintedRawFont(font); face.isValid()) {
+            if (const QRawFont face = outlineFace(font); face.isValid()) {
                 outlined = face;
                 path = outlined.pathForGlyph(glyphs[i]);
             }

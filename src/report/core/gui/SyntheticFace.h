@@ -5,6 +5,7 @@
 
 class QGlyphRun;
 class QPainter;
+class QRawFont;
 
 // A face drawn bolder or more slanted than its file holds it: what fontconfig asks for where a
 // family has no bold or no italic face of its own ("embolden", and an oblique "matrix"). Every
@@ -42,10 +43,16 @@ struct TrpSynthesisGeometry {
 };
 TrpSynthesisGeometry SynthesisGeometry(const TrpSynthesis& synthesis, double em);
 
+// Where the outlines an emboldening strokes come from when the run's raw font gives none for a
+// glyph it draws: Qt reads a glyph's outline hinted, and a face whose hinting programs are
+// damaged gives no outline at all though the glyph draws. The face answered (invalid: none) is
+// read instead, from then on for the run.
+using TrpOutlineFace = QRawFont (*)(const QRawFont& font);
+
 // Draws a glyph run (its raw font's glyphs at their positions, from `origin`) in `color`, as
 // the face with the synthesis: sheared about the baseline `baselineY` (in the run's own
 // coordinates, before `origin`) and emboldened as SynthesisGeometry says, the outlines stroked
-// over the glyphs. (DrawFaceGlyphRun draws the emboldening as text where the device writes
-// text with its fonts.)
+// over the glyphs, taken from `outlineFace` where the run's font gives none. (DrawFaceGlyphRun
+// draws the emboldening as text where the device writes text with its fonts.)
 void DrawSynthesizedGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
-                             const TrpSynthesis& synthesis, const QColor& color);
+                             const TrpSynthesis& synthesis, const QColor& color, TrpOutlineFace outlineFace = nullptr);

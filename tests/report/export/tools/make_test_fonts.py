@@ -30,6 +30,10 @@ devanagari: OUTDIR/deva.ttf, "Dax Deva", the letters of DEVANAGARI_LETTERS (no i
             faces are: the conjunct of ka, virama and ssa one glyph of no character (akhn), the
             vowel sign ii after da a variant of no character (psts), the anusvara a mark of no
             advance; HarfBuzz puts the vowel sign i before its consonant.
+symbol:     OUTDIR/symbol-maps.ttf, "Dax Symbol Maps", a face of one regular style whose character
+            map holds two Windows symbol subtables (platform 3, encoding 0) and no Unicode one, as
+            old symbol faces have it: each gives the characters U+F020 to U+F07E the glyphs DejaVu
+            Sans draws for the printable ASCII letters.
 """
 import copy
 import os
@@ -372,12 +376,45 @@ feature psts { sub da iimatra' by iimatra.alt; } psts;
     builder.save(os.path.join(folder, "deva.ttf"))
 
 
+def build_symbol(folder):
+    from fontTools import subset
+    from fontTools.ttLib.tables._c_m_a_p import cmap_format_4
+
+    font = TTFont(DEJAVU_SANS)
+    options = subset.Options()
+    options.layout_features = []
+    options.notdef_outline = True
+    options.name_IDs = ["*"]
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=range(0x20, 0x7F))
+    subsetter.subset(font)
+    unicode = font.getBestCmap()
+    tables = []
+    for _ in range(2):
+        table = cmap_format_4(4)
+        table.platformID, table.platEncID, table.language = 3, 0, 0
+        table.cmap = {0xF000 + code: unicode[code] for code in range(0x20, 0x7F)}
+        tables.append(table)
+    font["cmap"].tables = tables
+    name = font["name"]
+    for record in list(name.names):
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17, 21, 22):
+            name.names.remove(record)
+    for name_id, text in ((1, "Dax Symbol Maps"), (2, "Regular"), (3, "Dax Symbol Maps Regular"), (4, "Dax Symbol Maps"),
+                          (6, "DaxSymbolMaps-Regular")):
+        name.setName(text, name_id, 3, 0, 0x409)
+        name.setName(text, name_id, 1, 0, 0)
+    font["OS/2"].ulCodePageRange1 = 1 << 31  # the symbol character set
+    font.save(os.path.join(folder, "symbol-maps.ttf"))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
     builders = {"short": build_short, "collection": build_collection, "cjk": build_cjk, "medium": build_medium,
-                "names": build_names, "colour": build_colour, "devanagari": build_devanagari}
+                "names": build_names, "colour": build_colour, "devanagari": build_devanagari,
+                "symbol": build_symbol}
     for name in argv[2:]:
         builders[name](argv[1])
     return 0

@@ -1,6 +1,6 @@
-// Faces of a face's glyphs emboldened as FreeType emboldens them: only the glyphs a print
-// draws, each made face holding a few, so that a made-up bold costs what it draws and not the
-// whole face (a Chinese face holds some 45,000 glyphs).
+// Faces of a face's glyphs, as they are or emboldened as FreeType emboldens them: only the
+// glyphs a print draws, so that a made-up bold, or a glyph made to read as the text it is drawn
+// for, costs what it draws and not the whole face (a Chinese face holds some 45,000 glyphs).
 
 #include "DerivedFaces_internal.h"
 
@@ -26,7 +26,7 @@ namespace {
 using platform::AppendBigEndian;
 using platform::WriteBigEndian;
 
-// One emboldened glyph as a simple glyph (its composite parts flattened, no instructions), and
+// One glyph as a simple glyph (its composite parts flattened, no instructions), and
 // its bounds; nothing for a glyph whose points do not fit the format.
 struct Glyph {
     Bytes Data;
@@ -119,29 +119,14 @@ Bytes CharacterMap(std::vector<std::pair<char32_t, uint32_t>> characters)
 
 } // namespace
 
-struct Emboldener::Data {
+struct GlyphFaceMaker::Data {
     QByteArray File; // the face's file, which FreeType reads from
     SourceTables Tables;
     FT_Library Library = nullptr;
     FT_Face Face = nullptr;
-    std::vector<std::pair<uint32_t, char32_t>> Characters; // glyph and a character it draws, by glyph
-    bool CharactersRead = false;
-
-    void ReadCharacters()
-    {
-        if (CharactersRead)
-            return;
-        CharactersRead = true;
-        if (FT_Select_Charmap(Face, FT_ENCODING_UNICODE) != 0)
-            return;
-        FT_UInt glyph = 0;
-        for (FT_ULong c = FT_Get_First_Char(Face, &glyph); glyph != 0; c = FT_Get_Next_Char(Face, c, &glyph))
-            Characters.emplace_back(glyph, static_cast<char32_t>(c));
-        std::sort(Characters.begin(), Characters.end());
-    }
 };
 
-Emboldener::Emboldener(QByteArray file, SourceTables tables) : d_(std::make_unique<Data>())
+GlyphFaceMaker::GlyphFaceMaker(QByteArray file, SourceTables tables) : d_(std::make_unique<Data>())
 {
     d_->File = std::move(file);
     d_->Tables = std::move(tables);
@@ -158,7 +143,7 @@ Emboldener::Emboldener(QByteArray file, SourceTables tables) : d_(std::make_uniq
     }
 }
 
-Emboldener::~Emboldener()
+GlyphFaceMaker::~GlyphFaceMaker()
 {
     if (d_->Face != nullptr)
         FT_Done_Face(d_->Face);
@@ -166,18 +151,18 @@ Emboldener::~Emboldener()
         FT_Done_FreeType(d_->Library);
 }
 
-bool Emboldener::Valid() const
+bool GlyphFaceMaker::Valid() const
 {
     return d_->Face != nullptr && d_->Tables.Head.size() >= 54 && d_->Tables.Hhea.size() >= 36 &&
            d_->Tables.Maxp.size() >= 32;
 }
 
-int Emboldener::GlyphCount() const
+int GlyphFaceMaker::GlyphCount() const
 {
     return d_->Face != nullptr ? static_cast<int>(d_->Face->num_glyphs) : 0;
 }
 
-std::vector<uint32_t> Emboldener::GlyphsOf(const std::vector<std::pair<char32_t, char32_t>>& ranges)
+std::vector<uint32_t> GlyphFaceMaker::GlyphsOf(const std::vector<std::pair<char32_t, char32_t>>& ranges)
 {
     std::vector<uint32_t> glyphs;
     if (d_->Face == nullptr || FT_Select_Charmap(d_->Face, FT_ENCODING_UNICODE) != 0)
@@ -191,7 +176,8 @@ std::vector<uint32_t> Emboldener::GlyphsOf(const std::vector<std::pair<char32_t,
     return glyphs;
 }
 
-QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& family)
+QByteArray GlyphFaceMaker::Face(const std::vector<MadeGlyph>& glyphs, bool emboldened, const QString& family,
+                                const QString& postScript)
 {
     if (!Valid())
         return {};
@@ -199,7 +185,8 @@ QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& 
     const int unitsPerEm = face->units_per_EM;
     const auto strength = static_cast<FT_Pos>(std::lround(EmboldenStrength(unitsPerEm)));
     std::vector<uint32_t> made = {0};
-    made.insert(made.end(), glyphs.begin(), glyphs.end());
+    for (const MadeGlyph& glyph : glyphs)
+        made.push_back(glyph.Source);
     if (made.size() > 0xFFFF)
         return {};
 
@@ -216,11 +203,11 @@ QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& 
         const auto advance = static_cast<double>(face->glyph->metrics.horiAdvance);
         std::optional<Glyph> glyph;
         if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-            FT_Outline_EmboldenXY(&face->glyph->outline, strength, strength) == 0)
+            (!emboldened || FT_Outline_EmboldenXY(&face->glyph->outline, strength, strength) == 0))
             glyph = SimpleGlyph(face->glyph->outline);
         if (!glyph)
             return {};
-        const auto widened = static_cast<int>(std::lround(EmboldenedAdvance(advance, unitsPerEm)));
+        const auto widened = static_cast<int>(std::lround(emboldened ? EmboldenedAdvance(advance, unitsPerEm) : advance));
         const auto width = static_cast<uint16_t>(std::clamp(widened, 0, 0xFFFF));
         maxAdvance = std::max<int>(maxAdvance, width);
         AppendBigEndian<uint16_t>(hmtx, width);
@@ -238,15 +225,11 @@ QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& 
     }
     AppendBigEndian<uint32_t>(loca, static_cast<uint32_t>(glyf.size()));
 
-    // The characters of each glyph made, under its new number.
-    d_->ReadCharacters();
+    // The character of each glyph made, under its new number.
     std::vector<std::pair<char32_t, uint32_t>> characters;
-    for (uint32_t number = 1; number < made.size(); ++number) {
-        const auto first = std::lower_bound(d_->Characters.begin(), d_->Characters.end(),
-                                            std::pair<uint32_t, char32_t>(made[number], 0));
-        for (auto it = first; it != d_->Characters.end() && it->first == made[number]; ++it)
-            characters.emplace_back(it->second, number);
-    }
+    for (uint32_t number = 1; number < made.size(); ++number)
+        if (const char16_t character = glyphs[number - 1].Character; character != 0)
+            characters.emplace_back(character, number);
 
     const auto count = static_cast<uint16_t>(made.size());
     Bytes head = d_->Tables.Head;
@@ -274,7 +257,7 @@ QByteArray Emboldener::Face(const std::vector<uint32_t>& glyphs, const QString& 
                                        {sfnt::Tag("maxp"), std::move(maxp)}, {sfnt::Tag("hmtx"), std::move(hmtx)},
                                        {sfnt::Tag("loca"), std::move(loca)}, {sfnt::Tag("glyf"), std::move(glyf)},
                                        {sfnt::Tag("cmap"), CharacterMap(std::move(characters))},
-                                       {sfnt::Tag("name"), NameTable(family)},
+                                       {sfnt::Tag("name"), NameTable(family, postScript)},
                                        {sfnt::Tag("post"), std::move(post)}};
     if (!d_->Tables.Os2.empty())
         tables.push_back({sfnt::Tag("OS/2"), d_->Tables.Os2});

@@ -1,0 +1,188 @@
+#include "rpPdfTextMaps.h"
+
+#include <QByteArrayView>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace {
+
+// A text map stream's entries: each glyph (its code in the font) and the UTF-16 units it reads as.
+using TextMap = std::map<uint32_t, QByteArray>;
+
+uint32_t HexValue(QByteArrayView hex, bool& ok)
+{
+    ok = !hex.isEmpty() && hex.size() <= 8;
+    uint32_t value = 0;
+    for (const char c : hex) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            ok = false;
+            return 0;
+        }
+        value = value << 4 | uint32_t(digit);
+    }
+    return value;
+}
+
+// The entries of Qt's text map: ranges of glyphs, each read as one character after another from
+// the first given, or as the characters listed. False where the text is not such a map.
+bool ReadTextMap(const QByteArray& text, TextMap& map)
+{
+    static const QRegularExpression range(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:<([0-9A-Fa-f]+)>|\\[([^\\]]*)\\])"));
+    static const QRegularExpression listed(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    const qsizetype begin = text.indexOf("beginbfrange");
+    if (begin < 0 || text.contains("beginbfchar"))
+        return false;
+    const QString ranges = QString::fromLatin1(text.mid(begin));
+    for (const QRegularExpressionMatch& entry : range.globalMatch(ranges)) {
+        bool ok = true;
+        const uint32_t first = HexValue(entry.captured(1).toLatin1(), ok);
+        const uint32_t last = ok ? HexValue(entry.captured(2).toLatin1(), ok) : 0;
+        if (!ok || last < first || last - first > 0xFFFF)
+            return false;
+        if (!entry.captured(3).isEmpty()) {
+            const uint32_t start = HexValue(entry.captured(3).toLatin1(), ok);
+            if (!ok || start > 0xFFFF)
+                return false;
+            for (uint32_t glyph = first; glyph <= last; ++glyph) {
+                const auto unit = static_cast<uint16_t>(start + (glyph - first));
+                map[glyph] = QByteArray::number(unit, 16).rightJustified(4, '0').toUpper();
+            }
+            continue;
+        }
+        uint32_t glyph = first;
+        for (const QRegularExpressionMatch& each : listed.globalMatch(entry.captured(4))) {
+            if (glyph > last)
+                return false;
+            map[glyph++] = each.captured(1).toLatin1().toUpper();
+        }
+    }
+    return true;
+}
+
+// A text map of the entries, each glyph alone, as Qt's engine frames its own.
+QByteArray WriteTextMap(const TextMap& map)
+{
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\n"
+                     "endcodespacerange\n";
+    std::vector<std::pair<uint32_t, QByteArray>> entries(map.begin(), map.end());
+    for (std::size_t at = 0; at < entries.size(); at += 100) {
+        const std::size_t count = std::min<std::size_t>(100, entries.size() - at);
+        out += QByteArray::number(qulonglong(count)) + " beginbfchar\n";
+        for (std::size_t i = at; i < at + count; ++i)
+            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <" +
+                   entries[i].second + ">\n";
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+// A character as UTF-16 code units in hexadecimal.
+QByteArray Utf16Hex(char32_t c)
+{
+    const auto unit = [](uint32_t u) { return QByteArray::number(u, 16).rightJustified(4, '0').toUpper(); };
+    if (c <= 0xFFFF)
+        return unit(c);
+    const char32_t v = c - 0x10000;
+    return unit(0xD800 + (v >> 10)) + unit(0xDC00 + (v & 0x3FF));
+}
+
+// The number a dictionary of the trailer gives a key (an object number for a reference).
+bool TrailerNumber(const QByteArray& trailer, const char* key, QByteArray& number)
+{
+    const QRegularExpression pattern(QStringLiteral("/%1\\s+(\\d+)").arg(QLatin1StringView(key)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(trailer));
+    if (!match.hasMatch())
+        return false;
+    number = match.captured(1).toLatin1();
+    return true;
+}
+
+} // namespace
+
+QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
+                          const std::map<QByteArray, std::map<char16_t, char32_t>>& readings)
+{
+    if (readings.empty())
+        return {};
+    const QString text = QString::fromLatin1(tail);
+    static const QRegularExpression font(
+        QStringLiteral("/Subtype /Type0\\s*/BaseFont /([^\\s/<>\\[\\]()]+)[^>]*?/ToUnicode (\\d+) 0 R"));
+    QByteArray objects;
+    std::vector<std::pair<QByteArray, qint64>> placed; // object number, where it starts in the file
+    const qint64 updateStart = tailStart + tail.size();
+    for (const QRegularExpressionMatch& match : font.globalMatch(text)) {
+        const auto found = readings.find(match.captured(1).toLatin1());
+        if (found == readings.end())
+            continue;
+        const QByteArray number = match.captured(2).toLatin1();
+        const qsizetype object = tail.indexOf("\n" + number + " 0 obj");
+        const qsizetype stream = object < 0 ? -1 : tail.indexOf("stream\n", object);
+        const qsizetype end = stream < 0 ? -1 : tail.indexOf("endstream", stream);
+        TextMap map;
+        if (end < 0 || !ReadTextMap(tail.mid(stream + 7, end - stream - 7), map))
+            return {};
+        bool changed = false;
+        for (auto& [glyph, units] : map) {
+            bool ok = true;
+            const uint32_t unit = HexValue(units, ok);
+            if (const auto real = found->second.find(static_cast<char16_t>(unit)); ok && units.size() == 4 && real != found->second.end()) {
+                units = Utf16Hex(real->second);
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        const QByteArray written = WriteTextMap(map);
+        placed.emplace_back(number, updateStart + objects.size());
+        objects += number + " 0 obj\n<< /Length " + QByteArray::number(written.size()) + " >>\nstream\n" + written +
+                   "endstream\nendobj\n";
+    }
+    if (placed.empty())
+        return {};
+    const qsizetype trailerAt = tail.lastIndexOf("trailer");
+    const qsizetype startxrefAt = tail.lastIndexOf("startxref");
+    if (trailerAt < 0 || startxrefAt < trailerAt)
+        return {};
+    const QByteArray trailer = tail.mid(trailerAt, startxrefAt - trailerAt);
+    QByteArray size, root, info;
+    if (!TrailerNumber(trailer, "Size", size) || !TrailerNumber(trailer, "Root", root))
+        return {};
+    const bool hasInfo = TrailerNumber(trailer, "Info", info);
+    const QByteArray previous = tail.mid(startxrefAt + 9).trimmed().split('\n').value(0).trimmed();
+    bool ok = true;
+    previous.toLongLong(&ok);
+    if (!ok)
+        return {};
+    QByteArray update = objects;
+    const qint64 xref = updateStart + update.size();
+    update += "xref\n";
+    for (const auto& [number, at] : placed)
+        update += number + " 1\n" + QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<<\n/Size " + size + "\n" + (hasInfo ? "/Info " + info + " 0 R\n" : QByteArray()) + "/Root " + root +
+              " 0 R\n/Prev " + previous + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return update;
+}
+
+TrpRecordingDevice::TrpRecordingDevice(QIODevice* target) : target_(target) {}
+
+void TrpRecordingDevice::Record()
+{
+    recording_ = true;
+    recorded_.clear();
+}
+
+qint64 TrpRecordingDevice::writeData(const char* data, qint64 length)
+{
+    const qint64 done = target_->write(data, length);
+    if (done > 0) {
+        written_ += done;
+        if (recording_)
+            recorded_.append(data, done);
+    }
+    return done;
+}
