@@ -36,7 +36,8 @@ void PortComboBox::RefillPorts()
 }
 
 TComPortChanelFrame::TComPortChanelFrame(TComPortChanelParams* params, QWidget* parent)
-    : QWidget(parent), params_(params)
+    : TChanelSettingsFrame(parent), target_(params), edited_(params != nullptr ? *params : TComPortChanelParams()),
+      params_(params != nullptr ? &edited_ : nullptr)
 {
     setObjectName(QStringLiteral("ComPortChanelFrame"));
     ComPortCombo = new PortComboBox(this);
@@ -71,6 +72,7 @@ void TComPortChanelFrame::LoadFromParams()
 {
     if (!params_)
         return;
+    edited_ = *target_;
     ComPortCombo->RefillPorts();
     ComPortCombo->setEditText(QString::fromStdString(params_->ComPortName));
     PortSpeed->setCurrentText(QString::number(params_->ComPortSpeed));
@@ -88,12 +90,24 @@ void TComPortChanelFrame::PortSpeedChange(const QString& text)
     if (!params_)
         return;
     const auto speed = StrictNumber(text, 1, 115200);
-    if (!speed || !comprt::ComPort::IsSupportedSpeed(*speed)) {
+    speedRefused_ = !speed || !comprt::ComPort::IsSupportedSpeed(*speed);
+    if (speedRefused_) {
         message_->Show(QString::fromUtf8(kSpeedMessage));
         return;
     }
     message_->Show({});
     params_->ComPortSpeed = *speed;
+}
+
+bool TComPortChanelFrame::Apply()
+{
+    if (speedRefused_) {
+        PortSpeed->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (target_ != nullptr)
+        *target_ = edited_;
+    return true;
 }
 
 void TComPortChanelFrame::NetAddressChange(int value)

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -27,3 +28,14 @@ public:
 
 // A settings frame's form layout with labels aligned the same way in every frame.
 QFormLayout* MakeFrameLayout(QWidget* frame);
+
+// A channel's settings frame. It edits a copy of the channel's settings: they reach the channel
+// only when the dialog closes with OK, and a dialog closed otherwise leaves them as they were.
+class TChanelSettingsFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    // Writes what the frame shows into the channel's settings. A field that shows a refusal
+    // cannot be taken: false, nothing written, and the focus on that field.
+    virtual bool Apply() = 0;
+};

@@ -10,7 +10,9 @@
 const char* const TTcpChanelFrame::kPortMessage = "Порт должен быть числом от 1 до 65535";
 const char* const TTcpChanelFrame::kTimeoutMessage = "Таймаут канала должен быть числом от 0 до 600000 мс";
 
-TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent) : QWidget(parent), params_(params)
+TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent)
+    : TChanelSettingsFrame(parent), target_(params), edited_(params != nullptr ? *params : TTcpChanelParams()),
+      params_(params != nullptr ? &edited_ : nullptr)
 {
     setObjectName(QStringLiteral("TcpChanelFrame"));
     IP_Address = new QComboBox(this);
@@ -46,6 +48,7 @@ void TTcpChanelFrame::LoadFromParams()
 {
     if (!params_)
         return;
+    edited_ = *target_;
     QStringList recent;
     for (const auto& address : params_->IPAddressList)
         recent << QString::fromStdString(address);
@@ -90,6 +93,17 @@ void TTcpChanelFrame::TcpTimeoutChange(const QString& text)
     if (timeout)
         params_->TcpTimeout = *timeout;
     ShowMessages();
+}
+
+bool TTcpChanelFrame::Apply()
+{
+    if (portRefused_ || timeoutRefused_) {
+        (portRefused_ ? IP_Port : TcpTimeout)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (target_ != nullptr)
+        *target_ = edited_;
+    return true;
 }
 
 void TTcpChanelFrame::ShowMessages()
