@@ -1,7 +1,11 @@
 #include "DaxFormTable.h"
 
+#include "Texts.h"
+
 #include "controls/BitEditComboBox.h"
 #include "controls/ControlHelpers.h"
+#include "controls/RefusingEdit.h"
+#include "comm/Sysutil.h"
 #include "presentation/LcdCalibrationWord.h"
 #include "platform/Exceptions.h"
 
@@ -30,6 +34,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace daxform {
@@ -224,16 +229,36 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
+// The parameter's name in a field's words: its binding's, or the control's own name.
+std::string ParameterName(const std::string& bindingName, const QWidget* control)
+{
+    return bindingName.empty() ? control->objectName().toStdString() : bindingName;
+}
+
 QWidget* MakeSpinEdit(const BindingDescription& d, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
-    switch (d.Kind) {
-    case BindingKind::Val1: spin->setRange(SCHAR_MIN, SCHAR_MAX); break;
-    case BindingKind::Val3: spin->setRange(SHRT_MIN, SHRT_MAX); break;
-    case BindingKind::Val4: spin->setRange(INT_MIN, INT_MAX); break;
-    default: spin->setRange(0, USHRT_MAX); break;
+    auto* spin = new RefusingEdit<QSpinBox>(parent);
+    if (d.Range) {
+        // A range of the binding's own: the values the instrument answers to (a port's
+        // network address), narrower than its register holds.
+        spin->setRange(static_cast<int>((*d.Range)[0]), static_cast<int>((*d.Range)[1]));
+    } else {
+        switch (d.Kind) {
+        case BindingKind::Val1: spin->setRange(SCHAR_MIN, SCHAR_MAX); break;
+        case BindingKind::Val3: spin->setRange(SHRT_MIN, SHRT_MAX); break;
+        case BindingKind::Val4: spin->setRange(INT_MIN, INT_MAX); break;
+        default: spin->setRange(0, USHRT_MAX); break;
+        }
     }
     spin->setReadOnly(IsShownOnly(d));
+    // The limits of the moment: a page may narrow them (the pipe counts of a scheme).
+    spin->SetRefusalText([spin, name = d.Name] {
+        int minimum = 0;
+        int maximum = 0;
+        SpinLimits(spin, minimum, maximum);
+        return QString::fromStdString(FormatText(app::kWholeNumberRefusedFormat, ParameterName(name, spin).c_str(),
+                                                 std::to_string(minimum).c_str(), std::to_string(maximum).c_str()));
+    });
     return spin;
 }
 
@@ -241,15 +266,25 @@ QWidget* MakePicker(const BindingDescription& d, QWidget* parent)
 {
     QDateTimeEdit* picker = nullptr;
     if (d.Kind == BindingKind::Date) {
-        auto* date = new QDateEdit(parent);
+        auto* date = new RefusingEdit<QDateEdit>(parent);
         date->setMinimumDate(QDate(2000, 1, 1));
         // A date without a year register shows day and month only.
-        date->setDisplayFormat(d.Register3 == 0 ? QStringLiteral("dd.MM") : QStringLiteral("dd.MM.yyyy"));
+        const bool year = d.Register3 != 0;
+        date->setDisplayFormat(year ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM"));
         date->setCalendarPopup(!IsShownOnly(d));
+        date->SetRefusalText([date, name = d.Name, year] {
+            return QString::fromStdString(FormatText(app::kDateRefusedFormat, ParameterName(name, date).c_str(),
+                                                     year ? app::kDateWithYearFormText : app::kDateFormText));
+        });
         picker = date;
     } else {
-        auto* time = new QTimeEdit(parent);
-        time->setDisplayFormat(d.Kind == BindingKind::Clock ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+        auto* time = new RefusingEdit<QTimeEdit>(parent);
+        const bool seconds = d.Kind == BindingKind::Clock;
+        time->setDisplayFormat(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+        time->SetRefusalText([time, name = d.Name, seconds] {
+            return QString::fromStdString(FormatText(app::kTimeRefusedFormat, ParameterName(name, time).c_str(),
+                                                     seconds ? app::kTimeWithSecondsFormText : app::kTimeFormText));
+        });
         picker = time;
     }
     if (IsShownOnly(d)) {

@@ -199,9 +199,16 @@ public:
 
     // The unit of every pressure binding: 0 MPa, otherwise kgf/cm².
     void SetPressureUnits(uint8_t unit);
-    // Every energy and pressure caption of the pages after the units the instrument is set to
-    // (energy 0 Gcal, otherwise GJ; pressure 0 MPa, otherwise kgf/cm²), and the pressure bindings.
+    // The units the instrument is set to, as a read brought them (energy 0 Gcal, otherwise
+    // GJ; pressure 0 MPa, otherwise kgf/cm²): the captions and pressure bindings of the
+    // values it reports follow them, and those of the settings too unless the user has chosen
+    // other units on "Общие" since it was last shown (UnitChosen).
     void ApplyPressureUnitCaptions(uint8_t energyUnit, uint8_t pressureUnit);
+    // The user chose a unit on "Общие" (its list of energy units, or of pressure units, and the
+    // item chosen): until the page is shown again from the instrument (its read or write, read
+    // all, a data file), the settings of every page are captioned in that unit at once and a
+    // pressure there is written in it; a pressure shown already is said in the new unit.
+    void UnitChosen(bool energy, int32_t unit);
 
     // Page selection: the tree's change handler.
     void SelectTreeChange(QTreeWidgetItem* node);
@@ -330,8 +337,16 @@ private:
     QWidget* ControlOnPage(int32_t id, const QString& name) const;
     // The widget of that name among the pages built so far; builds nothing.
     QWidget* BuiltControl(const QString& name) const;
-    // The unit captions of the pages built so far after the units last read.
+    // The unit captions of the pages built so far after the units last read (the settings'
+    // after the units chosen).
     void ShowUnitCaptions();
+    // The units of the settings' captions and pressures: those chosen, else those last read.
+    std::pair<uint8_t, uint8_t> SettingUnits() const;
+    // Brings the captions and the pressure bindings in line with the units last read and
+    // those chosen.
+    void ApplyUnits();
+    // "Общие" is about to show the instrument's units again: the units chosen there are gone.
+    void ForgetChosenUnits();
     // Refills the grids of the pages built so far (within: only those of that page); the
     // caller holds the image lock.
     void FillArchiveTables(QWidget* within);
@@ -365,7 +380,14 @@ private:
     WriteAllFormSource writeAllForm_;
     const platform::Clock* clock_ = &platform::Clock::System();
     std::weak_ptr<void> pollRunning_;         // alive while the last poll's process is in the pool
-    bool pressuresInKgf_ = false;             // the unit the pressure bindings show (MPa until a read says)
+    // The units the pressure bindings show (MPa until a read says): those of the values the
+    // instrument reports, and those of the settings.
+    bool reportedPressuresInKgf_ = false;
+    bool settingPressuresInKgf_ = false;
+    // Units the user chose on "Общие" that the page has not been shown from the instrument
+    // since (energy, pressure).
+    std::optional<uint8_t> chosenEnergyUnit_;
+    std::optional<uint8_t> chosenPressureUnit_;
     bool readAllUnfinished_ = false;          // a read all started and none ended whole since, nor a load
     // What a data file holds besides the records, as the running read all found it, and
     // whether the state was unfinished already then.

@@ -23,9 +23,11 @@
 #include "presentation/ArchiveSchemas.h"
 #include "presentation/DisplayOptions.h"
 #include "presentation/ExchangeOptions.h"
+#include "presentation/FrameBindingTable.h"
 #include "presentation/FramePages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QLabel>
@@ -34,8 +36,10 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 
 using namespace dax_namespace;
 namespace texts = app;
@@ -56,6 +60,8 @@ constexpr int32_t kCpuVoltageRegister = 30479;
 // and the binding group of its pickers.
 constexpr int32_t kClockFirstRegister = 40001;
 constexpr uint8_t kClockGroup = 17;
+// The binding group of the unit lists ("Общие").
+constexpr uint8_t kUnitsGroup = 8;
 
 // The last read id whose post-processing read all runs.
 constexpr int32_t kLastPostProcessedId = 21;
@@ -229,6 +235,7 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
         readAllUnfinished_ = false;
         DetachWindow(readAllWindow_.get());
         layoutSettingsRead_.fill(true);
+        ForgetChosenUnits();
         const bool changed = TakeCycleCounterChange(true);
         for (int32_t read = 0; read <= kLastPostProcessedId; ++read)
             OnGroupRead(read, changed);
@@ -246,8 +253,11 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
         layoutSettingsRead_[static_cast<size_t>(id)] = true;
     // Decided once: the diagnostics and group 0 follow the same answer.
     const bool changed = id == 17 && TakeCycleCounterChange(false);
+    const std::span<const uint8_t> shown = poll ? GroupsShownByPoll(id) : GroupsShownByReadId(id);
+    if (std::find(shown.begin(), shown.end(), kUnitsGroup) != shown.end())
+        ForgetChosenUnits();
     OnGroupRead(id, changed);
-    for (const uint8_t group : poll ? GroupsShownByPoll(id) : GroupsShownByReadId(id)) {
+    for (const uint8_t group : shown) {
         if (group == 0 && !changed)
             continue;
         bindings_.Show(group, logFailure);
@@ -363,28 +373,66 @@ void TDax_Frame::ShowDiagnostics()
 void TDax_Frame::SetPressureUnits(uint8_t unit)
 {
     ::SetPressureUnits(bindings_, unit);
+    reportedPressuresInKgf_ = unit != 0;
+    settingPressuresInKgf_ = unit != 0;
 }
 
 void TDax_Frame::ApplyPressureUnitCaptions(uint8_t energyUnit, uint8_t pressureUnit)
 {
     // Pages built later take the captions when they are built.
     unitCaptions_ = {energyUnit, pressureUnit};
+    ApplyUnits();
+}
+
+void TDax_Frame::UnitChosen(bool energy, int32_t unit)
+{
+    if (unit < 0)
+        return;
+    (energy ? chosenEnergyUnit_ : chosenPressureUnit_) = static_cast<uint8_t>(unit);
+    DaxHelperLocker lock(&daxHelper_);
+    ApplyUnits();
+}
+
+void TDax_Frame::ForgetChosenUnits()
+{
+    // The read that shows the page applies the units it brings.
+    chosenEnergyUnit_.reset();
+    chosenPressureUnit_.reset();
+}
+
+std::pair<uint8_t, uint8_t> TDax_Frame::SettingUnits() const
+{
+    const auto [energyUnit, pressureUnit] = unitCaptions_.value_or(std::pair<uint8_t, uint8_t>{0, 0});
+    return {chosenEnergyUnit_.value_or(energyUnit), chosenPressureUnit_.value_or(pressureUnit)};
+}
+
+void TDax_Frame::ApplyUnits()
+{
     ShowUnitCaptions();
-    SetPressureUnits(pressureUnit);
-    // Pages not read since show their pressures again in the new unit: a number left in the
-    // old one would be stored in the new one by the next write.
-    const bool kgf = pressureUnit != 0;
-    if (kgf != pressuresInKgf_) {
-        pressuresInKgf_ = kgf;
-        ShowPressuresAgain(bindings_, [this](const std::string& message) { Log(message); });
+    const uint8_t reported = unitCaptions_ ? unitCaptions_->second : 0;
+    const auto reportedGroup = [](int32_t group) { return !IsSettingGroup(group); };
+    // The values the instrument reports are in its unit: after a change they are shown again
+    // from the images, so that no page keeps a number of the old unit under the new caption.
+    if ((reported != 0) != reportedPressuresInKgf_) {
+        reportedPressuresInKgf_ = reported != 0;
+        ::SetPressureUnits(bindings_, reported, reportedGroup);
+        ShowPressuresAgain(bindings_, [this](const std::string& message) { Log(message); }, reportedGroup);
+    }
+    // The settings keep what their fields show, typed and not yet written included, said in
+    // the new unit: the number under a caption is the one written in its unit.
+    const uint8_t setting = SettingUnits().second;
+    if ((setting != 0) != settingPressuresInKgf_) {
+        settingPressuresInKgf_ = setting != 0;
+        ExpressPressuresInUnit(bindings_, setting, IsSettingGroup);
     }
 }
 
 void TDax_Frame::ShowUnitCaptions()
 {
-    if (!unitCaptions_)
+    if (!unitCaptions_ && !chosenEnergyUnit_ && !chosenPressureUnit_)
         return;
-    const auto [energyUnit, pressureUnit] = *unitCaptions_;
+    const auto [energyUnit, pressureUnit] = unitCaptions_.value_or(std::pair<uint8_t, uint8_t>{0, 0});
+    const auto [settingEnergy, settingPressure] = SettingUnits();
     const auto built = [this](const char* name) { return BuiltControl(QString::fromUtf8(name)); };
     for (const char* name : {"TS1_Current", "TS2_Current"})
         if (auto* frame = qobject_cast<TDax_CurrentTSParamFrame*>(built(name)))
@@ -396,18 +444,19 @@ void TDax_Frame::ShowUnitCaptions()
         frame->SetUnitCaptions(energyUnit, pressureUnit);
     for (const char* name : {"ConfigurationTS1", "ConfigurationTS2"})
         if (auto* frame = qobject_cast<TDax_SetupTSFrame*>(built(name)))
-            frame->SetUnitCaptions(energyUnit, pressureUnit);
+            frame->SetUnitCaptions(settingEnergy, settingPressure);
 
-    const char* pressure = pressureUnit != 0 ? texts::kKgfText : texts::kMPaText;
     const auto setLabel = [this](const QString& name, const QString& text) {
         if (auto* label = qobject_cast<QLabel*>(BuiltControl(name)))
             label->setText(text);
     };
     using daxform::UnitCaption;
-    setLabel(QStringLiteral("ColdWaterPWinterLabel"), UnitCaption(QStringLiteral("Pхв_дог зимнее"), pressure));
-    setLabel(QStringLiteral("ColdWaterPSummerLabel"), UnitCaption(QStringLiteral("Pхв_дог летнее"), pressure));
-    setLabel(QStringLiteral("PressureChanelLabel"), UnitCaption(QStringLiteral("Давление"), pressure));
-    setLabel(QStringLiteral("PcontractLabel"), UnitCaption(QStringLiteral("P_дог"), pressure));
+    const char* reported = pressureUnit != 0 ? texts::kKgfText : texts::kMPaText;
+    setLabel(QStringLiteral("PressureChanelLabel"), UnitCaption(QStringLiteral("Давление"), reported));
+    const char* setting = settingPressure != 0 ? texts::kKgfText : texts::kMPaText;
+    setLabel(QStringLiteral("ColdWaterPWinterLabel"), UnitCaption(QStringLiteral("Pхв_дог зимнее"), setting));
+    setLabel(QStringLiteral("ColdWaterPSummerLabel"), UnitCaption(QStringLiteral("Pхв_дог летнее"), setting));
+    setLabel(QStringLiteral("PcontractLabel"), UnitCaption(QStringLiteral("P_дог"), setting));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -682,6 +731,12 @@ void TDax_Frame::ConnectCommands(int32_t id)
             connect(write, &QPushButton::clicked, this,
                     [this, write] { Guarded([this, write] { WriteParamsClick(write); }); });
     }
+    // A unit the user chooses (not one a read shows) captions the settings at once.
+    for (const auto& [name, energy] : {std::pair{"UnitOfMeasureHeat", true}, std::pair{"UnitOfMeasurePressure", false}})
+        if (auto* units = qobject_cast<QComboBox*>(ControlOnPage(id, QString::fromUtf8(name))))
+            connect(units, &QComboBox::activated, this, [this, energy = energy](int unit) {
+                Guarded([this, energy, unit] { UnitChosen(energy, unit); });
+            });
 }
 
 void TDax_Frame::Guarded(const std::function<void()>& handler)

@@ -27,6 +27,16 @@ inline constexpr const char* kZeroCpuReferenceText =
     "Температура процессора не вычислена: опорный код (регистр 30477) равен 0";
 inline constexpr const char* kDiagnosticRangeText = "Значение диагностики вне допустимого диапазона";
 
+// What a spin box or a date or time picker of a page says at the field when it does not take
+// what the user typed (the parameter's name; the limits, or the form of a date or time).
+inline constexpr const char* kWholeNumberRefusedFormat = "Параметр \"%s\" принимает целые числа от %s до %s";
+inline constexpr const char* kDateRefusedFormat = "Параметр \"%s\" принимает дату в виде %s";
+inline constexpr const char* kTimeRefusedFormat = "Параметр \"%s\" принимает время в виде %s";
+inline constexpr const char* kDateWithYearFormText = "ДД.ММ.ГГГГ";
+inline constexpr const char* kDateFormText = "ДД.ММ";
+inline constexpr const char* kTimeWithSecondsFormText = "ЧЧ:ММ:СС";
+inline constexpr const char* kTimeFormText = "ЧЧ:ММ";
+
 // Unit captions: energy in Gcal or GJ, pressure in MPa or kgf/cm².
 inline constexpr const char* kGcalText = "Гкал";
 inline constexpr const char* kGJText = "ГДж";

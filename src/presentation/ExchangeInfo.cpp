@@ -7,8 +7,10 @@
 #include "platform/Exceptions.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace texts = presentation;
 
@@ -158,7 +160,10 @@ double ExchangeInfo::ValidateNumber(NumberSyntax syntax) const
 
 void ExchangeInfo::FailRange(double min, double max) const
 {
-    throw platform::Exception(FormatText(texts::kValueOutOfRangeFormat, GetName().c_str(), min, max));
+    const char separator = Separator();
+    throw platform::Exception(FormatText(texts::kValueOutOfRangeFormat, GetName().c_str(),
+                                         NumberLimitText(min, separator).c_str(),
+                                         NumberLimitText(max, separator).c_str()));
 }
 
 void ExchangeInfo::Fail(const char* textFormat) const
@@ -223,6 +228,28 @@ std::string FormatBindingInt(std::string_view format, int32_t value)
             ++i;
     }
     return FormatInt(plain, value);
+}
+
+std::string NumberLimitText(double value, char separator)
+{
+    // Every 32-bit integer, and far more, is exact in a double; beyond that a number has no
+    // meaningful last digits to show.
+    constexpr double kLargestWhole = 1e15;
+    char buffer[64];
+    std::to_chars_result result{};
+    if (!std::isfinite(value)) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    } else if (value == std::trunc(value) && std::fabs(value) < kLargestWhole) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
+    } else if (std::fabs(value) <= std::numeric_limits<float>::max() &&
+               static_cast<double>(static_cast<float>(value)) == value) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    } else {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    }
+    std::string text(buffer, result.ptr);
+    SwapDecimalSeparator(text, separator);
+    return text;
 }
 
 void SetBindingName(ExchangeInfo* binding, std::string name)

@@ -143,6 +143,12 @@ private:
 // format holding anything but one integer conversion gives an empty text.
 std::string FormatBindingInt(std::string_view format, int32_t value);
 
+// A limit of a field's range as the field would show it: a whole number with all its digits
+// ("2147483647", not "2.14748e+09"), any other number in the fewest digits that read back as
+// it (a single-precision limit as the float it is: "3.4028235e+38"), with the decimal
+// separator given. Locale-independent.
+std::string NumberLimitText(double value, char separator);
+
 // Set-up functions of the binding tables, used on what ExchangeInfoContainer::Add returns.
 void SetBindingName(ExchangeInfo* binding, std::string name);
 void SetBindingNameRange(ExchangeInfo* binding, std::string name, ExchangeRange range);

@@ -189,6 +189,13 @@ public:
 
     void SetUnitSwitch(bool kgf) { unitSwitch_ = kgf; }
     bool UnitSwitch() const { return unitSwitch_; }
+    // Switches the unit and says in the new one what the control shows: a number there is
+    // the register value it would store in the old unit, shown as the new unit reads that
+    // register (as a read after the instrument's unit has changed shows it), so that the
+    // number under the new unit's caption is written in that unit. A text that is no number
+    // the register holds stays as it is, for the validation to refuse. The image is not
+    // touched.
+    void ExpressInUnit(bool kgf);
 
 private:
     std::span<uint8_t> field_;
@@ -272,7 +279,8 @@ public:
     void Store() override;
     // The control itself holds an integer; one that could not show the register's value (a
     // spin edit whose limits it lies outside) fails with the range message of its limits
-    // until the user chooses a value.
+    // until the user chooses a value. With a range of its own the binding also refuses a
+    // value outside it, whatever the control took.
     void Validate() override;
     int32_t GetType() const override { return ExchangeTypeCode::Value; }
 

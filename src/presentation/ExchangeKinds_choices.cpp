@@ -221,11 +221,20 @@ void ValueExchangeInfo::Store()
 
 void ValueExchangeInfo::Validate()
 {
-    if (Control() == nullptr || !IsControlUnknown())
+    if (Control() == nullptr)
         return;
-    if (const std::optional<ControlLimits> limits = Control()->Limits())
-        FailRange(limits->Minimum, limits->Maximum);
-    Fail(texts::kValueIncorrectFormat);
+    if (IsControlUnknown()) {
+        if (const std::optional<ControlLimits> limits = Control()->Limits())
+            FailRange(limits->Minimum, limits->Maximum);
+        Fail(texts::kValueIncorrectFormat);
+    }
+    // A range of the binding's own holds whatever the control would take (a port's network
+    // address is one the protocol answers at).
+    if (const std::optional<ExchangeRange>& range = Range()) {
+        const int32_t value = GetControlValue();
+        if (value < range->Min || value > range->Max)
+            FailRange(range->Min, range->Max);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -23,14 +23,23 @@ constexpr double kFloatMax = std::numeric_limits<float>::max();
 // Room for the longest fixed text of a float (39 integer digits, or 45 decimals, and a sign).
 constexpr size_t kFixedFloatChars = 64;
 
-// Double to single precision; a value beyond the float range becomes an infinity (instead
-// of the undefined conversion), not-a-number stays not-a-number.
+// The largest float and half its last step: from here on a double rounds to an infinity.
+constexpr double kFloatOverflow = 0x1.ffffffp+127;
+
+// Double to single precision, rounded to the nearest float as the conversion rounds; a value
+// that rounds past the float range becomes an infinity (instead of the undefined conversion),
+// not-a-number stays not-a-number. A value that rounds to the largest float is that float: the
+// shortest text of it ("3.4028235e+38", a hair above it) is taken as it.
 float NarrowToFloat(double value)
 {
-    if (value > kFloatMax)
+    if (value >= kFloatOverflow)
         return std::numeric_limits<float>::infinity();
-    if (value < -kFloatMax)
+    if (value <= -kFloatOverflow)
         return -std::numeric_limits<float>::infinity();
+    if (value > kFloatMax)
+        return std::numeric_limits<float>::max();
+    if (value < -kFloatMax)
+        return -std::numeric_limits<float>::max();
     return static_cast<float>(value);
 }
 
@@ -357,6 +366,24 @@ void PressureExchangeInfo::Validate()
     const Scaling& s = unitSwitch_ ? kPressureKgfScaling : kPressureMpaScaling;
     if (!ScaledFits(ValidateNumber(NumberSyntax::Real), s))
         FailRange(s.min / s.factor, s.max / s.factor);
+}
+
+void PressureExchangeInfo::ExpressInUnit(bool kgf)
+{
+    if (kgf == unitSwitch_)
+        return;
+    const Scaling& from = unitSwitch_ ? kPressureKgfScaling : kPressureMpaScaling;
+    const std::string text = GetControlText();
+    const bool number = IsNumberText(text, NumberSyntax::Real) && ScaledFits(TextToFloat(text), from);
+    const int32_t raw = number ? ScaledText(text, from) : 0;
+    unitSwitch_ = kgf;
+    SetFormat(kgf ? "%.3f" : "%.4f");
+    // Samples of the old unit mean nothing in the new one.
+    ResetAveraging();
+    if (number) {
+        const auto value = static_cast<float>(kgf ? raw * 0.001 : raw * 0.0001);
+        SetControlText(FormatFloat(Format(), value), true);
+    }
 }
 
 ResistanceExchangeInfo::ResistanceExchangeInfo(std::span<uint8_t> field, ControlPort* control)

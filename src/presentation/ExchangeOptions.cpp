@@ -16,28 +16,45 @@ void ApplyOptions(ExchangeInfoContainer& container, const DisplayOptions& option
     });
 }
 
-void SetPressureUnits(ExchangeInfoContainer& container, uint8_t unit)
+namespace {
+
+// Calls action on every pressure binding of the groups the filter takes.
+template <typename Action>
+void ForEachPressure(const ExchangeInfoContainer& container, const BindingGroupFilter& which, Action action)
 {
-    container.ForEach(-1, [&](ExchangeInfo& binding) {
-        if (auto* pressure = dynamic_cast<PressureExchangeInfo*>(&binding);
-            pressure != nullptr && binding.GetType() == ExchangeTypeCode::Pressure)
-            pressure->SetUnitSwitch(unit != 0);
-    });
+    for (const ExchangeInfoStruct& entry : container.Entries()) {
+        if (entry.Binding == nullptr || (which && !which(entry.BindingGroup)))
+            continue;
+        if (auto* pressure = dynamic_cast<PressureExchangeInfo*>(entry.Binding.get());
+            pressure != nullptr && pressure->GetType() == ExchangeTypeCode::Pressure)
+            action(*pressure);
+    }
 }
 
-void ShowPressuresAgain(ExchangeInfoContainer& container, const std::function<void(const std::string&)>& onError)
+} // namespace
+
+void SetPressureUnits(ExchangeInfoContainer& container, uint8_t unit, const BindingGroupFilter& which)
 {
-    container.ForEach(-1, [&](ExchangeInfo& binding) {
-        if (binding.GetType() != ExchangeTypeCode::Pressure)
-            return;
-        binding.ResetAveraging();
+    ForEachPressure(container, which, [unit](PressureExchangeInfo& pressure) { pressure.SetUnitSwitch(unit != 0); });
+}
+
+void ShowPressuresAgain(ExchangeInfoContainer& container, const std::function<void(const std::string&)>& onError,
+                        const BindingGroupFilter& which)
+{
+    ForEachPressure(container, which, [&onError](PressureExchangeInfo& pressure) {
+        pressure.ResetAveraging();
         try {
-            binding.Show();
+            pressure.Show();
         } catch (const platform::Exception& failure) {
             if (onError)
                 onError(failure.Message());
         }
     });
+}
+
+void ExpressPressuresInUnit(ExchangeInfoContainer& container, uint8_t unit, const BindingGroupFilter& which)
+{
+    ForEachPressure(container, which, [unit](PressureExchangeInfo& pressure) { pressure.ExpressInUnit(unit != 0); });
 }
 
 void EnableGroupAveraging(ExchangeInfoContainer& container, int32_t group, bool on)

@@ -198,6 +198,19 @@ std::array<int, kBindingGroupCount> FrameBindingGroupCounts()
     return counts;
 }
 
+bool IsSettingGroup(int32_t group)
+{
+    static const std::array<bool, kBindingGroupCount> settings = [] {
+        std::array<bool, kBindingGroupCount> table{};
+        table.fill(true);
+        for (const BindingDescription& d : FrameBindingDescriptions())
+            if (d.Space != FieldSpace::HoldingRegister)
+                table.at(d.Group) = false;
+        return table;
+    }();
+    return group >= 0 && group < kBindingGroupCount && settings[static_cast<size_t>(group)];
+}
+
 std::string_view BindingKindTag(BindingKind kind)
 {
     switch (kind) {

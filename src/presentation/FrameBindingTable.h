@@ -105,6 +105,10 @@ const std::vector<BindingDescription>& FrameBindingDescriptions();
 // Binding count of each group 0..32, as the table gives them.
 std::array<int, kBindingGroupCount> FrameBindingGroupCounts();
 
+// Whether every field of the group lies in the setup image: the group holds settings, which a
+// page writes (groups 4 to 18 and 21 to 32), not values the instrument reports.
+bool IsSettingGroup(int32_t group);
+
 // The tag of a kind as the register map writes it ("float", "u32", ... "delegate").
 std::string_view BindingKindTag(BindingKind kind);
 // The type code of the binding class that implements a kind (1 float ... 21 delegate).

@@ -166,21 +166,22 @@ constexpr RowName NR(const char* name, double min, double max)
 }
 
 // ---------------------------------------------------------------------------------------
-// Group 0: measuring channels (frame).
+// Group 0: measuring channels (frame). A state the instrument reports beyond its list is said
+// in the console: the states are named as their page captions them ("Состояние V1").
 
 constexpr BindingRow kMeasuringChannels[] = {
     {IR(30383, 6, 2), Float, F("%g"), "FreqImpulse#", TEdit},
     {IR(30395, 6, 2), U32, F("%lu"), "ImpulseCounter#", TEdit},
     {IR(30407, 6, 2), Float, F("%g"), "Expense#", TEdit},
-    {IR(30419, 6), Status, L(LIST(FlowStatusNames)), "V_Status#", TComboBox},
+    {IR(30419, 6), Status, L(LIST(FlowStatusNames)), "V_Status#", TComboBox, N("Состояние V#")},
     {IR(30425, 5), U16, F("%u"), "t_AdcCode#", TEdit},
     {IR(30430, 5, 2), Res, None(), "Resistance#", TEdit},
     {IR(30440, 5), Temp, None(), "Temperature#", TEdit},
-    {IR(30445, 5), Status, L(LIST(SensorStatusNames)), "t_Status#", TComboBox},
+    {IR(30445, 5), Status, L(LIST(SensorStatusNames)), "t_Status#", TComboBox, N("Состояние t#")},
     {IR(30450, 6), U16, F("%u"), "P_AdcCode#", TEdit},
     {IR(30456, 6), Curr, None(), "Current#", TEdit},
     {IR(30462, 6), Press, None(), "Pressure#", TEdit},
-    {IR(30468, 6), Status, L(LIST(SensorStatusNames)), "P_Status#", TComboBox},
+    {IR(30468, 6), Status, L(LIST(SensorStatusNames)), "P_Status#", TComboBox, N("Состояние P#")},
     {IR(30475), U16, F("%u"), "AdcTempCode", TEdit},
     {IR(30476), U16, F("%u"), "CpuTempCode", TEdit},
     {IR(30478), U16, F("%u"), "AdcVoltageCode", TEdit},
@@ -270,15 +271,15 @@ constexpr RowBlock kGroup3[] = {{kGeneralValues}, {kColdWaterChannels, true}};
 // Group 19: start of work after archive clearing; group 20: identification (frame).
 
 constexpr BindingRow kWorkStart[] = {
-    {IRDate(30003, 30002, 30001), Date, None(), "InitDatePicker", TDateTimePicker},
-    {IRClock(30004, 30005, 30006), Clock, None(), "InitTimePicker", TDateTimePicker},
+    {IRDate(30003, 30002, 30001), Date, None(), "InitDatePicker", TDateTimePicker, N("Дата начала работы")},
+    {IRClock(30004, 30005, 30006), Clock, None(), "InitTimePicker", TDateTimePicker, N("Время начала работы")},
     {IR(30007), Val2, None(), "ClaerArchiveProgressBar", TProgressBar},
 };
 constexpr RowBlock kGroup19[] = {{kWorkStart}};
 
 constexpr BindingRow kIdentification[] = {
     {HR(40037), U32, F("%05u"), "SerialNumInfo", TEdit},
-    {IR(30008), Val2, L(LIST(WorkModeNames)), "WorkMode", TComboBox},
+    {IR(30008), Val2, L(LIST(WorkModeNames)), "WorkMode", TComboBox, N("Режим работы")},
     {Ident(IdentificationField::FirmwareVersionText), Text, Txt(16, false), "VersionFirmware", TEdit},
     {Ident(IdentificationField::ModelText), Text, Txt(16, false), "Model", TEdit},
     {Ident(IdentificationField::ModificationText), Text, Txt(16, false), "Modification", TEdit},
@@ -407,7 +408,7 @@ constexpr BindingRow kFlowChannels[] = {
 constexpr RowBlock kGroup10[] = {{kFlowChannels}};
 
 constexpr BindingRow kFlowFilter[] = {
-    {HR(40300), Val2, L(LIST(FlowFilterChannelNames)), "ExpenseFilterEnable", TBitEditComboBox},
+    {HR(40300), Val2, L(LIST(FlowFilterChannelNames)), "ExpenseFilterEnable", TBitEditComboBox, N("Фильтр включен")},
     {HR(40301), Byte, F("%u"), "ExpenseFilterValue", TEdit, NR("Усреднение фильтра", 1, 4)},
     {HR(40302), Float, F("%g"), "ResetFilterAttitude", TEdit, NR("Коэффициент сброса фильтра", 1.05, 100)},
 };
@@ -421,39 +422,40 @@ constexpr BindingRow kSensorChannels[] = {
     {HR(40309, 5), Temp, None(), "t#_contract", TEdit, NR("t_дог#", 0, 180)},
     {HR(40314, 5), Temp, None(), "t_max#", TEdit, NR("t_max#", -50, 180)},
     {HR(40319, 5), Temp, None(), "t_min#", TEdit, NR("t_min#", -50, 180)},
-    {HR(40324, 6), Combo, L(LIST(PressureRangeNames)), "P#_max", TComboBox},
+    {HR(40324, 6), Combo, L(LIST(PressureRangeNames)), "P#_max", TComboBox, N("Диапазон датчика P#")},
     {HR(40330, 6), Press, None(), "P#_contract", TEdit, N("P#_дог")},
 };
 constexpr RowBlock kGroup12[] = {{kSensorChannels}};
 
 // ---------------------------------------------------------------------------------------
-// Groups 13 to 16: calibration (frame).
+// Groups 13 to 16: calibration (frame). The settings a page writes are named as the page
+// labels them, so that a refusal names the field the user sees.
 
 constexpr BindingRow kCalibration[] = {
-    {HR(40037), U32, F("%05u"), "SerialNum", TEdit},
-    {HR(40039), U32, F("%lu"), "AT_100", TEdit},
-    {HR(40041), I32, F("%ld"), "BT_100", TEdit},
-    {HR(40043), U32, F("%lu"), "AT_500", TEdit},
-    {HR(40045), I32, F("%ld"), "BT_500", TEdit},
+    {HR(40037), U32, F("%05u"), "SerialNum", TEdit, N("Заводской номер")},
+    {HR(40039), U32, F("%lu"), "AT_100", TEdit, N("AT_100")},
+    {HR(40041), I32, F("%ld"), "BT_100", TEdit, N("BT_100")},
+    {HR(40043), U32, F("%lu"), "AT_500", TEdit, N("AT_500")},
+    {HR(40045), I32, F("%ld"), "BT_500", TEdit, N("BT_500")},
 };
 constexpr BindingRow kPressureCalibration[] = {
-    {HR(40047, 6, 2), U16, F("%u"), "AP_#", TEdit},
-    {HR(40048, 6, 2), I16, F("%d"), "BP_#", TEdit},
+    {HR(40047, 6, 2), U16, F("%u"), "AP_#", TEdit, N("AP_#")},
+    {HR(40048, 6, 2), I16, F("%d"), "BP_#", TEdit, N("BP_#")},
 };
 constexpr RowBlock kGroup13[] = {{kCalibration}, {kPressureCalibration, true}};
 
 constexpr BindingRow kSystemCalibration[] = {
-    {HR(40070), Val2, L(LIST(MeasureCurrentFlagNames)), "T_MeasureCurrent", TBitEditComboBox},
-    {HR(40071), Val2, None(), "HiSpeedAdcMul", TCSpinEdit},
-    {HR(40072), Val3, None(), "HiSpeedAdcAdd", TCSpinEdit},
-    {HR(40073), Val3, None(), "ThermoCorrection_t", TCSpinEdit},
-    {HR(40074), Val3, None(), "ThermoCorrection_P", TCSpinEdit},
+    {HR(40070), Val2, L(LIST(MeasureCurrentFlagNames)), "T_MeasureCurrent", TBitEditComboBox, N("Режим измерения")},
+    {HR(40071), Val2, None(), "HiSpeedAdcMul", TCSpinEdit, N("Поправка ADC_HS_A")},
+    {HR(40072), Val3, None(), "HiSpeedAdcAdd", TCSpinEdit, N("Поправка ADC_HS_B")},
+    {HR(40073), Val3, None(), "ThermoCorrection_t", TCSpinEdit, N("Термокоррекция t")},
+    {HR(40074), Val3, None(), "ThermoCorrection_P", TCSpinEdit, N("Термокоррекция P")},
 };
 constexpr RowBlock kGroup14[] = {{kSystemCalibration}};
 
 constexpr BindingRow kServiceModes[] = {
-    {HR(40076), Val2, None(), "DemoMode", TCheckBox},
-    {HR(40077), Val2, None(), "FastMode", TCheckBox},
+    {HR(40076), Val2, None(), "DemoMode", TCheckBox, N("Демо режим")},
+    {HR(40077), Val2, None(), "FastMode", TCheckBox, N("Ускоренный режим")},
 };
 constexpr RowBlock kGroup15[] = {{kServiceModes}};
 
@@ -470,9 +472,9 @@ constexpr RowBlock kGroup16[] = {{kLcdCalibration}};
 constexpr BindingRow kClock[] = {
     {HRDate(40003, 40002, 40001), Date, None(), "CurrentDatePicker", TDateTimePicker, N("Текущая дата")},
     {HRClock(40004, 40005, 40006), Clock, None(), "CurrentTimePicker", TDateTimePicker, N("Текущее время")},
-    {HR(40007), Val1, None(), "RtcCorrectionValue", TCSpinEdit},
-    {HR(40008), Val2, None(), "TimeCorrectionValue", TCSpinEdit},
-    {HR(40009), Val2, None(), "AutoTranslationTime", TCheckBox},
+    {HR(40007), Val1, None(), "RtcCorrectionValue", TCSpinEdit, N("Автокоррекция")},
+    {HR(40008), Val2, None(), "TimeCorrectionValue", TCSpinEdit, N("Допустимая коррекция")},
+    {HR(40009), Val2, None(), "AutoTranslationTime", TCheckBox, N("Автоперевод времени")},
 };
 constexpr RowBlock kGroup17[] = {{kClock}};
 
@@ -481,8 +483,8 @@ constexpr RowBlock kGroup17[] = {{kClock}};
 constexpr BindingRow kAccess[] = {
     {HR(40011), Text, Txt(8, true), "Password", TEdit, N("Пароль")},
     {HR(40015), Text, Txt(8, true), "Password", TEdit, N("Пароль")},
-    {HR(40019), Val2, None(), "EnablePassword", TCheckBox},
-    {HR(40020), Val2, None(), "LockSetupParams", TCheckBox},
+    {HR(40019), Val2, None(), "EnablePassword", TCheckBox, N("Разрешить использование пароля")},
+    {HR(40020), Val2, None(), "LockSetupParams", TCheckBox, N("Защита настроек")},
 };
 constexpr RowBlock kGroup18[] = {{kAccess}};
 
@@ -499,11 +501,15 @@ constexpr BindingRow kDisplay[] = {
 };
 constexpr RowBlock kGroup21[] = {{kDisplay}};
 
-// Port 2 lies 4 registers above port 1; its controls end in _1, its names say "порта 2".
+// Port 2 lies 4 registers above port 1; its controls end in _1, its names say "порта 2". A
+// port's network address is one Modbus RTU answers at: 0 is the broadcast, which no instrument
+// answers, and 248 to 255 are reserved.
+constexpr double kFirstSlaveAddress = 1;
+constexpr double kLastSlaveAddress = 247;
 constexpr BindingRow kSerialPort[] = {
     {HR(40365), Combo, L(LIST(UartSpeedNames)), "UartSpeed_@", TComboBox, N("Скорость порта @")},
     {HR(40367), Combo, L(LIST(Port1ModeNames), LIST(Port2ModeNames)), "UartMode_@", TComboBox, N("Режим порта @")},
-    {HR(40366), Val2, None(), "NetAddress_@", TCSpinEdit, N("Сетевой адрес порта @")},
+    {HR(40366), Val2, None(), "NetAddress_@", TCSpinEdit, NR("Сетевой адрес порта @", kFirstSlaveAddress, kLastSlaveAddress)},
     {HR(40368), Val2, None(), "DelayPacket_@", TCSpinEdit, N("Дополнительный таймаут порта @")},
 };
 constexpr RowBlock kSerialPorts[] = {{kSerialPort}};
@@ -627,7 +633,7 @@ constexpr RowBlock kGroup31[] = {{kEvents}};
 constexpr BindingRow kInputsOutput[] = {
     {HR(40336), Combo, L(LIST(InputModeNames)), "DinMode", TComboBox, N("Режим входа IN")},
     {HR(40337), Val2, None(), "DinInversion", TCheckBox, N("Инверсия входа IN")},
-    {HR(40338), U16, F("%u"), "DinDelay", TEdit},
+    {HR(40338), U16, F("%u"), "DinDelay", TEdit, N("Задержка входа IN")},
     {HR(40339), Val2, L(LIST(UvInputNames)), "UvInversion", TBitEditComboBox, N("Инверсия входов UV")},
     {HR(40344), Val2, None(), "OutRegister", TCheckBox, N("Регистр выхода")},
     {HR(40345), Combo, L(LIST(OutputModeNames)), "OutMode", TComboBox, N("Режим выхода")},

@@ -5,7 +5,8 @@
 namespace presentation {
 
 inline constexpr const char* kValueEmptyFormat = "Значение введено параметра \"%s\"";
-inline constexpr const char* kValueOutOfRangeFormat = "Значение параметра \"%s\" выходит за диапазон %g...%g";
+// The limits are texts: numbers as the field shows them (NumberLimitText).
+inline constexpr const char* kValueOutOfRangeFormat = "Значение параметра \"%s\" выходит за диапазон %s...%s";
 inline constexpr const char* kValueIncorrectFormat = "Некорректное значение параметра \"%s\"";
 inline constexpr const char* kValueTooLongFormat = "Длина значения параметра \"%s\" больше %d символов";
 inline constexpr const char* kIpAddressIncorrectFormat = "Введен некорректный IP адрес параметра \"%s\"";

@@ -200,8 +200,9 @@ TEST_P(DataFileRefused, TheBoxNamesTheFileAndWhyAndThePagesKeepTheFileOpenedBefo
         EXPECT_EQ(Everything(*Form().Frame()), shown);
         EXPECT_EQ(Form().Frame()->Helper().DataFileBytes(), state);
         EXPECT_EQ(FileBytes(earlier), sound);
-        if (made)
+        if (made) {
             EXPECT_EQ(FileBytes(path), bad);
+        }
     }
     // Only the first open asked about "Автозапрос": a file refused asks nothing, and it stays on.
     EXPECT_EQ(prompts.questions.size(), 1u);

@@ -760,6 +760,48 @@ TEST_F(FrameExchange, APressureUnitChangeShowsEveryPageInTheNewUnit)
     EXPECT_EQ(Writes()[0].Values[26], 6000) << "P1_дог";
 }
 
+// A unit chosen on "Общие" captions the settings of every page at once and says their
+// pressures in it (typed ones too), while the current values keep the instrument's unit; reads
+// of other pages keep the choice, a read of "Общие" shows the instrument's units again.
+TEST_F(FrameExchange, AUnitChosenOnTheCommonPageHoldsForTheSettingsUntilThePageIsReadAgain)
+{
+    ShowEverything();
+    auto* ts1 = Child<QWidget>(frame, "TS1_Current");
+    const auto text = [](QWidget* root, const char* name) { return Child<QLineEdit>(*root, name)->text().toStdString(); };
+    ASSERT_EQ(text(&frame, "P1_contract"), "0.6000");
+    Select(19);
+    Child<QLineEdit>(frame, "P2_contract")->setText(QStringLiteral("0.25"));
+    Select(15);
+    auto* units = Child<QComboBox>(frame, "UnitOfMeasurePressure");
+    units->setFocus();
+    QTest::keyClick(units, Qt::Key_End);
+    for (const auto& [label, caption] : {std::pair{"PcontractLabel", "P_дог (кгс/см²)"},
+                                         std::pair{"ColdWaterPWinterLabel", "Pхв_дог зимнее (кгс/см²)"}})
+        EXPECT_EQ(LabelText(frame, label).toStdString(), caption);
+    EXPECT_EQ(LabelText(*Child<QWidget>(frame, "ConfigurationTS1"), "dP_minLabel").toStdString(), "dP_min (кгс/см²)");
+    EXPECT_EQ(text(&frame, "P1_contract"), "6.000");
+    EXPECT_EQ(text(&frame, "P2_contract"), "2.500") << "typed, not yet written";
+    EXPECT_EQ(LabelText(*ts1, "P1CurrentLabel").toStdString(), "P1 (МПа)");
+    EXPECT_EQ(text(ts1, "P1Current"), "0.6000");
+
+    // A read of another page (which brings the instrument's units too) keeps the choice.
+    Select(0);
+    frame.ReadPage(0, 0, false);
+    Finish();
+    EXPECT_EQ(LabelText(frame, "PcontractLabel").toStdString(), "P_дог (кгс/см²)");
+    EXPECT_EQ(LabelText(*ts1, "P1CurrentLabel").toStdString(), "P1 (МПа)");
+    Select(19);
+    Click("BitBtn18");
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].Values[27], 2500) << "P2_дог as typed, in kgf/cm²";
+
+    Select(15);
+    Click("ReadPageParams15");
+    EXPECT_EQ(Child<QComboBox>(frame, "UnitOfMeasurePressure")->currentIndex(), 0);
+    EXPECT_EQ(LabelText(frame, "PcontractLabel").toStdString(), "P_дог (МПа)");
+    EXPECT_EQ(text(&frame, "P2_contract"), "0.2500");
+}
+
 // ---- read all and write all -----------------------------------------------------------
 
 TEST_F(FrameExchange, ReadAllShowsItsWindowAndFillsEverything)

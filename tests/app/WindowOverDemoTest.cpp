@@ -772,7 +772,7 @@ TEST_F(WindowOverDemo, AFractionInAWholeNumberFieldIsRefusedNotCutOff)
         {15, "MonthArchiveDayCreate", "1.5", "BitBtn8", "Дата отчета"},
         {18, "Du1", "-0.5", "SetImpulseParamButton", "Du V1"},
         {20, "BT_100", "-1,5", "SetCalibration", "BT_100"},
-        {29, "DinDelay", "2.5", "WriteInOut", "DinDelay"},
+        {29, "DinDelay", "2.5", "WriteInOut", "Задержка входа IN"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.field);

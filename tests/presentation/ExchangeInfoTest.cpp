@@ -1,5 +1,6 @@
 // The binding base: validation, names, control access and the container's passes.
 #include "Failures.h"
+#include "UnderLocale.h"
 
 #include "presentation/ExchangeInfoContainer.h"
 #include "presentation/FakeControl.h"
@@ -86,6 +87,52 @@ TEST(ExchangeInfo, AnEmptyNameReportsTheComponentName)
     ExchangeInfo noControl;
     EXPECT_EQ(noControl.GetName(), "");
 }
+
+// The limits of a range message read as the field shows numbers: every digit of a whole limit,
+// the fewest digits that give back any other, the binding's decimal separator, whatever the
+// C library's locale.
+class RangeLimits : public testsupport::UnderLocale {};
+
+TEST_P(RangeLimits, AreNumbersAsTheFieldShowsThem)
+{
+    const struct {
+        double value;
+        char separator;
+        const char* text;
+    } cases[] = {
+        {0, ',', "0"},
+        {1.1, ',', "1,1"},
+        {1.1, '.', "1.1"},
+        {1.05, ',', "1,05"},
+        {-50, ',', "-50"},
+        {65535, ',', "65535"},
+        {-2147483648.0, ',', "-2147483648"},
+        {2147483647.0, ',', "2147483647"},
+        {4294967295.0, ',', "4294967295"},
+        {-3.2768, ',', "-3,2768"},
+        {32767 / 1000.0, ',', "32,767"},
+        {-327.68, '.', "-327.68"},
+        {2147483647 / 1000.0, ',', "2147483,647"},
+        // The largest single-precision value, as the float it is.
+        {3.4028234663852886e38, ',', "3,4028235e+38"},
+        {-3.4028234663852886e38, '.', "-3.4028235e+38"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberLimitText(c.value, c.separator), c.text) << c.value;
+
+    FakeControl edit(ControlClass::TEdit, "Kpr");
+    ExchangeInfo binding(&edit);
+    SetBindingNameRange(&binding, "Кпр", {0, 1.1});
+    edit.SetText("1,2");
+    binding.SetSeparatorMode(1);
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Кпр\" выходит за диапазон 0...1,1");
+    binding.SetSeparatorMode(0, ',');
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Кпр\" выходит за диапазон 0...1,1");
+    binding.SetSeparatorMode(2, ',');
+    EXPECT_EQ(FailureText([&] { binding.Validate(); }), "Значение параметра \"Кпр\" выходит за диапазон 0...1.1");
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(RangeLimits);
 
 TEST(ExchangeInfo, ComboValueBeyondItsItemsFailsAndLeavesItUnknown)
 {

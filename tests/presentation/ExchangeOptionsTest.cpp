@@ -79,6 +79,34 @@ TEST_F(ExchangeInfoOptions, PressureUnits)
     EXPECT_TRUE(pressure_->UnitSwitch());
 }
 
+// A unit changed before a write: what the field shows is said in the new unit as the register
+// value it stands for, typed or not; the image stays; what is no number stays for the
+// validation to refuse. Only the groups asked for change.
+TEST_F(ExchangeInfoOptions, PressuresExpressedInAnotherUnit)
+{
+    const auto setting = [](int32_t group) { return group == 0; };
+    ApplyOptions(container_, DisplayOptions{}, ',');
+    pressureEdit_.SetText("0,6");
+    ExpressPressuresInUnit(container_, 1, setting);
+    EXPECT_TRUE(pressure_->UnitSwitch());
+    EXPECT_EQ(pressure_->Format(), "%.3f");
+    EXPECT_EQ(pressureEdit_.Text(), "6,000");
+    EXPECT_EQ((*fields_[2]), (std::vector<uint8_t>{0, 0})) << "nothing stored";
+    pressure_->Store();
+    EXPECT_EQ((*fields_[2]), (std::vector<uint8_t>{0x17, 0x70})) << "6000";
+    ExpressPressuresInUnit(container_, 1, setting);
+    EXPECT_EQ(pressureEdit_.Text(), "6,000") << "the same unit changes nothing";
+    pressureEdit_.SetText("-1.5");
+    ExpressPressuresInUnit(container_, 0, setting);
+    EXPECT_EQ(pressureEdit_.Text(), "-0,1500");
+    pressureEdit_.SetText("abc");
+    ExpressPressuresInUnit(container_, 1, setting);
+    EXPECT_EQ(pressureEdit_.Text(), "abc");
+    EXPECT_TRUE(pressure_->UnitSwitch());
+    ExpressPressuresInUnit(container_, 0, [](int32_t) { return false; });
+    EXPECT_TRUE(pressure_->UnitSwitch()) << "not a group asked for";
+}
+
 TEST_F(ExchangeInfoOptions, AveragingOfOneGroup)
 {
     EnableGroupAveraging(container_, 0, true);

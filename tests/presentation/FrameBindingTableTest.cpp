@@ -300,7 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"TS1_Current/Gm1Current", 0, "1\t17\tfloat\t1\tIR 30119-30120\t%.5f\t\t\tTS1_Current/Gm1Current (TEdit)\t–"},
         DumpCase{"TS1_Current/M2Current", 0, "1\t23\texact\t10\tIR 30087-30090\t%013.3f\t\t\tTS1_Current/M2Current (TEdit)\t–"},
         DumpCase{"Model", 0, "20\t3\ttext 16\t2\tModelText\t\t\t\tModel (TEdit)\t–"},
-        DumpCase{"InitDatePicker", 0, "19\t0\tdate\t19\tIR day 30003 month 30002 year 30001\t\t\t\tInitDatePicker (TDateTimePicker)\t–"},
+        DumpCase{"InitDatePicker", 0,
+                 "19\t0\tdate\t19\tIR day 30003 month 30002 year 30001\t\t\t\tInitDatePicker (TDateTimePicker)\t"
+                 "\"Дата начала работы\""},
         DumpCase{"SummerPeriodStart", 0,
                  "8\t12\tdate\t19\tHR day 40192 month 40191\t\t\t\tSummerPeriodStart (TDateTimePicker)\t\"Начало летнего периода\""},
         DumpCase{"", 0, "16\t0\tdelegate\t21\tHR 40078 delegate\t\t\t\t\t–"},
@@ -317,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "30\t40\tval4\t18\tHR 40529-40530\t\t\t\tDaxSignalD/TimerDays (TBitEditComboBox)\t\"Дни таймера сигнала D\""},
         DumpCase{"DaxEvent8/Mask", 0, "31\t15\tval2\t18\tHR 40596\t\tSignalNames (16)\t\tDaxEvent8/Mask (TBitEditComboBox)\t\"Маска события 8\""},
         DumpCase{"t_max1", 0, "12\t10\ttemp\t12\tHR 40314\t%.2f\t\t-50…180\tt_max1 (TEdit)\t\"t_max1\""},
-        DumpCase{"BP_6", 0, "13\t16\ti16\t6\tHR 40058\t%d\t\t\tBP_6 (TEdit)\t–"}));
+        DumpCase{"BP_6", 0, "13\t16\ti16\t6\tHR 40058\t%d\t\t\tBP_6 (TEdit)\t\"BP_6\""},
+        DumpCase{"NetAddress_1", 0,
+                 "23\t2\tval2\t18\tHR 40370\t\t\t1…247\tNetAddress_1 (TCSpinEdit)\t\"Сетевой адрес порта 2\""}));
 
 TEST(FrameBindingsTable, NamesFollowTheirInstances)
 {

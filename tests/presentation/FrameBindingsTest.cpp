@@ -371,7 +371,7 @@ TEST(FrameBindingsEdgeCases, UnrangedValuesAreHeldToTheirRegisters)
         {"Du1", "70000", "Du V1"},
         {"AP_1", "70000", "AP_1"},
         {"BP_6", "40000", "BP_6"},
-        {"DinDelay", "65536", "DinDelay"},
+        {"DinDelay", "65536", "Задержка входа IN"},
         {"OutBatteryTimeout", "70000", "Таймаут автономного режима"},
         {"ConfigurationTS1/dP_min", "3.3", "dP_min"},
         {"ColdWaterPWinter", "3.3", "Pхв_дог зимнее"},
@@ -395,6 +395,38 @@ TEST(FrameBindingsEdgeCases, UnrangedValuesAreHeldToTheirRegisters)
     }
     frame.Control("P1_contract").SetText("3.2767");
     EXPECT_NO_THROW(frame.Binding("P1_contract").Validate());
+}
+
+// A port's network address is one Modbus RTU answers at: whatever the control took, 0 (the
+// broadcast) and 248 on (reserved) are refused, and nothing is stored from them.
+TEST(FrameBindingsEdgeCases, APortsNetworkAddressIsOneTheProtocolAnswersAt)
+{
+    FakeFrame frame;
+    const struct {
+        const char* path;
+        int register_;
+        const char* name;
+    } ports[] = {{"NetAddress_0", 40366, "Сетевой адрес порта 1"}, {"NetAddress_1", 40370, "Сетевой адрес порта 2"}};
+    for (const auto& port : ports) {
+        SCOPED_TRACE(port.path);
+        for (const int address : {0, 248, 255, 300}) {
+            frame.Control(port.path).SetValue(address);
+            std::string message;
+            try {
+                frame.Binding(port.path).Validate();
+            } catch (const platform::Exception& e) {
+                message = e.Message();
+            }
+            EXPECT_EQ(message, std::string("Значение параметра \"") + port.name + "\" выходит за диапазон 1...247")
+                << address;
+        }
+        for (const int address : {1, 247}) {
+            frame.Control(port.path).SetValue(address);
+            EXPECT_NO_THROW(frame.Binding(port.path).Validate()) << address;
+            frame.Binding(port.path).Store();
+            EXPECT_EQ(frame.GetRegister(port.register_), address);
+        }
+    }
 }
 
 TEST(FrameBindingsEdgeCases, PasswordGoesIntoBothRanges)
