@@ -18,6 +18,8 @@
 #include "comm/GprsChanel.h"
 #include "comm/TcpChanel.h"
 #include "comm/ui/ChanelSetupForm.h"
+#include "comm/ui/FrameSupport.h"
+#include "controls/ControlHelpers.h"
 #include "platform/RegistryStore.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
@@ -51,6 +53,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +134,7 @@ private:
         const int before = deliveries_.Count(type);
         send();
         EXPECT_TRUE(apptest::WaitFor([&] { return deliveries_.Count(type) > before; }))
-            << "the display's input did not reach the program";
+            << "the display's input (an event of type " << static_cast<int>(type) << ") did not reach the program";
     }
 
     DisplayInput input_;
@@ -807,7 +811,8 @@ TEST_F(ChoicesOnScreen, ConfiguratorDialogsChangeNothingWithoutAChoice)
 }
 
 // A settings field that shows its refusal cannot be taken by OK: the dialog stays open with the
-// focus on it, and the settings stay as they were; Escape then leaves them so.
+// focus on it, and the settings stay as they were; Escape then leaves them so. A network
+// address emptied is refused in words (at the field) when the focus leaves it for OK.
 TEST_F(ChoicesOnScreen, ASettingsFieldThatShowsARefusalIsNotTakenByOk)
 {
     struct Field {
@@ -821,6 +826,8 @@ TEST_F(ChoicesOnScreen, ASettingsFieldThatShowsARefusalIsNotTakenByOk)
         {2, "IPDataPort", "127.0.0.1"},
         {2, "GprsTimeout", "-1"},
         {0, "PortSpeed", "19201"},
+        {0, "NetAddress", ""},
+        {1, "NetAddress", ""},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(std::string(field.Name) + " \"" + field.Typed + "\"");
@@ -845,18 +852,26 @@ TEST_F(ChoicesOnScreen, ASettingsFieldThatShowsARefusalIsNotTakenByOk)
         EXPECT_TRUE(WorkModal(person, QStringLiteral("ChanelSetupFrame"), [&] { person.Click(button); }, [&](QWidget& dialog) {
             auto* edit = dialog.findChild<QWidget*>(QString::fromLatin1(field.Name));
             ASSERT_NE(edit, nullptr);
-            QLineEdit* line = qobject_cast<QLineEdit*>(edit);
-            if (line == nullptr)
-                line = qobject_cast<QComboBox*>(edit)->lineEdit();
-            person.Click(line);
+            auto* spin = qobject_cast<QSpinBox*>(edit);
+            QWidget* line = qobject_cast<QLineEdit*>(edit);
+            if (auto* box = qobject_cast<QComboBox*>(edit))
+                line = box->lineEdit();
+            person.Click(line != nullptr ? line : edit);
             person.Key('a', {DisplayInput::kControl});
+            person.Key(DisplayInput::kBackSpace);
             person.Type(field.Typed);
-            auto* refusal = dialog.findChild<QLabel*>(QStringLiteral("MessageLabel"));
-            ASSERT_NE(refusal, nullptr);
-            EXPECT_TRUE(refusal->isVisible());
+            if (spin == nullptr) {
+                auto* refusal = dialog.findChild<QLabel*>(QStringLiteral("MessageLabel"));
+                ASSERT_NE(refusal, nullptr);
+                EXPECT_TRUE(refusal->isVisible());
+            }
             person.Click(OkButton(dialog));
             EXPECT_TRUE(dialog.isVisible()) << "OK took a refused field";
             EXPECT_TRUE(HoldsFocus(edit));
+            if (spin != nullptr) {
+                EXPECT_TRUE(IsBlank(spin));
+                EXPECT_EQ(QToolTip::text(), QString::fromUtf8(kNetAddressMessage));
+            }
             person.Key(DisplayInput::kEscape);
         }));
         EXPECT_EQ(stored().toStdString(), before.toStdString());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "GprsRelayServer.h"
@@ -133,6 +134,35 @@ TEST(TcpChanelFrame, RefusesPortsAndTimeOutsOutOfRange)
     EXPECT_EQ(params.TcpPort, 65535);
     EXPECT_EQ(params.TcpTimeout, 0);
     EXPECT_EQ(MessageOf(frame), QString());
+}
+
+// The network address of both frames that have one: a keystroke past its range is refused in
+// words and dropped; a field emptied is blank when editing ends, and OK cannot take it.
+TEST(ChanelSettingsFrames, ANetworkAddressEmptiedIsNotTaken)
+{
+    TComPortChanelParams comParams;
+    comParams.NetAddr = 17;
+    TComPortChanelFrame comFrame(&comParams);
+    TTcpChanelParams tcpParams;
+    tcpParams.NetAddr = 17;
+    TTcpChanelFrame tcpFrame(&tcpParams);
+    for (TChanelSettingsFrame* frame : std::initializer_list<TChanelSettingsFrame*>{&comFrame, &tcpFrame}) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        auto* address = Child<QSpinBox>(*frame, "NetAddress");
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("300"));
+        EXPECT_EQ(address->value(), 30);
+        ASSERT_TRUE(frame->Apply());
+        address->selectAll();
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_FALSE(frame->Apply());
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("9"));
+        ASSERT_TRUE(frame->Apply());
+    }
+    EXPECT_EQ(comParams.NetAddr, 9);
+    EXPECT_EQ(tcpParams.NetAddr, 9);
 }
 
 TEST(GprsChanelFrame, ShowsAndEditsTheSettings)

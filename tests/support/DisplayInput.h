@@ -23,6 +23,7 @@ class DisplayInput {
 public:
     // X keysyms of the keys the tests press (X11/keysymdef.h).
     enum Keysym : uint32_t {
+        kBackSpace = 0xff08,
         kTab = 0xff09,
         kReturn = 0xff0d,
         kEscape = 0xff1b,

@@ -1,6 +1,7 @@
 #include "ComPortChanelFrame.h"
 
 #include "FrameSupport.h"
+#include "controls/ControlHelpers.h"
 #include "platform/ComPort.h"
 
 #include <QFormLayout>
@@ -50,9 +51,7 @@ TComPortChanelFrame::TComPortChanelFrame(TComPortChanelParams* params, QWidget* 
                          QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
                          QStringLiteral("115200")});
     PortSpeed->setCurrentText(QStringLiteral("19200"));
-    NetAddress = new QSpinBox(this);
-    NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, kMaxNetAddr);
+    NetAddress = MakeNetAddressEdit(this);
     message_ = new FrameMessageLabel(this);
 
     QFormLayout* layout = MakeFrameLayout(this);
@@ -105,6 +104,8 @@ bool TComPortChanelFrame::Apply()
         PortSpeed->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!NetAddressTaken(NetAddress))
+        return false;
     if (target_ != nullptr)
         *target_ = edited_;
     return true;
@@ -112,6 +113,8 @@ bool TComPortChanelFrame::Apply()
 
 void TComPortChanelFrame::NetAddressChange(int value)
 {
-    if (params_)
+    // A value typed or stepped to after a refusal gives the field its own range back.
+    SettleBlank(NetAddress);
+    if (params_ && !IsBlank(NetAddress))
         params_->NetAddr = value;
 }

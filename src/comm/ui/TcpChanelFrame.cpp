@@ -1,6 +1,7 @@
 #include "TcpChanelFrame.h"
 
 #include "FrameSupport.h"
+#include "controls/ControlHelpers.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -22,9 +23,7 @@ TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent)
     IP_Address->setMinimumContentsLength(18);
     IP_Port = new QLineEdit(this);
     IP_Port->setObjectName(QStringLiteral("IP_Port"));
-    NetAddress = new QSpinBox(this);
-    NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, kMaxNetAddr);
+    NetAddress = MakeNetAddressEdit(this);
     TcpTimeout = new QLineEdit(this);
     TcpTimeout->setObjectName(QStringLiteral("TcpTimeout"));
     message_ = new FrameMessageLabel(this);
@@ -80,7 +79,9 @@ void TTcpChanelFrame::IP_PortChange(const QString& text)
 
 void TTcpChanelFrame::NetAddressChange(int value)
 {
-    if (params_)
+    // A value typed or stepped to after a refusal gives the field its own range back.
+    SettleBlank(NetAddress);
+    if (params_ && !IsBlank(NetAddress))
         params_->NetAddr = value;
 }
 
@@ -101,6 +102,8 @@ bool TTcpChanelFrame::Apply()
         (portRefused_ ? IP_Port : TcpTimeout)->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!NetAddressTaken(NetAddress))
+        return false;
     if (target_ != nullptr)
         *target_ = edited_;
     return true;
