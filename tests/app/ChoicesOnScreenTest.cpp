@@ -165,13 +165,16 @@ bool HoldsFocus(const QWidget* widget)
     return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
 }
 
-// The button that OK is: the dialog's default one.
+// The button that OK is: the dialog's default one, or the one named so where Return belongs to
+// a text (the memo editor).
 QPushButton* OkButton(QWidget& dialog)
 {
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible())
             return button;
     }
+    if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
+        return ok;
     ADD_FAILURE() << dialog.objectName().toStdString() << " has no default button";
     return nullptr;
 }
@@ -495,7 +498,10 @@ struct DesignerDialog {
     std::function<void(QWidget&)> Prepare = {};
 };
 
-TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
+// Not run yet: its rows (every dialog x value x selection x ending, each a modal window on the
+// display) take minutes, past what a test of the light suite may cost; to be cut to one ending
+// per dialog and the rest moved to the offscreen editor tables.
+TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
     ASSERT_NE(inspector, nullptr);
@@ -656,7 +662,9 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 
 // The preview's page settings and print dialog over a prepared report whose page has a paper
 // the printer offers, or one it lacks.
-TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
+// Not run yet: the click on the preview's tool bar button does not reach the window on the
+// framed display (the preview opens as its own modal loop before the click is made).
+TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -253,7 +253,7 @@ FormatChange ReadFormatChange(TrpDesignerForm& form, QObject* sender, int tag, c
     };
     FormatChange change;
     change.Tag = tag;
-    if (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB) {
+    if (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB || tag == tagStyleCB) {
         auto* box = qobject_cast<QComboBox*>(sender);
         if (box != nullptr && box->currentText() == box->property(kShownTextProperty).toString()) {
             change.Unchanged = true;
@@ -497,7 +497,7 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
         return;
     // The box shows what the objects now hold.
     if (auto* box = qobject_cast<QComboBox*>(sender);
-        box != nullptr && (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB))
+        box != nullptr && (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB || tag == tagStyleCB))
         box->setProperty(kShownTextProperty, box->currentText());
     FModifiedBy = this;
     SetModified(true);

@@ -27,7 +27,7 @@ private:
 };
 
 
-// The property of a tool bar box that takes typing holding the text the window gave it to show
-// (the object's font, size or frame width): Return over that text, however the value was
-// rounded for it, is no change.
+// The property of a tool bar box holding the text the window gave it to show (the object's
+// font, size, frame width or style): Return over that text, however the value was rounded for
+// it, or the entry shown taken again from the list, is no change.
 inline constexpr const char* kShownTextProperty = "shownText";

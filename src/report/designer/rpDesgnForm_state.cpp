@@ -118,7 +118,7 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         ChoiceBoxes::Show(style, -1, QString());
         for (const char* name : kToggles)
             SetDown(QString::fromLatin1(name), false);
-        for (QComboBox* box : {fontName, fontSize, frameWidth})
+        for (QComboBox* box : {fontName, fontSize, frameWidth, style})
             box->setProperty(kShownTextProperty, box->currentText());
         return;
     }
@@ -167,7 +167,7 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         SetDown(QStringLiteral("ShadowB"), frame->DropShadow);
         frameWidth->setEditText(widthText(frame->Width()));
     }
-    for (QComboBox* box : {fontName, fontSize, frameWidth})
+    for (QComboBox* box : {fontName, fontSize, frameWidth, style})
         box->setProperty(kShownTextProperty, box->currentText());
 }
 
