@@ -88,7 +88,9 @@ road() { # name zp3 road text
     local fonts reads=no
     fonts=$(pdffonts "$out" | awk 'NR > 2 && $(NF-4) == "yes"' | wc -l)
     pdftotext -enc UTF-8 "$out" - | tr -d ' \n' | grep -qF "$(tr -d ' ' <<<"$4")" && reads=yes
-    printf '%-28s %-6s %7.2f s %7d kB peak %10d bytes  embedded=%d text=%s\n' "$1" "$3" \
+    # GNU time writes its seconds with a point in every locale; bash's printf reads them by the
+    # locale's decimal sign, so the figures are read and written in the C locale.
+    LC_ALL=C printf '%-28s %-6s %7.2f s %7d kB peak %10d bytes  embedded=%d text=%s\n' "$1" "$3" \
         "${timing% *}" "${timing#* }" "$(stat -c %s "$out")" "$fonts" "$reads"
 }
 

@@ -306,6 +306,33 @@ void TMainForm::FormCreate(std::vector<ChanelKindEntry> kinds)
     AutoRequestActionExecute();
     UpdateChanelControls();
     PlaceFirstTime();
+
+    // A setting the system would not let be written is said, whoever wrote it.
+    platform::RegistryStore::SetRefusalListener([this](const std::string& message) { SettingsRefused(message); });
+}
+
+void TMainForm::SettingsRefused(const std::string& message)
+{
+    // One change of the settings writes each of its values apart: what one change refused is
+    // said once, with the last refusal (they name the same file and reason).
+    std::lock_guard lock(settingsRefusalMutex_);
+    const bool first = settingsRefusal_.empty();
+    settingsRefusal_ = message;
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { ShowSettingsRefusal(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::ShowSettingsRefusal()
+{
+    std::string message;
+    {
+        std::lock_guard lock(settingsRefusalMutex_);
+        message.swap(settingsRefusal_);
+    }
+    if (message.empty())
+        return;
+    Log(message, nullptr);
+    prompts_->ErrorBox(this, QString::fromStdString(message));
 }
 
 TOptionsForm* TMainForm::OptionsDialog()
@@ -366,6 +393,7 @@ void TMainForm::PlaceFirstTime()
 
 TMainForm::~TMainForm()
 {
+    platform::RegistryStore::SetRefusalListener(nullptr);
     ReportServices::SetFirstSaveFolder(nullptr);
     ReportServices::SetProgramCaption(QString());
     ReportServices::SetHelpHandler(nullptr);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,6 +33,9 @@ class TDaxReadAllForm;
 class TDaxWriteAllForm;
 class TOptionsForm;
 class UserPrompts;
+namespace platform {
+class EFileWriteError;
+}
 
 // The program's one main window: the channel and its open/close button, the TX and RX lights,
 // the exchange console, the commands, and the device frame in the work panel. It owns the
@@ -192,6 +196,13 @@ private:
     // A data file that could not be loaded, named with the reason in the console and in the
     // error box; the box adds that the pages still show what they showed before.
     void RefuseDataFile(const QString& fileName, const std::string& reason);
+    // A data or configuration file the system would not let be written (the file named, the
+    // system's reason), in the console and in the error box.
+    void RefuseSave(const platform::EFileWriteError& refused);
+    // A write of the settings the system refused (the settings store's listener, on the thread
+    // that wrote): said on the console and in the error box, once for the writes of one change.
+    void SettingsRefused(const std::string& message);
+    void ShowSettingsRefusal();
     // Where the file dialogs start: the folder last used (in this run, or else as kept in the
     // settings) while it is there, otherwise the user's home; and keeping the folder of a file
     // chosen, for this run also when the settings cannot be written.
@@ -230,6 +241,8 @@ private:
     std::unique_ptr<TDaxWriteAllForm> writeAllForm_;
     std::unique_ptr<HelpViewer> helpViewer_;
     UserPrompts* prompts_;                      // not owned
+    std::mutex settingsRefusalMutex_;
+    std::string settingsRefusal_;               // a refused write of the settings not yet said
     ReportFeature* report_ = nullptr;           // not owned
     QString fileFolder_;                        // the folder of the file last chosen in this run
     std::optional<AboutInfo> aboutInfo_;

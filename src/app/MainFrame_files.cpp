@@ -167,9 +167,20 @@ void TMainForm::FileSaveAsAccept(const QString& fileName)
     try {
         frame_->SaveDataFile(SystemPath(fileName));
         Log(FormatText(texts::kFileSavedFormat, ShownPath(fileName).c_str()), nullptr);
+    } catch (const platform::EFileWriteError& refused) {
+        RefuseSave(refused);
     } catch (...) {
         Log(platform::CurrentExceptionMessage(), nullptr);
     }
+}
+
+void TMainForm::RefuseSave(const platform::EFileWriteError& refused)
+{
+    // The system would not let the file be written: an earlier file of the name stays as it
+    // was. Said on the console, as every file command's outcome is, and in a box, since
+    // nothing the user asked for was done.
+    Log(refused.Message(), nullptr);
+    prompts_->ErrorBox(this, QString::fromStdString(refused.Message()));
 }
 
 void TMainForm::SaveConfigurationActionExecute()
@@ -197,6 +208,8 @@ void TMainForm::SaveConfigurationActionAccept(const QString& fileName)
     try {
         if (frame_->SaveConfigFile(SystemPath(fileName)))
             Log(FormatText(texts::kConfigSavedFormat, ShownPath(fileName).c_str()), nullptr);
+    } catch (const platform::EFileWriteError& refused) {
+        RefuseSave(refused);
     } catch (...) {
         Log(platform::CurrentExceptionMessage(), nullptr);
     }

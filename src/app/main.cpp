@@ -14,8 +14,8 @@ const daxcli::Usage kUsage{
     "daxconfig",
     "usage: daxconfig [QT-OPTION...]\n",
     "Starts the configurator's main window. The program has no options of its own besides --help\n"
-    "and -h; Qt's own options (-platform NAME, -style NAME, -reverse, -qwindowgeometry WxH+X+Y,\n"
-    "-display DISPLAY, ...) are passed on to Qt.\n"};
+    "and -h, --version and -V; Qt's own options (-platform NAME, -style NAME, -reverse,\n"
+    "-qwindowgeometry WxH+X+Y, -display DISPLAY, ...) are passed on to Qt.\n"};
 
 } // namespace
 

@@ -350,6 +350,10 @@ void DaxHelper::ApplyDataFile(LoadedDataFile&& loaded)
 DaxHelper::LoadedDataFile DaxHelper::ParseDataFile(DataFileSource& source)
 {
     const std::vector<DirectoryEntry> directory = ReadDirectory(source);
+    // A header alone: taking it would only blank every page (and their dates and times would be
+    // no dates). It is refused, and the pages keep what they showed.
+    if (directory.empty())
+        throw platform::Exception(kNoValuesText);
     LoadedDataFile loaded;
     std::bitset<0x10000> seen;
     for (const DirectoryEntry& entry : directory) {

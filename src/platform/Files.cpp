@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "Exceptions.h"
+#include "Format.h"
 #include "Texts.h"
 
 #include <atomic>
@@ -10,7 +11,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,13 +38,6 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -110,20 +106,6 @@ void RemoveLeftovers(const std::filesystem::path& target)
         std::error_code ignored;
         if (entry.is_regular_file(ignored))
             std::filesystem::remove(entry.path(), ignored);
-    }
-}
-
-void WriteAll(int fd, std::span<const uint8_t> bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw win_error(errno);
-        }
-        done += static_cast<size_t>(n);
     }
 }
 
@@ -204,48 +186,238 @@ size_t InputFile::Read(std::span<uint8_t> buffer)
     return ReadFully(buffer, [this](uint8_t* at, size_t count, size_t) { return ::read(fd_, at, count); });
 }
 
-void WriteFileAtomically(const std::string& fileName, std::span<const std::span<const uint8_t>> pieces)
+std::string FileErrorText(int errorCode)
 {
-    const std::filesystem::path target = SaveTarget(fileName);
-    RemoveLeftovers(target);
+    switch (errorCode) {
+    case ENOSPC: return kNoSpaceText;
+    case EFBIG: return kFileTooLargeText;
+    case EDQUOT: return kQuotaExceededText;
+    case EACCES: return kAccessDeniedText;
+    case EPERM: return kNotPermittedText;
+    case EROFS: return kReadOnlyFileSystemText;
+    case EIO: return kInputOutputErrorText;
+    case ENOENT: return kNoSuchFolderText;
+    case ENOTDIR: return kNotAFolderText;
+    case EISDIR: return kIsAFolderText;
+    case ENAMETOOLONG: return kNameTooLongText;
+    case ELOOP: return kLinkLoopText;
+    case EMFILE:
+    case ENFILE: return kTooManyFilesText;
+    case EBUSY:
+    case ETXTBSY: return kFileBusyText;
+    case ENOMEM: return kNoMemoryText;
+    case EEXIST: return kFileExistsText;
+    default: return Format(kOtherFileErrorFormat, errorCode, SystemErrorText(errorCode).c_str());
+    }
+}
+
+EFileWriteError::EFileWriteError(const std::string& fileName, int errorCode)
+    : EOSError(errorCode, Format(kFileNotWrittenFormat, fileName.c_str(), FileErrorText(errorCode).c_str())),
+      fileName_(fileName)
+{
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string fileName) : fileName_(std::move(fileName))
+{
+    try {
+        target_ = SaveTarget(fileName_);
+    } catch (const EOSError& error) {
+        Fail(error.ErrorCode());
+    }
+    RemoveLeftovers(target_);
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    // A folder in the target's place is refused before anything is made beside it.
+    if (exists && S_ISDIR(old.st_mode))
+        Fail(EISDIR);
+    const bool replacing = exists && S_ISREG(old.st_mode);
 
     // Readable by the owner alone until it has the old file's permissions.
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < kMaxTemporaryAttempts && fd < 0; ++attempt) {
-        temporary = TemporaryName(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw win_error(errno);
-    }
-    if (fd < 0)
-        throw win_error(EEXIST);
-    FileDescriptor file(fd);
-    try {
-        if (replacing) {
-            // Owner and group first: changing them clears the set-id bits that the mode restores.
-            if (::fchown(file.get(), old.st_uid, old.st_gid) != 0 &&
-                ::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-                // This user may give the file neither owner nor group: it stays the user's own.
-            }
-            if (::fchmod(file.get(), old.st_mode & 07777) != 0)
-                throw win_error(errno);
+    for (int attempt = 0; attempt < kMaxTemporaryAttempts && fd_ < 0; ++attempt) {
+        temporary_ = TemporaryName(target_);
+        // Read and write: a file a library wrote by its name is read back through this descriptor.
+        fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            const int error = errno;
+            temporary_.clear();
+            Fail(error);
         }
-        for (const std::span<const uint8_t> piece : pieces)
-            WriteAll(file.get(), piece);
-        if (::fsync(file.get()) != 0)
-            throw win_error(errno);
-        if (!file.Close())
-            throw win_error(errno);
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw win_error(errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
     }
-    SyncFolder(FolderOf(target));
+    if (fd_ < 0) {
+        temporary_.clear();
+        Fail(EEXIST);
+    }
+    if (replacing) {
+        // Owner and group first: changing them clears the set-id bits that the mode restores.
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // This user may give the file neither owner nor group: it stays the user's own.
+        }
+        if (::fchmod(fd_, old.st_mode & 07777) != 0)
+            Fail(errno);
+    }
+    buffer_.reserve(kBufferBytes);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (!committed_)
+        Discard();
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Fail(int errorCode)
+{
+    if (failure_ == 0)
+        failure_ = errorCode;
+    Discard();
+    throw EFileWriteError(fileName_, failure_);
+}
+
+void AtomicFileWriter::ThrowIfFailed()
+{
+    if (failure_ != 0)
+        throw EFileWriteError(fileName_, failure_);
+    if (committed_ || fd_ < 0)
+        Fail(EBADF);
+}
+
+void AtomicFileWriter::Write(std::span<const uint8_t> bytes)
+{
+    ThrowIfFailed();
+    if (buffer_.size() + bytes.size() > kBufferBytes) {
+        Flush();
+        if (bytes.size() >= kBufferBytes) {
+            WriteOut(bytes);
+            size_ += bytes.size();
+            return;
+        }
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    size_ += bytes.size();
+}
+
+void AtomicFileWriter::Flush()
+{
+    if (buffer_.empty())
+        return;
+    WriteOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::span<const uint8_t> bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        // A system that takes nothing and says nothing would never end the loop.
+        if (n == 0)
+            Fail(EIO);
+        done += static_cast<size_t>(n);
+    }
+}
+
+void AtomicFileWriter::Commit()
+{
+    ThrowIfFailed();
+    // The last bytes are the ones a full disk most often refuses: they are written, and
+    // checked, like every other.
+    Flush();
+    Finish();
+}
+
+void AtomicFileWriter::Finish()
+{
+    // Data a file system takes into its cache may still be refused when it reaches the disk:
+    // the flush and the close say so.
+    if (::fsync(fd_) != 0)
+        Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        Fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        Fail(errno);
+    temporary_.clear();
+    committed_ = true;
+    // The new file is in place whatever the folder's flush answers.
+    try {
+        SyncFolder(FolderOf(target_));
+    } catch (const EOSError&) {
+    }
+}
+
+namespace {
+
+// Why a library's file came out incomplete when the library did not say: a size limit the
+// process runs under (met by this file or by one of the library's own), a file system with no
+// room left, or else an input/output error.
+int ReasonOfIncompleteFile(uint64_t size, const std::vector<std::filesystem::path>& folders)
+{
+    struct rlimit limit {};
+    const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    if (limited && size >= limit.rlim_cur)
+        return EFBIG;
+    for (const std::filesystem::path& folder : folders) {
+        struct statvfs space {};
+        if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
+            return ENOSPC;
+    }
+    return limited ? EFBIG : EIO;
+}
+
+} // namespace
+
+void AtomicFileWriter::CommitWrittenByName(const std::function<bool(int fd, uint64_t size)>& whole,
+                                           const std::vector<std::string>& otherFolders)
+{
+    ThrowIfFailed();
+    Flush();
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(fd_, &ours) != 0 || ::stat(temporary_.c_str(), &named) != 0)
+        Fail(errno);
+    // The library may have put another file in the name's place: only this writer's file goes.
+    if (named.st_dev != ours.st_dev || named.st_ino != ours.st_ino)
+        Fail(EIO);
+    const auto size = static_cast<uint64_t>(ours.st_size);
+    bool complete = false;
+    try {
+        complete = whole(fd_, size);
+    } catch (const EOSError& error) {
+        Fail(error.ErrorCode());
+    }
+    if (!complete) {
+        std::vector<std::filesystem::path> folders = {FolderOf(target_)};
+        for (const std::string& folder : otherFolders)
+            folders.emplace_back(folder);
+        Fail(ReasonOfIncompleteFile(size, folders));
+    }
+    Finish();
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const std::span<const uint8_t>> pieces)
+{
+    AtomicFileWriter file(fileName);
+    for (const std::span<const uint8_t> piece : pieces)
+        file.Write(piece);
+    file.Commit();
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes)

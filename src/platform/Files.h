@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "Exceptions.h"
 
 namespace platform {
 
@@ -33,13 +37,87 @@ private:
     uint64_t size_ = 0;
 };
 
-// Writes the pieces, one after the other, to a new temporary file in the target's folder and
-// renames it over the target, so the target is either the old file or the complete new one,
-// never a part. The new file keeps the old one's permissions (and owner and group where the
-// system permits); a symbolic link stays and the file it names is replaced. The data and then
-// the folder are flushed to the disk before the call returns. Temporary files that an
-// interrupted save of the same file left behind are removed first. Throws win_error with the
-// system's reason when a step fails; the temporary file is removed then.
+// The reason of a refused write, or of a file that could not be made, in the program's words
+// (Texts.h), whatever language the system speaks.
+std::string FileErrorText(int errorCode);
+
+// A file the system would not let be written whole: "Файл «NAME» не записан: REASON", with the
+// file as the caller named it and the system's code beside the message.
+class EFileWriteError : public EOSError {
+public:
+    EFileWriteError(const std::string& fileName, int errorCode);
+    const std::string& FileName() const noexcept { return fileName_; }
+
+private:
+    std::string fileName_;
+};
+
+// The one writer of the files the program saves. What is written goes into a new temporary
+// file in the target's folder, and Commit puts it in the target's place only once every write,
+// the last flush, the flush to the disk and the close have succeeded: the target is either the
+// old file byte for byte or the complete new one, never a part, and a writer that is not
+// committed (a failure, an exception of the caller, a cancel) removes its temporary file.
+// The new file keeps the old one's permissions (and owner and group where the system
+// permits); a symbolic link stays and the file it names is replaced. Temporary files that an
+// interrupted save of the same file left behind are removed first.
+//
+// Every refusal throws EFileWriteError naming the file as the caller gave it, and the writer
+// stays refused: each later call throws the same.
+class AtomicFileWriter {
+public:
+    // Bytes gathered before they go to the system in one write.
+    static constexpr size_t kBufferBytes = 64 * 1024;
+
+    explicit AtomicFileWriter(std::string fileName);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::span<const uint8_t> bytes);
+    // Writes what is gathered, flushes the file to the disk, closes it, renames it over the
+    // target and flushes the folder.
+    void Commit();
+
+    // For a library that writes a file only by its name: it writes TemporaryPath() (the file
+    // this writer made and holds open), and CommitWrittenByName checks that the file there is
+    // still this writer's, that `whole` finds it complete (it reads the open descriptor; the
+    // size is the file's), flushes, closes and renames it as Commit does. A library that does
+    // not tell a refused write leaves a file cut short or with a gap; its reason is then read
+    // from the system's state: a size limit of the process, a full file system (the target's,
+    // or one of `otherFolders`, where the library keeps its own temporary files), or else an
+    // input/output error.
+    const std::string& TemporaryPath() const { return temporary_; }
+    void CommitWrittenByName(const std::function<bool(int fd, uint64_t size)>& whole,
+                             const std::vector<std::string>& otherFolders = {});
+
+    // Refuses the file with the system's code: the temporary file goes, EFileWriteError.
+    [[noreturn]] void Fail(int errorCode);
+
+    const std::string& FileName() const { return fileName_; }
+    // The bytes given so far.
+    uint64_t Size() const { return size_; }
+    // The code of the refusal that stopped this writer; 0 while none did.
+    int FailureCode() const { return failure_; }
+
+private:
+    void ThrowIfFailed();
+    void Flush();
+    void WriteOut(std::span<const uint8_t> bytes);
+    // Flushes to the disk, closes, renames; the temporary file becomes the target.
+    void Finish();
+    void Discard();
+
+    std::string fileName_;          // as the caller named it, for the messages
+    std::filesystem::path target_;  // the file replaced: symbolic links followed
+    std::string temporary_;
+    int fd_ = -1;
+    std::vector<uint8_t> buffer_;   // bytes not yet written
+    uint64_t size_ = 0;
+    int failure_ = 0;
+    bool committed_ = false;
+};
+
+// Writes the pieces, one after the other, through an AtomicFileWriter and commits them.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::span<const uint8_t>> pieces);
 void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
 

@@ -105,6 +105,13 @@ bool IsInteger32(const json& value)
     return false;
 }
 
+// Set and read with the stores' lock held.
+RegistryStore::RefusalListener& Listener()
+{
+    static RegistryStore::RefusalListener listener;
+    return listener;
+}
+
 bool SaveAtomically(const std::filesystem::path& file, const json& data)
 {
     std::error_code error;
@@ -113,7 +120,9 @@ bool SaveAtomically(const std::filesystem::path& file, const json& data)
     const std::string text = data.dump(2) + "\n";
     try {
         WriteFileAtomically(file.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    } catch (const Exception&) {
+    } catch (const Exception& refused) {
+        if (const RegistryStore::RefusalListener& listener = Listener())
+            listener(refused.Message());
         return false;
     }
     return true;
@@ -144,6 +153,12 @@ bool Modify(const std::filesystem::path& file, Change change)
 } // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+void RegistryStore::SetRefusalListener(RefusalListener listener)
+{
+    std::lock_guard lock(StoreMutex());
+    Listener() = std::move(listener);
+}
 
 std::filesystem::path RegistryStore::DefaultFile()
 {

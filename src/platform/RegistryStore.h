@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ public:
     static RegistryStore LocalMachine() { return RegistryStore(SystemFile()); }
 
     const std::filesystem::path& File() const { return file_; }
+
+    // Told of each write of any store that the system refused (the file stays as it was and the
+    // write returns false), with the refusal's message, which names the file and the reason;
+    // called on the thread that wrote, with the stores locked (it must not use a store). None
+    // by default: a program that shows its user what failed sets one at start-up, and an
+    // empty one again before what it shows them goes.
+    using RefusalListener = std::function<void(const std::string& message)>;
+    static void SetRefusalListener(RefusalListener listener);
 
     std::string ReadString(std::string_view key, std::string_view name, std::string_view fallback) const;
     int32_t ReadInteger(std::string_view key, std::string_view name, int32_t fallback) const;

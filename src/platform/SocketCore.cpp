@@ -408,7 +408,7 @@ bool TSyncSocket::Accept(TAsyncSocket& target)
 std::string SocketErrorText(int errorCode)
 {
     if (errorCode == kHostNotFound)
-        return platform::Format(platform::kSocketErrorFormat, errorCode, platform::kHostNotFoundText);
+        return platform::Format(platform::kSocketErrorWithoutCodeFormat, platform::kHostNotFoundText);
     std::string text = platform::SystemErrorText(errorCode);
     if (text.starts_with("Unknown error"))
         text.clear();

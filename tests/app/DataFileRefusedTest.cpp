@@ -129,6 +129,15 @@ const RefusedFile kRefusedFiles[] = {
          return true;
      },
      [] { return Text(dax_namespace::kRepeatedSectionText); }},
+    {"only_its_header.daxdat",
+     [](const QString& path, const Bytes& sound) {
+         // Sound by the format: a directory of no sections.
+         Bytes header(sound.begin(), sound.begin() + kDirectoryStart);
+         header.at(7) = 0;
+         WriteBytes(path, header);
+         return true;
+     },
+     [] { return Text(dax_namespace::kNoValuesText); }},
     {"missing.daxdat", [](const QString&, const Bytes&) { return false; },
      [] { return std::string(win_error(ENOENT).what()); }},
 };

@@ -44,6 +44,8 @@
 #include "HostileFonts.h"
 #include "OwnCupsScheduler.h"
 #include "OwnProcess.h"
+#include "OwnQueue.h"
+#include "PreviewUser.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -93,89 +95,15 @@
 namespace {
 
 using apptest::Child;
+using apptest::ChoosePrinter;
+using apptest::ClickOk;
+using apptest::ExportingUser;
+using apptest::OwnQueue;
 
 const QString kTools = QStringLiteral(DAX_EXPORT_TOOLS);
 const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
 // What the user types as consumer: every export must carry it.
 const QString kConsumer = QStringLiteral("Consumer-7731");
-
-// The user of the report windows: each options window answered OK as clicked, each save
-// dialog given a file in `folder` (or the file `nextFile` once) and a file chosen that exists
-// replaced, message boxes kept.
-class ExportingUser : public ScriptedUi {
-public:
-    explicit ExportingUser(QString folder) : folder_(std::move(folder)) {}
-
-    bool SaveFileDialog(UiFileDialog& dialog) override
-    {
-        Prompts.push_back({QStringLiteral("SaveDialog"), dialog.Title, dialog.Filter});
-        proposed << dialog.FileName;
-        if (!nextFile.isEmpty()) {
-            dialog.FileName = nextFile;
-            nextFile.clear();
-        } else {
-            dialog.FileName = QDir(folder_).filePath(QStringLiteral("report-%1.%2").arg(++saved).arg(dialog.DefaultExt));
-        }
-        files << dialog.FileName;
-        return true;
-    }
-    int MessageDlg(const QString& caption, const QString& text, UiMessageType type, uint32_t buttons) override
-    {
-        Prompts.push_back({QStringLiteral("MessageDlg"), caption, text, static_cast<int>(type), buttons});
-        boxes << text;
-        return mrOk;
-    }
-    // The open dialog takes `openFile`; without one it is cancelled.
-    bool OpenFileDialog(UiFileDialog& dialog) override
-    {
-        Prompts.push_back({QStringLiteral("OpenDialog"), dialog.Title, dialog.Filter});
-        dialog.FileName = openFile;
-        return !openFile.isEmpty();
-    }
-    int ConfirmOverwrite(const QString&, const QString& fileName) override
-    {
-        replaced << fileName;
-        return mrYes;
-    }
-    // "Открыть после экспорта": the file is handed to the desktop, here only noted.
-    void OpenUrl(const QUrl& url) override { opened << url.toLocalFile(); }
-
-    QStringList proposed; // the names the save dialogs came with, in order
-    QStringList files;   // as named in the save dialogs, in order
-    QStringList boxes;   // message boxes
-    QStringList replaced; // files the user agreed to replace
-    QStringList opened;  // files opened after an export
-    QString nextFile;
-    QString openFile;
-    int saved = 0;
-
-private:
-    QString folder_;
-    UiInstalled installed_{*this};
-};
-
-// An options window as the user answers it: shown, OK clicked.
-int ClickOk(QDialog& dialog)
-{
-    dialog.show();
-    QApplication::processEvents();
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
-    EXPECT_NE(ok, nullptr) << dialog.objectName().toStdString();
-    if (ok == nullptr)
-        return mrCancel;
-    ok->click();
-    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-}
-
-// The printer `name` chosen in the print dialog's list, as a click on it chooses it.
-// A printer chosen in the dialog's list as the user chooses it: the list tells the dialog.
-void ChoosePrinter(TrpPrintDialog& dialog, const QString& name)
-{
-    auto* printers = Child<QComboBox>(dialog, "PrintersCB");
-    const int index = printers->findText(name);
-    printers->setCurrentIndex(index);
-    emit printers->activated(index);
-}
 
 // "Отчет"'s window as the user answers it: shown, the consumer typed when one is given, OK.
 int AnswerReportSetup(TReportSetupForm& setup, const QString& consumer = QString())
@@ -627,7 +555,7 @@ TEST(PreviewExports, AnExportIntoAReadOnlyFolderNamesTheFileChosen)
     for (qsizetype i = 0; i < chosen.size(); ++i) {
         SCOPED_TRACE(chosen[i].toStdString());
         ASSERT_EQ(boxes[i].size(), 1) << boxes[i].join(u'\n').toStdString();
-        EXPECT_TRUE(boxes[i][0].contains(QStringLiteral("\"%1\"").arg(chosen[i]))) << boxes[i][0].toStdString();
+        EXPECT_TRUE(boxes[i][0].contains(QStringLiteral("«%1»").arg(chosen[i]))) << boxes[i][0].toStdString();
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
@@ -2069,71 +1997,6 @@ TEST(PreviewExports, TheRtfColourTableHoldsEveryColourOfTaggedTexts)
 // --- printing on a queue of the system ---------------------------------------------------------
 
 namespace {
-
-// One queue of a CUPS scheduler of the test's own, "Capture" (raw) or "Margins" (described with
-// unprintable margins), listed as the program lists printers.
-class OwnQueue {
-public:
-    explicit OwnQueue(QString name) : name_(std::move(name)), scheduler_(spool_.path()), server_(scheduler_.Socket())
-    {
-        if (!scheduler_.Started())
-            return;
-        const std::string model = name_ == u"Margins" ? "-P " + Quote(scheduler_.MarginsPpd())
-                                  : name_ == u"Trays" ? "-P " + Quote(scheduler_.TraysPpd())
-                                                      : "-m raw";
-        added_ = Outcome("lpadmin -p " + name_.toStdString() + " -E -v "
-                         + Quote(QStringLiteral("capture:") + scheduler_.Jobs()) + " " + model + " 2>&1");
-        // The printers are listed once a process: an earlier test's list is dropped.
-        ResetPrintersInstance();
-    }
-
-    const QString& Name() const { return name_; }
-    // One more queue of the scheduler, raw, named `name`; true when added.
-    bool AddRawQueue(const QString& name)
-    {
-        const std::string added = Outcome("lpadmin -p " + name.toStdString() + " -E -v "
-                                          + Quote(QStringLiteral("capture:") + scheduler_.Jobs()) + " -m raw 2>&1");
-        ResetPrintersInstance();
-        return added.rfind("0:", 0) == 0;
-    }
-    bool Ready() const { return added_.rfind("0:", 0) == 0; }
-    std::string Log() const { return added_ + scheduler_.ErrorLog(); }
-    // The jobs the queue took, finished or not: one line each.
-    QStringList Jobs() const
-    {
-        std::string output;
-        testsupport::RunCommand("lpstat -W all -o " + Quote(name_), output);
-        return QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
-    }
-    // The arguments the back end got for the job listed as `job` (number, user, title, copies,
-    // options, file), one an item; empty when it did not reach the back end.
-    QStringList JobArguments(const QString& job) const
-    {
-        const QString id = job.section(u' ', 0, 0).section(u'-', -1);
-        const QString file = scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id);
-        QFile arguments(file);
-        if (!testsupport::WaitForFile(file) || !arguments.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(arguments.readAll()).split(u'\n');
-    }
-    // What pdfinfo reads from the data of the job listed as `job` (pages 1 to 99); empty when it
-    // did not reach the back end.
-    QString JobInfo(const QString& job) const
-    {
-        const QString id = job.section(u' ', 0, 0).section(u'-', -1);
-        if (!testsupport::WaitForFile(scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id)))
-            return QString();
-        return QString::fromStdString(
-            Outcome("pdfinfo -f 1 -l 99 " + Quote(scheduler_.Jobs() + QStringLiteral("/job-%1.data").arg(id))));
-    }
-
-private:
-    QString name_;
-    QTemporaryDir spool_;
-    testsupport::OwnCupsScheduler scheduler_;
-    testsupport::CupsServerScope server_;
-    std::string added_;
-};
 
 // "Отчет" in the program's main window with the preview handed to `onPreview`; each print
 // dialog chooses `queue`, goes through `onDialog` and is answered OK.

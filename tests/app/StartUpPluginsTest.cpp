@@ -106,7 +106,7 @@ TEST(StartUpPlugins, TheSpreadsheetLibraryComesWithTheFirstWorkbook)
     {
         XlsxWorkbook workbook(target, folder.path());
         workbook.WriteNumber(0, 0, 42, nullptr);
-        EXPECT_EQ(workbook.Commit().toStdString(), "");
+        EXPECT_NO_THROW(workbook.Commit());
     }
     EXPECT_NE(MappedFiles("/libxlsxwriter."), "");
     QFile written(target);

@@ -157,7 +157,7 @@ TEST_F(TcpChanelOnLoopback, AHostWithoutAnAddressIsSaidByName)
         chanel_.Params().TcpAddress = host;
         chanel_.Params().TcpPort = 4001;
         EXPECT_EQ(MessageOf([&] { chanel_.Open(nullptr); }),
-                  std::string("Не удалось подключиться к ") + host + ":4001: Ошибка - 11001 \"Узел с таким именем не найден\"");
+                  std::string("Не удалось подключиться к ") + host + ":4001: Ошибка - \"Узел с таким именем не найден\"");
         EXPECT_FALSE(chanel_.IsOpen());
         EXPECT_FALSE(platform::RegistryStore::CurrentUser().ValueExists(kTcpKey, "TcpAddress"));
     }

@@ -378,8 +378,9 @@ TEST_F(DaxHelperFiles, AFailedSaveLeavesThePreviousFile)
     // A target that cannot be replaced: the system's reason, and no temporary file left over.
     const std::string folder = TempPath("folder.daxdat");
     std::filesystem::create_directory(folder);
-    EXPECT_EQ(MessageOf([&] { DaxHelper().SaveDataFile(folder); }), win_error(EISDIR).Message());
-    EXPECT_EQ(MessageOf([&] { DaxHelper().SaveDataFile(TempPath("missing/x.daxdat")); }), win_error(ENOENT).Message());
+    EXPECT_EQ(MessageOf([&] { DaxHelper().SaveDataFile(folder); }), "Файл «" + folder + "» не записан: Это папка, а не файл");
+    EXPECT_EQ(MessageOf([&] { DaxHelper().SaveDataFile(TempPath("missing/x.daxdat")); }),
+              "Файл «" + TempPath("missing/x.daxdat") + "» не записан: Нет такой папки");
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(TempPath("")))
         ++files;
@@ -621,7 +622,8 @@ TEST_F(DaxHelperConfigFile, SaveWritesTheFileAndReportsFailures)
     const std::string path = TempPath("SETUP1.zivaze");
     helper_.SaveConfigFile(path, DaxWriteAllDataSetup{});
     EXPECT_EQ(ReadFile(path), helper_.ConfigFileBytes(DaxWriteAllDataSetup{}));
-    EXPECT_EQ(MessageOf([&] { helper_.SaveConfigFile(TempPath("no/SETUP1.zivaze"), {}); }), win_error(ENOENT).Message());
+    EXPECT_EQ(MessageOf([&] { helper_.SaveConfigFile(TempPath("no/SETUP1.zivaze"), {}); }),
+              "Файл «" + TempPath("no/SETUP1.zivaze") + "» не записан: Нет такой папки");
 }
 
 } // namespace

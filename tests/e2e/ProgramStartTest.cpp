@@ -189,17 +189,23 @@ TEST(ProgramStart, HelpAndAWrongArgumentAreAnsweredWithoutAWindow)
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        std::string mistake; // empty: the help
+        std::string mistake; // empty: the help, or the version
+        bool version = false;
     };
     const Case cases[] = {
         {{"--help"}, 0, ""},
         {{"-h"}, 0, ""},
         {{"-reverse", "--help"}, 0, ""},
+        {{"--version"}, 0, "", true},
+        {{"-V"}, 0, "", true},
+        {{"-platform", "offscreen", "--version"}, 0, "", true},
         {{"--bogus"}, 2, "unknown option \"--bogus\""},
         {{"-style", "Fusion", "--bogus"}, 2, "unknown option \"--bogus\""},
         {{"report.daxdat"}, 2, "unexpected argument \"report.daxdat\""},
-        {{"-bogus"}, 2, "unexpected argument \"-bogus\""},
-        {{"-style"}, 2, "unexpected argument \"-style\""}, // Qt's, without its value
+        {{"-bogus"}, 2, "unknown option \"-bogus\""},
+        {{"-v"}, 2, "unknown option \"-v\""},
+        {{"-style"}, 2, "unknown option \"-style\""}, // Qt's, without its value
+        {{"--", "-v"}, 2, "unexpected argument \"-v\""}, // "--" ends the options
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -209,7 +215,11 @@ TEST(ProgramStart, HelpAndAWrongArgumentAreAnsweredWithoutAWindow)
         const DrivenRun driven = RunDriven(home, "page", "", c.arguments);
         EXPECT_EQ(driven.run.status, c.status) << driven.run.err;
         EXPECT_TRUE(driven.notes.empty()) << driven.driver;
-        if (c.mistake.empty()) {
+        if (c.version) {
+            // The version the about box shows, read from the build's own project line.
+            EXPECT_EQ(driven.run.out, "daxconfig " + std::string(DAXCONFIG_PROJECT_VERSION) + "\n");
+            EXPECT_EQ(driven.run.err, "");
+        } else if (c.mistake.empty()) {
             EXPECT_TRUE(driven.run.out.starts_with(synopsis + "\n")) << driven.run.out;
             EXPECT_NE(driven.run.out.find("Qt's own options"), std::string::npos) << driven.run.out;
             EXPECT_EQ(driven.run.err, "");

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <string>
@@ -123,14 +124,22 @@ TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
         WriteFile(old, "the file before");
         // 8 KiB a file at most; the signal a write past it raises is ignored, so the write fails.
         const int status = RunCommand("ulimit -f 8; trap '' XFSZ; exec " + kRptool + road.command + Quote(old), output);
-        EXPECT_NE(status, 0);
-        EXPECT_EQ(output.rfind("Cannot create file \"" + old.toStdString() + "\". ", 0), 0u) << output;
+        EXPECT_EQ(status, 2);
+        // The file; and the settings the window writes as it closes, once, where they are past
+        // the limit too.
+        const QStringList lines = QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0].toStdString(), "Файл «" + old.toStdString() + "» не записан: Файл слишком велик");
+        EXPECT_LE(lines.size(), 2) << output;
+        if (lines.size() == 2) {
+            EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/registry.json» не записан: Файл слишком велик"))) << output;
+        }
         EXPECT_EQ(ReadFile(old), QByteArray("the file before"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2) << "nothing left beside the old file";
     }
 }
 
-TEST(Rptool, UsageErrorsExitWithTwoAndFileErrorsWithOne)
+TEST(Rptool, UsageErrorsAndRefusedWritesExitWithTwoUnreadFilesWithOne)
 {
     QTemporaryDir folder;
     std::string output;
@@ -144,8 +153,8 @@ TEST(Rptool, UsageErrorsExitWithTwoAndFileErrorsWithOne)
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(missing) + " " + Quote(folder.filePath("o.xml")), output), 1);
     EXPECT_EQ(output, "Cannot open file \"" + missing.toStdString() + "\". No such file or directory\n");
 
-    EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(kXmlData + "flat.xml") + " /nonexistent/folder/o.xml", output), 1);
-    EXPECT_EQ(output.rfind("Cannot create file \"/nonexistent/folder/o.xml\". ", 0), 0u) << output;
+    EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(kXmlData + "flat.xml") + " /nonexistent/folder/o.xml", output), 2);
+    EXPECT_EQ(output, "Файл «/nonexistent/folder/o.xml» не записан: Нет такой папки\n");
 }
 
 // Arguments a sub-command refuses are told with that command's synopsis, never by the exit

@@ -2,11 +2,14 @@
 #include "platform/Files.h"
 
 #include "Failures.h"
+#include "FileSizeLimit.h"
 #include "ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,7 +132,8 @@ TEST_F(AtomicSave, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
     // A loop of links is refused with the system's reason.
     fs::create_symlink("loop-b", folder_ / "loop-a");
     fs::create_symlink("loop-a", folder_ / "loop-b");
-    EXPECT_EQ(MessageOf([&] { Save(folder_ / "loop-a", "x"); }), win_error(ELOOP).Message());
+    EXPECT_EQ(MessageOf([&] { Save(folder_ / "loop-a", "x"); }),
+              "Файл «" + (folder_ / "loop-a").string() + "» не записан: Слишком много символических ссылок подряд");
 }
 
 TEST_F(AtomicSave, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
@@ -140,7 +144,8 @@ TEST_F(AtomicSave, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     if (!readOnly.Ok())
         GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
     const std::string failure = MessageOf([&] { Save(path, "new"); });
-    EXPECT_TRUE(failure == win_error(EACCES).Message() || failure == win_error(EPERM).Message()) << failure;
+    const std::string named = "Файл «" + path.string() + "» не записан: ";
+    EXPECT_TRUE(failure == named + "Отказано в доступе" || failure == named + "Операция не позволена") << failure;
     EXPECT_EQ(Get(path), "old contents");
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"kept.daxdat"});
 }
@@ -179,6 +184,133 @@ TEST_F(AtomicSave, PiecesAreWrittenOneAfterTheOther)
     const std::span<const uint8_t> pieces[] = {first, second, third};
     platform::WriteFileAtomically((folder_ / "pieces").string(), pieces);
     EXPECT_EQ(Get(folder_ / "pieces"), "abc");
+}
+
+// The writer's own rows: the file system refuses a write at the file's first byte, in its
+// middle, or at its last byte only, which lies in the last write the writer makes (the flush of
+// what it gathered, at Commit), for files under one buffer, of a few and of many buffers, written
+// in small pieces as the report writers write. The earlier file stays byte for byte, nothing is
+// left beside it, and the refusal names the file and the system's reason in the program's words.
+TEST_F(AtomicSave, AWriteRefusedAnywhereLeavesTheEarlierFileByteForByte)
+{
+    constexpr size_t kBuffer = platform::AtomicFileWriter::kBufferBytes;
+    const fs::path path = folder_ / "report.zi3";
+    const std::string earlier = "the earlier file\n";
+    for (const size_t size : {size_t{1000}, 3 * kBuffer + 517, 40 * kBuffer + 77}) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>('a' + i % 23);
+        const struct {
+            const char* where;
+            size_t limit;
+        } refusals[] = {{"the first byte", 0}, {"the middle", size / 2}, {"the last byte", size - 1}};
+        for (const auto& refusal : refusals) {
+            SCOPED_TRACE(std::to_string(size) + " bytes refused at " + refusal.where);
+            Put(path, earlier);
+            std::string failure;
+            {
+                testsupport::FileSizeLimit limit(refusal.limit);
+                ASSERT_TRUE(limit.Ok());
+                failure = MessageOf([&] {
+                    platform::AtomicFileWriter file(path.string());
+                    for (size_t at = 0; at < size; at += 700) {
+                        const std::string_view piece = std::string_view(text).substr(at, 700);
+                        file.Write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+                    }
+                    file.Commit();
+                });
+            }
+            EXPECT_EQ(failure, "Файл «" + path.string() + "» не записан: Файл слишком велик");
+            EXPECT_EQ(Get(path), earlier);
+            EXPECT_EQ(Names(folder_), std::vector<std::string>{"report.zi3"});
+        }
+        // Room for the whole file: it takes the earlier one's place.
+        {
+            testsupport::FileSizeLimit limit(size);
+            Save(path, text);
+        }
+        EXPECT_EQ(Get(path), text);
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{"report.zi3"});
+    }
+}
+
+// A library that writes a file only by its name writes the writer's temporary file; the file
+// takes the target's place only when it is still that file and found whole.
+TEST_F(AtomicSave, AFileALibraryWritesByNameIsCheckedBeforeItReplacesTheTarget)
+{
+    const fs::path path = folder_ / "book.xlsx";
+    const std::string whole(5000, 'w');
+    const auto library = [&](const std::string& name, const std::string& bytes) {
+        // As a library does: a stream of the C library, its results not looked at.
+        std::FILE* file = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    const auto ofItsSize = [&](int, uint64_t size) { return size == whole.size(); };
+    const std::string named = "Файл «" + path.string() + "» не записан: ";
+
+    Put(path, "earlier");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    {
+        platform::AtomicFileWriter file(path.string());
+        library(file.TemporaryPath(), whole);
+        file.CommitWrittenByName(ofItsSize);
+    }
+    EXPECT_EQ(Get(path), whole);
+    EXPECT_EQ(Mode(path), 0640);
+
+    const struct {
+        const char* name;
+        rlim_t limit; // the process's limit on a file's size while the library writes
+        std::function<void(platform::AtomicFileWriter&)> write;
+        std::string reason;
+    } refusals[] = {
+        {"cut short by a size limit", 4096, [&](platform::AtomicFileWriter& file) { library(file.TemporaryPath(), whole); },
+         "Файл слишком велик"},
+        {"found incomplete with nothing to tell why", RLIM_INFINITY,
+         [&](platform::AtomicFileWriter& file) { library(file.TemporaryPath(), whole.substr(1)); },
+         "Ошибка ввода-вывода"},
+        {"another file put in its place", RLIM_INFINITY,
+         [&](platform::AtomicFileWriter& file) {
+             Put(folder_ / "other", whole);
+             fs::rename(folder_ / "other", file.TemporaryPath());
+         },
+         "Ошибка ввода-вывода"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        Put(path, "earlier");
+        EXPECT_EQ(MessageOf([&] {
+                      platform::AtomicFileWriter file(path.string());
+                      testsupport::FileSizeLimit limit(refusal.limit);
+                      refusal.write(file);
+                      file.CommitWrittenByName(ofItsSize);
+                  }),
+                  named + refusal.reason);
+        EXPECT_EQ(Get(path), "earlier");
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{"book.xlsx"});
+    }
+}
+
+TEST(FileErrorText, TheSystemsReasonsAreSaidInTheProgramsWords)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {ENOSPC, "Нет места на устройстве"}, {EFBIG, "Файл слишком велик"},
+        {EDQUOT, "Превышена дисковая квота"}, {EACCES, "Отказано в доступе"},
+        {EROFS, "Файловая система доступна только для чтения"}, {EIO, "Ошибка ввода-вывода"},
+        {ENOENT, "Нет такой папки"}, {EISDIR, "Это папка, а не файл"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::FileErrorText(c.code), c.text) << c.code;
+        EXPECT_EQ(platform::EFileWriteError("/a/b.pdf", c.code).Message(), std::string("Файл «/a/b.pdf» не записан: ") + c.text);
+        EXPECT_EQ(platform::EFileWriteError("/a/b.pdf", c.code).ErrorCode(), c.code);
+    }
+    // A code without words of its own keeps the system's text beside its number.
+    EXPECT_EQ(platform::FileErrorText(EPROTO).rfind("Ошибка " + std::to_string(EPROTO) + " (", 0), 0u);
 }
 
 TEST(InputFile, WhatIsNotARegularFileIsRefusedWithoutWaiting)

@@ -83,6 +83,7 @@ TEST(CommandLine, OptionsTable)
         std::vector<std::string> operands;
         std::vector<std::string> given;
         bool help = false;
+        bool version = false;
     } cases[] = {
         {{"--flag", "--text", "a b", "--number", "7"}, Place::Anywhere, std::nullopt, {}, {"--flag", "--text", "--number"}},
         {{"a", "--flag", "b", "-"}, Place::Anywhere, std::nullopt, {"a", "b", "-"}, {"--flag"}},
@@ -97,15 +98,27 @@ TEST(CommandLine, OptionsTable)
         // --help and -h stop the reading wherever an option may stand, mistakes after them unread.
         {{"x", "--help", "--other"}, Place::Anywhere, std::nullopt, {"x"}, {}, true},
         {{"--flag", "-h", "--number", "0"}, Place::Anywhere, std::nullopt, {}, {"--flag"}, true},
-        {{"-x"}, Place::Anywhere, std::nullopt, {"-x"}, {}},
+        // A dash and more is an option, known or not; a dash alone and a negative number are not.
+        {{"-x"}, Place::Anywhere, "unknown option \"-x\"", {}, {}},
+        {{"-5", "-.5", "-"}, Place::Anywhere, std::nullopt, {"-5", "-.5", "-"}, {}},
+        // "--" ends the options: what follows is operands, dashes and all.
+        {{"--flag", "--", "--flag", "-x", "--help"}, Place::Anywhere, std::nullopt, {"--flag", "-x", "--help"}, {"--flag"}},
+        {{"--", "--"}, Place::Anywhere, std::nullopt, {"--"}, {}},
+        // --version and -V stop the reading as --help does.
+        {{"x", "--version", "--other"}, Place::Anywhere, std::nullopt, {"x"}, {}, false, true},
+        {{"-V", "-h"}, Place::Anywhere, std::nullopt, {}, {}, false, true},
+        {{"--", "--version"}, Place::Anywhere, std::nullopt, {"--version"}, {}},
     };
     for (const auto& c : cases) {
         const daxcli::CommandLine line = daxcli::ReadCommandLine(c.args, table, c.place);
-        const std::string name = c.args.front();
+        std::string name;
+        for (const std::string& arg : c.args)
+            name += arg + " ";
         EXPECT_EQ(line.mistake, c.mistake) << name;
         EXPECT_EQ(line.operands, c.operands) << name;
         EXPECT_EQ(line.given, c.given) << name;
         EXPECT_EQ(line.help, c.help) << name;
+        EXPECT_EQ(line.version, c.version) << name;
     }
     EXPECT_TRUE(flag);
     EXPECT_EQ(text, "-5");

@@ -37,6 +37,10 @@ const std::string kContinuation(kUsagePrefix.size(), ' ');
 struct Tool {
     const char* name; // the program's and its page's name
     const char* path;
+    // A command line whose operands are wrong (one too few or one too many) and the mistake the
+    // tool names ("": the synopsis alone tells it).
+    std::vector<std::string> wrongOperands;
+    const char* operandMistake;
 };
 
 void PrintTo(const Tool& tool, std::ostream* out)
@@ -45,14 +49,14 @@ void PrintTo(const Tool& tool, std::ostream* out)
 }
 
 const Tool kTools[] = {
-    {"dax-sim", DAX_DAXSIM},
-    {"daxprobe", DAX_DAXPROBE},
-    {"rptool", DAX_RPTOOL},
-    {"scriptrun", DAX_SCRIPTRUN},
-    {"app-screens", DAX_APP_SCREENS},
-    {"dax-tables", DAX_TABLES},
-    {"dax-bindings-dump", DAX_BINDINGS_DUMP},
-    {"controls-demo", DAX_CONTROLS_DEMO},
+    {"dax-sim", DAX_DAXSIM, {"--pty", "stray"}, "unexpected argument \"stray\""},
+    {"daxprobe", DAX_DAXPROBE, {"--tcp", "127.0.0.1:1"}, "no command given"},
+    {"rptool", DAX_RPTOOL, {}, ""},
+    {"scriptrun", DAX_SCRIPTRUN, {}, "no script file"},
+    {"app-screens", DAX_APP_SCREENS, {"--pages", "--out", "x", "stray"}, "unexpected argument \"stray\""},
+    {"dax-tables", DAX_TABLES, {}, ""},
+    {"dax-bindings-dump", DAX_BINDINGS_DUMP, {"stray"}, "unexpected argument \"stray\""},
+    {"controls-demo", DAX_CONTROLS_DEMO, {"stray"}, "unexpected argument \"stray\""},
 };
 
 std::string ReadText(const std::string& path)
@@ -175,6 +179,29 @@ TEST_P(ToolPage, AWrongOptionIsToldWithTheSynopsis)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err, std::string(GetParam().name) + ": unknown option \"--no-such-option\"\n" + synopsis);
+}
+
+// --version and -V say the tool's name and the project's version; a short option the tool does
+// not know is one, not a file of that name; wrong operands are named, never a system error.
+TEST_P(ToolPage, VersionShortOptionsAndOperandsAreAnswered)
+{
+    const std::string name = GetParam().name;
+    const std::string synopsis = Joined(SynopsisOfHelp(Run({"--help"}).out));
+    for (const char* asked : {"--version", "-V"}) {
+        const ProgramRun version = Run({asked});
+        EXPECT_EQ(version.status, 0) << asked;
+        EXPECT_EQ(version.out, name + " " + DAXCONFIG_PROJECT_VERSION + "\n") << asked;
+        EXPECT_EQ(version.err, "") << asked;
+    }
+    const ProgramRun shortOption = Run({"-v"});
+    EXPECT_EQ(shortOption.status, 2);
+    EXPECT_EQ(shortOption.out, "");
+    EXPECT_EQ(shortOption.err, name + ": unknown option \"-v\"\n" + synopsis);
+    const ProgramRun operands = Run(GetParam().wrongOperands);
+    EXPECT_EQ(operands.status, 2);
+    EXPECT_EQ(operands.out, "");
+    const std::string mistake = GetParam().operandMistake;
+    EXPECT_EQ(operands.err, (mistake.empty() ? "" : name + ": " + mistake + "\n") + synopsis);
 }
 
 // An indented line of the page that begins with the tool's name (and the deeper-indented lines
@@ -326,7 +353,7 @@ TEST_P(DocumentedRuns, SucceedWithNothingOnStandardError)
 INSTANTIATE_TEST_SUITE_P(AsThePagesShow, DocumentedRuns, testing::ValuesIn(kDocumentedRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each rptool command: its own help and mistakes, and one section of the page with its synopsis.
+// Each rptool command: its own help, version and mistakes, and one section of the page with its synopsis.
 TEST(RptoolCommands, AnswerAsTheToolDoesAndEachHasItsSectionOnThePage)
 {
     const std::vector<std::string> synopses = AsOnThePage(SynopsisOfHelp(RunProgram({DAX_RPTOOL, "--help"}).out));
@@ -346,6 +373,9 @@ TEST(RptoolCommands, AnswerAsTheToolDoesAndEachHasItsSectionOnThePage)
         EXPECT_EQ(wrong.status, 2);
         EXPECT_EQ(wrong.out, "");
         EXPECT_EQ(wrong.err, "rptool " + command + ": unknown option \"--no-such-option\"\n" + kUsagePrefix + synopsis + "\n");
+        const ProgramRun version = RunProgram({DAX_RPTOOL, command, "-V"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string("rptool ") + DAXCONFIG_PROJECT_VERSION + "\n");
         EXPECT_EQ(sections[command], 1) << "one synopsis of " << command << " in docs/tools/rptool.md";
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "report/core/Services.h"
 #include "report/desktop/ReportDesktop.h"
+#include "report/model/rpStreams.h"
 #include "report/engine/ui/rpPreviewForm.h"
 #include "report/model/rpClass_report.h"
 #include "report/script/ScriptedUi.h"
@@ -277,6 +278,7 @@ int RunDeviceReport(const DeviceReportRequest& request)
     const QString picturePath = folder.filePath(QStringLiteral("preview_%1.png").arg(request.Kind));
     bool exported = false;
     bool pictured = false;
+    QString pictureRefusal; // why the picture was not written
     QStringList otherFiles;
     const QStringList said = MakeDeviceReport(request, [&](TrpPreviewForm& preview, TDax_Frame& frame) {
         TrpReport* report = preview.Report();
@@ -304,7 +306,12 @@ int RunDeviceReport(const DeviceReportRequest& request)
         }
         preview.show();
         QApplication::processEvents();
-        pictured = preview.grab().save(picturePath, "PNG");
+        try {
+            SaveImageAtomically(preview.grab().toImage(), picturePath, "PNG");
+            pictured = true;
+        } catch (const platform::Exception& refused) {
+            pictureRefusal = QString::fromStdString(refused.Message());
+        }
         preview.hide();
     });
     if (!said.isEmpty()) {
@@ -319,8 +326,10 @@ int RunDeviceReport(const DeviceReportRequest& request)
     for (const QString& path : otherFiles)
         daxcli::PrintLine(stdout, path);
     if (!pictured)
-        PrintError(QStringLiteral("cannot write ") + picturePath);
+        PrintError(pictureRefusal.isEmpty() ? QStringLiteral("cannot write ") + picturePath : pictureRefusal);
     else
         daxcli::PrintLine(stdout, picturePath);
+    if (!pictureRefusal.isEmpty())
+        return daxcli::kExitRefused;
     return exported && pictured ? daxcli::kExitDone : daxcli::kExitFailure;
 }

@@ -47,7 +47,7 @@ struct DeviceReportPeriod {
 };
 
 // The options of a report's command line (--report KIND --data FILE ... but --out), each
-// filling the request, for the tool's option table (tools/cli).
+// filling the request, for the tool's option table (src/cli).
 std::vector<daxcli::Option> DeviceReportOptions(DeviceReportRequest& request, DeviceReportPeriod& period);
 
 // Once the command line is read: --report, --data and --out given, the period whole, its days

@@ -20,6 +20,7 @@
 #include "comm/Interact.h"
 #include "device/Daxhelper.h"
 #include "devreport/ui/DaxReportSetupFrame.h"
+#include "report/model/rpStreams.h"
 
 #include "DataFile.h"
 #include "DemoState.h"
@@ -68,12 +69,18 @@ private:
     std::chrono::steady_clock::time_point steady_{};
 };
 
+// Whether the system refused to write a picture (the run then ends with exit status 2).
+bool gPictureRefused = false;
+
 // Writes the picture of a widget of a shown window.
 bool SavePicture(QWidget& widget, const QDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
-    if (!widget.grab().save(path, "PNG")) {
-        daxcli::PrintLine(stderr, QStringLiteral("app-screens: cannot write ") + path);
+    try {
+        SaveImageAtomically(widget.grab().toImage(), path, "PNG");
+    } catch (const platform::Exception& refused) {
+        daxcli::PrintLine(stderr, "app-screens: " + refused.Message());
+        gPictureRefused = true;
         return false;
     }
     daxcli::PrintLine(stdout, path);
@@ -241,7 +248,7 @@ int main(int argc, char* argv[])
     std::vector<std::string> reportOnly;
     for (const daxcli::Option& option : reportOptions)
         reportOnly.push_back(option.name);
-    if (!line.mistake && !line.help) {
+    if (!line.mistake && line.AskedFor() == daxcli::Asked::Nothing) {
         if (report) {
             if (const auto other = firstGiven({"--pages", "--schemes", "--report-setup"}))
                 line.mistake = *other + " does not go with --report";
@@ -274,7 +281,9 @@ int main(int argc, char* argv[])
     }
     qputenv("DAXCONFIG_HOME", settings.path().toLocal8Bit());
 
-    const auto status = [](bool saved) { return saved ? daxcli::kExitDone : daxcli::kExitFailure; };
+    const auto status = [](bool saved) {
+        return saved ? daxcli::kExitDone : gPictureRefused ? daxcli::kExitRefused : daxcli::kExitFailure;
+    };
     if (pages)
         return status(SavePages(folder));
     if (schemes)

@@ -6,10 +6,13 @@
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 #include "controls/GoodTable.h"
+#include "platform/Files.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,9 +158,19 @@ int main(int argc, char** argv)
         painter.drawPixmap(at, list->grab());
     }
     list->hide();
-    if (!picture.save(grabFile, "PNG")) {
+    // Written whole or not at all, through the program's one writer.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
         daxcli::PrintLine(stderr, QStringLiteral("controls-demo: cannot write ") + grabFile);
         return daxcli::kExitFailure;
+    }
+    try {
+        platform::WriteFileAtomically(QFile::encodeName(grabFile).toStdString(),
+                                      std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+    } catch (const platform::Exception& refused) {
+        daxcli::PrintLine(stderr, "controls-demo: " + refused.Message());
+        return daxcli::kExitRefused;
     }
     return daxcli::kExitDone;
 }

@@ -60,7 +60,7 @@ struct ProbeRequest {
     bool log = false;
     int32_t repeat = 1;           // rounds over the commands, in the one session
     std::vector<ProbeCommand> commands;
-    bool help = false;            // --help or -h: nothing else is done
+    daxcli::Asked asked = daxcli::Asked::Nothing; // --help or --version: nothing else is done
 };
 
 std::string FormatRefusal(const char* what, int32_t first, int32_t count, int32_t most)
@@ -178,8 +178,8 @@ ProbeRequest ParseRequest(const std::vector<std::string>& args)
         daxcli::Text("--gprs-list", request.gprsList),
     };
     const daxcli::CommandLine line = daxcli::ReadCommandLine(args, options, daxcli::OperandPlace::AfterOptions);
-    if (line.help) {
-        request.help = true;
+    if (line.AskedFor() != daxcli::Asked::Nothing) {
+        request.asked = line.AskedFor();
         return request;
     }
     if (line.mistake)
@@ -292,8 +292,8 @@ void Exchange(DaxHelper& helper, const ProbeCommand& request)
 int Run(const std::vector<std::string>& args)
 {
     ProbeRequest request = ParseRequest(args);
-    if (request.help)
-        return daxcli::AnswerHelp(kUsage);
+    if (request.asked != daxcli::Asked::Nothing)
+        return daxcli::AnswerAsked(request.asked, kUsage);
     if (!request.gprsList.empty())
         return ListDevices(request.server);
     const std::unique_ptr<TChanelHelperBase> chanel = MakeChanel(request);

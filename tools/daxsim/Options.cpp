@@ -188,15 +188,15 @@ std::optional<std::string> CheckCombination(const ParsedLine& line)
 
 } // namespace
 
-std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error, bool* help)
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error, daxcli::Asked* asked)
 {
     ParsedLine line;
     const std::vector<Option> table = OptionTable(line);
     daxcli::CommandLine read = daxcli::ReadCommandLine(args, table);
     read.ExpectOperands(0, 0);
-    if (help != nullptr)
-        *help = read.help;
-    if (read.help)
+    if (asked != nullptr)
+        *asked = read.AskedFor();
+    if (read.AskedFor() != daxcli::Asked::Nothing)
         return std::nullopt;
     auto fault = read.mistake;
     if (!fault)

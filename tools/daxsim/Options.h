@@ -4,6 +4,8 @@
 
 #include "GprsRelayServer.h"
 
+#include "CommandLine.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +49,9 @@ struct SimOptions {
 extern const char* const kSimSynopsis;
 extern const char* const kSimDetails;
 
-// Parses the arguments after the program name; returns nothing when --help or -h came (help
-// set) or on a mistake (error set).
+// Parses the arguments after the program name; returns nothing when the help or the version
+// was asked for (asked set) or on a mistake (error set).
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error,
-                                          bool* help = nullptr);
+                                          daxcli::Asked* asked = nullptr);
 
 } // namespace daxsim

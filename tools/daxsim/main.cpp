@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 
 #include <csignal>
 #include <filesystem>
@@ -22,10 +23,10 @@ int main(int argc, char** argv)
 {
     const daxcli::Usage usage{"dax-sim", daxsim::kSimSynopsis, daxsim::kSimDetails};
     std::string error;
-    bool help = false;
-    const auto options = daxsim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error, &help);
-    if (help)
-        return daxcli::AnswerHelp(usage);
+    daxcli::Asked asked = daxcli::Asked::Nothing;
+    const auto options = daxsim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), error, &asked);
+    if (asked != daxcli::Asked::Nothing)
+        return daxcli::AnswerAsked(asked, usage);
     if (!options)
         return daxcli::AnswerMistake(usage, error);
     daxsim::InstrumentState state;
@@ -111,6 +112,10 @@ int main(int argc, char** argv)
     if (!options->SaveDataFile.empty()) {
         try {
             daxsim::SaveInstrumentDataFile(simulator.Device(), options->SaveDataFile);
+        } catch (const platform::EFileWriteError& refused) {
+            // The refusal names the file itself; an earlier file of the name stays.
+            std::fprintf(stderr, "dax-sim: %s\n", refused.Message().c_str());
+            return daxcli::kExitRefused;
         } catch (...) {
             std::fprintf(stderr, "dax-sim: %s: %s\n", options->SaveDataFile.c_str(),
                          platform::CurrentExceptionMessage().c_str());

@@ -74,9 +74,6 @@ int FileStep(const std::function<void()>& step)
     } catch (const EFOpenError& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
-    } catch (const EFCreateError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitRefused;
@@ -95,6 +92,10 @@ int SaveStep(const std::function<void()>& save)
         // The same refusal, come while the picture was being copied: nothing is written.
         PrintLine(stderr, QString::fromStdString(changed.Message()));
         return kExitRefused;
+    } catch (const EFCreateError& refused) {
+        // The system refused the file: nothing of it is written.
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return kExitFailure;
@@ -106,6 +107,10 @@ std::optional<int> RunOrFail(const std::function<void()>& step, int failed)
 {
     try {
         step();
+    } catch (const EFCreateError& refused) {
+        // A file the system would not let be written is a refusal, whatever the step.
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, QString::fromStdString(failure.Message()));
         return failed;
@@ -211,10 +216,13 @@ int SaveDrawnPage(TrpPictureFaults& faults, const QImage& image, const QString& 
 {
     for (const QString& message : faults.TakeNew())
         PrintLine(stderr, message);
-    if (!image.save(out, "PNG")) {
-        PrintLine(stderr, QStringLiteral("Cannot write %1.").arg(out));
-        return kExitFailure;
-    }
+    return SavePicture(image, out);
+}
+
+int SavePicture(const QImage& image, const QString& out)
+{
+    if (const auto failed = RunOrFail([&] { SaveImageAtomically(image, out, "PNG"); }, kExitRefused))
+        return *failed;
     return kExitDone;
 }
 

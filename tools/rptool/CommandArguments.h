@@ -1,7 +1,7 @@
 #pragma once
 
 // How every rptool command reads its arguments: through the tools' one option table
-// (tools/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
+// (src/cli), its synopsis the one `rptool --help` gives. `rptool COMMAND --help` prints the
 // command's synopsis and summary; a wrong command line prints "rptool COMMAND: <mistake>" and
 // the synopsis on standard error and ends with kExitRefused.
 
@@ -37,16 +37,18 @@ class TrpPreviewPages;
 // Loads the prepared report file (.zp3) into the store of `report`, its errors neither shown
 // nor raised, and answers the store in `pages`: the exit status of FileStep.
 int LoadPreparedSilently(TrpReport& report, const QString& fileName, TrpPreviewPages*& pages);
-// Runs a step on files: kExitDone, or kExitFailure for a file that cannot be opened or written,
-// kExitRefused for any other refusal (a file that is no prepared report, a page that cannot be
-// rebuilt), the message printed.
+// Runs a step on files: kExitDone, or kExitFailure for a file that cannot be opened,
+// kExitRefused for any other refusal (a file the system would not let be written, a file that
+// is no prepared report, a page that cannot be rebuilt), the message printed.
 int FileStep(const std::function<void()>& step);
 // Runs a save that nobody is asked about: kExitDone; kExitRefused for a picture it will not leave
-// out (whose file changed since it was read, or while it was copied), named in the message;
-// kExitFailure for any other failure (a file that cannot be written). The message is printed.
+// out (whose file changed since it was read, or while it was copied), named in the message, and
+// for a file the system would not let be written (EFCreateError, the file named); kExitFailure
+// for any other failure. The message is printed.
 int SaveStep(const std::function<void()>& save);
 // Runs a step that may fail (starting the report libraries' run time a command needs, loading
-// or saving a report): none, or `failed` with the error printed when it raised one.
+// or saving a report): none, or `failed` with the error printed when it raised one; a file the
+// system would not let be written (EFCreateError) is always kExitRefused.
 std::optional<int> RunOrFail(const std::function<void()>& step, int failed = kExitFailure);
 
 // The usage of the command NAME: "rptool NAME" in its messages, its synopsis and its summary.
@@ -103,5 +105,8 @@ class TrpReportPage;
 // null image when the page is too large to allocate.
 QImage PaperImage(const TrpReportPage& page, double scale);
 // The end of a command that drew a page: the reasons of the pictures drawn as placeholders on
-// stderr, then the picture saved as PNG. kExitDone, or kExitFailure when OUT cannot be written.
+// stderr, then the picture saved as PNG (SavePicture).
 int SaveDrawnPage(TrpPictureFaults& faults, const QImage& image, const QString& out);
+// A picture a command drew or grabbed, saved as PNG in OUT's place once written whole:
+// kExitDone, or kExitRefused with the refusal printed (the file named, the system's reason).
+int SavePicture(const QImage& image, const QString& out);

@@ -423,9 +423,9 @@ int RunDesign(const QStringList& arguments)
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     }
-    if (!grab.isEmpty() && !form->grab().save(grab, "PNG")) {
-        PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grab));
-        return finish(kExitFailure);
+    if (!grab.isEmpty()) {
+        if (const int saved = SavePicture(form->grab().toImage(), grab); saved != kExitDone)
+            return finish(saved);
     }
     if (!request.save.isEmpty()) {
         // Nobody is asked whether pictures whose files changed may be left out: they may not, and

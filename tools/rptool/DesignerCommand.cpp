@@ -198,10 +198,8 @@ int RunProps(const QStringList& arguments)
     if (!grabName.isEmpty()) {
         inspector.resize(198, 474);
         inspector.show();
-        if (!inspector.grab().save(grabName, "PNG")) {
-            PrintLine(stderr, QStringLiteral("Cannot write %1").arg(grabName));
-            return kExitFailure;
-        }
+        if (const int saved = SavePicture(inspector.grab().toImage(), grabName); saved != kExitDone)
+            return saved;
     }
     return kExitDone;
 }
@@ -277,7 +275,7 @@ int RunSyntax(const QStringList& arguments)
     if (!grab.isEmpty()) {
         memo.resize(640, 480);
         memo.show();
-        memo.grab().save(grab, "PNG");
+        return SavePicture(memo.grab().toImage(), grab);
     }
     return kExitDone;
 }

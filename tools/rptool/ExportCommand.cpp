@@ -2,6 +2,7 @@
 #include "CommandArguments.h"
 #include "StderrUi.h"
 
+#include "report/core/OutputFiles.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportDefaults.h"
@@ -16,7 +17,6 @@
 #include "report/model/rpXMLSerializer.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -172,25 +172,21 @@ int RunExport(const QStringList& arguments)
         return exported && report->Errors().isEmpty() ? kExitDone : kExitRefused;
     }
     // The file is written whole or not at all: the filter writes into a file committed only
-    // when the export succeeded.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly)) {
-        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFailure;
-    }
-    filter->Stream = &file;
+    // when the export succeeded. A file the system refuses is said by its name, as every
+    // refused file is (exit status 2).
+    std::unique_ptr<CheckedSaveFile> file;
+    if (const auto failed = RunOrFail([&] { file = std::make_unique<CheckedSaveFile>(out); }, kExitRefused))
+        return *failed;
+    filter->Stream = file.get();
     const bool exported = RunFilter(*report, *filter);
     if (!exported || !report->Errors().isEmpty()) {
-        file.cancelWriting();
         for (const QString& error : report->Errors())
             PrintLine(stderr, error);
         if (report->Errors().isEmpty())
-            PrintLine(stderr, QStringLiteral("The export failed."));
+            PrintLine(stderr, file->Refused() ? file->errorString() : QStringLiteral("The export failed."));
         return kExitRefused;
     }
-    if (!file.commit()) {
-        PrintLine(stderr, QStringLiteral("Cannot create file \"%1\". %2").arg(out, file.errorString()));
-        return kExitFailure;
-    }
+    if (const auto failed = RunOrFail([&] { file->Commit(); }, kExitRefused))
+        return *failed;
     return kExitDone;
 }

@@ -71,9 +71,10 @@ int RunTtfSubset(const QStringList& arguments)
         SaveFileAtomically(given.out, [&](QIODevice& out) {
             WriteAllBytes(out, QByteArrayView(reinterpret_cast<const char*>(subset.data()), static_cast<qsizetype>(subset.size())));
         });
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, failure.Message());
-        return kExitFailure;
+    } catch (const platform::Exception& refused) {
+        // The system would not let the file be written: said with its name and reason.
+        PrintLine(stderr, refused.Message());
+        return kExitRefused;
     }
     return kExitDone;
 }

@@ -28,9 +28,10 @@ int RunGifWrite(const QStringList& arguments)
     }
     try {
         SaveGraphicToFile(image, files[1], gpGIF);
-    } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
-        return kExitFailure;
+    } catch (const platform::Exception& refused) {
+        // The system would not let the file be written: said with its name and reason.
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        return kExitRefused;
     }
     return kExitDone;
 }

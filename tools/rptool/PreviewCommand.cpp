@@ -120,18 +120,26 @@ public:
             applied_ = true;
         }
         QCoreApplication::processEvents();
-        saved_ = window->grab().save(options_.grab, "PNG");
+        try {
+            SaveImageAtomically(window->grab().toImage(), options_.grab, "PNG");
+        } catch (const platform::Exception& refused) {
+            refusal_ = QString::fromStdString(refused.Message());
+        }
+        grabbed_ = true;
         window->close();
         return mrNone;
     }
     void ShowMessage(const QString& text) override { PrintLine(stderr, text); }
-    bool Saved() const { return saved_; }
+    // Empty once the picture is written; why it is not otherwise.
+    bool Grabbed() const { return grabbed_; }
+    QString GrabRefusal() const { return grabbed_ ? refusal_ : QStringLiteral("cannot write ") + options_.grab; }
     bool applied_ = false;
 
 private:
     TrpReport& report_;
     const Options& options_;
-    bool saved_ = false;
+    bool grabbed_ = false;
+    QString refusal_;
 };
 
 } // namespace
@@ -241,13 +249,13 @@ int RunPreview(const QStringList& arguments)
     // saying so; it made nothing.
     if (!prepared && report.Terminated() && report.PreviewPages()->Count() == 0) {
         PrintLine(stderr, GetResourcesInstance().Get(u"rnStoppedNoPages"));
-        if (grabbing && !grabUi.Saved())
-            PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
+        if (grabbing && !grabUi.GrabRefusal().isEmpty())
+            PrintLine(stderr, grabUi.GrabRefusal());
         return kExitRefused;
     }
-    if (grabbing && !grabUi.Saved()) {
-        PrintLine(stderr, QStringLiteral("cannot write ") + options.grab);
-        return kExitFailure;
+    if (grabbing && !grabUi.GrabRefusal().isEmpty()) {
+        PrintLine(stderr, grabUi.GrabRefusal());
+        return grabUi.Grabbed() ? kExitRefused : kExitFailure;
     }
     return kExitDone;
 }

@@ -3,7 +3,7 @@
 // Sub-commands that measure or draw text start the GUI application, on the offscreen platform
 // when no display is set.
 //
-// Exit status (tools/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
+// Exit status (src/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
 // command line (the mistake and the command's synopsis on stderr), or a file whose content is
 // refused, in which case nothing is written, or a font that is not installed (the message on
 // stderr).
@@ -25,6 +25,7 @@
 #include "CommandArguments.h"
 #include "QtStart.h"
 
+#include "platform/RegistryStore.h"
 #include "report/export/ExportRuntime.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpRes.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,10 @@ std::optional<int> Step(const std::function<void()>& step)
         step();
     } catch (const TrpInvalidXMLException& failure) {
         PrintLine(stderr, failure.Message());
+        return kExitRefused;
+    } catch (const EFCreateError& refused) {
+        // A file the system would not let be written.
+        PrintLine(stderr, QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
         PrintLine(stderr, failure.Message());
@@ -281,6 +287,14 @@ int main(int argc, char** argv)
     if (const auto ended = daxcli::Answer(line, ToolUsage()))
         return *ended;
     const std::string& name = line.operands.front();
+    // A setting the system would not let be written (the windows' placement and choices) is
+    // said, once (each value is a write of its own); what the command writes for the user is
+    // told by the command itself.
+    platform::RegistryStore::SetRefusalListener([](const std::string& message) {
+        static std::set<std::string> said;
+        if (said.insert(message).second)
+            daxcli::PrintLine(stderr, message);
+    });
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;

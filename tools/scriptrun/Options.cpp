@@ -74,7 +74,8 @@ QString Q(const std::string& text)
 
 } // namespace
 
-bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error, bool& help)
+bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error,
+                           daxcli::Asked& asked)
 {
     std::vector<std::string> args;
     for (const QString& argument : arguments)
@@ -122,8 +123,8 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
     };
     // Options and the one script file in any order; "-" is the file standard input.
     const daxcli::CommandLine line = daxcli::ReadCommandLine(args, table);
-    help = line.help;
-    if (line.help)
+    asked = line.AskedFor();
+    if (asked != daxcli::Asked::Nothing)
         return false;
     if (line.mistake) {
         error = Q(*line.mistake);

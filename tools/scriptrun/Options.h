@@ -2,6 +2,8 @@
 
 // The command line of scriptrun, its options as kScriptRunSynopsis shows them.
 
+#include "CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,10 @@ struct ScriptRunOptions {
     QString scriptFile;    // "-" is standard input
 };
 
-// Reads the arguments (without the program name). Returns false when --help or -h came (help
-// set) and on a usage error (the reason in error).
-bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error, bool& help);
+// Reads the arguments (without the program name). Returns false when the help or the version
+// was asked for (asked set) and on a usage error (the reason in error).
+bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error,
+                           daxcli::Asked& asked);
 
 // The language a script file is written in, by its extension: .pas RireroRidoze, .cpp
 // R++Idirud, .js JScript, .vb ZuvivUradur (any letter case); empty when unknown.

@@ -241,9 +241,10 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     ScriptRunOptions options;
     QString error;
-    bool help = false;
-    if (!ParseScriptRunOptions(arguments, options, error, help))
-        return help ? daxcli::AnswerHelp(kUsage) : daxcli::AnswerMistake(kUsage, error.toStdString());
+    daxcli::Asked asked = daxcli::Asked::Nothing;
+    if (!ParseScriptRunOptions(arguments, options, error, asked))
+        return asked != daxcli::Asked::Nothing ? daxcli::AnswerAsked(asked, kUsage)
+                                               : daxcli::AnswerMistake(kUsage, error.toStdString());
     const bool fromStdin = options.scriptFile == QLatin1String("-");
     QString language = options.language;
     if (language.isEmpty())

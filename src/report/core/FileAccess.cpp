@@ -101,7 +101,9 @@ void FileAccessPolicy::WriteFile(const QString& path, const QByteArray& bytes) c
             path.toStdString(),
             std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
     } catch (const platform::EOSError& error) {
-        Fail(path, FileAccessMode::Create, QString::fromStdString(platform::SystemErrorText(error.ErrorCode())));
+        // The reason in the program's words, as every other refused file says it, whatever
+        // language the C library speaks.
+        Fail(path, FileAccessMode::Create, QString::fromStdString(platform::FileErrorText(error.ErrorCode())));
     } catch (const platform::Exception& error) {
         Fail(path, FileAccessMode::Create, QString::fromStdString(error.Message()));
     }

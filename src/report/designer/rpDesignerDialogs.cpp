@@ -28,6 +28,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpStreams.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -331,8 +332,8 @@ int DialogScriptUi::RunModal(QObject& object, const QString&)
         [&] {
             for (const QString& action : FActions)
                 DesignerDialogs::RunDialogAction(*dialog, action);
-            if (!FGrabFile.isEmpty() && !dialog->grab().save(FGrabFile))
-                throw platform::Exception(QStringLiteral("Cannot write %1").arg(FGrabFile).toStdString());
+            if (!FGrabFile.isEmpty())
+                SaveImageAtomically(dialog->grab().toImage(), FGrabFile, "PNG");
         },
         [this](const QString&, const QString& message) {
             if (Error.isEmpty())

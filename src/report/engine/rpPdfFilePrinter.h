@@ -12,10 +12,17 @@
 
 #include <QPageLayout>
 
+#include <cstdint>
 #include <memory>
 
 class QPdfWriter;
-class QSaveFile;
+class CheckedSaveFile;
+
+// Whether the PDF file open at `fd`, of `size` bytes, as Qt's PDF engine writes one, holds
+// all it says it does: it ends with its trailer and the engine's last line ("%%EOF" and its line
+// end), and its cross-reference table finds each of its objects where the table says. A write refused on the way (Qt's engine goes on after one)
+// leaves the file cut short, or the objects after a gap where the table does not look.
+bool PdfFileIsWhole(int fd, uint64_t size);
 
 class TrpPdfFilePrinter : public TrpCustomPrinter {
 public:
@@ -49,7 +56,7 @@ private:
     void Finish(bool keep);
     QPageLayout CurrentLayout() const;
 
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<CheckedSaveFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
     int32_t sheetsWritten_ = 0;
     bool pageOpen_ = false;

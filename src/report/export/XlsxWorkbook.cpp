@@ -1,13 +1,12 @@
 #include "XlsxWorkbook.h"
 
+#include "report/core/OutputFiles.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
 #include "platform/CLocale.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 
 #include <xlsxwriter.h>
@@ -15,9 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +42,6 @@ namespace {
     X(format_set_text_wrap) \
     X(format_set_top) \
     X(format_set_underline) \
-    X(lxw_strerror) \
     X(workbook_add_format) \
     X(workbook_add_worksheet) \
     X(workbook_close) \
@@ -116,6 +114,43 @@ const XlsxWriterCalls& Lxw()
     return calls;
 }
 
+// libxlsxwriter prints its own lines on standard error when closing fails ("[ERROR]
+// workbook_close(): Zip ZIP_ERRNO error while creating xlsx file 'NAME.tmp...'"), naming a
+// temporary file the user never saw: the failure is told once, in the program's words, by the
+// commit that reads the file back. Standard error goes nowhere while the workbook is closed.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO))
+    {
+        const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nothing >= 0) {
+            std::fflush(stderr);
+            ::dup2(nothing, STDERR_FILENO);
+        }
+        if (nothing >= 0)
+            ::close(nothing);
+    }
+    ~QuietStandardError()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+lxw_error CloseQuietly(lxw_workbook* workbook)
+{
+    const QuietStandardError quiet;
+    return Lxw().workbook_close(workbook);
+}
+
 lxw_color_t Rgb(int32_t rgb)
 {
     // libxlsxwriter takes 0 for "no colour": black has a value of its own.
@@ -127,22 +162,21 @@ lxw_color_t Rgb(int32_t rgb)
 XlsxWorkbook::XlsxWorkbook(const QString& target, const QString& tempDir) : target_(target)
 {
     if (!Lxw().error.isEmpty())
-        RaiseCannotCreate(target, Lxw().error);
-    QString folder = QFileInfo(target).absolutePath();
+        RaiseNotWritten(target, Lxw().error);
     // The user is told of the file they chose, not of a temporary name they never saw.
-    temporary_ = CreateTempFileIn(folder, target);
+    file_ = std::make_unique<CheckedSaveFile>(target);
     tempDir_ = QFile::encodeName(tempDir.isEmpty() ? GetTempFolder() : tempDir);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = tempDir_.data();
     options.use_zip64 = LXW_TRUE; // a big report may pass 4 GB before compression
-    const QByteArray name = QFile::encodeName(temporary_);
+    const QByteArray name = QFile::encodeName(file_->TemporaryPath());
     workbook_ = Lxw().workbook_new_opt(name.constData(), &options);
     if (workbook_ != nullptr)
         worksheet_ = Lxw().workbook_add_worksheet(workbook_, nullptr);
     if (workbook_ == nullptr || worksheet_ == nullptr) {
         Discard();
-        RaiseCannotCreate(target, QString::fromUtf8(Lxw().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        RaiseNotWritten(target, ENOMEM);
     }
 }
 
@@ -155,14 +189,12 @@ void XlsxWorkbook::Discard()
 {
     if (workbook_ != nullptr) {
         // Closing is the only way to free a workbook; what it writes is thrown away below.
-        Lxw().workbook_close(workbook_);
+        CloseQuietly(workbook_);
         workbook_ = nullptr;
         worksheet_ = nullptr;
     }
-    if (!temporary_.isEmpty()) {
-        QFile::remove(temporary_);
-        temporary_.clear();
-    }
+    // The file not committed goes with its writer.
+    file_.reset();
 }
 
 lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
@@ -377,37 +409,22 @@ int XlsxWorkbook::SetPageBreaks(const std::vector<uint32_t>& rows)
     return stored;
 }
 
-QString XlsxWorkbook::Commit()
+void XlsxWorkbook::Commit()
 {
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     worksheet_ = nullptr;
-    const lxw_error error = workbook != nullptr ? Lxw().workbook_close(workbook) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_error error = workbook != nullptr ? CloseQuietly(workbook) : LXW_ERROR_MEMORY_MALLOC_FAILED;
     pictures_.clear();
     formats_.clear();
-    if (error != LXW_NO_ERROR) {
-        const QString reason = QString::fromUtf8(Lxw().lxw_strerror(error));
-        Discard();
-        return reason;
-    }
-    const QByteArray from = QFile::encodeName(temporary_);
-    const QByteArray to = QFile::encodeName(QFileInfo(target_).absoluteFilePath());
-    // The new file gets the old one's permissions, or those of any new file of the user.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(to.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(from.constData(), mode);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        Discard();
-        return reason;
-    }
-    temporary_.clear();
-    return QString();
+    const std::unique_ptr<CheckedSaveFile> file = std::move(file_);
+    if (file == nullptr)
+        RaiseNotWritten(target_, EBADF);
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED)
+        RaiseNotWritten(target_, ENOMEM);
+    // What the library says of its writing is not all: the file is read back whole (its own
+    // temporary files, in tempDir, may have been refused too).
+    file->CommitWrittenByName(
+        [error](int fd, uint64_t size) { return error == LXW_NO_ERROR && WorkbookFileIsWhole(fd, size); },
+        {QFile::decodeName(tempDir_)});
 }

@@ -3,7 +3,7 @@
 // A workbook of one worksheet written as an .xlsx file with libxlsxwriter: the few calls the
 // spreadsheet export needs, in the export's own units (points, character widths, 0-based rows
 // and columns). The workbook goes into a new file of the target's folder and replaces the
-// target only once it is complete, so a failed export leaves an older file whole.
+// target only once it is read back complete, so a failed export leaves an older file whole.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+class CheckedSaveFile;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -45,6 +46,11 @@ struct XlsxCellFormat {
     bool operator<(const XlsxCellFormat& other) const { return Key() < other.Key(); }
 };
 
+// Whether the workbook file open at `fd`, of `size` bytes, is whole: its zip directory where
+// the end record says, every entry where the directory says and inflating to its size and
+// checksum, every XML part well-formed to its end, every PNG picture ending with its last chunk.
+bool WorkbookFileIsWhole(int fd, uint64_t size);
+
 class XlsxWorkbook {
 public:
     // The most horizontal page breaks a worksheet stores; libxlsxwriter drops the rest silently.
@@ -56,9 +62,9 @@ public:
     // The tallest row, in points.
     static constexpr double kMaxRowHeight = 409;
 
-    // Creates the workbook in a new file of the target's folder; libxlsxwriter's temporary files
-    // go into tempDir (the system's when empty). Raises "Cannot create file ..." when the folder
-    // takes no new file.
+    // Creates the workbook in a new file of the target's folder (a CheckedSaveFile);
+    // libxlsxwriter's temporary files go into tempDir (the system's when empty). Raises
+    // EFCreateError naming the target when the folder takes no new file.
     XlsxWorkbook(const QString& target, const QString& tempDir);
     // An uncommitted workbook is discarded and its file removed.
     ~XlsxWorkbook();
@@ -109,19 +115,17 @@ public:
     // stored: at most kMaxPageBreaks.
     int SetPageBreaks(const std::vector<uint32_t>& rows);
 
-    // Writes the workbook and puts it in the target's place. Empty on success, else
-    // libxlsxwriter's or the file system's reason (the target then keeps its old content and no
-    // file of this workbook is left).
-    QString Commit();
-
-    // The file the workbook is written to before it replaces the target.
-    const QString& TemporaryFile() const { return temporary_; }
+    // Writes the workbook, reads it back (WorkbookFileIsWhole) and puts it in the target's
+    // place; EFCreateError naming the target and the system's reason when the library or the
+    // system failed (the target then keeps its old content and no file of this workbook is
+    // left).
+    void Commit();
 
 private:
     void Discard();
 
     QString target_;
-    QString temporary_;
+    std::unique_ptr<CheckedSaveFile> file_; // the file the library writes, by its name
     QByteArray tempDir_;            // kept alive for libxlsxwriter
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* worksheet_ = nullptr;

@@ -20,10 +20,13 @@
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -307,9 +310,12 @@ void TrpHTMLExport::Fail(const QString& message)
 
 void TrpHTMLExport::MakeFolderFor(const QString& fileName)
 {
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
-        RaiseCannotCreate(fileName, QStringLiteral("The folder \"%1\" cannot be made.").arg(folder));
+    // The folder the file goes in, made when missing; a folder that cannot be made is said as
+    // the file's refusal, with the system's reason.
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString(), error);
+    if (error)
+        RaiseNotWritten(fileName, error.value());
 }
 
 bool TrpHTMLExport::WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write)

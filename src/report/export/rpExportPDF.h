@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QSaveFile;
+class CheckedSaveFile;
 class QTemporaryFile;
 class TrpView;
 class TrpCustomMemoView;
@@ -332,7 +332,7 @@ private:
     }
 
     QIODevice* pdf_ = nullptr;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<CheckedSaveFile> file_;
     int64_t position_ = 0;
     int FPagesNumber = 1;
     std::vector<std::unique_ptr<TrpPDFFont>> FFonts;

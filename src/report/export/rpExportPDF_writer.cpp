@@ -7,6 +7,7 @@
 #include "rpmd5.h"
 
 #include "report/core/FormatSettings.h"
+#include "report/core/OutputFiles.h"
 #include "report/core/Formats.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScopeGuard.h"
@@ -21,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -102,7 +102,7 @@ int TrpPDFExport::UpdateXRef()
 void TrpPDFExport::Write(const QByteArray& bytes)
 {
     if (pdf_->write(bytes) != bytes.size())
-        throw platform::Exception(pdf_->errorString().toStdString());
+        RaiseWriteFailure(*pdf_);
     position_ += bytes.size();
 }
 
@@ -152,12 +152,7 @@ bool TrpPDFExport::Start()
     if (Stream != nullptr) {
         pdf_ = Stream;
     } else {
-        file_ = std::make_unique<QSaveFile>(FileName);
-        if (!file_->open(QIODevice::WriteOnly)) {
-            const QString reason = file_->errorString();
-            file_.reset();
-            RaiseCannotCreate(FileName, reason);
-        }
+        file_ = std::make_unique<CheckedSaveFile>(FileName);
         pdf_ = file_.get();
     }
     position_ = 0;
@@ -289,14 +284,11 @@ void TrpPDFExport::Finish()
 {
     if (pdf_ == nullptr)
         return;
-    std::unique_ptr<QSaveFile> file = std::move(file_);
+    std::unique_ptr<CheckedSaveFile> file = std::move(file_);
     {
         // The document's tables go however writing ends; a failure leaves an older file of the
-        // name as it was.
-        auto cancel = ScopeGuard([&file] {
-            if (file != nullptr)
-                file->cancelWriting();
-        });
+        // name as it was (the file not committed goes with its writer).
+        auto cancel = ScopeGuard([&file] { file.reset(); });
         const ScopeGuard clear([this] {
             Clear();
             pdf_ = nullptr;
@@ -406,8 +398,8 @@ void TrpPDFExport::Finish()
         Line("%%EOF");
         cancel.Dismiss();
     }
-    if (file != nullptr && !file->commit())
-        RaiseCannotCreate(FileName, file->errorString());
+    if (file != nullptr)
+        file->Commit();
     if (OpenAfterExport && file != nullptr)
         ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
 }

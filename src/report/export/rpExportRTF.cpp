@@ -9,6 +9,7 @@
 #include "rpGML.h"
 
 #include "report/core/Colors.h"
+#include "report/core/OutputFiles.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScopeGuard.h"
 #include "report/core/Services.h"
@@ -24,7 +25,6 @@
 #include "platform/Exceptions.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <memory>
@@ -147,10 +147,7 @@ void TrpRTFExport::Finish()
             FMatrix.reset();
             FProgress.reset();
         });
-        auto cancel = ScopeGuard([this] {
-            if (file_ != nullptr)
-                file_->cancelWriting();
-        });
+        auto cancel = ScopeGuard([this] { file_.reset(); });
         FMatrix->Prepare();
         if (ShowProgress)
             FProgress = std::make_unique<TrpExportProgress>(Report);
@@ -158,20 +155,17 @@ void TrpRTFExport::Finish()
             out_ = Stream;
         } else {
             // A failed export leaves an older file of the name as it was.
-            file_ = std::make_unique<QSaveFile>(FileName);
-            if (!file_->open(QIODevice::WriteOnly))
-                RaiseCannotCreate(FileName, file_->errorString());
+            file_ = std::make_unique<CheckedSaveFile>(FileName);
             out_ = file_.get();
         }
         WriteDocument();
         if (FProgress != nullptr && FProgress->Terminated()) {
             // Cancelled in the progress window: a document cut off at that row neither takes
             // an older file's place nor is opened.
-            if (file_ != nullptr)
-                file_->cancelWriting();
+            file_.reset();
         } else {
-            if (file_ != nullptr && !file_->commit())
-                RaiseCannotCreate(FileName, file_->errorString());
+            if (file_ != nullptr)
+                file_->Commit();
             written = true;
         }
         cancel.Dismiss();

@@ -21,7 +21,7 @@
 
 class QIODevice;
 class QImage;
-class QSaveFile;
+class CheckedSaveFile;
 class TrpIEMatrix;
 class TrpIEMObject;
 class TrpIEMStyle;
@@ -116,5 +116,5 @@ private:
     std::vector<int32_t> pageRows_; // the first matrix row of each page
     QString previousDefinition_;    // of the row written last in the current table; empty at a table's start
     QIODevice* out_ = nullptr;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<CheckedSaveFile> file_;
 };

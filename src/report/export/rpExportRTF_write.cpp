@@ -9,6 +9,7 @@
 
 #include "report/core/FormatSettings.h"
 #include "report/core/Formats.h"
+#include "report/core/OutputFiles.h"
 #include "report/core/Rounding.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawText.h"
@@ -83,7 +84,7 @@ void TrpRTFExport::WriteRaw(const QString& text)
 {
     const QByteArray bytes = StringToAnsi(text);
     if (out_->write(bytes) != bytes.size())
-        throw platform::Exception(out_->errorString().toStdString());
+        RaiseWriteFailure(*out_);
 }
 
 void TrpRTFExport::WriteLine(const QString& text)

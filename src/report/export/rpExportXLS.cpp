@@ -25,7 +25,6 @@
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
-#include "report/script/sc_iconsts.h"
 #include "report/script/sc_iinterpreter_script.h"
 
 #include <QBuffer>
@@ -214,9 +213,7 @@ void TrpXLSExport::Finish()
         // opened.
         if (!Write(book, progress))
             return;
-        const QString reason = book.Commit();
-        if (!reason.isEmpty())
-            failure = FormatScMessage(TscMessage::SCannotCreateFile, {FileName, reason});
+        book.Commit();
     } catch (const platform::Exception& error) {
         failure = QString::fromStdString(error.Message());
     }

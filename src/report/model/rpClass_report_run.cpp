@@ -161,6 +161,10 @@ bool TrpReport::PrepareReport(bool clearLastReport)
                 if (!file.open(QIODevice::WriteOnly))
                     RaiseCannotCreate(tempFileName, file.errorString());
                 SaveToStream(file);
+                // The report comes back from this file after the run: its last buffered bytes
+                // are checked as every other write was.
+                if (!file.flush() || file.error() != QFileDevice::NoError)
+                    RaiseCannotCreate(tempFileName, file.errorString());
             } else {
                 buffer.open(QIODevice::ReadWrite);
                 SaveToStream(buffer);

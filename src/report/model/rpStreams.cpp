@@ -4,12 +4,13 @@
 
 #include "platform/Cp1251.h"
 #include "report/core/InputFiles.h"
+#include "report/core/OutputFiles.h"
 #include "report/script/sc_iconsts.h"
 #include "report/core/Texts.h"
 
 #include <QFile>
+#include <QImage>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -47,22 +48,12 @@ QByteArray ReadRemainingBytes(QIODevice& device, qint64 maxSize)
     return bytes;
 }
 
-void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write)
+void SaveImageAtomically(const QImage& image, const QString& fileName, const char* format)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        RaiseCannotCreate(fileName, file.errorString());
-    try {
-        write(file);
-    } catch (const EWriteError&) {
-        // The file refused a write (a full disk, a size limit): say which file and the system's
-        // reason. A limit the writer itself met carries its own words and goes on as it is.
-        if (file.error() != QFileDevice::NoError)
-            RaiseCannotCreate(fileName, file.errorString());
-        throw;
-    }
-    if (!file.commit())
-        RaiseCannotCreate(fileName, file.errorString());
+    SaveFileAtomically(fileName, [&](QIODevice& out) {
+        if (!image.save(&out, format))
+            throw EWriteError();
+    });
 }
 
 void RaiseCannotOpen(const QString& fileName, const QString& reason)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/core/OutputFiles.h"
 #include "report/core/ScriptErrors.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QIODevice;
 
 // The stream failures of the report files (a stream that ends early or refuses bytes, a file
@@ -23,10 +25,11 @@ void WriteAllBytes(QIODevice& device, QByteArrayView bytes);
 // more than maxSize bytes would be read (checked before they are kept).
 QByteArray ReadRemainingBytes(QIODevice& device, qint64 maxSize);
 
-// Writes a file through `write` and puts it in place of the old one only when everything was
-// written: a failure (an exception of `write`, or of the file) leaves the old file whole and
-// nothing beside it. EFCreateError "Cannot create file ..." when the file cannot be made.
-void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write);
+// A picture written as a file of the format (Qt's writer's name for it, "PNG") through
+// SaveFileAtomically (report/core/OutputFiles.h):
+// EFCreateError naming the file when the system refuses it, EWriteError when the picture
+// cannot be encoded.
+void SaveImageAtomically(const QImage& image, const QString& fileName, const char* format);
 
 // Report XML files (reports, templates, variables, styles, prepared reports) larger than this
 // are not opened. Loads keep far less in memory (the XML reader has its own limits), and

@@ -124,7 +124,10 @@ ScriptFileStream::ScriptFileStream(const QString& fileName, int mode) : FFile(fi
             FileAccessPolicy::Fail(fileName, access, QString::fromUtf8(coretexts::kInvalidArgumentText));
         }
     }
-    if (!FFile.open(openMode))
+    // Unbuffered, as the class library's file stream writes: a write the system refuses is
+    // answered short at once (the script's WriteBuffer raises), never lost in a buffer flushed
+    // when the stream goes.
+    if (!FFile.open(openMode | QIODevice::Unbuffered))
         FileAccessPolicy::Fail(fileName, access, FFile.errorString());
 }
 

@@ -5,11 +5,11 @@
 #include "sc_iconsts.h"
 
 #include "platform/Exceptions.h"
+#include "report/core/OutputFiles.h"
 #include "report/core/TextCodes.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -817,12 +817,5 @@ QByteArray TscXMLDocument::SaveToBytes() const
 
 void TscXMLDocument::SaveToFile(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::Exception(
-            FormatScMessage(TscMessage::SCannotCreateFile, {fileName, file.errorString()}).toStdString());
-    SaveToStream(file);
-    if (!file.commit())
-        throw platform::Exception(
-            FormatScMessage(TscMessage::SCannotCreateFile, {fileName, file.errorString()}).toStdString());
+    SaveFileAtomically(fileName, [this](QIODevice& file) { SaveToStream(file); });
 }

@@ -9,6 +9,7 @@
 
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/EngineServices.h"
+#include "report/engine/rpPdfFilePrinter.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpDrawContext.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -218,6 +220,60 @@ TEST_F(PdfFilePrinterTest, APrintStoppedByTheUserWritesNoFile)
     const QString pdf = dir_.filePath(QStringLiteral("stopped.pdf"));
     EXPECT_TRUE(PrintInto(prepared, pdf));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The check a PDF file Qt's printer wrote by its name must pass before it replaces an earlier
+// one, against qpdf's reading: Qt's document written whole passes; cut short anywhere (its end
+// line, its trailer, its cross-reference table, a page), or with a piece missing from its middle
+// and the rest in its place after it (a refused write Qt's engine went on after), it fails, and
+// qpdf finds it damaged too.
+TEST_F(PdfFilePrinterTest, AFileQtsPrinterWroteIsFoundWholeOnlyWhenItIs)
+{
+    const QString written = dir_.filePath(QStringLiteral("qt.pdf"));
+    {
+        QPdfWriter writer(written);
+        QPainter painter(&writer);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+            painter.drawText(QPointF(200, 400), QStringLiteral("Страница %1: часовой архив").arg(page));
+        }
+    }
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto isWhole = [&](const QByteArray& bytes, bool asQpdfReadsIt = true) {
+        const QString path = dir_.filePath(QStringLiteral("probe.pdf"));
+        QFile probe(path);
+        EXPECT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        probe.write(bytes);
+        probe.close();
+        EXPECT_TRUE(probe.open(QIODevice::ReadOnly));
+        const bool ours = PdfFileIsWhole(probe.handle(), static_cast<uint64_t>(bytes.size()));
+        if (!asQpdfReadsIt)
+            return ours;
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        EXPECT_TRUE(qpdf.waitForFinished(120000));
+        EXPECT_EQ(ours, qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0)
+            << qpdf.readAllStandardOutput().toStdString() << qpdf.readAllStandardError().toStdString();
+        return ours;
+    };
+    EXPECT_TRUE(isWhole(whole));
+    const qsizetype table = whole.lastIndexOf("\nxref") + 1;
+    ASSERT_GT(table, 0);
+    for (const qsizetype cut : {whole.size() / 3, whole.size() / 2, table - 1, table + 30, whole.size() - 30}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
+        EXPECT_FALSE(isWhole(whole.left(cut)));
+    }
+    // Short of its last line ("%%EOF"), or of its last byte only, the line end the engine wrote
+    // last: qpdf reads it, but it is not the file the engine wrote, and an earlier file is worth
+    // more than a cut one.
+    EXPECT_FALSE(isWhole(whole.left(whole.size() - 6), false));
+    EXPECT_FALSE(isWhole(whole.left(whole.size() - 1), false));
+    EXPECT_FALSE(isWhole(whole.left(whole.size() / 3) + whole.mid(whole.size() / 3 + 100)));
 }
 
 } // namespace

@@ -590,7 +590,7 @@ TEST(HtmlExport, AnUnwritableFolderIsAnErrorLineAndNoHalfFile)
         // One line per file attempted: each page file, or the one document.
         ASSERT_EQ(errors.size(), multipage ? 2 : 1) << errors.join(u'\n').toStdString();
         for (const QString& error : errors)
-            EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file"))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Файл «") + target)) << error.toStdString();
         EXPECT_TRUE(filter->Files()->isEmpty());
         EXPECT_TRUE(FilesUnder(target).isEmpty());
     }

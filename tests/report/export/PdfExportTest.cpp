@@ -5,6 +5,7 @@
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
+#include "FileSizeLimit.h"
 #include "FontTestSupport.h"
 #include "GlyphLines.h"
 #include "HostileFonts.h"
@@ -47,9 +48,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 
 #include <functional>
 #include <map>
@@ -1576,17 +1575,14 @@ TEST(PdfWriter, AFailingFinishLeavesTheOlderFile)
     filter->Compressed = false;
     filter->FileName = name;
     // Files may grow to 8 KB: the page fits, the font subset written by Finish does not.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 8192;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool exported = prepared.Report().Export(filter.get());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool exported = true;
+    {
+        const testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Ok());
+        exported = prepared.Report().Export(filter.get());
+    }
     EXPECT_FALSE(exported);
-    EXPECT_FALSE(prepared.Report().Errors().isEmpty());
+    EXPECT_EQ(prepared.Report().Errors(), QStringList{QStringLiteral("Файл «%1» не записан: Файл слишком велик").arg(name)});
     QFile after(name);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), QByteArray("older file"));

@@ -4,6 +4,7 @@
 // them, pictures, failures that must leave an older file whole, and rptool export.
 
 #include "ExportFixtures.h"
+#include "FileSizeLimit.h"
 #include "PreparedPagesBuilder.h"
 #include "ReadOnlyFolder.h"
 #include "ReportFakes.h"
@@ -11,6 +12,7 @@
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportMatrix.h"
+#include "report/export/XlsxWorkbook.h"
 #include "report/export/rpExportXLS.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -35,10 +37,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
 
 using namespace enginetest;
@@ -878,28 +878,26 @@ TEST(XlsxExport, FailuresLeaveTheOlderFileWholeAndNoTemporaryFile)
         prepared.Report().ClearErrors();
         const Exported e = Export(prepared, folder.path(), true);
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file"))) << e.errors[0].toStdString();
+        EXPECT_TRUE(e.errors[0] == QStringLiteral("Файл «%1» не записан: Отказано в доступе").arg(e.path) ||
+                    e.errors[0] == QStringLiteral("Файл «%1» не записан: Операция не позволена").arg(e.path))
+            << e.errors[0].toStdString();
         check(folder.path());
     }
     {
-        // The file system refuses the workbook's bytes (files may grow to 1 KB): libxlsxwriter
-        // fails while it writes the workbook, and its reason is reported.
+        // The file system refuses the workbook's bytes (files may grow to 1 KB): the workbook
+        // read back is found cut short, and the system's reason is told.
         SCOPED_TRACE("writing the workbook fails");
         QTemporaryDir folder;
         olderFile(folder.path());
         prepared.Report().ClearErrors();
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const Exported e = Export(prepared, folder.path(), true);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        Exported e;
+        {
+            const testsupport::FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.Ok());
+            e = Export(prepared, folder.path(), true);
+        }
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(e.path)))
-            << e.errors[0].toStdString();
+        EXPECT_EQ(e.errors[0], QStringLiteral("Файл «%1» не записан: Файл слишком велик").arg(e.path));
         check(folder.path());
     }
     {
@@ -910,10 +908,98 @@ TEST(XlsxExport, FailuresLeaveTheOlderFileWholeAndNoTemporaryFile)
         prepared.Report().ClearErrors();
         const Exported e = Export(prepared, folder.path(), false);
         ASSERT_EQ(e.errors.size(), 1);
-        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(e.path)))
-            << e.errors[0].toStdString();
+        EXPECT_EQ(e.errors[0], QStringLiteral("Файл «%1» не записан: Это папка, а не файл").arg(e.path));
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_TRUE(QFileInfo(e.path).isDir());
+    }
+}
+
+// The check a written workbook must pass before it replaces an older one, against readers
+// nobody here wrote: a workbook the export wrote whole passes (openpyxl reads it); cut short
+// anywhere, with a piece missing from its middle, or packed whole around a part cut short (the
+// sheet's XML in the middle of a row, a picture before its last chunk, as libxlsxwriter packs
+// its own temporary files when the system refused them), it fails, and Python's zip reader or
+// openpyxl refuses it too.
+TEST(XlsxExport, AWorkbookIsFoundWholeOnlyWhenItIs)
+{
+    PreparedReport prepared = Pages(3, [](TrpBand& band) {
+        Memo(band, QStringLiteral("Text"), 0, 0, 300, 20, QStringLiteral("Часовые данные"));
+        AddShape(&band, QStringLiteral("Ellipse"), skEllipse, 100, 20, 138, 69, 0x3366CC);
+    });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true);
+    ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
+    QFile file(e.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    // Packed whole around a part cut short, as Python's zip writer packs it.
+    const QString sheetCut = folder.filePath(QStringLiteral("sheet-cut.xlsx"));
+    const QString pictureCut = folder.filePath(QStringLiteral("picture-cut.xlsx"));
+    const auto packed = testsupport::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, zipfile\n"
+         "for part, name in (('xl/worksheets/sheet1.xml', sys.argv[2]), ('xl/media/image1.png', sys.argv[3])):\n"
+         "    src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED)\n"
+         "    for i in src.infolist():\n"
+         "        d = src.read(i.filename)\n"
+         "        out.writestr(i, d[: len(d) * 2 // 3] if i.filename == part else d)\n"
+         "    out.close()\n",
+         e.path.toStdString(), sheetCut.toStdString(), pictureCut.toStdString()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {{"whole", whole}};
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{22}, whole.size() / 3, whole.size() / 2, whole.size() - 23,
+                                whole.size() - 1})
+        cases.push_back({"cut at " + std::to_string(cut), whole.left(cut)});
+    // A piece missing from the middle, the rest in its place after it.
+    cases.push_back({"a piece missing", whole.left(whole.size() / 2) + whole.mid(whole.size() / 2 + 512)});
+    for (const QString& rebuilt : {sheetCut, pictureCut}) {
+        QFile cut(rebuilt);
+        ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+        cases.push_back({QFileInfo(rebuilt).fileName().toStdString(), cut.readAll()});
+    }
+    // Ours, and the reference: Python's zip reader checks every member's checksum, openpyxl
+    // reads the workbook, every XML part parses and the picture ends with its last chunk.
+    std::vector<std::string> reference = {"/usr/bin/python3", "-c",
+                                          "import sys, zipfile, openpyxl, xml.dom.minidom\n"
+                                          "for path in sys.argv[1:]:\n"
+                                          "    try:\n"
+                                          "        z = zipfile.ZipFile(path)\n"
+                                          "        assert z.testzip() is None\n"
+                                          "        openpyxl.load_workbook(path)\n"
+                                          "        for n in z.namelist():\n"
+                                          "            d = z.read(n)\n"
+                                          "            if n.endswith('.xml') or n.endswith('.rels'):\n"
+                                          "                xml.dom.minidom.parseString(d)\n"
+                                          "            if n.endswith('.png'):\n"
+                                          "                assert d.endswith(b'IEND\\xaeB`\\x82')\n"
+                                          "        print('whole')\n"
+                                          "    except Exception:\n"
+                                          "        print('damaged')\n"};
+    QStringList ours;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString path = folder.filePath(QStringLiteral("probe-%1.xlsx").arg(i));
+        QFile probe(path);
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.write(cases[i].bytes);
+        probe.close();
+        ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+        ours << (WorkbookFileIsWhole(probe.handle(), static_cast<uint64_t>(cases[i].bytes.size())) ? QStringLiteral("whole")
+                                                                                                   : QStringLiteral("damaged"));
+        reference.push_back(path.toStdString());
+    }
+    const auto read = testsupport::RunProgram(reference);
+    ASSERT_EQ(read.status, 0) << read.err;
+    const QStringList theirs = QString::fromStdString(read.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ours[qsizetype(i)].toStdString(), i == 0 ? "whole" : "damaged");
+        EXPECT_EQ(ours[qsizetype(i)], theirs[qsizetype(i)]);
     }
 }
 
@@ -1004,7 +1090,7 @@ TEST(XlsxExport, OpensTheWorkbookAfterExportAndShowsFailuresByTheSilentMode)
         prepared.Report().EngineOptions().NewSilentMode = simSilent;
         EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
         ASSERT_EQ(ui.Messages.size(), 1);
-        EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("Cannot create file"))) << ui.Messages[0].toStdString();
+        EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("Файл «%1» не записан: ").arg(e.path))) << ui.Messages[0].toStdString();
         EXPECT_TRUE(ui.OpenedUrls.isEmpty());
     }
 }

@@ -336,7 +336,7 @@ TEST(XMLWriter, FileErrorsNameTheFile)
               "Cannot open file \"/nonexistent/r.zi3\". No such file or directory");
     document.Root()->SetName(QStringLiteral("a"));
     const std::string failure = testsupport::MessageOf([&] { document.SaveToFile(QStringLiteral("/nonexistent/r.zi3")); });
-    EXPECT_EQ(failure.rfind("Cannot create file \"/nonexistent/r.zi3\". ", 0), 0u) << failure;
+    EXPECT_EQ(failure, "Файл «/nonexistent/r.zi3» не записан: Нет такой папки");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "rpPrinterQt.h"
 
+#include "report/core/OutputFiles.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
+#include "report/engine/rpPdfFilePrinter.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 #include "report/model/rpUtils.h"
@@ -15,7 +17,6 @@
 #include <QMetaEnum>
 #include <QPageSetupDialog>
 #include <QPageSize>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -443,14 +444,22 @@ void TrpPrinter::BeginDoc()
     if (printer_ == nullptr)
         throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
     printer_->setDocName(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
-    // A name without the ".pdf" ending keeps the queue's own engine (its papers and margins).
-    auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxprint-XXXXXX"));
-    if (!spool->open())
-        RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
-    spool->close();
-    printer_->setOutputFormat(FileName.isEmpty() ? QPrinter::NativeFormat : QPrinter::PdfFormat);
-    printer_->setOutputFileName(spool->fileName());
-    spool_ = std::move(spool);
+    if (FileName.isEmpty()) {
+        // A name without the ".pdf" ending keeps the queue's own engine (its papers and margins).
+        auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/daxprint-XXXXXX"));
+        if (!spool->open())
+            RaiseCannotCreate(spool->fileTemplate(), spool->errorString());
+        spool->close();
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setOutputFileName(spool->fileName());
+        spool_ = std::move(spool);
+    } else {
+        // Printed into a file: Qt's printer writes the temporary file beside it by name, and
+        // the file takes an earlier one's place only once it is found whole.
+        file_ = std::make_unique<CheckedSaveFile>(FileName);
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(file_->TemporaryPath());
+    }
     printing_ = true;
     pageStarted_ = false;
 }
@@ -521,10 +530,11 @@ void TrpPrinter::Finish(bool handOn)
         canvas_->end();
     std::vector<Run> runs = std::move(runs_);
     runs_.clear();
-    const bool drawn = handOn && printing_ && pageStarted_ && spool_ != nullptr;
+    // A file printed to and not handed on goes with its writer: an earlier one stays.
+    const std::unique_ptr<CheckedSaveFile> file = std::move(file_);
+    const bool drawn = handOn && printing_ && pageStarted_ && (spool_ != nullptr || file != nullptr);
     // What the job asked for, before the printer's defaults come back.
     runs.push_back(TakeRun());
-    const std::unique_ptr<QTemporaryFile>& spool = runs.back().spool;
     printing_ = false;
     pageStarted_ = false;
     runTray_.clear();
@@ -539,22 +549,13 @@ void TrpPrinter::Finish(bool handOn)
     }
     if (!drawn)
         return;
-    if (FileName.isEmpty()) {
+    if (file == nullptr) {
         SubmitRuns(runs);
         return;
     }
-    if (!spool->open())
-        RaiseCannotCreate(FileName, spool->errorString());
-    QSaveFile target(FileName);
-    if (!target.open(QIODevice::WriteOnly))
-        RaiseCannotCreate(FileName, target.errorString());
-    while (!spool->atEnd()) {
-        const QByteArray chunk = spool->read(1 << 20);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            break;
-    }
-    if (!spool->atEnd() || !target.commit())
-        RaiseCannotCreate(FileName, target.errorString());
+    // Qt's printer does not tell a write the system refused: the document is whole only when
+    // its cross-reference table, at its end, finds every object where it says.
+    file->CommitWrittenByName(PdfFileIsWhole);
 }
 
 void TrpPrinter::SubmitRuns(const std::vector<Run>& runs) const

@@ -8,8 +8,8 @@
 // are a job of their own (CUPS takes a tray per job).
 //
 // A job is drawn into a spool file of its own and handed on only when it ends: to the queue,
-// whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or
-// into the file printed to. A stopped job hands nothing on. (Qt's own spooling sends whatever was
+// whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or,
+// printed into a file, into a temporary file beside it that takes its place once found whole. A stopped job hands nothing on. (Qt's own spooling sends whatever was
 // drawn, also after QPrinter::abort, and drops the queue's answer.)
 //
 // A raw job is kept the same way and handed on at EndRAWDoc as one document of CUPS's raw
@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class CheckedSaveFile;
 class QTemporaryFile;
 
 class TrpPrinter : public TrpCustomPrinter {
@@ -91,7 +92,8 @@ private:
 
     QPrinterInfo info_;
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QTemporaryFile> spool_; // the job in progress
+    std::unique_ptr<QTemporaryFile> spool_; // the job in progress, for the queue
+    std::unique_ptr<CheckedSaveFile> file_; // the job in progress, for the file printed to
     QPageLayout pending_;       // paper of the next sheet
     bool pageStarted_ = false;  // the canvas is open on the device
     std::unique_ptr<QTemporaryFile> rawSpool_; // the raw job in progress

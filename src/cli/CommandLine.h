@@ -11,18 +11,20 @@
 #include <utility>
 #include <vector>
 
-// The command lines of the developer tools, read one way: each tool (each rptool command)
-// describes its options in one table, reads numbers and HOST:PORT alike, answers --help and -h
-// with its usage on standard output and exit 0, and a wrong command line with the mistake and
-// its usage on standard error and exit 2. Errors are texts for the tool's usage message.
+// The command lines of the program and its developer tools, read one way: each tool (each
+// rptool command) describes its options in one table, reads numbers and HOST:PORT alike,
+// answers --help and -h with its usage and --version and -V with its name and version on
+// standard output and exit 0, and a wrong command line with the mistake and its usage on
+// standard error and exit 2. Errors are texts for the tool's usage message.
 namespace daxcli {
 
 // The exit statuses the tools share.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read or written, an exchange failed
+inline constexpr int kExitFailure = 1; // what was asked could not be done: a file not read, an exchange failed
 // What was given is refused, nothing done: a wrong command line (the mistake and the usage on
-// standard error), or input read and refused (its content, its script: the report tools). One
-// status for both, as the tools' pages tell it.
+// standard error), input read and refused (its content, its script: the report tools), or a
+// file the system would not let be written (a full disk, a size limit, a folder that takes no
+// file: the earlier file kept). One status for all, as the tools' pages tell it.
 inline constexpr int kExitRefused = 2;
 
 // One line of text and a line break, as it is (UTF-8).
@@ -50,6 +52,9 @@ struct Usage {
 // is told on standard error ("<program>: the synopsis does not show the option --x"), and the
 // status is kExitFailure.
 int AnswerHelp(const Usage& usage);
+// --version: "<program> <version>" on standard output (an rptool command's program is "rptool
+// export": the tool's name alone is said); kExitDone.
+int AnswerVersion(const Usage& usage);
 // A wrong command line: "<program>: <mistake>" (none for an empty mistake) and the synopsis on
 // standard error; kExitRefused.
 int AnswerMistake(const Usage& usage, std::string_view mistake);
@@ -112,29 +117,39 @@ enum class OperandPlace {
     AfterOptions, // the first operand ends the options: all that follows is operands
 };
 
+// What a command line asks of the tool itself rather than of its work.
+enum class Asked { Nothing, Help, Version };
+
 // What a command line holds, read through a tool's option table.
 struct CommandLine {
     std::vector<std::string> operands; // in their order
     std::vector<std::string> given;    // the options taken, in their order (a repeated one each time)
     bool help = false;                 // --help or -h stood where an option may
+    bool version = false;              // --version or -V stood where an option may
     std::optional<std::string> mistake; // the first mistake (empty: the usage alone tells it)
     bool Given(std::string_view option) const;
+    Asked AskedFor() const { return help ? Asked::Help : version ? Asked::Version : Asked::Nothing; }
     // Unless the help was asked for or a mistake found already: more operands than `most` are
     // the mistake "unexpected argument "<the first too many>"", fewer than `least` one the
     // usage alone tells.
     void ExpectOperands(size_t least, size_t most);
 };
 
-// Reads args: an argument is an option when it begins with "--" or is "-h"; an option with a
-// value takes the next argument, whatever it is. Reading stops at --help or -h (unless the table
-// has them) and at the first mistake: "unknown option "<arg>"", "<option> needs a value", or
-// what an action returned.
+// Reads args: an argument is an option when it begins with a dash and is more than a dash ("-"
+// alone and a negative number are operands); "--" ends the options, all that follows is
+// operands. An option with a value takes the next argument, whatever it is. Reading stops at
+// --help or -h, at --version or -V (unless the table has them) and at the first mistake:
+// "unknown option "<arg>"", "<option> needs a value", or what an action returned.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table,
                             OperandPlace place = OperandPlace::Anywhere);
 
-// The exit status when the command line ends the run: the help asked for (answered), or a
-// mistake (told). None when the tool goes on.
+// The exit status when the command line ends the run: the help or the version asked for
+// (answered), or a mistake (told). None when the tool goes on.
 std::optional<int> Answer(const CommandLine& line, const Usage& usage);
+
+// The help or the version asked for, answered (for a tool that reads its command line apart
+// from where it answers it); kExitDone for Asked::Nothing.
+int AnswerAsked(Asked asked, const Usage& usage);
 
 // "<a> and <b> exclude each other" (or "<a>, <b> and <c> ...") when more than one of the options
 // was given; none otherwise.

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "AppInfo.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -39,6 +41,21 @@ std::string RealText(double value)
 bool IsHelp(const std::string& argument)
 {
     return argument == "--help" || argument == "-h";
+}
+
+bool IsVersion(const std::string& argument)
+{
+    return argument == "--version" || argument == "-V";
+}
+
+// A dash and more, but not a negative number: "-v" is an option the tool does not know rather
+// than a file of that name ("./-v" or "-- -v" names such a file).
+bool IsOptionLike(const std::string& argument)
+{
+    if (argument.size() < 2 || argument[0] != '-')
+        return false;
+    const char next = argument[1];
+    return !((next >= '0' && next <= '9') || next == '.');
 }
 
 // The options of the table the last command line was read with. A tool is one command line
@@ -111,6 +128,14 @@ int AnswerHelp(const Usage& usage)
         status = kExitFailure;
     }
     return status;
+}
+
+int AnswerVersion(const Usage& usage)
+{
+    const std::string tool = usage.program.substr(0, usage.program.find(' '));
+    PrintLine(stdout, tool + " " + DAXCONFIG_VERSION);
+    std::fflush(stdout);
+    return kExitDone;
 }
 
 int AnswerMistake(const Usage& usage, std::string_view mistake)
@@ -229,7 +254,7 @@ bool CommandLine::Given(std::string_view option) const
 
 void CommandLine::ExpectOperands(size_t least, size_t most)
 {
-    if (help || mistake)
+    if (help || version || mistake)
         return;
     if (operands.size() > most)
         mistake = "unexpected argument \"" + operands[most] + "\"";
@@ -246,16 +271,22 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
     bool optionsEnded = false;
     for (size_t position = 0; position < args.size(); ++position) {
         const std::string& argument = args[position];
-        const bool option = !optionsEnded && (argument.starts_with("--") || argument == "-h");
+        const bool option = !optionsEnded && IsOptionLike(argument);
+        if (option && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (!option) {
             line.operands.push_back(argument);
-            optionsEnded = place == OperandPlace::AfterOptions;
+            optionsEnded = optionsEnded || place == OperandPlace::AfterOptions;
             continue;
         }
         const auto found = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == argument; });
         if (found == table.end()) {
             if (IsHelp(argument))
                 line.help = true;
+            else if (IsVersion(argument))
+                line.version = true;
             else
                 line.mistake = "unknown option \"" + argument + "\"";
             return line;
@@ -309,11 +340,24 @@ std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args)
 
 std::optional<int> Answer(const CommandLine& line, const Usage& usage)
 {
-    if (line.help)
-        return AnswerHelp(usage);
+    if (line.AskedFor() != Asked::Nothing)
+        return AnswerAsked(line.AskedFor(), usage);
     if (line.mistake)
         return AnswerMistake(usage, *line.mistake);
     return std::nullopt;
+}
+
+int AnswerAsked(Asked asked, const Usage& usage)
+{
+    switch (asked) {
+    case Asked::Help:
+        return AnswerHelp(usage);
+    case Asked::Version:
+        return AnswerVersion(usage);
+    case Asked::Nothing:
+        break;
+    }
+    return kExitDone;
 }
 
 std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options)
