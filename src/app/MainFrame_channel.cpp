@@ -114,7 +114,7 @@ void TMainForm::ChanelParamsClick()
         return;
     TChanelHelperBase* remembered = chanel_;
     // The dialog lets the kind and the settings change only while the channel is closed; its
-    // edits take effect at once, with OK or without.
+    // edits take effect with OK.
     const bool editable = !remembered || !remembered->IsOpen();
     // None while the dialog runs: the poll then does nothing.
     chanel_ = nullptr;

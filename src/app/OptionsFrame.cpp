@@ -85,9 +85,15 @@ void TOptionsForm::FormActivate()
         return;
     AccuracyCounters->setChecked(options_->AccuracyCounters);
     ShowNotStaffQT->setChecked(options_->ShowNotStaffQT);
-    SetComboIndex(CommaSeparator, options_->CommaSeparator);
-    SetComboIndex(TimeFormat, options_->TimeFormat);
-    SetComboIndex(BitsFormat, options_->BitsFormat);
+    // A stored value the list lacks (a settings file written by hand) stays until the user
+    // chooses: the list shows, greyed, the entry it acts as.
+    const auto show = [](QComboBox* list, int32_t value, int actsAs) {
+        SetComboIndex(list, value);
+        list->setPlaceholderText(list->currentIndex() < 0 ? list->itemText(actsAs) : QString());
+    };
+    show(CommaSeparator, options_->CommaSeparator, kSystemSeparatorMode);
+    show(TimeFormat, options_->TimeFormat, 1);
+    show(BitsFormat, options_->BitsFormat, 1);
 }
 
 void TOptionsForm::OkBitBtnClick()
@@ -95,9 +101,12 @@ void TOptionsForm::OkBitBtnClick()
     if (options_) {
         options_->AccuracyCounters = AccuracyCounters->isChecked();
         options_->ShowNotStaffQT = ShowNotStaffQT->isChecked();
-        options_->CommaSeparator = GetComboIndex(CommaSeparator);
-        options_->TimeFormat = GetComboIndex(TimeFormat);
-        options_->BitsFormat = GetComboIndex(BitsFormat);
+        const auto chosen = [](const QComboBox* list, int32_t kept) {
+            return list->currentIndex() >= 0 ? list->currentIndex() : kept;
+        };
+        options_->CommaSeparator = chosen(CommaSeparator, options_->CommaSeparator);
+        options_->TimeFormat = chosen(TimeFormat, options_->TimeFormat);
+        options_->BitsFormat = chosen(BitsFormat, options_->BitsFormat);
         auto store = platform::RegistryStore::CurrentUser();
         options_->Save(store);
     }

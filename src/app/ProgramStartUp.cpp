@@ -6,6 +6,7 @@
 #include "report/designer/DesignerRuntime.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/model/rpClass_services.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +14,9 @@ TDaxReportSide::TDaxReportSide()
 {
     ReportServices::SetUi(&reportUi_);
     ReportDesktop::startQtTranslation();
+    // The boxes and lists of every window, the channel and options dialogs' too, change only by
+    // a choice.
+    ChoiceBoxes::Install();
     // Reports show numbers and dates as the designer's editors do: in the system's formats.
     MutableModelServices().ReportFormats = []() -> const FormatSettings& { return DesignerRuntime::Formats(); };
 }

@@ -195,10 +195,11 @@ TEST_F(OptionsDialog, ShowsTheRecordAndOkStoresTheControls)
     Child<QPushButton>(dialog, "OkBitBtn")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(options.ShowNotStaffQT);
-    EXPECT_EQ(options.CommaSeparator, 0);
+    // A stored value the list lacks, nothing chosen there: kept as it was.
+    EXPECT_EQ(options.CommaSeparator, 7);
     EXPECT_EQ(Stored("AccuracyCounters"), 1);
     EXPECT_EQ(Stored("ShowNotStaffQT"), 1);
-    EXPECT_EQ(Stored("CommaSeparator"), 0);
+    EXPECT_EQ(Stored("CommaSeparator"), 7);
     EXPECT_EQ(Stored("TimeFormat"), 1);
     EXPECT_EQ(Stored("BitsFormat"), 1);
 }

@@ -47,8 +47,9 @@ TEST(ChanelDialogWithRealKinds, EachKindShowsItsFrameAndOkTakesIt)
               2);
 }
 
-// The settings frame is made when the dialog is first opened: what the channel holds by then
-// (here changed after the program's start) is what it shows, and editing it edits the channel.
+// The settings frame is made when the dialog is opened: what the channel holds by then (here
+// changed after the program's start) is what it shows; an edit reaches the channel with OK, and
+// a dialog closed otherwise leaves the channel's settings as they were.
 TEST(ChanelDialogWithRealKinds, TheFirstOpeningShowsTheChannelsSettingsAsTheyAreThen)
 {
     platform::RegistryStore::CurrentUser().WriteInteger(TChanelSetupFrame::kRegistryKey,
@@ -67,9 +68,20 @@ TEST(ChanelDialogWithRealKinds, TheFirstOpeningShowsTheChannelsSettingsAsTheyAre
     EXPECT_EQ(address->currentText(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(port->text(), QStringLiteral("4001"));
     address->setEditText(QStringLiteral("10.1.2.4"));
-    EXPECT_EQ(tcp->Params().TcpAddress, "10.1.2.4");
+    EXPECT_EQ(tcp->Params().TcpAddress, "10.1.2.3");
     dialog.reject();
     EXPECT_EQ(dialog.Chanel(), tcp);
+    EXPECT_EQ(tcp->Params().TcpAddress, "10.1.2.3");
+
+    // Opened again it shows the settings as they are, and OK takes the edit.
+    dialog.show();
+    address = dialog.findChild<QComboBox*>(QStringLiteral("IP_Address"));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->currentText(), QStringLiteral("10.1.2.3"));
+    address->setEditText(QStringLiteral("10.1.2.4"));
+    dialog.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(tcp->Params().TcpAddress, "10.1.2.4");
 }
 
 TEST(ChanelDialogWithRealKinds, AnOpenTcpChannelLocksTheDialog)
@@ -151,7 +163,6 @@ TEST(ChanelDialogWithRealKinds, GprsRefreshChoosesTheFirstIdAndSaysHowManyThereA
     ASSERT_TRUE(pressRefresh());
     EXPECT_EQ(ids->count(), 3);
     EXPECT_EQ(ids->currentText(), QStringLiteral("DAX0001"));
-    EXPECT_EQ(gprs->Params().DeviceID, "DAX0001");
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("Найдено ID приборов: 3"));
     EXPECT_TRUE(ids->hasFocus());
@@ -160,14 +171,15 @@ TEST(ChanelDialogWithRealKinds, GprsRefreshChoosesTheFirstIdAndSaysHowManyThereA
     ids->setEditText(QStringLiteral("ZZ9"));
     ASSERT_TRUE(pressRefresh());
     EXPECT_EQ(ids->currentText(), QStringLiteral("ZZ9"));
-    EXPECT_EQ(gprs->Params().DeviceID, "ZZ9");
 
     // A server that cannot be reached empties the list and says nothing.
     relay.Stop();
     ASSERT_TRUE(pressRefresh());
     EXPECT_EQ(ids->count(), 0);
     EXPECT_FALSE(count->isVisible());
-    dialog.reject();
+    // The ID shown reaches the channel with OK.
+    dialog.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    EXPECT_EQ(gprs->Params().DeviceID, "ZZ9");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "GprsRelayServer.h"
@@ -46,10 +47,15 @@ TEST(ComPortChanelFrame, ShowsAndEditsTheSettings)
     Child<QComboBox>(frame, "ComPortCombo")->setEditText(QStringLiteral("/dev/ttyS1"));
     Child<QComboBox>(frame, "PortSpeed")->setCurrentText(QStringLiteral("115200"));
     Child<QSpinBox>(frame, "NetAddress")->setValue(254);
+    // The settings take what is shown on OK (Apply), not before.
+    EXPECT_EQ(params.ComPortName, "/dev/ttyUSB7");
+    EXPECT_EQ(params.ComPortSpeed, 9600);
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.ComPortName, "/dev/ttyS1");
     EXPECT_EQ(params.ComPortSpeed, 115200);
     EXPECT_EQ(params.NetAddr, 254);
     Child<QSpinBox>(frame, "NetAddress")->setValue(300);
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.NetAddr, 254);
     EXPECT_EQ(MessageOf(frame), QString());
 }
@@ -61,10 +67,13 @@ TEST(ComPortChanelFrame, RefusesSpeedsThePortCannotUse)
     auto* speed = Child<QComboBox>(frame, "PortSpeed");
     for (const char* text : {"abc", "19200x", "1000", "0", "-9600", "", "99999999999"}) {
         speed->setCurrentText(QString::fromLatin1(text));
-        EXPECT_EQ(params.ComPortSpeed, 19200) << text;
         EXPECT_EQ(MessageOf(frame), QString::fromUtf8(TComPortChanelFrame::kSpeedMessage)) << text;
+        // A field that shows its refusal cannot be taken.
+        EXPECT_FALSE(frame.Apply()) << text;
+        EXPECT_EQ(params.ComPortSpeed, 19200) << text;
     }
     speed->setCurrentText(QStringLiteral(" 4800 "));
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.ComPortSpeed, 4800);
     EXPECT_EQ(MessageOf(frame), QString());
 }
@@ -90,6 +99,8 @@ TEST(TcpChanelFrame, ShowsAndEditsTheSettings)
     Child<QLineEdit>(frame, "IP_Port")->setText(QStringLiteral("502"));
     Child<QLineEdit>(frame, "TcpTimeout")->setText(QStringLiteral("250"));
     Child<QSpinBox>(frame, "NetAddress")->setValue(9);
+    EXPECT_EQ(params.TcpAddress, "192.0.2.10");
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.TcpAddress, "gateway.local");
     EXPECT_EQ(params.TcpPort, 502);
     EXPECT_EQ(params.TcpTimeout, 250);
@@ -103,18 +114,55 @@ TEST(TcpChanelFrame, RefusesPortsAndTimeOutsOutOfRange)
     auto* port = Child<QLineEdit>(frame, "IP_Port");
     for (const char* text : {"0", "65536", "80a", "", "-1"}) {
         port->setText(QString::fromLatin1(text));
-        EXPECT_EQ(params.TcpPort, 4001) << text;
         EXPECT_EQ(MessageOf(frame), QString::fromUtf8(TTcpChanelFrame::kPortMessage)) << text;
+        EXPECT_FALSE(frame.Apply()) << text;
+        EXPECT_EQ(params.TcpPort, 4001) << text;
     }
+    // "127.0.0.1" typed into the port: the last number that stood there is not taken either.
+    port->setText(QStringLiteral("127"));
+    port->setText(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(frame.Apply());
+    EXPECT_EQ(params.TcpPort, 4001);
     Child<QLineEdit>(frame, "TcpTimeout")->setText(QStringLiteral("soon"));
+    EXPECT_FALSE(frame.Apply());
     EXPECT_EQ(params.TcpTimeout, 1000);
     EXPECT_EQ(MessageOf(frame), QString::fromUtf8(TTcpChanelFrame::kPortMessage) + QLatin1Char('\n') +
                                     QString::fromUtf8(TTcpChanelFrame::kTimeoutMessage));
     port->setText(QStringLiteral("65535"));
     Child<QLineEdit>(frame, "TcpTimeout")->setText(QStringLiteral("0"));
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.TcpPort, 65535);
     EXPECT_EQ(params.TcpTimeout, 0);
     EXPECT_EQ(MessageOf(frame), QString());
+}
+
+// The network address of both frames that have one: a keystroke past its range is refused in
+// words and dropped; a field emptied is blank when editing ends, and OK cannot take it.
+TEST(ChanelSettingsFrames, ANetworkAddressEmptiedIsNotTaken)
+{
+    TComPortChanelParams comParams;
+    comParams.NetAddr = 17;
+    TComPortChanelFrame comFrame(&comParams);
+    TTcpChanelParams tcpParams;
+    tcpParams.NetAddr = 17;
+    TTcpChanelFrame tcpFrame(&tcpParams);
+    for (TChanelSettingsFrame* frame : std::initializer_list<TChanelSettingsFrame*>{&comFrame, &tcpFrame}) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        auto* address = Child<QSpinBox>(*frame, "NetAddress");
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("300"));
+        EXPECT_EQ(address->value(), 30);
+        ASSERT_TRUE(frame->Apply());
+        address->selectAll();
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_FALSE(frame->Apply());
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("9"));
+        ASSERT_TRUE(frame->Apply());
+    }
+    EXPECT_EQ(comParams.NetAddr, 9);
+    EXPECT_EQ(tcpParams.NetAddr, 9);
 }
 
 TEST(GprsChanelFrame, ShowsAndEditsTheSettings)
@@ -139,6 +187,8 @@ TEST(GprsChanelFrame, ShowsAndEditsTheSettings)
     Child<QLineEdit>(frame, "IPDataPort")->setText(QStringLiteral("5100"));
     Child<QComboBox>(frame, "DeviceID")->setEditText(QStringLiteral("ПРИБОР-7"));
     Child<QLineEdit>(frame, "GprsTimeout")->setText(QStringLiteral("6000"));
+    EXPECT_EQ(params.GprsChanelType, 1);
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.GprsChanelType, 0);
     EXPECT_EQ(params.IPAddress, "10.1.1.1");
     EXPECT_EQ(params.TcpUdpPort, 5100);
@@ -146,6 +196,7 @@ TEST(GprsChanelFrame, ShowsAndEditsTheSettings)
     EXPECT_EQ(params.ChanelTimeout, 6000);
 
     Child<QLineEdit>(frame, "IPDataPort")->setText(QStringLiteral("порт"));
+    EXPECT_FALSE(frame.Apply());
     EXPECT_EQ(params.TcpUdpPort, 5100);
     EXPECT_EQ(MessageOf(frame), QString::fromUtf8(TTcpChanelFrame::kPortMessage));
 }
@@ -189,6 +240,7 @@ TEST(GprsChanelFrame, RefreshListsTheRelayDeviceIds)
     auto* ids = Child<QComboBox>(frame, "DeviceID");
     EXPECT_EQ(Items(ids), (QStringList{QStringLiteral("DAX0001"), QStringLiteral("DAX0002"), QStringLiteral("ZZ9")}));
     EXPECT_EQ(ids->currentText(), QStringLiteral("typed"));
+    ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.DeviceID, "typed");
 
     // A server that cannot be reached empties the list.

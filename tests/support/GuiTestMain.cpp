@@ -1,5 +1,13 @@
-// Entry point of the tests that make widgets: one QApplication for the whole run.
+// Entry point of the tests that make widgets: one QApplication for the whole run. Built with
+// DAX_FRAMED_DISPLAY, the application shows its windows on an X display of the program's own
+// with a window manager (FramingDisplay), started before it and ended after it.
 #include "TestMain.h"
+
+#ifdef DAX_FRAMED_DISPLAY
+#include "FramingDisplay.h"
+
+#include <cstdio>
+#endif
 
 #include <QApplication>
 #include <QTemporaryFile>
@@ -15,8 +23,22 @@ constexpr const char* kDesktopScreen =
 
 } // namespace
 
+#ifdef DAX_FRAMED_DISPLAY
+// The display's size: a desktop's, room for a designer window and its dialogs side by side.
+constexpr int kFramedWidth = 1600;
+constexpr int kFramedHeight = 1000;
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef DAX_FRAMED_DISPLAY
+    // Sets DISPLAY and QT_QPA_PLATFORM (xcb) for the application below.
+    testsupport::FramingDisplay display(kFramedWidth, kFramedHeight);
+    if (!display.Ready()) {
+        std::fprintf(stderr, "no display of the program's own:\n%s", display.Diagnosis().c_str());
+        return 1;
+    }
+#endif
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty())
         platform = "offscreen";

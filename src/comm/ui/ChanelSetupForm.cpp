@@ -1,4 +1,5 @@
 #include "ChanelSetupForm.h"
+#include "FrameSupport.h"
 
 #include "controls/ControlHelpers.h"
 #include "platform/RegistryStore.h"
@@ -151,8 +152,9 @@ void TChanelSetupFrame::FormActivate()
 
 void TChanelSetupFrame::setVisible(bool visible)
 {
-    // Before the dialog is laid out and placed, so that it opens at its full size.
-    if (visible && !settingsFrame_) {
+    // Before the dialog is laid out and placed, so that it opens at its full size; made anew at
+    // each opening, so that it shows the settings the channel holds now.
+    if (visible && !isVisible()) {
         const int shown = GetComboIndex(ChanelComboBox);
         ShowFrameFor(shown == chanelKind_ ? chanel_.get() : pending_.get(), shown);
     }
@@ -180,6 +182,10 @@ void TChanelSetupFrame::OkButtonClick()
 void TChanelSetupFrame::done(int result)
 {
     if (result == QDialog::Accepted) {
+        // The settings shown reach the channel now; a field that shows a refusal keeps the
+        // dialog open with the focus on it.
+        if (auto* frame = dynamic_cast<TChanelSettingsFrame*>(settingsFrame_); frame != nullptr && !frame->Apply())
+            return;
         if (pending_) {
             DeleteFrame();
             chanel_ = std::move(pending_);
@@ -188,7 +194,9 @@ void TChanelSetupFrame::done(int result)
         }
         // A registry that cannot be written does not stop the dialog.
         platform::RegistryStore::CurrentUser().WriteInteger(kRegistryKey, kCurentChanelValue, chanelKind_);
-    } else if (pending_) {
+    } else {
+        // Closed without OK: what was changed is dropped, the frame shows the channel's
+        // settings as they are.
         DeleteFrame();
         pending_.reset();
         SetComboIndex(ChanelComboBox, chanelKind_);

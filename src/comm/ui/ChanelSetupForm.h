@@ -30,8 +30,10 @@ std::vector<ChanelKindEntry> DefaultChanelKinds();
 // The channel choice dialog. It owns the system's one channel and the settings frame of
 // the kind shown, made when the dialog is first opened or another kind is picked.
 //
-// Picking another kind shows a new channel of that kind, but the channel handed out by
-// Chanel() is replaced only when the dialog closes with OK; closing it otherwise throws the
+// The settings frame edits a copy of the channel's settings, written into the channel when the
+// dialog closes with OK; OK is refused while a field shows a refusal. Picking another kind
+// shows a new channel of that kind, but the channel handed out by Chanel() is replaced only
+// when the dialog closes with OK; closing it otherwise throws the
 // new channel away and goes back to the kind in use, so the channel the main window holds
 // stays valid. The kind cannot be changed while the channel is open or while the busy check
 // says that background operations may still use it.

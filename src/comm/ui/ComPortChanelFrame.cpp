@@ -1,6 +1,7 @@
 #include "ComPortChanelFrame.h"
 
 #include "FrameSupport.h"
+#include "controls/ControlHelpers.h"
 #include "platform/ComPort.h"
 
 #include <QFormLayout>
@@ -36,7 +37,8 @@ void PortComboBox::RefillPorts()
 }
 
 TComPortChanelFrame::TComPortChanelFrame(TComPortChanelParams* params, QWidget* parent)
-    : QWidget(parent), params_(params)
+    : TChanelSettingsFrame(parent), target_(params), edited_(params != nullptr ? *params : TComPortChanelParams()),
+      params_(params != nullptr ? &edited_ : nullptr)
 {
     setObjectName(QStringLiteral("ComPortChanelFrame"));
     ComPortCombo = new PortComboBox(this);
@@ -49,9 +51,7 @@ TComPortChanelFrame::TComPortChanelFrame(TComPortChanelParams* params, QWidget* 
                          QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
                          QStringLiteral("115200")});
     PortSpeed->setCurrentText(QStringLiteral("19200"));
-    NetAddress = new QSpinBox(this);
-    NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, kMaxNetAddr);
+    NetAddress = MakeNetAddressEdit(this);
     message_ = new FrameMessageLabel(this);
 
     QFormLayout* layout = MakeFrameLayout(this);
@@ -71,6 +71,7 @@ void TComPortChanelFrame::LoadFromParams()
 {
     if (!params_)
         return;
+    edited_ = *target_;
     ComPortCombo->RefillPorts();
     ComPortCombo->setEditText(QString::fromStdString(params_->ComPortName));
     PortSpeed->setCurrentText(QString::number(params_->ComPortSpeed));
@@ -88,7 +89,8 @@ void TComPortChanelFrame::PortSpeedChange(const QString& text)
     if (!params_)
         return;
     const auto speed = StrictNumber(text, 1, 115200);
-    if (!speed || !comprt::ComPort::IsSupportedSpeed(*speed)) {
+    speedRefused_ = !speed || !comprt::ComPort::IsSupportedSpeed(*speed);
+    if (speedRefused_) {
         message_->Show(QString::fromUtf8(kSpeedMessage));
         return;
     }
@@ -96,8 +98,23 @@ void TComPortChanelFrame::PortSpeedChange(const QString& text)
     params_->ComPortSpeed = *speed;
 }
 
+bool TComPortChanelFrame::Apply()
+{
+    if (speedRefused_) {
+        PortSpeed->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!NetAddressTaken(NetAddress))
+        return false;
+    if (target_ != nullptr)
+        *target_ = edited_;
+    return true;
+}
+
 void TComPortChanelFrame::NetAddressChange(int value)
 {
-    if (params_)
+    // A value typed or stepped to after a refusal gives the field its own range back.
+    SettleBlank(NetAddress);
+    if (params_ && !IsBlank(NetAddress))
         params_->NetAddr = value;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameSupport.h"
 #include "comm/ComPortChanel.h"
 
 #include <QComboBox>
@@ -17,22 +18,26 @@ public:
     void RefillPorts();
 };
 
-// Edits the serial channel's settings in place: the next open uses what is shown.
-// A speed that is not one of the port's speeds is refused with a message and not stored.
-class TComPortChanelFrame : public QWidget {
+// Edits the serial channel's settings; OK writes what is shown and the next open uses it. A
+// speed that is not one of the port's speeds is refused with a message and cannot be taken.
+class TComPortChanelFrame : public TChanelSettingsFrame {
 public:
     static const char* const kSpeedMessage;
 
     explicit TComPortChanelFrame(TComPortChanelParams* params, QWidget* parent = nullptr);
 
     void LoadFromParams();
+    bool Apply() override;
 
 private:
     void ComPortComboChange(const QString& text);
     void PortSpeedChange(const QString& text);
     void NetAddressChange(int value);
 
-    TComPortChanelParams* params_; // the channel's own settings; not owned
+    TComPortChanelParams* target_; // the channel's own settings, written by Apply; not owned
+    TComPortChanelParams edited_;  // what the frame shows and the user changes
+    TComPortChanelParams* params_; // the edited copy; null without the channel's settings
+    bool speedRefused_ = false;
     PortComboBox* ComPortCombo;
     QComboBox* PortSpeed;
     QSpinBox* NetAddress;

@@ -1,6 +1,11 @@
 #include "FrameSupport.h"
 
+#include "comm/ChanelHelper.h"
+#include "controls/ControlHelpers.h"
+#include "controls/RefusingEdit.h"
+
 #include <QFormLayout>
+#include <QSpinBox>
 
 #include <charconv>
 
@@ -37,4 +42,24 @@ QFormLayout* MakeFrameLayout(QWidget* frame)
     layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     return layout;
+}
+
+const char* const kNetAddressMessage = "Сетевой адрес должен быть числом от 0 до 254";
+
+QSpinBox* MakeNetAddressEdit(QWidget* parent)
+{
+    auto* edit = new RefusingEdit<QSpinBox>(parent);
+    edit->setObjectName(QStringLiteral("NetAddress"));
+    edit->setRange(0, kMaxNetAddr);
+    edit->SetRefusalText([] { return QString::fromUtf8(kNetAddressMessage); });
+    return edit;
+}
+
+bool NetAddressTaken(QSpinBox* edit)
+{
+    if (!IsBlank(edit))
+        return true;
+    edit->setFocus(Qt::OtherFocusReason);
+    ShowRefusal(edit, QString::fromUtf8(kNetAddressMessage));
+    return false;
 }

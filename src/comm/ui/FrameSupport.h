@@ -2,11 +2,13 @@
 
 #include <QLabel>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
 class QFormLayout;
+class QSpinBox;
 class QWidget;
 
 // What the channel settings frames share.
@@ -27,3 +29,24 @@ public:
 
 // A settings frame's form layout with labels aligned the same way in every frame.
 QFormLayout* MakeFrameLayout(QWidget* frame);
+
+// The refusal of a network address that is not a number 0..kMaxNetAddr.
+extern const char* const kNetAddressMessage;
+
+// The "Сетевой адрес" field: a keystroke it cannot take, or a text it cannot take when editing
+// ends, is refused in words at the field (the text it cannot take leaves it blank).
+QSpinBox* MakeNetAddressEdit(QWidget* parent);
+// Whether the field holds an address OK may take; when not, the refusal is said again at the
+// field and the field takes the focus.
+bool NetAddressTaken(QSpinBox* edit);
+
+// A channel's settings frame. It edits a copy of the channel's settings: they reach the channel
+// only when the dialog closes with OK, and a dialog closed otherwise leaves them as they were.
+class TChanelSettingsFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    // Writes what the frame shows into the channel's settings. A field that shows a refusal
+    // cannot be taken: false, nothing written, and the focus on that field.
+    virtual bool Apply() = 0;
+};

@@ -28,7 +28,9 @@ std::optional<QStringList> QueryIds(std::string address, int32_t port)
 
 const char* const TGprsChanelFrame::kDeviceCountFormat = "Найдено ID приборов: %1";
 
-TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent) : QWidget(parent), params_(params)
+TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent)
+    : TChanelSettingsFrame(parent), target_(params), edited_(params != nullptr ? *params : TGprsChanelParams()),
+      params_(params != nullptr ? &edited_ : nullptr)
 {
     setObjectName(QStringLiteral("GprsChanelFrame"));
     GPRSChanel = new QComboBox(this);
@@ -90,6 +92,7 @@ void TGprsChanelFrame::LoadFromParams()
 {
     if (!params_)
         return;
+    edited_ = *target_;
     SetComboIndex(GPRSChanel, params_->GprsChanelType);
     QStringList recent;
     for (const auto& address : params_->IPAddressList)
@@ -146,6 +149,17 @@ void TGprsChanelFrame::GprsTimeoutChange(const QString& text)
     if (timeout)
         params_->ChanelTimeout = *timeout;
     ShowMessages();
+}
+
+bool TGprsChanelFrame::Apply()
+{
+    if (portRefused_ || timeoutRefused_) {
+        (portRefused_ ? IPDataPort : GprsTimeout)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (target_ != nullptr)
+        *target_ = edited_;
+    return true;
 }
 
 void TGprsChanelFrame::ShowMessages()

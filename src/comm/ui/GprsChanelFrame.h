@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FrameSupport.h"
 #include "comm/GprsChanel.h"
 
 #include <QFutureWatcher>
-#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -14,10 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Edits the GPRS channel's settings in place: the next open uses what is shown. "Обновить"
-// asks the relay server for the device IDs it knows on a worker of the thread pool, so the
-// window stays responsive while the server is slow to answer.
-class TGprsChanelFrame : public QWidget {
+// Edits the GPRS channel's settings; OK writes what is shown and the next open uses it. A port
+// or a time-out that is not a number in its range is refused with a message and cannot be
+// taken. "Обновить" asks the relay server for the device IDs it knows on a worker of the thread
+// pool, so the window stays responsive while the server is slow to answer.
+class TGprsChanelFrame : public TChanelSettingsFrame {
     Q_OBJECT
 
 public:
@@ -28,6 +29,7 @@ public:
     ~TGprsChanelFrame() override;
 
     void LoadFromParams();
+    bool Apply() override;
     // True while a device-ID refresh is under way.
     bool Refreshing() const;
 
@@ -49,7 +51,9 @@ private:
     void ShowDeviceCount(const QString& text);
     void ShowMessages();
 
-    TGprsChanelParams* params_; // the channel's own settings; not owned
+    TGprsChanelParams* target_; // the channel's own settings, written by Apply; not owned
+    TGprsChanelParams edited_;  // what the frame shows and the user changes
+    TGprsChanelParams* params_; // the edited copy; null without the channel's settings
     QComboBox* GPRSChanel;
     QComboBox* IPAddress;
     QLineEdit* IPDataPort;

@@ -1,6 +1,7 @@
 #include "TcpChanelFrame.h"
 
 #include "FrameSupport.h"
+#include "controls/ControlHelpers.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,7 +11,9 @@
 const char* const TTcpChanelFrame::kPortMessage = "Порт должен быть числом от 1 до 65535";
 const char* const TTcpChanelFrame::kTimeoutMessage = "Таймаут канала должен быть числом от 0 до 600000 мс";
 
-TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent) : QWidget(parent), params_(params)
+TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent)
+    : TChanelSettingsFrame(parent), target_(params), edited_(params != nullptr ? *params : TTcpChanelParams()),
+      params_(params != nullptr ? &edited_ : nullptr)
 {
     setObjectName(QStringLiteral("TcpChanelFrame"));
     IP_Address = new QComboBox(this);
@@ -20,9 +23,7 @@ TTcpChanelFrame::TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent) : QW
     IP_Address->setMinimumContentsLength(18);
     IP_Port = new QLineEdit(this);
     IP_Port->setObjectName(QStringLiteral("IP_Port"));
-    NetAddress = new QSpinBox(this);
-    NetAddress->setObjectName(QStringLiteral("NetAddress"));
-    NetAddress->setRange(0, kMaxNetAddr);
+    NetAddress = MakeNetAddressEdit(this);
     TcpTimeout = new QLineEdit(this);
     TcpTimeout->setObjectName(QStringLiteral("TcpTimeout"));
     message_ = new FrameMessageLabel(this);
@@ -46,6 +47,7 @@ void TTcpChanelFrame::LoadFromParams()
 {
     if (!params_)
         return;
+    edited_ = *target_;
     QStringList recent;
     for (const auto& address : params_->IPAddressList)
         recent << QString::fromStdString(address);
@@ -77,7 +79,9 @@ void TTcpChanelFrame::IP_PortChange(const QString& text)
 
 void TTcpChanelFrame::NetAddressChange(int value)
 {
-    if (params_)
+    // A value typed or stepped to after a refusal gives the field its own range back.
+    SettleBlank(NetAddress);
+    if (params_ && !IsBlank(NetAddress))
         params_->NetAddr = value;
 }
 
@@ -90,6 +94,19 @@ void TTcpChanelFrame::TcpTimeoutChange(const QString& text)
     if (timeout)
         params_->TcpTimeout = *timeout;
     ShowMessages();
+}
+
+bool TTcpChanelFrame::Apply()
+{
+    if (portRefused_ || timeoutRefused_) {
+        (portRefused_ ? IP_Port : TcpTimeout)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!NetAddressTaken(NetAddress))
+        return false;
+    if (target_ != nullptr)
+        *target_ = edited_;
+    return true;
 }
 
 void TTcpChanelFrame::ShowMessages()

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "FrameSupport.h"
 #include "comm/TcpChanel.h"
-
-#include <QWidget>
 
 class FrameMessageLabel;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
-// Edits the TCP channel's settings in place: the next open uses what is shown. A port or a
-// time-out that is not a number in its range is refused with a message and not stored.
-class TTcpChanelFrame : public QWidget {
+// Edits the TCP channel's settings; OK writes what is shown and the next open uses it. A port
+// or a time-out that is not a number in its range is refused with a message and cannot be
+// taken.
+class TTcpChanelFrame : public TChanelSettingsFrame {
 public:
     static const char* const kPortMessage;
     static const char* const kTimeoutMessage;
@@ -19,6 +19,7 @@ public:
     explicit TTcpChanelFrame(TTcpChanelParams* params, QWidget* parent = nullptr);
 
     void LoadFromParams();
+    bool Apply() override;
 
 private:
     void IP_AddressChange(const QString& text);
@@ -27,7 +28,9 @@ private:
     void TcpTimeoutChange(const QString& text);
     void ShowMessages();
 
-    TTcpChanelParams* params_; // the channel's own settings; not owned
+    TTcpChanelParams* target_; // the channel's own settings, written by Apply; not owned
+    TTcpChanelParams edited_;  // what the frame shows and the user changes
+    TTcpChanelParams* params_; // the edited copy; null without the channel's settings
     QComboBox* IP_Address;
     QLineEdit* IP_Port;
     QSpinBox* NetAddress;

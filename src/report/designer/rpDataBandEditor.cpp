@@ -73,6 +73,14 @@ void TrpDataBandEditorForm::Showing()
                 selected = DatasetsLB->count() - 1;
         }
     }
+    FAbsentItem = nullptr;
+    if (FDataBand != nullptr && FDataBand->DataSet() == nullptr && !FDataBand->DataSetName().isEmpty()) {
+        FAbsentItem = new QListWidgetItem(icon, FDataBand->DataSetName(), DatasetsLB);
+        QFont absent = FAbsentItem->font();
+        absent.setItalic(true);
+        FAbsentItem->setFont(absent);
+        selected = DatasetsLB->count() - 1;
+    }
     DatasetsLB->setCurrentRow(selected);
     RecordsE->setValue(FDataBand != nullptr ? FDataBand->RowCount() : 0);
     FFilling = false;
@@ -83,6 +91,10 @@ void TrpDataBandEditorForm::Hiding(int result)
     if (result != mrOk || FDataBand == nullptr)
         return;
     QListWidgetItem* item = DatasetsLB->currentItem();
+    if (item != nullptr && item == FAbsentItem) {
+        FDataBand->SetRowCount(RecordsE->value());
+        return;
+    }
     auto* dataSet = item != nullptr ? dynamic_cast<TrpDataSet*>(item->data(DesignerDialogs::kDataSetRole).value<QObject*>()) : nullptr;
     FDataBand->SetDataSet(DatasetsLB->currentRow() > 0 ? dataSet : nullptr);
     FDataBand->SetRowCount(RecordsE->value());

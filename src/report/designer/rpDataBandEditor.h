@@ -1,10 +1,13 @@
 #pragma once
 
 // The data band editor: the band's data set (or none, "[не назначен]") and, for a band without
-// one, its record count.
+// one, its record count. A data set the band names that the report does not hold now (a data
+// set of the program that runs the report) is listed by its name and stays the band's until
+// another entry is chosen.
 
 #include "rpDsgnDialog.h"
 
+class QListWidgetItem;
 class TrpDataBand;
 
 class TrpDataBandEditorForm : public TrpDesignerDialog {
@@ -26,5 +29,6 @@ protected:
 
 private:
     TrpDataBand* FDataBand = nullptr;
+    QListWidgetItem* FAbsentItem = nullptr; // the entry of a data set the report does not hold
     bool FFilling = false;
 };

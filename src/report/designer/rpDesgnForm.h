@@ -317,7 +317,7 @@ public:
 
     // --- keys
     // The command a key asks for, "" when none: ToggleInspector, Workspace, ApplyFontSize,
-    // ApplyScale, PasteCmd, CopyCmd, CutCmd, ShowScript, RunToCursor, Breakpoint, StopScript,
+    // ApplyFontName, ApplyFrameWidth, ApplyScale, PasteCmd, CopyCmd, CutCmd, ShowScript, RunToCursor, Breakpoint, StopScript,
     // Evaluate, RunScript, StepScript.
     QString KeyCommand(int key, Qt::KeyboardModifiers modifiers, bool fromInspector) const;
     // Handles a key of the window's key preview; true when it was taken.

@@ -6,6 +6,7 @@
 
 #include "DesignerFields.h"
 #include "rpDesgnCtrls.h"
+#include "rpDesgnForm_internal.h"
 #include "rpFontDialog.h"
 #include "rpHighlightEditor.h"
 
@@ -216,6 +217,7 @@ bool RefreshesControls(int tag)
 // object.
 struct FormatChange {
     int Tag = -1;
+    bool Unchanged = false;      // a box applied with the text the window gave it to show
     bool Down = false;           // the tag's button is down
     QString Name;                // the font name box's text; the chosen style, empty for none
     int FontSize = 0;
@@ -251,6 +253,13 @@ FormatChange ReadFormatChange(TrpDesignerForm& form, QObject* sender, int tag, c
     };
     FormatChange change;
     change.Tag = tag;
+    if (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB || tag == tagStyleCB) {
+        auto* box = qobject_cast<QComboBox*>(sender);
+        if (box != nullptr && box->currentText() == box->property(kShownTextProperty).toString()) {
+            change.Unchanged = true;
+            return change;
+        }
+    }
     if (tag == tagFontB)
         AskFont(form, first.Font(), change);
     // A menu item of the dot-matrix font menu has already changed its tick when this runs.
@@ -461,6 +470,8 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
     if (tag == tagFontB && Report()->DotMatrixReport)
         return;
     const FormatChange change = ReadFormatChange(*this, sender, tag, *selected.front());
+    if (change.Unchanged)
+        return;
     bool changed = false;
     for (TrpComponent* c : selected) {
         if (Restricted(c, rfDontModify))
@@ -484,6 +495,10 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
     }
     if (!changed)
         return;
+    // The box shows what the objects now hold.
+    if (auto* box = qobject_cast<QComboBox*>(sender);
+        box != nullptr && (tag == tagFontNameCB || tag == tagFontSizeCB || tag == tagFrameWidthCB || tag == tagStyleCB))
+        box->setProperty(kShownTextProperty, box->currentText());
     FModifiedBy = this;
     SetModified(true);
     if (RefreshesControls(tag))

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the designer window's units share: the coordinates panel of its status bar.
+// What the designer window's units share: the coordinates panel of its status bar, and the
+// text each tool bar box was last given to show.
 
 #include <QColor>
 #include <QPointer>
@@ -25,3 +26,8 @@ private:
     TrpDesignerForm* form_;
 };
 
+
+// The property of a tool bar box holding the text the window gave it to show (the object's
+// font, size, frame width or style): Return over that text, however the value was rounded for
+// it, or the entry shown taken again from the list, is no change.
+inline constexpr const char* kShownTextProperty = "shownText";

@@ -556,10 +556,19 @@ QString TrpDesignerForm::KeyCommand(int key, Qt::KeyboardModifiers modifiers, bo
     if (fromInspector && key == Qt::Key_F11)
         return QStringLiteral("ToggleInspector");
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (focus != nullptr && Control(QStringLiteral("FontSizeCB")) != nullptr &&
-            Control(QStringLiteral("FontSizeCB"))->isAncestorOf(focus))
+        // A box that takes typing applies what is typed on Return (its list applies a choice
+        // of its own); leaving it applies nothing.
+        const auto typedIn = [&](const char* name) {
+            QWidget* box = Control(QString::fromLatin1(name));
+            return focus != nullptr && box != nullptr && box->isAncestorOf(focus);
+        };
+        if (typedIn("FontSizeCB"))
             return QStringLiteral("ApplyFontSize");
-        if (focus != nullptr && Control(QStringLiteral("ScaleCB"))->isAncestorOf(focus))
+        if (typedIn("FontNameCB"))
+            return QStringLiteral("ApplyFontName");
+        if (typedIn("FrameWidthCB"))
+            return QStringLiteral("ApplyFrameWidth");
+        if (typedIn("ScaleCB"))
             return QStringLiteral("ApplyScale");
     }
     if (pageShown && !editFocused) {
@@ -606,6 +615,10 @@ bool TrpDesignerForm::FormKeyDown(QKeyEvent* event)
         ScaleCBClick();
     } else if (command == QLatin1String("ApplyFontSize")) {
         ToolButtonClick(Control(QStringLiteral("FontSizeCB")));
+    } else if (command == QLatin1String("ApplyFontName")) {
+        ToolButtonClick(Control(QStringLiteral("FontNameCB")));
+    } else if (command == QLatin1String("ApplyFrameWidth")) {
+        ToolButtonClick(Control(QStringLiteral("FrameWidthCB")));
     } else if (command == QLatin1String("Workspace")) {
         // Keys of dialog and data pages go to the workspace first, wherever the focus is.
         QWidget* focus = QApplication::focusWidget();
@@ -625,6 +638,18 @@ bool TrpDesignerForm::FormKeyDown(QKeyEvent* event)
 
 bool TrpDesignerForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget()) {
+        // Undo in a tool bar box undoes the last change of the report, a choice in that box
+        // included, not the box's own typing: the box's line does not take the key.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            for (const char* name : {"FontNameCB", "FontSizeCB", "FrameWidthCB", "ScaleCB"}) {
+                QWidget* box = Control(QString::fromLatin1(name));
+                if (box != nullptr && box->isAncestorOf(static_cast<QWidget*>(watched)))
+                    return true;
+            }
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || (widget != this && !isAncestorOf(widget)))

@@ -27,6 +27,7 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
 #include "report/model/ui/rpFontWarningsLine.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -114,9 +115,11 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         fontName->setCurrentIndex(-1);
         fontSize->setCurrentIndex(-1);
         fontSize->setEditText(QString());
-        style->setCurrentIndex(-1);
+        ChoiceBoxes::Show(style, -1, QString());
         for (const char* name : kToggles)
             SetDown(QString::fromLatin1(name), false);
+        for (QComboBox* box : {fontName, fontSize, frameWidth, style})
+            box->setProperty(kShownTextProperty, box->currentText());
         return;
     }
     // The index first: choosing none empties the edit text. The entry is the object's own
@@ -138,8 +141,10 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         SetDown(QStringLiteral("TextAlignMiddleB"), memo->VAlign == vaCenter);
         SetDown(QStringLiteral("TextAlignBottomB"), memo->VAlign == vaBottom);
         if (dynamic_cast<TrpDMPMemoView*>(memo) == nullptr) {
+            // A style the report lacks is shown by its name, no entry taken for it: the next
+            // entry below is not "chosen" by stepping from the first.
             const int index = memo->Style().isEmpty() ? 0 : style->findText(memo->Style());
-            style->setCurrentIndex(index >= 0 ? index : 0);
+            ChoiceBoxes::Show(style, index, memo->Style());
         }
     }
     const TrpFrame* frame = nullptr;
@@ -162,6 +167,8 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         SetDown(QStringLiteral("ShadowB"), frame->DropShadow);
         frameWidth->setEditText(widthText(frame->Width()));
     }
+    for (QComboBox* box : {fontName, fontSize, frameWidth, style})
+        box->setProperty(kShownTextProperty, box->currentText());
 }
 
 // The formatting controls are enabled for what the first selected object publishes (any of

@@ -4,6 +4,7 @@
 #include "rpDesgnCtrls.h"
 #include "rpEvaluateForm.h"
 #include "rpExprEditor.h"
+#include "rpFontDialog.h"
 #include "rpFormatEditor.h"
 #include "rpFrameEditor.h"
 #include "rpGroupEditor.h"
@@ -73,7 +74,7 @@ QStringList DialogClasses()
             "TrpStringsEditorForm",  "TrpEvaluateForm",      "TrpFrameEditorForm",   "TrpHighlightEditorForm",
             "TrpStyleEditorForm",    "TrpPictureEditorForm", "TrpVarEditorForm",     "TrpReportDataForm",
             "TrpDataBandEditorForm", "TrpGroupEditorForm",   "TrpTabOrderEditorForm", "TrpInheritErrorForm",
-            "TrpPageEditorForm",     "TrpOptionsEditor",     "TrpReportEditorForm"};
+            "TrpPageEditorForm",     "TrpOptionsEditor",     "TrpReportEditorForm",  "TrpFontDialog"};
 }
 
 int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidget* owner)
@@ -169,6 +170,24 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
         TrpHighlightEditorForm form(owner, &designer);
         form.SetMemoView(&memo);
         return form.Execute();
+    }
+    if (c == u"TrpFontDialog") {
+        // As the Text tool bar's font button: the first memo's font, and what is changed there
+        // set on every selected memo.
+        ScriptFont opened;
+        opened.Assign(memo.Font());
+        ScriptFont chosen;
+        TrpFontDialog form(owner, &designer);
+        form.SetFont(opened);
+        const int result = form.Execute();
+        if (result != mrOk)
+            return result;
+        chosen.Assign(form.Font());
+        for (const auto& object : designer.SelectedObjects()) {
+            if (auto* selected = dynamic_cast<TrpCustomMemoView*>(object.data()))
+                TakeFontChanges(opened, chosen, selected->Font());
+        }
+        return result;
     }
     if (c == u"TrpFormatEditorForm") {
         TrpFormatEditorForm form(owner, &designer);

@@ -238,6 +238,9 @@ void TrpFrameEditorForm::BClick(int tag, int value)
 double TrpFrameEditorForm::WidthOf(QComboBox* box, const QLabel* group) const
 {
     // The box's hint names it; without one, the group it stands in.
+    // A width left as shown is the width itself, not its rounded text.
+    if (const std::optional<double> kept = FShown.Kept(box, box->currentText()))
+        return *kept;
     const QString name = DesignerFields::FieldName(box->toolTip().isEmpty() ? group->text() : box->toolTip());
     return DesignerFields::ReadNumber(box, box->currentText(), name, {0, kMaxFrameWidth});
 }
@@ -261,8 +264,13 @@ void TrpFrameEditorForm::UpdateControls()
     FrameLeftB->setChecked((FFrame->Typ & (1u << ftLeft)) != 0);
     FrameRightB->setChecked((FFrame->Typ & (1u << ftRight)) != 0);
     ShadowB->setChecked(FFrame->DropShadow);
-    FrameWidthCB->setEditText(DesignerDialogs::NumberText(CurrentLine().Width));
-    ShadowWidthCB->setEditText(DesignerDialogs::NumberText(FFrame->ShadowWidth));
+    const auto showWidth = [this](QComboBox* box, double width) {
+        const QString text = DesignerDialogs::NumberText(width);
+        FShown.Show(box, text, width);
+        box->setEditText(text);
+    };
+    showWidth(FrameWidthCB, CurrentLine().Width);
+    showWidth(ShadowWidthCB, FFrame->ShadowWidth);
     if (FrameLineCB->currentIndex() == 0) {
         // The frame's setters carry the left line's values to all four.
         const TrpFrameLine& left = FFrame->LeftLine();

@@ -7,6 +7,8 @@
 #include "rpDesgnCtrls.h"
 #include "rpDsgnDialog.h"
 
+#include "report/script/ui/ChoiceBoxes.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -65,4 +67,5 @@ private:
     std::unique_ptr<TrpFrame> FFrame;
     QPointer<TrpCustomSelector> FSelector;
     bool FUpdating = false;
+    ShownNumbers FShown; // the widths the two boxes show
 };

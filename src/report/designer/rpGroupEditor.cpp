@@ -3,6 +3,7 @@
 #include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/engine/ui/rpCtrls.h"
+#include "report/script/ui/ChoiceBoxes.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_report.h"
@@ -76,6 +77,8 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
 
 void TrpGroupEditorForm::Showing()
 {
+    FOpenedDataSet.clear();
+    FOpenedField.clear();
     FReport = FGroupHeader != nullptr ? dynamic_cast<TrpReport*>(FGroupHeader->Report()) : nullptr;
     if (FReport == nullptr && Designer() != nullptr)
         FReport = Designer()->Report();
@@ -101,9 +104,14 @@ void TrpGroupEditorForm::Showing()
         DataFieldCB->setFocus();
     } else if (dataSet != nullptr) {
         DataFieldRB->setChecked(true);
-        DataSetCB->setCurrentText(FReport->GetAlias(dataSet));
+        FOpenedDataSet = FReport->GetAlias(dataSet);
+        FOpenedField = field;
+        {
+            const QSignalBlocker block(DataSetCB);
+            ChoiceBoxes::Show(DataSetCB, DataSetCB->findText(FOpenedDataSet), FOpenedDataSet);
+        }
         DataSetCBChange();
-        DataFieldCB->setCurrentText(field);
+        ChoiceBoxes::Show(DataFieldCB, DataFieldCB->findText(field), field);
     } else {
         ExpressionRB->setChecked(true);
         ExpressionE->setEditText(condition);
@@ -131,7 +139,8 @@ void TrpGroupEditorForm::DataSetCBChange()
     DataFieldCB->clear();
     if (FReport == nullptr)
         return;
-    if (TrpDataSet* dataSet = FReport->GetDataset(DataSetCB->currentText())) {
+    const QString name = ChoiceBoxes::Chosen(DataSetCB) ? DataSetCB->currentText() : FOpenedDataSet;
+    if (TrpDataSet* dataSet = FReport->GetDataset(name)) {
         QStringList fields;
         dataSet->GetFieldList(fields);
         DataFieldCB->addItems(fields);
@@ -147,9 +156,16 @@ void TrpGroupEditorForm::Hiding(int result)
 {
     if (result != mrOk || FGroupHeader == nullptr)
         return;
-    if (DataFieldRB->isChecked())
-        FGroupHeader->Condition = DataSetCB->currentText() + QStringLiteral(".\"") + DataFieldCB->currentText() + u'"';
-    else
+    if (DataFieldRB->isChecked()) {
+        // A data set and field not chosen are the ones the condition named: it stays as written.
+        const bool dataSetKept = !ChoiceBoxes::Chosen(DataSetCB) || DataSetCB->currentText() == FOpenedDataSet;
+        const bool fieldKept = !ChoiceBoxes::Chosen(DataFieldCB) || DataFieldCB->currentText() == FOpenedField;
+        if (FOpenedField.isEmpty() || !dataSetKept || !fieldKept) {
+            const QString dataSet = ChoiceBoxes::Chosen(DataSetCB) ? DataSetCB->currentText() : FOpenedDataSet;
+            const QString field = ChoiceBoxes::Chosen(DataFieldCB) ? DataFieldCB->currentText() : FOpenedField;
+            FGroupHeader->Condition = dataSet + QStringLiteral(".\"") + field + u'"';
+        }
+    } else
         FGroupHeader->Condition = ExpressionE->currentText();
     FGroupHeader->KeepTogether = KeepGroupTogetherCB->isChecked();
     FGroupHeader->StartNewPage = StartNewPageCB->isChecked();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The group editor: what breaks a group (a data set's field or an expression) and the group's
-// options.
+// options. A field the data set does not hold (yet) is shown by its name and kept: OK with
+// nothing chosen leaves the condition as the band had it.
 
 #include "rpDsgnDialog.h"
 
@@ -42,4 +43,6 @@ private:
 
     TrpGroupHeader* FGroupHeader = nullptr;
     TrpReport* FReport = nullptr;
+    QString FOpenedDataSet; // the data set and field the condition named when the dialog opened
+    QString FOpenedField;
 };

@@ -8,6 +8,7 @@
 #include "report/core/Named.h"
 #include "report/core/Services.h"
 #include "report/core/gui/QtConversions.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -254,6 +255,9 @@ void TrpOptionsEditor::FormShow()
             // A font the screen lacks stays the designer's choice.
             list->addItem(name);
             list->setCurrentIndex(list->count() - 1);
+        } else {
+            // No font named (the editor's own): none is taken for it.
+            ChoiceBoxes::Show(list, -1, QString());
         }
     };
     if (FForm == nullptr) {

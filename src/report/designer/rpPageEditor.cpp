@@ -16,6 +16,7 @@
 #include "report/model/rpPaperSizes.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -240,18 +241,18 @@ QString TrpPageEditorForm::UnitsText(double millimetres, bool horizontal) const
 void TrpPageEditorForm::ShowLength(QLineEdit* edit, double millimetres, bool horizontal)
 {
     const QString text = UnitsText(millimetres, horizontal);
-    FShown[edit] = {ShownLength{text, millimetres}};
+    FShown.Forget(edit);
+    FShown.Show(edit, text, millimetres);
     edit->setText(text);
 }
 
 void TrpPageEditorForm::ShowColumnPositions(const std::vector<double>& millimetres)
 {
-    std::vector<ShownLength>& shown = FShown[ColumnPositionsM];
-    shown.clear();
+    FShown.Forget(ColumnPositionsM);
     QStringList lines;
     for (double position : millimetres) {
-        shown.push_back(ShownLength{UnitsText(position, true), position});
-        lines.append(shown.back().Text);
+        lines.append(UnitsText(position, true));
+        FShown.Show(ColumnPositionsM, lines.back(), position, static_cast<int>(lines.size()) - 1);
     }
     ColumnPositionsM->setPlainText(lines.join(u'\n'));
 }
@@ -262,10 +263,8 @@ double TrpPageEditorForm::Millimetres(QWidget* field, const QString& text, const
     // The range in the units the person types; a length that rounds outside it (whole
     // characters) is refused with the same words.
     const NumberRange units{mmToUnits(lowMm, FUnits, horizontal), mmToUnits(highMm, FUnits, horizontal)};
-    const auto shown = FShown.find(field);
-    if (shown != FShown.end() && line < static_cast<int>(shown->second.size()) &&
-        shown->second[static_cast<size_t>(line)].Text == text) {
-        const double millimetres = shown->second[static_cast<size_t>(line)].Millimetres;
+    if (const std::optional<double> kept = FShown.Kept(field, text, line)) {
+        const double millimetres = *kept;
         if (millimetres < lowMm || millimetres > highMm)
             DesignerFields::RefuseRange(field, name, units);
         return millimetres;
@@ -340,8 +339,10 @@ void TrpPageEditorForm::FormShow()
     if (FPage == nullptr)
         return;
 
+    // A paper or tray the printer lacks is the page's until another is chosen: shown by its
+    // name, kept on OK.
     const int paper = SizeCB->findData(FPage->PaperSize());
-    SizeCB->setCurrentIndex(paper >= 0 ? paper : SizeCB->findData(kPaperCustom));
+    ChoiceBoxes::Show(SizeCB, paper, AbsentPaperText(FPage->PaperSize()));
     ShowLength(WidthE, FPage->PaperWidth(), true);
     ShowLength(HeightE, FPage->PaperHeight(), false);
     FLandscape = FPage->Orientation() == poLandscape;
@@ -352,10 +353,7 @@ void TrpPageEditorForm::FormShow()
     ShowLength(MarginTopE, FPage->TopMargin, false);
     ShowLength(MarginBottomE, FPage->BottomMargin, false);
     const auto selectBin = [](QComboBox* list, int32_t bin) {
-        int index = list->findData(bin);
-        if (index < 0)
-            index = list->findData(kDefaultBin);
-        list->setCurrentIndex(std::max(index, 0));
+        ChoiceBoxes::Show(list, list->findData(bin), AbsentTrayText(bin));
     };
     selectBin(Tray1CB, FPage->Bin);
     selectBin(Tray2CB, FPage->BinOtherPages);
@@ -392,7 +390,7 @@ void TrpPageEditorForm::PortraitRBClick()
     if (landscape == FLandscape)
         return;
     FLandscape = landscape;
-    const int32_t code = SizeCB->currentData().toInt();
+    const int32_t code = PaperCode();
     double width = 0;
     double height = 0;
     if (code != kPaperCustom && LookupPaperDimensions(code, width, height)) {
@@ -404,7 +402,7 @@ void TrpPageEditorForm::PortraitRBClick()
     const QString widthText = WidthE->text();
     WidthE->setText(HeightE->text());
     HeightE->setText(widthText);
-    std::swap(FShown[WidthE], FShown[HeightE]);
+    FShown.Swap(WidthE, HeightE);
     FUpdating = false;
 }
 
@@ -416,7 +414,7 @@ void TrpPageEditorForm::SizeCBClick()
     double height = 0;
     // A paper of the table takes its size in the chosen orientation; a size of its own (or a
     // paper the table does not know) stays as typed.
-    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
+    if (!LookupPaperDimensions(PaperCode(), LandscapeRB->isChecked(), width, height))
         return;
     FUpdating = true;
     ShowLength(WidthE, width, true);
@@ -433,6 +431,20 @@ void TrpPageEditorForm::WidthEChange()
     const int custom = SizeCB->findData(kPaperCustom);
     SizeCB->setCurrentIndex(custom >= 0 ? custom : 0);
     FUpdating = false;
+}
+
+int32_t TrpPageEditorForm::PaperCode() const
+{
+    if (ChoiceBoxes::Chosen(SizeCB) || FPage == nullptr)
+        return SizeCB->currentData().toInt();
+    return FPage->PaperSize();
+}
+
+int32_t TrpPageEditorForm::BinCode(const QComboBox* list, int32_t pageBin) const
+{
+    if (ChoiceBoxes::Chosen(list))
+        return list->currentData().toInt();
+    return list->count() > 0 && FPage != nullptr ? pageBin : kDefaultBin;
 }
 
 void TrpPageEditorForm::UpDown1Click()
@@ -489,10 +501,10 @@ void TrpPageEditorForm::FormHide(bool ok)
     if (!ok || FPage == nullptr)
         return;
     // Every field first: a value that cannot be taken raises before anything changes.
-    const int32_t paperSize = SizeCB->currentData().toInt();
+    const int32_t paperSize = PaperCode();
     const Lengths lengths = ReadLengths();
-    const int32_t bin = Tray1CB->count() > 0 ? Tray1CB->currentData().toInt() : kDefaultBin;
-    const int32_t binOtherPages = Tray2CB->count() > 0 ? Tray2CB->currentData().toInt() : kDefaultBin;
+    const int32_t bin = BinCode(Tray1CB, FPage->Bin);
+    const int32_t binOtherPages = BinCode(Tray2CB, FPage->BinOtherPages);
     const int32_t columns = UpDown1->value();
     const auto duplex = static_cast<TrpDuplexMode>(std::clamp(DuplexCB->currentIndex(), 0, 3));
     const TPrinterOrientation orientation = LandscapeRB->isChecked() ? poLandscape : poPortrait;

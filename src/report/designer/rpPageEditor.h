@@ -10,8 +10,7 @@
 #include "rpDesgn.h"
 #include "rpDsgnDialog.h"
 
-#include <map>
-#include <vector>
+#include "report/script/ui/ChoiceBoxes.h"
 
 class TrpReportPage;
 
@@ -108,15 +107,16 @@ private:
     double Millimetres(QWidget* field, const QString& text, const QString& name, bool horizontal, double lowMm,
                        double highMm, int line = 0) const;
     double Millimetres(const QLineEdit* edit, bool horizontal) const;
+    // The paper and the trays chosen; while a list still shows a value the printer lacks (the
+    // page's own, kept), that value.
+    int32_t PaperCode() const;
+    int32_t BinCode(const QComboBox* list, int32_t pageBin) const;
 
-    // What the dialog wrote into each length field, line by line. The texts show at most two
-    // decimals of the designer's units, so a length read back from its own text would come back
-    // rounded: an A4 sheet shown in inches (8.27) would turn 210.058 mm wide on OK.
-    struct ShownLength {
-        QString Text;
-        double Millimetres = 0;
-    };
-    std::map<const QWidget*, std::vector<ShownLength>> FShown;
+    // What the dialog wrote into each length field, line by line, in millimetres. The texts show
+    // at most two decimals of the designer's units, so a length read back from its own text
+    // would come back rounded: an A4 sheet shown in inches (8.27) would turn 210.058 mm wide on
+    // OK.
+    ShownNumbers FShown;
 
     TrpReportPage* FPage = nullptr;
     TrpDesignerUnits FUnits = duCM;

@@ -293,12 +293,21 @@ void TrpReportEditorForm::FormShow()
         auto* item = new QListWidgetItem(icon, text, PrintersLB);
         item->setData(Qt::UserRole, names[i]);
     }
-    PrintersLB->setCurrentRow(0);
     const QString& chosen = report->PrintOptions().Printer;
-    for (int i = 1; i < PrintersLB->count(); ++i) {
+    int row = chosen.isEmpty() || chosen.compare(DesignerDialogs::Text(u"prDefault"), Qt::CaseInsensitive) == 0 ? 0 : -1;
+    for (int i = 1; i < PrintersLB->count() && row < 0; ++i) {
         if (PrintersLB->item(i)->data(Qt::UserRole).toString().compare(chosen, Qt::CaseInsensitive) == 0)
-            PrintersLB->setCurrentRow(i);
+            row = i;
     }
+    if (row < 0) {
+        // A printer this machine lacks (the report was made elsewhere) stays the report's until
+        // another is chosen: its name is listed, set apart.
+        auto* absent = new QListWidgetItem(icon, ResourceText(u"prAbsentPrinter", {Variant(chosen)}), PrintersLB);
+        absent->setData(Qt::UserRole, chosen);
+        row = PrintersLB->count() - 1;
+    }
+    PrintersLB->setCurrentRow(row);
+    FShownPrinterRow = row;
 
     CollateCB->setChecked(report->PrintOptions().Collate);
     CopiesE->setText(QString::number(report->PrintOptions().Copies));
@@ -425,8 +434,10 @@ void TrpReportEditorForm::FormHide(bool ok)
     // The one number first: a bad count changes nothing.
     const int32_t copies = ReadCopies();
     TrpPrintOptions& print = report->PrintOptions();
+    // The printer shown at the start, not chosen again, is the report's as it was written.
     const QListWidgetItem* printer = PrintersLB->currentItem();
-    print.Printer = printer != nullptr ? printer->data(Qt::UserRole).toString() : DesignerDialogs::Text(u"prDefault");
+    if (PrintersLB->currentRow() != FShownPrinterRow)
+        print.Printer = printer != nullptr ? printer->data(Qt::UserRole).toString() : DesignerDialogs::Text(u"prDefault");
     report->SelectPrinter();
     print.Collate = CollateCB->isChecked();
     print.Copies = copies;

@@ -105,5 +105,6 @@ private:
     std::unique_ptr<TrpPicture> FPicture;
     QStringList FTemplates;
     QString FTemplatePath;  // the folder of a designer that is no designer window
+    int FShownPrinterRow = -1; // the printer list's row of the report's printer when shown
     bool FApplied = false;
 };

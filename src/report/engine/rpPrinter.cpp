@@ -290,3 +290,14 @@ QString PaperSizeName(int32_t code)
         return QPageSize::name(bySize);
     return QStringLiteral("%1 x %2 mm").arg(width).arg(height);
 }
+
+QString AbsentPaperText(int32_t code)
+{
+    const QString name = PaperSizeName(code);
+    return ResourceText(u"prAbsentChoice", {Variant(name.isEmpty() ? QString::number(code) : name)});
+}
+
+QString AbsentTrayText(int32_t bin)
+{
+    return ResourceText(u"prAbsentChoice", {Variant(ResourceText(u"prTrayNumber", {Variant(bin)}))});
+}

@@ -221,3 +221,8 @@ QString PdfFilePrinterName();
 // A readable name of a paper of the paper table ("A4", "Letter"); its size in millimetres for
 // a paper without a common name.
 QString PaperSizeName(int32_t code);
+
+// What a paper list or a tray list shows for the paper or tray a page (or the print options)
+// holds that the printer does not offer: its name, said to be missing ("A6 (нет у принтера)").
+QString AbsentPaperText(int32_t code);
+QString AbsentTrayText(int32_t bin);

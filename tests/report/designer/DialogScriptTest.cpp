@@ -105,6 +105,9 @@ TEST_F(DialogScript, EveryDialogGrabsWithRussianCaptions)
         const QString file = QDir(folder).filePath(QStringLiteral("dialog-") + className + QStringLiteral(".png"));
         if (className == u"TrpTabOrderEditorForm")
             designer.SelectedObjects().clear();
+        // The font dialog opens on the memos selected, as from the tool bar's font button.
+        if (className == u"TrpFontDialog")
+            designer.SelectedObjects().push_back(memo);
         Run(className, {}, false, file);
         EXPECT_TRUE(error.isEmpty()) << className.toStdString() << ": " << error.toStdString();
         const QImage image(file);

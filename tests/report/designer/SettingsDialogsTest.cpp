@@ -84,7 +84,7 @@ protected:
 TEST_F(PageSettings, ShowsThePageInCentimetresAndThePrintersLists)
 {
     page->LeftMargin = 15;
-    page->Bin = 12345; // a tray the printer lacks: the automatic one
+    page->Bin = 12345; // a tray the printer lacks: shown by its number, kept until a choice
     page->Duplex = dmHorizontal;
     Run([&](TrpPageEditorForm& form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Настройки страницы"));
@@ -94,7 +94,8 @@ TEST_F(PageSettings, ShowsThePageInCentimetresAndThePrintersLists)
         EXPECT_EQ(form.MarginLeftE->text(), QStringLiteral("1,50"));
         EXPECT_TRUE(form.PortraitRB->isChecked());
         EXPECT_FALSE(form.LandscapeImg->isVisibleTo(&form));
-        EXPECT_EQ(form.Tray1CB->currentData().toInt(), kDefaultBin);
+        EXPECT_EQ(form.Tray1CB->currentIndex(), -1);
+        EXPECT_EQ(form.Tray1CB->placeholderText(), QStringLiteral("Лоток 12345 (нет у принтера)"));
         EXPECT_EQ(form.DuplexCB->currentText(), QStringLiteral("Горизонтальный"));
         EXPECT_EQ(form.UnitL[0]->text(), QStringLiteral("см"));
         SaveScreenshot(form, QStringLiteral("page-settings-paper"));

@@ -9,6 +9,7 @@
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpFontResolver.h"
 #include "report/model/ui/ModelUi.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>
@@ -41,6 +42,9 @@ namespace EngineUi {
 void init(std::optional<TrpPdfFilePrinterMode> pdfFilePrinter)
 {
     EngineRuntime::init(pdfFilePrinter);
+    // The report windows' boxes and lists change only by a choice (each application's own).
+    if (WidgetsRunning())
+        ChoiceBoxes::Install();
     if (gInitialized)
         return;
     InitPreviewIcons();

@@ -162,7 +162,6 @@ TrpFontComboBox::TrpFontComboBox(QWidget* parent) : QComboBox(parent)
     sample_->hide();
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) { SelectItem(index); });
     connect(this, QOverload<int>::of(&QComboBox::highlighted), this, [this](int index) { ShowSample(itemText(index)); });
-    view()->installEventFilter(this);
     PopulateList();
     if (count() > 0)
         setCurrentIndex(0);
@@ -277,19 +276,6 @@ void TrpFontComboBox::ShowSample(const QString& family)
     font.setPointSize(18);
     sample_->setFont(font);
     sample_->setText(family);
-}
-
-bool TrpFontComboBox::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return in the open list with no entry highlighted closes it choosing nothing.
-    if (watched == view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view()->currentIndex().isValid()) {
-            hidePopup();
-            return true;
-        }
-    }
-    return QComboBox::eventFilter(watched, event);
 }
 
 // --- TrpComboEdit ----------------------------------------------------------------------------

@@ -77,7 +77,7 @@ private:
 // and "FontType0".."FontType4" in the settings section "MRUFont", and a sample of the font under
 // the cursor beside the open list. The list opens on the entry the box holds and on nothing
 // else: a font the list lacks ("Arial") opens it with no entry highlighted, and Return there
-// closes it choosing nothing. The open list is as wide as its longest name needs (up to half
+// closes it choosing nothing (as in every box's list: ChoiceBoxes). The open list is as wide as its longest name needs (up to half
 // the screen), so that names alike but for their end read apart, and each entry's whole name
 // is its tool tip.
 class TrpFontComboBox : public QComboBox {
@@ -97,9 +97,6 @@ public:
     void SelectItem(int index);
     void showPopup() override;
     void hidePopup() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void WriteMRU();

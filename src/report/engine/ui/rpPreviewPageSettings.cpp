@@ -187,12 +187,24 @@ QString TrpPageSettingsForm::UnitText(double millimetres) const
 
 void TrpPageSettingsForm::SetEdit(QLineEdit* edit, double millimetres)
 {
-    edit->setText(UnitText(millimetres));
+    const QString text = UnitText(millimetres);
+    FShown.Show(edit, text, millimetres);
+    edit->setText(text);
 }
 
 double TrpPageSettingsForm::EditMillimetres(const QLineEdit* edit) const
 {
+    // A length left as shown is the page's own, not its two-decimal text.
+    if (const std::optional<double> kept = FShown.Kept(edit, edit->text()))
+        return *kept;
     return FromUnits(ParseLocaleFloat(edit->text()));
+}
+
+int32_t TrpPageSettingsForm::PaperCode() const
+{
+    if (ChoiceBoxes::Chosen(SizeCB) || FPage == nullptr)
+        return SizeCB->currentData().toInt();
+    return FPage->PaperSize();
 }
 
 void TrpPageSettingsForm::FormShow()
@@ -214,8 +226,8 @@ void TrpPageSettingsForm::FormShow()
             SizeCB->addItem(PaperSizeName(paper.Code), paper.Code);
     }
     if (FPage != nullptr) {
-        const int index = SizeCB->findData(FPage->PaperSize());
-        SizeCB->setCurrentIndex(index >= 0 ? index : SizeCB->findData(kPaperCustom));
+        // A paper the printer lacks stays the page's until another is chosen.
+        ChoiceBoxes::Show(SizeCB, SizeCB->findData(FPage->PaperSize()), AbsentPaperText(FPage->PaperSize()));
         SetEdit(WidthE, FPage->PaperWidth());
         SetEdit(HeightE, FPage->PaperHeight());
         PortraitRB->setChecked(FPage->Orientation() == poPortrait);
@@ -244,7 +256,7 @@ void TrpPageSettingsForm::SizeCBClick()
     double width = 0;
     double height = 0;
     // A paper of the table takes its size; a size of its own stays as typed.
-    if (!LookupPaperDimensions(SizeCB->currentData().toInt(), LandscapeRB->isChecked(), width, height))
+    if (!LookupPaperDimensions(PaperCode(), LandscapeRB->isChecked(), width, height))
         return;
     SetEdit(WidthE, width);
     SetEdit(HeightE, height);
@@ -272,7 +284,7 @@ void TrpPageSettingsForm::FormHide(bool ok)
     FPage->SetOrientation(LandscapeRB->isChecked() ? poLandscape : poPortrait);
     FPage->SetPaperWidth(width);
     FPage->SetPaperHeight(height);
-    FPage->SetPaperSize(SizeCB->currentData().toInt());
+    FPage->SetPaperSize(PaperCode());
     FPage->LeftMargin = left;
     FPage->TopMargin = top;
     FPage->RightMargin = right;

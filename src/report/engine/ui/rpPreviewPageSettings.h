@@ -8,6 +8,7 @@
 
 #include "report/core/FormatSettings.h"
 #include "report/model/rpPaperSizes.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -54,12 +55,15 @@ private:
     QString UnitText(double millimetres) const;
     double EditMillimetres(const QLineEdit* edit) const;
     void SetEdit(QLineEdit* edit, double millimetres);
+    // The paper chosen; the page's own while the list shows a paper the printer lacks.
+    int32_t PaperCode() const;
 
     TrpReportPage* FPage;
     TrpReport* FReport;
     TrpDesignerUnits FUnits = duCm;
     bool FUpdating = false;
     FormatSettings FSettings;
+    ShownNumbers FShown; // the lengths the edits show, in millimetres
 
     QLabel* SizeL;
     QComboBox* SizeCB;

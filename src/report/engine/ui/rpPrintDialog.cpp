@@ -7,6 +7,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -310,12 +311,21 @@ bool TrpPrintDialog::SelectSheet(int32_t code)
     return true;
 }
 
+void TrpPrintDialog::ShowSheet(int32_t code)
+{
+    const int index = PagPageSizeCB->findData(code);
+    absentSheet_ = index < 0 ? code : -1;
+    ChoiceBoxes::Show(PagPageSizeCB, index, AbsentPaperText(code));
+}
+
 void TrpPrintDialog::PrintersCBClick()
 {
     TrpPrinters& printers = GetPrintersInstance();
     int32_t remembered = -1;
     if (PagPageSizeCB->currentIndex() > 0 && printers.Printer() != nullptr)
         remembered = printers.Printer()->PaperNameToNumber(PagPageSizeCB->currentText());
+    else if (!ChoiceBoxes::Chosen(PagPageSizeCB) && absentSheet_ >= 0)
+        remembered = absentSheet_;
     printers.SetPrinterIndex(PrintersCB->currentIndex());
     TrpCustomPrinter* printer = printers.Printer();
     WhereL1->setText(printer != nullptr ? printer->Port() : QString());
@@ -329,7 +339,9 @@ void TrpPrintDialog::PrintersCBClick()
             PagPageSizeCB->addItem(paper.Name.isEmpty() ? PaperSizeName(paper.Code) : paper.Name, paper.Code);
         }
     }
-    if (remembered < 0 || !SelectSheet(remembered))
+    if (remembered >= 0 && remembered == absentSheet_)
+        ShowSheet(remembered);
+    else if (remembered < 0 || !SelectSheet(remembered))
         PagPageSizeCB->setCurrentIndex(0);
     // The pages print anyway, from the printer's default tray: the user is told before choosing.
     auto* store = AReport != nullptr ? dynamic_cast<TrpPreviewPages*>(AReport->PreviewPages()) : nullptr;
@@ -388,9 +400,12 @@ void TrpPrintDialog::FormShow()
     OrderCB->setCurrentIndex(options.Reverse ? 1 : 0);
     PrintModeCB->setCurrentIndex(options.PrintMode);
     DuplexCB->setCurrentIndex(ADuplexMode);
-    PrintModeCBClick();
-    if (options.PrintMode != pmDefault)
-        SelectSheet(options.PrintOnSheet);
+    if (options.PrintMode != pmDefault) {
+        PagPageSizeCB->setEnabled(true);
+        ShowSheet(options.PrintOnSheet);
+    } else {
+        PrintModeCBClick();
+    }
 }
 
 void TrpPrintDialog::PrintModeCBClick()
@@ -401,6 +416,7 @@ void TrpPrintDialog::PrintModeCBClick()
         return;
     }
     PagPageSizeCB->setEnabled(true);
+    // A sheet is needed: A4 unless one is chosen or kept.
     if (PagPageSizeCB->currentIndex() == 0)
         SelectSheet(kPaperA4);
 }
@@ -492,7 +508,8 @@ bool TrpPrintDialog::FormHide(bool ok)
     ADuplexMode = static_cast<TrpDuplexMode>(DuplexCB->currentIndex());
     options.Reverse = OrderCB->currentIndex() == 1;
     options.PrintMode = static_cast<TrpPrintMode>(PrintModeCB->currentIndex());
-    options.PrintOnSheet = PagPageSizeCB->currentData().toInt();
+    options.PrintOnSheet = ChoiceBoxes::Chosen(PagPageSizeCB) || absentSheet_ < 0 ? PagPageSizeCB->currentData().toInt()
+                                                                                : absentSheet_;
     return true;
 }
 

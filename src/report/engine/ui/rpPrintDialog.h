@@ -62,6 +62,8 @@ private:
     void CollateCBClick();
     // Selects the sheet entry of a paper code; false when the list lacks it.
     bool SelectSheet(int32_t code);
+    // The sheet the options hold, shown also when the printer lacks it (kept until a choice).
+    void ShowSheet(int32_t code);
 
     QGroupBox* Label12;
     QLabel* NameL;
@@ -96,5 +98,6 @@ private:
     QPushButton* OkB;
     QPushButton* CancelB;
     int heightBeforeGrowing_ = -1; // the height FitTexts grew the dialog from; -1: not grown
+    int32_t absentSheet_ = -1;     // the options' sheet the printer lacks, shown until a choice
     int grownHeight_ = -1;         // the height it grew it to (a user's own resize is kept)
 };
