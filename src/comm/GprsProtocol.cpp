@@ -1,6 +1,8 @@
 #include "GprsProtocol.h"
 
 #include "Crc16.h"
+#include "Sysutil.h"
+#include "Texts.h"
 #include "platform/ByteOrder.h"
 #include "platform/Cp1251.h"
 #include "platform/SocketCore.h"
@@ -160,43 +162,53 @@ std::string GPRS_UDP_CHANEL_DATA::DeviceId() const
 }
 
 bool QueryDeviceList(std::string_view address, int32_t port, std::vector<GPRS_UDP_CHANEL_DATA>& list,
-                     const GprsTimings& timings)
+                     const GprsTimings& timings, std::string* failure)
 {
+    const auto fail = [failure](std::string why) {
+        if (failure != nullptr)
+            *failure = std::move(why);
+        return false;
+    };
     // Closed on every way out with the object.
     auto socket = std::make_unique<TSyncSocket>(timings.listConnectMs, timings.listInterByteMs);
     if (!socket->Open(0, "", SOCK_STREAM, IPPROTO_TCP))
-        return false;
-    if (!socket->ConnectByName(address, port))
-        return false;
+        return fail(SocketErrorText(socket->LastError()));
+    if (!socket->ConnectByName(address, port)) {
+        // Without an address no connection was tried: the error alone says it.
+        const std::string error = SocketErrorText(socket->LastError());
+        if (address.empty())
+            return fail(error);
+        return fail(FormatText(comm::kConnectFailedFormat, std::string(address).c_str(), port, error.c_str()));
+    }
 
     std::array<uint8_t, gprs::kVersionAnswerSize> version{};
     if (socket->Send(gprs::kVersionQuery, 0) < 0 || socket->Receive(version, 0) != static_cast<int32_t>(version.size()))
-        return false;
+        return fail(comm::kServerVersionFailedText);
     if (version[0] != 0x00 || !gprs::IsVersionAnswer(version))
-        return false;
+        return fail(comm::kServerVersionFailedText);
 
     std::array<uint8_t, gprs::kDeviceCountAnswerSize> answer{};
     if (socket->Send(gprs::kDeviceCountQuery, 0) < 0 || socket->Receive(answer, 0) != static_cast<int32_t>(answer.size()))
-        return false;
+        return fail(comm::kDeviceListFailedText);
     if (answer[0] != gprs::kDeviceCountQuery[0])
-        return false;
+        return fail(comm::kDeviceListFailedText);
     if (ReadLittleEndian<uint32_t>(answer, 2) == 0)
         return true;
 
     if (socket->Send(gprs::kDeviceListQuery, 0) < 0 || socket->Receive(answer, 0) != static_cast<int32_t>(answer.size()))
-        return false;
+        return fail(comm::kDeviceListFailedText);
     if (answer[0] != gprs::kDeviceListQuery[0])
-        return false;
+        return fail(comm::kDeviceListFailedText);
     const uint32_t count = ReadLittleEndian<uint32_t>(answer, 2);
     if (count > gprs::kMaxDeviceRecords)
-        return false;
+        return fail(comm::kDeviceListFailedText);
 
     std::vector<uint8_t> records(static_cast<size_t>(count) * gprs::kDeviceRecordSize);
     size_t received = 0;
     while (received < records.size()) {
         const int32_t got = socket->Receive(std::span<uint8_t>(records).subspan(received), 0);
         if (got <= 0)
-            return false;
+            return fail(comm::kDeviceListFailedText);
         received += static_cast<size_t>(got);
     }
     for (size_t offset = 0; offset < records.size(); offset += gprs::kDeviceRecordSize) {

@@ -115,7 +115,9 @@ struct GPRS_UDP_CHANEL_DATA {
 
 // Asks the server at address:port for the device IDs it knows, on a connection of its own,
 // and appends the records in the order received. False on any failure (nothing is then
-// appended); a count of 0 gives true with the list unchanged. Blocks for at most a few
-// waits of timings.listConnectMs.
+// appended), with why in failure when given: the connection's words as the TCP channel says
+// them ("Не удалось подключиться к HOST:PORT: ..."), or which question the server did not
+// answer. A count of 0 gives true with the list unchanged. Blocks for at most a few waits of
+// timings.listConnectMs.
 bool QueryDeviceList(std::string_view address, int32_t port, std::vector<GPRS_UDP_CHANEL_DATA>& list,
-                     const GprsTimings& timings = {});
+                     const GprsTimings& timings = {}, std::string* failure = nullptr);

@@ -37,6 +37,7 @@ inline constexpr const char* kNoChannelParamsText = "Нет параметров
 inline constexpr const char* kDeviceIdUnknownText = "Прибор с требуемым идентификатором отсутствует";
 inline constexpr const char* kServerVersionQueryText = "Запрос версии сервера";
 inline constexpr const char* kServerVersionFailedText = "Не удалось запросить версию сервера";
+inline constexpr const char* kDeviceListFailedText = "Не удалось запросить список приборов сервера";
 inline constexpr const char* kServerVersionFormat = "GPRS сервер Версия: %d.%d.%d.%d"; // four version bytes
 inline constexpr const char* kClientInfoText = "Установка информации о клиенте";
 inline constexpr const char* kClientInfoFailedText = "Не удалось установить версию клиента";

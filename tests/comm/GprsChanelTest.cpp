@@ -213,18 +213,21 @@ TEST(GprsDeviceList, Queries)
         RelayOptions options;
         bool result;
         std::vector<std::string> ids;
+        std::string failure; // what a failed query says
     } const cases[] = {
-        {"no devices: true, list unchanged", none, true, {"kept"}},
-        {"three devices in order", three, true, {"kept", "DAX0001", "ПРИБОР-2", "0123456789ABCDEF"}},
-        {"fewer records than announced", shortList, false, {"kept"}},
-        {"version answer byte 0 not 00", oddVersion, false, {"kept"}},
+        {"no devices: true, list unchanged", none, true, {"kept"}, ""},
+        {"three devices in order", three, true, {"kept", "DAX0001", "ПРИБОР-2", "0123456789ABCDEF"}, ""},
+        {"fewer records than announced", shortList, false, {"kept"}, "Не удалось запросить список приборов сервера"},
+        {"version answer byte 0 not 00", oddVersion, false, {"kept"}, "Не удалось запросить версию сервера"},
     };
     for (const Case& c : cases) {
         GprsRelayServer server(c.options, ScriptedInstrument);
         ASSERT_TRUE(server.Start());
         std::vector<GPRS_UDP_CHANEL_DATA> list(1);
         std::copy_n("kept", 4, list[0].bytes.begin() + 10);
-        EXPECT_EQ(QueryDeviceList("127.0.0.1", server.Port(), list, FastGprsTimings()), c.result) << c.name;
+        std::string failure;
+        EXPECT_EQ(QueryDeviceList("127.0.0.1", server.Port(), list, FastGprsTimings(), &failure), c.result) << c.name;
+        EXPECT_EQ(failure, c.failure) << c.name;
         std::vector<std::string> ids;
         for (const auto& record : list)
             ids.push_back(record.DeviceId());

@@ -13,6 +13,7 @@
 
 #include "GprsRelayServer.h"
 
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -202,9 +203,10 @@ TEST(GprsChanelFrame, ShowsAndEditsTheSettings)
 }
 
 // Runs the event loop until the frame reports a finished refresh, at most a few seconds.
+// The bound only stops a hang: a name server may take its time to say a name has no address.
 bool WaitForRefresh(bool& refreshed)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!refreshed && std::chrono::steady_clock::now() < deadline)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return refreshed;
@@ -243,12 +245,29 @@ TEST(GprsChanelFrame, RefreshListsTheRelayDeviceIds)
     ASSERT_TRUE(frame.Apply());
     EXPECT_EQ(params.DeviceID, "typed");
 
-    // A server that cannot be reached empties the list.
+    auto* message = Child<QLabel>(frame, "MessageLabel");
+    EXPECT_TRUE(message->isHidden());
+
+    // A server that cannot be reached empties the list and is said as the channel says it on
+    // "Открыть": the address, the port and the system's reason.
+    const std::string port = std::to_string(relay.Port());
     relay.Stop();
     refreshed = false;
     Child<QPushButton>(frame, "RefreshID")->click();
     ASSERT_TRUE(WaitForRefresh(refreshed));
     EXPECT_EQ(ids->count(), 0);
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_TRUE(message->text().startsWith(QString::fromStdString("Не удалось подключиться к 127.0.0.1:" + port +
+                                                                  ": Ошибка - " + std::to_string(ECONNREFUSED) + " \"")))
+        << message->text().toStdString();
+
+    // A host with no address, by name and without a number.
+    Child<QComboBox>(frame, "IPAddress")->setEditText(QStringLiteral("nosuch.invalid"));
+    refreshed = false;
+    Child<QPushButton>(frame, "RefreshID")->click();
+    ASSERT_TRUE(WaitForRefresh(refreshed));
+    EXPECT_EQ(message->text().toStdString(),
+              "Не удалось подключиться к nosuch.invalid:" + port + ": Ошибка - \"Узел с таким именем не найден\"");
 }
 
 TEST(GprsChanelFrame, RealIpEmptiesTheListWithoutAskingAnyone)

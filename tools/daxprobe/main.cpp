@@ -117,8 +117,10 @@ int ListDevices(const daxcli::HostPort& server)
 {
     const auto& [host, port] = server;
     std::vector<GPRS_UDP_CHANEL_DATA> records;
-    if (!QueryDeviceList(host, port, records))
-        throw platform::Exception("the relay server at " + host + ":" + std::to_string(port) + " did not give its device list");
+    std::string failure;
+    if (!QueryDeviceList(host, port, records, {}, &failure))
+        throw platform::Exception("the relay server at " + host + ":" + std::to_string(port) +
+                                  " did not give its device list: " + failure);
     for (const auto& record : records)
         std::printf("%s\n", record.DeviceId().c_str());
     return daxcli::kExitDone;

@@ -14,15 +14,16 @@
 
 namespace {
 
-std::optional<QStringList> QueryIds(std::string address, int32_t port)
+TGprsChanelFrame::RefreshAnswer QueryIds(std::string address, int32_t port)
 {
     std::vector<GPRS_UDP_CHANEL_DATA> records;
-    if (!QueryDeviceList(address, port, records))
-        return std::nullopt;
+    std::string failure;
+    if (!QueryDeviceList(address, port, records, {}, &failure))
+        return {std::nullopt, QString::fromStdString(failure)};
     QStringList ids;
     for (const auto& record : records)
         ids << QString::fromStdString(record.DeviceId());
-    return ids;
+    return {ids, QString()};
 }
 } // namespace
 
@@ -78,7 +79,7 @@ TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent)
     connect(DeviceID, &QComboBox::currentTextChanged, this, &TGprsChanelFrame::DeviceIDChange);
     connect(GprsTimeout, &QLineEdit::textChanged, this, &TGprsChanelFrame::GprsTimeoutChange);
     connect(RefreshID, &QPushButton::clicked, this, &TGprsChanelFrame::RefreshIDClick);
-    connect(&refresh_, &QFutureWatcher<std::optional<QStringList>>::finished, this,
+    connect(&refresh_, &QFutureWatcher<RefreshAnswer>::finished, this,
             &TGprsChanelFrame::RefreshFinished);
 }
 
@@ -169,6 +170,8 @@ void TGprsChanelFrame::ShowMessages()
         texts << QString::fromUtf8(TTcpChanelFrame::kPortMessage);
     if (timeoutRefused_)
         texts << QString::fromUtf8(TTcpChanelFrame::kTimeoutMessage);
+    if (!refreshFailure_.isEmpty())
+        texts << refreshFailure_;
     message_->Show(texts.join(QLatin1Char('\n')));
 }
 
@@ -193,16 +196,22 @@ void TGprsChanelFrame::RefreshIDClick()
         DeviceID->setFocus(Qt::OtherFocusReason);
     RefreshID->setEnabled(false);
     ShowDeviceCount(QString());
+    refreshFailure_.clear();
+    ShowMessages();
     refresh_.setFuture(QtConcurrent::run(QueryIds, IPAddress->currentText().trimmed().toStdString(), *port));
 }
 
 void TGprsChanelFrame::RefreshFinished()
 {
     RefreshID->setEnabled(true);
-    const auto ids = refresh_.result();
+    const RefreshAnswer answer = refresh_.result();
+    const auto& ids = answer.ids;
     SetDeviceList(ids ? *ids : QStringList());
-    // A server that could not be asked leaves the list empty and says nothing more.
+    // A server that could not be asked leaves the list empty and says why, as the channel
+    // itself would on "Открыть".
     ShowDeviceCount(ids ? QString::fromUtf8(kDeviceCountFormat).arg(ids->size()) : QString());
+    refreshFailure_ = answer.failure;
+    ShowMessages();
     emit DeviceListRefreshed();
 }
 

@@ -4,6 +4,9 @@
 #include "comm/GprsChanel.h"
 
 #include <QFutureWatcher>
+#include <QStringList>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -32,6 +35,12 @@ public:
     bool Apply() override;
     // True while a device-ID refresh is under way.
     bool Refreshing() const;
+
+    // What one refresh found: the device IDs, or none and why the server could not be asked.
+    struct RefreshAnswer {
+        std::optional<QStringList> ids;
+        QString failure;
+    };
 
 signals:
     // The device-ID list was filled or emptied by a refresh.
@@ -64,6 +73,6 @@ private:
     FrameMessageLabel* message_;
     bool portRefused_ = false;
     bool timeoutRefused_ = false;
-    // The device IDs of one refresh, or none when the query failed.
-    QFutureWatcher<std::optional<QStringList>> refresh_;
+    QFutureWatcher<RefreshAnswer> refresh_;
+    QString refreshFailure_; // why the last refresh got no list, shown under the fields
 };
