@@ -22,6 +22,7 @@
 #include "device/Texts.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Texts.h"
 #include "presentation/ControlPort.h"
 
 #include <QAction>
@@ -370,21 +371,21 @@ TEST_F(FileCommands, AFailedSaveLeavesNoFileBehind)
 
     struct Failing {
         QString name;
-        int error;
+        const char* reason; // the system's reason in the program's words
     };
     const Failing cases[] = {
-        {Path(QStringLiteral("no such folder/data.daxdat")), ENOENT},
-        {Path(QStringLiteral("folder.daxdat")), EISDIR},
+        {Path(QStringLiteral("no such folder/data.daxdat")), platform::kNoSuchFolderText},
+        {Path(QStringLiteral("folder.daxdat")), platform::kIsAFolderText},
     };
     for (const Failing& failing : cases) {
         prompts.saveName = failing.name;
+        prompts.errors.clear();
         Child<QAction>(*form, "FileSaveAs")->trigger();
-        const std::vector<std::string> lines = Lines();
-        const std::vector<std::string> expected = SystemErrorLines(failing.error);
-        ASSERT_GE(lines.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()),
-                  expected)
-            << failing.name.toStdString();
+        // Said on the console and in a box, the file named.
+        const std::string said = "Файл «" + failing.name.toStdString() + "» не записан: " + failing.reason;
+        EXPECT_EQ(Lines().back(), said);
+        ASSERT_EQ(prompts.errors.size(), 1u) << failing.name.toStdString();
+        EXPECT_TRUE(prompts.errors.front().contains(QString::fromStdString(said))) << prompts.errors.front().toStdString();
         EXPECT_EQ(Files(), filesBefore) << failing.name.toStdString();
     }
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("folder.daxdat"))).isDir());

@@ -141,12 +141,16 @@ struct Inputs {
                 enginetest::AddMemo(title, QStringLiteral("Memo1"), 0, 0, 700, 40, LongText(textLength[k]));
                 document.SaveToFile(report[k]);
             }
-            // Prepared pages, each with a memo of about 4,000 characters.
+            // Prepared pages, each with a memo of about 4,000 characters, the page's height so
+            // that every road draws (and writes) all of it.
             prepared[k] = folder.filePath(QStringLiteral("pages-%1.zp3").arg(k));
             {
                 const enginetest::PreparedReport store = exportfixtures::OneBandPages(
                     pages[k],
-                    [](TrpBand& band) { enginetest::AddMemo(&band, QStringLiteral("Text"), 0, 0, 700, 190, QString()); },
+                    [](TrpBand& band) {
+                        band.SetBounds(0, 0, 718, 1040);
+                        enginetest::AddMemo(&band, QStringLiteral("Text"), 0, 0, 700, 1040, QString());
+                    },
                     [](int page, TrpBand& band) {
                         static_cast<TrpMemoView*>(band.FindObject(u"Text"))->SetText(LongText(page == 1 ? 300 : 4000, page));
                     });

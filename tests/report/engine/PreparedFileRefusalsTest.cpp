@@ -241,8 +241,9 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
                 }
                 continue;
             }
-            if (c.then == Then::Removed)
+            if (c.then == Then::Removed) {
                 ASSERT_TRUE(QFile::remove(source));
+            }
             if (c.then == Then::Appended)
                 append();
             if (c.then == Then::RewrittenKeepingTime) {
@@ -265,8 +266,9 @@ TEST_P(DamagedPreparedFiles, ALongPictureIsSavedWholeOrTheSaveIsRefused)
             }
             // Agreed to, the question before it read the file (the preview asks so): what it found
             // changed is left out.
-            if (!c.kept)
+            if (!c.kept) {
                 EXPECT_EQ(prepared.Store().PictureCache().SourcesChanged().size(), 1);
+            }
             save(saved);
             EXPECT_EQ(testsupport::PictureInFile(saved.toStdString(), true), c.kept ? whole : leftOut);
         }

@@ -1730,10 +1730,10 @@ TEST(PreviewRun, ADamagedFontFileIsNamedInTheStatusLine)
         << status.toStdString();
 }
 
-// A family whose only face file is damaged cannot be drawn: each of its memos stands in its own
-// box as its refusal (the placeholder naming the font and why), and the rest of the page is
-// drawn (the memo in DejaVu Sans under them), not the whole page replaced by the refusal.
-TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
+// A family whose only face file is damaged is passed over: each of its memos is drawn in the
+// face that stands in for it (DejaVu Sans, as the memo under them), with no placeholder, and the
+// rest of the page is drawn, not the whole page replaced by a refusal.
+TEST(PreviewRun, AMemoWhoseFontCannotBeUsedIsDrawnInTheFaceThatStandsIn)
 {
     DAX_ALONE_IN_ITS_OWN_PROCESS();
     namespace hostile = testsupport::hostilefonts;
@@ -1772,11 +1772,11 @@ TEST(PreviewRun, AMemoWhoseFontCannotBeUsedStandsAsItsRefusal)
         else
             texts << operation.Text;
     }
-    EXPECT_GE(laidOutRuns, 1) << "the memo in DejaVu Sans is drawn";
-    // Each refused memo's placeholder: the font's name, and the refusal below it.
+    // The four memos of the family and the memo in DejaVu Sans, all drawn in DejaVu Sans.
+    EXPECT_GE(laidOutRuns, 5) << "the memos are drawn in the face that stands in";
     const QString written = texts.join(u' ');
-    EXPECT_EQ(texts.count(family), 4) << written.toStdString();
-    EXPECT_EQ(written.count(QStringLiteral("ни одно начертание шрифта")), 4) << written.toStdString();
+    EXPECT_EQ(texts.count(family), 0) << written.toStdString();
+    EXPECT_EQ(written.count(QStringLiteral("ни одно начертание шрифта")), 0) << written.toStdString();
 }
 
 // Arabic in "Arial" and "Times New Roman", whose faces have none, in the preview window: each

@@ -489,8 +489,9 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
         for (size_t i = 0; i < std::size(cases); ++i) {
             folder.Write(cases[i].file, cases[i].bytes(folder));
             const std::string linked = folder.Path(cases[i].file);
-            if (cases[i].unreadable)
+            if (cases[i].unreadable) {
                 ASSERT_EQ(::chmod(linked.c_str(), 0), 0);
+            }
             told.push_back(cases[i].reason(linked));
             auto* view = new TrpPictureView(band);
             view->SetName(QStringLiteral("Linked%1").arg(i));
