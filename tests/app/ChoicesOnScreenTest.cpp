@@ -496,12 +496,18 @@ struct DesignerDialog {
     bool Several = false; // the road may take several objects
     // What the person does first in the shown dialog (the memo editor's "Формат" tab chosen).
     std::function<void(QWidget&)> Prepare = {};
+    // How the dialog's rows end it (the dialogs share the endings out among them), and whether
+    // its list is also entered with Tab: a list that makes its first row current as it takes
+    // the focus sets a value nobody chose.
+    Ending End = Ending::Ok;
+    bool TabIntoList = false;
 };
 
-// Not run yet: its rows (every dialog x value x selection x ending, each a modal window on the
-// display) take minutes, past what a test of the light suite may cost; to be cut to one ending
-// per dialog and the rest moved to the offscreen editor tables.
-TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
+// Each dialog on a value its list holds (one object) and one it lacks (several objects where the
+// road takes several), ended its own way; the endings are shared out among the dialogs, since a
+// modal window on the display costs its time, and every dialog closes the same way below them.
+// The font dialog and the format lists are also left by Tab into their list, on the value they lack.
+TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
     ASSERT_NE(inspector, nullptr);
@@ -532,11 +538,11 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
         {"TrpFontDialog", "the tool bar's font button", "FamilyLB",
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Arial")); }),
-         [this] { person.Click(form->Control(QStringLiteral("FontB"))); }, true},
+         [this] { person.Click(form->Control(QStringLiteral("FontB"))); }, true, {}, Ending::Ok, true},
         {"TrpFontDialog", "the inspector's Font …", "FamilyLB",
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Times New Roman")); }),
-         inspectorRow(u"Font"), true},
+         inspectorRow(u"Font"), true, {}, Ending::Escape},
         {"TrpFormatEditorForm", "the inspector's DisplayFormat …", "FormatLB",
          forEachMemo([](TrpMemoView& m) {
              TrpFormat format;
@@ -550,7 +556,7 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              format.FormatStr = QStringLiteral("%2.3f");
              m.SetDisplayFormat(format);
          }),
-         inspectorRow(u"DisplayFormat"), true},
+         inspectorRow(u"DisplayFormat"), true, {}, Ending::Return, true},
         {"TrpMemoEditorForm", "Edit… on the memo, its \"Формат\" tab", "FormatLB",
          forEachMemo([](TrpMemoView& m) {
              TrpFormat format;
@@ -572,10 +578,12 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              ASSERT_GE(format, 0);
              person.Click(tabs->tabBar(), tabs->tabBar()->tabRect(format).center());
              ASSERT_EQ(tabs->currentIndex(), format);
-         }},
+         },
+         Ending::ClickOutside, true},
         {"TrpFrameEditorForm", "the inspector's Frame …", "FrameWidthCB",
          forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(2); }),
-         forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(1.23456); }), inspectorRow(u"Frame")},
+         forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(1.23456); }), inspectorRow(u"Frame"), false, {},
+         Ending::WheelWithoutFocus},
         {"TrpPageEditorForm", "the tool bar's page settings button", "SizeCB",
          [this] {
              page->SetSizeAndDimensions(kPaperA4, 210, 297);
@@ -586,47 +594,50 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              page->Bin = 260;
              page->BinOtherPages = 261;
          },
-         [this] { person.Click(form->Control(QStringLiteral("PageSettingsB"))); }},
+         [this] { person.Click(form->Control(QStringLiteral("PageSettingsB"))); }, false, {}, Ending::Return},
         {"TrpReportEditorForm", "Report > Options", "PrintersLB",
          [this] { report.PrintOptions().Printer = ResourceText(u"prDefault"); },
          [this] { report.PrintOptions().Printer = QStringLiteral("Принтер другого компьютера"); },
-         command("ReportOptionsCmd")},
+         command("ReportOptionsCmd"), false, {}, Ending::Escape},
         {"TrpDataBandEditorForm", "Edit… on the data band", "DatasetsLB", [this] { band->SetDataSet(&customers); },
-         [this] { band->SetDataSetName(QStringLiteral("Orders")); }, command("EditCmd")},
+         [this] { band->SetDataSetName(QStringLiteral("Orders")); }, command("EditCmd"), false, {}, Ending::ClickOutside},
         {"TrpGroupEditorForm", "Edit… on the group header", "DataFieldCB",
          [this] { group->Condition = QStringLiteral("Customers.\"Company\""); },
-         [this] { group->Condition = QStringLiteral("Customers.\"Region\""); }, command("EditCmd")},
+         [this] { group->Condition = QStringLiteral("Customers.\"Region\""); }, command("EditCmd"), false, {},
+         Ending::WheelWithoutFocus},
+    };
+    struct Row {
+        bool lacked;
+        size_t selected;
+        Ending ending;
     };
     for (const DesignerDialog& dialog : dialogs) {
-        for (bool lacked : {false, true}) {
-            for (size_t selected : {size_t(1), size_t(2)}) {
-                if (selected == 2 && !dialog.Several)
-                    continue;
-                for (Ending ending : kEndings) {
-                    SCOPED_TRACE(std::string(dialog.Name) + " from " + dialog.Road + ", a value its list " +
-                                 (lacked ? "lacks" : "holds") + ", " + std::to_string(selected) + " selected, " +
-                                 EndingName(ending));
-                    (lacked ? dialog.LackedValue : dialog.HeldValue)();
-                    const QString name = QString::fromLatin1(dialog.Name);
-                    if (name == u"TrpDataBandEditorForm")
-                        Select({band});
-                    else if (name == u"TrpGroupEditorForm")
-                        Select({group});
-                    else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm")
-                        Select({page});
-                    else
-                        Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
-                    form->SetModified(false);
-                    const QByteArray before = Saved(report);
-                    EXPECT_TRUE(WorkModal(person, name, dialog.Open, [&](QWidget& window) {
-                        if (dialog.Prepare)
-                            dialog.Prepare(window);
-                        auto* box = window.findChild<QWidget*>(QString::fromLatin1(dialog.Box));
-                        EndDialog(person, window, box, Outside(), ending);
-                    }));
-                    EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
-                }
-            }
+        std::vector<Row> rows = {{false, 1, dialog.End}, {true, dialog.Several ? size_t(2) : size_t(1), dialog.End}};
+        if (dialog.TabIntoList)
+            rows.push_back({true, 1, Ending::TabIntoList});
+        for (const auto& [lacked, selected, ending] : rows) {
+            SCOPED_TRACE(std::string(dialog.Name) + " from " + dialog.Road + ", a value its list " +
+                         (lacked ? "lacks" : "holds") + ", " + std::to_string(selected) + " selected, " +
+                         EndingName(ending));
+            (lacked ? dialog.LackedValue : dialog.HeldValue)();
+            const QString name = QString::fromLatin1(dialog.Name);
+            if (name == u"TrpDataBandEditorForm")
+                Select({band});
+            else if (name == u"TrpGroupEditorForm")
+                Select({group});
+            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm")
+                Select({page});
+            else
+                Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            EXPECT_TRUE(WorkModal(person, name, dialog.Open, [&](QWidget& window) {
+                if (dialog.Prepare)
+                    dialog.Prepare(window);
+                auto* box = window.findChild<QWidget*>(QString::fromLatin1(dialog.Box));
+                EndDialog(person, window, box, Outside(), ending);
+            }));
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
         }
     }
 }
