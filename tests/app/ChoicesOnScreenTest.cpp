@@ -95,10 +95,15 @@ public:
     // The display gives the keyboard to `window`: the keys typed go there.
     bool Types(const QWidget& window) { return input_.FocusWindow() == window.winId(); }
 
+    // The pointer is moved over the widget until the program has it there: a window just shown
+    // may yet be placed by the window manager, and a click made before lands beside it.
     void Click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
-        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
-        input_.MoveTo(global.x(), global.y());
+        EXPECT_TRUE(apptest::WaitFor([&] {
+            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+            input_.MoveTo(global.x(), global.y());
+            return widget->underMouse();
+        })) << "the pointer never came over " << widget->objectName().toStdString();
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
@@ -120,6 +125,9 @@ public:
     {
         Await(QEvent::KeyPress, [&] { input_.Press(keysym, held); });
     }
+    // A key a window takes as its shortcut (no key event reaches a control): the caller waits
+    // for what it does.
+    void Shortcut(uint32_t keysym) { input_.Press(keysym); }
     // Types `text` (characters a keyboard makes without Shift: digits, small Latin letters, the
     // point, the minus and the space, whose keysyms are their codes).
     void Type(const char* text)
@@ -673,9 +681,8 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 
 // The preview's page settings and print dialog over a prepared report whose page has a paper
 // the printer offers, or one it lacks.
-// Not run yet: the click on the preview's tool bar button does not reach the window on the
-// framed display (the preview opens as its own modal loop before the click is made).
-TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
+// The preview's own Esc is a shortcut of its window: it closes the preview with no key event.
+TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -721,7 +728,9 @@ TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
                                 EndDialog(person, window, window.findChild<QWidget*>(QString::fromLatin1(box)), bar,
                                           ending);
                             }));
-                        person.Key(DisplayInput::kEscape);
+                        // The preview has the keyboard again, and Esc closes it.
+                        EXPECT_TRUE(apptest::WaitFor([&] { return preview.isActiveWindow() && person.Types(preview); }));
+                        person.Shortcut(DisplayInput::kEscape);
                     }));
                 EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
                 EXPECT_EQ(report.PrintOptions().PrintOnSheet, sheet);
