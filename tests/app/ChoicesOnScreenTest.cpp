@@ -31,6 +31,7 @@
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPaperSizes.h"
@@ -266,6 +267,31 @@ QByteArray Saved(TrpReport& report)
     buffer.open(QIODevice::WriteOnly);
     report.SaveToStream(buffer);
     return buffer.data();
+}
+
+// The prepared pages' paper and margins, page by page (OK stores a page it showed anew, so its
+// bytes are not the measure; its settings are).
+std::string PreparedPageSettings(TrpReport& report)
+{
+    std::string settings;
+    TrpCustomPreviewPages* pages = report.PreviewPages();
+    for (int32_t i = 0; pages != nullptr && i < pages->GetCount(); ++i) {
+        TrpReportPage* page = pages->GetPage(i);
+        if (page == nullptr)
+            continue;
+        settings += QStringLiteral("%1: paper %2 %3x%4 orientation %5 margins %6 %7 %8 %9\n")
+                        .arg(i)
+                        .arg(page->PaperSize())
+                        .arg(page->PaperWidth())
+                        .arg(page->PaperHeight())
+                        .arg(static_cast<int>(page->Orientation()))
+                        .arg(page->LeftMargin)
+                        .arg(page->TopMargin)
+                        .arg(page->RightMargin)
+                        .arg(page->BottomMargin)
+                        .toStdString();
+    }
+    return settings;
 }
 
 // The program's start-up: the configurator's report side (its window service, Qt's texts and
@@ -712,6 +738,7 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
                 report.PrintOptions().PrintOnSheet = lacked ? 70 : kPaperA4;
                 ASSERT_TRUE(report.PrepareReport());
                 const QByteArray before = Saved(report);
+                const std::string pagesBefore = PreparedPageSettings(report);
                 const int32_t sheet = report.PrintOptions().PrintOnSheet;
                 EXPECT_TRUE(WorkModal(person, 
                     QStringLiteral("TrpPreviewForm"), [&] { report.ShowPreparedReport(); },
@@ -733,6 +760,7 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
                         person.Shortcut(DisplayInput::kEscape);
                     }));
                 EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+                EXPECT_EQ(PreparedPageSettings(report), pagesBefore);
                 EXPECT_EQ(report.PrintOptions().PrintOnSheet, sheet);
             }
         }
