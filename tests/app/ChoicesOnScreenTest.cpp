@@ -31,6 +31,7 @@
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_services.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPaperSizes.h"
@@ -95,10 +96,15 @@ public:
     // The display gives the keyboard to `window`: the keys typed go there.
     bool Types(const QWidget& window) { return input_.FocusWindow() == window.winId(); }
 
+    // The pointer is moved over the widget until the program has it there: a window just shown
+    // may yet be placed by the window manager, and a click made before lands beside it.
     void Click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
-        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
-        input_.MoveTo(global.x(), global.y());
+        EXPECT_TRUE(apptest::WaitFor([&] {
+            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+            input_.MoveTo(global.x(), global.y());
+            return widget->underMouse();
+        })) << "the pointer never came over " << widget->objectName().toStdString();
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
@@ -120,6 +126,9 @@ public:
     {
         Await(QEvent::KeyPress, [&] { input_.Press(keysym, held); });
     }
+    // A key a window takes as its shortcut (no key event reaches a control): the caller waits
+    // for what it does.
+    void Shortcut(uint32_t keysym) { input_.Press(keysym); }
     // Types `text` (characters a keyboard makes without Shift: digits, small Latin letters, the
     // point, the minus and the space, whose keysyms are their codes).
     void Type(const char* text)
@@ -258,6 +267,31 @@ QByteArray Saved(TrpReport& report)
     buffer.open(QIODevice::WriteOnly);
     report.SaveToStream(buffer);
     return buffer.data();
+}
+
+// The prepared pages' paper and margins, page by page (OK stores a page it showed anew, so its
+// bytes are not the measure; its settings are).
+std::string PreparedPageSettings(TrpReport& report)
+{
+    std::string settings;
+    TrpCustomPreviewPages* pages = report.PreviewPages();
+    for (int32_t i = 0; pages != nullptr && i < pages->GetCount(); ++i) {
+        TrpReportPage* page = pages->GetPage(i);
+        if (page == nullptr)
+            continue;
+        settings += QStringLiteral("%1: paper %2 %3x%4 orientation %5 margins %6 %7 %8 %9\n")
+                        .arg(i)
+                        .arg(page->PaperSize())
+                        .arg(page->PaperWidth())
+                        .arg(page->PaperHeight())
+                        .arg(static_cast<int>(page->Orientation()))
+                        .arg(page->LeftMargin)
+                        .arg(page->TopMargin)
+                        .arg(page->RightMargin)
+                        .arg(page->BottomMargin)
+                        .toStdString();
+    }
+    return settings;
 }
 
 // The program's start-up: the configurator's report side (its window service, Qt's texts and
@@ -496,12 +530,18 @@ struct DesignerDialog {
     bool Several = false; // the road may take several objects
     // What the person does first in the shown dialog (the memo editor's "Формат" tab chosen).
     std::function<void(QWidget&)> Prepare = {};
+    // How the dialog's rows end it (the dialogs share the endings out among them), and whether
+    // its list is also entered with Tab: a list that makes its first row current as it takes
+    // the focus sets a value nobody chose.
+    Ending End = Ending::Ok;
+    bool TabIntoList = false;
 };
 
-// Not run yet: its rows (every dialog x value x selection x ending, each a modal window on the
-// display) take minutes, past what a test of the light suite may cost; to be cut to one ending
-// per dialog and the rest moved to the offscreen editor tables.
-TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
+// Each dialog on a value its list holds (one object) and one it lacks (several objects where the
+// road takes several), ended its own way; the endings are shared out among the dialogs, since a
+// modal window on the display costs its time, and every dialog closes the same way below them.
+// The font dialog and the format lists are also left by Tab into their list, on the value they lack.
+TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
     ASSERT_NE(inspector, nullptr);
@@ -532,11 +572,11 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
         {"TrpFontDialog", "the tool bar's font button", "FamilyLB",
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Arial")); }),
-         [this] { person.Click(form->Control(QStringLiteral("FontB"))); }, true},
+         [this] { person.Click(form->Control(QStringLiteral("FontB"))); }, true, {}, Ending::Ok, true},
         {"TrpFontDialog", "the inspector's Font …", "FamilyLB",
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Times New Roman")); }),
-         inspectorRow(u"Font"), true},
+         inspectorRow(u"Font"), true, {}, Ending::Escape},
         {"TrpFormatEditorForm", "the inspector's DisplayFormat …", "FormatLB",
          forEachMemo([](TrpMemoView& m) {
              TrpFormat format;
@@ -550,7 +590,7 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              format.FormatStr = QStringLiteral("%2.3f");
              m.SetDisplayFormat(format);
          }),
-         inspectorRow(u"DisplayFormat"), true},
+         inspectorRow(u"DisplayFormat"), true, {}, Ending::Return, true},
         {"TrpMemoEditorForm", "Edit… on the memo, its \"Формат\" tab", "FormatLB",
          forEachMemo([](TrpMemoView& m) {
              TrpFormat format;
@@ -572,10 +612,12 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              ASSERT_GE(format, 0);
              person.Click(tabs->tabBar(), tabs->tabBar()->tabRect(format).center());
              ASSERT_EQ(tabs->currentIndex(), format);
-         }},
+         },
+         Ending::ClickOutside, true},
         {"TrpFrameEditorForm", "the inspector's Frame …", "FrameWidthCB",
          forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(2); }),
-         forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(1.23456); }), inspectorRow(u"Frame")},
+         forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(1.23456); }), inspectorRow(u"Frame"), false, {},
+         Ending::WheelWithoutFocus},
         {"TrpPageEditorForm", "the tool bar's page settings button", "SizeCB",
          [this] {
              page->SetSizeAndDimensions(kPaperA4, 210, 297);
@@ -586,47 +628,50 @@ TEST_F(DesignerOnScreen, DISABLED_DialogsChangeNothingWithoutAChoice)
              page->Bin = 260;
              page->BinOtherPages = 261;
          },
-         [this] { person.Click(form->Control(QStringLiteral("PageSettingsB"))); }},
+         [this] { person.Click(form->Control(QStringLiteral("PageSettingsB"))); }, false, {}, Ending::Return},
         {"TrpReportEditorForm", "Report > Options", "PrintersLB",
          [this] { report.PrintOptions().Printer = ResourceText(u"prDefault"); },
          [this] { report.PrintOptions().Printer = QStringLiteral("Принтер другого компьютера"); },
-         command("ReportOptionsCmd")},
+         command("ReportOptionsCmd"), false, {}, Ending::Escape},
         {"TrpDataBandEditorForm", "Edit… on the data band", "DatasetsLB", [this] { band->SetDataSet(&customers); },
-         [this] { band->SetDataSetName(QStringLiteral("Orders")); }, command("EditCmd")},
+         [this] { band->SetDataSetName(QStringLiteral("Orders")); }, command("EditCmd"), false, {}, Ending::ClickOutside},
         {"TrpGroupEditorForm", "Edit… on the group header", "DataFieldCB",
          [this] { group->Condition = QStringLiteral("Customers.\"Company\""); },
-         [this] { group->Condition = QStringLiteral("Customers.\"Region\""); }, command("EditCmd")},
+         [this] { group->Condition = QStringLiteral("Customers.\"Region\""); }, command("EditCmd"), false, {},
+         Ending::WheelWithoutFocus},
+    };
+    struct Row {
+        bool lacked;
+        size_t selected;
+        Ending ending;
     };
     for (const DesignerDialog& dialog : dialogs) {
-        for (bool lacked : {false, true}) {
-            for (size_t selected : {size_t(1), size_t(2)}) {
-                if (selected == 2 && !dialog.Several)
-                    continue;
-                for (Ending ending : kEndings) {
-                    SCOPED_TRACE(std::string(dialog.Name) + " from " + dialog.Road + ", a value its list " +
-                                 (lacked ? "lacks" : "holds") + ", " + std::to_string(selected) + " selected, " +
-                                 EndingName(ending));
-                    (lacked ? dialog.LackedValue : dialog.HeldValue)();
-                    const QString name = QString::fromLatin1(dialog.Name);
-                    if (name == u"TrpDataBandEditorForm")
-                        Select({band});
-                    else if (name == u"TrpGroupEditorForm")
-                        Select({group});
-                    else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm")
-                        Select({page});
-                    else
-                        Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
-                    form->SetModified(false);
-                    const QByteArray before = Saved(report);
-                    EXPECT_TRUE(WorkModal(person, name, dialog.Open, [&](QWidget& window) {
-                        if (dialog.Prepare)
-                            dialog.Prepare(window);
-                        auto* box = window.findChild<QWidget*>(QString::fromLatin1(dialog.Box));
-                        EndDialog(person, window, box, Outside(), ending);
-                    }));
-                    EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
-                }
-            }
+        std::vector<Row> rows = {{false, 1, dialog.End}, {true, dialog.Several ? size_t(2) : size_t(1), dialog.End}};
+        if (dialog.TabIntoList)
+            rows.push_back({true, 1, Ending::TabIntoList});
+        for (const auto& [lacked, selected, ending] : rows) {
+            SCOPED_TRACE(std::string(dialog.Name) + " from " + dialog.Road + ", a value its list " +
+                         (lacked ? "lacks" : "holds") + ", " + std::to_string(selected) + " selected, " +
+                         EndingName(ending));
+            (lacked ? dialog.LackedValue : dialog.HeldValue)();
+            const QString name = QString::fromLatin1(dialog.Name);
+            if (name == u"TrpDataBandEditorForm")
+                Select({band});
+            else if (name == u"TrpGroupEditorForm")
+                Select({group});
+            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm")
+                Select({page});
+            else
+                Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            EXPECT_TRUE(WorkModal(person, name, dialog.Open, [&](QWidget& window) {
+                if (dialog.Prepare)
+                    dialog.Prepare(window);
+                auto* box = window.findChild<QWidget*>(QString::fromLatin1(dialog.Box));
+                EndDialog(person, window, box, Outside(), ending);
+            }));
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
         }
     }
 }
@@ -662,9 +707,8 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 
 // The preview's page settings and print dialog over a prepared report whose page has a paper
 // the printer offers, or one it lacks.
-// Not run yet: the click on the preview's tool bar button does not reach the window on the
-// framed display (the preview opens as its own modal loop before the click is made).
-TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
+// The preview's own Esc is a shortcut of its window: it closes the preview with no key event.
+TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -694,6 +738,7 @@ TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
                 report.PrintOptions().PrintOnSheet = lacked ? 70 : kPaperA4;
                 ASSERT_TRUE(report.PrepareReport());
                 const QByteArray before = Saved(report);
+                const std::string pagesBefore = PreparedPageSettings(report);
                 const int32_t sheet = report.PrintOptions().PrintOnSheet;
                 EXPECT_TRUE(WorkModal(person, 
                     QStringLiteral("TrpPreviewForm"), [&] { report.ShowPreparedReport(); },
@@ -710,9 +755,12 @@ TEST_F(ChoicesOnScreen, DISABLED_PreviewDialogsChangeNothingWithoutAChoice)
                                 EndDialog(person, window, window.findChild<QWidget*>(QString::fromLatin1(box)), bar,
                                           ending);
                             }));
-                        person.Key(DisplayInput::kEscape);
+                        // The preview has the keyboard again, and Esc closes it.
+                        EXPECT_TRUE(apptest::WaitFor([&] { return preview.isActiveWindow() && person.Types(preview); }));
+                        person.Shortcut(DisplayInput::kEscape);
                     }));
                 EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+                EXPECT_EQ(PreparedPageSettings(report), pagesBefore);
                 EXPECT_EQ(report.PrintOptions().PrintOnSheet, sheet);
             }
         }

@@ -281,10 +281,13 @@ void TrpPageSettingsForm::FormHide(bool ok)
     const double top = EditMillimetres(MarginTopE);
     const double right = EditMillimetres(MarginRightE);
     const double bottom = EditMillimetres(MarginBottomE);
+    // (The page's own paper, where none was chosen, before its sizes are set: setting a size
+    // makes the page's paper a custom one.)
+    const int32_t paper = PaperCode();
     FPage->SetOrientation(LandscapeRB->isChecked() ? poLandscape : poPortrait);
     FPage->SetPaperWidth(width);
     FPage->SetPaperHeight(height);
-    FPage->SetPaperSize(PaperCode());
+    FPage->SetPaperSize(paper);
     FPage->LeftMargin = left;
     FPage->TopMargin = top;
     FPage->RightMargin = right;
