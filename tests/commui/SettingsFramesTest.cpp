@@ -268,6 +268,13 @@ TEST(GprsChanelFrame, RefreshListsTheRelayDeviceIds)
     ASSERT_TRUE(WaitForRefresh(refreshed));
     EXPECT_EQ(message->text().toStdString(),
               "Не удалось подключиться к nosuch.invalid:" + port + ": Ошибка - \"Узел с таким именем не найден\"");
+
+    // "Real IP" asks no one: what the last refresh could not do is no longer said.
+    Child<QComboBox>(frame, "GPRSChanel")->setCurrentIndex(1);
+    refreshed = false;
+    Child<QPushButton>(frame, "RefreshID")->click();
+    ASSERT_TRUE(WaitForRefresh(refreshed));
+    EXPECT_TRUE(message->isHidden()) << message->text().toStdString();
 }
 
 TEST(GprsChanelFrame, RealIpEmptiesTheListWithoutAskingAnyone)

@@ -179,6 +179,9 @@ void TGprsChanelFrame::RefreshIDClick()
 {
     if (refresh_.isRunning())
         return;
+    // What the last refresh could not do is said until the next one.
+    refreshFailure_.clear();
+    ShowMessages();
     // "Real IP" has no relay server to ask.
     if (GetComboIndex(GPRSChanel) != 0) {
         SetDeviceList({});
@@ -196,8 +199,6 @@ void TGprsChanelFrame::RefreshIDClick()
         DeviceID->setFocus(Qt::OtherFocusReason);
     RefreshID->setEnabled(false);
     ShowDeviceCount(QString());
-    refreshFailure_.clear();
-    ShowMessages();
     refresh_.setFuture(QtConcurrent::run(QueryIds, IPAddress->currentText().trimmed().toStdString(), *port));
 }
 
