@@ -27,6 +27,7 @@
 // second print to the last at most 1 MB more resident, and after the last export at most 3 MB
 // more resident than after the first. A measured run, never a test.
 
+#include "CommandLine.h"
 #include "FramingDisplay.h"
 #include "Subprocess.h"
 
@@ -85,14 +86,11 @@ QString Noted(const QStringList& notes, const QString& start)
     return {};
 }
 
-int Usage()
-{
-    std::fputs("usage: appmemory [--hours] [--set NAME=VALUE]... [--device-pages] [--all-pages] [--print] [--prints N] "
-               "[--exports F,...] [--export-rounds N] [--window-manager [--screen WxH]] [--sim PATH] "
-               "[--program PATH]\n",
-               stderr);
-    return 2;
-}
+const daxcli::Usage kUsage{"appmemory",
+                          "usage: appmemory [--hours] [--set NAME=VALUE]... [--device-pages] [--all-pages] [--print] [--prints N]\n"
+                          "                 [--exports F,...] [--export-rounds N] [--window-manager [--screen WxH]] [--sim PATH]\n"
+                          "                 [--program PATH]\n",
+                          "The configurator's resident memory at each step of a session against dax-sim --demo.\n"};
 
 } // namespace
 
@@ -109,41 +107,58 @@ int main(int argc, char* argv[])
     QStringList exports;
     int exportRounds = 1;
     bool windowManager = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--hours") == 0) {
-            plan << QStringLiteral("HourArchiveShow=1");
-        } else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc && std::strchr(argv[i + 1], '=') != nullptr) {
-            plan << QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--device-pages") == 0) {
-            devicePages = true;
-        } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc &&
-                   std::sscanf(argv[i + 1], "%dx%d", &screenWidth, &screenHeight) == 2 && screenWidth > 0 &&
-                   screenHeight > 0) {
-            ++i;
-        } else if (std::strcmp(argv[i], "--all-pages") == 0) {
-            allPages = true;
-        } else if (std::strcmp(argv[i], "--print") == 0) {
-            prints = std::max(prints, 1);
-        } else if (std::strcmp(argv[i], "--prints") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-            prints = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--exports") == 0 && i + 1 < argc) {
-            exports = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
-            for (const QString& format : exports)
-                if (!QStringList({QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("rtf")})
-                         .contains(format))
-                    return Usage();
-        } else if (std::strcmp(argv[i], "--export-rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-            exportRounds = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--window-manager") == 0) {
-            windowManager = true;
-        } else if (std::strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
-            simulatorPath = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
-            programPath = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            return Usage();
-        }
-    }
+    bool print = false;
+    std::string simPath = simulatorPath.toStdString();
+    std::string programText = programPath.toStdString();
+    const auto screenOption = daxcli::Option{"--screen", true, [&](const std::string& value) -> std::optional<std::string> {
+        int width = 0;
+        int height = 0;
+        char rest = 0;
+        if (std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0)
+            return "--screen: expected WxH, got \"" + value + "\"";
+        screenWidth = width;
+        screenHeight = height;
+        return std::nullopt;
+    }};
+    const auto settingOption = daxcli::Option{"--set", true, [&](const std::string& value) -> std::optional<std::string> {
+        if (value.find('=') == std::string::npos)
+            return "--set: expected NAME=VALUE, got \"" + value + "\"";
+        plan << QString::fromLocal8Bit(value.c_str());
+        return std::nullopt;
+    }};
+    const auto exportsOption = daxcli::Option{"--exports", true, [&](const std::string& value) -> std::optional<std::string> {
+        exports = QString::fromLocal8Bit(value.c_str()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& format : exports)
+            if (!QStringList({QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("rtf")})
+                     .contains(format))
+                return "--exports: expected pdf, html, xlsx or rtf, got \"" + format.toStdString() + "\"";
+        return std::nullopt;
+    }};
+    // The hour archive and the settings go into the plan in the order given.
+    const auto hoursOption = daxcli::Option{"--hours", false, [&](const std::string&) -> std::optional<std::string> {
+        plan << QStringLiteral("HourArchiveShow=1");
+        return std::nullopt;
+    }};
+    const daxcli::Option options[] = {hoursOption,
+                                      settingOption,
+                                      daxcli::Flag("--device-pages", devicePages),
+                                      screenOption,
+                                      daxcli::Flag("--all-pages", allPages),
+                                      daxcli::Flag("--print", print),
+                                      daxcli::Number("--prints", 1, 1000, prints),
+                                      exportsOption,
+                                      daxcli::Number("--export-rounds", 1, 1000, exportRounds),
+                                      daxcli::Flag("--window-manager", windowManager),
+                                      daxcli::Text("--sim", simPath),
+                                      daxcli::Text("--program", programText)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    if (print)
+        prints = std::max(prints, 1);
+    simulatorPath = QString::fromLocal8Bit(simPath.c_str());
+    programPath = QString::fromLocal8Bit(programText.c_str());
     if (devicePages)
         plan << QStringLiteral("device-pages");
     if (allPages)

@@ -2,6 +2,7 @@
 // series is kept as a running sum, count, maximum and minimum, so both times should be
 // about equal.
 //   build/bench/bench_averaging
+#include "CommandLine.h"
 #include "presentation/ExchangeKinds.h"
 #include "presentation/FakeControl.h"
 
@@ -52,8 +53,14 @@ double TimeOneShow(uint64_t held)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const daxcli::Usage usage{"bench_averaging", "usage: bench_averaging\n",
+                              "Times one show of an averaging binding with 10 and with 100,000 samples held.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     for (const uint64_t held : {uint64_t{10}, uint64_t{100000}}) {
         const double ns = TimeOneShow(held);
         std::printf("one show with %llu samples held: %.0f ns\n", static_cast<unsigned long long>(held), ns);

@@ -1,6 +1,8 @@
 // CRC throughput: every byte on every channel goes through these.
 #include "comm/Crc16.h"
 
+#include "GoogleBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -23,4 +25,9 @@ static void BM_Crc16Ccitt(benchmark::State& state)
 }
 BENCHMARK(BM_Crc16Ccitt);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const daxcli::Usage usage{"bench_crc", "usage: bench_crc [--benchmark_OPTION=VALUE]...\n",
+                              "The two checksums over a Modbus frame and a data-file record, per byte.\n"};
+    return RunGoogleBenchmarks(argc, argv, usage);
+}

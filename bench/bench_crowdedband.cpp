@@ -7,6 +7,7 @@
 // place in the band's shift tree and its output, so a run is linear only when none of those
 // grows with the band: the time per object must stay about the same from 5,000 to 20,000.
 //   build/bench/bench_crowdedband [--objects N]... [--kind NAME]... [--runs N]
+#include "CommandLine.h"
 #include "report/engine/EngineRuntime.h"
 #include "report/engine/rpDMPClass.h"
 #include "report/model/rpChBox.h"
@@ -133,11 +134,8 @@ double PrepareSeconds(int count, const Kind& kind, int runs)
     return best;
 }
 
-int Usage()
-{
-    std::fputs("usage: bench_crowdedband [--objects N]... [--kind NAME]... [--runs N]\n", stderr);
-    return 2;
-}
+const daxcli::Usage kUsage{"bench_crowdedband", "usage: bench_crowdedband [--objects N]... [--kind NAME]... [--runs N]\n",
+                          "One band of N (5,000 and 20,000) objects of each kind prepared: the time per object.\n"};
 
 } // namespace
 
@@ -146,22 +144,22 @@ int main(int argc, char** argv)
     std::vector<int> counts;
     std::vector<std::string> names;
     int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc)
-            counts.push_back(std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
-            names.emplace_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            return Usage();
-    }
+    const daxcli::Option options[] = {daxcli::EachNumber("--objects", 1, 10000000, counts), daxcli::Texts("--kind", names),
+                                      daxcli::Number("--runs", 1, 1000, runs)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
     if (counts.empty())
         counts = {5000, 20000};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.Argc(), qtArguments.Argv());
     EngineRuntime::init();
+    for (const std::string& name : names)
+        if (std::none_of(Kinds().begin(), Kinds().end(), [&](const Kind& kind) { return name == kind.name; }))
+            return daxcli::AnswerMistake(kUsage, "--kind: no kind of object is named \"" + name + "\"");
     for (const Kind& kind : Kinds()) {
         if (!names.empty() && std::find(names.begin(), names.end(), kind.name) == names.end())
             continue;

@@ -3,6 +3,7 @@
 // design workspace painting a page of 1,000 objects at scales 1 and 2 (goal: within one 60 Hz
 // frame, 16.7 ms, at scale 1) and a 100-step drag of 50 selected objects.
 //   build/bench/bench_designer [MEMOS]
+#include "CommandLine.h"
 #include "report/designer/DesignerInput.h"
 #include "report/designer/DesignerRuntime.h"
 #include "report/designer/rpDesgnWorkspace.h"
@@ -47,12 +48,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const long memos = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100;
-    if (memos <= 0) {
-        std::fprintf(stderr, "usage: bench_designer [MEMOS]\n");
-        return 1;
-    }
+    const daxcli::Usage usage{"bench_designer", "usage: bench_designer [MEMOS]\n",
+                              "The designer's undo snapshot and selection on a band of MEMOS (100) memos.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 1);
+    int64_t given = 100;
+    daxcli::OperandNumber(line, 0, "MEMOS", 1, 1000000, given);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const long memos = long(given);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     DesignerRuntime::init();
     TrpReport report;
     TrpComponent* page = TrpComponent::CreateByName(u"TrpReportPage").release();

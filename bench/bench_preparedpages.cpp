@@ -5,6 +5,7 @@
 // read the plain way (every object parsed from its source's full text and the differences)
 // show what that saves.
 
+#include "CommandLine.h"
 #include "PreparedPagesBuilder.h"
 
 #include "report/model/rpXML.h"
@@ -50,8 +51,17 @@ int ReadPlainly(TrpPreviewPages& store, TrpXMLItem* item, TrpComponent* parent)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const int pages = argc > 1 ? std::atoi(argv[1]) : 500;
+    const daxcli::Usage usage{"bench_preparedpages", "usage: bench_preparedpages [PAGES]\n",
+                              "Fills, saves, loads and rebuilds a prepared report of PAGES pages (500).\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 1);
+    int64_t given = 500;
+    daxcli::OperandNumber(line, 0, "PAGES", 1, 1000000, given);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const int pages = int(given);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QCoreApplication application(qtArguments.Argc(), qtArguments.Argv());
     enginetest::PreparedReport prepared;
     TrpReport& report = prepared.Report();
     enginetest::BuildTwoPageTemplate(report);

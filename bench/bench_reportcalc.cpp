@@ -1,6 +1,7 @@
 // A report's expressions evaluated as the engine evaluates them, record after record: a cached
 // expression asked 100,000 times, and a SUM total fed by 100,000 records of a data band.
 //   build/bench/bench_reportcalc [RECORDS]
+#include "CommandLine.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpClass_aggregates.h"
 #include "report/model/rpClass_bands.h"
@@ -22,11 +23,15 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    const long records = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
-    if (records <= 0) {
-        std::fprintf(stderr, "usage: bench_reportcalc [RECORDS]\n");
-        return 1;
-    }
+    const daxcli::Usage usage{"bench_reportcalc", "usage: bench_reportcalc [RECORDS]\n",
+                              "A cached report expression and a SUM total over RECORDS (100,000) records.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 1);
+    int64_t given = 100000;
+    daxcli::OperandNumber(line, 0, "RECORDS", 1, 100000000, given);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const long records = long(given);
     ModelRuntime::init();
     TrpReport report;
     auto* page = new TrpReportPage(&report);

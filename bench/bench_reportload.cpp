@@ -3,6 +3,7 @@
 // look-up of its name and of its class, so a load is linear only when those look-ups do not
 // grow with the report: the time per object must stay about the same across the series.
 //   build/bench/bench_reportload
+#include "CommandLine.h"
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpClass_report.h"
 
@@ -52,8 +53,14 @@ double LoadSeconds(const QByteArray& bytes)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const daxcli::Usage usage{"bench_reportload", "usage: bench_reportload\n",
+                              "Loads report documents of 1,000, 10,000 and 100,000 memos: the time per object.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     ModelRuntime::init();
     // What every load costs whatever it holds (the report's own settings, its data page, the
     // password check) is not the objects': it is taken off before dividing.

@@ -3,6 +3,7 @@
 // stays one raw text per element at load (Prop picks it apart on demand), so loading costs
 // about one tag scan and one allocation per element.
 //   build/bench/bench_reportxml [MEGABYTES]
+#include "CommandLine.h"
 #include "report/model/rpXML.h"
 
 #include <QBuffer>
@@ -41,7 +42,14 @@ QByteArray MakeDocument(qint64 megabytes, qint64& elements)
 
 int main(int argc, char** argv)
 {
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 50;
+    const daxcli::Usage usage{"bench_reportxml", "usage: bench_reportxml [MEGABYTES]\n",
+                              "Loads and saves a report XML document of MEGABYTES (50) of small elements.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 1);
+    int64_t megabytes = 50;
+    daxcli::OperandNumber(line, 0, "MEGABYTES", 1, 4096, megabytes);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     qint64 elements = 0;
     const QByteArray bytes = MakeDocument(megabytes, elements);
     std::printf("document: %.1f MB, %lld elements\n", bytes.size() / 1048576.0, static_cast<long long>(elements));

@@ -9,6 +9,9 @@
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpDrawText.h"
 
+#include "GoogleBenchmarkMain.h"
+#include "QtStart.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -168,9 +171,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    daxcli::PrepareQtStart();
+    QGuiApplication application(qtArguments.Argc(), qtArguments.Argv());
+    const daxcli::Usage usage{"bench_textlayout", "usage: bench_textlayout [--benchmark_OPTION=VALUE]...\n",
+                              "Lays out and measures 3,000 memo-sized Russian texts, and a memo of a million\n"
+                              "characters drawn on a page and split into pages.\n"};
+    return RunGoogleBenchmarks(argc, argv, usage);
 }

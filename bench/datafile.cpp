@@ -8,6 +8,7 @@
 // includes flushing the file and its folder to the disk.
 //
 // Usage: datafile [--records N] [--dir DIR] (default: 65535 records, $TMPDIR or /tmp)
+#include "CommandLine.h"
 #include "device/Daxhelper.h"
 #include "PeakMemory.h"
 #include "platform/Exceptions.h"
@@ -81,13 +82,14 @@ int Run(int argc, char** argv)
 {
     size_t records = 65535;
     std::string dir = std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--records")
-            records = std::clamp<size_t>(std::strtoul(argv[i + 1], nullptr, 10), 1, 65535);
-        else if (option == "--dir")
-            dir = argv[i + 1];
-    }
+    const daxcli::Usage usage{"datafile", "usage: datafile [--records N] [--dir DIR]\n",
+                              "Loads and saves a data file of N (65535) records in each archive and journal,\n"
+                              "written in DIR ($TMPDIR or /tmp).\n"};
+    const daxcli::Option options[] = {daxcli::Number("--records", 1, 65535, records), daxcli::Text("--dir", dir)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     const std::string path = dir + "/datafile-bench.daxdat";
     const std::string again = dir + "/datafile-bench-again.daxdat";
 

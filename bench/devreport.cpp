@@ -8,6 +8,7 @@
 // of them with the device frame's settings into memory. Goals: the month under 0.5 s, the
 // worst case under 30 s. A timed run, never a test.
 
+#include "CommandLine.h"
 #include "DataFile.h"
 #include "DemoState.h"
 
@@ -200,16 +201,16 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     int passes = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc) {
-            passes = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fputs("usage: devreport [--passes N]\n", stderr);
-            return 2;
-        }
-    }
+    const daxcli::Usage usage{"devreport", "usage: devreport [--passes N]\n",
+                              "The device report of a month and of a year of hour rows, prepared N (3) times.\n"};
+    const daxcli::Option options[] = {daxcli::Number("--passes", 1, 1000, passes)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QApplication application(qtArguments.Argc(), qtArguments.Argv());
     try {
         EngineUi::init();
         ExportRuntime::init();

@@ -32,6 +32,7 @@
 // faces, printed and exported (--synthetic-only runs only these). A timed run, never a test. The
 // picture runs are in exportbench_pictures.cpp.
 
+#include "CommandLine.h"
 #include "exportbench.h"
 
 #include "EngineFixtures.h"
@@ -752,29 +753,26 @@ int main(int argc, char** argv)
     int stressPages = 1000;
     // The one part asked for ("--pdf-only" and the like), or every part.
     std::string only;
-    const char* const parts[] = {"--matrix-only", "--pdf-only",       "--pictures-only", "--photos-only",
-                                 "--arabic-only", "--synthetic-only"};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--stress-pages") == 0 && i + 1 < argc) {
-            stressPages = std::max(1, std::atoi(argv[++i]));
-        } else if (std::find(std::begin(parts), std::end(parts), std::string_view(argv[i])) != std::end(parts)) {
-            only = argv[i];
-        } else {
-            std::fputs("usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only "
-                       "| --photos-only | --arabic-only | --synthetic-only]\n",
-                       stderr);
-            return 1;
-        }
-    }
+    std::vector<daxcli::Option> options = daxcli::OneOf(
+        {"--matrix-only", "--pdf-only", "--pictures-only", "--photos-only", "--arabic-only", "--synthetic-only"}, only);
+    options.insert(options.end(),
+                   {daxcli::Number("--runs", 1, 1000, runs), daxcli::Number("--stress-pages", 1, 100000, stressPages)});
+    const daxcli::Usage usage{"exportbench",
+                              "usage: exportbench [--runs N] [--stress-pages P] [--matrix-only | --pdf-only | --pictures-only\n"
+                              "                   | --photos-only | --arabic-only | --synthetic-only]\n",
+                              "The exports' speed and size against Qt's PDF writer and printing, by kind of report.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The made-up styles' family, before anything starts fontconfig.
     const QTemporaryDir fontFolder;
     if ((only.empty() || only == "--synthetic-only") && !SetUpMadeUpFamily(fontFolder))
         return 2;
-    QGuiApplication application(argc, argv);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.Argc(), qtArguments.Argv());
     // Printing goes into a file only, whatever printers the machine has.
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
     ExportRuntime::init();

@@ -7,6 +7,7 @@
 // counted them (wait4). The goal: every road well under 1 GB. A measured run, never a test; the
 // files take about 3 x M MB of the temporary folder while it runs.
 
+#include "CommandLine.h"
 #include "Subprocess.h"
 
 #include <QDir>
@@ -53,11 +54,8 @@ bool WriteFile(const QString& name, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-int Usage()
-{
-    std::fputs("usage: memotextmemory [--megabytes M] [--rptool PATH] [--keep DIR]\n", stderr);
-    return 2;
-}
+const daxcli::Usage kUsage{"memotextmemory", "usage: memotextmemory [--megabytes M] [--rptool PATH] [--keep DIR]\n",
+                          "A memo of M (135) million characters through rptool on every road: time and peak memory.\n"};
 
 std::string Local(const QString& name)
 {
@@ -69,18 +67,16 @@ std::string Local(const QString& name)
 int main(int argc, char* argv[])
 {
     int megabytes = 135;
-    QString rptool = QStringLiteral(DAX_RPTOOL);
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc)
-            megabytes = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc)
-            rptool = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            return Usage();
-    }
+    std::string rptoolPath = DAX_RPTOOL;
+    std::string keepPath;
+    const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes),
+                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
+    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
     QTemporaryDir temporary;
     if (!temporary.isValid()) {
         std::fputs("memotextmemory: no temporary folder\n", stderr);

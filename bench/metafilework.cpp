@@ -19,6 +19,7 @@
 //
 // build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
+#include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
 #include "HostileMetafiles.h"
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -231,26 +233,24 @@ void Print(const char* what, const Step& s, const std::string& file = {})
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     std::vector<std::string> only;
-    QString keep;
+    std::string keepPath;
     bool play = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc)
-            only.emplace_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--play") == 0)
-            play = true;
-        else if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc)
-            gBudget = std::strtoll(argv[++i], nullptr, 10);
-        else {
-            std::fprintf(stderr, "usage: metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]\n");
-            return 2;
-        }
-    }
+    const daxcli::Usage usage{"metafilework", "usage: metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]\n",
+                              "Heavy metafile pictures on a page through rptool on every road: time, peak memory and\n"
+                              "whether each was drawn in part; with --play, played in this process.\n"};
+    const daxcli::Option options[] = {daxcli::Texts("--case", only), daxcli::Text("--keep", keepPath),
+                                      daxcli::Flag("--play", play),
+                                      daxcli::Number("--budget", 1, std::numeric_limits<int64_t>::max(), gBudget)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+    ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     QTemporaryDir temporary;
     const QString folder = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(folder);

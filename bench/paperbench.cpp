@@ -44,6 +44,7 @@
 //
 // A timed run, never a test.
 
+#include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "FlatPhotographs.h"
 #include "Median.h"
@@ -649,14 +650,6 @@ int RunPhotographs(const QDir& folder, int runs, const std::string& tool)
     return 0;
 }
 
-std::vector<int> Counts(const char* text)
-{
-    std::vector<int> counts;
-    for (const QString& part : QString::fromLatin1(text).split(u',', Qt::SkipEmptyParts))
-        counts.push_back(std::max(1, part.toInt()));
-    return counts;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -664,64 +657,57 @@ int main(int argc, char** argv)
     int runs = 3;
     std::string tool = DAX_RPTOOL;
     QString keep;
-    std::string which;
     std::vector<int> views = {5000, 20000};
     std::vector<int> rows = {3000, 20000};
     int pictures = 40;
     std::vector<int> cycled;
-    bool rowsGiven = false;
-    QString measure[2];
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc) {
-            tool = argv[++i];
-        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
-            keep = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--views") == 0 && i + 1 < argc) {
-            views = Counts(argv[++i]);
-        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            rows = Counts(argv[++i]);
-            rowsGiven = !rows.empty();
-        } else if (std::strcmp(argv[i], "--pictures-cycled") == 0 && i + 1 < argc) {
-            cycled = Counts(argv[++i]);
-        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
-            pictures = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--print-and-measure") == 0 && i + 2 < argc) {
-            measure[0] = QString::fromLocal8Bit(argv[++i]);
-            measure[1] = QString::fromLocal8Bit(argv[++i]);
-        } else if (which.empty() && (std::strcmp(argv[i], "--stamps") == 0 || std::strcmp(argv[i], "--picture-list") == 0 ||
-                                     std::strcmp(argv[i], "--opaque-text") == 0 || std::strcmp(argv[i], "--photos") == 0 ||
-                                     std::strcmp(argv[i], "--large-pictures") == 0 || std::strcmp(argv[i], "--phone-photos") == 0 ||
-                                     std::strcmp(argv[i], "--photographs") == 0)) {
-            which = argv[i];
-        } else {
-            which.clear();
-            measure[0].clear();
-            break;
-        }
+    // The child that prints and measures is this program again, started with
+    // "--print-and-measure PREPARED PDF" alone.
+    if (argc == 4 && std::strcmp(argv[1], "--print-and-measure") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        daxcli::ProgramNameOnly qtArguments(argv[0]);
+        QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+        EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
+        return PrintAndMeasure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    if (which.empty() && measure[0].isEmpty()) {
-        std::fputs("usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --picture-list --pictures-cycled N,... [--rows R] [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
-                   "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n"
-                   "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n",
-                   stderr);
-        return 2;
-    }
+    std::string which;
+    std::string keepPath;
+    std::vector<daxcli::Option> options =
+        daxcli::OneOf({"--stamps", "--picture-list", "--opaque-text", "--photos", "--large-pictures", "--phone-photos",
+                       "--photographs"},
+                      which);
+    options.insert(options.end(), {daxcli::Number("--runs", 1, 1000, runs), daxcli::Text("--rptool", tool),
+                                   daxcli::Text("--keep", keepPath), daxcli::Numbers("--views", 1, 100000000, views),
+                                   daxcli::Numbers("--rows", 1, 100000000, rows),
+                                   daxcli::Numbers("--pictures-cycled", 1, 100000, cycled),
+                                   daxcli::Number("--pictures", 1, 100000, pictures)});
+    const daxcli::Usage usage{
+        "paperbench",
+        "usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --picture-list --pictures-cycled N,... [--rows R] [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
+        "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n",
+        "Printing to a PDF file against the PDF export, by kind of page: time, size and peak memory.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (!line.mistake && !line.help && !line.version && which.empty())
+        line.mistake = "";
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const bool rowsGiven = line.Given("--rows");
+    keep = QString::fromLocal8Bit(keepPath.c_str());
     if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
         std::fprintf(stderr, "paperbench: --keep %s: no such folder\n", keep.toLocal8Bit().constData());
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
-    if (!measure[0].isEmpty())
-        return PrintAndMeasure(measure[0], measure[1]);
     QTemporaryDir temporary;
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     if (which == "--stamps")

@@ -25,6 +25,7 @@
 // digit of the picture a letter) and cut short halfway into the picture, each refused by
 // zp3-info, timed the same way, with the same goals. A timed run, never a test.
 
+#include "CommandLine.h"
 #include "Median.h"
 #include "NoiseImages.h"
 #include "PictureLists.h"
@@ -414,36 +415,36 @@ int main(int argc, char** argv)
     bool emf = false;
     std::string tool = DAX_RPTOOL;
     QString keep;
-    QString writeReport; // the child that writes the report
     int linkedRows = 0;  // the linked list's rows; 0: the large picture
+    bool linkedList = false;
     bool pastHeld = false; // a prepared report of one picture past what a report holds
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
-            megabytes = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--emf") == 0) {
-            emf = true;
-        } else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc) {
-            tool = argv[++i];
-        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
-            keep = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--linked-list") == 0) {
-            linkedRows = std::max(linkedRows, 20000);
-        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            linkedRows = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--past-held") == 0) {
-            pastHeld = true;
-        } else if (std::strcmp(argv[i], "--write-report") == 0 && i + 1 < argc) {
-            writeReport = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fputs("usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n"
-                       "       picturebench --linked-list [--rows N] [--runs R] [--rptool PATH] [--keep DIR]\n"
-                       "       picturebench --past-held [--runs R] [--rptool PATH] [--keep DIR]\n",
-                       stderr);
-            return 2;
-        }
+    // The child that writes the report is this program again, started with "--write-report
+    // FILE" before the options it shares with its parent.
+    QString writeReport;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--write-report") {
+        writeReport = QString::fromLocal8Bit(args[1].c_str());
+        args.erase(args.begin(), args.begin() + 2);
     }
+    std::string keepPath;
+    const daxcli::Usage usage{"picturebench",
+                              "usage: picturebench [--megabytes N] [--runs R] [--emf] [--rptool PATH] [--keep DIR]\n"
+                              "       picturebench --linked-list [--rows N] [--runs R] [--rptool PATH] [--keep DIR]\n"
+                              "       picturebench --past-held [--runs R] [--rptool PATH] [--keep DIR]\n",
+                              "A picture of about N (36) MB through a report file, rptool prepare and zp3-info: time\n"
+                              "and peak memory; a list of linked pictures; a picture past what a report holds.\n"};
+    const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes), daxcli::Number("--runs", 1, 1000, runs),
+                                      daxcli::Flag("--emf", emf), daxcli::Text("--rptool", tool),
+                                      daxcli::Text("--keep", keepPath), daxcli::Flag("--linked-list", linkedList),
+                                      daxcli::Number("--rows", 1, 10000000, linkedRows),
+                                      daxcli::Flag("--past-held", pastHeld)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(args, options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    if (linkedList && linkedRows == 0)
+        linkedRows = 20000;
+    keep = QString::fromLocal8Bit(keepPath.c_str());
     // The folder the files are left in is the user's: it is not made, and one that is not there
     // is said so before anything runs.
     if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
@@ -451,7 +452,8 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
     EngineRuntime::init();
     if (!writeReport.isEmpty())
         return WriteReport(writeReport, emf, megabytes);

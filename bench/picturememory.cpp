@@ -10,6 +10,7 @@
 // resident memory as the system counted it (wait4). The goal: a peak of at most 1 GB. A
 // measured run, never a test; the files take N x M MB of the temporary folder while it runs.
 
+#include "CommandLine.h"
 #include "MetafileBytes.h"
 #include "Subprocess.h"
 
@@ -71,11 +72,9 @@ bool WriteFile(const QString& name, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-int Usage()
-{
-    std::fputs("usage: picturememory [--pictures N] [--megabytes M] [--rptool PATH] [--keep DIR]\n", stderr);
-    return 2;
-}
+const daxcli::Usage kUsage{"picturememory",
+                          "usage: picturememory [--pictures N] [--megabytes M] [--rptool PATH] [--keep DIR]\n",
+                          "N (50) linked metafiles of M (60) MB each through rptool: time and peak memory.\n"};
 
 } // namespace
 
@@ -83,20 +82,17 @@ int main(int argc, char* argv[])
 {
     int pictures = 50;
     int megabytes = 60;
-    QString rptool = QStringLiteral(DAX_RPTOOL);
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc)
-            pictures = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc)
-            megabytes = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc)
-            rptool = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            return Usage();
-    }
+    std::string rptoolPath = DAX_RPTOOL;
+    std::string keepPath;
+    const daxcli::Option options[] = {daxcli::Number("--pictures", 1, 100000, pictures),
+                                      daxcli::Number("--megabytes", 1, 2000, megabytes),
+                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
+    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
     QTemporaryDir temporary;
     if (!temporary.isValid()) {
         std::fputs("picturememory: no temporary folder\n", stderr);

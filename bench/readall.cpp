@@ -5,6 +5,7 @@
 //   ratio = measured time / (wire time of the bytes exchanged + mandated pauses)
 //
 // Usage: readall [--baud N]... (default: 19200 and 115200)
+#include "CommandLine.h"
 #include "Servers.h"
 #include "Simulator.h"
 #include "comm/ComPortChanel.h"
@@ -106,11 +107,15 @@ void Print(const char* line, int32_t baud, const Result& r)
 
 int main(int argc, char** argv)
 {
-    std::vector<int32_t> bauds;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--baud")
-            bauds.push_back(std::atoi(argv[i + 1]));
-    }
+    std::vector<int> bauds;
+    const daxcli::Usage usage{"readall", "usage: readall [--baud N]...\n",
+                              "Read-all against the simulator at each line speed N (19200 and 115200): the time on\n"
+                              "the wire against the time measured.\n"};
+    const daxcli::Option options[] = {daxcli::EachNumber("--baud", 1200, 921600, bauds)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     if (bauds.empty())
         bauds = {19200, 115200};
     try {

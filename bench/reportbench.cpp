@@ -10,6 +10,7 @@
 // --bound runs instead a plain list of 190,000 rows of 10 columns, more objects than a prepared
 // report may hold, through rptool prepare and the store, and checks the one bound of every side.
 
+#include "CommandLine.h"
 #include "CsvDataSet.h"
 #include "PeakMemory.h"
 
@@ -236,26 +237,24 @@ int main(int argc, char** argv)
     bool fileCache = false;
     bool prepareOnly = false;
     bool bound = false;
-    QString csvFile;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bound") == 0) {
-            bound = true;
-        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            rowCount = std::max(0, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--file-cache") == 0) {
-            fileCache = true;
-        } else if (std::strcmp(argv[i], "--prepare-only") == 0) {
-            prepareOnly = true;
-        } else if (std::strcmp(argv[i], "--write-csv") == 0 && i + 1 < argc) {
-            csvFile = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fputs("usage: reportbench [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE] | --bound\n", stderr);
-            return 1;
-        }
-    }
+    std::string csvPath;
+    const daxcli::Usage usage{"reportbench", "usage: reportbench [--rows N] [--file-cache] [--prepare-only] [--write-csv FILE] | --bound\n",
+                              "A report of N (65,535) hour rows run into pages in two passes, then drawn and rebuilt;\n"
+                              "with --bound, the bound of the objects of all pages at its real size.\n"};
+    const daxcli::Option options[] = {daxcli::Flag("--bound", bound), daxcli::Number("--rows", 0, 10000000, rowCount),
+                                      daxcli::Flag("--file-cache", fileCache), daxcli::Flag("--prepare-only", prepareOnly),
+                                      daxcli::Text("--write-csv", csvPath)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (!line.mistake && bound && line.given.size() > 1)
+        line.mistake = "--bound stands alone";
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
+    const QString csvFile = QString::fromLocal8Bit(csvPath.c_str());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    daxcli::ProgramNameOnly qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.Argc(), qtArguments.Argv());
     EngineRuntime::init();
     if (bound)
         return RunBound();

@@ -10,6 +10,7 @@
 // goal is daxconfig within 1.3 times that plain window. For scale, the bare window with one
 // label (`startbench --label`): what the first text alone costs.
 
+#include "CommandLine.h"
 #include "Median.h"
 
 #include <QApplication>
@@ -159,16 +160,13 @@ int main(int argc, char** argv)
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     std::string program = (self.parent_path() / "../src/app/daxconfig").lexically_normal().string();
     int runs = 7;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
-            program = argv[++i];
-        } else {
-            std::fputs("usage: startbench [--runs N] [--program PATH]   (under xvfb-run)\n", stderr);
-            return 1;
-        }
-    }
+    const daxcli::Usage usage{"startbench", "usage: startbench [--runs N] [--program PATH]   (under xvfb-run)\n",
+                              "The time daxconfig takes to show its window against a bare and a plain Qt window.\n"};
+    const daxcli::Option options[] = {daxcli::Number("--runs", 1, 1000, runs), daxcli::Text("--program", program)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x) != 0) {
         std::fputs("startbench: no X display (run it under xvfb-run)\n", stderr);

@@ -4,6 +4,7 @@
 // <corpus folder>/<target>/, one file per seed. The answers and data files come from the
 // simulated instrument, so every seed is an input the decoders accept.
 
+#include "CommandLine.h"
 #include "DataFile.h"
 #include "HostileFonts.h"
 #include "PreparedPagesBuilder.h"
@@ -493,12 +494,15 @@ void PngSeeds(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dax-fuzz-seeds <corpus folder>\n");
-        return 2;
-    }
+    // An option is never taken for the folder: "--version" would become a corpus of that name.
+    const daxcli::Usage usage{"dax-fuzz-seeds", "usage: dax-fuzz-seeds FOLDER\n",
+                              "Writes the generated seeds of every fuzz target into FOLDER/<target>/.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(1, 1);
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     try {
-        const std::filesystem::path folder(argv[1]);
+        const std::filesystem::path folder(line.operands.front());
         AnswerSeeds(folder);
         DataFileSeeds(folder);
         RelaySeeds(folder);

@@ -5,6 +5,7 @@
 //
 //   <workload>  ours <ms>  lua <ms>  ratio <ours/lua>
 
+#include "CommandLine.h"
 #include "LuaSide.h"
 #include "OurSide.h"
 
@@ -218,7 +219,18 @@ Timing TimeByTurns(const std::function<std::string()>& lua, std::string& luaResu
 
 int main(int argc, char** argv)
 {
-    const char* only = argc > 1 ? argv[1] : nullptr;
+    const daxcli::Usage usage{"scriptbench", "usage: scriptbench [WORKLOAD]\n",
+                              "The script engine against Lua 5.4 in this process, each workload (or those whose name\n"
+                              "holds WORKLOAD): the best run of each side and their ratio.\n"};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {});
+    line.ExpectOperands(0, 1);
+    const char* only = line.operands.empty() ? nullptr : line.operands.front().c_str();
+    if (only != nullptr && !line.mistake &&
+        std::none_of(std::begin(kWorkloads), std::end(kWorkloads),
+                     [only](const Workload& w) { return std::strstr(w.name, only) != nullptr; }))
+        line.mistake = std::string("no workload is named like \"") + only + "\"";
+    if (const auto answered = daxcli::Answer(line, usage))
+        return *answered;
     OurSide ours;
     int failures = 0;
     for (const Workload& w : kWorkloads) {

@@ -228,6 +228,53 @@ Option Choice(std::string name, std::vector<std::string> words, std::string& tar
             }};
 }
 
+std::vector<Option> OneOf(std::initializer_list<const char*> names, std::string& chosen)
+{
+    std::vector<Option> options;
+    for (const char* name : names)
+        options.push_back({name, false, [name = std::string(name), &chosen](const std::string&) -> std::optional<std::string> {
+                               if (!chosen.empty() && chosen != name)
+                                   return chosen + " and " + name + " exclude each other";
+                               chosen = name;
+                               return std::nullopt;
+                           }});
+    return options;
+}
+
+Option Numbers(std::string name, int64_t low, int64_t high, std::vector<int>& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, low, high, &target](const std::string& value) -> std::optional<std::string> {
+                std::vector<int> numbers;
+                size_t start = 0;
+                while (true) {
+                    const size_t comma = value.find(',', start);
+                    const std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                    const auto number = ParseNumber(part, low, high);
+                    if (!number)
+                        return NumberError(what, low, high, part);
+                    numbers.push_back(int(*number));
+                    if (comma == std::string::npos)
+                        break;
+                    start = comma + 1;
+                }
+                target = std::move(numbers);
+                return std::nullopt;
+            }};
+}
+
+Option EachNumber(std::string name, int64_t low, int64_t high, std::vector<int>& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, low, high, &target](const std::string& value) -> std::optional<std::string> {
+                const auto number = ParseNumber(value, low, high);
+                if (!number)
+                    return NumberError(what, low, high, value);
+                target.push_back(int(*number));
+                return std::nullopt;
+            }};
+}
+
 Option Real(std::string name, double low, double high, double& target, LowBound bound)
 {
     const std::string range = bound == LowBound::Included ? "from " + RealText(low) + " to " + RealText(high)
@@ -358,6 +405,17 @@ int AnswerAsked(Asked asked, const Usage& usage)
         break;
     }
     return kExitDone;
+}
+
+void OperandNumber(CommandLine& line, size_t index, std::string_view what, int64_t low, int64_t high, int64_t& target)
+{
+    if (line.help || line.version || line.mistake || index >= line.operands.size())
+        return;
+    const auto number = ParseNumber(line.operands[index], low, high);
+    if (number)
+        target = *number;
+    else
+        line.mistake = NumberError(what, low, high, line.operands[index]);
 }
 
 std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_list<std::string_view> options)

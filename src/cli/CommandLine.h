@@ -91,6 +91,13 @@ Option Flag(std::string name, bool& target);
 Option Text(std::string name, std::string& target);
 // Repeatable: each value is added.
 Option Texts(std::string name, std::vector<std::string>& target);
+// Options that each name what to run, one of them at most: the one given is kept in chosen
+// (its name), a second is the mistake "<a> and <b> exclude each other".
+std::vector<Option> OneOf(std::initializer_list<const char*> names, std::string& chosen);
+// A list of whole numbers within [low, high] parted by commas ("5000,20000") into target.
+Option Numbers(std::string name, int64_t low, int64_t high, std::vector<int>& target);
+// Repeatable: each value a whole number within [low, high], added to target.
+Option EachNumber(std::string name, int64_t low, int64_t high, std::vector<int>& target);
 // One of the words given: "<option>: expected a, b or c, got "<text>"".
 Option Choice(std::string name, std::vector<std::string> words, std::string& target);
 // A number with an optional fraction after '.' (in every locale) within [low, high], or above
@@ -142,6 +149,10 @@ struct CommandLine {
 // "unknown option "<arg>"", "<option> needs a value", or what an action returned.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table,
                             OperandPlace place = OperandPlace::Anywhere);
+
+// The operand at index, when the line has it and nothing ended the run before: a whole number
+// within [low, high] into target, or the mistake "<what>: expected a number ...".
+void OperandNumber(CommandLine& line, size_t index, std::string_view what, int64_t low, int64_t high, int64_t& target);
 
 // The exit status when the command line ends the run: the help or the version asked for
 // (answered), or a mistake (told). None when the tool goes on.

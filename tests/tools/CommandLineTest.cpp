@@ -161,6 +161,36 @@ TEST(CommandLine, OperandCountsAndExclusiveOptions)
             << e.args.front();
 }
 
+// Options that name what to run: one at most (the same one twice is one); a list of counts is
+// read whole, each part a number within the range.
+TEST(CommandLine, OneOfAndNumberLists)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string chosen;
+        std::vector<int> counts;
+        std::optional<std::string> mistake;
+    } cases[] = {
+        {{}, "", {7}, std::nullopt},
+        {{"--x", "--counts", "5,20000"}, "--x", {5, 20000}, std::nullopt},
+        {{"--y", "--y"}, "--y", {7}, std::nullopt},
+        {{"--x", "--y"}, "--x", {7}, "--x and --y exclude each other"},
+        {{"--counts", "5,,6"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"\""},
+        {{"--counts", "5,0"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"0\""},
+        {{"--counts", "12x"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"12x\""},
+    };
+    for (const auto& c : cases) {
+        std::string chosen;
+        std::vector<int> counts = {7};
+        std::vector<daxcli::Option> table = daxcli::OneOf({"--x", "--y"}, chosen);
+        table.push_back(daxcli::Numbers("--counts", 1, 100000, counts));
+        const daxcli::CommandLine line = daxcli::ReadCommandLine(c.args, table);
+        EXPECT_EQ(line.mistake, c.mistake) << testing::PrintToString(c.args);
+        EXPECT_EQ(chosen, c.chosen) << testing::PrintToString(c.args);
+        EXPECT_EQ(counts, c.counts) << testing::PrintToString(c.args);
+    }
+}
+
 // Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option
 // of Qt's that lacks its value too.
 TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
