@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 
@@ -32,5 +33,14 @@ constexpr int HexDigitValue(char32_t c) noexcept
         return static_cast<int>(c - U'a') + 10;
     return -1;
 }
+
+// HexDigitValue of every byte value, as a table for reading long runs of digits (a picture's
+// value is tens of millions of them).
+inline constexpr std::array<int8_t, 256> kHexDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[static_cast<size_t>(c)] = static_cast<int8_t>(HexDigitValue(static_cast<char32_t>(c)));
+    return values;
+}();
 
 } // namespace platform

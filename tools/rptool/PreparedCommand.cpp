@@ -86,37 +86,31 @@ int PageNumberOf(const QString& text, int32_t count)
     return ok && number >= 1 && number <= count ? number : 0;
 }
 
-// Reads the command's `count` operands, the prepared report first, and loads it: none when the
-// command goes on, otherwise the exit status it ends with.
-std::optional<int> OpenPrepared(const char* name, const QStringList& arguments, size_t count, QStringList& files,
-                                Prepared& prepared)
+// Reads the command's `count` operands, the prepared report first, loads it and runs `step` on
+// its pages (with the operands) as a file step: the exit status the command ends with.
+int WithPrepared(const char* name, const QStringList& arguments, size_t count,
+                 const std::function<void(TrpPreviewPages& pages, const QStringList& files)>& step)
 {
+    QStringList files;
     if (const auto ended = ReadOperands(name, arguments, files, count))
-        return ended;
+        return *ended;
+    Prepared prepared;
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
-    return std::nullopt;
+    return FileStep([&] { step(*prepared.Pages, files); });
 }
 
 } // namespace
 
 int RunZp3RoundTrip(const QStringList& arguments)
 {
-    QStringList files;
-    Prepared prepared;
-    if (const auto ended = OpenPrepared("zp3-roundtrip", arguments, 2, files, prepared))
-        return *ended;
-    return FileStep([&] { prepared.Pages->SaveToFile(files[1]); });
+    return WithPrepared("zp3-roundtrip", arguments, 2,
+                        [](TrpPreviewPages& pages, const QStringList& files) { pages.SaveToFile(files[1]); });
 }
 
 int RunZp3Info(const QStringList& arguments)
 {
-    QStringList files;
-    Prepared prepared;
-    if (const auto ended = OpenPrepared("zp3-info", arguments, 1, files, prepared))
-        return *ended;
-    TrpPreviewPages& pages = *prepared.Pages;
-    return FileStep([&] {
+    return WithPrepared("zp3-info", arguments, 1, [](TrpPreviewPages& pages, const QStringList&) {
         const int32_t count = pages.GetCount();
         PrintLine(stdout, QStringLiteral("pages=%1").arg(count));
         for (int32_t i = 0; i < count; ++i) {
@@ -181,12 +175,7 @@ int RunZp3Text(const QStringList& arguments)
 
 int RunZp3Dump(const QStringList& arguments)
 {
-    QStringList files;
-    Prepared prepared;
-    if (const auto ended = OpenPrepared("zp3-dump", arguments, 1, files, prepared))
-        return *ended;
-    TrpPreviewPages& pages = *prepared.Pages;
-    return FileStep([&] {
+    return WithPrepared("zp3-dump", arguments, 1, [](TrpPreviewPages& pages, const QStringList&) {
         const int32_t count = pages.GetCount();
         for (int32_t i = 0; i < count; ++i) {
             TrpReportPage* page = pages.GetPage(i);

@@ -121,98 +121,71 @@ PropertyInfo& RegisteredClass::Add(PropertyInfo property)
     return properties_.back();
 }
 
-PropertyInfo& RegisteredClass::AddInteger(const QString& name, PropertyGetter get, PropertySetter set, int32_t def,
-                                          const QString& typeName)
+namespace {
+
+// A property of the kind and type name with its default (an enum or set its elements), read and
+// written through `get` and `set`.
+PropertyInfo ValueProperty(const QString& name, PropertyKind kind, const QString& typeName, Variant def,
+                           PropertyGetter get, PropertySetter set, const EnumTypeInfo* elements = nullptr)
 {
     PropertyInfo p;
     p.Name = name;
-    p.Kind = PropertyKind::Integer;
+    p.Kind = kind;
     p.TypeName = typeName;
-    p.Default = Variant(def);
+    p.Enum = elements;
+    p.Default = std::move(def);
     p.Get = std::move(get);
     p.Set = std::move(set);
-    return Add(std::move(p));
+    return p;
+}
+
+} // namespace
+
+PropertyInfo& RegisteredClass::AddInteger(const QString& name, PropertyGetter get, PropertySetter set, int32_t def,
+                                          const QString& typeName)
+{
+    return Add(ValueProperty(name, PropertyKind::Integer, typeName, Variant(def), std::move(get), std::move(set)));
 }
 
 PropertyInfo& RegisteredClass::AddBoolean(const QString& name, PropertyGetter get, PropertySetter set, bool def)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::Enum;
-    p.TypeName = QStringLiteral("Boolean");
-    p.Enum = &registry_.BooleanEnum();
-    p.Default = Variant(def);
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(ValueProperty(name, PropertyKind::Enum, QStringLiteral("Boolean"), Variant(def), std::move(get),
+                             std::move(set), &registry_.BooleanEnum()));
 }
 
 PropertyInfo& RegisteredClass::AddFloat(const QString& name, PropertyGetter get, PropertySetter set, double def,
                                         const QString& typeName)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::Float;
-    p.TypeName = typeName;
-    p.Default = Variant(def);
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(ValueProperty(name, PropertyKind::Float, typeName, Variant(def), std::move(get), std::move(set)));
 }
 
 PropertyInfo& RegisteredClass::AddString(const QString& name, PropertyGetter get, PropertySetter set,
                                          const QString& typeName)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::String;
-    p.TypeName = typeName;
-    p.Default = Variant(QString());
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(ValueProperty(name, PropertyKind::String, typeName, Variant(QString()), std::move(get), std::move(set)));
 }
 
 PropertyInfo& RegisteredClass::AddEnum(const QString& name, const EnumTypeInfo& type, PropertyGetter get,
                                        PropertySetter set, int def)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::Enum;
-    p.TypeName = type.Name;
-    p.Enum = &type;
-    p.Default = Variant(int32_t{def});
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(ValueProperty(name, PropertyKind::Enum, type.Name, Variant(int32_t{def}), std::move(get), std::move(set),
+                             &type));
 }
 
 PropertyInfo& RegisteredClass::AddSet(const QString& name, const QString& typeName, const EnumTypeInfo& elements,
                                       PropertyGetter get, PropertySetter set, int32_t def)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::Set;
-    p.TypeName = typeName;
-    p.Enum = &elements;
-    p.Default = Variant(def);
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(
+        ValueProperty(name, PropertyKind::Set, typeName, Variant(def), std::move(get), std::move(set), &elements));
 }
 
 PropertyInfo& RegisteredClass::AddObject(const QString& name, PropertyKind kind, const ScriptClassInfo& objectClass,
                                          PropertyGetter get, PropertySetter set)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = kind;
-    p.TypeName = objectClass.Name;
+    PropertyInfo p = ValueProperty(name, kind, objectClass.Name,
+                                   kind == PropertyKind::Reference ? Variant::FromObject(0) : Variant(), std::move(get),
+                                   std::move(set));
     p.ObjectClass = &objectClass;
-    if (kind == PropertyKind::Reference)
-        p.Default = Variant::FromObject(0);
-    p.Get = std::move(get);
-    p.Set = std::move(set);
     return Add(std::move(p));
 }
 
@@ -279,14 +252,8 @@ PropertyInfo& RegisteredClass::AddLines(const QString& name, PropertyKind kind, 
 PropertyInfo& RegisteredClass::AddEvent(const QString& name, const QString& typeName, PropertyGetter get,
                                         PropertySetter set)
 {
-    PropertyInfo p;
-    p.Name = name;
-    p.Kind = PropertyKind::EventName;
-    p.TypeName = typeName;
-    p.Default = Variant(QString());
-    p.Get = std::move(get);
-    p.Set = std::move(set);
-    return Add(std::move(p));
+    return Add(
+        ValueProperty(name, PropertyKind::EventName, typeName, Variant(QString()), std::move(get), std::move(set)));
 }
 
 void RegisteredClass::WriteDefinedProperties(const ScriptObject& object, TrpValueWriter& writer) const

@@ -18,7 +18,7 @@
 #include <limits>
 
 TrpDataBandEditorForm::TrpDataBandEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpDataBandEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpDataBandEditorForm"))
 {
     setWindowTitle(QString());
     DatasetsLB = new QListWidget(this);
@@ -28,7 +28,7 @@ TrpDataBandEditorForm::TrpDataBandEditorForm(QWidget* owner, TrpCustomDesigner* 
     RecordsE = new QSpinBox(this);
     RecordsE->setObjectName(QStringLiteral("RecordsE"));
     RecordsE->setRange(0, std::numeric_limits<int>::max());
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     auto* records = new QHBoxLayout;
     records->addWidget(RecordsL);
     records->addWidget(RecordsE);

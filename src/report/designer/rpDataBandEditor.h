@@ -10,7 +10,7 @@
 class QListWidgetItem;
 class TrpDataBand;
 
-class TrpDataBandEditorForm : public TrpDesignerDialog {
+class TrpDataBandEditorForm : public TrpOkCancelDialog {
 public:
     TrpDataBandEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -20,8 +20,6 @@ public:
     QListWidget* DatasetsLB = nullptr;
     QLabel* RecordsL = nullptr;
     QSpinBox* RecordsE = nullptr; // with its up-down buttons (RecordsUD)
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

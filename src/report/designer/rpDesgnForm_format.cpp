@@ -621,8 +621,11 @@ bool AlignOthers(const std::vector<TrpComponent*>& objects, size_t needed, TrpRe
 
 // Spreads the objects evenly between the first and the last by position: sorted by the
 // numbers themselves (stably, so equal positions keep the selection's order), never by text.
-void Space(std::vector<TrpComponent*> objects, bool horizontal)
+// False, nothing done, for fewer than three objects.
+bool Space(std::vector<TrpComponent*> objects, bool horizontal)
 {
+    if (objects.size() < 3)
+        return false;
     const auto position = [horizontal](const TrpComponent* c) { return horizontal ? c->Left() : c->Top(); };
     std::stable_sort(objects.begin(), objects.end(),
                      [&](const TrpComponent* a, const TrpComponent* b) { return position(a) < position(b); });
@@ -636,6 +639,26 @@ void Space(std::vector<TrpComponent*> objects, bool horizontal)
         else
             objects[i]->SetTop(value);
     }
+    return true;
+}
+
+// Centres each view that may move in its band, or outside a band in the page's width or height
+// as the workspace shows it (`pageExtent`), across or down. False, nothing done, for none.
+bool Center(const std::vector<TrpComponent*>& objects, bool horizontal, double pageExtent)
+{
+    if (objects.empty())
+        return false;
+    for (TrpComponent* c : objects) {
+        if (!c->IsView() || Restricted(c, rfDontMove))
+            continue;
+        const TrpComponent* parent = c->Parent();
+        const bool inBand = parent != nullptr && parent->IsBand();
+        if (horizontal)
+            c->SetLeft(((inBand ? parent->Width() : pageExtent) - c->Width()) * 0.5);
+        else
+            c->SetTop(((inBand ? parent->Height() : pageExtent) - c->Height()) * 0.5);
+    }
+    return true;
 }
 
 } // namespace
@@ -694,51 +717,26 @@ void TrpDesignerForm::AlignVertCentersBClick()
 
 void TrpDesignerForm::CenterHorzBClick()
 {
-    const std::vector<TrpComponent*> objects = AlignTargets();
-    if (objects.empty())
-        return;
-    for (TrpComponent* c : objects) {
-        if (!c->IsView() || Restricted(c, rfDontMove))
-            continue;
-        const TrpComponent* parent = c->Parent();
-        const double width = parent != nullptr && parent->IsBand() ? parent->Width() : FWorkspace->width() / FScale;
-        c->SetLeft((width - c->Width()) * 0.5);
-    }
-    SetModified(true);
+    if (Center(AlignTargets(), true, FWorkspace->width() / FScale))
+        SetModified(true);
 }
 
 void TrpDesignerForm::CenterVertBClick()
 {
-    const std::vector<TrpComponent*> objects = AlignTargets();
-    if (objects.empty())
-        return;
-    for (TrpComponent* c : objects) {
-        if (!c->IsView() || Restricted(c, rfDontMove))
-            continue;
-        const TrpComponent* parent = c->Parent();
-        const double height =
-            parent != nullptr && parent->IsBand() ? parent->Height() : FWorkspace->height() / FScale;
-        c->SetTop((height - c->Height()) * 0.5);
-    }
-    SetModified(true);
+    if (Center(AlignTargets(), false, FWorkspace->height() / FScale))
+        SetModified(true);
 }
 
 void TrpDesignerForm::SpaceHorzBClick()
 {
-    const std::vector<TrpComponent*> objects = AlignTargets();
-    if (objects.size() < 3)
-        return;
-    Space(objects, true);
-    SetModified(true);
+    if (Space(AlignTargets(), true))
+        SetModified(true);
 }
 
 void TrpDesignerForm::SpaceVertBClick()
 {
-    const std::vector<TrpComponent*> objects = AlignTargets();
-    if (objects.size() < 3)
-        return;
-    Space(objects, false);
-    SetModified(true);
+    if (Space(AlignTargets(), false))
+        SetModified(true);
 }
 
 void TrpDesignerForm::SameWidthBClick()

@@ -126,6 +126,14 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons)
     return row;
 }
 
+QStringList DataSetNames(const TrpReport& report)
+{
+    QStringList names;
+    std::vector<TrpDataSet*> dataSets;
+    report.GetDataSetList(names, dataSets);
+    return names;
+}
+
 double ParseNumber(const QString& text)
 {
     return ParseLocaleFloat(text);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -36,6 +37,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TrpCustomDesigner;
 class TrpIniFile;
+class TrpReport;
 
 namespace DesignerDialogs {
 
@@ -64,6 +66,8 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, int image, int hint, co
 inline constexpr int kDataSetRole = Qt::UserRole + 1;
 // A row of buttons standing at its right end, in the order given (OK, Cancel, Help...).
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
+// The user names of the report's data sets, as its list holds them (the lists of a dialog).
+QStringList DataSetNames(const TrpReport& report);
 
 // Where the designer window keeps a dialog's placement: it installs both procedures; without
 // them a dialog opens at its designed size. `section` is "Form4." + class name.
@@ -132,4 +136,18 @@ protected:
 private:
     TrpCustomDesigner* FDesigner;
     QString FClassName;
+};
+
+// A designer dialog closed by an OK and a Cancel push button, made by OkCancelButtons().
+class TrpOkCancelDialog : public TrpDesignerDialog {
+public:
+    using TrpDesignerDialog::TrpDesignerDialog;
+
+    QPushButton* OkB = nullptr;
+    QPushButton* CancelB = nullptr;
+
+protected:
+    using TrpDesignerDialog::OkCancelButtons;
+    // The dialog's OK and Cancel buttons made; the row of both, for the dialog's layout.
+    QHBoxLayout* OkCancelButtons() { return OkCancelButtons(OkB, CancelB); }
 };

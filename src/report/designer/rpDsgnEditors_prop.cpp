@@ -268,13 +268,10 @@ void TrpDataSetProperty::GetValues()
     TrpReport* report = Designer() != nullptr ? Designer()->Report() : nullptr;
     if (report == nullptr)
         return;
-    QStringList names;
-    std::vector<TrpDataSet*> dataSets;
-    report->GetDataSetList(names, dataSets);
     // A data set does not refer to itself.
     const auto* self = dynamic_cast<const TrpDataSet*>(Component());
     const QString own = self != nullptr ? report->GetAlias(self) : QString();
-    for (const QString& name : names)
+    for (const QString& name : DesignerDialogs::DataSetNames(*report))
         if (self == nullptr || name.compare(own, Qt::CaseInsensitive) != 0)
             AddValue(name);
 }

@@ -28,7 +28,7 @@ QString ResultText(const Variant& value)
 } // namespace
 
 TrpEvaluateForm::TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpEvaluateForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpEvaluateForm"))
 {
     setWindowTitle(QString());
     Label1 = new QLabel(QString(), this);
@@ -41,7 +41,7 @@ TrpEvaluateForm::TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer)
     ResultM = new QPlainTextEdit(this);
     ResultM->setObjectName(QStringLiteral("ResultM"));
     ResultM->setReadOnly(true);
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setAutoDefault(false);
     CancelB->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);

@@ -7,7 +7,7 @@
 
 class TscScript;
 
-class TrpEvaluateForm : public TrpDesignerDialog {
+class TrpEvaluateForm : public TrpOkCancelDialog {
 public:
     TrpEvaluateForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -22,8 +22,6 @@ public:
     QLineEdit* ExpressionE = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* ResultM = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

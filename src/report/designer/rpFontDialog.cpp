@@ -63,7 +63,7 @@ void Choose(QListWidget* list, QListWidgetItem* item)
 } // namespace
 
 TrpFontDialog::TrpFontDialog(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpFontDialog"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpFontDialog"))
 {
     setWindowTitle(DesignerDialogs::Text(u"dsFontDialog"));
     FamilyE = new QLineEdit(this);
@@ -108,7 +108,7 @@ TrpFontDialog::TrpFontDialog(QWidget* owner, TrpCustomDesigner* designer)
     auto* sample = new QVBoxLayout(SampleGB);
     sample->addWidget(SampleL);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setDefault(true);
 
     auto* grid = new QGridLayout;

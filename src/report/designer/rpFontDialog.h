@@ -11,7 +11,7 @@
 #include "report/core/ScriptFont.h"
 #include "report/core/Services.h"
 
-class TrpFontDialog : public TrpDesignerDialog {
+class TrpFontDialog : public TrpOkCancelDialog {
 public:
     TrpFontDialog(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -32,8 +32,6 @@ public:
     QCheckBox* UnderlineCB = nullptr;
     QGroupBox* SampleGB = nullptr;
     QLabel* SampleL = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -24,7 +24,7 @@ const char* const kCategories[] = {"fkText", "fkNumber", "fkDateTime", "fkBoolea
 } // namespace
 
 TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpFormatEditorForm")), FFormat(std::make_unique<TrpFormat>())
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpFormatEditorForm")), FFormat(std::make_unique<TrpFormat>())
 {
     setWindowTitle(QString());
     FGroups = new QWidget(this);
@@ -54,7 +54,7 @@ TrpFormatEditorForm::TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* desi
     groupsLayout->addLayout(lists, 1);
     groupsLayout->addWidget(GroupBox1);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);

@@ -10,7 +10,7 @@
 
 class TrpFormat;
 
-class TrpFormatEditorForm : public TrpDesignerDialog {
+class TrpFormatEditorForm : public TrpOkCancelDialog {
 public:
     TrpFormatEditorForm(QWidget* owner, TrpCustomDesigner* designer);
     ~TrpFormatEditorForm() override;
@@ -33,8 +33,6 @@ public:
     QLabel* SeparatorL = nullptr;
     QLineEdit* FormatE = nullptr;
     QLineEdit* SeparatorE = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

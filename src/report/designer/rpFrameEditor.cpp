@@ -59,7 +59,7 @@ QLabel* GroupLabel(const QString& text, const char* name, QWidget* parent)
 } // namespace
 
 TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpFrameEditorForm")), FFrame(std::make_unique<TrpFrame>())
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpFrameEditorForm")), FFrame(std::make_unique<TrpFrame>())
 {
     setWindowTitle(QString());
     FrameL = GroupLabel(QString(), "FrameL", this);
@@ -98,7 +98,7 @@ TrpFrameEditorForm::TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* design
         FrameLineCB->addItem(GetResourcesInstance().GetResourceTextById(id));
     FrameLineCB->setCurrentIndex(1);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
 
     auto* grid = new QGridLayout;
     grid->addWidget(FrameL, 0, 0);

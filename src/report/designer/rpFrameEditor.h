@@ -16,7 +16,7 @@
 class TrpFrame;
 class TrpFrameLine;
 
-class TrpFrameEditorForm : public TrpDesignerDialog {
+class TrpFrameEditorForm : public TrpOkCancelDialog {
 public:
     TrpFrameEditorForm(QWidget* owner, TrpCustomDesigner* designer);
     ~TrpFrameEditorForm() override;
@@ -51,8 +51,6 @@ public:
     QComboBox* ShadowWidthCB = nullptr;
     QLabel* FLineL = nullptr;
     QComboBox* FrameLineCB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

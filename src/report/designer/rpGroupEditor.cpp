@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpGroupEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpGroupEditorForm"))
 {
     setWindowTitle(QString());
     BreakOnL = Named(new QLabel(QString(), this), "BreakOnL");
@@ -44,8 +44,8 @@ TrpGroupEditorForm::TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* design
     ResetCB = Named(new QCheckBox(DesignerDialogs::Text(QStringLiteral("bvResetPageNo")),
                                   this),
                     "ResetCB");
-    auto* buttons = OkCancelButtons(OKB, CancelB);
-    OKB->setObjectName(QStringLiteral("OKB"));
+    auto* buttons = OkCancelButtons();
+    OkB->setObjectName(QStringLiteral("OKB"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(BreakOnL, 0, 0, 1, 2);
@@ -85,12 +85,8 @@ void TrpGroupEditorForm::Showing()
     {
         const QSignalBlocker block(DataSetCB);
         DataSetCB->clear();
-        if (FReport != nullptr) {
-            QStringList names;
-            std::vector<TrpDataSet*> dataSets;
-            FReport->GetDataSetList(names, dataSets);
-            DataSetCB->addItems(names);
-        }
+        if (FReport != nullptr)
+            DataSetCB->addItems(DesignerDialogs::DataSetNames(*FReport));
     }
     const QString condition = FGroupHeader != nullptr ? FGroupHeader->Condition : QString();
     TrpDataSet* dataSet = nullptr;

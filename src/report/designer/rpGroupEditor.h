@@ -10,7 +10,7 @@ class TrpComboEdit;
 class TrpGroupHeader;
 class TrpReport;
 
-class TrpGroupEditorForm : public TrpDesignerDialog {
+class TrpGroupEditorForm : public TrpOkCancelDialog {
 public:
     TrpGroupEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -29,8 +29,6 @@ public:
     QCheckBox* OutlineCB = nullptr;
     QCheckBox* DrillCB = nullptr;
     QCheckBox* ResetCB = nullptr;
-    QPushButton* OKB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -24,7 +24,7 @@ constexpr uint32_t kGlyphOutline = 8421504; // grey
 } // namespace
 
 TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpHighlightEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpHighlightEditorForm"))
 {
     setWindowTitle(QString());
     FGroups = new QWidget(this);
@@ -66,8 +66,8 @@ TrpHighlightEditorForm::TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner
     groupsLayout->addLayout(row);
     groupsLayout->addStretch(1);
 
-    auto* buttons = OkCancelButtons(OKB, CancelB);
-    OKB->setObjectName(QStringLiteral("OKB"));
+    auto* buttons = OkCancelButtons();
+    OkB->setObjectName(QStringLiteral("OKB"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FGroups, 1);
     layout->addLayout(buttons);

@@ -11,7 +11,7 @@
 class TrpComboEdit;
 class TrpCustomMemoView;
 
-class TrpHighlightEditorForm : public TrpDesignerDialog {
+class TrpHighlightEditorForm : public TrpOkCancelDialog {
 public:
     TrpHighlightEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -38,8 +38,6 @@ public:
     QRadioButton* TransparentRB = nullptr;
     QRadioButton* OtherRB = nullptr;
     QToolButton* BackColorB = nullptr;
-    QPushButton* OKB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TrpInheritErrorForm::TrpInheritErrorForm(QWidget* owner)
-    : TrpDesignerDialog(owner, nullptr, QStringLiteral("TrpInheritErrorForm"))
+    : TrpOkCancelDialog(owner, nullptr, QStringLiteral("TrpInheritErrorForm"))
 {
     setWindowTitle(QString());
     auto* icon = new QLabel(this);
@@ -28,7 +28,7 @@ TrpInheritErrorForm::TrpInheritErrorForm(QWidget* owner)
     DeleteRB->setChecked(true);
     RenameRB = new QRadioButton(QString(), this);
     RenameRB->setObjectName(QStringLiteral("RenameRB"));
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     auto* top = new QHBoxLayout;
     top->addWidget(PaintBox1, 0, Qt::AlignTop);
     top->addWidget(MessageL, 1);

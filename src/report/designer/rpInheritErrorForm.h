@@ -5,7 +5,7 @@
 
 #include "rpDsgnDialog.h"
 
-class TrpInheritErrorForm : public TrpDesignerDialog {
+class TrpInheritErrorForm : public TrpOkCancelDialog {
 public:
     explicit TrpInheritErrorForm(QWidget* owner = nullptr);
 
@@ -13,8 +13,6 @@ public:
     QLabel* MessageL = nullptr;
     QRadioButton* DeleteRB = nullptr;
     QRadioButton* RenameRB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 };
 
 // The model's question on a conflict: a modal result, OK with `deleteDuplicates` set for

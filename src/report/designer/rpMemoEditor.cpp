@@ -40,7 +40,7 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, int image, const QStrin
 } // namespace
 
 TrpMemoEditorForm::TrpMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpMemoEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpMemoEditorForm"))
 {
     setWindowTitle(QString());
     setSizeGripEnabled(true);
@@ -69,7 +69,7 @@ TrpMemoEditorForm::TrpMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer
     textLayout->setSpacing(0);
     textLayout->addWidget(ToolBar);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setAutoDefault(false);
     CancelB->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ class TrpFormat;
 class TrpFormatEditorForm;
 class TrpHighlightEditorForm;
 
-class TrpMemoEditorForm : public TrpDesignerDialog {
+class TrpMemoEditorForm : public TrpOkCancelDialog {
 public:
     TrpMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer);
     ~TrpMemoEditorForm() override;
@@ -44,8 +44,6 @@ public:
     QToolButton* AggregateB = nullptr;
     QToolButton* LocalFormatB = nullptr;
     QToolButton* WordWrapB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -70,7 +70,7 @@ bool HasDesignPage(TrpReport& report)
 } // namespace
 
 TrpNewItemForm::TrpNewItemForm(TrpDesignerForm* designer)
-    : TrpDesignerDialog(designer, designer, QStringLiteral("TrpNewItemForm")), FForm(designer)
+    : TrpOkCancelDialog(designer, designer, QStringLiteral("TrpNewItemForm")), FForm(designer)
 {
     setWindowTitle(QStringLiteral("New Item"));
     setLayoutDirection(DesignerRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -94,7 +94,7 @@ TrpNewItemForm::TrpNewItemForm(TrpDesignerForm* designer)
     templateLayout->addWidget(TemplateLV, 1);
     templateLayout->addWidget(InheritCB);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Pages, 1);

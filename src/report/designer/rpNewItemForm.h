@@ -11,7 +11,7 @@
 class QListWidgetItem;
 class TrpDesignerForm;
 
-class TrpNewItemForm : public TrpDesignerDialog {
+class TrpNewItemForm : public TrpOkCancelDialog {
 public:
     // `designer` is the designer window whose report the chosen item rebuilds; it also lists
     // the templates.
@@ -34,8 +34,6 @@ public:
     QListWidget* ItemsLV = nullptr;
     QListWidget* TemplateLV = nullptr;
     QCheckBox* InheritCB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override { FormShow(); }

@@ -58,7 +58,7 @@ constexpr double kDefaultGrid[] = {0.1, 0.1, 4, 4};
 } // namespace
 
 TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpOptionsEditor"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpOptionsEditor"))
 {
     FForm = dynamic_cast<TrpDesignerForm*>(designer);
     setWindowTitle(QString());
@@ -201,7 +201,7 @@ TrpOptionsEditor::TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer)
     otherLayout->addWidget(StartupCB, 6, 0, 1, 3);
     otherLayout->addWidget(RestoreDefaultsB, 7, 0, 1, 3);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setDefault(true);
     auto* grid = new QGridLayout;
     grid->addWidget(GridGB, 0, 0);

@@ -12,7 +12,7 @@
 
 class TrpDesignerForm;
 
-class TrpOptionsEditor : public TrpDesignerDialog {
+class TrpOptionsEditor : public TrpOkCancelDialog {
 public:
     TrpOptionsEditor(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -60,8 +60,6 @@ public:
     QCheckBox* DropFieldsCB = nullptr;
     QCheckBox* StartupCB = nullptr;
     QPushButton* RestoreDefaultsB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -49,7 +49,7 @@ QString GroupFieldName(const QGroupBox* group, const QLabel* label)
 } // namespace
 
 TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpPageEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpPageEditorForm"))
 {
     setWindowTitle(QString());
     if (designer != nullptr)
@@ -69,12 +69,9 @@ TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer
     for (int i = 0; i < 7; ++i)
         UnitL[i] = label(QStringLiteral("UnitL%1").arg(i + 1).toLatin1().constData(), QString());
 
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl = Named(new QTabWidget(this), "PageControl");
+    TabSheet1 = Named(new QWidget, "TabSheet1");
+    TabSheet3 = Named(new QWidget, "TabSheet3");
     PageControl->addTab(TabSheet1, QString());
     PageControl->addTab(TabSheet3, QString());
 
@@ -195,7 +192,7 @@ TrpPageEditorForm::TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer
     sheet3Layout->addWidget(ColumnsGB);
     sheet3Layout->addWidget(OtherGB);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);

@@ -14,7 +14,7 @@
 
 class TrpReportPage;
 
-class TrpPageEditorForm : public TrpDesignerDialog {
+class TrpPageEditorForm : public TrpOkCancelDialog {
 public:
     TrpPageEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -79,8 +79,6 @@ public:
     QCheckBox* EndlessWidthCB = nullptr;
     QCheckBox* EndlessHeightCB = nullptr;
     QLabel* UnitL[7] = {};
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

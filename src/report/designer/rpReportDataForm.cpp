@@ -25,15 +25,15 @@ std::optional<QSize> gLastSize;
 } // namespace
 
 TrpReportDataForm::TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer, bool standalone)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpReportDataForm")), FStandalone(standalone)
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpReportDataForm")), FStandalone(standalone)
 {
     FReport = designer != nullptr ? designer->Report() : nullptr;
     setWindowTitle(standalone ? QString() : QString());
     setSizeGripEnabled(true);
     DatasetsLB = new QListWidget(this);
     DatasetsLB->setObjectName(QStringLiteral("DatasetsLB"));
-    auto* buttons = OkCancelButtons(OKB, CancelB);
-    OKB->setObjectName(QStringLiteral("OKB"));
+    auto* buttons = OkCancelButtons();
+    OkB->setObjectName(QStringLiteral("OKB"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(12);

@@ -7,7 +7,7 @@
 
 class TrpReport;
 
-class TrpReportDataForm : public TrpDesignerDialog {
+class TrpReportDataForm : public TrpOkCancelDialog {
 public:
     // `standalone`: a stand-alone designer component exists (this system never creates one).
     TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer, bool standalone = false);
@@ -17,8 +17,6 @@ public:
     bool Standalone() const { return FStandalone; }
 
     QListWidget* DatasetsLB = nullptr;
-    QPushButton* OKB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

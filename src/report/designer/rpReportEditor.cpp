@@ -66,7 +66,7 @@ constexpr QRgb kGrey = qRgb(128, 128, 128);
 } // namespace
 
 TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpReportEditorForm")), FPicture(std::make_unique<TrpPicture>())
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpReportEditorForm")), FPicture(std::make_unique<TrpPicture>())
 {
     setWindowTitle(QString());
     const auto label = [this](const char* name, const QString& text) { return Named(new QLabel(text, this), name); };
@@ -82,14 +82,10 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
         return l;
     };
 
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    GeneralTS = new QWidget;
-    GeneralTS->setObjectName(QStringLiteral("GeneralTS"));
-    DescriptionTS = new QWidget;
-    DescriptionTS->setObjectName(QStringLiteral("DescriptionTS"));
-    InheritTS = new QWidget;
-    InheritTS->setObjectName(QStringLiteral("InheritTS"));
+    PageControl = Named(new QTabWidget(this), "PageControl");
+    GeneralTS = Named(new QWidget, "GeneralTS");
+    DescriptionTS = Named(new QWidget, "DescriptionTS");
+    InheritTS = Named(new QWidget, "InheritTS");
     PageControl->addTab(GeneralTS, QString());
     PageControl->addTab(DescriptionTS, QString());
     PageControl->addTab(InheritTS, QString());
@@ -215,7 +211,7 @@ TrpReportEditorForm::TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* desi
     auto* inheritPage = new QVBoxLayout(InheritTS);
     inheritPage->addWidget(InheritGB);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     OkB->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);

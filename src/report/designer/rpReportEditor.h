@@ -14,7 +14,7 @@
 
 class TrpPicture;
 
-class TrpReportEditorForm : public TrpDesignerDialog {
+class TrpReportEditorForm : public TrpOkCancelDialog {
 public:
     TrpReportEditorForm(QWidget* owner, TrpCustomDesigner* designer);
     ~TrpReportEditorForm() override;
@@ -88,8 +88,6 @@ public:
     QLabel* PathLB = nullptr;
     QLineEdit* PathE = nullptr;
     QPushButton* BrowseB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpSysMemoEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpSysMemoEditorForm"))
 {
     setWindowTitle(QString());
     SysVariableRB = Named(new QRadioButton(QString(), this), "SysVariableRB");
@@ -72,7 +72,7 @@ TrpSysMemoEditorForm::TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* de
     grid->addWidget(SampleL, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SysVariableRB);
     layout->addWidget(GroupBox1);
@@ -125,12 +125,8 @@ void TrpSysMemoEditorForm::Showing()
                 DataBandCB->addItem(object->Name());
     }
     DataSetCB->clear();
-    if (FReport != nullptr) {
-        QStringList names;
-        std::vector<TrpDataSet*> dataSets;
-        FReport->GetDataSetList(names, dataSets);
-        DataSetCB->addItems(names);
-    }
+    if (FReport != nullptr)
+        DataSetCB->addItems(DesignerDialogs::DataSetNames(*FReport));
     DataSetCB->setCurrentIndex(-1);
     FFilling = false;
 

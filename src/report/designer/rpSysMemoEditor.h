@@ -9,7 +9,7 @@
 class TrpComboEdit;
 class TrpReport;
 
-class TrpSysMemoEditorForm : public TrpDesignerDialog {
+class TrpSysMemoEditorForm : public TrpOkCancelDialog {
 public:
     TrpSysMemoEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -42,8 +42,6 @@ public:
     QCheckBox* CountInvisibleCB = nullptr;
     QCheckBox* RunningTotalCB = nullptr;
     QLabel* SampleL = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -32,7 +32,7 @@ int IndexIn(const TrpComponent* parent, const TrpComponent* child)
 } // namespace
 
 TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* designer)
-    : TrpDesignerDialog(owner, designer, QStringLiteral("TrpTabOrderEditorForm"))
+    : TrpOkCancelDialog(owner, designer, QStringLiteral("TrpTabOrderEditorForm"))
 {
     setWindowTitle(QString());
     Label1 = new QLabel(QString(), this);
@@ -43,7 +43,7 @@ TrpTabOrderEditorForm::TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* 
     UpB->setObjectName(QStringLiteral("UpB"));
     DownB = new QPushButton(QString(), this);
     DownB->setObjectName(QStringLiteral("DownB"));
-    auto* buttons = OkCancelButtons(OkB, CancelB);
+    auto* buttons = OkCancelButtons();
     auto* side = new QVBoxLayout;
     side->addWidget(UpB);
     side->addWidget(DownB);

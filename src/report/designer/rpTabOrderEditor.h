@@ -11,7 +11,7 @@
 
 class TrpComponent;
 
-class TrpTabOrderEditorForm : public TrpDesignerDialog {
+class TrpTabOrderEditorForm : public TrpOkCancelDialog {
 public:
     TrpTabOrderEditorForm(QWidget* owner, TrpCustomDesigner* designer);
 
@@ -25,8 +25,6 @@ public:
     QListWidget* ControlsLB = nullptr;
     QPushButton* UpB = nullptr;
     QPushButton* DownB = nullptr;
-    QPushButton* OkB = nullptr;
-    QPushButton* CancelB = nullptr;
 
 protected:
     void Showing() override;

@@ -239,7 +239,7 @@ void TrpHTMLExport::FinishPage(TrpReportPage* page, int32_t index)
     backgrounds_.assign(1, FBackImageExist ? FBackImage : QImage());
     try {
         FMatrix->Prepare();
-        WriteTextFile(picturesFolder_ + QString::number(FCurrentPage) + QStringLiteral(".html"),
+        WriteExportFile(picturesFolder_ + QString::number(FCurrentPage) + QStringLiteral(".html"),
                       [this](QIODevice& out) { WritePage(out, nullptr); });
     } catch (const platform::Exception& failure) {
         FMatrix->Clear();
@@ -274,7 +274,7 @@ void TrpHTMLExport::Finish()
                 } else {
                     const QString target = Navigator ? picturesFolder_ + QStringLiteral("main.html") : FileName;
                     try {
-                        WriteTextFile(target, [this, &progress](QIODevice& out) {
+                        WriteExportFile(target, [this, &progress](QIODevice& out) {
                             WritePage(out, &progress);
                             if (cancelled_)
                                 throw WritingCancelled{};
@@ -295,8 +295,8 @@ void TrpHTMLExport::Finish()
     }
     if (!cancelled && Navigator && Stream == nullptr) {
         const QString navigator = picturesFolder_ + QStringLiteral("nav.html");
-        WriteTextFile(navigator, [this](QIODevice& out) { WriteNavigator(out); });
-        WriteTextFile(FileName, [this](QIODevice& out) { WriteFrameset(out); });
+        WriteExportFile(navigator, [this](QIODevice& out) { WriteNavigator(out); });
+        WriteExportFile(FileName, [this](QIODevice& out) { WriteFrameset(out); });
     }
     FMatrix.reset();
     if (!cancelled && OpenAfterExport && Stream == nullptr) {
@@ -327,7 +327,7 @@ void TrpHTMLExport::MakeFolderFor(const QString& fileName)
         RaiseNotWritten(fileName, error.value());
 }
 
-bool TrpHTMLExport::WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write)
+bool TrpHTMLExport::WriteExportFile(const QString& fileName, const std::function<void(QIODevice&)>& write)
 {
     try {
         MakeFolderFor(fileName);
@@ -343,16 +343,7 @@ bool TrpHTMLExport::WriteTextFile(const QString& fileName, const std::function<v
 
 bool TrpHTMLExport::SavePictureBytes(const QByteArray& bytes, const QString& fileName)
 {
-    try {
-        MakeFolderFor(fileName);
-        SaveFileAtomically(fileName, [&bytes](QIODevice& file) { WriteAllBytes(file, bytes); });
-    } catch (const platform::Exception& failure) {
-        Fail(QString::fromStdString(failure.Message()));
-        return false;
-    }
-    if (Files() != nullptr && !Files()->contains(fileName))
-        Files()->append(fileName);
-    return true;
+    return WriteExportFile(fileName, [&bytes](QIODevice& file) { WriteAllBytes(file, bytes); });
 }
 
 QString TrpHTMLExport::StoredPicture(const QImage& image, const QString& stem)

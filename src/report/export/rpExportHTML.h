@@ -106,9 +106,10 @@ private:
     QString ReportTitle() const;
     // Creates the folder of a file when it has none yet.
     void MakeFolderFor(const QString& fileName);
-    // Writes a text file whole (UTF-8, CR LF lines) and adds it to Files; a failure goes
-    // through the report's silent mode.
-    bool WriteTextFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
+    // Writes a file of the export whole (what `write` puts in: a page's UTF-8 text of CR LF
+    // lines, a picture's bytes) and adds it to Files; a failure goes through the report's
+    // silent mode.
+    bool WriteExportFile(const QString& fileName, const std::function<void(QIODevice&)>& write);
     // The picture as a file of the pictures folder named `stem` and a number of its own, in the
     // type the page shows (PNG for a metafile type, whose metafile is written beside it), and
     // the file's name; a picture met before gives the file written for it. Empty when it could

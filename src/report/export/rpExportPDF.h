@@ -38,6 +38,7 @@ class TrpCustomLineView;
 class TrpShapeView;
 class TrpCheckBoxView;
 class TrpPictureView;
+struct TrpSynthesisGeometry;
 class QImage;
 class QPainter;
 
@@ -300,6 +301,12 @@ private:
     // views exported before, each as the screen draws it.
     void DrawUnderLayer(QPainter& painter, double scale, double offsetX, double offsetY);
     QByteArray Point(double x, double y) const;
+    // A view's place on the page in report pixels: its left and top side, its size, its right
+    // and bottom side.
+    struct ViewSides {
+        double Left, Top, Width, Height, Right, Bottom;
+    };
+    static ViewSides SidesOf(const TrpView& view);
     // Where glyphs put ink, in points from a run's start and baseline; Known is false when a
     // glyph's outline box cannot be told.
     struct InkBox {
@@ -321,9 +328,42 @@ private:
     // frame sides wider than the clip's margin, a shadow's outline, underlines, turned text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
                        bool decorated) const;
+    // What writing a memo's text found: where its glyphs put ink, whether underline or
+    // strike-out lines were drawn (the ink leaves them out) and whether outlines were stroked.
+    struct MemoTextMarks {
+        InkBox Ink;
+        bool Decorated = false;
+        bool Outlined = false;
+    };
+    // The text state a memo's runs are written in: the memo's page face and size, the face and
+    // the emboldening (outline stroke, -1 once a line of the text has set another width, and
+    // character spacing) in force, the text colour, the origin of the placement in points.
+    struct MemoPen {
+        TrpPDFFont* Face = nullptr;
+        const TrpPDFFont* FontInForce = nullptr;
+        double Size = 0;
+        QByteArray Color;
+        double OriginX = 0, OriginY = 0;
+        double StrokeInForce = 0;
+        double SpacingInForce = 0;
+    };
+    // A memo's text written apart from the page's content, and what it found.
+    QByteArray MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks);
+    void WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks);
+    void WriteMemoRun(const TrpTextPlacement::Run& run, MemoPen& pen, MemoTextMarks& marks);
+    // Sets the made-up bold's stroke and spacing where they change (none: the plain text).
+    void SetEmboldening(double stroke, double spacing, MemoPen& pen);
+    // Adds a run's ink (from its start x and baseline y, slanted and emboldened as drawn).
+    static void AddRunInk(InkBox runInk, double x, double y, const TrpSynthesisGeometry& synthesis, InkBox& ink);
+    void WriteRunDecorations(const TrpTextPlacement::Run& run, double x, double y, MemoPen& pen,
+                             MemoTextMarks& marks);
+    // The memo's clip, shadow, fill, frame and underlines around its text, written before it.
+    void ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement& placement, const MemoTextMarks& marks,
+                       int32_t fillColor, double lineHeight, const QByteArray& text);
     // Texts are placed as the preview draws them at the layout's measuring resolution.
     static constexpr double kMeasureDpi = 600;
     static constexpr double kPlacementScale = kMeasureDpi / 96;
+    static constexpr double kPointsPerPixel = 0.75 / kPlacementScale; // a device pixel of the placement
     static constexpr double kPlacementTolerance = 0.1; // points a glyph may stray before it is displaced
     int FindFont(const TrpFont& font);
     // The page font of a fallback face (made on first use), as FindFont's.

@@ -197,15 +197,6 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
 
 void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
 {
-    const TrpFrame& frame = memo.Frame();
-    const double f = frame.Typ != 0 ? frame.Width() : 0;
-    const double left = memo.AbsLeft();
-    const double top = memo.AbsTop();
-    const double width = memo.Width();
-    const double height = memo.Height();
-    const double right = left + width;
-    const double bottom = top + height;
-
     // 3. both locks for the whole memo
     TrpDrawText& renderer = TrpCustomMemoView::Renderer();
     std::lock_guard rendererLock(renderer.Mutex());
@@ -215,13 +206,18 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     memo.LayOutForExport(renderer, false, kPlacementScale);
     // An active highlight gives the font and the fill, as the preview draws it.
     const bool highlighted = memo.Highlight().Active;
-    const int32_t fillColor = highlighted ? memo.Highlight().Color : memo.Color;
     const TrpFont& font = highlighted ? memo.Highlight().Font() : memo.Font();
-    const double lh = renderer.LineHeight();
-
+    const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
     // 8., 10. The text is written first aside: whether the clip is needed depends on where
     // its glyphs land.
-    const TrpTextPlacement placement = renderer.Place(memo.HAlign, memo.VAlign, false, kMeasureDpi, kMeasureDpi);
+    MemoTextMarks marks;
+    const QByteArray text = MemoTextAside(placement, font, marks);
+    ExportMemoBox(memo, placement, marks, highlighted ? memo.Highlight().Color : memo.Color, renderer.LineHeight(),
+                  text);
+}
+
+QByteArray TrpPDFExport::MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks)
+{
     // The page's content waits meanwhile; a failure halfway gives it back with what was
     // written of the memo, as when everything went straight into it.
     QByteArray page = std::exchange(OutStream, QByteArray());
@@ -229,153 +225,177 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         page += OutStream;
         OutStream = std::move(page);
     });
-    InkBox ink;
-    bool decorated = false; // underline or strike-out lines, which the ink leaves out
-    bool lined = false;     // underline or strike-out strokes in the text
-    bool outlined = false;  // glyph outlines stroked (emboldened)
-    if (!placement.Runs.empty()) {
-        const int index = FindFont(font);
-        TrpPDFFont& pdfFont = *FPageFonts[static_cast<size_t>(index)];
-        // The size the preview draws: the font's pixel size at the measuring resolution (the
-        // layout's advances are that font's).
-        const double size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
-        OutStream += pdfFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
-        const TrpPDFFont* fontInForce = &pdfFont;
-        // The emboldening in force: the outlines' stroke (-1 once a line of the text has set
-        // another width) and the character spacing. The memo's own "q" gives the page's state
-        // back after it.
-        double strokeInForce = 0;
-        double spacingInForce = 0;
-        const QByteArray textColor = ColorText(font.Color() == clNone ? clBlack : font.Color());
-        OutStream += textColor + " rg\r\n";
-        // Device pixels of the placement to points; a rotated text is written in its own
-        // frame, turned about the placement's origin as the preview turns it.
-        constexpr double k = 0.75 / kPlacementScale;
-        const int rotation = placement.Rotation;
-        double originX = X(placement.OriginX / kPlacementScale);
-        double originY = Y(placement.OriginY / kPlacementScale);
-        if (rotation != 0) {
-            const double a = rotation * std::numbers::pi / 180;
-            OutStream += Fixed(std::cos(a)) + ' ' + Fixed(std::sin(a)) + ' ' + Fixed(-std::sin(a)) + ' ' +
-                         Fixed(std::cos(a)) + ' ' + Fixed(originX) + ' ' + Fixed(originY) + " cm\r\n";
-            originX = 0;
-            originY = 0;
-        }
-        for (const TrpTextPlacement::Run& run : placement.Runs) {
-            // A blank of a shaped line is written as a glyph: between runs of opposite
-            // direction it is the only thing that gives a reader the space.
-            if (!run.Shaped && run.Text.trimmed().isEmpty())
-                continue;
-            // What the memo's face lacks comes in a fallback face (a box of the memo's family
-            // where no face has a letter), in the style the memo asks of it: the fallback's own,
-            // or made up on it as on the memo's face below (the preview draws it so).
-            TrpPDFFont& runFont = run.Fallback ? *FPageFonts[static_cast<size_t>(FindFallbackFont(*run.Fallback))] : pdfFont;
-            if (&runFont != fontInForce) {
-                OutStream += runFont.Name.toLatin1() + ' ' + Fixed(size) + " Tf\r\n";
-                fontInForce = &runFont;
-            }
-            // A style the face lacks is made up by the rule the layout and the preview make it
-            // up by: the glyphs slanted by the face's shear, emboldened by stroking their
-            // outlines as wide as emboldening grows them (their left sides and feet kept where
-            // they were), and every glyph that advances as much wider, which the character
-            // spacing gives them (written to the thousandth, which the placement then counts).
-            const TrpSynthesisGeometry synthesis = SynthesisGeometry(run.Synthesis, size);
-            const bool runBold = synthesis.Stroke != 0;
-            const bool runItalic = synthesis.Slant != 0;
-            const double spacing = runBold ? std::round(synthesis.Advance * 1000) / 1000 : 0;
-            outlined = outlined || runBold;
-            const double x = originX + run.X * k;
-            const double y = originY - run.Baseline * k;
-            // The page's y runs up.
-            const double glyphX = x + synthesis.Shift.x();
-            const double glyphY = y - synthesis.Shift.y();
-            const QByteArray point = Fixed(glyphX) + ' ' + Fixed(glyphY);
-            // A character the face lacks is drawn as its missing glyph, and the font's text map
-            // gives that one glyph one text only (the first character it stood for): the run
-            // carries its own text, so that every such character copies back as itself. A run
-            // with a glyph the map gives another character for (a bracket mirrored in a
-            // right-to-left run is drawn as its mirror image), and a shaped run whose glyphs
-            // do not map back to its characters one by one, carry their text as well.
-            bool exact = true;
-            const QByteArray shapedHex = run.Shaped ? runFont.RemapGlyphs(run, exact) : QByteArray();
-            const bool carriesText =
-                run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text, &exact)) || !exact;
-            // The stroke round at the corners, as the preview strokes it.
-            if (runBold && (synthesis.Stroke != strokeInForce || spacing != spacingInForce)) {
-                // Memo after memo of one face and size write the same: the text is kept.
-                Emboldening& last = emboldening_;
-                if (last.Text.isEmpty() || last.Stroke != synthesis.Stroke || last.Spacing != spacing ||
-                    last.Color != textColor)
-                    last = {synthesis.Stroke, spacing, textColor,
-                            "2 Tr " + Fixed(synthesis.Stroke) + " w 1 j " + textColor + " RG\r\n" +
-                                FloatToFixedText(spacing, 3, u'.').toLatin1() + " Tc\r\n"};
-                OutStream += last.Text;
-                strokeInForce = synthesis.Stroke;
-                spacingInForce = spacing;
-            } else if (!runBold && strokeInForce != 0) {
-                OutStream += "0 Tr\r\n0 Tc\r\n";
-                strokeInForce = 0;
-                spacingInForce = 0;
-            }
-            if (carriesText)
-                OutStream += "/Span << /ActualText " + TextString(run.Shaped ? TrpPDFFont::AsOnThePage(run, run.Text) : run.Text) +
-                             " >> BDC\r\n";
-            // A slanted run's matrix places it too: no move before it.
-            OutStream += "BT\r\n";
-            if (runItalic)
-                Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(glyphX), ' ', Num(glyphY), " Tm\r\n");
-            else
-                OutStream += point + " Td\r\n";
-            InkBox runInk;
-            OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, size, k, spacing, !carriesText, runInk)
-                                     : PlacedGlyphs(runFont, run, size, k, spacing, runInk)) +
-                         "\r\nET\r\n";
-            if (carriesText)
-                OutStream += "EMC\r\n";
-            if (runItalic && runInk.Left <= runInk.Right) {
-                // The slant moves each point of ink right by the slant times its height above
-                // the baseline.
-                const double low = synthesis.Slant * runInk.Bottom;
-                const double high = synthesis.Slant * runInk.Top;
-                runInk.Left += std::min(low, high);
-                runInk.Right += std::max(low, high);
-            }
-            ink.Known = ink.Known && runInk.Known;
-            ink.Left = std::min(ink.Left, x + runInk.Left);
-            ink.Right = std::max(ink.Right, x + runInk.Right + synthesis.Stroke * 1.5);
-            ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
-            ink.Top = std::max(ink.Top, y + runInk.Top + synthesis.Stroke * 1.5);
-            double runWidth = 0;
-            for (const int advance : run.Advances)
-                runWidth += advance;
-            runWidth *= k;
-            const auto decoration = [&](double offset, double thickness) {
-                const double lineY = y - offset * k;
-                OutStream += textColor + " RG\r\n" + Fixed(std::max(1.0, std::round(thickness)) * k) + " w\r\n";
-                OutStream += Fixed(x) + ' ' + Fixed(lineY) + " m\r\n";
-                OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
-                decorated = true;
-                lined = true;
-                if (strokeInForce != 0)
-                    strokeInForce = -1;
-            };
-            // Where the preview draws them, in its line thickness.
-            if ((run.Tag.Style & kTextStyleUnderline) != 0)
-                decoration(std::max(1.0, std::round(run.Font.underlinePosition())), run.Font.lineThickness());
-            if ((run.Tag.Style & kTextStyleStrikeOut) != 0)
-                decoration(-std::round(run.Font.xHeight() / 2), run.Font.lineThickness());
-        }
-    }
-    const QByteArray text = std::move(OutStream);
+    if (!placement.Runs.empty())
+        WriteMemoRuns(placement, font, marks);
+    QByteArray text = std::move(OutStream);
     OutStream = std::move(page);
     aside.Dismiss();
+    return text;
+}
 
+void TrpPDFExport::WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks)
+{
+    MemoPen pen;
+    pen.Face = FPageFonts[static_cast<size_t>(FindFont(font))];
+    // The size the preview draws: the font's pixel size at the measuring resolution (the
+    // layout's advances are that font's).
+    pen.Size = placement.Runs.front().Font.pixelSize() * 72.0 / kMeasureDpi;
+    OutStream += pen.Face->Name.toLatin1() + ' ' + Fixed(pen.Size) + " Tf\r\n";
+    pen.FontInForce = pen.Face;
+    pen.Color = ColorText(font.Color() == clNone ? clBlack : font.Color());
+    OutStream += pen.Color + " rg\r\n";
+    // Device pixels of the placement to points; a rotated text is written in its own
+    // frame, turned about the placement's origin as the preview turns it.
+    pen.OriginX = X(placement.OriginX / kPlacementScale);
+    pen.OriginY = Y(placement.OriginY / kPlacementScale);
+    if (const int rotation = placement.Rotation; rotation != 0) {
+        const double a = rotation * std::numbers::pi / 180;
+        OutStream += Fixed(std::cos(a)) + ' ' + Fixed(std::sin(a)) + ' ' + Fixed(-std::sin(a)) + ' ' +
+                     Fixed(std::cos(a)) + ' ' + Fixed(pen.OriginX) + ' ' + Fixed(pen.OriginY) + " cm\r\n";
+        pen.OriginX = 0;
+        pen.OriginY = 0;
+    }
+    for (const TrpTextPlacement::Run& run : placement.Runs) {
+        // A blank of a shaped line is written as a glyph: between runs of opposite
+        // direction it is the only thing that gives a reader the space.
+        if (!run.Shaped && run.Text.trimmed().isEmpty())
+            continue;
+        WriteMemoRun(run, pen, marks);
+    }
+}
+
+void TrpPDFExport::WriteMemoRun(const TrpTextPlacement::Run& run, MemoPen& pen, MemoTextMarks& marks)
+{
+    // What the memo's face lacks comes in a fallback face (a box of the memo's family
+    // where no face has a letter), in the style the memo asks of it: the fallback's own,
+    // or made up on it as on the memo's face below (the preview draws it so).
+    TrpPDFFont& runFont = run.Fallback ? *FPageFonts[static_cast<size_t>(FindFallbackFont(*run.Fallback))] : *pen.Face;
+    if (&runFont != pen.FontInForce) {
+        OutStream += runFont.Name.toLatin1() + ' ' + Fixed(pen.Size) + " Tf\r\n";
+        pen.FontInForce = &runFont;
+    }
+    // A style the face lacks is made up by the rule the layout and the preview make it
+    // up by: the glyphs slanted by the face's shear, emboldened by stroking their
+    // outlines as wide as emboldening grows them (their left sides and feet kept where
+    // they were), and every glyph that advances as much wider, which the character
+    // spacing gives them (written to the thousandth, which the placement then counts).
+    const TrpSynthesisGeometry synthesis = SynthesisGeometry(run.Synthesis, pen.Size);
+    const bool runBold = synthesis.Stroke != 0;
+    const bool runItalic = synthesis.Slant != 0;
+    const double spacing = runBold ? std::round(synthesis.Advance * 1000) / 1000 : 0;
+    marks.Outlined = marks.Outlined || runBold;
+    const double x = pen.OriginX + run.X * kPointsPerPixel;
+    const double y = pen.OriginY - run.Baseline * kPointsPerPixel;
+    // The page's y runs up.
+    const double glyphX = x + synthesis.Shift.x();
+    const double glyphY = y - synthesis.Shift.y();
+    // A character the face lacks is drawn as its missing glyph, and the font's text map
+    // gives that one glyph one text only (the first character it stood for): the run
+    // carries its own text, so that every such character copies back as itself. A run
+    // with a glyph the map gives another character for (a bracket mirrored in a
+    // right-to-left run is drawn as its mirror image), and a shaped run whose glyphs
+    // do not map back to its characters one by one, carry their text as well.
+    bool exact = true;
+    const QByteArray shapedHex = run.Shaped ? runFont.RemapGlyphs(run, exact) : QByteArray();
+    const bool carriesText = run.Shaped ? !exact : HasMissingGlyph(runFont.RemapString(run.Text, &exact)) || !exact;
+    SetEmboldening(synthesis.Stroke, spacing, pen);
+    if (carriesText)
+        OutStream += "/Span << /ActualText " + TextString(run.Shaped ? TrpPDFFont::AsOnThePage(run, run.Text) : run.Text) +
+                     " >> BDC\r\n";
+    // A slanted run's matrix places it too: no move before it.
+    OutStream += "BT\r\n";
+    if (runItalic)
+        Put("1 0 ", Num(synthesis.Slant), " 1 ", Num(glyphX), ' ', Num(glyphY), " Tm\r\n");
+    else
+        OutStream += Fixed(glyphX) + ' ' + Fixed(glyphY) + " Td\r\n";
+    InkBox runInk;
+    OutStream += (run.Shaped ? PlacedShapedGlyphs(runFont, run, shapedHex, pen.Size, kPointsPerPixel, spacing,
+                                                  !carriesText, runInk)
+                             : PlacedGlyphs(runFont, run, pen.Size, kPointsPerPixel, spacing, runInk)) +
+                 "\r\nET\r\n";
+    if (carriesText)
+        OutStream += "EMC\r\n";
+    AddRunInk(runInk, x, y, synthesis, marks.Ink);
+    WriteRunDecorations(run, x, y, pen, marks);
+}
+
+void TrpPDFExport::SetEmboldening(double stroke, double spacing, MemoPen& pen)
+{
+    // The stroke round at the corners, as the preview strokes it.
+    if (stroke != 0 && (stroke != pen.StrokeInForce || spacing != pen.SpacingInForce)) {
+        // Memo after memo of one face and size write the same: the text is kept.
+        Emboldening& last = emboldening_;
+        if (last.Text.isEmpty() || last.Stroke != stroke || last.Spacing != spacing || last.Color != pen.Color)
+            last = {stroke, spacing, pen.Color,
+                    "2 Tr " + Fixed(stroke) + " w 1 j " + pen.Color + " RG\r\n" +
+                        FloatToFixedText(spacing, 3, u'.').toLatin1() + " Tc\r\n"};
+        OutStream += last.Text;
+        pen.StrokeInForce = stroke;
+        pen.SpacingInForce = spacing;
+    } else if (stroke == 0 && pen.StrokeInForce != 0) {
+        OutStream += "0 Tr\r\n0 Tc\r\n";
+        pen.StrokeInForce = 0;
+        pen.SpacingInForce = 0;
+    }
+}
+
+void TrpPDFExport::AddRunInk(InkBox runInk, double x, double y, const TrpSynthesisGeometry& synthesis, InkBox& ink)
+{
+    if (synthesis.Slant != 0 && runInk.Left <= runInk.Right) {
+        // The slant moves each point of ink right by the slant times its height above
+        // the baseline.
+        const double low = synthesis.Slant * runInk.Bottom;
+        const double high = synthesis.Slant * runInk.Top;
+        runInk.Left += std::min(low, high);
+        runInk.Right += std::max(low, high);
+    }
+    ink.Known = ink.Known && runInk.Known;
+    ink.Left = std::min(ink.Left, x + runInk.Left);
+    ink.Right = std::max(ink.Right, x + runInk.Right + synthesis.Stroke * 1.5);
+    ink.Bottom = std::min(ink.Bottom, y + runInk.Bottom);
+    ink.Top = std::max(ink.Top, y + runInk.Top + synthesis.Stroke * 1.5);
+}
+
+void TrpPDFExport::WriteRunDecorations(const TrpTextPlacement::Run& run, double x, double y, MemoPen& pen,
+                                       MemoTextMarks& marks)
+{
+    const bool underline = (run.Tag.Style & kTextStyleUnderline) != 0;
+    const bool strikeOut = (run.Tag.Style & kTextStyleStrikeOut) != 0;
+    if (!underline && !strikeOut)
+        return;
+    double runWidth = 0;
+    for (const int advance : run.Advances)
+        runWidth += advance;
+    runWidth *= kPointsPerPixel;
+    const auto decoration = [&](double offset, double thickness) {
+        const double lineY = y - offset * kPointsPerPixel;
+        OutStream += pen.Color + " RG\r\n" + Fixed(std::max(1.0, std::round(thickness)) * kPointsPerPixel) + " w\r\n";
+        OutStream += Fixed(x) + ' ' + Fixed(lineY) + " m\r\n";
+        OutStream += Fixed(x + runWidth) + ' ' + Fixed(lineY) + " l\r\nS\r\n";
+        marks.Decorated = true;
+        if (pen.StrokeInForce != 0)
+            pen.StrokeInForce = -1;
+    };
+    // Where the preview draws them, in its line thickness.
+    if (underline)
+        decoration(std::max(1.0, std::round(run.Font.underlinePosition())), run.Font.lineThickness());
+    if (strikeOut)
+        decoration(-std::round(run.Font.xHeight() / 2), run.Font.lineThickness());
+}
+
+void TrpPDFExport::ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement& placement,
+                                 const MemoTextMarks& marks, int32_t fillColor, double lineHeight,
+                                 const QByteArray& text)
+{
+    const TrpFrame& frame = memo.Frame();
+    const double f = frame.Typ != 0 ? frame.Width() : 0;
+    const auto [left, top, width, height, right, bottom] = SidesOf(memo);
     // 1. The clip, to the view enlarged by its frame width, only where it can cut something:
     // fills and frame lines stay inside it, and mostly the text too. The memo's "Q" gives back
     // the dash pattern in force before it.
     const bool dashSolidBefore = dashSolid_;
     OutStream += "q\r\n";
-    if (MemoNeedsClip(memo, placement, ink, decorated))
+    if (MemoNeedsClip(memo, placement, marks.Ink, marks.Decorated))
         Put(Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
             Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
     // 2. shadow
@@ -398,16 +418,16 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     ExportFrameLines(memo);
     // Underlines, the font's lines and stroked outlines are solid, as the preview draws them,
     // whatever dash pattern the frame or an earlier view left in force.
-    const bool underlines = memo.Underlines && lh > 0;
-    if ((underlines || lined || outlined) && !dashSolid_) {
+    const bool underlines = memo.Underlines && lineHeight > 0;
+    if ((underlines || marks.Decorated || marks.Outlined) && !dashSolid_) {
         OutStream += "[] 0 d\r\n";
         dashSolid_ = true;
     }
     // 9. underlines
     if (underlines) {
-        const int count = static_cast<int>(std::trunc(height / lh));
+        const int count = static_cast<int>(std::trunc(height / lineHeight));
         for (int j = 1; j <= count; ++j) {
-            const double y = Y(top + memo.GapY + 1 + j * lh);
+            const double y = Y(top + memo.GapY + 1 + j * lineHeight);
             OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
             OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
         }

@@ -70,15 +70,17 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
         arrow(right, bottom, left, top);
 }
 
+TrpPDFExport::ViewSides TrpPDFExport::SidesOf(const TrpView& view)
+{
+    const double left = view.AbsLeft();
+    const double top = view.AbsTop();
+    return {left, top, view.Width(), view.Height(), left + view.Width(), top + view.Height()};
+}
+
 void TrpPDFExport::ExportShape(TrpShapeView& shape)
 {
     const TrpFrame& frame = shape.Frame();
-    const double left = shape.AbsLeft();
-    const double top = shape.AbsTop();
-    const double width = shape.Width();
-    const double height = shape.Height();
-    const double right = left + width;
-    const double bottom = top + height;
+    const auto [left, top, width, height, right, bottom] = SidesOf(shape);
     const QByteArray close = shape.Color == clNone ? "S\r\n" : "B\r\n";
     QByteArray& out = OutStream;
     const QByteArray dash = DashPattern(frame.Style(), frame.Width());
@@ -158,12 +160,7 @@ void TrpPDFExport::ExportCheckBox(TrpCheckBoxView& box)
     if (!box.Checked)
         return;
     const TrpFrame& frame = box.Frame();
-    const double left = box.AbsLeft();
-    const double top = box.AbsTop();
-    const double width = box.Width();
-    const double height = box.Height();
-    const double right = left + width;
-    const double bottom = top + height;
+    const auto [left, top, width, height, right, bottom] = SidesOf(box);
     QByteArray& out = OutStream;
     out += "[] 0 d\r\n";
     dashSolid_ = true;

@@ -103,20 +103,7 @@ QString StreamToHexText(QByteArrayView bytes)
 
 QByteArray HexTextToBytes(QStringView text)
 {
-    // The value of each digit, -1 for anything else (a table: a picture is tens of millions of
-    // digits).
-    static const auto kValues = [] {
-        std::array<int8_t, 128> values{};
-        values.fill(-1);
-        for (int i = 0; i < 10; ++i)
-            values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
-        for (int i = 0; i < 6; ++i) {
-            values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
-            values[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
-        }
-        return values;
-    }();
-    const auto value = [](char16_t c) { return c < 128 ? kValues[c] : -1; };
+    const auto value = [](char16_t c) { return c < 256 ? platform::kHexDigitValues[c] : -1; };
     QByteArray bytes(text.size() / 2, Qt::Uninitialized);
     const char16_t* in = text.utf16();
     char* out = bytes.data();

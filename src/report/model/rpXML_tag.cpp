@@ -3,6 +3,7 @@
 #include "rpXML_tag.h"
 
 #include "platform/Exceptions.h"
+#include "platform/HexDigits.h"
 #include "report/core/ScriptErrors.h"
 #include "report/core/ScopeGuard.h"
 
@@ -17,24 +18,6 @@ namespace {
 constexpr qsizetype kHeldPace = 4 * 4096; // four of the reader's buffers: how often a value held grows
 
 using Fault = TrpInvalidXMLException::Fault;
-
-// The value of each hexadecimal digit of either case, -1 for anything else: digits written in
-// lower case (as other programs write them) are held as those in upper case are, at the same cost.
-const std::array<int8_t, 256>& DigitValues()
-{
-    static const auto kValues = [] {
-        std::array<int8_t, 256> values{};
-        values.fill(-1);
-        for (int i = 0; i < 10; ++i)
-            values[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
-        for (int i = 0; i < 6; ++i) {
-            values[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
-            values[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
-        }
-        return values;
-    }();
-    return kValues;
-}
 
 using LetterCase = TrpXMLTag::LetterCase;
 
@@ -179,7 +162,7 @@ qsizetype TrpXMLTag::HoldDigits(qsizetype end)
         converted = std::min(count, 2 * (kCutValueStartBytes - hexBytes_.size()));
         passedDigits_ += count - converted;
     }
-    const auto& values = DigitValues();
+    const auto& values = platform::kHexDigitValues;
     const auto* in = reinterpret_cast<const uint8_t*>(bytes_.constData()) + valueStart_;
     const qsizetype from = hexBytes_.size();
     // Grown by doubling (a picture's bytes arrive a buffer at a time), never past what is kept.
@@ -202,7 +185,7 @@ qsizetype TrpXMLTag::HoldDigits(qsizetype end)
 
 void TrpXMLTag::ScanValues(const Source& source)
 {
-    const auto& values = DigitValues();
+    const auto& values = platform::kHexDigitValues;
     for (qsizetype i = scanned_; i < bytes_.size(); ++i) {
         const char c = bytes_[i];
         if (!inValue_) {
@@ -263,7 +246,7 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
         return true;
     const qint64 back = stream->pos();
     const ScopeGuard restore([stream, back] { stream->seek(back); });
-    const auto& values = DigitValues();
+    const auto& values = platform::kHexDigitValues;
     if (source.Size <= window) {
         char last = 0;
         if (!stream->seek(source.Size - 1) || stream->read(&last, 1) != 1 || values[static_cast<uint8_t>(last)] < 0)

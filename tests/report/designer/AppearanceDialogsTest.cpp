@@ -151,7 +151,7 @@ TEST_F(AppearanceDialogs, HighlightTransparentCancelAndHosting)
         form.ItalicCB->setChecked(true);
         form.ConditionE->Button()->click();
         SaveScreenshot(form, QStringLiteral("highlight-editor"));
-        form.OKB->click();
+        form.OkB->click();
     });
     designer.Answer = QStringLiteral("[Total] > 0");
     TrpHighlightEditorForm form(nullptr, &designer);

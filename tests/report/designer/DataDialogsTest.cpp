@@ -209,7 +209,7 @@ TEST_F(DataDialogs, GroupFieldModeExpressionModeAndOptions)
         form.OutlineCB->setChecked(true);
         form.StartNewPageCB->setChecked(true);
         SaveScreenshot(form, QStringLiteral("group-editor"));
-        form.OKB->click();
+        form.OkB->click();
     });
     TrpGroupEditorForm form(nullptr, &designer);
     form.SetGroupHeader(group);
@@ -226,7 +226,7 @@ TEST_F(DataDialogs, GroupFieldModeExpressionModeAndOptions)
         EXPECT_FALSE(form.DataSetCB->isEnabled());
         form.ExpressionE->Button()->click();
         form.OutlineCB->setChecked(false);
-        form.OKB->click();
+        form.OkB->click();
     });
     TrpGroupEditorForm expression(nullptr, &designer);
     expression.SetGroupHeader(group);
@@ -323,7 +323,7 @@ TEST_F(DataDialogs, ReportDataChecksAndWritesOnOk)
         form.DatasetsLB->item(0)->setCheckState(Qt::Checked);
         form.DatasetsLB->item(2)->setCheckState(Qt::Unchecked);
         SaveScreenshot(form, QStringLiteral("report-data"));
-        form.OKB->click();
+        form.OkB->click();
     });
     TrpReportDataForm form(nullptr, &designer);
     ASSERT_EQ(form.Execute(), mrOk);
@@ -352,7 +352,7 @@ TEST_F(DataDialogs, ReportDataStandAloneListsConnectionsOfBothStores)
         EXPECT_EQ(form.DatasetsLB->item(1)->checkState(), Qt::Checked);
         form.DatasetsLB->item(2)->setCheckState(Qt::Checked);
         EXPECT_EQ(form.DatasetsLB->item(1)->checkState(), Qt::Unchecked);
-        form.OKB->click();
+        form.OkB->click();
     });
     TrpReportDataForm form(nullptr, &designer, true);
     ASSERT_EQ(form.Execute(), mrOk);

@@ -146,7 +146,7 @@ TEST_F(ExpressionCallers, HighlightConditionsButtonEditsTheCondition)
     modal.Then<TrpHighlightEditorForm>([](TrpHighlightEditorForm& editor) {
         editor.ConditionE->Button()->click();
         EXPECT_EQ(editor.ConditionE->currentText(), QStringLiteral("Value > 100"));
-        editor.OKB->click();
+        editor.OkB->click();
     });
     ExpressionEditorAnswers(QStringLiteral("Value > 0"), QStringLiteral("Value > 100"));
     QObject* button = form->findChild<QObject*>(QStringLiteral("HighlightB"));
@@ -165,7 +165,7 @@ TEST_F(ExpressionCallers, GroupEditorsExpressionButtonSetsTheCondition)
         editor.ExpressionRB->click();
         editor.ExpressionE->Button()->click();
         EXPECT_EQ(editor.ExpressionE->currentText(), QStringLiteral("Customers.\"Region\""));
-        editor.OKB->click();
+        editor.OkB->click();
     });
     ExpressionEditorAnswers(QStringLiteral("Old"), QStringLiteral("Customers.\"Region\""));
     ASSERT_TRUE(EditInWindow(group));

@@ -895,7 +895,7 @@ TEST_F(ObjectTools, TheHighlightOfTheFirstMemoGoesToEveryOther)
     Select({a, b});
     modal.Then<TrpHighlightEditorForm>([](TrpHighlightEditorForm& editor) {
         editor.ItalicCB->setChecked(true);
-        editor.OKB->click();
+        editor.OkB->click();
     });
     Button("HighlightB")->click();
     EXPECT_EQ(a->Highlight().Font().Style(), kFontStyleItalic);
