@@ -265,7 +265,7 @@ std::vector<PictureKind> PictureKinds()
 
 // The sizes each kind is drawn at: either side of 65,536 pixels, where the rule looked at every
 // second row and column above, and wider than high, and a large one.
-const std::array<QSize, 6> kKindSizes = {QSize(255, 255), QSize(256, 256), QSize(257, 257), QSize(300, 200), QSize(400, 200), QSize(700, 900)};
+const std::array<QSize, 6> kKindSizes = {QSize(255, 255), QSize(256, 256), QSize(257, 257), QSize(300, 200), QSize(400, 200), QSize(520, 680)};
 
 class PdfJpegColour : public testsupport::UnderLocale {};
 
@@ -337,46 +337,42 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
         folder.Keep();
 }
 
-TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRoads)
+// Every kind at every size, one page each, and the prepared report of them: made once for the
+// locales' runs alike.
+struct KindRow {
+    const PictureKind* kind;
+    QSize size;
+    QByteArray bytes;
+    QByteArray original; // a PNG of the pixels it shows, for its labels
+};
+struct KindPages {
+    std::vector<PictureKind> kinds = PictureKinds();
+    std::vector<KindRow> rows;
+    QByteArray prepared;
+};
+
+const KindPages& EveryKindAtEverySize()
 {
-    const std::vector<PictureKind> kinds = PictureKinds();
-    struct Row {
-        const PictureKind* kind;
-        QSize size;
-        QByteArray bytes;
-        std::string original; // the file of its pixels, for its labels
-    };
-    metafilepages::CaseFolder folder;
-    std::vector<Row> rows;
-    for (const PictureKind& kind : kinds)
-        for (const QSize size : kKindSizes) {
-            const QImage shown = kind.pixels(size);
-            const QImage stored = kind.stored ? kind.stored(shown) : shown;
-            Row row{&kind, size, testsupport::ImageFileBytes(stored, kind.format), {}};
-            if (QByteArray(kind.format) == "PNG") {
-                // The file is of the kind named: its bits a channel and its colour type.
-                ASSERT_GE(row.bytes.size(), 26);
-                EXPECT_EQ(int(uchar(row.bytes[24])), kind.pngDepth) << kind.name;
-                EXPECT_EQ(int(uchar(row.bytes[25])), kind.pngColourType) << kind.name;
+    static const KindPages pages = [] {
+        KindPages made;
+        for (const PictureKind& kind : made.kinds)
+            for (const QSize size : kKindSizes) {
+                const QImage shown = kind.pixels(size);
+                const QImage stored = kind.stored ? kind.stored(shown) : shown;
+                made.rows.push_back({&kind, size, testsupport::ImageFileBytes(stored, kind.format),
+                                     kind.labels ? testsupport::ImageFileBytes(shown, "PNG") : QByteArray()});
             }
-            if (kind.labels) {
-                row.original = folder.Path(QStringLiteral("o%1.png").arg(rows.size() + 1));
-                ASSERT_TRUE(shown.save(QString::fromStdString(row.original)));
-            }
-            rows.push_back(std::move(row));
-        }
-    {
         TrpPictureView* view = nullptr;
         enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
-            int(rows.size()),
+            int(made.rows.size()),
             [&](TrpBand& band) {
-                band.SetHeight(920);
+                band.SetHeight(700);
                 view = new TrpPictureView(&band);
                 view->SetName(QStringLiteral("Picture"));
                 view->KeepAspectRatio = false;
             },
             [&](int page, TrpBand&) {
-                const Row& row = rows[size_t(page - 1)];
+                const KindRow& row = made.rows[size_t(page - 1)];
                 // At its own size: a report pixel a pixel in the export, and more dots than
                 // pixels on paper, so both roads are given the picture's own pixels.
                 view->SetBounds(0, 0, row.size.width(), row.size.height());
@@ -384,12 +380,34 @@ TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRo
                 picture.SetData(QString::fromLatin1(row.kind->format), row.bytes);
                 view->SetPicture(picture);
             });
-        folder.Write(QStringLiteral("k.zp3"), enginetest::SaveStore(prepared.Store()));
-    }
+        made.prepared = enginetest::SaveStore(prepared.Store());
+        return made;
+    }();
+    return pages;
+}
+
+TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRoads)
+{
+    const KindPages& pages = EveryKindAtEverySize();
+    const std::vector<KindRow>& rows = pages.rows;
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("k.zp3"), pages.prepared);
+    for (const KindRow& row : rows)
+        if (QByteArray(row.kind->format) == "PNG") {
+            // The file is of the kind named: its bits a channel and its colour type.
+            ASSERT_GE(row.bytes.size(), 26);
+            EXPECT_EQ(int(uchar(row.bytes[24])), row.kind->pngDepth) << row.kind->name;
+            EXPECT_EQ(int(uchar(row.bytes[25])), row.kind->pngColourType) << row.kind->name;
+        }
     std::ostringstream jobs;
     for (size_t k = 0; k < rows.size(); ++k) {
         const QRect labels = ChartLabels(rows[k].size);
-        jobs << k + 1 << '\t' << rows[k].original << '\t';
+        std::string original;
+        if (rows[k].kind->labels) {
+            original = folder.Path(QStringLiteral("o%1.png").arg(k + 1));
+            folder.Write(QStringLiteral("o%1.png").arg(k + 1), rows[k].original);
+        }
+        jobs << k + 1 << '\t' << original << '\t';
         if (rows[k].kind->labels)
             jobs << labels.left() << ' ' << labels.top() << ' ' << labels.width() << ' ' << labels.height();
         jobs << '\n';
@@ -417,7 +435,7 @@ TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRo
                   0)
             << output;
         std::istringstream lines(output);
-        for (const Row& row : rows) {
+        for (const KindRow& row : rows) {
             SCOPED_TRACE(std::string(road) + ": " + row.kind->name + " of " + std::to_string(row.size.width()) + " x " +
                          std::to_string(row.size.height()));
             int page = 0;

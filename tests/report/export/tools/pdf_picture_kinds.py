@@ -38,7 +38,7 @@ def main():
         page, number = int(words[0]), int(words[1])
         firsts.setdefault(page, (number, words[8]))
     prefix = os.path.join(folder, "x")
-    subprocess.run(["pdfimages", "-all", "-p", pdf, prefix], check=True)
+    subprocess.run(["pdfimages", "-j", "-p", pdf, prefix], check=True)
     for line in open(jobs, encoding="utf-8"):
         words = line.rstrip("\n").split("\t")
         if len(words) < 3:
