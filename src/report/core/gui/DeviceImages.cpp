@@ -212,6 +212,14 @@ bool NearlyOneColour(QRgb a, QRgb b)
 // Whether halving the colour of a square of 2 x 2 pixels loses a sharp colour edge.
 bool SharpColourEdge(const std::array<QRgb, 4>& square)
 {
+    // A colour-difference component moves by at most as much as the channels do: a square whose
+    // channels all lie within the distance (a photograph's grain) holds no such edge.
+    const auto range = [&square](int (*channel)(QRgb)) {
+        const auto [least, most] = std::minmax({channel(square[0]), channel(square[1]), channel(square[2]), channel(square[3])});
+        return most - least;
+    };
+    if (range(qRed) < kSharpColourDistance && range(qGreen) < kSharpColourDistance && range(qBlue) < kSharpColourDistance)
+        return false;
     std::array<std::array<int, 2>, 4> colour{};
     std::array<int, 2> sum{};
     for (size_t k = 0; k < 4; ++k) {
@@ -238,16 +246,23 @@ bool LooksLikeAPhotograph(const QImage& image)
 {
     if (image.isNull() || qsizetype(image.width()) * image.height() < kPhotographPixels)
         return false;
-    // A transparent picture is judged as it shows on white paper.
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        rgb = QImage(image.size(), QImage::Format_RGB32);
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB32);
-    }
+    // A transparent picture is judged as it shows on white paper: its premultiplied colours
+    // over white, a row at a time; any other picture's 32-bit pixels as they are.
+    const bool transparent = image.hasAlphaChannel();
+    const QImage rgb = image.convertToFormat(transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    std::array<std::vector<QRgb>, 2> onWhite;
+    const auto row = [&](int y, size_t buffer) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        if (!transparent)
+            return line;
+        std::vector<QRgb>& out = onWhite[buffer];
+        out.resize(size_t(rgb.width()));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int white = 255 - qAlpha(line[x]);
+            out[size_t(x)] = qRgb(qRed(line[x]) + white, qGreen(line[x]) + white, qBlue(line[x]) + white);
+        }
+        return static_cast<const QRgb*>(out.data());
+    };
     const int width = rgb.width();
     const int height = rgb.height();
     // Every pixel is looked at, in the squares of 2 x 2 pixels a JPEG's halved colour shares,
@@ -258,11 +273,11 @@ bool LooksLikeAPhotograph(const QImage& image)
     qsizetype sharpSquares = 0;
     qsizetype samePairs = 0;
     for (int y = 0; y < height; y += 2) {
-        const auto* upper = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        const auto* lower = reinterpret_cast<const QRgb*>(rgb.constScanLine(std::min(y + 1, height - 1)));
+        const QRgb* upper = row(y, 0);
+        const QRgb* lower = y + 1 < height ? row(y + 1, 1) : upper;
         // Pixels equal to their right neighbour: a drawing's flat fills and backgrounds.
         for (const QRgb* line : {upper, lower}) {
-            if (line == lower && y + 1 >= height)
+            if (line == lower && lower == upper)
                 break;
             for (int x = 1; x < width; ++x)
                 samePairs += (line[x] ^ line[x - 1]) & 0x00FFFFFF ? 0 : 1;
@@ -273,7 +288,8 @@ bool LooksLikeAPhotograph(const QImage& image)
         for (int x = 0; x < width; x += 2) {
             const int right = std::min(x + 1, width - 1);
             const std::array<QRgb, 4> square{upper[x], upper[right], lower[x], lower[right]};
-            if (SharpColourEdge(square) && ++sharpSquares > mostSharpSquares)
+            const bool varied = ((square[0] ^ square[1]) | (square[0] ^ square[2]) | (square[0] ^ square[3])) & 0x00FFFFFF;
+            if (varied && SharpColourEdge(square) && ++sharpSquares > mostSharpSquares)
                 return false;
         }
     }
