@@ -5,7 +5,7 @@
 // every pixel (4:4:4). One page a case, exported by rptool, the JPEGs taken out by pdfimages
 // and their sampling read by Pillow. And one rule on both roads for every kind of picture at
 // every size: photographs (colour, grey, 16 bits a channel) compressed as photographs (4:2:0 in
-// the export, a JPEG on paper), charts on white and on gradients, a palette chart, a
+// the export, a JPEG on paper), charts on white and on gradients, a grey and a palette chart, a
 // screenshot, a transparent logo and a photograph crossed by coloured hairlines kept sharp
 // (4:4:4 in the export, every pixel on paper), each at sizes either side of where the rule
 // used to look at fewer pixels, the labels' saturation read back; and a transparent picture of
@@ -255,6 +255,8 @@ std::vector<PictureKind> PictureKinds()
         {"photograph as JPEG", true, photograph, "JPEG"},
         {"chart on white", false, [](QSize size) { return Chart(size, false); }, "PNG", {}, true},
         {"chart on a two-way gradient", false, [](QSize size) { return Chart(size, true); }, "PNG", {}, true},
+        {"greyscale chart", false, [](QSize size) { return Chart(size, false); }, "PNG",
+         [](const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }, false, 8, 0},
         {"palette chart", false, [](QSize size) { return Chart(size, false); }, "PNG",
          [](const QImage& image) { return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither); }, true, 8, 3},
         {"screenshot with small text", false, Screenshot},
