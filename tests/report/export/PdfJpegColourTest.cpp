@@ -3,8 +3,17 @@
 // the usual writer (Qt's, which the export used before it kept every picture's colour whole)
 // makes of the same pixels; a line drawing with coloured text keeps every colour component at
 // every pixel (4:4:4). One page a case, exported by rptool, the JPEGs taken out by pdfimages
-// and their sampling read by Pillow. Written under the C and a Russian locale alike.
+// and their sampling read by Pillow. And one rule on both roads for every kind of picture at
+// every size: photographs (colour, grey, 16 bits a channel) compressed as photographs (4:2:0 in
+// the export, a JPEG on paper), charts on white and on gradients, a grey and a palette chart, a
+// screenshot, a transparent logo and a photograph crossed by coloured hairlines kept sharp
+// (4:4:4 in the export, every pixel on paper), each at sizes either side of where the rule
+// used to look at fewer pixels, the labels' saturation read back; and a transparent picture of
+// hairlines shrunk for paper keeps every line, as the same picture without alpha does; and
+// bitmaps stretched far past their page print what lies on it, read back by poppler without a
+// word. Written under the C and a Russian locale alike.
 
+#include "MetafileBytes.h"
 #include "MetafilePages.h"
 #include "NoiseImages.h"
 #include "ParamName.h"
@@ -26,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,11 +57,27 @@ QImage Photograph()
     return testsupport::PhotoImage(480, 320, 3);
 }
 
-// A chart as line art: a frame, a grid, bars and a line in five colours, and small labels in
-// three, on white.
-void DrawChart(QPainter& painter, QSize size)
+// A pale gradient both ways, every row and column of it another colour (more than 2,048 of
+// them on a picture of 60 x 60 pixels or more).
+void DrawGradient(QPainter& painter, QSize size)
 {
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    QImage gradient(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(gradient.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(190 + 65 * x / size.width(), 215, 190 + 65 * y / size.height());
+    }
+    painter.drawImage(0, 0, gradient);
+}
+
+// A chart as line art: a frame, a grid, bars and a line in five colours, and small labels in
+// three (all red on `gradient`), on white or on a gradient.
+void DrawChart(QPainter& painter, QSize size, bool gradient = false)
+{
+    if (gradient)
+        DrawGradient(painter, size);
+    else
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
     painter.setPen(QPen(QColor(200, 200, 200), 1));
@@ -61,13 +89,29 @@ void DrawChart(QPainter& painter, QSize size)
     painter.setPen(QPen(colours[1], 2));
     for (int k = 0; k < 9; ++k)
         painter.drawLine(32 + 36 * k, 60 + (k * 37) % 50, 68 + 36 * k, 60 + ((k + 1) * 37) % 50);
+    // Smoothed series over the bars: their edges blend each colour into what lies under it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int series = 0; series < 5; ++series) {
+        painter.setPen(QPen(colours[series], 1.5));
+        QPolygonF points;
+        for (int x = 0; x <= size.width(); x += 7)
+            points << QPointF(x, size.height() * (0.35 + 0.12 * series) + 18 * std::sin(x / (9.0 + 3 * series) + series));
+        painter.drawPolyline(points);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     painter.setFont(font);
     for (int k = 0; k < 3; ++k) {
-        painter.setPen(colours[k]);
+        painter.setPen(gradient ? colours[1] : colours[k]);
         painter.drawText(QPointF(8, 14 + 14 * k), QStringLiteral("Итог за май 12,5 кВт·ч"));
     }
+}
+
+// Where DrawChart's labels lie.
+QRect ChartLabels(QSize size)
+{
+    return QRect(6, 2, std::min(size.width() - 8, 200), 44);
 }
 
 struct ColourCase {
@@ -114,6 +158,116 @@ std::vector<ColourCase> ColourCases()
          {400, 200}, 0, QImage()},
     };
 }
+
+// A kind of picture, made at any size: its data kind and bytes, the pixels it shows, whether it
+// is a photograph, and where its coloured labels lie (none for a kind without).
+struct PictureKind {
+    const char* name;
+    bool photograph;
+    std::function<QImage(QSize)> pixels;
+    const char* format = "PNG";       // the file it is given in
+    std::function<QImage(const QImage&)> stored = {}; // the pixels as that file holds them
+    bool labels = false;
+    int pngDepth = 8;                 // the PNG's bits a channel, and its colour type
+    int pngColourType = 2;
+};
+
+QImage Chart(QSize size, bool gradient)
+{
+    QImage chart(size, QImage::Format_RGB32);
+    QPainter painter(&chart);
+    DrawChart(painter, size, gradient);
+    return chart;
+}
+
+// A crop of a window: a title bar shaded from dark to light blue with white words, a grey frame,
+// a white client area with small black and blue words and a grey button.
+QImage Screenshot(QSize size)
+{
+    QImage shot(size, QImage::Format_RGB32);
+    shot.fill(QColor(240, 240, 240));
+    QPainter painter(&shot);
+    QLinearGradient title(0, 0, size.width(), 0);
+    title.setColorAt(0, QColor(10, 36, 106));
+    title.setColorAt(1, QColor(166, 202, 240));
+    painter.fillRect(0, 0, size.width(), 20, title);
+    painter.fillRect(4, 24, size.width() - 8, size.height() - 28, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(6, 14), QStringLiteral("Настройка вычислителя"));
+    for (int y = 40, k = 0; y < size.height() - 30; y += 15, ++k) {
+        painter.setPen(k % 3 == 2 ? QColor(0, 0, 200) : Qt::black);
+        painter.drawText(QPointF(10, y), QStringLiteral("Канал %1: расход 7,5 т/ч, t = 64,2 °C").arg(k + 1));
+    }
+    painter.fillRect(size.width() - 80, size.height() - 26, 70, 20, QColor(225, 225, 225));
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(size.width() - 66, size.height() - 11), QStringLiteral("Записать"));
+    return shot;
+}
+
+// A transparent logo: blue and red hairlines, a green ring and small dark words on nothing.
+QImage Logo(QSize size)
+{
+    QImage logo(size, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 60, 200), 1));
+    for (int x = 3; x < size.width(); x += 9)
+        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, size.height() / 3.0));
+    painter.setPen(QPen(QColor(220, 0, 0), 1));
+    for (int y = size.height() / 2; y < size.height(); y += 7)
+        painter.drawLine(QPointF(0, y + 0.5), QPointF(size.width(), y + 0.5));
+    painter.setPen(QPen(QColor(0, 150, 0), 3));
+    painter.drawEllipse(QPointF(size.width() / 2.0, size.height() / 2.0), size.width() / 5.0, size.height() / 5.0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QPointF(6, size.height() / 2.0 - 4), QStringLiteral("ДАКС"));
+    return logo;
+}
+
+// A photograph crossed by red hairlines on its odd rows only (a measuring grid drawn on it):
+// its colour at half resolution would run the lines into the photograph.
+QImage GriddedPhotograph(QSize size)
+{
+    QImage photo = testsupport::PhotoImage(size.width(), size.height(), 4);
+    for (int y = 11; y < size.height(); y += 20) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(230, 0, 0);
+    }
+    return photo;
+}
+
+std::vector<PictureKind> PictureKinds()
+{
+    const auto photograph = [](QSize size) { return testsupport::PhotoImage(size.width(), size.height(), 3); };
+    return {
+        {"colour photograph", true, photograph},
+        {"greyscale photograph", true, photograph, "PNG",
+         [](const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }, false, 8, 0},
+        {"16-bit photograph", true, photograph, "PNG", [](const QImage& image) { return image.convertToFormat(QImage::Format_RGBX64); },
+         false, 16, 2},
+        {"photograph as JPEG", true, photograph, "JPEG"},
+        {"chart on white", false, [](QSize size) { return Chart(size, false); }, "PNG", {}, true},
+        {"chart on a two-way gradient", false, [](QSize size) { return Chart(size, true); }, "PNG", {}, true},
+        {"greyscale chart", false, [](QSize size) { return Chart(size, false); }, "PNG",
+         [](const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }, false, 8, 0},
+        {"palette chart", false, [](QSize size) { return Chart(size, false); }, "PNG",
+         [](const QImage& image) { return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither); }, true, 8, 3},
+        {"screenshot with small text", false, Screenshot},
+        {"transparent logo with hairlines", false, Logo, "PNG", {}, false, 8, 6},
+        {"photograph crossed by coloured hairlines", false, GriddedPhotograph},
+    };
+}
+
+// The sizes each kind is drawn at: either side of 65,536 pixels, where the rule looked at every
+// second row and column above, and wider than high, and a large one.
+const std::array<QSize, 6> kKindSizes = {QSize(255, 255), QSize(256, 256), QSize(257, 257), QSize(300, 200), QSize(400, 200), QSize(520, 680)};
 
 class PdfJpegColour : public testsupport::UnderLocale {};
 
@@ -179,6 +333,315 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
             const qint64 ours = QFileInfo(QString::fromStdString(jpeg)).size();
             EXPECT_LE(double(ours), 1.05 * double(usual.size())) << "Qt's writer: " << usual.size() << " bytes";
             keep = keep || double(ours) > 1.05 * double(usual.size());
+        }
+    }
+    if (keep)
+        folder.Keep();
+}
+
+// Every kind at every size, one page each, and the prepared report of them: made once for the
+// locales' runs alike.
+struct KindRow {
+    const PictureKind* kind;
+    QSize size;
+    QByteArray bytes;
+    QByteArray original; // a PNG of the pixels it shows, for its labels
+};
+struct KindPages {
+    std::vector<PictureKind> kinds = PictureKinds();
+    std::vector<KindRow> rows;
+    QByteArray prepared;
+};
+
+const KindPages& EveryKindAtEverySize()
+{
+    static const KindPages pages = [] {
+        KindPages made;
+        for (const PictureKind& kind : made.kinds)
+            for (const QSize size : kKindSizes) {
+                const QImage shown = kind.pixels(size);
+                const QImage stored = kind.stored ? kind.stored(shown) : shown;
+                made.rows.push_back({&kind, size, testsupport::ImageFileBytes(stored, kind.format),
+                                     kind.labels ? testsupport::ImageFileBytes(shown, "PNG") : QByteArray()});
+            }
+        TrpPictureView* view = nullptr;
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+            int(made.rows.size()),
+            [&](TrpBand& band) {
+                band.SetHeight(700);
+                view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Picture"));
+                view->KeepAspectRatio = false;
+            },
+            [&](int page, TrpBand&) {
+                const KindRow& row = made.rows[size_t(page - 1)];
+                // At its own size: a report pixel a pixel in the export, and more dots than
+                // pixels on paper, so both roads are given the picture's own pixels.
+                view->SetBounds(0, 0, row.size.width(), row.size.height());
+                TrpPicture picture;
+                picture.SetData(QString::fromLatin1(row.kind->format), row.bytes);
+                view->SetPicture(picture);
+            });
+        made.prepared = enginetest::SaveStore(prepared.Store());
+        return made;
+    }();
+    return pages;
+}
+
+TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRoads)
+{
+    const KindPages& pages = EveryKindAtEverySize();
+    const std::vector<KindRow>& rows = pages.rows;
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("k.zp3"), pages.prepared);
+    for (const KindRow& row : rows)
+        if (QByteArray(row.kind->format) == "PNG") {
+            // The file is of the kind named: its bits a channel and its colour type.
+            ASSERT_GE(row.bytes.size(), 26);
+            EXPECT_EQ(int(uchar(row.bytes[24])), row.kind->pngDepth) << row.kind->name;
+            EXPECT_EQ(int(uchar(row.bytes[25])), row.kind->pngColourType) << row.kind->name;
+        }
+    std::ostringstream jobs;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const QRect labels = ChartLabels(rows[k].size);
+        std::string original;
+        if (rows[k].kind->labels) {
+            original = folder.Path(QStringLiteral("o%1.png").arg(k + 1));
+            folder.Write(QStringLiteral("o%1.png").arg(k + 1), rows[k].original);
+        }
+        jobs << k + 1 << '\t' << original << '\t';
+        if (rows[k].kind->labels)
+            jobs << labels.left() << ' ' << labels.top() << ' ' << labels.width() << ' ' << labels.height();
+        jobs << '\n';
+    }
+    folder.Write(QStringLiteral("jobs.txt"), QByteArray::fromStdString(jobs.str()));
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{rptool, "export", folder.Path("k.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")},
+          std::vector<std::string>{rptool, "print", folder.Path("k.zp3"), "--pdf", folder.Path("paper.pdf")}}) {
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        ASSERT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    }
+    bool keep = false;
+    for (const char* road : {"export", "paper"}) {
+        const std::string pdf = folder.Path(QString::fromLatin1(road) + ".pdf");
+        // Read back without a word from poppler.
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 10 -f 1 -l 1 -png '" + pdf + "' '" + folder.Path("probe") + "' 2>&1", output), 0);
+        EXPECT_EQ(output, "") << road;
+        const std::string outFolder = folder.Path(QString::fromLatin1(road));
+        QDir().mkpath(QString::fromStdString(outFolder));
+        ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 '" DAX_EXPORT_TOOLS "/pdf_picture_kinds.py' '" + pdf + "' '" + outFolder +
+                                              "' '" + folder.Path("jobs.txt") + "'",
+                                          output),
+                  0)
+            << output;
+        std::istringstream lines(output);
+        for (const KindRow& row : rows) {
+            SCOPED_TRACE(std::string(road) + ": " + row.kind->name + " of " + std::to_string(row.size.width()) + " x " +
+                         std::to_string(row.size.height()));
+            int page = 0;
+            std::string encoding;
+            int sampling = 0;
+            double saturation = 0;
+            ASSERT_TRUE(lines >> page >> encoding >> sampling >> saturation) << output;
+            const bool jpeg = encoding == "jpeg";
+            bool right = true;
+            if (std::string(road) == "export") {
+                // Every picture is a JPEG there, its colour halved for a photograph only.
+                right = jpeg && sampling == (row.kind->photograph ? 2 : 0);
+                EXPECT_TRUE(jpeg) << encoding;
+                EXPECT_EQ(sampling, row.kind->photograph ? 2 : 0);
+            } else {
+                // Qt's JPEG for a photograph (its colour always halved), every pixel otherwise.
+                right = jpeg == row.kind->photograph;
+                EXPECT_EQ(jpeg, row.kind->photograph) << encoding;
+            }
+            if (row.kind->labels) {
+                // Halved colour takes a quarter of the small labels' saturation.
+                EXPECT_GE(saturation, 0.9);
+                right = right && saturation >= 0.9;
+            }
+            keep = keep || !right;
+        }
+    }
+    if (keep)
+        folder.Keep();
+}
+
+// Hairlines: 75 vertical blue lines a pixel wide in a picture of 1,200 x 300 pixels, every
+// second one on an odd column, shrunk to half for paper (a view of 96 x 24 pixels, 600 x 150
+// dots at the PDF-file printer's 600 per inch): as a PNG (which its reader shrinks) and as a
+// metafile's bitmap (which paper shrinks), each opaque and with alpha. Each line is half a dot's
+// ink there, with its own colour; none is lost.
+TEST_P(PdfJpegColour, HairlinesOfATransparentPictureShrunkForPaperAreEachKept)
+{
+    constexpr int kLines = 75;
+    constexpr QSize kHairlines(1200, 300);
+    const auto line = [](int x) {
+        for (int k = 0; k < kLines; ++k)
+            if (x == 16 * k + k % 2)
+                return true;
+        return false;
+    };
+    const auto png = [&](bool alpha) {
+        QImage image(kHairlines, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, line(x) ? qRgb(0, 0, 200) : alpha ? qRgba(0, 0, 0, 0) : qRgb(255, 255, 255));
+        return testsupport::ImageFileBytes(image, "PNG");
+    };
+    const auto emf = [&](bool alpha) {
+        using namespace metafiletest;
+        EmfBuilder builder(kHairlines.width(), kHairlines.height());
+        const QRect all(QPoint(0, 0), kHairlines);
+        if (alpha)
+            builder.Raw(EmfAlphaBlend(all, all.width(), all.height(), 255, true,
+                                      Dib(all.width(), all.height(), 32, [&](int x, int) { return line(x) ? 0xFF0000C8u : 0u; })));
+        else
+            builder.Raw(EmfStretchDib(all, all.width(), all.height(),
+                                      Dib(all.width(), all.height(), 24, [&](int x, int) { return line(x) ? 0x0000C8u : 0xFFFFFFu; })));
+        return builder.Bytes();
+    };
+    const struct {
+        const char* name;
+        const char* kind;
+        bool alpha;
+    } cases[] = {{"PNG", "PNG", false}, {"PNG with alpha", "PNG", true}, {"metafile's bitmap", "EMF", false},
+                 {"metafile's bitmap with alpha", "EMF", true}};
+    metafilepages::CaseFolder folder;
+    {
+        TrpPictureView* view = nullptr;
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+            int(std::size(cases)),
+            [&](TrpBand& band) {
+                band.SetHeight(60);
+                view = new TrpPictureView(&band);
+                view->SetName(QStringLiteral("Hairlines"));
+                view->KeepAspectRatio = false;
+                view->SetBounds(10, 10, 96, 24);
+            },
+            [&](int page, TrpBand&) {
+                const auto& c = cases[page - 1];
+                TrpPicture picture;
+                picture.SetData(QString::fromLatin1(c.kind), QByteArray(c.kind) == "PNG" ? png(c.alpha) : emf(c.alpha));
+                view->SetPicture(picture);
+            });
+        folder.Write(QStringLiteral("h.zp3"), enginetest::SaveStore(prepared.Store()));
+    }
+    const auto run = testsupport::RunProgram(WithLocale(
+        GetParam(), {QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString(), "print", folder.Path("h.zp3"), "--pdf",
+                     folder.Path("paper.pdf")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Each page read back by poppler at the printer's 600 dots an inch, the picture's part
+    // (the view's dots from the page's corner: its margin and place, 6.25 dots a pixel).
+    const int corner = int(std::floor((metafilepages::kMargin + 10) * 6.25)) - 8;
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 600 -x " + std::to_string(corner) + " -y " + std::to_string(corner) +
+                                          " -W 620 -H 170 -png '" + folder.Path("paper.pdf") + "' '" + folder.Path("h") + "' 2>&1",
+                                      output),
+              0)
+        << output;
+    EXPECT_EQ(output, "");
+    bool keep = false;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const QImage drawn = metafilepages::ReadPicture(folder.Path(QStringLiteral("h-%1.png").arg(k + 1)));
+        ASSERT_FALSE(drawn.isNull());
+        // The lines met along the picture's middle row: runs of ink on the white page (a
+        // reader blends a transparent picture's hidden colour into its edges as it resamples).
+        const int y = 8 + kHairlines.height() / 4;
+        int lines = 0;
+        bool inLine = false;
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb c = drawn.pixel(x, y);
+            const bool ink = std::min({qRed(c), qGreen(c), qBlue(c)}) < 230;
+            lines += ink && !inLine ? 1 : 0;
+            inLine = ink;
+        }
+        EXPECT_EQ(lines, kLines);
+        keep = keep || lines != kLines;
+    }
+    if (keep)
+        folder.Keep();
+}
+
+// Pictures whose matrices on paper would pass what readers take: a bitmap of a pixel or a few
+// stretched by a metafile over a rectangle of 2 * 10^9 units (square, and a line a unit high),
+// with alpha too, and a picture of 64 x 64 pixels over a million units. Each prints and exports
+// what lies on its page (the view red where the bitmap covers it) and poppler reads the files
+// back without a word.
+TEST_P(PdfJpegColour, PicturesStretchedFarPastTheirPageAreReadBackWithoutComplaint)
+{
+    using namespace metafiletest;
+    constexpr int kHuge = 2000000000;
+    const auto emf = [](const QByteArray& record) {
+        EmfBuilder builder(100, 50);
+        builder.Raw(record);
+        return builder.Bytes();
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a pixel over 2 * 10^9 units", emf(EmfStretchDib(QRect(-kHuge / 2, -kHuge / 2, kHuge, kHuge), 1, 1, Solid(1, 1, 0xFFE00000u)))},
+        {"a pixel over a line of 2 * 10^9 units", emf(EmfStretchDib(QRect(-kHuge / 2, 0, kHuge, 50), 1, 1, Solid(1, 1, 0xFFE00000u)))},
+        {"2 x 2 pixels with alpha over 2 * 10^9 units",
+         emf(EmfAlphaBlend(QRect(-kHuge / 2, -kHuge / 2, kHuge, kHuge), 2, 2, 255, true, Solid(2, 2, 0xFFE00000u, 32)))},
+        {"64 x 64 pixels over 10^6 units", emf(EmfStretchDib(QRect(-500000, -500000, 1000000, 1000000), 64, 64, Solid(64, 64, 0xFFE00000u)))},
+    };
+    const QRectF view(10, 10, 200, 100);
+    metafilepages::CaseFolder folder;
+    {
+        TrpPictureView* picture = nullptr;
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+            int(std::size(cases)),
+            [&](TrpBand& band) {
+                band.SetHeight(120);
+                picture = new TrpPictureView(&band);
+                picture->SetName(QStringLiteral("Stretched"));
+                picture->KeepAspectRatio = false;
+                picture->SetBounds(view.x(), view.y(), view.width(), view.height());
+            },
+            [&](int page, TrpBand&) {
+                TrpPicture data;
+                data.SetData(QStringLiteral("EMF"), cases[page - 1].bytes);
+                picture->SetPicture(data);
+            });
+        folder.Write(QStringLiteral("s.zp3"), enginetest::SaveStore(prepared.Store()));
+    }
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{rptool, "export", folder.Path("s.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")},
+          std::vector<std::string>{rptool, "print", folder.Path("s.zp3"), "--pdf", folder.Path("paper.pdf")}}) {
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        ASSERT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    }
+    bool keep = false;
+    for (const char* road : {"export", "paper"}) {
+        SCOPED_TRACE(road);
+        // Through both of poppler's renderers at two resolutions (Splash refuses the memory a
+        // matrix scaled by 10^9 asks for at 72 dots an inch and leaves the fill out at 150), the
+        // words they say kept apart, Splash's pages at 150 dots an inch looked at.
+        const std::string pdf = folder.Path(QString::fromLatin1(road) + ".pdf");
+        const std::string pages = folder.Path(QString::fromLatin1(road));
+        for (const std::string& command : {"pdftoppm -r 150 -png '" + pdf + "' '" + pages + "'",
+                                           "pdftoppm -r 72 '" + pdf + "' '" + pages + "-72'",
+                                           "pdftocairo -r 72 -png '" + pdf + "' '" + pages + "-cairo'"}) {
+            std::string said;
+            ASSERT_EQ(testsupport::RunCommand("(" + command + " 2>&1 >/dev/null)", said), 0) << said;
+            EXPECT_EQ(said, "") << command;
+            keep = keep || !said.empty();
+        }
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(cases[k].name);
+            const QImage drawn = metafilepages::ReadPicture(folder.Path(QStringLiteral("%1-%2.png").arg(QLatin1String(road)).arg(k + 1)));
+            ASSERT_FALSE(drawn.isNull());
+            const double scale = 150.0 / 96.0;
+            const QPoint middle = ((view.center() + QPointF(metafilepages::kMargin, metafilepages::kMargin)) * scale).toPoint();
+            const QColor colour = drawn.pixelColor(middle);
+            EXPECT_TRUE(metafilepages::Near(colour, 224, 0, 0)) << colour.name().toStdString();
+            keep = keep || !metafilepages::Near(colour, 224, 0, 0);
         }
     }
     if (keep)

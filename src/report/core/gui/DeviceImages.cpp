@@ -6,19 +6,31 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The bitmaps kept while their pixels fit this budget (TrpRecentlyUsed).
 constexpr qsizetype kKeptBytes = qsizetype{128} * 1024 * 1024;
-// A photograph has at least this many pixels and more colours than this among them.
+// A photograph has at least this many pixels.
 constexpr qsizetype kPhotographPixels = 48 * 48;
-constexpr size_t kPhotographColours = 2048;
-// The pixels looked at to count colours, at most.
-constexpr qsizetype kColourSamples = 256 * 256;
+// A photograph's colour is compressed at half its resolution both ways, one colour for each
+// square of 2 x 2 pixels (4:2:0). What that loses is a sharp colour edge: a square where a
+// pixel's colour (either colour-difference component, 0 to 255) lies more than this from the
+// square's mean, beside a flat part (two of its pixels of nearly one colour): small coloured text
+// or a coloured line on its background, whose colour would run into the white around it. A
+// camera's colour is smooth at that scale (its sensor and its own JPEG halve it already), and
+// grain or noise has no flat part.
+constexpr int kSharpColourDistance = 24;
+constexpr int kNearlyOneColour = 2;
+// A picture with more such squares than these (a number, or a share of its squares for a
+// large picture, where a photograph's few crisp edges add up) is kept whole.
+constexpr qsizetype kSharpColourSquares = 8;
+constexpr qsizetype kSharpColourShare = 2000;
 
 struct Kept {
     QImage Source;  // the pixels drawn, shared with Image when they are sent as they are; none for a keyed picture
@@ -71,71 +83,224 @@ QSize SentSize(const QPainter& painter, const QRectF& target, QSize pixels)
     return QSize(most(width, pixels.width()), most(height, pixels.height()));
 }
 
+// How far a picture may reach across a page before only its part on the page is sent. A
+// reader scales an image to its whole size on the page before it cuts it: a 1 x 1 bitmap
+// stretched over a huge rectangle (an image matrix scaled by 10^9), or a picture many pages
+// across, asks it for more memory than it will give ("Bogus memory allocation size" from
+// poppler, the fill left out).
+constexpr double kMostPagesAcross = 2;
+
+// Whether the image drawn into `target` reaches so far past the page that only its part on the
+// page is to be sent.
+bool ReachesFarPastThePage(const QPainter& painter, const QRectF& target)
+{
+    const QRectF dots = painter.deviceTransform().mapRect(target.normalized());
+    const QPaintDevice* device = painter.device();
+    if (!std::isfinite(dots.width()) || !std::isfinite(dots.height()) || !std::isfinite(dots.left()) || !std::isfinite(dots.top()))
+        return true;
+    return dots.width() > kMostPagesAcross * std::max(1, device->width())
+           || dots.height() > kMostPagesAcross * std::max(1, device->height());
+}
+
+// The part of `image` drawn into `target` that lies on the page and within the painter's clip:
+// where it stands, and its pixels (no more than the image has there, a part of a pixel made a
+// whole one). No image where none of it lies there.
+std::pair<QRectF, QImage> PartOnThePage(const QPainter& painter, const QRectF& target, const QImage& image)
+{
+    bool invertible = false;
+    const QTransform fromDevice = painter.deviceTransform().inverted(&invertible);
+    const QRectF whole = target.normalized();
+    if (!invertible || whole.isEmpty())
+        return {};
+    QRectF shown = fromDevice.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping())
+        shown &= painter.clipBoundingRect();
+    shown &= whole;
+    if (shown.isEmpty())
+        return {};
+    // The image's pixels under that part, at least one each way.
+    const double across = image.width() / whole.width();
+    const double down = image.height() / whole.height();
+    QRectF source((shown.left() - whole.left()) * across, (shown.top() - whole.top()) * down, shown.width() * across,
+                  shown.height() * down);
+    const auto widen = [](double& start, double& length, double most) {
+        if (length < 1) {
+            start = std::clamp(start + length / 2 - 0.5, 0.0, most - 1);
+            length = 1;
+        }
+    };
+    double left = source.left(), width = source.width(), top = source.top(), height = source.height();
+    widen(left, width, image.width());
+    widen(top, height, image.height());
+    source = QRectF(left, top, width, height);
+    const QSize pixels(std::max(1, int(std::ceil(source.width()))), std::max(1, int(std::ceil(source.height()))));
+    QImage part(pixels, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    part.fill(Qt::transparent);
+    QPainter drawing(&part);
+    drawing.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    drawing.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, source);
+    drawing.end();
+    return {shown, part};
+}
+
 // Where a keyed picture's bitmap is filed: its key and the size it is sent at.
 size_t KeyedHash(const QByteArray& key, QSize size)
 {
     return qHashMulti(qHash(key), size.width(), size.height(), 1);
 }
 
+// The largest coefficient of a world transform drawn through as it is. Past it (a metafile's
+// mapping that scales a pixel by 10^9), a device that writes the transform down writes it and
+// the image's own tiny rectangle apart, each to the digits it keeps, and their product lands
+// far from where it belongs: the two are multiplied here, in double precision, and written as one.
+constexpr double kLargestWorldCoefficient = 1e5;
+
+// Draws the image into `target`, under the painter's world transform.
+void DrawImageInto(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    const QTransform world = painter.worldTransform();
+    const double largest = std::max({std::abs(world.m11()), std::abs(world.m12()), std::abs(world.m21()), std::abs(world.m22()),
+                                     std::abs(world.dx()), std::abs(world.dy())});
+    if (!(largest > kLargestWorldCoefficient) || image.isNull()) {
+        painter.drawImage(target, image);
+        return;
+    }
+    const QTransform toTarget(target.width() / image.width(), 0, 0, target.height() / image.height(), target.left(), target.top());
+    painter.save();
+    painter.setWorldTransform(toTarget * world);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image);
+    painter.restore();
+}
+
 void DrawKept(QPainter& painter, const QRectF& target, const Kept& found)
 {
     const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
     painter.setRenderHint(QPainter::LosslessImageRendering, !found.Photograph);
-    painter.drawImage(target, found.Image);
+    DrawImageInto(painter, target, found.Image);
     painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }
 
-// The image at `size`. Opaque pixels are averaged; a transparent picture's are picked, so that
-// its pixels stay fully shown or fully hidden, each with its own colour: averaging mixes the
-// colour hidden under a zero alpha into the edges.
+// The image at `size`, each pixel the average of those it stands for, transparent pictures
+// alike: picking pixels instead dropped a 1-pixel line of every second column. A transparent
+// picture is averaged with its colours weighted by their alpha (premultiplied), so that the
+// colour hidden under a zero alpha adds nothing to the edges.
 QImage Sent(const QImage& image, QSize size)
 {
     if (size == image.size())
         return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio,
-                        image.hasAlphaChannel() ? Qt::FastTransformation : Qt::SmoothTransformation);
+    if (image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The two colour-difference components of a pixel, JPEG's Cb and Cr less their 128.
+std::array<int, 2> ColourDifference(QRgb pixel)
+{
+    const int r = qRed(pixel);
+    const int g = qGreen(pixel);
+    const int b = qBlue(pixel);
+    return {(-43 * r - 85 * g + 128 * b) / 256, (128 * r - 107 * g - 21 * b) / 256};
+}
+
+bool NearlyOneColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= kNearlyOneColour && std::abs(qGreen(a) - qGreen(b)) <= kNearlyOneColour
+           && std::abs(qBlue(a) - qBlue(b)) <= kNearlyOneColour;
+}
+
+// Whether halving the colour of a square of 2 x 2 pixels loses a sharp colour edge.
+bool SharpColourEdge(const std::array<QRgb, 4>& square)
+{
+    // A colour-difference component moves by at most as much as the channels do: a square whose
+    // channels all lie within the distance (a photograph's grain) holds no such edge.
+    const auto range = [&square](int (*channel)(QRgb)) {
+        const auto [least, most] = std::minmax({channel(square[0]), channel(square[1]), channel(square[2]), channel(square[3])});
+        return most - least;
+    };
+    if (range(qRed) < kSharpColourDistance && range(qGreen) < kSharpColourDistance && range(qBlue) < kSharpColourDistance)
+        return false;
+    std::array<std::array<int, 2>, 4> colour{};
+    std::array<int, 2> sum{};
+    for (size_t k = 0; k < 4; ++k) {
+        colour[k] = ColourDifference(square[k]);
+        sum[0] += colour[k][0];
+        sum[1] += colour[k][1];
+    }
+    bool far = false;
+    for (size_t k = 0; k < 4 && !far; ++k)
+        far = std::abs(4 * colour[k][0] - sum[0]) > 4 * kSharpColourDistance
+              || std::abs(4 * colour[k][1] - sum[1]) > 4 * kSharpColourDistance;
+    if (!far)
+        return false;
+    for (size_t a = 0; a < 4; ++a)
+        for (size_t b = a + 1; b < 4; ++b)
+            if (NearlyOneColour(square[a], square[b]))
+                return true;
+    return false;
 }
 
 } // namespace
 
 bool LooksLikeAPhotograph(const QImage& image)
 {
-    const qsizetype pixels = qsizetype(image.width()) * image.height();
-    if (pixels < kPhotographPixels)
+    if (image.isNull() || qsizetype(image.width()) * image.height() < kPhotographPixels)
         return false;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    // Every pixel of a small image; of a large one, rows and columns spread over it.
-    const int step = pixels <= kColourSamples ? 1 : int(std::ceil(std::sqrt(double(pixels) / double(kColourSamples))));
-    // The colours met, in a table of twice as many places as are counted (a place free while it
-    // holds no colour's value): every picture given to paper is looked at once, and a set that
-    // allocated for each colour took longer than the rest of a small bitmap's drawing.
-    constexpr size_t kPlaces = 2 * (kPhotographColours + 1);
-    constexpr QRgb kFree = 0xFFFFFFFF;
-    std::vector<QRgb> places(kPlaces, kFree);
-    size_t colours = 0;
-    for (int y = 0; y < rgb.height(); y += step) {
+    // A transparent picture is judged as it shows on white paper: its premultiplied colours
+    // over white, a row at a time; any other picture's 32-bit pixels as they are.
+    const bool transparent = image.hasAlphaChannel();
+    const QImage rgb = image.convertToFormat(transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    std::array<std::vector<QRgb>, 2> onWhite;
+    const auto row = [&](int y, size_t buffer) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); x += step) {
-            const QRgb colour = line[x] & 0x00FFFFFF;
-            size_t at = (colour * 2654435761u) % kPlaces;
-            while (places[at] != kFree && places[at] != colour)
-                at = (at + 1) % kPlaces;
-            if (places[at] == kFree) {
-                places[at] = colour;
-                if (++colours > kPhotographColours)
-                    return true;
-            }
+        if (!transparent)
+            return line;
+        std::vector<QRgb>& out = onWhite[buffer];
+        out.resize(size_t(rgb.width()));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int white = 255 - qAlpha(line[x]);
+            out[size_t(x)] = qRgb(qRed(line[x]) + white, qGreen(line[x]) + white, qBlue(line[x]) + white);
+        }
+        return static_cast<const QRgb*>(out.data());
+    };
+    const int width = rgb.width();
+    const int height = rgb.height();
+    // Every pixel is looked at, in the squares of 2 x 2 pixels a JPEG's halved colour shares,
+    // so that the answer is the same for a picture of any size and for every place in it.
+    const qsizetype squares = qsizetype((width + 1) / 2) * ((height + 1) / 2);
+    const qsizetype pairs = qsizetype(width - 1) * height;
+    const qsizetype mostSharpSquares = std::max(kSharpColourSquares, squares / kSharpColourShare);
+    qsizetype sharpSquares = 0;
+    qsizetype samePairs = 0;
+    for (int y = 0; y < height; y += 2) {
+        const QRgb* upper = row(y, 0);
+        const QRgb* lower = y + 1 < height ? row(y + 1, 1) : upper;
+        // Pixels equal to their right neighbour: a drawing's flat fills and backgrounds.
+        for (const QRgb* line : {upper, lower}) {
+            if (line == lower && lower == upper)
+                break;
+            for (int x = 1; x < width; ++x)
+                samePairs += (line[x] ^ line[x - 1]) & 0x00FFFFFF ? 0 : 1;
+        }
+        // Most of the picture flat: line art, a chart or a screenshot, never a photograph.
+        if (samePairs * 2 > pairs)
+            return false;
+        for (int x = 0; x < width; x += 2) {
+            const int right = std::min(x + 1, width - 1);
+            const std::array<QRgb, 4> square{upper[x], upper[right], lower[x], lower[right]};
+            const bool varied = ((square[0] ^ square[1]) | (square[0] ^ square[2]) | (square[0] ^ square[3])) & 0x00FFFFFF;
+            if (varied && SharpColourEdge(square) && ++sharpSquares > mostSharpSquares)
+                return false;
         }
     }
-    return false;
+    return true;
 }
 
-void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image)
+namespace {
+
+// DrawImageForDevice for a device that keeps what it is drawn, the image sent whole.
+void DrawWholeImageForDevice(QPainter& painter, const QRectF& target, const QImage& image)
 {
-    if (image.isNull() || DrawsOnABitmap(painter)) {
-        painter.drawImage(target, image);
-        return;
-    }
     TrpRecentlyUsed<Kept>& kept = KeptImages();
     // Kept for the pixels and the size they are sent at: a picture drawn at one size on every
     // row is one image of the file.
@@ -168,9 +333,39 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
     DrawKept(painter, target, *found);
 }
 
+} // namespace
+
+void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    if (image.isNull()) {
+        painter.drawImage(target, image);
+        return;
+    }
+    if (DrawsOnABitmap(painter)) {
+        // A bitmap's painter draws no picture scaled past its fixed-point range: the part on the
+        // bitmap is drawn instead, as on paper.
+        if (ReachesFarPastThePage(painter, target)) {
+            const auto [shown, part] = PartOnThePage(painter, target, image);
+            if (!part.isNull())
+                DrawImageInto(painter, shown, part);
+            return;
+        }
+        painter.drawImage(target, image);
+        return;
+    }
+    if (DrawsIntoAPdf(painter) && ReachesFarPastThePage(painter, target)) {
+        const auto [shown, part] = PartOnThePage(painter, target, image);
+        if (!part.isNull())
+            DrawWholeImageForDevice(painter, shown, part);
+        return;
+    }
+    DrawWholeImageForDevice(painter, target, image);
+}
+
 void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& image, const QByteArray& key, QSize full)
 {
-    if (image.isNull() || key.isEmpty() || DrawsOnABitmap(painter)) {
+    if (image.isNull() || key.isEmpty() || DrawsOnABitmap(painter)
+        || (DrawsIntoAPdf(painter) && ReachesFarPastThePage(painter, target))) {
         DrawImageForDevice(painter, target, image);
         return;
     }
@@ -197,7 +392,7 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
 
 bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full)
 {
-    if (key.isEmpty() || !full.isValid() || DrawsOnABitmap(painter))
+    if (key.isEmpty() || !full.isValid() || DrawsOnABitmap(painter) || (DrawsIntoAPdf(painter) && ReachesFarPastThePage(painter, target)))
         return false;
     const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, full) : full;
     const Kept* found = KeptImages().Find(KeyedHash(key, size), [&](const Kept& k) { return k.Key == key && k.Image.size() == size; });

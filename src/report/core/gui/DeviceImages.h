@@ -6,8 +6,8 @@
 // rows, decoded again for each, was 3,000 objects. Here the same pixels are the same QImage
 // (kept while they fit a budget, until the print ends), so the file holds each bitmap once.
 // And the engine compresses a bitmap as a photograph (JPEG, its colour at half resolution)
-// unless told to keep its pixels: here a photograph may be, while line art, text and small
-// coloured detail (few colours) keep every pixel.
+// unless told to keep its pixels: here a photograph may be, while line art, charts,
+// screenshots and small coloured detail keep every pixel.
 
 #include "DeviceKind.h"
 
@@ -18,8 +18,12 @@
 class QPainter;
 class QRectF;
 
-// Whether the image looks like a photograph: so many colours that no line art or text has
-// them (a photograph's gradients and grain), on an image large enough to be one.
+// Whether the image is compressed as a photograph (JPEG, its colour at half resolution): a
+// picture of continuous tone (few of its pixels equal to their neighbour, where line art, a
+// chart or a screenshot is mostly flat fills), colour or grey alike, whose colour at half
+// resolution loses no sharp colour edge (small coloured text, a coloured line on its
+// background), on an image large enough to be one. Every pixel counts, whatever the size: the
+// same picture gets the same answer at every size, on paper and in the export.
 bool LooksLikeAPhotograph(const QImage& image);
 
 // Draws the image scaled into `target`. On a bitmap of ours it is the image itself; on a
