@@ -26,6 +26,7 @@ constexpr qsizetype kPhotographPixels = 48 * 48;
 // camera's colour is smooth at that scale (its sensor and its own JPEG halve it already), and
 // grain or noise has no flat part.
 constexpr int kSharpColourDistance = 24;
+// Two pixels are of nearly one colour when no channel of them differs by more than this.
 constexpr int kNearlyOneColour = 2;
 // A picture with more such squares than these (a number, or a share of its squares for a
 // large picture, where a photograph's few crisp edges add up) is kept whole.
@@ -259,7 +260,8 @@ bool LooksLikeAPhotograph(const QImage& image)
         out.resize(size_t(rgb.width()));
         for (int x = 0; x < rgb.width(); ++x) {
             const int white = 255 - qAlpha(line[x]);
-            out[size_t(x)] = qRgb(qRed(line[x]) + white, qGreen(line[x]) + white, qBlue(line[x]) + white);
+            const auto over = [white](int channel) { return std::min(255, channel + white); };
+            out[size_t(x)] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
         }
         return static_cast<const QRgb*>(out.data());
     };
