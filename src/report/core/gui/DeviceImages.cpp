@@ -226,3 +226,8 @@ void ForgetDeviceImages()
     KeptImages().Clear();
     KeptHashes().clear();
 }
+
+TrpKeptCount KeptDeviceImagesCount()
+{
+    return {KeptImages().Count(), KeptImages().HeldSize()};
+}
