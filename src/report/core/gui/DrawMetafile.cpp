@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -199,19 +200,26 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     flattenedPlays.fetch_add(1, std::memory_order_relaxed);
     std::vector<FlatPart> parts;
     MetafilePlayed played;
+    // The band and what lay under it, each taken once for all the bands of its height: a page's
+    // bitmaps are tens of megabytes, and the system zeroes every page of memory taken anew.
+    QImage image;
+    QImage under;
     for (int top = 0; top < height; top += bandRows) {
-        QImage image(width, std::min(bandRows, height - top), QImage::Format_RGB32);
-        if (image.isNull())
-            return PlayMetafile(painter, target, *picture);
-        if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
-            image.setDotsPerMeterX(dotsPerMetreX);
-            image.setDotsPerMeterY(dotsPerMetreY);
+        const int rows = std::min(bandRows, height - top);
+        if (image.height() != rows) {
+            image = QImage(width, rows, QImage::Format_RGB32);
+            under = QImage(width, rows, QImage::Format_RGB32);
+            if (image.isNull() || under.isNull())
+                return PlayMetafile(painter, target, *picture);
+            if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
+                image.setDotsPerMeterX(dotsPerMetreX);
+                image.setDotsPerMeterY(dotsPerMetreY);
+            }
         }
         image.fill(Qt::white);
         // The caller's coordinates onto the band: the device's pixels from the band's corner.
         const QTransform toBand = toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top);
         MetafilePlayed band;
-        QImage under;
         {
             QPainter flat(&image);
             flat.setWorldTransform(toBand);
@@ -222,7 +230,7 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
                 flat.restore();
             }
             flat.end();
-            under = image.copy();
+            std::memcpy(under.bits(), image.constBits(), size_t(image.sizeInBytes()));
             flat.begin(&image);
             flat.setWorldTransform(toBand);
             band = PlayMetafile(flat, target, *picture);
