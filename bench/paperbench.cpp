@@ -34,6 +34,11 @@
 // of a list of 8 x 6 cm views linked by FileLink: prepared, previewed (its last page) and
 // printed, the time and peak memory of each. Goal: all three succeed within a few hundred MB.
 //
+// --page-stamps [--pictures N]: N (200) A4 pages, each a line of text over a yellow shape under a
+// stamp the size of the printable area ANDing a blue square onto white, opaque (a white view) and
+// transparent, printed against exported: the time and the file of each. Goal: the print near the
+// export's time, each file of what the stamps paint.
+//
 // --photographs: photographs of a camera's or a phone's 12, 24, 48 and 100 megapixels as JPEG,
 // PNG and BMP (one colour and a patch, made as the tests make them), lists of them, one
 // photograph a row in a view of 8 x 6 cm, linked by FileLink: prepared, drawn as the
@@ -195,6 +200,67 @@ int RunStamps(const QDir& folder, const std::vector<int>& counts, int runs, cons
         last = perView;
     }
     std::printf("printed processor time per view, last against first: %.2f (goal: flat, about 1)\n", last / first);
+    return 0;
+}
+
+// --- page-size stamps printed and exported
+
+// N A4 pages, each a line of text of its own over a yellow shape and over both a stamp the size
+// of the printable area, white but for a blue square of 20 x 20 pixels ANDed onto the page:
+// opaque (a white view of its own) or transparent.
+bool WritePageStamps(const QString& fileName, int pages, bool transparent)
+{
+    constexpr int kWidth = 700;
+    constexpr int kHeight = 1000;
+    const QByteArray dib = metafiletest::Dib(kWidth / 20, kHeight / 20, 24,
+                                             [](int x, int y) -> uint32_t { return x == 2 && y == 2 ? 0x0000FF : 0xFFFFFF; });
+    metafiletest::EmfBuilder emf(kWidth, kHeight);
+    emf.Raw(metafiletest::EmfStretchDib(QRect(0, 0, kWidth, kHeight), kWidth / 20, kHeight / 20, dib, metafiletest::kSrcAnd));
+    const QByteArray stamp = emf.Bytes();
+    TrpMemoView* memo = nullptr;
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+        pages,
+        [&](TrpBand& band) {
+            band.SetHeight(kHeight);
+            auto* shape = new TrpShapeView(&band);
+            shape->SetName(QStringLiteral("Under"));
+            shape->SetBounds(100, 100, 300, 60);
+            shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+            memo = enginetest::AddMemo(&band, QStringLiteral("Text"), 100, 120, 400, 20, QString());
+            auto* view = new TrpPictureView(&band);
+            view->SetName(QStringLiteral("Stamp"));
+            view->SetBounds(0, 0, kWidth, kHeight);
+            view->KeepAspectRatio = false;
+            view->Stretched = true;
+            TrpPicture picture;
+            picture.SetData(QStringLiteral("EMF"), stamp);
+            view->SetPicture(picture);
+            view->SetTransparent(transparent);
+            view->Color = transparent ? clNone : clWhite;
+        },
+        [&](int page, TrpBand&) { memo->SetText(QStringLiteral("Строка %1 под штампом").arg(page)); });
+    return SaveStore(prepared.Store(), fileName);
+}
+
+int RunPageStamps(const QDir& folder, int pages, int runs, const std::string& tool)
+{
+    std::printf("%-12s %6s %10s %10s %10s %10s %10s %10s %8s\n", "stamp", "pages", "print", "processor", "file", "export",
+                "processor", "file", "ratio");
+    for (const bool transparent : {false, true}) {
+        const QString zp3 = folder.filePath(QStringLiteral("page-stamps.zp3"));
+        const QString printed = folder.filePath(QStringLiteral("page-stamps-printed.pdf"));
+        const QString exported = folder.filePath(QStringLiteral("page-stamps-exported.pdf"));
+        if (!WritePageStamps(zp3, pages, transparent))
+            return 1;
+        Timed print, exporting;
+        if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printed.toStdString()}, runs, print) ||
+            !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exported.toStdString()}, runs, exporting))
+            return 1;
+        std::printf("%-12s %6d %8.2f s %8.2f s %7.2f MB %8.2f s %8.2f s %7.2f MB %8.2f\n", transparent ? "transparent" : "opaque",
+                    pages, print.seconds, print.processor, Megabytes(printed), exporting.seconds, exporting.processor,
+                    Megabytes(exported), print.seconds / exporting.seconds);
+    }
+    std::printf("goal: the print near the export's time, each file of what the stamps paint\n");
     return 0;
 }
 
@@ -674,7 +740,7 @@ int main(int argc, char** argv)
     std::string keepPath;
     std::vector<daxcli::Option> options =
         daxcli::OneOf({"--stamps", "--picture-list", "--opaque-text", "--photos", "--large-pictures", "--phone-photos",
-                       "--photographs"},
+                       "--photographs", "--page-stamps"},
                       which);
     options.insert(options.end(), {daxcli::Number("--runs", 1, 1000, runs), daxcli::Text("--rptool", tool),
                                    daxcli::Text("--keep", keepPath), daxcli::Numbers("--views", 1, 100000000, views),
@@ -690,7 +756,8 @@ int main(int argc, char** argv)
         "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
         "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
         "       paperbench --phone-photos [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n"
-        "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n",
+        "       paperbench --photographs [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --page-stamps [--pictures N] [--runs R] [--rptool PATH] [--keep DIR]\n",
         "Printing to a PDF file against the PDF export, by kind of page: time, size and peak memory.\n"};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
@@ -712,6 +779,8 @@ int main(int argc, char** argv)
     const QDir folder(keep.isEmpty() ? temporary.path() : keep);
     if (which == "--stamps")
         return RunStamps(folder, views, runs, tool);
+    if (which == "--page-stamps")
+        return RunPageStamps(folder, pictures == 40 ? 200 : pictures, runs, tool);
     if (which == "--picture-list" && !cycled.empty())
         return RunSeveralPictures(folder, cycled, rowsGiven ? rows.front() : 3000, runs, tool);
     if (which == "--picture-list")

@@ -27,6 +27,10 @@ void ReturnFreedMemory();
 // How many times ReturnFreedMemory has run in this process: what tells a test that a road gives
 // the heap back at its end, which no test could see from the heap itself without timing it.
 uint64_t FreedMemoryReturns();
+// How many of a page's views have been looked at to find those under pictures that combine what
+// they draw with what lies under them (on paper) since the program started: what the page's
+// grid spares a page of many stamps is counted, not timed.
+uint64_t ViewsLookedAtUnder();
 
 // The number of an attribute the store writes itself (page indexes, positions, logical page
 // numbers): `fallback` when it is empty or no 32-bit integer.

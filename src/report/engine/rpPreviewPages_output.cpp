@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -47,6 +48,8 @@ QRectF VisibleArea(const QPainter& painter)
         area = area.intersected(painter.clipBoundingRect());
     return area;
 }
+
+std::atomic<uint64_t> viewsLookedAtUnder{0};
 
 // A view of the page and the rectangle it may draw in, in the painter's coordinates.
 struct PlacedView {
@@ -94,6 +97,7 @@ public:
                     if (seen_[i] == query_)
                         continue;
                     seen_[i] = query_;
+                    viewsLookedAtUnder.fetch_add(1, std::memory_order_relaxed);
                     if (views_[i].Bounds.intersects(area))
                         found.push_back(i);
                 }
@@ -142,6 +146,11 @@ void previewpages::ReportOutputFailure(TrpReport* report, const QString& reason)
     report->AddError(reason);
     HandleReportError(*report, GetResourcesInstance().Get(u"clErrors") + QStringLiteral("\r\n")
                                    + report->Errors().join(QStringLiteral("\r\n")));
+}
+
+uint64_t previewpages::ViewsLookedAtUnder()
+{
+    return viewsLookedAtUnder.load(std::memory_order_relaxed);
 }
 
 // --- drawing -----------------------------------------------------------------------------------

@@ -238,6 +238,78 @@ Coverage ChangedFrom(const QImage& image, const QImage& under, int reach)
     return coverage;
 }
 
+// A bitmap drawn over what lies under it, cut to what it covers: the rectangle around the pixels
+// its mask keeps (the whole bitmap where it has no mask), and within it every block of the JPEG's
+// pixels the mask lets through whole filled with white. The page's own text and shapes under a
+// stamp stay the page's objects, not pictures of them hidden by a mask: the image holds what the
+// stamp paints and the little around it that the mask blends, and costs what that covers. Blocks
+// of 16 x 16 (a 4:2:0 JPEG's smallest unit) are left whole where the mask keeps any pixel of
+// them, so that no new edge is drawn within a block a reader shows. Answers the part of the
+// bitmap kept, in its pixels.
+QRect CutToCoverage(QImage& image, Coverage& coverage)
+{
+    const int width = image.width();
+    const int height = image.height();
+    if (coverage.Mask.isEmpty())
+        return QRect(0, 0, width, height);
+    const auto* mask = reinterpret_cast<const uchar*>(coverage.Mask.constData());
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = mask + qsizetype(y) * width;
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    const QRect kept(QPoint(left, top), QPoint(right, bottom));
+    QImage cut = kept.size() == image.size() ? image : image.copy(kept);
+    QByteArray cutMask(qsizetype(kept.width()) * kept.height(), Qt::Uninitialized);
+    bool partial = false;
+    for (int y = 0; y < kept.height(); ++y) {
+        const uchar* from = mask + qsizetype(kept.top() + y) * width + kept.left();
+        uchar* to = reinterpret_cast<uchar*>(cutMask.data()) + qsizetype(y) * kept.width();
+        std::copy(from, from + kept.width(), to);
+        partial = partial || std::find(to, to + kept.width(), uchar(0)) != to + kept.width();
+    }
+    if (partial) {
+        constexpr int kBlock = 16;
+        const auto* m = reinterpret_cast<const uchar*>(cutMask.constData());
+        for (int by = 0; by < kept.height(); by += kBlock) {
+            const int rows = std::min(kBlock, kept.height() - by);
+            for (int bx = 0; bx < kept.width(); bx += kBlock) {
+                const int columns = std::min(kBlock, kept.width() - bx);
+                bool letThrough = true;
+                for (int y = by; y < by + rows && letThrough; ++y) {
+                    const uchar* row = m + qsizetype(y) * kept.width() + bx;
+                    letThrough = std::all_of(row, row + columns, [](uchar a) { return a == 0; });
+                }
+                if (!letThrough)
+                    continue;
+                for (int y = by; y < by + rows; ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(cut.scanLine(y)) + bx;
+                    std::fill(row, row + columns, 0xFFFFFFFFu);
+                }
+            }
+        }
+        coverage.Mask = cutMask;
+    } else {
+        coverage.Mask.clear();
+    }
+    image = cut;
+    return kept;
+}
+
 // Report pixels around a view where its drawing may still reach (a frame's width, a shadow,
 // a memo's text past its rectangle), as paper looks for what lies under a picture.
 constexpr double kUnderReach = 20;
@@ -416,6 +488,13 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             // shows what lies under it whole.
             ExportFrameLines(view);
             return;
+        }
+        if (backing == Backing::Combined) {
+            const int width = image.width();
+            const int height = image.height();
+            const QRect kept = CutToCoverage(image, coverage);
+            drawn = QRectF(drawn.left() + drawn.width() * kept.left() / width, drawn.top() + drawn.height() * kept.top() / height,
+                           drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
         }
         // The document's quality, libjpeg's lowest for 0 (its 0 is its default).
         index = WriteImageObject(image, std::max(1, Quality), coverage.Mask);

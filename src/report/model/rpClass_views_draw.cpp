@@ -416,14 +416,25 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         } else {
             // Under a metafile that combines what it draws with what lies under it, on paper:
             // the page's views before this one and this view's own background.
+            // A view's own opaque background covers what lies under it: the picture is then
+            // flattened over that colour alone, and kept for the next page that shows it so.
             MetafileUnderneath underneath;
-            if (context.DrawUnder)
+            QByteArray underKey;
+            const bool opaque = Color != clNone && !(BrushStyle >= bsHorizontal && BrushStyle <= bsDiagCross && Frame().Color() != clNone);
+            if (opaque) {
+                // With where the background lies against the picture's rectangle.
+                underKey = "colour:" + QByteArray::number(static_cast<qint64>(Color)) + ':' +
+                           QByteArray::number(FRect.X - rect.x()) + ':' + QByteArray::number(FRect.Y - rect.y()) + ':' +
+                           QByteArray::number(FRect.DX()) + ':' + QByteArray::number(FRect.DY());
+                underneath = [&](QPainter& under) { DrawBackground(under); };
+            } else if (context.DrawUnder) {
                 underneath = [&](QPainter& under) {
                     context.DrawUnder(under, *this);
                     DrawBackground(under);
                 };
+            }
             refusal = DrawGraphic(painter, rect, kind, QImage(), TransparentColor, transparent_, HightQuality,
-                                  picture_.Data(), &inPart, FScaleX, underneath);
+                                  picture_.Data(), &inPart, FScaleX, underneath, underKey);
             if (!refusal.isEmpty())
                 message = PictureNotDrawnMessage(kind, refusal, inPart);
         }

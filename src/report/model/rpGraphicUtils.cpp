@@ -482,6 +482,12 @@ void ForgetDrawnPictures()
 {
     DrawnPictures().Clear();
     ForgetDeviceImages();
+    ForgetDecodedMetafiles();
+}
+
+TrpKeptCount KeptDrawnPicturesCount()
+{
+    return {DrawnPictures().Count(), DrawnPictures().HeldSize()};
 }
 
 QString DetectPictureFileKind(QByteArrayView bytes)
@@ -592,7 +598,7 @@ QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, cons
         *inPart = false;
     if (IsMetafileKind(kind)) {
         MetafilePlayed played;
-        if (DrawMetafile(painter, QRectF(rect), bytes, &played, underneath)) {
+        if (DrawMetafile(painter, QRectF(rect), bytes, &played, underneath, deviceKey)) {
             if (played.Whole)
                 return QString();
             if (inPart != nullptr)

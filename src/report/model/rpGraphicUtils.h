@@ -91,6 +91,8 @@ uint64_t DecodedPictureCount();
 // Lets go of the decoded pictures and of the bitmaps kept for a device (DeviceImages.h): a
 // print or an export ends with it, so that the program does not keep what it went through.
 void ForgetDrawnPictures();
+// What the decoded pictures hold now: how many, and their bytes.
+TrpKeptCount KeptDrawnPicturesCount();
 // The kind of a picture file judged by its content: the sniffed kind, else the format Qt's
 // readers recognise among "GIF" (and the others); empty when none.
 QString DetectPictureFileKind(QByteArrayView bytes);
@@ -112,7 +114,9 @@ QSize MetafileSize(QStringView kind, QByteArrayView bytes);
 // wide on every device); `underneath` paints what lies under the picture, for a metafile that
 // combines what it draws with it on a device that cannot read it back (DrawMetafile.h).
 // A raster picture known by `deviceKey` (DevicePictureKey), of `full` pixels, is given to a device
-// that keeps what it is drawn as the one bitmap kept for that key (DeviceImages.h).
+// that keeps what it is drawn as the one bitmap kept for that key (DeviceImages.h); for a metafile
+// `deviceKey` tells what `underneath` paints, where that is all it depends on (DrawMetafile's
+// `underKey`).
 QString DrawGraphic(QPainter& painter, const QRect& rect, QStringView kind, const QImage& image,
                     TColor transparentColor, bool transparent, bool smooth, const QByteArray& bytes = {},
                     bool* inPart = nullptr, double scale = 1, const MetafileUnderneath& underneath = {},

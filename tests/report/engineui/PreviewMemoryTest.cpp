@@ -1,7 +1,8 @@
 // Memory that follows the pages shown, through the preview window a user pages through with
 // "Следующая": a report of a large picture a page keeps in memory only the pictures the picture
 // cache's budget holds (the others in its temporary file) and only the rebuilt pages the page
-// cache's bytes hold, not PagesInCache of them; and every page still shows its own picture.
+// cache's bytes hold, not PagesInCache of them; every page still shows its own picture; and the
+// pictures decoded to show them are given back when the window closes.
 
 #include "ListReportRun.h"
 #include "UiScope.h"
@@ -10,6 +11,7 @@
 #include "report/engine/rpPreviewPages.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
+#include "report/model/rpGraphicUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +78,8 @@ TEST(PreviewMemory, PagingThroughLargePicturesKeepsTheCachesWithinTheirBytes)
 
     int shownPages = 0;
     std::vector<int> shownColour;
+    TrpKeptCount whileShown;
+    TrpKeptCount afterClose{-1, -1};
     user.ui.OnModal = [&](QObject& window, const QString&) {
         auto* form = dynamic_cast<TrpPreviewForm*>(&window);
         if (form == nullptr)
@@ -94,11 +98,17 @@ TEST(PreviewMemory, PagingThroughLargePicturesKeepsTheCachesWithinTheirBytes)
                 preview->Workspace()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             shownColour.push_back(CountNear(drawn, colours[static_cast<size_t>(page - 1)]));
         }
+        whileShown = KeptDrawnPicturesCount();
         form->close();
+        afterClose = KeptDrawnPicturesCount();
         return int(mrNone);
     };
     run.report.ShowReport();
     ASSERT_EQ(shownPages, kPages);
+    // The pictures decoded to show the pages go with the window.
+    EXPECT_GT(whileShown.Entries, 0);
+    EXPECT_GT(whileShown.Bytes, 0);
+    EXPECT_EQ(afterClose, TrpKeptCount()) << "decoded pictures kept after the preview closed";
     // Each page showed its own picture, from memory or from the file.
     for (int page = 1; page <= kPages; ++page)
         EXPECT_GT(shownColour[static_cast<size_t>(page - 1)], 100000) << "page " << page;

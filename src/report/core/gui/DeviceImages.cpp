@@ -423,3 +423,8 @@ void ForgetDeviceImages()
     KeptImages().Clear();
     KeptHashes().clear();
 }
+
+TrpKeptCount KeptDeviceImagesCount()
+{
+    return {KeptImages().Count(), KeptImages().HeldSize()};
+}

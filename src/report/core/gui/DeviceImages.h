@@ -10,6 +10,7 @@
 // screenshots and small coloured detail keep every pixel.
 
 #include "DeviceKind.h"
+#include "RecentlyUsed.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -52,3 +53,5 @@ QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full);
 // Lets go of every bitmap kept for a device. A print ends with it: its file or job holds what
 // it was given, and the next print keeps what it draws again.
 void ForgetDeviceImages();
+// What is kept for a device now: the bitmaps and their bytes.
+TrpKeptCount KeptDeviceImagesCount();

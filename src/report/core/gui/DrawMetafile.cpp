@@ -9,7 +9,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,8 +69,85 @@ constexpr double kMetresPerInch = 0.0254;
 // not say), and those bitmaps placed as they are, so that paper shows what the screen does.
 // The bitmaps have the device's resolution: what the caller draws under the picture is drawn
 // as on the device itself, its text at the size the page gives it.
-MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const MetafilePicture& picture,
-                             const MetafileUnderneath& underneath)
+// The part of a flattened band the picture changed: the rectangle around the pixels that differ
+// from what lay under it, grown by a pixel for the edges a reader smooths; empty where it changed
+// none. The rest of the band is what the page draws there itself.
+QRect ChangedPart(const QImage& band, const QImage& under)
+{
+    const int width = band.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < band.height(); ++y) {
+        const auto* drawn = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        int first = 0;
+        while (first < width && drawn[first] == before[first])
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (drawn[last] == before[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1).intersected(band.rect());
+}
+
+// A band flattened for the device: the part of it placed, where it stands in the band.
+struct FlatPart {
+    QImage Image;
+    QPoint At;
+};
+
+// The bands of a picture flattened over what lies under it, kept while what lies under it is
+// told by a key of the caller's (a view's own opaque background): the same picture drawn at
+// the same size and place within a device pixel over the same background is placed from them,
+// not played again, and being the same QImages, a device that keeps what it is drawn holds
+// each once however many pages repeat it.
+struct Flattened {
+    std::shared_ptr<const MetafilePicture> Picture;
+    QByteArray UnderKey;
+    QTransform Linear;  // the caller's coordinates to the bitmap's, without their translation
+    QRectF Target;      // the target in the bitmap's pixels
+    QSize Pixels;       // the bitmap's size
+    std::vector<FlatPart> Parts;
+    MetafilePlayed Played;
+};
+
+std::atomic<uint64_t> flattenedPlays{0};
+
+constexpr qsizetype kFlattenedBudgetBytes = qsizetype{64} * 1024 * 1024;
+
+TrpRecentlyUsed<Flattened>& FlattenedPictures()
+{
+    static TrpRecentlyUsed<Flattened> kept(kFlattenedBudgetBytes, [](const Flattened& flat) {
+        qsizetype bytes = 0;
+        for (const FlatPart& part : flat.Parts)
+            bytes += part.Image.sizeInBytes();
+        return bytes;
+    });
+    return kept;
+}
+
+// A picture whose records combine what they draw with what is drawn already (raster
+// operations, inverted regions), on a device that draws elsewhere (a PDF writer, a printer):
+// played on bitmaps of the device's own pixels over the part of the target that can be seen,
+// each holding what lies under the picture there (white, as the paper, where the caller does
+// not say), and of those bitmaps only the part the picture changed placed on the device, so
+// that paper shows what the screen does and a page-size stamp costs what it paints: what it
+// leaves as it was is the page's own drawing. The bitmaps have the device's resolution: what
+// the caller draws under the picture is drawn as on the device itself, its text at the size
+// the page gives it.
+MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std::shared_ptr<const MetafilePicture>& picture,
+                             const MetafileUnderneath& underneath, const QByteArray& underKey)
 {
     const QTransform toDevice = painter.worldTransform();
     QRectF seen = toDevice.mapRect(target);
@@ -85,19 +166,59 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const Meta
     const int bandRows = std::clamp(int(kMaxFlattenedPixels / width), 1, height);
     const int dotsPerMetreX = device != nullptr ? int(std::lround(device->logicalDpiX() / kMetresPerInch)) : 0;
     const int dotsPerMetreY = device != nullptr ? int(std::lround(device->logicalDpiY() / kMetresPerInch)) : 0;
+    // Placed on the device's pixels it was drawn for, within the target.
+    const auto place = [&](const FlatPart& part) {
+        const QRectF placed(pixels.left() + part.At.x() / scale, pixels.top() + part.At.y() / scale,
+                            part.Image.width() / scale, part.Image.height() / scale);
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.setWorldTransform(QTransform());
+        DrawImageForDevice(painter, placed, part.Image);
+        painter.restore();
+    };
+    const QTransform toBitmap = toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+    // Kept once played (a picture a font hook draws while this one plays may add its own).
+    std::optional<Flattened> keep;
+    size_t keepKey = 0;
+    if (!underKey.isEmpty()) {
+        const size_t key = qHashMulti(0, picture.get(), underKey, width, height);
+        // Where the target lies in the bitmap says the rest: a stamp at another place on the
+        // page, or on another page, draws the same bitmap.
+        const QRectF inBitmap = toBitmap.mapRect(target);
+        const QTransform linear(toBitmap.m11(), toBitmap.m12(), toBitmap.m21(), toBitmap.m22(), 0, 0);
+        if (const Flattened* found = FlattenedPictures().Find(key, [&](const Flattened& flat) {
+                return flat.Picture == picture && flat.UnderKey == underKey && flat.Pixels == QSize(width, height) &&
+                       flat.Linear == linear && flat.Target == inBitmap;
+            })) {
+            for (const FlatPart& part : found->Parts)
+                place(part);
+            return found->Played;
+        }
+        keep = Flattened{picture, underKey, linear, inBitmap, QSize(width, height), {}, {}};
+        keepKey = key;
+    }
+    flattenedPlays.fetch_add(1, std::memory_order_relaxed);
+    std::vector<FlatPart> parts;
     MetafilePlayed played;
+    // The band and what lay under it, each taken once for all the bands of its height: a page's
+    // bitmaps are tens of megabytes, and the system zeroes every page of memory taken anew.
+    QImage image;
+    QImage under;
     for (int top = 0; top < height; top += bandRows) {
-        QImage image(width, std::min(bandRows, height - top), QImage::Format_RGB32);
-        if (image.isNull())
-            return PlayMetafile(painter, target, picture);
-        if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
-            image.setDotsPerMeterX(dotsPerMetreX);
-            image.setDotsPerMeterY(dotsPerMetreY);
+        const int rows = std::min(bandRows, height - top);
+        if (image.height() != rows) {
+            image = QImage(width, rows, QImage::Format_RGB32);
+            under = QImage(width, rows, QImage::Format_RGB32);
+            if (image.isNull() || under.isNull())
+                return PlayMetafile(painter, target, *picture);
+            if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
+                image.setDotsPerMeterX(dotsPerMetreX);
+                image.setDotsPerMeterY(dotsPerMetreY);
+            }
         }
         image.fill(Qt::white);
         // The caller's coordinates onto the band: the device's pixels from the band's corner.
-        const QTransform toBand = toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()) *
-                                  QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top);
+        const QTransform toBand = toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top);
         MetafilePlayed band;
         {
             QPainter flat(&image);
@@ -108,24 +229,32 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const Meta
                 underneath(flat);
                 flat.restore();
             }
-            band = PlayMetafile(flat, target, picture);
+            flat.end();
+            std::memcpy(under.bits(), image.constBits(), size_t(image.sizeInBytes()));
+            flat.begin(&image);
+            flat.setWorldTransform(toBand);
+            band = PlayMetafile(flat, target, *picture);
         }
         // The first band's account, or the first that left something out.
         if (top == 0 || (!band.Whole && played.Whole))
             played = band;
-        // Placed on the device's pixels it was drawn for, within the target.
-        const QRectF placed(pixels.left() + 0.0, pixels.top() + top / scale, pixels.width(), image.height() / scale);
-        painter.save();
-        painter.setClipRect(target, Qt::IntersectClip);
-        painter.setWorldTransform(QTransform());
-        DrawImageForDevice(painter, placed, image);
-        painter.restore();
+        const QRect changed = ChangedPart(image, under);
+        if (changed.isEmpty())
+            continue;
+        FlatPart part{changed.size() == image.size() ? image : image.copy(changed), changed.topLeft() + QPoint(0, top)};
+        place(part);
+        parts.push_back(std::move(part));
     }
     if (scale < 1 && device != nullptr) {
         played.Whole = false;
         played.DeviceDpi = device->logicalDpiX();
         played.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
         played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
+    }
+    if (keep) {
+        keep->Parts = std::move(parts);
+        keep->Played = played;
+        FlattenedPictures().Add(keepKey, std::move(*keep));
     }
     return played;
 }
@@ -138,7 +267,7 @@ const MetafileImage& CachedMetafile(const QByteArray& bytes)
 }
 
 bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played,
-                  const MetafileUnderneath& underneath)
+                  const MetafileUnderneath& underneath, const QByteArray& underKey)
 {
     // The entry may leave the cache while the picture plays (a font hook drawing another
     // picture): the player holds the picture itself.
@@ -148,9 +277,35 @@ bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& byt
     if (!(target.width() > 0 && target.height() > 0))
         return true;
     const MetafilePlayed result = !DrawsOnABitmap(painter) && ReadsTheDevice(*picture)
-                                      ? PlayFlattened(painter, target, *picture, underneath)
+                                      ? PlayFlattened(painter, target, picture, underneath, underKey)
                                       : PlayMetafile(painter, target, *picture);
     if (played != nullptr)
         *played = result;
     return true;
+}
+
+void ForgetFlattenedPictures()
+{
+    FlattenedPictures().Clear();
+}
+
+void ForgetDecodedMetafiles()
+{
+    Cache().Clear();
+    FlattenedPictures().Clear();
+}
+
+TrpKeptCount KeptMetafilesCount()
+{
+    return {Cache().Count(), Cache().HeldSize()};
+}
+
+TrpKeptCount KeptFlattenedCount()
+{
+    return {FlattenedPictures().Count(), FlattenedPictures().HeldSize()};
+}
+
+uint64_t FlattenedPlays()
+{
+    return flattenedPlays.load(std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 #include "MetafileDecoder.h"
 #include "MetafileFonts.h"
 #include "MetafileWork.h"
+#include "RecentlyUsed.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -32,5 +33,21 @@ const MetafileImage& CachedMetafile(const QByteArray& bytes);
 // bitmap of what lies under it, as the screen plays it on the page.
 using MetafileUnderneath = std::function<void(QPainter&)>;
 
+// `underKey`, when given, says that what `underneath` paints depends on that key alone (a view's
+// own opaque background covering the target): the bitmaps such a picture is flattened on are
+// kept under it, so that the picture drawn again at the same size and place within a device
+// pixel (a stamp on every page) is placed from them, played and written once.
 bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played = nullptr,
-                  const MetafileUnderneath& underneath = {});
+                  const MetafileUnderneath& underneath = {}, const QByteArray& underKey = {});
+
+// Lets go of the bitmaps flattened pictures were kept on (a print's end: its file holds them).
+void ForgetFlattenedPictures();
+// Lets go of the decoded metafiles too (a preview's or a print's end): the next drawing decodes
+// what it shows.
+void ForgetDecodedMetafiles();
+// What the decoded metafiles and the flattened bitmaps hold now.
+TrpKeptCount KeptMetafilesCount();
+TrpKeptCount KeptFlattenedCount();
+// How many times a picture has been played on bitmaps over what lies under it since the program
+// started: what the kept ones spare a stamp on every page is counted, not timed.
+uint64_t FlattenedPlays();

@@ -13,6 +13,14 @@
 #include <unordered_map>
 #include <utility>
 
+// What a cache holds: its entries and their sizes together (bytes), as tests count what a road
+// gives back when it ends.
+struct TrpKeptCount {
+    qsizetype Entries = 0;
+    qsizetype Bytes = 0;
+    bool operator==(const TrpKeptCount&) const = default;
+};
+
 template <class Entry>
 class TrpRecentlyUsed {
 public:
