@@ -253,26 +253,20 @@ void TrpPDFExport::ExportLink(TrpView& view)
 void TrpPDFExport::WriteAnnots()
 {
     for (const TrpPDFAnnot& annot : FAnnots) {
-        if (annot.Uri.isEmpty() && FindWrittenPage(annot.DestPage) == nullptr) {
-            // Its page was not written: the page already lists the reserved number, which
-            // becomes a link without a target and without a border.
-            FXRef[static_cast<size_t>(annot.Number) - 1] = position_;
-            Line(Header(annot.Number));
-            Line("<<");
-            Line("/Type /Annot");
-            Line("/Subtype /Link");
-            Line("/Rect [" + annot.Rect + "]");
-            Line("/Border [0 0 0]");
-            Line(">>");
-            Line("endobj");
-            continue;
-        }
         FXRef[static_cast<size_t>(annot.Number) - 1] = position_;
         Line(Header(annot.Number));
         Line("<<");
         Line("/Type /Annot");
         Line("/Subtype /Link");
         Line("/Rect [" + annot.Rect + "]");
+        if (annot.Uri.isEmpty() && FindWrittenPage(annot.DestPage) == nullptr) {
+            // Its page was not written: the page already lists the reserved number, which
+            // becomes a link without a target and without a border.
+            Line("/Border [0 0 0]");
+            Line(">>");
+            Line("endobj");
+            continue;
+        }
         if (!annot.Uri.isEmpty()) {
             QByteArray uri;
             if (FProtection) {

@@ -97,12 +97,7 @@ bool TrpRTFExport::Start()
     FMatrix->Background = false;
     FMatrix->Printable = ExportNotPrintable;
     FMatrix->EMFPictures = PictureType != gpBMP;
-    FColorTable.clear();
-    colorNumbers_.clear();
-    FFontTable.clear();
-    fontNumbers_.clear();
-    FCharsetTable.clear();
-    FDataList.clear();
+    ClearTables();
     return true;
 }
 
@@ -180,12 +175,7 @@ void TrpRTFExport::Finish()
             throw;
         HandleReportError(*Report, QString::fromStdString(failure.Message()));
     }
-    FColorTable.clear();
-    colorNumbers_.clear();
-    FFontTable.clear();
-    fontNumbers_.clear();
-    FCharsetTable.clear();
-    FDataList.clear();
+    ClearTables();
     if (written && OpenAfterExport && Stream == nullptr)
         ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
 }
@@ -223,6 +213,16 @@ int TrpRTFExport::GetFontIndex(const QString& name, int32_t charset)
     const int number = static_cast<int>(FFontTable.size() - 1);
     fontNumbers_.insert(name, number);
     return number;
+}
+
+void TrpRTFExport::ClearTables()
+{
+    FColorTable.clear();
+    colorNumbers_.clear();
+    FFontTable.clear();
+    fontNumbers_.clear();
+    FCharsetTable.clear();
+    FDataList.clear();
 }
 
 void TrpRTFExport::PrepareTables()

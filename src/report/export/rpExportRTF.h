@@ -70,6 +70,9 @@ private:
     // The number of a colour-table entry, entered when new.
     int EnterColor(const QString& entry);
     void PrepareTables();
+    // Empties the colour, font and charset tables and the data list (at Start, and once
+    // Finish is done).
+    void ClearTables();
     // The style runs of a tagged text (already escaped), which loses its tags, over the
     // font's colour, size and style.
     static TrpHTMLTags TagRuns(QString& escaped, const TrpFont& font);
