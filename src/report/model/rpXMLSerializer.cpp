@@ -36,11 +36,15 @@ QString ShortValue(const QString& value)
     return value.size() <= kMaxValueInMessage ? value : value.left(kMaxValueInMessage) + QStringLiteral("...");
 }
 
+QString InvalidValueText(QStringView name, const QString& value)
+{
+    return GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") + ShortValue(value) +
+           u'"';
+}
+
 [[noreturn]] void RaiseInvalidValue(QStringView name, const QString& value)
 {
-    throw EComponentError((GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") +
-                           ShortValue(value) + u'"')
-                              .toStdString());
+    throw EComponentError(InvalidValueText(name, value).toStdString());
 }
 
 const RegisteredClass* ClassOf(const ScriptObject& object)
@@ -143,8 +147,11 @@ TrpXMLSerializer::TrpXMLSerializer(QIODevice* stream) : stream_(stream) {}
 
 TrpXMLSerializer::~TrpXMLSerializer() = default;
 
-void TrpXMLSerializer::AddError(const QString& message)
+void TrpXMLSerializer::AddError(const QString& given)
 {
+    const QString message = fileName_.isEmpty() || errorAt_ < 0
+                                ? given
+                                : ResourceText(u"xrReportFileErrorAt", {Variant(fileName_), Variant(static_cast<int64_t>(errorAt_)), Variant(given)});
     const auto at = std::lower_bound(errors_.begin(), errors_.end(), message);
     if (at != errors_.end() && *at == message)
         return;
@@ -422,8 +429,8 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
         if (close < 0)
             return;
         pos = close + 1;
+        const QStringView raw = text.mid(open + 1, close - open - 1);
         try {
-            const QStringView raw = text.mid(open + 1, close - open - 1);
             if (open + 1 == hexAt) {
                 // A value whose digits the reader held as bytes: defined properties take them
                 // as they are (the start of them, when the value was too long to keep).
@@ -445,6 +452,10 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
                 continue;
             }
             ApplyAttribute(obj, name, UnescapeXMLText(raw));
+        } catch (const EConvertError&) {
+            // A number or a date the property cannot take: the property's own words, not the
+            // conversion's (English, naming no property).
+            AddError(InvalidValueText(name, UnescapeXMLText(raw)));
         } catch (const platform::Exception& failure) {
             AddError(QString::fromStdString(failure.Message()));
         }
@@ -588,6 +599,9 @@ void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& byte
 
 void TrpXMLSerializer::ResolveFixups()
 {
+    // References are resolved once every element is read: no one element is theirs.
+    const ScopeGuard whereBefore([this, before = errorAt_] { errorAt_ = before; });
+    errorAt_ = -1;
     std::vector<TrpFixupItem> pending;
     pending.swap(fixups_);
     for (const TrpFixupItem& item : pending) {
@@ -664,12 +678,15 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
 {
     object->SetLoading(true);
     read.emplace_back(object);
+    const ScopeGuard whereBefore([this, before = errorAt_] { errorAt_ = before; });
+    errorAt_ = item.At();
     XMLToObj(item, object);
     const QPointer<TrpComponent> guard(object);
     for (int i = 0; i < item.Count(); ++i) {
         if (guard.isNull())
             return;
         TrpXMLItem& child = *item.Items(i);
+        errorAt_ = child.At();
         const QString& name = child.Name();
         const bool inherited = name.compare(u"inherited", Qt::CaseInsensitive) == 0;
         const RegisteredClass* cls = inherited ? nullptr : PropertyRegistry::Global().FindCreatable(name);
