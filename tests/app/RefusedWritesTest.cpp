@@ -631,19 +631,23 @@ Road CodeWindowSave()
     return road;
 }
 
-// dax-sim's data file, saved as the simulator stops (its demo instrument, a file of one size):
-// the refusal on its standard error, exit status 2.
+// dax-sim's data file, saved as the simulator stops: the instrument of data file k (no archive,
+// a few buffers of hour records, many) served and saved again; the refusal on its standard
+// error, exit status 2.
 Road SimulatorDataFile()
 {
     Road road{"DaxsimSaveData", "dax-sim --save-data", "daxdat", "DEVDAT"};
-    road.sizes = 1;
     road.refusal = "dax-sim: Файл «%1» не записан: %2";
-    road.write = [](int, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+    road.write = [](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+        static const int kHours[kSizes] = {0, 1200, 6000};
+        const QString served = TheInputs().folder.filePath(QStringLiteral("served-%1.daxdat").arg(k));
+        if (!QFile::exists(served))
+            Put(served, DataFile(kHours[k]));
         const QByteArray before = Digest(out);
         std::optional<testsupport::FileSizeLimit> limited;
         if (limit)
             limited.emplace(*limit);
-        testsupport::Subprocess simulator({"env", std::string("LC_ALL=") + locale, kDaxsim, "--demo", "--tcp",
+        testsupport::Subprocess simulator({"env", std::string("LC_ALL=") + locale, kDaxsim, "--data", Path(served), "--tcp",
                                            "127.0.0.1:0", "--save-data", Path(out)});
         limited.reset();
         Told told;
@@ -660,13 +664,13 @@ Road SimulatorDataFile()
 }
 
 // app-screens' pictures of the main window and its dialogs: each written whole or not at all,
-// the first (the main window's, the largest) the road's file.
+// the about box's (one buffer of the writer) the road's file.
 Road AppScreens()
 {
     Road road{"AppScreensPictures", "app-screens", "png", "\x89PNG"};
     road.sizes = 1;
-    road.fileName = "main_window.png";
-    road.others = {QStringLiteral("options.png"), QStringLiteral("about.png"), QStringLiteral("progress.png")};
+    road.fileName = "about.png";
+    road.others = {QStringLiteral("main_window.png"), QStringLiteral("options.png"), QStringLiteral("progress.png")};
     road.refusal = "app-screens: Файл «%1» не записан: %2";
     road.write = [](int, const QString& out, std::optional<rlim_t> limit, const char* locale) {
         const std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, "QT_QPA_PLATFORM=offscreen",

@@ -36,15 +36,11 @@ QString ShortValue(const QString& value)
     return value.size() <= kMaxValueInMessage ? value : value.left(kMaxValueInMessage) + QStringLiteral("...");
 }
 
-QString InvalidValueText(QStringView name, const QString& value)
-{
-    return GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") + ShortValue(value) +
-           u'"';
-}
-
 [[noreturn]] void RaiseInvalidValue(QStringView name, const QString& value)
 {
-    throw EComponentError(InvalidValueText(name, value).toStdString());
+    throw EComponentError((GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") +
+                           ShortValue(value) + u'"')
+                              .toStdString());
 }
 
 const RegisteredClass* ClassOf(const ScriptObject& object)
@@ -429,8 +425,8 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
         if (close < 0)
             return;
         pos = close + 1;
-        const QStringView raw = text.mid(open + 1, close - open - 1);
         try {
+            const QStringView raw = text.mid(open + 1, close - open - 1);
             if (open + 1 == hexAt) {
                 // A value whose digits the reader held as bytes: defined properties take them
                 // as they are (the start of them, when the value was too long to keep).
@@ -452,10 +448,6 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
                 continue;
             }
             ApplyAttribute(obj, name, UnescapeXMLText(raw));
-        } catch (const EConvertError&) {
-            // A number or a date the property cannot take: the property's own words, not the
-            // conversion's (English, naming no property).
-            AddError(InvalidValueText(name, UnescapeXMLText(raw)));
         } catch (const platform::Exception& failure) {
             AddError(QString::fromStdString(failure.Message()));
         }
@@ -560,7 +552,15 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, QStri
 
 void TrpXMLSerializer::SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value)
 {
-    if (propertycodec::FromText(prop, *obj, value) == propertycodec::TextRead::OutOfRange)
+    propertycodec::TextRead read = propertycodec::TextRead::OutOfRange;
+    try {
+        read = propertycodec::FromText(prop, *obj, value);
+    } catch (const EConvertError&) {
+        // A number or a date that is none: the property's own words, not the conversion's
+        // (English, naming no property).
+        RaiseInvalidValue(prop.Name, value);
+    }
+    if (read == propertycodec::TextRead::OutOfRange)
         RaiseInvalidValue(prop.Name, value);
 }
 

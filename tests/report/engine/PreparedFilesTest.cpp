@@ -347,9 +347,10 @@ TEST(PreparedFiles, APartPastItsBoundIsRefusedNamingTheFileAndTheByte)
          [](const QByteArray& b) { return b.lastIndexOf("<page0>", b.indexOf("</previewpages>")); }},
         {"one anchor more", after("<anchors>", anchor.repeated(kMaxAnchors)),
          "слишком много якорей в подготовленном отчёте (не более 200000)",
-         [](const QByteArray& b) { return b.indexOf("<item", b.indexOf("<anchors>") + qsizetype(kMaxAnchors) * 36); }},
+         [&anchor](const QByteArray& b) {
+             return b.indexOf("<item", b.indexOf("<anchors>") + qsizetype(kMaxAnchors) * anchor.size());
+         }},
     };
-    ASSERT_EQ(anchor.size(), 36);
     QTemporaryDir folder;
     for (const auto& item : kCases) {
         SCOPED_TRACE(item.name);

@@ -5,7 +5,6 @@
 // the bounds on what one layout takes count characters (a surrogate pair is one, a line break
 // none) and laid-out lines, and past them the rest is said and left out, the text kept whole.
 
-#include "DrawTextTestSupport.h"
 #include "PdfWordBoxes.h"
 #include "RecordingSink.h"
 #include "Subprocess.h"
@@ -16,6 +15,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpFontResolver.h"
 
 #include <QImage>
@@ -451,10 +451,15 @@ TEST(MemoTextBounds, ALayoutCountsLinesAsTheirCharacters)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto text = Configured(LayoutSetup{});
-        text->SetText(QStringList(row.lines, row.line), kAllLines, 0);
-        EXPECT_EQ(text->TextCut(), row.cut);
-        EXPECT_EQ(text->TextLineCount(), row.cut ? int(kMaxMemoTextLength) : row.lines);
+        // A memo's box of 200 by 1000 at zoom 1, in its default font, wrapping words.
+        TrpDrawText text;
+        text.SetFont(TrpDrawFont{});
+        text.SetOptions(true, false, false, false, true, true, 0);
+        const QRectF box(0, 0, 200, 1000);
+        text.SetDimensions(1, 1, 1, box, box);
+        text.SetText(QStringList(row.lines, row.line), kAllLines, 0);
+        EXPECT_EQ(text.TextCut(), row.cut);
+        EXPECT_EQ(text.TextLineCount(), row.cut ? int(kMaxMemoTextLength) : row.lines);
     }
 }
 
