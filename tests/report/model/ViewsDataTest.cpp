@@ -415,8 +415,10 @@ TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
 }
 
 // A picture longer than a report holds (a data field's, a prepared report's picture cache's)
-// is not kept, yet it neither vanishes nor passes unsaid: it stands as the placeholder of a
-// picture past the drawing limits, with that reason, wherever it is drawn, and its copies too.
+// is not kept, yet it neither vanishes nor passes unsaid: it stands as the placeholder wherever
+// it is drawn, and its copies too, with its reason: a metafile is past the drawing limits; a
+// raster picture is bounded by its pixels, not its bytes, so its reason is that its data did
+// not go into the report (it was said to be "longer than 67108864 bytes").
 TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
 {
     QByteArray emf(120, '\0');
@@ -429,7 +431,7 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
         const char* told;
     } kCases[] = {
         {emf, "EMF", "Рисунок-метафайл (EMF) не будет нарисован: он длиннее 67108864 байт."},
-        {png, "PNG", "Рисунок (PNG) не будет нарисован: он длиннее 67108864 байт."},
+        {png, "PNG", "Рисунок (PNG) не будет нарисован: его данные не вошли в отчёт."},
     };
     for (const auto& item : kCases) {
         auto* picture = new TrpPictureView(report_.get());
