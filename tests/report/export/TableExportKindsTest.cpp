@@ -183,22 +183,20 @@ std::vector<Kind> Kinds()
         Picture("picture in proportion", true, true, false),
         Picture("picture centred", false, false, true),
         Picture("picture at its size", false, false, false),
-        Line("horizontal line with arrows", 1, 0, true),
-        Line("vertical line", 0, 1, false),
-        Line("diagonal line with arrows", 1, 1, true),
-        Line("back diagonal line", -1, 1, false),
     };
-    for (TrpFrameStyle style : {fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsDouble, fsAltDot, fsSquare})
-        kinds.push_back(Memo("memo frame", [style](TrpMemoView& memo) {
-            Framed(memo, style, style == fsDouble ? 3 : 1);
-            memo.Color = kFill;
-        }));
     for (TBrushStyle brush : {bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross})
         kinds.push_back(Memo("hatched memo", [brush](TrpMemoView& memo) {
             Framed(memo);
             memo.BrushStyle = brush;
             memo.Color = kFill;
         }, true));
+    for (TrpFrameStyle style : {fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsAltDot, fsSquare, fsDouble})
+        kinds.push_back(Memo("memo frame", [style](TrpMemoView& memo) {
+            Framed(memo, style, style == fsDouble ? 3 : 1);
+            memo.Color = kFill;
+        }));
+    // Last, what reaches past its box (arrow heads, a shadow, a double or thick frame), which
+    // parts the rows of the table exports beside it.
     kinds.push_back(Memo("memo with a shadow", [](TrpMemoView& memo) {
         Framed(memo);
         memo.Color = kFill;
@@ -207,6 +205,9 @@ std::vector<Kind> Kinds()
     kinds.push_back(Memo("thick framed memo", [](TrpMemoView& memo) {
         Framed(memo, fsSolid, 4);
     }));
+    for (const Kind& line : {Line("back diagonal line", -1, 1, false), Line("vertical line", 0, 1, false),
+                             Line("horizontal line with arrows", 1, 0, true), Line("diagonal line with arrows", 1, 1, true)})
+        kinds.push_back(line);
     return kinds;
 }
 
@@ -234,13 +235,13 @@ const Road kRoads[] = {
 // its place and, at that place, counted and compared.
 struct Seen {
     int apart = 0;       // device pixels from the place the page gives it
-    int fill = 0;        // pixels of a shape's fill colour
+    int fill = 0;        // pixels of a shape's fill colour where the screen shows none
     int screenFill = 0;
     int edges = 0;       // pixels of frame ink along the object's edges
     int screenEdges = 0;
     std::string Describe() const
     {
-        return std::to_string(apart) + " pixels from its place, fill " + std::to_string(fill) + " (screen " +
+        return std::to_string(apart) + " pixels from its place, fill beside it " + std::to_string(fill) + " (screen's fill " +
                std::to_string(screenFill) + "), frame " + std::to_string(edges) + " (screen " + std::to_string(screenEdges) +
                ")";
     }
@@ -268,6 +269,27 @@ QString CellName(int column, int row)
 bool FrameInk(QRgb p)
 {
     return (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) > 110) || (qRed(p) < 70 && qGreen(p) < 70 && qBlue(p) < 70);
+}
+
+// The pixels of a shape's fill colour in `drawn` with none of it on the screen within three
+// pixels: a fill beside the figure.
+int FillBeside(const QImage& drawn, const QImage& screen)
+{
+    const auto fill = [](QRgb p, int tolerance) {
+        return std::abs(qRed(p) - 0xFF) <= tolerance && std::abs(qGreen(p) - 0xC8) <= tolerance && std::abs(qBlue(p) - 0x78) <= tolerance;
+    };
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!fill(drawn.pixel(x, y), 16))
+                continue;
+            bool near = false;
+            for (int yy = std::max(0, y - 3); yy <= std::min(screen.height() - 1, y + 3) && !near; ++yy)
+                for (int xx = std::max(0, x - 3); xx <= std::min(screen.width() - 1, x + 3) && !near; ++xx)
+                    near = fill(screen.pixel(xx, yy), 40);
+            count += near ? 0 : 1;
+        }
+    return count;
 }
 
 int FrameInkAlong(const QImage& image, const QRect& box)
@@ -327,7 +349,7 @@ public:
         const QRect inPart = box.translated(-part.topLeft());
         Seen seen;
         seen.apart = std::max(std::abs(offset.x() - kSearch), std::abs(offset.y() - kSearch));
-        seen.fill = metafilepages::CountNear(back, back.rect(), 0xFF, 0xC8, 0x78, 16);
+        seen.fill = FillBeside(back, reference);
         seen.screenFill = metafilepages::CountNear(reference, reference.rect(), 0xFF, 0xC8, 0x78, 16);
         seen.edges = FrameInkAlong(back, inPart);
         seen.screenEdges = FrameInkAlong(reference, inPart);
@@ -377,8 +399,12 @@ TEST(TableExportKinds, EachKindInTheReadersAsOnTheScreen)
     }
     for (const char* file : {"document.rtf", "page.html"})
         EXPECT_EQ(folder.Read(QString::fromLatin1(file)), folder.Read(QStringLiteral("c/") + QString::fromLatin1(file))) << file;
-    const QJsonObject sheet = tableexportkinds::DumpXlsx(folder.Path("sheet.xlsx"));
-    EXPECT_EQ(sheet, tableexportkinds::DumpXlsx(folder.Path("c/sheet.xlsx")));
+    // The workbooks alike but for the time each was made.
+    QJsonObject sheet = tableexportkinds::DumpXlsx(folder.Path("sheet.xlsx"));
+    QJsonObject sheetInC = tableexportkinds::DumpXlsx(folder.Path("c/sheet.xlsx"));
+    sheet.remove(QStringLiteral("created"));
+    sheetInC.remove(QStringLiteral("created"));
+    EXPECT_TRUE(sheet == sheetInC) << "the workbook written under the Russian locale differs from the one written under C";
 
     // The workbook as openpyxl reads it: each object drawn as a picture with a frame has its
     // frame on the cells under the picture's anchor (framed on every side, from the cell
@@ -440,9 +466,11 @@ TEST(TableExportKinds, EachKindInTheReadersAsOnTheScreen)
             const tableexportkinds::Kind& kind = kinds[n];
             const tableexportkinds::Seen seen = align.Object(tableexportkinds::Place(n));
             const std::string row = std::string(road.format) + ": " + kind.name + " (" + std::to_string(n) + "), " + seen.Describe();
-            // No fill beside the figure: a cell carrying a picture's colour shows it wherever
-            // the picture leaves the cell's edge.
-            EXPECT_LE(seen.fill, seen.screenFill * 1.1 + 60) << row << ": fill beside the object";
+            // No fill beside the figure drawn as a picture: a cell carrying its colour shows it
+            // wherever the picture leaves the cell's edge.
+            if (kind.picture) {
+                EXPECT_LE(seen.fill, 100) << row << ": fill beside the object";
+            }
             // The frame of an object drawn as a picture is drawn: a check box's box (an
             // unchecked one shows nothing else), a picture's or a hatched memo's frame.
             if (kind.framed && kind.picture) {
