@@ -731,6 +731,32 @@ XlsxCellFormat TrpXLSExport::FontFormat(const TrpIEMStyle* style) const
     return f;
 }
 
+XlsxBorderKind TrpXLSExport::BorderKindOf(const TrpIEMStyle& style)
+{
+    // A line wider than a pixel and a half is a sheet's medium line, one of three pixels or
+    // more its thick one (the widths a sheet draws them at on the screen).
+    const bool medium = style.FrameWidth > 1.5f;
+    switch (style.FrameStyle) {
+    case fsDash:
+        return medium ? XlsxBorderKind::MediumDashed : XlsxBorderKind::Dashed;
+    case fsDot:
+    case fsAltDot:
+    case fsSquare:
+        return XlsxBorderKind::Dotted;
+    case fsDashDot:
+        return medium ? XlsxBorderKind::MediumDashDot : XlsxBorderKind::DashDot;
+    case fsDashDotDot:
+        return medium ? XlsxBorderKind::MediumDashDotDot : XlsxBorderKind::DashDotDot;
+    case fsDouble:
+        return XlsxBorderKind::Double;
+    case fsSolid:
+        break;
+    }
+    if (style.FrameWidth >= 2.5f)
+        return XlsxBorderKind::Thick;
+    return medium ? XlsxBorderKind::Medium : XlsxBorderKind::Thin;
+}
+
 uint8_t TrpXLSExport::SidesOf(int32_t styleIndex) const
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
@@ -768,6 +794,13 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     f.VAlign = style->VAlign <= 2 ? style->VAlign : -1;
     f.HAlign = style->HAlign <= 3 ? style->HAlign : -1;
     f.Borders = style->FrameTyp & sides & 15;
+    if (f.Borders != 0) {
+        // The frame's colour, width and style, as near as a sheet's borders come: a frame
+        // written as a thin line of the reader's colour lost its blue, its dashes and its
+        // weight.
+        f.BorderColor = static_cast<int32_t>(ColorToRgb(style->FrameColor));
+        f.BorderKind = BorderKindOf(*style);
+    }
     f.Wrap = true;
     f.RightToLeft = rightToLeft;
     f.NumberFormat = numberFormat;

@@ -117,6 +117,8 @@ private:
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
                             bool rightToLeft = false, uint8_t sides = 15, bool filled = true);
     uint8_t SidesOf(int32_t styleIndex) const;
+    // The border a style's frame is written as.
+    static XlsxBorderKind BorderKindOf(const TrpIEMStyle& style);
     // The cells of an object's area [x, lastX] x [y, lastY] framed as one area: each cell
     // keeps the sides of the style's frame that lie on the area's edges. The first cell is
     // left to the caller, who gets its format; without `filled` the cells carry no fill (a

@@ -1,20 +1,21 @@
 // Every kind of report object, one of each on a page, in the three table exports as their
-// readers show them: the shapes with every brush, check boxes of every style checked and
-// unchecked, pictures in every fit mode, memos in every frame style, hatched, turned and
-// shadowed, and lines with arrows, laid out on one prepared page; the page is drawn by rptool
-// zp3-render at scale 2 (the screen) and exported as .xlsx, RTF and HTML by rptool export (one
-// document each); LibreOffice prints the workbook and the RTF document to PDF (one run for
-// both), poppler draws them at 192 per inch, and Chromium takes a screenshot of the HTML page
-// at twice its size. Each object is found in each reader's drawing near where the page puts
-// it and held to the screen's drawing of it, within what the format can (RoadComparison.h);
-// the workbook is read by openpyxl too: the cells under a picture's anchor carry the object's
-// frame. Written under the C and a Russian locale alike. Heavy: needs LibreOffice and
-// Chromium (scripts/test --heavy installs them).
+// readers show them: the seven shapes with every brush, check boxes of every check and uncheck
+// style, pictures in every fit mode, memos in every frame style, hatched, shadowed and thickly
+// framed, and lines with arrows, laid out on one prepared page (the model's own lists). The
+// page is drawn by rptool zp3-render at scale 2 (the screen) and exported as .xlsx, RTF and
+// HTML by rptool export under the Russian locale (and again under C, where each file must read
+// the same); LibreOffice prints the workbook and the RTF document to PDF in one run, poppler
+// draws them at 192 per inch, and Chromium takes a screenshot of the HTML page at twice its
+// size. Each object is looked for in each reader's drawing near where the page puts it (on a
+// sheet, whose columns the reader counts in its own characters, at the scale of all the ink)
+// and held to the screen's drawing: an object drawn as a picture shows no fill of its colour
+// beside its figure, and its frame is drawn (an unchecked check box without a mark shows its
+// empty box). openpyxl reads the workbook: the cells under each framed picture carry its frame
+// and no fill. Heavy: needs LibreOffice and Chromium (scripts/test --heavy installs them).
 
 #include "MetafilePages.h"
 #include "NoiseImages.h"
 #include "OfficeConvert.h"
-#include "ParamName.h"
 #include "RoadComparison.h"
 #include "Subprocess.h"
 
@@ -34,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +152,21 @@ Kind Line(const char* name, double dx, double dy, bool arrows)
             false, dx != 0 && dy != 0};
 }
 
+// A memo's frame of each style and width, and the border a sheet draws it with (the nearest of
+// its lines: a sheet has no dots of other shapes, and lines of three weights).
+struct FrameBorder {
+    TrpFrameStyle style;
+    double width;
+    const char* border;
+};
+const FrameBorder kFrameBorders[] = {
+    {fsSolid, 1, "thin"},          {fsSolid, 2, "medium"},      {fsDash, 1, "dashed"},
+    {fsDash, 2, "mediumDashed"},   {fsDot, 1, "dotted"},        {fsAltDot, 1, "dotted"},
+    {fsSquare, 1, "dotted"},       {fsDashDot, 1, "dashDot"},   {fsDashDot, 2, "mediumDashDot"},
+    {fsDashDotDot, 1, "dashDotDot"}, {fsDashDotDot, 2, "mediumDashDotDot"}, {fsDouble, 3, "double"},
+    {fsSolid, 4, "thick"},
+};
+
 // The kinds, from the model's lists: every shape, every brush, every check and uncheck style,
 // every fit mode of a picture, every frame style of a memo.
 std::vector<Kind> Kinds()
@@ -190,9 +205,9 @@ std::vector<Kind> Kinds()
             memo.BrushStyle = brush;
             memo.Color = kFill;
         }, true));
-    for (TrpFrameStyle style : {fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsAltDot, fsSquare, fsDouble})
-        kinds.push_back(Memo("memo frame", [style](TrpMemoView& memo) {
-            Framed(memo, style, style == fsDouble ? 3 : 1);
+    for (const FrameBorder& frame : kFrameBorders)
+        kinds.push_back(Memo(frame.border, [frame](TrpMemoView& memo) {
+            Framed(memo, frame.style, frame.width);
             memo.Color = kFill;
         }));
     // Last, what reaches past its box (arrow heads, a shadow, a double or thick frame), which
@@ -201,9 +216,6 @@ std::vector<Kind> Kinds()
         Framed(memo);
         memo.Color = kFill;
         memo.Frame().DropShadow = true;
-    }));
-    kinds.push_back(Memo("thick framed memo", [](TrpMemoView& memo) {
-        Framed(memo, fsSolid, 4);
     }));
     for (const Kind& line : {Line("back diagonal line", -1, 1, false), Line("vertical line", 0, 1, false),
                              Line("horizontal line with arrows", 1, 0, true), Line("diagonal line with arrows", 1, 1, true)})
@@ -434,6 +446,20 @@ TEST(TableExportKinds, EachKindInTheReadersAsOnTheScreen)
         framedAnchors += sides.size() == 4 ? 1 : 0;
     }
     EXPECT_EQ(framedAnchors, framedPictures) << "pictures framed on the sheet, of " << pictures.size();
+    // Each memo's frame in its colour and as near its style and width as a sheet's borders
+    // come; every border of the sheet in the frames' colour.
+    QSet<QString> borders;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonObject style = it.value().toObject().value(QStringLiteral("style")).toObject();
+        const QJsonObject kinds = style.value(QStringLiteral("border_styles")).toObject();
+        const QJsonObject colours = style.value(QStringLiteral("border_colors")).toObject();
+        for (auto side = kinds.begin(); side != kinds.end(); ++side) {
+            borders.insert(side.value().toString());
+            EXPECT_EQ(colours.value(side.key()).toString(), QStringLiteral("0000C0")) << it.key().toStdString() << " " << side.key().toStdString();
+        }
+    }
+    for (const tableexportkinds::FrameBorder& frame : tableexportkinds::kFrameBorders)
+        EXPECT_TRUE(borders.contains(QLatin1String(frame.border))) << frame.border << ": no such border on the sheet";
 
     // The readers' drawings.
     std::string output;
