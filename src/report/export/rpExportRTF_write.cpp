@@ -272,7 +272,6 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
     QString cells;
     bool any = false;
     bool rightToLeft = false; // a right-to-left paragraph starts in this row
-    int32_t nextColumn = 0;   // the column the row's cells have reached
     for (int32_t x = 0; x + 1 < FMatrix->Width(); ++x) {
         const int32_t index = FMatrix->GetCell(x, j);
         TrpIEMObject* obj = FMatrix->GetObjectById(index);
@@ -280,15 +279,6 @@ void TrpRTFExport::WriteRow(int32_t j, int pass, int32_t page, int32_t sectionBr
             continue;
         int32_t ox = 0, oy = 0, dx = 0, dy = 0;
         FMatrix->GetObjectPos(index, ox, oy, dx, dy);
-        // The room before an object that no object of the row takes is a cell of its own:
-        // a reader lays each cell from the one before it, and the object's cell would
-        // otherwise begin there, its frame, fill and picture moved left and widened.
-        if (ox > nextColumn &&
-            Rounded((FMatrix->GetXPosById(ox) - std::max(FMatrix->GetXPosById(nextColumn), left)) * kCellTwips) > 0) {
-            definition += QStringLiteral("\\cellx") + Twips((FMatrix->GetXPosById(ox) - left) * kCellTwips);
-            cells += QStringLiteral("{\\fs2\\cell}\r\n");
-        }
-        nextColumn = std::max(nextColumn, ox + dx);
         const TrpIEMStyle* style = obj->Style;
         const QString right = QStringLiteral("\\cellx") + Twips((FMatrix->GetXPosById(ox + dx) - left) * kCellTwips);
         const QString borders = style != nullptr ? RTFBorderKeywords(*style) : QString();

@@ -225,7 +225,7 @@ std::vector<Kind> Kinds()
 
 QRectF Place(size_t n)
 {
-    return QRectF(10 + kPitchX * double(n % kColumns), 10 + kPitchY * double(n / kColumns), kWide, kHigh);
+    return QRectF(kPitchX * double(n % kColumns), 10 + kPitchY * double(n / kColumns), kWide, kHigh);
 }
 
 // The exports and the pictures their readers draw of them.
