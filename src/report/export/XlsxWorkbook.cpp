@@ -27,6 +27,7 @@ namespace {
     X(format_set_align) \
     X(format_set_bg_color) \
     X(format_set_bold) \
+    X(format_set_border_color) \
     X(format_set_bottom) \
     X(format_set_font_color) \
     X(format_set_font_name) \
@@ -153,6 +154,25 @@ lxw_error CloseQuietly(lxw_workbook* workbook)
     return Lxw().workbook_close(workbook);
 }
 
+// A frame's kind as the sheet's border style.
+uint8_t BorderStyleOf(XlsxBorderKind kind)
+{
+    switch (kind) {
+    case XlsxBorderKind::Thin: return LXW_BORDER_THIN;
+    case XlsxBorderKind::Medium: return LXW_BORDER_MEDIUM;
+    case XlsxBorderKind::Thick: return LXW_BORDER_THICK;
+    case XlsxBorderKind::Dashed: return LXW_BORDER_DASHED;
+    case XlsxBorderKind::MediumDashed: return LXW_BORDER_MEDIUM_DASHED;
+    case XlsxBorderKind::Dotted: return LXW_BORDER_DOTTED;
+    case XlsxBorderKind::DashDot: return LXW_BORDER_DASH_DOT;
+    case XlsxBorderKind::MediumDashDot: return LXW_BORDER_MEDIUM_DASH_DOT;
+    case XlsxBorderKind::DashDotDot: return LXW_BORDER_DASH_DOT_DOT;
+    case XlsxBorderKind::MediumDashDotDot: return LXW_BORDER_MEDIUM_DASH_DOT_DOT;
+    case XlsxBorderKind::Double: return LXW_BORDER_DOUBLE;
+    }
+    return LXW_BORDER_THIN;
+}
+
 lxw_color_t Rgb(int32_t rgb)
 {
     // libxlsxwriter takes 0 for "no colour": black has a value of its own.
@@ -240,14 +260,17 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellFormat& f)
     case 2: Lxw().format_set_align(format, LXW_ALIGN_VERTICAL_CENTER); break;
     default: break;
     }
+    const uint8_t border = BorderStyleOf(f.BorderKind);
     if (f.Borders & 1)
-        Lxw().format_set_left(format, LXW_BORDER_THIN);
+        Lxw().format_set_left(format, border);
     if (f.Borders & 2)
-        Lxw().format_set_right(format, LXW_BORDER_THIN);
+        Lxw().format_set_right(format, border);
     if (f.Borders & 4)
-        Lxw().format_set_top(format, LXW_BORDER_THIN);
+        Lxw().format_set_top(format, border);
     if (f.Borders & 8)
-        Lxw().format_set_bottom(format, LXW_BORDER_THIN);
+        Lxw().format_set_bottom(format, border);
+    if ((f.Borders & 15) != 0 && f.BorderColor >= 0)
+        Lxw().format_set_border_color(format, Rgb(f.BorderColor));
     if (f.Rotation != 0)
         Lxw().format_set_rotation(format, static_cast<int16_t>(std::clamp(f.Rotation, -90, 90)));
     if (f.Wrap)

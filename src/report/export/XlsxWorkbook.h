@@ -20,6 +20,21 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
+// The line a cell's border is drawn with.
+enum class XlsxBorderKind : uint8_t {
+    Thin,
+    Medium,
+    Thick,
+    Dashed,
+    MediumDashed,
+    Dotted,
+    DashDot,
+    MediumDashDot,
+    DashDotDot,
+    MediumDashDotDot,
+    Double,
+};
+
 // What one cell format holds; equal descriptions share one format of the workbook.
 struct XlsxCellFormat {
     QString FontName;
@@ -33,7 +48,9 @@ struct XlsxCellFormat {
     int32_t FillColor = -1;     // 0xRRGGBB solid fill; -1 none
     int HAlign = -1;            // 0 left, 1 right, 2 centre, 3 justify; -1 none
     int VAlign = -1;            // 0 top, 1 bottom, 2 centre; -1 none
-    uint8_t Borders = 0;        // thin sides: 1 left, 2 right, 4 top, 8 bottom
+    uint8_t Borders = 0;        // sides: 1 left, 2 right, 4 top, 8 bottom
+    XlsxBorderKind BorderKind = XlsxBorderKind::Thin;
+    int32_t BorderColor = -1;   // 0xRRGGBB; -1 the reader's own (automatic)
     int Rotation = 0;           // degrees, -90..90
     bool Wrap = false;
     bool RightToLeft = false;   // the cell reads right to left
@@ -42,7 +59,7 @@ struct XlsxCellFormat {
     auto Key() const
     {
         return std::tie(FontName, FontSize, FontColor, Bold, Italic, Underline, StrikeOut, Script, FillColor, HAlign, VAlign,
-                        Borders, Rotation, Wrap, RightToLeft, NumberFormat);
+                        Borders, BorderKind, BorderColor, Rotation, Wrap, RightToLeft, NumberFormat);
     }
     bool operator<(const XlsxCellFormat& other) const { return Key() < other.Key(); }
 };

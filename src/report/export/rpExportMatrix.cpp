@@ -181,6 +181,11 @@ bool TrpIEMatrix::IsTextView(const TrpView& view) const
            !(memo->Rotation() != 0 && RotatedAsImage);
 }
 
+bool TrpIEMatrix::IsRichCell(const TrpView& view) const
+{
+    return IsClass(view, "TrpRichView") && RichText && !PlainRich;
+}
+
 void TrpIEMatrix::AddObject(TrpView& view)
 {
     // An object of a damaged or hostile file without a place of its own has no cell either.
@@ -253,7 +258,7 @@ void TrpIEMatrix::AddObject(TrpView& view)
         obj->IsText = true;
         obj->IsRichText = false;
         obj->RTL = memo.RTLReading;
-    } else if (IsClass(view, "TrpRichView") && RichText && !PlainRich) {
+    } else if (IsRichCell(view)) {
         // 6.
         obj->IsText = true;
         obj->IsRichText = true;
@@ -981,7 +986,10 @@ int32_t TrpIEMatrix::MakeStyle(TrpView& view)
         style->Font.SetSize(1);
     } else {
         style->Font.Assign(view.Font());
-        style->Color = view.Color;
+        // A view drawn as a picture paints its own fill (an ellipse's, a triangle's) on its
+        // picture: its cell carries none, or the fill would show as a box around the figure
+        // wherever a reader leaves the cell's edge uncovered.
+        style->Color = IsRichCell(view) ? view.Color : clNone;
         style->FrameWidth = float(frame.Width());
         style->FrameColor = frame.Color();
         style->FrameStyle = frame.Style();

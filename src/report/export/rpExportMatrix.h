@@ -284,6 +284,8 @@ public:
 
 private:
     bool IsTextView(const TrpView& view) const;
+    // A rich view written as rich text into its cell (not drawn as a picture).
+    bool IsRichCell(const TrpView& view) const;
     const TrpIEMPage* PageAt(int32_t page) const;
     // The edges of an area that holds no object of its own (and the bounds they widen).
     void AddArea(double left, double top, double width, double height);

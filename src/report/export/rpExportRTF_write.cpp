@@ -55,6 +55,16 @@ QString Twips(double value)
     return QString::number(Rounded(value));
 }
 
+// A picture's size words: its own extent (pixels x 25.3) and the size it is shown at, the
+// object's, in the twips of the cell it fills. Left to the extent alone at 98 %, a reader
+// showed it a sixteenth smaller than its cell, whose edge then showed beside it.
+QString PictureSize(double width, double height)
+{
+    return QStringLiteral("\\picw") + Twips(width * kPictureTwips) + QStringLiteral("\\pich") + Twips(height * kPictureTwips) +
+           QStringLiteral("\\picwgoal") + Twips(width * kCellTwips) + QStringLiteral("\\pichgoal") +
+           Twips(height * kRowTwipsPerPixel);
+}
+
 // Bytes as upper-case hexadecimal, 64 bytes a line, each line ending in CR LF.
 QString HexLines(const QByteArray& bytes)
 {
@@ -515,9 +525,8 @@ QString TrpRTFExport::WriteSourceMetafile(const QByteArray& metafile, double wid
     const bool enhanced = SniffPictureKind(metafile) == u"EMF";
     const QByteArray bytes = enhanced ? metafile : metafile.mid(kPlaceableHeaderSize);
     return PictureOpening(height) + QStringLiteral("{\\pict") +
-           (enhanced ? QString() : QStringLiteral("\\wmetafile8")) + QStringLiteral("\\picw") + Twips(width * kPictureTwips) +
-           QStringLiteral("\\pich") + Twips(height * kPictureTwips) +
-           QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0") +
+           (enhanced ? QString() : QStringLiteral("\\wmetafile8")) + PictureSize(width, height) +
+           QStringLiteral("\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0") +
            (enhanced ? QStringLiteral("\\emfblip") : QString()) + QStringLiteral("\r\n") + HexLines(bytes) +
            QStringLiteral("}\\cell}\r\n");
 }
@@ -545,9 +554,8 @@ QString TrpRTFExport::WritePicture(const MetafileDrawing& graphic, double width,
 
 QString TrpRTFExport::PictureGroup(const QByteArray& bytes, const QString& blip, double width, double height)
 {
-    return PictureOpening(height) + QStringLiteral("{\\pict\\picw") + Twips(width * kPictureTwips) + QStringLiteral("\\pich") +
-           Twips(height * kPictureTwips) +
-           QStringLiteral("\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\") + blip +
+    return PictureOpening(height) + QStringLiteral("{\\pict") + PictureSize(width, height) +
+           QStringLiteral("\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\") + blip +
            QStringLiteral("\r\n") + HexLines(bytes) + QStringLiteral("}\\cell}\r\n");
 }
 
@@ -568,7 +576,8 @@ QString TrpRTFExport::WriteBitmapMetafile(const QImage& bitmap, double width, do
     const int64_t ph = Rounded(height);
     QString out = PictureOpening(height) + QStringLiteral("{\\pict\\wmetafile8\\picw") +
                   QString::number(Rounded(static_cast<double>(pw) * kPictureTwips)) + QStringLiteral("\\pich") +
-                  QString::number(Rounded(static_cast<double>(ph) * kPictureTwips)) +
+                  QString::number(Rounded(static_cast<double>(ph) * kPictureTwips)) + QStringLiteral("\\picwgoal") +
+                  Twips(width * kCellTwips) + QStringLiteral("\\pichgoal") + Twips(height * kRowTwipsPerPixel) +
                   // The DIB the metafile carries is a 24-bit one.
                   QStringLiteral("\\picbmp\\picbpp24\r\n");
     out += QStringLiteral("010009000003") + Le32(record + 36) + QStringLiteral("0000") + Le32(record) +

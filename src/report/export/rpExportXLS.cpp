@@ -731,6 +731,32 @@ XlsxCellFormat TrpXLSExport::FontFormat(const TrpIEMStyle* style) const
     return f;
 }
 
+XlsxBorderKind TrpXLSExport::BorderKindOf(const TrpIEMStyle& style)
+{
+    // A line wider than a pixel and a half is a sheet's medium line, one of three pixels or
+    // more its thick one (the widths a sheet draws them at on the screen).
+    const bool medium = style.FrameWidth > 1.5f;
+    switch (style.FrameStyle) {
+    case fsDash:
+        return medium ? XlsxBorderKind::MediumDashed : XlsxBorderKind::Dashed;
+    case fsDot:
+    case fsAltDot:
+    case fsSquare:
+        return XlsxBorderKind::Dotted;
+    case fsDashDot:
+        return medium ? XlsxBorderKind::MediumDashDot : XlsxBorderKind::DashDot;
+    case fsDashDotDot:
+        return medium ? XlsxBorderKind::MediumDashDotDot : XlsxBorderKind::DashDotDot;
+    case fsDouble:
+        return XlsxBorderKind::Double;
+    case fsSolid:
+        break;
+    }
+    if (style.FrameWidth >= 2.5f)
+        return XlsxBorderKind::Thick;
+    return medium ? XlsxBorderKind::Medium : XlsxBorderKind::Thin;
+}
+
 uint8_t TrpXLSExport::SidesOf(int32_t styleIndex) const
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
@@ -738,7 +764,7 @@ uint8_t TrpXLSExport::SidesOf(int32_t styleIndex) const
 }
 
 lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                                      bool rightToLeft, uint8_t sides)
+                                      bool rightToLeft, uint8_t sides, bool filled)
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
     if (style == nullptr) {
@@ -763,13 +789,48 @@ lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, co
     } else {
         f.FillColor = static_cast<int32_t>(ColorToRgb(style->Color, kWhite));
     }
+    if (!filled)
+        f.FillColor = -1;
     f.VAlign = style->VAlign <= 2 ? style->VAlign : -1;
     f.HAlign = style->HAlign <= 3 ? style->HAlign : -1;
     f.Borders = style->FrameTyp & sides & 15;
+    if (f.Borders != 0) {
+        // The frame's colour, width and style, as near as a sheet's borders come: a frame
+        // written as a thin line of the reader's colour lost its blue, its dashes and its
+        // weight.
+        f.BorderColor = static_cast<int32_t>(ColorToRgb(style->FrameColor));
+        f.BorderKind = BorderKindOf(*style);
+    }
     f.Wrap = true;
     f.RightToLeft = rightToLeft;
     f.NumberFormat = numberFormat;
     return book.Format(f);
+}
+
+lxw_format* TrpXLSExport::FrameCells(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y, int32_t lastX,
+                                     int32_t lastY, const QString& numberFormat, bool filled)
+{
+    const uint8_t outer = SidesOf(obj.StyleIndex);
+    lxw_format* first = nullptr;
+    for (int32_t yy = y; yy <= lastY; ++yy) {
+        for (int32_t xx = x; xx <= lastX; ++xx) {
+            uint8_t sides = outer;
+            if (xx != x)
+                sides &= ~TrpIEMStyle::kFrameLeft;
+            if (xx != lastX)
+                sides &= ~TrpIEMStyle::kFrameRight;
+            if (yy != y)
+                sides &= ~TrpIEMStyle::kFrameTop;
+            if (yy != lastY)
+                sides &= ~TrpIEMStyle::kFrameBottom;
+            lxw_format* cellFormat = StyleFormat(book, obj.StyleIndex, numberFormat, obj.RTL, sides, filled);
+            if (xx == x && yy == y)
+                first = cellFormat;
+            else
+                book.WriteBlank(yy, xx, cellFormat);
+        }
+    }
+    return first;
 }
 
 bool TrpXLSExport::PageBreakAt(int32_t row, int32_t& page, int32_t& first) const
@@ -926,6 +987,11 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
             const int32_t lastX = std::min(x + dx - 1, XlsxWorkbook::kMaxColumns - 1);
             const int32_t lastY = std::min(y + dy - 1, XlsxWorkbook::kMaxRows - 1);
             if (!obj->IsText) {
+                // A sheet draws a picture over its cells: the object's frame (a check box's
+                // box, a picture's or a hatched memo's frame) is the frame of the cells under
+                // it, which carry no fill of their own.
+                if (ExportStyles && SidesOf(obj->StyleIndex) != 0)
+                    book.WriteBlank(y, x, FrameCells(book, *obj, x, y, lastX, lastY, QString(), false));
                 WritePicture(book, *obj, x, y);
                 continue;
             }
@@ -962,28 +1028,9 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                 throw EReportError(ResourceText(u"XlsxMergeNeeded", {Variant(obj->Name)}).toStdString());
             if (span && MergeCells) {
                 book.MergeRange(y, x, lastY, lastX, format);
-            } else if (span && ExportStyles) {
-                // Each cell of an unmerged area keeps the frame's sides that lie on its edges,
-                // so that the area is framed as one and not cell by cell.
-                const uint8_t outer = format != nullptr ? SidesOf(obj->StyleIndex) : 0;
-                for (int32_t yy = y; yy <= lastY; ++yy) {
-                    for (int32_t xx = x; xx <= lastX; ++xx) {
-                        uint8_t sides = outer;
-                        if (xx != x)
-                            sides &= ~TrpIEMStyle::kFrameLeft;
-                        if (xx != lastX)
-                            sides &= ~TrpIEMStyle::kFrameRight;
-                        if (yy != y)
-                            sides &= ~TrpIEMStyle::kFrameTop;
-                        if (yy != lastY)
-                            sides &= ~TrpIEMStyle::kFrameBottom;
-                        lxw_format* cellFormat = StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL, sides);
-                        if (xx == x && yy == y)
-                            format = cellFormat;
-                        else
-                            book.WriteBlank(yy, xx, cellFormat);
-                    }
-                }
+            } else if (span && ExportStyles && format != nullptr) {
+                // Unmerged, the area is framed as one and not cell by cell.
+                format = FrameCells(book, *obj, x, y, lastX, lastY, numberFormat);
             }
             if (isNumber)
                 book.WriteNumber(y, x, number, format);

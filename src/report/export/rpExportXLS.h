@@ -115,8 +115,16 @@ private:
     // sides: the frame sides the cell keeps of its style's (a cell of an unmerged area keeps
     // those on its edges).
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                            bool rightToLeft = false, uint8_t sides = 15);
+                            bool rightToLeft = false, uint8_t sides = 15, bool filled = true);
     uint8_t SidesOf(int32_t styleIndex) const;
+    // The border a style's frame is written as.
+    static XlsxBorderKind BorderKindOf(const TrpIEMStyle& style);
+    // The cells of an object's area [x, lastX] x [y, lastY] framed as one area: each cell
+    // keeps the sides of the style's frame that lie on the area's edges. The first cell is
+    // left to the caller, who gets its format; without `filled` the cells carry no fill (a
+    // picture over them paints its own).
+    lxw_format* FrameCells(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y, int32_t lastX, int32_t lastY,
+                           const QString& numberFormat, bool filled = true);
     lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft = false);
     // The font of a style as a format's description (nothing without styles).
     XlsxCellFormat FontFormat(const TrpIEMStyle* style) const;

@@ -748,14 +748,16 @@ TEST(RtfDocument, PictureCells)
     });
     const QByteArray png = ExportRtf(prepared);
     ExpectSound(png);
-    EXPECT_TRUE(png.contains("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw2540\\pich759\\picscalex98\\picscaley98"
-                             "\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\pngblip\r\n89504E47"));
+    // Shown at the object's size in the twips of its cell (100.4 x 15.05, 30 x 15), whole.
+    EXPECT_TRUE(png.contains("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw2540\\pich759\\picwgoal1511\\pichgoal450"
+                             "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\pngblip\r\n89504E47"))
+        << png.toStdString();
     const QByteArray jpeg = ExportRtf(prepared, [](TrpRTFExport& f) { f.PictureType = gpJPG; });
     EXPECT_TRUE(jpeg.contains("\\jpegblip\r\nFFD8"));
     const QByteArray bmp = ExportRtf(prepared, [](TrpRTFExport& f) { f.PictureType = gpBMP; });
     ExpectSound(bmp);
     // The metafile declares the 24-bit DIB it carries.
-    EXPECT_TRUE(bmp.contains("{\\pict\\wmetafile8\\picw2530\\pich759\\picbmp\\picbpp24\r\n010009000003"));
+    EXPECT_TRUE(bmp.contains("{\\pict\\wmetafile8\\picw2530\\pich759\\picwgoal1511\\pichgoal450\\picbmp\\picbpp24\r\n010009000003"));
     EXPECT_TRUE(bmp.contains("030000000000}\\cell}"));
     // gpEMF: the view drawn into an enhanced metafile (its header record: type 1, 108 bytes).
     const QByteArray emf = ExportRtf(prepared, [](TrpRTFExport& f) { f.PictureType = gpEMF; });

@@ -3,6 +3,8 @@
 page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
 
   cells            "A1": {"type": "s" | "n" | "d", "value": ..., "number_format": ..., "style": {...}};
+                   the style's borders: the framed sides, each side's line ("thin", "dashed",
+                   "double", ...) in border_styles and its colour (RRGGBB or null) in border_colors
                    the style's reading_order: 0 as the text goes, 1 left to right, 2 right to left
                    a date's value ("d") as ISO text ("2024-05-01T00:00:00"), read by its number format
                    a text's value as the file format reads it (every "_xHHHH_" the character
@@ -73,6 +75,10 @@ def style_of(cell):
         "rotation": al.textRotation or 0,
         "reading_order": int(al.readingOrder or 0),
         "borders": sides,
+        "border_styles": {name: side.style for name, side in (("left", b.left), ("right", b.right), ("top", b.top),
+                                                               ("bottom", b.bottom)) if side is not None and side.style is not None},
+        "border_colors": {name: color(side.color) for name, side in (("left", b.left), ("right", b.right), ("top", b.top),
+                                                                      ("bottom", b.bottom)) if side is not None and side.style is not None},
     }
 
 
