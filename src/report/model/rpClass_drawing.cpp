@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -82,9 +83,28 @@ void DrawDoubleSide(QPainter& painter, TrpFrameSide side, int width, const QColo
     }
 }
 
-void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style)
+void ScaleDashes(QPen& pen, double scale)
 {
-    painter.setPen(QPen(QBrush(color), 1, style, Qt::FlatCap));
+    const Qt::PenStyle style = pen.style();
+    if (style != Qt::DashLine && style != Qt::DotLine && style != Qt::DashDotLine && style != Qt::DashDotDotLine)
+        return;
+    // Qt counts dashes in pen widths (a pen narrower than a pixel in whole pixels).
+    const double width = std::max(1.0, pen.widthF());
+    const double factor = scale / width;
+    if (!(factor > 0) || std::abs(factor - 1) < 1e-9)
+        return;
+    QList<qreal> dashes = pen.dashPattern();
+    for (qreal& dash : dashes)
+        dash *= factor;
+    pen.setDashPattern(dashes);
+}
+
+void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
+                    double scale)
+{
+    QPen pen(QBrush(color), 1, style, Qt::FlatCap);
+    ScaleDashes(pen, scale);
+    painter.setPen(pen);
     DrawThickLine(painter, side.From, side.To, width);
 }
 
@@ -123,6 +143,18 @@ Qt::BrushStyle HatchPattern(int hatchIndex)
     if (hatchIndex < 0 || hatchIndex >= static_cast<int>(std::size(kPatterns)))
         return Qt::SolidPattern;
     return kPatterns[hatchIndex];
+}
+
+QBrush ReportHatchBrush(const QColor& color, int hatchIndex, double scaleX, double scaleY, QPoint origin)
+{
+    QBrush hatch(color, HatchPattern(hatchIndex));
+    hatch.setTransform(QTransform(scaleX, 0, 0, scaleY, origin.x(), origin.y()));
+    return hatch;
+}
+
+void SetReportHatchHint(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
 }
 
 void DrawFigure(QPainter& painter, TrpFigure figure, const TrpDeviceRect& rect, int corner, int lineWidth)
