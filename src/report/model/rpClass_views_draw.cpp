@@ -222,7 +222,11 @@ void TrpShapeView::DrawShape(QPainter& painter, TrpFrameStyle style)
             painter.setBrush(ToQColor(Color));
             drawOnce();
         }
-        painter.setBrush(QBrush(frameColor, HatchPattern(BrushStyle - bsHorizontal)));
+        // The hatch's lines eight report pixels apart from the figure's corner, as a memo's.
+        QBrush hatch(frameColor, HatchPattern(BrushStyle - bsHorizontal));
+        hatch.setTransform(QTransform(FScaleX, 0, 0, FScaleY, FRect.X, FRect.Y));
+        painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
+        painter.setBrush(hatch);
         drawOnce();
     }
     painter.restore();
