@@ -286,6 +286,15 @@ private:
     void ExportFrameLines(TrpView& view);
     void ExportLine(TrpCustomLineView& line);
     void ExportShape(TrpShapeView& shape);
+    // A double side of a frame or line from (x1, y1) to (x2, y2) (report pixels): its two
+    // lines, and `fill` between them unless clNone.
+    QByteArray DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined, int outward,
+                          double width, int32_t color, int32_t fill);
+    // The path of a shape's figure in the box given (report pixels), without its painting.
+    QByteArray ShapeFigure(const TrpShapeView& shape, double left, double top, double width, double height) const;
+    // A hatch brush's lines in `color` over the box, clipped to the figure's path.
+    QByteArray HatchInside(const QByteArray& figure, int style, int32_t color, double left, double top,
+                           double width, double height);
     void ExportCheckBox(TrpCheckBoxView& box);
     void ExportLink(TrpView& view);
     void WriteAnnots();

@@ -154,12 +154,15 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     const TrpFrame& frame = view.Frame();
     if (frame.Typ == 0 || frame.Color() == clNone)
         return;
-    // Where the view's kind draws its frame (a dot-matrix memo's half a character cell outside).
+    // A drop shadow takes its width off the box the frame goes round, as in the preview; a
+    // kind of view that draws its frame elsewhere (a dot-matrix memo's half a character cell
+    // outside) places it by its bounds alone.
     const QMarginsF out = view.FrameOutsets();
+    const double shadow = frame.DropShadow && out.isNull() ? frame.ShadowWidth : 0;
     const double left = view.AbsLeft() - out.left();
     const double top = view.AbsTop() - out.top();
-    const double right = view.AbsLeft() + view.Width() + out.right();
-    const double bottom = view.AbsTop() + view.Height() + out.bottom();
+    const double right = view.AbsLeft() + view.Width() - shadow + out.right();
+    const double bottom = view.AbsTop() + view.Height() - shadow + out.bottom();
     // The sides of a frame mostly share their pen: its colour, dash pattern and width are
     // written when a side's differ from the pen in force (the frame's own colour, which every
     // side sets again before it strokes, is never in force for a stroke).
@@ -187,14 +190,67 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         lastWidth = line.Width;
         Put(Num(X(x1)), ' ', Num(Y(y1)), " m\r\n", Num(X(x2)), ' ', Num(Y(y2)), " l\r\nS\r\n");
     };
-    if (HasSide(frame, ftTop))
-        side(frame.TopLine(), left, top, right, top);
-    if (HasSide(frame, ftRight))
-        side(frame.RightLine(), right, top, right, bottom);
-    if (HasSide(frame, ftBottom))
-        side(frame.BottomLine(), left, bottom, right, bottom);
-    if (HasSide(frame, ftLeft))
-        side(frame.LeftLine(), left, top, left, bottom);
+    const bool hasLeft = HasSide(frame, ftLeft);
+    const bool hasRight = HasSide(frame, ftRight);
+    const bool hasTop = HasSide(frame, ftTop);
+    const bool hasBottom = HasSide(frame, ftBottom);
+    // A double side is two lines as the preview draws them; the pen in force after it is
+    // written again for the next side.
+    const auto either = [&](const TrpFrameLine& line, double x1, double y1, double x2, double y2, bool startJoined,
+                            bool endJoined, int outward) {
+        if (line.Style != fsDouble) {
+            side(line, x1, y1, x2, y2);
+            return;
+        }
+        OutStream += DoubleSide(x1, y1, x2, y2, startJoined, endJoined, outward, line.Width, line.Color, view.Color);
+        NoteDash("[] 0 d");
+        first = true;
+    };
+    if (hasTop)
+        either(frame.TopLine(), left, top, right, top, hasLeft, hasRight, -1);
+    if (hasRight)
+        either(frame.RightLine(), right, top, right, bottom, hasTop, hasBottom, 1);
+    if (hasBottom)
+        either(frame.BottomLine(), left, bottom, right, bottom, hasLeft, hasRight, 1);
+    if (hasLeft)
+        either(frame.LeftLine(), left, top, left, bottom, hasTop, hasBottom, -1);
+}
+
+QByteArray TrpPDFExport::DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined,
+                                    int outward, double width, int32_t color, int32_t fill)
+{
+    // Two lines of the side's width at that distance either side of it, square-capped; at an
+    // end another side joins the outer line reaches on and the inner one stops short by the
+    // width, so that the lines of two sides meet in the corner; an end no side joins is pulled
+    // in by half the width. Between them the view's colour, where it has one.
+    const bool across = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const double ax = across ? 1 : 0; // a step along the side
+    const double ay = across ? 0 : 1;
+    const double half = width / 2;
+    if (!startJoined) {
+        x1 += ax * half;
+        y1 += ay * half;
+    }
+    if (!endJoined) {
+        x2 -= ax * half;
+        y2 -= ay * half;
+    }
+    const double ox = (across ? 0 : 1) * outward * width; // a step out of the frame
+    const double oy = (across ? 1 : 0) * outward * width;
+    const double s = startJoined ? width : 0;
+    const double e = endJoined ? width : 0;
+    QByteArray out = "[] 0 d\r\n" + ColorText(color) + " RG\r\n" + Fixed(width * 0.75) + " w\r\n2 J\r\n";
+    const auto stroke = [&](double fx, double fy, double tx, double ty) {
+        out += Fixed(X(fx)) + ' ' + Fixed(Y(fy)) + " m\r\n" + Fixed(X(tx)) + ' ' + Fixed(Y(ty)) + " l\r\nS\r\n";
+    };
+    stroke(x1 + ox - ax * s, y1 + oy - ay * s, x2 + ox + ax * e, y2 + oy + ay * e);
+    stroke(x1 - ox + ax * s, y1 - oy + ay * s, x2 - ox - ax * e, y2 - oy - ay * e);
+    out += "0 J\r\n";
+    if (fill != clNone) {
+        out += ColorText(fill) + " RG\r\n";
+        stroke(x1, y1, x2, y2);
+    }
+    return out;
 }
 
 void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
@@ -393,17 +449,18 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     const double w1 = width - shadow;
     const double h1 = height - shadow;
     if (frame.DropShadow) {
+        // The shadow's two strips as the preview fills them, not stroked: no pen widens them.
         const QByteArray color = ColorText(frame.ShadowColor);
-        OutStream += color + " rg\r\n" + color + " RG\r\n";
+        OutStream += color + " rg\r\n";
         OutStream += Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(shadow * 0.75) + ' ' +
-                     Fixed(h1 * 0.75) + " re\r\nB\r\n";
+                     Fixed(h1 * 0.75) + " re\r\nf\r\n";
         OutStream += Fixed(X(left + shadow)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' +
-                     Fixed(shadow * 0.75) + " re\r\nB\r\n";
+                     Fixed(shadow * 0.75) + " re\r\nf\r\n";
     }
-    // 6. fill
+    // 6. fill: the memo's box less its shadow, which stays beside it as the preview shows it.
     if (fillColor != clNone)
-        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(bottom)), ' ', Num(width * 0.75), ' ',
-            Num(height * 0.75), " re\r\nf\r\n");
+        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(top + h1)), ' ', Num(w1 * 0.75), ' ',
+            Num(h1 * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
     // Underlines, the font's lines and stroked outlines are solid, as the preview draws them,

@@ -2,6 +2,7 @@
 
 #include "rpGraphicUtils.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QTransform>
@@ -102,10 +103,25 @@ void ScaleDashes(QPen& pen, double scale)
 void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
                     double scale)
 {
-    QPen pen(QBrush(color), 1, style, Qt::FlatCap);
+    // A PDF (a printer's, the PDF-file printer's) is drawn by its reader with every line at
+    // least a dot wide: a thick line of hairlines would come out heavier than the screen's, so
+    // there the side is one stroke of its width, over the same pixels.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool oneStroke = width > 1 && engine != nullptr && engine->type() == QPaintEngine::Pdf;
+    QPen pen(QBrush(color), oneStroke ? width : 1, style, Qt::FlatCap);
     ScaleDashes(pen, scale);
     painter.setPen(pen);
-    DrawThickLine(painter, side.From, side.To, width);
+    if (!oneStroke) {
+        DrawThickLine(painter, side.From, side.To, width);
+        return;
+    }
+    // The band the one-pixel lines cover, -(w div 2) to w - 1 - (w div 2) from the side's line
+    // and half a pixel either way: its middle is half a pixel before the line for an even w.
+    const double middle = width % 2 == 0 ? -0.5 : 0.0;
+    const QPointF across = std::abs(side.To.x() - side.From.x()) >= std::abs(side.To.y() - side.From.y())
+                               ? QPointF(0, middle)
+                               : QPointF(middle, 0);
+    painter.drawLine(QPointF(side.From) + across, QPointF(side.To) + across);
 }
 
 void DrawPatternSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, const QColor& fill,

@@ -55,7 +55,8 @@ void DrawDoubleSide(QPainter& painter, TrpFrameSide side, int width, const QColo
 // pen, or one whose width is the scale (the screen's at 100 %), is left as it is.
 void ScaleDashes(QPen& pen, double scale);
 // A dashed side: a thick line of w one-pixel lines with a dashed pen of the Qt style, its
-// dashes as long as on the screen (ScaleDashes) on a device of `scale` pixels a report pixel.
+// dashes as long as on the screen (ScaleDashes) on a device of `scale` pixels a report pixel;
+// in a PDF one stroke w wide over the same pixels.
 void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
                     double scale);
 // A side of round dots (`squares` false) or squares of side w every 2w, after a thick line of
