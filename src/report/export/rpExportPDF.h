@@ -33,6 +33,7 @@ class TrpView;
 class TrpCustomMemoView;
 class TrpDrawText;
 class TrpFrame;
+struct TrpDeviceRect;
 class TrpCustomOutline;
 class TrpCustomLineView;
 class TrpShapeView;
@@ -286,6 +287,15 @@ private:
     void ExportFrameLines(TrpView& view);
     void ExportLine(TrpCustomLineView& line);
     void ExportShape(TrpShapeView& shape);
+    // A double side of a frame or line from (x1, y1) to (x2, y2) (report pixels): its two
+    // lines, and `fill` between them unless clNone.
+    QByteArray DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined, int outward,
+                          double width, int32_t color, int32_t fill);
+    // The path of a shape's figure in the box given (report pixels), without its painting.
+    QByteArray ShapeFigure(const TrpShapeView& shape, double left, double top, double width, double height) const;
+    // A hatch brush's lines in `color` over the box, clipped to the figure's path.
+    QByteArray HatchInside(const QByteArray& figure, int style, int32_t color, double left, double top,
+                           double width, double height);
     void ExportCheckBox(TrpCheckBoxView& box);
     void ExportLink(TrpView& view);
     void WriteAnnots();
@@ -348,8 +358,10 @@ private:
         double SpacingInForce = 0;
     };
     // A memo's text written apart from the page's content, and what it found.
-    QByteArray MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks);
-    void WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks);
+    // Lines beginning below shownBottom (points, the page's y) are left out.
+    QByteArray MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, double shownBottom,
+                             MemoTextMarks& marks);
+    void WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, double shownBottom, MemoTextMarks& marks);
     void WriteMemoRun(const TrpTextPlacement::Run& run, MemoPen& pen, MemoTextMarks& marks);
     // Sets the made-up bold's stroke and spacing where they change (none: the plain text).
     void SetEmboldening(double stroke, double spacing, MemoPen& pen);
@@ -360,6 +372,10 @@ private:
     // The memo's clip, shadow, fill, frame and underlines around its text, written before it.
     void ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement& placement, const MemoTextMarks& marks,
                        int32_t fillColor, double lineHeight, const QByteArray& text);
+    // Whether a clipped memo's text can show beyond its text's box (inside frame and gaps):
+    // its ink reaches past it, or is not measured here (turned or decorated text).
+    bool TextLeavesBox(const TrpDeviceRect& box, const TrpTextPlacement& placement, const InkBox& ink,
+                       bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
     static constexpr double kMeasureDpi = 600;
     static constexpr double kPlacementScale = kMeasureDpi / 96;

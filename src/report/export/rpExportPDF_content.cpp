@@ -154,10 +154,15 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     const TrpFrame& frame = view.Frame();
     if (frame.Typ == 0 || frame.Color() == clNone)
         return;
-    const double left = view.AbsLeft();
-    const double top = view.AbsTop();
-    const double right = left + view.Width();
-    const double bottom = top + view.Height();
+    // A drop shadow takes its width off the box the frame goes round, as in the preview; a
+    // kind of view that draws its frame elsewhere (a dot-matrix memo's half a character cell
+    // outside) places it by its bounds alone.
+    const QMarginsF out = view.FrameOutsets();
+    const double shadow = frame.DropShadow && out.isNull() ? frame.ShadowWidth : 0;
+    const double left = view.AbsLeft() - out.left();
+    const double top = view.AbsTop() - out.top();
+    const double right = view.AbsLeft() + view.Width() - shadow + out.right();
+    const double bottom = view.AbsTop() + view.Height() - shadow + out.bottom();
     // The sides of a frame mostly share their pen: its colour, dash pattern and width are
     // written when a side's differ from the pen in force (the frame's own colour, which every
     // side sets again before it strokes, is never in force for a stroke).
@@ -185,14 +190,67 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         lastWidth = line.Width;
         Put(Num(X(x1)), ' ', Num(Y(y1)), " m\r\n", Num(X(x2)), ' ', Num(Y(y2)), " l\r\nS\r\n");
     };
-    if (HasSide(frame, ftTop))
-        side(frame.TopLine(), left, top, right, top);
-    if (HasSide(frame, ftRight))
-        side(frame.RightLine(), right, top, right, bottom);
-    if (HasSide(frame, ftBottom))
-        side(frame.BottomLine(), left, bottom, right, bottom);
-    if (HasSide(frame, ftLeft))
-        side(frame.LeftLine(), left, top, left, bottom);
+    const bool hasLeft = HasSide(frame, ftLeft);
+    const bool hasRight = HasSide(frame, ftRight);
+    const bool hasTop = HasSide(frame, ftTop);
+    const bool hasBottom = HasSide(frame, ftBottom);
+    // A double side is two lines as the preview draws them; the pen in force after it is
+    // written again for the next side.
+    const auto either = [&](const TrpFrameLine& line, double x1, double y1, double x2, double y2, bool startJoined,
+                            bool endJoined, int outward) {
+        if (line.Style != fsDouble) {
+            side(line, x1, y1, x2, y2);
+            return;
+        }
+        OutStream += DoubleSide(x1, y1, x2, y2, startJoined, endJoined, outward, line.Width, line.Color, view.Color);
+        NoteDash("[] 0 d");
+        first = true;
+    };
+    if (hasTop)
+        either(frame.TopLine(), left, top, right, top, hasLeft, hasRight, -1);
+    if (hasRight)
+        either(frame.RightLine(), right, top, right, bottom, hasTop, hasBottom, 1);
+    if (hasBottom)
+        either(frame.BottomLine(), left, bottom, right, bottom, hasLeft, hasRight, 1);
+    if (hasLeft)
+        either(frame.LeftLine(), left, top, left, bottom, hasTop, hasBottom, -1);
+}
+
+QByteArray TrpPDFExport::DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined,
+                                    int outward, double width, int32_t color, int32_t fill)
+{
+    // Two lines of the side's width at that distance either side of it, square-capped; at an
+    // end another side joins the outer line reaches on and the inner one stops short by the
+    // width, so that the lines of two sides meet in the corner; an end no side joins is pulled
+    // in by half the width. Between them the view's colour, where it has one.
+    const bool across = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const double ax = across ? 1 : 0; // a step along the side
+    const double ay = across ? 0 : 1;
+    const double half = width / 2;
+    if (!startJoined) {
+        x1 += ax * half;
+        y1 += ay * half;
+    }
+    if (!endJoined) {
+        x2 -= ax * half;
+        y2 -= ay * half;
+    }
+    const double ox = (across ? 0 : 1) * outward * width; // a step out of the frame
+    const double oy = (across ? 1 : 0) * outward * width;
+    const double s = startJoined ? width : 0;
+    const double e = endJoined ? width : 0;
+    QByteArray out = "[] 0 d\r\n" + ColorText(color) + " RG\r\n" + Fixed(width * 0.75) + " w\r\n2 J\r\n";
+    const auto stroke = [&](double fx, double fy, double tx, double ty) {
+        out += Fixed(X(fx)) + ' ' + Fixed(Y(fy)) + " m\r\n" + Fixed(X(tx)) + ' ' + Fixed(Y(ty)) + " l\r\nS\r\n";
+    };
+    stroke(x1 + ox - ax * s, y1 + oy - ay * s, x2 + ox + ax * e, y2 + oy + ay * e);
+    stroke(x1 - ox + ax * s, y1 - oy + ay * s, x2 - ox - ax * e, y2 - oy - ay * e);
+    out += "0 J\r\n";
+    if (fill != clNone) {
+        out += ColorText(fill) + " RG\r\n";
+        stroke(x1, y1, x2, y2);
+    }
+    return out;
 }
 
 void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
@@ -211,12 +269,16 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     // 8., 10. The text is written first aside: whether the clip is needed depends on where
     // its glyphs land.
     MemoTextMarks marks;
-    const QByteArray text = MemoTextAside(placement, font, marks);
+    // A clipped memo's line that begins below its text's box is not shown (the layout holds a
+    // line more than fits): it is left out, not written for a reader to find.
+    const double shownBottom = memo.Clipped && placement.Rotation == 0 ? Y(memo.TextRect().Y1) : -1e300;
+    const QByteArray text = MemoTextAside(placement, font, shownBottom, marks);
     ExportMemoBox(memo, placement, marks, highlighted ? memo.Highlight().Color : memo.Color, renderer.LineHeight(),
                   text);
 }
 
-QByteArray TrpPDFExport::MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks)
+QByteArray TrpPDFExport::MemoTextAside(const TrpTextPlacement& placement, const TrpFont& font, double shownBottom,
+                                       MemoTextMarks& marks)
 {
     // The page's content waits meanwhile; a failure halfway gives it back with what was
     // written of the memo, as when everything went straight into it.
@@ -226,14 +288,15 @@ QByteArray TrpPDFExport::MemoTextAside(const TrpTextPlacement& placement, const 
         OutStream = std::move(page);
     });
     if (!placement.Runs.empty())
-        WriteMemoRuns(placement, font, marks);
+        WriteMemoRuns(placement, font, shownBottom, marks);
     QByteArray text = std::move(OutStream);
     OutStream = std::move(page);
     aside.Dismiss();
     return text;
 }
 
-void TrpPDFExport::WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, MemoTextMarks& marks)
+void TrpPDFExport::WriteMemoRuns(const TrpTextPlacement& placement, const TrpFont& font, double shownBottom,
+                                 MemoTextMarks& marks)
 {
     MemoPen pen;
     pen.Face = FPageFonts[static_cast<size_t>(FindFont(font))];
@@ -259,6 +322,8 @@ void TrpPDFExport::WriteMemoRuns(const TrpTextPlacement& placement, const TrpFon
         // A blank of a shaped line is written as a glyph: between runs of opposite
         // direction it is the only thing that gives a reader the space.
         if (!run.Shaped && run.Text.trimmed().isEmpty())
+            continue;
+        if (pen.OriginY - run.Top * kPointsPerPixel <= shownBottom)
             continue;
         WriteMemoRun(run, pen, marks);
     }
@@ -395,25 +460,29 @@ void TrpPDFExport::ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement
     // the dash pattern in force before it.
     const bool dashSolidBefore = dashSolid_;
     OutStream += "q\r\n";
-    if (MemoNeedsClip(memo, placement, marks.Ink, marks.Decorated))
-        Put(Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
-            Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
+    if (MemoNeedsClip(memo, placement, marks.Ink, marks.Decorated)) {
+        const QMarginsF out = memo.FrameOutsets();
+        Put(Num(X(left - f - out.left())), ' ', Num(Y(bottom + f + out.bottom())), ' ',
+            Num((2 * f + width + out.left() + out.right()) * 0.75), ' ',
+            Num((2 * f + height + out.top() + out.bottom()) * 0.75), " re\r\nW\r\nn\r\n");
+    }
     // 2. shadow
     const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
     const double w1 = width - shadow;
     const double h1 = height - shadow;
     if (frame.DropShadow) {
+        // The shadow's two strips as the preview fills them, not stroked: no pen widens them.
         const QByteArray color = ColorText(frame.ShadowColor);
-        OutStream += color + " rg\r\n" + color + " RG\r\n";
+        OutStream += color + " rg\r\n";
         OutStream += Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(shadow * 0.75) + ' ' +
-                     Fixed(h1 * 0.75) + " re\r\nB\r\n";
+                     Fixed(h1 * 0.75) + " re\r\nf\r\n";
         OutStream += Fixed(X(left + shadow)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' +
-                     Fixed(shadow * 0.75) + " re\r\nB\r\n";
+                     Fixed(shadow * 0.75) + " re\r\nf\r\n";
     }
-    // 6. fill
+    // 6. fill: the memo's box less its shadow, which stays beside it as the preview shows it.
     if (fillColor != clNone)
-        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(bottom)), ' ', Num(width * 0.75), ' ',
-            Num(height * 0.75), " re\r\nf\r\n");
+        Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(top + h1)), ' ', Num(w1 * 0.75), ' ',
+            Num(h1 * 0.75), " re\r\nf\r\n");
     // 7. frame
     ExportFrameLines(memo);
     // Underlines, the font's lines and stroked outlines are solid, as the preview draws them,
@@ -423,16 +492,25 @@ void TrpPDFExport::ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement
         OutStream += "[] 0 d\r\n";
         dashSolid_ = true;
     }
-    // 9. underlines
-    if (underlines) {
-        const int count = static_cast<int>(std::trunc(height / lineHeight));
-        for (int j = 1; j <= count; ++j) {
-            const double y = Y(top + memo.GapY + 1 + j * lineHeight);
-            OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
-            OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
-        }
+    // 9. underlines, where the preview rules them: under the lines of an upright text only,
+    // one a line's height below the gap (less the line spacing) while above the bottom edge,
+    // across the view less its shadow.
+    if (underlines && placement.Rotation == 0) {
+        OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
+        for (double y = top + memo.GapY - memo.LineSpacing + 1 + lineHeight; y < bottom - shadow; y += lineHeight)
+            OutStream += Fixed(X(left)) + ' ' + Fixed(Y(y)) + " m\r\n" + Fixed(X(right - shadow)) + ' ' + Fixed(Y(y)) +
+                         " l\r\nS\r\n";
     }
+    // 10. The text of a clipped memo within its text's box, inside the frame and the gaps, as
+    // the preview clips it: a line the gaps leave no room for shows no more than there.
+    const TrpDeviceRect& box = memo.TextRect();
+    const bool textClipped = memo.Clipped && !text.isEmpty() && TextLeavesBox(box, placement, marks.Ink, marks.Decorated);
+    if (textClipped)
+        Put("q\r\n", Num(X(box.X)), ' ', Num(Y(box.Y1)), ' ', Num(box.DX() * 0.75), ' ', Num(box.DY() * 0.75),
+            " re\r\nW\r\nn\r\n");
     OutStream += text;
+    if (textClipped)
+        OutStream += "Q\r\n";
     // 11.
     OutStream += "Q\r\n";
     dashSolid_ = dashSolidBefore;
@@ -466,6 +544,16 @@ bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPla
     const double top = memo.AbsTop();
     return ink.Left < X(left - f) + kMargin || ink.Right > X(left + memo.Width() + f) - kMargin ||
            ink.Top > Y(top - f) - kMargin || ink.Bottom < Y(top + memo.Height() + f) + kMargin;
+}
+
+bool TrpPDFExport::TextLeavesBox(const TrpDeviceRect& box, const TrpTextPlacement& placement, const InkBox& ink,
+                                 bool decorated) const
+{
+    if (placement.Rotation != 0 || decorated || !ink.Known)
+        return true;
+    if (ink.Left > ink.Right)
+        return false; // no glyph drawn
+    return ink.Left < X(box.X) || ink.Right > X(box.X1) || ink.Top > Y(box.Y) || ink.Bottom < Y(box.Y1);
 }
 
 QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,

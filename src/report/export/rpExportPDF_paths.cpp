@@ -7,12 +7,18 @@
 #include "report/core/Rounding.h"
 #include "report/engine/rpPreviewPages.h"
 #include "report/model/rpChBox.h"
+#include "report/model/rpClass_drawing.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_views.h"
 #include "report/model/rpUtils.h"
 #include "report/model/rpXML.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include <array>
 #include <cmath>
+#include <vector>
 
 QByteArray TrpPDFExport::Point(double x, double y) const
 {
@@ -45,12 +51,20 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
     const double top = line.AbsTop();
     const double right = left + line.Width();
     const double bottom = top + line.Height();
+    // A straight double line is the double side of a frame, as the preview draws it.
+    const bool twofold = !line.Diagonal && frame.Style() == fsDouble && frame.Color() != clNone;
+    if (twofold) {
+        const bool across = line.Width() > line.Height();
+        OutStream += DoubleSide(left, top, across ? right : left, across ? top : bottom, false, false, -1, frame.Width(),
+                                frame.Color(), line.Color);
+    }
     const QByteArray dash = DashPattern(frame.Style(), frame.Width()) + "\r\n";
     OutStream += dash;
     NoteDash(dash.chopped(2));
     OutStream += ColorText(frame.Color()) + " RG\r\n";
     OutStream += Fixed(frame.Width() * 0.75) + " w\r\n";
-    OutStream += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
+    if (!twofold)
+        OutStream += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
     const auto arrow = [&](double tx, double ty, double fx, double fy) {
         const QByteArray head =
             ArrowHead(X(tx), Y(ty), X(fx), Y(fy), line.ArrowLength * 0.75, line.ArrowWidth * 0.75);
@@ -77,32 +91,73 @@ TrpPDFExport::ViewSides TrpPDFExport::SidesOf(const TrpView& view)
     return {left, top, view.Width(), view.Height(), left + view.Width(), top + view.Height()};
 }
 
-void TrpPDFExport::ExportShape(TrpShapeView& shape)
+namespace {
+
+// A line of a hatch in its tile of 8 x 8 report pixels, as the preview's pattern has it: its
+// direction and which of the tile's eight it is.
+enum class HatchDirection { Across, Down, Falling, Rising };
+struct HatchLine {
+    HatchDirection direction;
+    int offset;
+};
+
+// The lines of a hatch brush, read from the preview's own pattern: the rows, columns and
+// diagonals of its tile whose eight pixels are all drawn.
+const std::vector<HatchLine>& HatchLines(int style)
 {
-    const TrpFrame& frame = shape.Frame();
-    const auto [left, top, width, height, right, bottom] = SidesOf(shape);
-    const QByteArray close = shape.Color == clNone ? "S\r\n" : "B\r\n";
-    QByteArray& out = OutStream;
-    const QByteArray dash = DashPattern(frame.Style(), frame.Width());
-    out += dash + "\r\n";
-    NoteDash(dash);
-    out += ColorText(frame.Color()) + " RG\r\n";
-    out += Fixed(frame.Width() * 0.75) + " w\r\n";
-    const QByteArray fill = ColorText(shape.Color == clNone ? clWhite : shape.Color) + " rg\r\n";
+    static const std::array<std::vector<HatchLine>, bsDiagCross - bsHorizontal + 1> kLines = [] {
+        std::array<std::vector<HatchLine>, bsDiagCross - bsHorizontal + 1> lines;
+        for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+            QImage tile(8, 8, QImage::Format_RGB32);
+            tile.fill(Qt::white);
+            {
+                QPainter painter(&tile);
+                painter.fillRect(tile.rect(), QBrush(Qt::black, HatchPattern(k)));
+            }
+            const auto drawn = [&tile](int x, int y) { return qGray(tile.pixel(x & 7, y & 7)) < 128; };
+            const auto whole = [](const auto& at) {
+                for (int i = 0; i < 8; ++i)
+                    if (!at(i))
+                        return false;
+                return true;
+            };
+            for (int o = 0; o < 8; ++o) {
+                if (whole([&](int i) { return drawn(i, o); }))
+                    lines[size_t(k)].push_back({HatchDirection::Across, o});
+                if (whole([&](int i) { return drawn(o, i); }))
+                    lines[size_t(k)].push_back({HatchDirection::Down, o});
+                if (whole([&](int i) { return drawn(o + i, i); }))
+                    lines[size_t(k)].push_back({HatchDirection::Falling, o});
+                if (whole([&](int i) { return drawn(o + 8 - i, i); }))
+                    lines[size_t(k)].push_back({HatchDirection::Rising, o});
+            }
+        }
+        return lines;
+    }();
+    static const std::vector<HatchLine> kNone;
+    if (style < bsHorizontal || style > bsDiagCross)
+        return kNone;
+    return kLines[size_t(style - bsHorizontal)];
+}
+
+} // namespace
+
+QByteArray TrpPDFExport::ShapeFigure(const TrpShapeView& shape, double left, double top, double width, double height) const
+{
+    const double right = left + width;
+    const double bottom = top + height;
+    QByteArray out;
     const auto c = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
         out += Point(x1, y1) + ' ' + Point(x2, y2) + ' ' + Point(x3, y3) + " c\r\n";
     };
     switch (shape.Shape) {
     case skRectangle:
-        out += fill;
         out += Fixed(X(left)) + ' ' + Fixed(Y(bottom)) + " \r\n";
         out += Fixed(width * 0.75) + ' ' + Fixed(height * 0.75) + " re\r\n";
-        out += close;
         break;
     case skRoundRectangle: {
         const double r = shape.Curve == 0 ? 7.48 : shape.Curve * 3.74;
         const double h = r / 2;
-        out += fill;
         out += Point(left + r, bottom) + " m\r\n";
         out += Point(right - r, bottom) + " l\r\n";
         c(right - h, bottom, right, bottom - h, right, bottom - r);
@@ -112,7 +167,6 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
         c(left + h, top, left, top + h, left, top + r);
         out += Point(left, bottom - r) + " l\r\n";
         c(left, bottom - h, left + h, bottom, left + r, bottom);
-        out += close;
         break;
     }
     case skEllipse: {
@@ -120,37 +174,126 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
         const double ry = height / 2;
         constexpr double a = 1.5522847498;
         constexpr double b = 0.4477152502;
-        out += fill;
         out += Point(left + 2 * rx, top + ry) + " m\r\n";
         c(left + 2 * rx, top + a * ry, left + a * rx, top + 2 * ry, left + rx, top + 2 * ry);
         c(left + b * rx, top + 2 * ry, left, top + a * ry, left, top + ry);
         c(left, top + b * ry, left + b * rx, top, left + rx, top);
         c(left + a * rx, top, left + 2 * rx, top + b * ry, left + 2 * rx, top + ry);
-        out += close;
         break;
     }
     case skTriangle: {
         const double cx = left + width / 2;
-        out += fill;
         out += Point(cx, top) + " m " + Point(right, bottom) + " l " + Point(left, bottom) + " l " + Point(cx, top) +
                " l\r\n";
-        out += close;
         break;
     }
     case skDiamond: {
         const double cx = left + width / 2;
         const double cy = top + height / 2;
-        out += fill;
         out += Point(cx, top) + " m " + Point(right, cy) + " l " + Point(cx, bottom) + " l " + Point(left, cy) +
                " l " + Point(cx, top) + " l\r\n";
-        out += close;
         break;
     }
     case skDiagonal1:
-        out += Point(left, bottom) + " m\r\n" + Point(right, top) + " l\r\nS\r\n";
+        out += Point(left, bottom) + " m\r\n" + Point(right, top) + " l\r\n";
         break;
     case skDiagonal2:
-        out += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
+        out += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\n";
+        break;
+    }
+    return out;
+}
+
+QByteArray TrpPDFExport::HatchInside(const QByteArray& figure, int style, int32_t color, double left, double top,
+                                     double width, double height)
+{
+    const std::vector<HatchLine>& lines = HatchLines(style);
+    if (lines.empty())
+        return {};
+    // The hatch's lines are one report pixel wide, eight apart from the figure's corner, as the
+    // preview's pattern draws them; a diagonal's steps of a pixel carry as much ink as a line
+    // of 1/sqrt(2) of a pixel across.
+    QByteArray out = "q\r\n" + figure + "W\r\nn\r\n[] 0 d\r\n" + ColorText(color) + " RG\r\n";
+    QByteArray straight;
+    QByteArray slanted;
+    for (const HatchLine& line : lines) {
+        QByteArray& to = line.direction == HatchDirection::Across || line.direction == HatchDirection::Down ? straight : slanted;
+        switch (line.direction) {
+        case HatchDirection::Across:
+            for (double y = line.offset + 0.5; y < height + 1; y += 8)
+                to += Point(left - 1, top + y) + " m " + Point(left + width + 1, top + y) + " l\r\n";
+            break;
+        case HatchDirection::Down:
+            for (double x = line.offset + 0.5; x < width + 1; x += 8)
+                to += Point(left + x, top - 1) + " m " + Point(left + x, top + height + 1) + " l\r\n";
+            break;
+        case HatchDirection::Falling:
+            // x - y = offset + 8k through the pixels' centres, from above the figure to below.
+            for (double d = line.offset - 8 * std::ceil((height + 2) / 8); d < width + 1; d += 8)
+                to += Point(left + d - 1, top - 1) + " m " + Point(left + d + height + 2, top + height + 2) + " l\r\n";
+            break;
+        case HatchDirection::Rising:
+            // x + y = offset + 1 + 8k.
+            for (double d = line.offset + 1 - 8; d < width + height + 2; d += 8)
+                to += Point(left + d + 1, top - 1) + " m " + Point(left + d - height - 2, top + height + 2) + " l\r\n";
+            break;
+        }
+    }
+    if (!straight.isEmpty())
+        out += Fixed(0.75) + " w\r\n" + straight + "S\r\n";
+    if (!slanted.isEmpty())
+        out += Fixed(0.75 / std::sqrt(2.0)) + " w\r\n" + slanted + "S\r\n";
+    return out + "Q\r\n";
+}
+
+void TrpPDFExport::ExportShape(TrpShapeView& shape)
+{
+    const TrpFrame& frame = shape.Frame();
+    QByteArray& out = OutStream;
+    const QByteArray dash = DashPattern(frame.Style(), frame.Width());
+    out += dash + "\r\n";
+    NoteDash(dash);
+    out += ColorText(frame.Color()) + " RG\r\n";
+    out += Fixed(frame.Width() * 0.75) + " w\r\n";
+    const bool diagonal = shape.Shape == skDiagonal1 || shape.Shape == skDiagonal2;
+    const bool hatched = shape.BrushStyle >= bsHorizontal && shape.BrushStyle <= bsDiagCross && frame.Color() != clNone;
+    // What the preview fills the figure with: its colour under a solid brush, nothing under a
+    // clear one, and under a hatch the colour or, where it has none, white between the lines.
+    int32_t fill = clNone;
+    if (!diagonal && shape.BrushStyle != bsClear)
+        fill = shape.Color != clNone ? shape.Color : hatched ? clWhite : clNone;
+    const bool stroked = frame.Color() != clNone;
+    const auto draw = [&](double left, double top, double width, double height) {
+        const QByteArray figure = ShapeFigure(shape, left, top, width, height);
+        if (hatched) {
+            out += ColorText(fill) + " rg\r\n" + figure + "f\r\n";
+            out += HatchInside(figure, shape.BrushStyle, frame.Color(), left, top, width, height);
+            if (stroked)
+                out += figure + "S\r\n";
+            return;
+        }
+        if (fill != clNone)
+            out += ColorText(fill) + " rg\r\n";
+        out += figure + (fill != clNone ? (stroked ? "B\r\n" : "f\r\n") : (stroked ? "S\r\n" : "n\r\n"));
+    };
+    draw(shape.AbsLeft(), shape.AbsTop(), shape.Width(), shape.Height());
+    if (frame.Style() != fsDouble)
+        return;
+    // A double outline: the figure again moved in by the frame width, as the preview draws it.
+    const double fw = frame.Width();
+    switch (shape.Shape) {
+    case skTriangle:
+        draw(shape.AbsLeft() + 4 * fw, shape.AbsTop() + 4 * fw, shape.Width() - 8 * fw, shape.Height() - 6 * fw);
+        break;
+    case skDiamond:
+        draw(shape.AbsLeft() + 3 * fw, shape.AbsTop() + 3 * fw, shape.Width() - 6 * fw, shape.Height() - 6 * fw);
+        break;
+    case skDiagonal1:
+    case skDiagonal2:
+        draw(shape.AbsLeft() + 2 * fw, shape.AbsTop(), shape.Width(), shape.Height());
+        break;
+    default:
+        draw(shape.AbsLeft() + 2 * fw, shape.AbsTop() + 2 * fw, shape.Width() - 4 * fw, shape.Height() - 4 * fw);
         break;
     }
 }
@@ -159,25 +302,25 @@ void TrpPDFExport::ExportCheckBox(TrpCheckBoxView& box)
 {
     if (!box.Checked)
         return;
-    const TrpFrame& frame = box.Frame();
-    const auto [left, top, width, height, right, bottom] = SidesOf(box);
+    const double left = box.AbsLeft();
+    const double top = box.AbsTop();
+    const double width = box.Width();
+    const double height = box.Height();
     QByteArray& out = OutStream;
-    out += "[] 0 d\r\n";
-    dashSolid_ = true;
-    out += ColorText(frame.Color()) + " RG\r\n";
-    out += Fixed(frame.Width() * 0.75 * 2) + " w\r\n";
-    out += ColorText(box.Color == clNone ? clWhite : box.Color) + " rg\r\n";
-    out += Point(left + width / 8, top + height / 2) + " m\r\n";
-    out += Point(left + width / 3, bottom - height / 4) + " l\r\n";
-    out += Point(right - width / 4, top + height / 7) + " l\r\n";
-    if ((frame.Typ & 15u) == 15u) {
-        out += Point(left, top) + " m\r\n";
-        out += Point(right, top) + " l\r\n";
-        out += Point(right, bottom - 3) + " l\r\n";
-        out += Point(left, bottom - 3) + " l\r\n";
-        out += Point(left, top) + " l\r\n";
-    }
-    out += box.Color == clNone ? "S\r\n" : "B\r\n";
+    // As the preview draws it: the background, the tick in the box's check colour in the square
+    // a symbol of the box's height takes (centred across, cut by the box), then the frame's
+    // lines in their own width and style.
+    if (box.Color != clNone)
+        out += ColorText(box.Color) + " rg\r\n" + Fixed(X(left)) + ' ' + Fixed(Y(top + height)) + ' ' +
+               Fixed(width * 0.75) + ' ' + Fixed(height * 0.75) + " re\r\nf\r\n";
+    const double side = std::max(height, 0.0);
+    const double squareLeft = left + (width - side) / 2;
+    const auto at = [&](double fx, double fy) { return Point(squareLeft + fx * side, top + fy * side); };
+    out += "q\r\n" + Fixed(X(left)) + ' ' + Fixed(Y(top + height)) + ' ' + Fixed(width * 0.75) + ' ' +
+           Fixed(height * 0.75) + " re\r\nW\r\nn\r\n[] 0 d\r\n1 J\r\n1 j\r\n";
+    out += ColorText(box.CheckColor) + " RG\r\n" + Fixed(std::max(1.0, side * 0.12) * 0.75) + " w\r\n";
+    out += at(0.18, 0.52) + " m\r\n" + at(0.42, 0.76) + " l\r\n" + at(0.84, 0.24) + " l\r\nS\r\nQ\r\n";
+    ExportFrameLines(box);
 }
 
 // --- links --------------------------------------------------------------------------------------

@@ -320,9 +320,10 @@ TEST(PdfContent, OperatorSnippets)
         {"underlines",
          [](TrpMemoView& m) { m.Underlines = true; },
          " l\r\nS\r\n", true},
+        // The shadow's strips filled beside the box, which keeps its own width less the shadow.
         {"shadow",
          [](TrpMemoView& m) { m.Frame().DropShadow = true; },
-         " re\r\nB\r\n", true},
+         "0 0 0 rg\r\n100.35 798.90 3.00 12.00 re\r\nf\r\n", true},
         // A style-ignoring name is drawn in the face of its style, as the preview draws it:
         // nothing is simulated on top.
         {"bold of a style-ignoring name not simulated", [](TrpMemoView& m) {
@@ -2041,13 +2042,16 @@ TEST(PdfContent, GraphicsOperatorSnippets)
          "28.35 813.90 m\r\n103.35 798.90 l\r\nS\r\n", true},
         {"unchecked box writes nothing",
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 20, 20)->Checked = false; }, " m\r\n", false},
+        // The tick in the box's check colour, as wide as the preview's for a box of its height.
         {"checked box with its tick",
          [](TrpBand& b) {
              auto* box = AddView<TrpCheckBoxView>(b, 0, 0, 24, 28);
              box->CheckStyle = csCheck;
+             box->CheckColor = RGBColor(0xFF, 0, 0);
              box->Color = clNone;
          },
-         "[] 0 d\r\n0 0 0 RG\r\n1.50 w\r\n", true},
+         "1.00 0.00 0.00 RG\r\n2.52 w\r\n30.63 802.98 m\r\n35.67 797.94 l\r\n44.49 808.86 l\r\nS\r\n", true},
+        // Its frame is the frame's lines, in the frame's width, round the whole box.
         {"checked box with four sides",
          [](TrpBand& b) {
              auto* box = AddView<TrpCheckBoxView>(b, 0, 0, 24, 28);
@@ -2055,7 +2059,7 @@ TEST(PdfContent, GraphicsOperatorSnippets)
              box->Frame().Typ = kAllFrameSides;
              box->Color = clWhite;
          },
-         "28.35 813.90 m\r\n46.35 813.90 l\r\n46.35 795.15 l\r\n28.35 795.15 l\r\n28.35 813.90 l\r\nB\r\n", true},
+         "0.75 w\r\n28.35 813.90 m\r\n46.35 813.90 l\r\nS\r\n46.35 813.90 m\r\n46.35 792.90 l\r\nS\r\n", true},
         {"checked box without sides has no box",
          [](TrpBand& b) { AddView<TrpCheckBoxView>(b, 0, 0, 24, 28)->CheckStyle = csCheck; }, "46.85 813.40 l", false},
     };
