@@ -248,14 +248,20 @@ QString TrpDMPMemoView::Diff(const TrpComponent& original) const
     return text;
 }
 
+QMarginsF TrpDMPMemoView::FrameOutsets() const
+{
+    return QMarginsF(kCharX / 2, kCharY / 2, kCharX / 2, kCharY / 2);
+}
+
 void TrpDMPMemoView::DrawFrame(QPainter& painter)
 {
     const TrpDeviceRect kept = FRect;
     const auto device = [](double value) { return static_cast<int32_t>(RoundHalfEven(value)); };
-    FRect.X = device((AbsLeft() - kCharX / 2) * FScaleX + FOffsetX);
-    FRect.Y = device((AbsTop() - kCharY / 2) * FScaleY + FOffsetY);
-    FRect.X1 = device((AbsLeft() + Width() + kCharX / 2) * FScaleX + FOffsetX);
-    FRect.Y1 = device((AbsTop() + Height() + kCharY / 2) * FScaleY + FOffsetY);
+    const QMarginsF out = FrameOutsets();
+    FRect.X = device((AbsLeft() - out.left()) * FScaleX + FOffsetX);
+    FRect.Y = device((AbsTop() - out.top()) * FScaleY + FOffsetY);
+    FRect.X1 = device((AbsLeft() + Width() + out.right()) * FScaleX + FOffsetX);
+    FRect.Y1 = device((AbsTop() + Height() + out.bottom()) * FScaleY + FOffsetY);
     TrpCustomMemoView::DrawFrame(painter);
     FRect = kept;
 }

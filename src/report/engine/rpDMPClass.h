@@ -102,6 +102,7 @@ public:
     QString Diff(const TrpComponent& original) const override;
     // The frame lines half a cell outside the text, so that they fall between characters.
     void DrawFrame(QPainter& painter) override;
+    QMarginsF FrameOutsets() const override;
     double CalcHeight() override;
     double CalcWidth() override;
 

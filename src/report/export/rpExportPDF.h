@@ -33,6 +33,7 @@ class TrpView;
 class TrpCustomMemoView;
 class TrpDrawText;
 class TrpFrame;
+struct TrpDeviceRect;
 class TrpCustomOutline;
 class TrpCustomLineView;
 class TrpShapeView;
@@ -331,6 +332,10 @@ private:
     // Whether a memo's clip can cut anything it draws: its text's ink (slanted as it is drawn),
     // frame sides wider than the clip's margin, a shadow's outline, underlines, turned text.
     bool MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPlacement& placement, const InkBox& ink,
+                       bool decorated) const;
+    // Whether a clipped memo's text can show beyond its text's box (inside frame and gaps):
+    // its ink reaches past it, or is not measured here (turned or decorated text).
+    bool TextLeavesBox(const TrpDeviceRect& box, const TrpTextPlacement& placement, const InkBox& ink,
                        bool decorated) const;
     // Texts are placed as the preview draws them at the layout's measuring resolution.
     static constexpr double kMeasureDpi = 600;

@@ -154,12 +154,15 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     const TrpFrame& frame = view.Frame();
     if (frame.Typ == 0 || frame.Color() == clNone)
         return;
-    // A drop shadow takes its width off the box the frame goes round, as in the preview.
-    const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
-    const double left = view.AbsLeft();
-    const double top = view.AbsTop();
-    const double right = left + view.Width() - shadow;
-    const double bottom = top + view.Height() - shadow;
+    // A drop shadow takes its width off the box the frame goes round, as in the preview; a
+    // kind of view that draws its frame elsewhere (a dot-matrix memo's half a character cell
+    // outside) places it by its bounds alone.
+    const QMarginsF out = view.FrameOutsets();
+    const double shadow = frame.DropShadow && out.isNull() ? frame.ShadowWidth : 0;
+    const double left = view.AbsLeft() - out.left();
+    const double top = view.AbsTop() - out.top();
+    const double right = view.AbsLeft() + view.Width() - shadow + out.right();
+    const double bottom = view.AbsTop() + view.Height() - shadow + out.bottom();
     // The sides of a frame mostly share their pen: its colour, dash pattern and width are
     // written when a side's differ from the pen in force (the frame's own colour, which every
     // side sets again before it strokes, is never in force for a stroke).
@@ -333,10 +336,15 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
             originX = 0;
             originY = 0;
         }
+        // A clipped memo's line that begins below its text's box is not shown (the layout
+        // holds a line more than fits): it is left out, not written for a reader to find.
+        const double shownBottom = memo.Clipped && rotation == 0 ? Y(memo.TextRect().Y1) : -1e300;
         for (const TrpTextPlacement::Run& run : placement.Runs) {
             // A blank of a shaped line is written as a glyph: between runs of opposite
             // direction it is the only thing that gives a reader the space.
             if (!run.Shaped && run.Text.trimmed().isEmpty())
+                continue;
+            if (originY - run.Top * k <= shownBottom)
                 continue;
             // What the memo's face lacks comes in a fallback face (a box of the memo's family
             // where no face has a letter), in the style the memo asks of it: the fallback's own,
@@ -447,9 +455,12 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
     // the dash pattern in force before it.
     const bool dashSolidBefore = dashSolid_;
     OutStream += "q\r\n";
-    if (MemoNeedsClip(memo, placement, ink, decorated))
-        Put(Num(X(left - f)), ' ', Num(Y(bottom + f)), ' ', Num((2 * f + width) * 0.75), ' ',
-            Num((2 * f + height) * 0.75), " re\r\nW\r\nn\r\n");
+    if (MemoNeedsClip(memo, placement, ink, decorated)) {
+        const QMarginsF out = memo.FrameOutsets();
+        Put(Num(X(left - f - out.left())), ' ', Num(Y(bottom + f + out.bottom())), ' ',
+            Num((2 * f + width + out.left() + out.right()) * 0.75), ' ',
+            Num((2 * f + height + out.top() + out.bottom()) * 0.75), " re\r\nW\r\nn\r\n");
+    }
     // 2. shadow
     const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
     const double w1 = width - shadow;
@@ -468,16 +479,25 @@ void TrpPDFExport::ExportMemoText(TrpCustomMemoView& memo)
         OutStream += "[] 0 d\r\n";
         dashSolid_ = true;
     }
-    // 9. underlines
-    if (underlines) {
-        const int count = static_cast<int>(std::trunc(height / lh));
-        for (int j = 1; j <= count; ++j) {
-            const double y = Y(top + memo.GapY + 1 + j * lh);
-            OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
-            OutStream += Fixed(X(left)) + ' ' + Fixed(y) + " m\r\n" + Fixed(X(right)) + ' ' + Fixed(y) + " l\r\nS\r\n";
-        }
+    // 9. underlines, where the preview rules them: under the lines of an upright text only,
+    // one a line's height below the gap (less the line spacing) while above the bottom edge,
+    // across the view less its shadow.
+    if (underlines && placement.Rotation == 0) {
+        OutStream += ColorText(frame.Color()) + " RG\r\n" + Fixed(frame.Width() * 0.75) + " w\r\n";
+        for (double y = top + memo.GapY - memo.LineSpacing + 1 + lh; y < bottom - shadow; y += lh)
+            OutStream += Fixed(X(left)) + ' ' + Fixed(Y(y)) + " m\r\n" + Fixed(X(right - shadow)) + ' ' + Fixed(Y(y)) +
+                         " l\r\nS\r\n";
     }
+    // 10. The text of a clipped memo within its text's box, inside the frame and the gaps, as
+    // the preview clips it: a line the gaps leave no room for shows no more than there.
+    const TrpDeviceRect& box = memo.TextRect();
+    const bool textClipped = memo.Clipped && !text.isEmpty() && TextLeavesBox(box, placement, ink, decorated);
+    if (textClipped)
+        Put("q\r\n", Num(X(box.X)), ' ', Num(Y(box.Y1)), ' ', Num(box.DX() * 0.75), ' ', Num(box.DY() * 0.75),
+            " re\r\nW\r\nn\r\n");
     OutStream += text;
+    if (textClipped)
+        OutStream += "Q\r\n";
     // 11.
     OutStream += "Q\r\n";
     dashSolid_ = dashSolidBefore;
@@ -511,6 +531,16 @@ bool TrpPDFExport::MemoNeedsClip(const TrpCustomMemoView& memo, const TrpTextPla
     const double top = memo.AbsTop();
     return ink.Left < X(left - f) + kMargin || ink.Right > X(left + memo.Width() + f) - kMargin ||
            ink.Top > Y(top - f) - kMargin || ink.Bottom < Y(top + memo.Height() + f) + kMargin;
+}
+
+bool TrpPDFExport::TextLeavesBox(const TrpDeviceRect& box, const TrpTextPlacement& placement, const InkBox& ink,
+                                 bool decorated) const
+{
+    if (placement.Rotation != 0 || decorated || !ink.Known)
+        return true;
+    if (ink.Left > ink.Right)
+        return false; // no glyph drawn
+    return ink.Left < X(box.X) || ink.Right > X(box.X1) || ink.Top > Y(box.Y) || ink.Bottom < Y(box.Y1);
 }
 
 QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,

@@ -2,8 +2,10 @@
 
 #include "rpGraphicUtils.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -82,10 +84,44 @@ void DrawDoubleSide(QPainter& painter, TrpFrameSide side, int width, const QColo
     }
 }
 
-void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style)
+void ScaleDashes(QPen& pen, double scale)
 {
-    painter.setPen(QPen(QBrush(color), 1, style, Qt::FlatCap));
-    DrawThickLine(painter, side.From, side.To, width);
+    const Qt::PenStyle style = pen.style();
+    if (style != Qt::DashLine && style != Qt::DotLine && style != Qt::DashDotLine && style != Qt::DashDotDotLine)
+        return;
+    // Qt counts dashes in pen widths (a pen narrower than a pixel in whole pixels).
+    const double width = std::max(1.0, pen.widthF());
+    const double factor = scale / width;
+    if (!(factor > 0) || std::abs(factor - 1) < 1e-9)
+        return;
+    QList<qreal> dashes = pen.dashPattern();
+    for (qreal& dash : dashes)
+        dash *= factor;
+    pen.setDashPattern(dashes);
+}
+
+void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
+                    double scale)
+{
+    // A PDF (a printer's, the PDF-file printer's) is drawn by its reader with every line at
+    // least a dot wide: a thick line of hairlines would come out heavier than the screen's, so
+    // there the side is one stroke of its width, over the same pixels.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool oneStroke = width > 1 && engine != nullptr && engine->type() == QPaintEngine::Pdf;
+    QPen pen(QBrush(color), oneStroke ? width : 1, style, Qt::FlatCap);
+    ScaleDashes(pen, scale);
+    painter.setPen(pen);
+    if (!oneStroke) {
+        DrawThickLine(painter, side.From, side.To, width);
+        return;
+    }
+    // The band the one-pixel lines cover, -(w div 2) to w - 1 - (w div 2) from the side's line
+    // and half a pixel either way: its middle is half a pixel before the line for an even w.
+    const double middle = width % 2 == 0 ? -0.5 : 0.0;
+    const QPointF across = std::abs(side.To.x() - side.From.x()) >= std::abs(side.To.y() - side.From.y())
+                               ? QPointF(0, middle)
+                               : QPointF(middle, 0);
+    painter.drawLine(QPointF(side.From) + across, QPointF(side.To) + across);
 }
 
 void DrawPatternSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, const QColor& fill,
@@ -123,6 +159,18 @@ Qt::BrushStyle HatchPattern(int hatchIndex)
     if (hatchIndex < 0 || hatchIndex >= static_cast<int>(std::size(kPatterns)))
         return Qt::SolidPattern;
     return kPatterns[hatchIndex];
+}
+
+QBrush ReportHatchBrush(const QColor& color, int hatchIndex, double scaleX, double scaleY, QPoint origin)
+{
+    QBrush hatch(color, HatchPattern(hatchIndex));
+    hatch.setTransform(QTransform(scaleX, 0, 0, scaleY, origin.x(), origin.y()));
+    return hatch;
+}
+
+void SetReportHatchHint(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
 }
 
 void DrawFigure(QPainter& painter, TrpFigure figure, const TrpDeviceRect& rect, int corner, int lineWidth)

@@ -5,7 +5,9 @@
 // whole device pixels (converted with RoundToDevice), with antialiasing off, so that frames
 // and lines land on the same pixels at every zoom and on every device.
 
+#include <QBrush>
 #include <QColor>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 
@@ -46,8 +48,17 @@ void DrawSolidSide(QPainter& painter, TrpFrameSide side, int width, const QColor
 // double lines of two sides meet in the corner. `fill` (when valid) paints the nominal line
 // between them.
 void DrawDoubleSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, const QColor& fill);
-// A dashed side: a thick line of w one-pixel lines with a dashed pen of the Qt style.
-void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style);
+// A pen's dashes as long as the screen draws them at 96 dots per inch, on a device of `scale`
+// pixels a report pixel: the Qt style's dashes and gaps count report pixels for a pen a
+// report pixel wide (a one-pixel pen on the screen), not the pen's own width on the device. A
+// printer's pen a device pixel wide would otherwise dash at a pitch too fine to see. A solid
+// pen, or one whose width is the scale (the screen's at 100 %), is left as it is.
+void ScaleDashes(QPen& pen, double scale);
+// A dashed side: a thick line of w one-pixel lines with a dashed pen of the Qt style, its
+// dashes as long as on the screen (ScaleDashes) on a device of `scale` pixels a report pixel;
+// in a PDF one stroke w wide over the same pixels.
+void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
+                    double scale);
 // A side of round dots (`squares` false) or squares of side w every 2w, after a thick line of
 // `fill` (when valid) under them. Widths up to 1 give single pixels every second pixel.
 void DrawPatternSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, const QColor& fill,
@@ -61,6 +72,13 @@ void DrawDropShadow(QPainter& painter, const TrpDeviceRect& rect, int shadowX, i
 // The Qt brush pattern of the background hatches, by their order: horizontal, vertical,
 // forward diagonal, backward diagonal, cross, diagonal cross (0 to 5); solid for others.
 Qt::BrushStyle HatchPattern(int hatchIndex);
+// The hatch brush of a view (hatch index as HatchPattern's) whose lines stand eight report
+// pixels apart from the view's corner `origin` on every device and at every zoom, `scaleX`
+// and `scaleY` device pixels a report pixel: not a printer's eight pixels, nor placed by where
+// a window's device begins. The painter draws it with QPainter::NonCosmeticBrushPatterns on
+// (SetReportHatchHint), else the pattern stays at the device's pixels.
+QBrush ReportHatchBrush(const QColor& color, int hatchIndex, double scaleX, double scaleY, QPoint origin);
+void SetReportHatchHint(QPainter& painter);
 
 // The figures of shape views, drawn with the painter's pen and brush within the rectangle.
 enum class TrpFigure { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };

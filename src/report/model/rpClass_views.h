@@ -12,6 +12,7 @@
 #include "report/core/Colors.h"
 
 #include <QByteArray>
+#include <QMarginsF>
 #include <QPointer>
 #include <QString>
 
@@ -366,6 +367,9 @@ public:
     virtual void DrawBackground(QPainter& painter);
     // The drop shadow, then the sides of Typ in the order left, right, top, bottom.
     virtual void DrawFrame(QPainter& painter);
+    // How far outside the view's bounds its frame lines stand, in report pixels: nowhere but
+    // where a kind of view draws its frame elsewhere (every road draws the frame there).
+    virtual QMarginsF FrameOutsets() const { return {}; }
 
     // The device rectangle and frame width of the last SetDrawParams.
     const TrpDeviceRect& DeviceRect() const { return FRect; }

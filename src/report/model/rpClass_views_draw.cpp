@@ -92,13 +92,11 @@ void TrpView::DrawBackground(QPainter& painter)
     if (Color != clNone)
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), ToQColor(Color));
     if (hatched) {
-        // The hatch's lines eight report pixels apart from the view's corner on every device
-        // and at every zoom: not a printer's eight pixels, nor placed by where a window's
-        // device begins, and the same in the PDF export's bitmap of the view.
-        QBrush hatch(ToQColor(frame_.Color()), HatchPattern(BrushStyle - bsHorizontal));
-        hatch.setTransform(QTransform(FScaleX, 0, 0, FScaleY, FRect.X, FRect.Y));
-        painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
-        painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX() + 1, FRect.DY() + 1), hatch);
+        // The same in the PDF export's bitmap of the view as on the screen and paper.
+        SetReportHatchHint(painter);
+        painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX() + 1, FRect.DY() + 1),
+                         ReportHatchBrush(ToQColor(frame_.Color()), BrushStyle - bsHorizontal, FScaleX, FScaleY,
+                                          QPoint(FRect.X, FRect.Y)));
     }
     painter.restore();
 }
@@ -139,7 +137,7 @@ void TrpView::DrawFrame(QPainter& painter)
             DrawPatternSide(painter, side, width, color, fill, line.Style == fsSquare);
             break;
         default:
-            DrawDashedSide(painter, side, width, color, DashedPenStyle(line.Style));
+            DrawDashedSide(painter, side, width, color, DashedPenStyle(line.Style), FScaleX);
             break;
         }
     };
@@ -196,6 +194,12 @@ void TrpShapeView::DrawShape(QPainter& painter, TrpFrameStyle style)
     } else {
         pen.setStyle(DashedPenStyle(style));
     }
+    // A diagonal is a thick line of one-pixel lines, each dashed as long as the outline.
+    QPen thin = pen;
+    if (thin.style() != Qt::NoPen)
+        thin.setWidth(1);
+    ScaleDashes(pen, FScaleX);
+    ScaleDashes(thin, FScaleX);
     painter.setPen(pen);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(FillColor(Color).isValid() ? FillColor(Color) : QColor(Qt::white));
@@ -204,13 +208,8 @@ void TrpShapeView::DrawShape(QPainter& painter, TrpFrameStyle style)
     const auto figure = static_cast<TrpFigure>(std::clamp<int>(Shape, skRectangle, skDiagonal2));
     const bool diagonal = figure == TrpFigure::Diagonal1 || figure == TrpFigure::Diagonal2;
     const auto drawOnce = [&] {
-        if (diagonal) {
-            // A thick line of one-pixel lines.
-            QPen thin = painter.pen();
-            if (thin.style() != Qt::NoPen)
-                thin.setWidth(1);
+        if (diagonal)
             painter.setPen(thin);
-        }
         DrawFigure(painter, figure, FRect, corner, FFrameWidth);
         painter.setPen(pen);
     };
@@ -222,11 +221,9 @@ void TrpShapeView::DrawShape(QPainter& painter, TrpFrameStyle style)
             painter.setBrush(ToQColor(Color));
             drawOnce();
         }
-        // The hatch's lines eight report pixels apart from the figure's corner, as a memo's.
-        QBrush hatch(frameColor, HatchPattern(BrushStyle - bsHorizontal));
-        hatch.setTransform(QTransform(FScaleX, 0, 0, FScaleY, FRect.X, FRect.Y));
-        painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
-        painter.setBrush(hatch);
+        // The hatch's lines as far apart as a hatched memo's, from the shape's corner.
+        SetReportHatchHint(painter);
+        painter.setBrush(ReportHatchBrush(frameColor, BrushStyle - bsHorizontal, FScaleX, FScaleY, QPoint(FRect.X, FRect.Y)));
         drawOnce();
     }
     painter.restore();
@@ -299,7 +296,9 @@ void TrpCustomLineView::Draw(QPainter& painter, double scaleX, double scaleY, do
         if (FFrameWidth != 0) {
             painter.setBrush(Color == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(Color)));
             const Qt::PenStyle style = frame.Style() == fsDouble ? Qt::SolidLine : DashedPenStyle(frame.Style());
-            painter.setPen(QPen(QBrush(color), 1, style, Qt::FlatCap));
+            QPen pen(QBrush(color), 1, style, Qt::FlatCap);
+            ScaleDashes(pen, FScaleX);
+            painter.setPen(pen);
             DrawThickLine(painter, QPoint(FRect.X, FRect.Y), QPoint(FRect.X1, FRect.Y1), FFrameWidth);
         }
     } else {

@@ -15,6 +15,7 @@
 #include "UnderLocale.h"
 
 #include "report/core/PropertyRegistry.h"
+#include "report/engine/rpDMPClass.h"
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +212,32 @@ std::vector<Row> Rows()
             memo->GapY = gap;
             memo->Frame().Typ = kAllFrameSides;
         });
+    // A memo whose gaps leave room for two of its three lines: the third is not shown.
+    add("memo one line too long for its gaps", [](TrpBand& band, const QRectF& at, const QString& name) {
+        TrpMemoView* memo = Memo(band, name, QRectF(at.left(), at.top(), at.width(), 40),
+                                 QStringLiteral("Итог\r\nвторая\r\nтретья"));
+        memo->GapY = 6;
+        memo->Frame().Typ = kAllFrameSides;
+    });
+    // Underlines under the lines of an upright memo, none across a turned one's text.
+    for (const int angle : {0, 90, 180, 270})
+        add("memo underlined turned " + std::to_string(angle), [angle](TrpBand& band, const QRectF& at, const QString& name) {
+            TrpMemoView* memo = Memo(band, name, at, QStringLiteral("Итог"));
+            memo->SetRotation(angle);
+            memo->Underlines = true;
+            memo->Frame().Typ = kAllFrameSides;
+        });
+    // A dot-matrix memo's frame half a character cell outside its text.
+    add("dot-matrix memo framed", [](TrpBand& band, const QRectF& at, const QString& name) {
+        auto* memo = new TrpDMPMemoView(&band);
+        memo->SetName(name);
+        // On the character grid, its frame inside the cell.
+        const double left = std::ceil((at.left() - kInset + kDotMatrixColumn / 2 + 1) / kDotMatrixColumn) * kDotMatrixColumn;
+        const double top = std::ceil((at.top() - kInset + kDotMatrixRow / 2 + 1) / kDotMatrixRow) * kDotMatrixRow;
+        memo->SetBoundsDirect(left, top, 4 * kDotMatrixColumn, kDotMatrixRow);
+        memo->SetText(QStringLiteral("Итог"));
+        memo->Frame().Typ = kAllFrameSides;
+    });
     // Lines: each style across, and the directions and arrow heads.
     for (const QString& style : Names(u"TrpFrameStyle")) {
         const int ordinal = OrdinalOf(u"TrpFrameStyle", style);
@@ -265,6 +293,25 @@ std::vector<Row> Rows()
                     shape->Frame().SetColor(kBlue);
                 });
     }
+    // Outlines of a shape and diagonal lines in every style, dashed as long as on the screen
+    // wherever they are drawn (a printer's pixel is no report pixel).
+    for (const QString& style : Names(u"TrpFrameStyle")) {
+        const int ordinal = OrdinalOf(u"TrpFrameStyle", style);
+        if (TrpFrameStyle(ordinal) == fsSolid || TrpFrameStyle(ordinal) == fsDouble)
+            continue;
+        add("shape ellipse outlined " + style.toStdString(), [ordinal](TrpBand& band, const QRectF& at, const QString& name) {
+            auto* shape = Add<TrpShapeView>(band, name, at);
+            shape->Shape = skEllipse;
+            shape->BrushStyle = bsClear;
+            shape->Frame().SetStyle(TrpFrameStyle(ordinal));
+        });
+        add("diagonal line " + style.toStdString(), [ordinal](TrpBand& band, const QRectF& at, const QString& name) {
+            auto* line = Add<TrpLineView>(band, name, at);
+            line->Diagonal = true;
+            line->Frame().SetStyle(TrpFrameStyle(ordinal));
+            line->Frame().SetWidth(2);
+        });
+    }
     // Check boxes: every check style ticked, every uncheck style unticked, in a red mark.
     for (const QString& style : Names(u"TrpCheckStyle")) {
         const int ordinal = OrdinalOf(u"TrpCheckStyle", style);
@@ -318,16 +365,15 @@ struct KnownDifference {
     const char* what;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"memo framed fsDash", kExport | kPaper, "dashes at another pitch; on paper hairlines"},
-    {"memo framed fsDot", kExport | kPaper, "dots at another pitch; on paper hairlines"},
+    {"memo framed fsDash", kExport, "dashes at another pitch"},
+    {"memo framed fsDot", kExport, "dots at another pitch"},
     {"memo framed fsAltDot", kExport, "dots at another pitch"},
     {"memo framed fsSquare", kExport, "squares at another pitch"},
     {"memo brushed bsFDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
     {"memo brushed bsBDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
     {"memo brushed bsDiagCross", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"memo with gaps of 12", kExport, "a cut line across the bottom frame"},
-    {"line fsDash", kExport | kPaper, "dashes at another pitch; on paper hairlines"},
-    {"line fsDot", kExport | kPaper, "dots at another pitch; on paper hairlines"},
+    {"line fsDash", kExport, "dashes at another pitch"},
+    {"line fsDot", kExport, "dots at another pitch"},
     {"line fsAltDot", kExport, "dots at another pitch"},
     {"line fsSquare", kExport, "squares at another pitch"},
     {"line diagonal", kPaper, "a diagonal a printer pixel thin"},
@@ -343,6 +389,9 @@ const KnownDifference kKnownDifferences[] = {
     {"check box ticked csPlus", kPaper, "lines a printer pixel thin"},
     {"check box unticked usLineCross", kPaper, "lines a printer pixel thin"},
     {"check box unticked usMinus", kPaper, "lines a printer pixel thin"},
+    {"shape ellipse outlined fs", kExport, "dashes at another pitch"},
+    {"diagonal line fsDashDot", kExport | kPaper, "dashes at another pitch; on paper its dots, of hairlines, read heavier"},
+    {"diagonal line fs", kExport, "dashes at another pitch"},
     {"picture stretched keeping proportions, centred", kExport, "the picture a pixel off centre"},
     {"framed picture with a drop shadow", kExport, "the picture's last column beside its shadow paler"},
 };

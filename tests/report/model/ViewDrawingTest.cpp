@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -187,13 +188,38 @@ TEST(ViewDrawing, DashedSidesUseOnePixelDashedPens)
         RecordingPaintDevice device;
         {
             QPainter painter(&device);
-            DrawDashedSide(painter, TrpFrameSide{{10, 30}, {90, 30}, true, true, 1}, 2, Qt::red, style);
+            DrawDashedSide(painter, TrpFrameSide{{10, 30}, {90, 30}, true, true, 1}, 2, Qt::red, style, 1);
         }
         EXPECT_EQ(Recorded(device), (LineList{{{10, 29, 90, 29}, {10, 30, 90, 30}}})) << style;
         const QPen pen = PenOfFirstLine(device);
         EXPECT_EQ(pen.style(), style);
         EXPECT_LE(pen.widthF(), 1);
         EXPECT_EQ(pen.color(), QColor(Qt::red));
+    }
+}
+
+// On a device of more pixels a report pixel (a zoom, a printer of 600 dots an inch) a dashed
+// side keeps its one-pixel pens, and its dashes and gaps are as many report pixels long as
+// the screen's: Qt's pattern of the style (in pixels on the screen) times the scale.
+TEST(ViewDrawing, DashedSidesDashAtTheScreensPitchOnEveryDevice)
+{
+    const Qt::PenStyle styles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    for (const double scale : {1.0, 2.0, 600.0 / 96}) {
+        for (Qt::PenStyle style : styles) {
+            RecordingPaintDevice device;
+            {
+                QPainter painter(&device);
+                DrawDashedSide(painter, TrpFrameSide{{10, 30}, {90, 30}, true, true, 1}, 3, Qt::red, style, scale);
+            }
+            const QPen pen = PenOfFirstLine(device);
+            EXPECT_LE(pen.widthF(), 1) << scale << " " << style;
+            const QList<qreal> screen = QPen(style).dashPattern();
+            const QList<qreal> drawn = pen.dashPattern();
+            ASSERT_EQ(drawn.size(), screen.size()) << scale << " " << style;
+            for (qsizetype i = 0; i < drawn.size(); ++i)
+                EXPECT_NEAR(drawn[i] * std::max(1.0, pen.widthF()), screen[i] * scale, 1e-9) << scale << " " << style << " " << i;
+            EXPECT_EQ(Recorded(device).lines.size(), 3u) << "three one-pixel lines make the side";
+        }
     }
 }
 
