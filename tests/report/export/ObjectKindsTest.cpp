@@ -212,11 +212,12 @@ std::vector<Row> Rows()
             memo->GapY = gap;
             memo->Frame().Typ = kAllFrameSides;
         });
-    // A memo whose gaps leave room for two of its three lines: the third is not shown.
+    // A memo whose gaps leave room for two of its three lines: the third, which begins in the
+    // bottom gap, is not shown.
     add("memo one line too long for its gaps", [](TrpBand& band, const QRectF& at, const QString& name) {
         TrpMemoView* memo = Memo(band, name, QRectF(at.left(), at.top(), at.width(), 40),
                                  QStringLiteral("Итог\r\nвторая\r\nтретья"));
-        memo->GapY = 6;
+        memo->GapY = 9;
         memo->Frame().Typ = kAllFrameSides;
     });
     // Underlines under the lines of an upright memo, none across a turned one's text.
