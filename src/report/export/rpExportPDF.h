@@ -287,6 +287,8 @@ private:
     void ExportFrameLines(TrpView& view);
     void ExportLine(TrpCustomLineView& line);
     void ExportShape(TrpShapeView& shape);
+    // A view's drop shadow, filled, when it has one.
+    QByteArray DropShadow(const TrpView& view);
     // A double side of a frame or line from (x1, y1) to (x2, y2) (report pixels): its two
     // lines, and `fill` between them unless clNone.
     QByteArray DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined, int outward,

@@ -216,6 +216,23 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         either(frame.LeftLine(), left, top, left, bottom, hasTop, hasBottom, -1);
 }
 
+QByteArray TrpPDFExport::DropShadow(const TrpView& view)
+{
+    const TrpFrame& frame = view.Frame();
+    if (!frame.DropShadow)
+        return {};
+    // The shadow's two strips right of and below the view's box less the shadow, filled as the
+    // preview fills them, not stroked: no pen widens them.
+    const double shadow = frame.ShadowWidth;
+    const double left = view.AbsLeft();
+    const double bottom = view.AbsTop() + view.Height();
+    const double w1 = view.Width() - shadow;
+    const double h1 = view.Height() - shadow;
+    return ColorText(frame.ShadowColor) + " rg\r\n" + Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' +
+           Fixed(shadow * 0.75) + ' ' + Fixed(h1 * 0.75) + " re\r\nf\r\n" + Fixed(X(left + shadow)) + ' ' +
+           Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' + Fixed(shadow * 0.75) + " re\r\nf\r\n";
+}
+
 QByteArray TrpPDFExport::DoubleSide(double x1, double y1, double x2, double y2, bool startJoined, bool endJoined,
                                     int outward, double width, int32_t color, int32_t fill)
 {
@@ -470,15 +487,7 @@ void TrpPDFExport::ExportMemoBox(TrpCustomMemoView& memo, const TrpTextPlacement
     const double shadow = frame.DropShadow ? frame.ShadowWidth : 0;
     const double w1 = width - shadow;
     const double h1 = height - shadow;
-    if (frame.DropShadow) {
-        // The shadow's two strips as the preview fills them, not stroked: no pen widens them.
-        const QByteArray color = ColorText(frame.ShadowColor);
-        OutStream += color + " rg\r\n";
-        OutStream += Fixed(X(left + w1)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(shadow * 0.75) + ' ' +
-                     Fixed(h1 * 0.75) + " re\r\nf\r\n";
-        OutStream += Fixed(X(left + shadow)) + ' ' + Fixed(Y(bottom)) + ' ' + Fixed(w1 * 0.75) + ' ' +
-                     Fixed(shadow * 0.75) + " re\r\nf\r\n";
-    }
+    OutStream += DropShadow(memo);
     // 6. fill: the memo's box less its shadow, which stays beside it as the preview shows it.
     if (fillColor != clNone)
         Put(ColorText(fillColor), " rg\r\n", Num(X(left)), ' ', Num(Y(top + h1)), ' ', Num(w1 * 0.75), ' ',

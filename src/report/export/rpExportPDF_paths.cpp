@@ -302,11 +302,14 @@ void TrpPDFExport::ExportCheckBox(TrpCheckBoxView& box)
 {
     if (!box.Checked)
         return;
+    // A drop shadow takes its width off the box, as in the preview.
+    const double shadow = box.Frame().DropShadow ? box.Frame().ShadowWidth : 0;
     const double left = box.AbsLeft();
     const double top = box.AbsTop();
-    const double width = box.Width();
-    const double height = box.Height();
+    const double width = box.Width() - shadow;
+    const double height = box.Height() - shadow;
     QByteArray& out = OutStream;
+    out += DropShadow(box);
     // As the preview draws it: the background, the tick in the box's check colour in the square
     // a symbol of the box's height takes (centred across, cut by the box), then the frame's
     // lines in their own width and style.

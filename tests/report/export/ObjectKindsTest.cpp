@@ -156,6 +156,27 @@ std::vector<Row> Rows()
         memo->Frame().ShadowWidth = 8;
         memo->Frame().ShadowColor = kRed;
     });
+    add("filled memo framed fsDouble 3", [](TrpBand& band, const QRectF& at, const QString& name) {
+        TrpMemoView* memo = Memo(band, name, at);
+        memo->Color = kPale;
+        memo->Frame().Typ = kAllFrameSides;
+        memo->Frame().SetStyle(fsDouble);
+        memo->Frame().SetWidth(3);
+    });
+    add("framed picture with a drop shadow", [](TrpBand& band, const QRectF& at, const QString& name) {
+        auto* view = Add<TrpPictureView>(band, name, at);
+        TrpPicture data;
+        data.SetData(QStringLiteral("PNG"), SmallPicture());
+        view->SetPicture(data);
+        view->Frame().Typ = kAllFrameSides;
+        view->Frame().DropShadow = true;
+    });
+    add("framed check box with a drop shadow", [](TrpBand& band, const QRectF& at, const QString& name) {
+        auto* box = Add<TrpCheckBoxView>(band, name, QRectF(at.topLeft(), QSizeF(30, 30)));
+        box->CheckStyle = csCheck;
+        box->Frame().Typ = kAllFrameSides;
+        box->Frame().DropShadow = true;
+    });
     // Memo brushes, over a fill, framed in blue (the hatch's colour).
     for (const QString& brush : Names(u"TBrushStyle")) {
         const int ordinal = OrdinalOf(u"TBrushStyle", brush);
@@ -373,6 +394,7 @@ const KnownDifference kKnownDifferences[] = {
     {"diagonal line fsDashDot", kExport | kPaper, "dashes at another pitch; on paper its dots, of hairlines, read heavier"},
     {"diagonal line fs", kExport, "dashes at another pitch"},
     {"picture stretched keeping proportions, centred", kExport, "the picture a pixel off centre"},
+    {"framed picture with a drop shadow", kExport, "the picture's last column beside its shadow paler"},
 };
 
 // The rows, each with what is known of it.
