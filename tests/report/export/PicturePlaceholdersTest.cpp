@@ -362,6 +362,9 @@ TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
     const size_t sound = damaged.size(); // the last place
     Folder folder;
     {
+        // Alone in its process the report's properties are not registered otherwise, and the file
+        // is saved without them.
+        ExportRuntime::init();
         TrpReport report;
         auto* page = new TrpReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
