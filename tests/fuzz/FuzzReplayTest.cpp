@@ -116,6 +116,18 @@ Bytes RealFont()
     return CorpusFile("truetype", "liberation-sans.ttf");
 }
 
+// The header of a GIF of `width` x `height` pixels (its screen and its one picture that size, no
+// colour table), then zeros to `length` bytes.
+Bytes GifHeaderOf(uint16_t width, uint16_t height, size_t length)
+{
+    const auto lo = [](uint16_t v) { return uint8_t(v & 0xFF); };
+    const auto hi = [](uint16_t v) { return uint8_t(v >> 8); };
+    Bytes bytes = {'G', 'I', 'F', '8', '9', 'a', lo(width), hi(width), lo(height), hi(height), 0, 0, 0,
+                   ',', 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0, 2};
+    bytes.resize(std::max(length, bytes.size()), 0);
+    return bytes;
+}
+
 const std::string kXmlHeader = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)";
 
 std::string Repeated(const std::string& text, size_t count)
@@ -245,6 +257,19 @@ const CrashedBefore kCrashedBefore[] = {
      true},
     {"png", "bytes of no picture said to be PNG put libpng's error on stderr", [] { return Text("not a picture at all"); },
      true},
+    // The view takes a picture said to be PNG for what its content is; the target judged the
+    // refusal by the PNG reader's header alone, which reads none here.
+    {"png", "307 bytes said to be PNG that begin a GIF of 30,857 x 27,514 pixels, refused by the bound of pixels",
+     [] { return GifHeaderOf(30857, 27514, 307); }},
+    {"png", "a GIF of 65,535 x 65,535 pixels said to be PNG, past the bound of pixels read",
+     [] { return GifHeaderOf(65535, 65535, 307); }},
+    // A WMF making 65,535 objects searched its object table from the start for each one: past
+    // the fuzzer's time-out.
+    {"metafile", "a WMF filling an object table of 65,535 slots, a tenth of them deleted and made again",
+     [] {
+         const QByteArray bytes = metafiletest::HeavyObjectTable();
+         return Bytes(bytes.begin(), bytes.end());
+     }},
 };
 
 TEST(FuzzCrashedBefore, InputsThatBrokeTheContractNoLongerDo)

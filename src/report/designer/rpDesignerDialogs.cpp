@@ -133,7 +133,7 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
     if (c == u"TrpPictureEditorForm") {
         TrpPictureView& view = Need(FirstSelected<TrpPictureView>(designer), c, "a picture");
         TrpPictureEditorForm form(owner, &designer);
-        form.SetPicture(view.Picture());
+        form.SetPicture(view.Picture(), view.Name());
         const int result = form.Execute();
         if (result == mrOk)
             view.SetPicture(form.Picture());

@@ -116,7 +116,7 @@ bool TrpPictureEditor::Edit()
     if (view == nullptr)
         return false;
     TrpPictureEditorForm form(Owner(Designer()), Designer());
-    form.SetPicture(view->Picture());
+    form.SetPicture(view->Picture(), view->Name());
     if (form.Execute() != mrOk)
         return false;
     view->SetPicture(form.Picture());

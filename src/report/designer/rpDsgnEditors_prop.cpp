@@ -192,7 +192,8 @@ bool EditPicture(TrpPropertyEditor& editor)
     if (picture == nullptr)
         return false;
     TrpPictureEditorForm form(Owner(editor.Designer()), editor.Designer());
-    form.SetPicture(*picture);
+    const auto* owner = dynamic_cast<const TrpComponent*>(editor.Component());
+    form.SetPicture(*picture, owner != nullptr ? owner->Name() : QString());
     if (form.Execute() != mrOk)
         return false;
     picture->Assign(form.Picture());

@@ -94,9 +94,10 @@ TrpPictureEditorForm::TrpPictureEditorForm(QWidget* owner, TrpCustomDesigner* de
 
 TrpPictureEditorForm::~TrpPictureEditorForm() = default;
 
-void TrpPictureEditorForm::SetPicture(const TrpPicture& picture)
+void TrpPictureEditorForm::SetPicture(const TrpPicture& picture, const QString& object)
 {
     FPicture->Assign(picture);
+    FObject = object;
 }
 
 void TrpPictureEditorForm::Showing()
@@ -141,7 +142,7 @@ void TrpPictureEditorForm::UpdateStatus()
         pixmap = DrawnPixmap(*FPicture, width > 0 && height > 0 && !FStretched ? QSize(width, height) : room, refusal, inPart);
     }
     if (!refusal.isEmpty()) {
-        const QString message = PictureNotDrawnMessage(FPicture->Kind(), refusal, inPart);
+        const QString message = PictureNotDrawnMessage(FObject, FPicture->Kind(), refusal, inPart);
         FRefusalPanel->setText(message);
         FRefusalPanel->setToolTip(message);
     }

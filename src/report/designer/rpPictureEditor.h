@@ -18,7 +18,9 @@ public:
     ~TrpPictureEditorForm() override;
 
     TrpPicture& Picture() { return *FPicture; }
-    void SetPicture(const TrpPicture& picture);
+    // The picture to edit, and the object that shows it (its Name, which a picture that cannot be
+    // drawn is told by).
+    void SetPicture(const TrpPicture& picture, const QString& object);
     // Whether the picture is drawn stretched into the control (only when it is larger).
     bool Stretched() const { return FStretched; }
     // The status panel's text.
@@ -53,6 +55,7 @@ private:
     void UpdateStatus();
 
     std::unique_ptr<TrpPicture> FPicture;
+    QString FObject;
     QLabel* FStatusPanel = nullptr;
     QLabel* FRefusalPanel = nullptr; // beside the size: why the picture is the placeholder
     bool FStretched = false;

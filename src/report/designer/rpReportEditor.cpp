@@ -359,7 +359,8 @@ void TrpReportEditorForm::ShowPicture()
 void TrpReportEditorForm::PictureBClick()
 {
     TrpPictureEditorForm editor(this, Designer());
-    editor.SetPicture(*FPicture);
+    TrpReport* report = Designer() != nullptr ? Designer()->Report() : nullptr;
+    editor.SetPicture(*FPicture, report != nullptr ? report->Name() : QString());
     if (editor.Execute() == mrOk) {
         FPicture->Assign(editor.Picture());
         ShowPicture();

@@ -811,9 +811,9 @@ void TrpPreviewPages::AddPicture(TrpPictureView* picture)
             if (held.IsEmpty()) {
                 if (!picture->MissingPictureReason.isEmpty())
                     runPictureFaults_.Add(
-                        ResourceText(u"rnPreparedPictureNotDrawn", {Variant(picture->MissingPictureReason)}));
+                        ResourceText(u"rnPreparedPictureNotDrawn", {Variant(picture->Name()), Variant(picture->MissingPictureReason)}));
             } else if (const QString why = PictureCheck(held); !why.isEmpty()) {
-                runPictureFaults_.Add(PictureNotDrawnMessage(held.Kind(), why));
+                runPictureFaults_.Add(PictureNotDrawnMessage(picture->Name(), held.Kind(), why));
             }
         }
     }

@@ -323,7 +323,7 @@ namespace {
 
 // What the user is told of a picture not drawn because a report does not hold it: that a save
 // keeps it as it is, keeps its kind and length only, or asks first (its file changed).
-QString PictureNotHeldMessage(const TrpPicture& picture, const QString& reason)
+QString PictureNotHeldMessage(const QString& object, const TrpPicture& picture, const QString& reason)
 {
     switch (picture.WhatSaveWrites()) {
     case TrpPicture::Saving::Whole:
@@ -334,10 +334,10 @@ QString PictureNotHeldMessage(const TrpPicture& picture, const QString& reason)
                                  ? ResourceText(u"rnPictureKindOnly")
                                  : ResourceText(u"rnPictureSourceChanged", {Variant(picture.Source()->FileName())});
         return ResourceText(IsMetafileKind(picture.Kind()) ? u"rnMetafileNotKept" : u"rnPictureNotKept",
-                            {Variant(picture.Kind()), Variant(reason), Variant(what)});
+                            {Variant(object), Variant(picture.Kind()), Variant(reason), Variant(what)});
     }
     }
-    return PictureNotDrawnMessage(picture.Kind(), reason, false);
+    return PictureNotDrawnMessage(object, picture.Kind(), reason, false);
 }
 
 } // namespace
@@ -408,7 +408,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
                                           picture_.Data(), nullptr, FScaleX, {}, key, full);
                 }
                 if (!refusal.isEmpty())
-                    message = PictureNotDrawnMessage(kind, refusal, false);
+                    message = PictureNotDrawnMessage(Name(), kind, refusal, false);
             }
         } else if (notHeld) {
             // Longer than a report holds: the placeholder of a picture past the drawing limits,
@@ -419,7 +419,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
                           ? ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))})
                           : ResourceText(u"rnPictureDataLeftOut");
             DrawPicturePlaceholder(painter, rect, kind, refusal, FScaleX);
-            message = PictureNotHeldMessage(picture_, refusal);
+            message = PictureNotHeldMessage(Name(), picture_, refusal);
         } else {
             // Under a metafile that combines what it draws with what lies under it, on paper:
             // the page's views before this one and this view's own background.
@@ -443,7 +443,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             refusal = DrawGraphic(painter, rect, kind, QImage(), TransparentColor, transparent_, HightQuality,
                                   picture_.Data(), &inPart, FScaleX, underneath, underKey);
             if (!refusal.isEmpty())
-                message = PictureNotDrawnMessage(kind, refusal, inPart);
+                message = PictureNotDrawnMessage(Name(), kind, refusal, inPart);
         }
         painter.restore();
         if (!message.isEmpty() && context.PictureFaults != nullptr)
@@ -453,7 +453,7 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         DrawPicturePlaceholder(painter, QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), QString(), MissingPictureReason,
                                FScaleX);
         if (context.PictureFaults != nullptr)
-            context.PictureFaults->Add(ResourceText(u"rnPreparedPictureNotDrawn", {Variant(MissingPictureReason)}));
+            context.PictureFaults->Add(ResourceText(u"rnPreparedPictureNotDrawn", {Variant(Name()), Variant(MissingPictureReason)}));
     } else if (IsDesigning()) {
         DrawPictureSymbol(painter, FRect.X + 1, FRect.Y + 2);
     }

@@ -557,11 +557,11 @@ QString PictureRefusal(QStringView kind, const TrpPictureSource& source)
     return RasterRefusal(RasterBytes(kind, source));
 }
 
-QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart)
+QString PictureNotDrawnMessage(const QString& object, QStringView kind, const QString& reason, bool inPart)
 {
     const QStringView name = inPart ? u"rnMetafileDrawnInPart"
                                     : (IsMetafileKind(kind) ? u"rnMetafileNotDrawn" : u"rnPictureNotDrawn");
-    return ResourceText(name, {Variant(kind.toString()), Variant(reason)});
+    return ResourceText(name, {Variant(object), Variant(kind.toString()), Variant(reason)});
 }
 
 QString MetafileInPartReason(const MetafilePlayed& played)

@@ -137,8 +137,9 @@ QString PictureRefusal(QStringView kind, const TrpPictureSource& source);
 // nothing tells so (a picture damaged past its header is told when it is drawn).
 QString PictureCheck(const TrpPicture& picture);
 // What the user is told of a picture drawn as the placeholder (or, `inPart`, a metafile drawn
-// only in part): its kind, the reason, and that the picture stays in the report as it is.
-QString PictureNotDrawnMessage(QStringView kind, const QString& reason, bool inPart = false);
+// only in part): the object that shows it (its Name), its kind, the reason, and that the picture
+// stays in the report as it is.
+QString PictureNotDrawnMessage(const QString& object, QStringView kind, const QString& reason, bool inPart = false);
 // Why a metafile was drawn only in part, in the user's words.
 QString MetafileInPartReason(const MetafilePlayed& played);
 // Draws the image at (x, y) unscaled, leaving out the pixels of its transparent colour (the

@@ -462,7 +462,7 @@ TEST_F(AuthorLooks, APictureThatCannotBeDrawnIsToldOnTheStatusLineAfterThePaint)
             grey += drawn.pixel(x, y) == qRgb(0xE8, 0xE8, 0xE8);
     EXPECT_GT(grey, 3000);
     const QString told = form->statusBar()->currentMessage();
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи ")))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Рисунок-метафайл «Broken» (EMF) не будет нарисован: файл обрывается на записи ")))
         << told.toStdString();
     EXPECT_TRUE(modal.ui.Errors.isEmpty()) << modal.ui.Errors.join(u'|').toStdString();
     // Once: painting the page again tells nothing more.
@@ -481,13 +481,13 @@ TEST_F(AuthorLooks, PictureEditorShowsWhyAPictureIsThePlaceholder)
     TrpPictureEditorForm editor(form.get(), form.get());
     TrpPicture broken;
     broken.SetData(QStringLiteral("EMF"), metafiletest::SampleEmf().left(200));
-    editor.SetPicture(broken);
+    editor.SetPicture(broken, QStringLiteral("Logo"));
     editor.resize(400, 300);
     editor.show();
     QApplication::processEvents();
     EXPECT_EQ(editor.StatusText(), QStringLiteral("200 x 100"));
     EXPECT_TRUE(editor.RefusalText().startsWith(
-        QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи ")))
+        QStringLiteral("Рисунок-метафайл «Logo» (EMF) не будет нарисован: файл обрывается на записи ")))
         << editor.RefusalText().toStdString();
     const QImage shown = editor.Image->pixmap().toImage();
     ASSERT_FALSE(shown.isNull());

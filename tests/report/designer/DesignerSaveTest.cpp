@@ -284,7 +284,7 @@ TEST_P(DesignerSave, APictureTheReportDoesNotHoldIsSavedFromItsFileOrTheSaveAsks
     report.LoadFromFile(longFile);
     ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'|').toStdString();
     form = ShowDesigner(report);
-    const QString tooLong = QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: он длиннее %1 байт. ").arg(kMaxPictureBytes);
+    const QString tooLong = QStringLiteral("Рисунок-метафайл «Chart» (EMF) не будет нарисован: он длиннее %1 байт. ").arg(kMaxPictureBytes);
     EXPECT_EQ(ToldAfterPaint(*form).toStdString(),
               (tooLong + QStringLiteral("Он сохраняется в отчёте как есть, а на его месте печатается серый прямоугольник."))
                   .toStdString());

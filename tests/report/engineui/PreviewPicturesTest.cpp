@@ -119,7 +119,7 @@ TEST(PreviewPictures, APictureThatCannotBeDrawnIsThePlaceholderToldOnceAfterTheP
         if (status == nullptr)
             return int{mrNone};
         const QString told = status->text();
-        EXPECT_TRUE(told.startsWith(QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи ")))
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Рисунок-метафайл «Broken» (EMF) не будет нарисован: файл обрывается на записи ")))
             << told.toStdString();
         EXPECT_TRUE(told.endsWith(QStringLiteral("на его месте печатается серый прямоугольник."))) << told.toStdString();
         EXPECT_EQ(told.count(QStringLiteral("не будет нарисован")), 1) << told.toStdString();

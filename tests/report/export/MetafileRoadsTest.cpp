@@ -13,9 +13,9 @@
 // 1-pixel line is two device pixels on both sides, while at 96 the reader moves a line of one
 // device pixel onto whole pixels (the screen's frame line and the file's, half a pixel apart,
 // land on different columns). A difference names the picture and the road; the case keeps its
-// pages, the parts compared and a picture of the unexplained pixels. The pictures drawn in
-// part by their work budget are not among them: the budget counts the pixels of the size
-// drawn, so each scale cuts them at another record.
+// pages, the parts compared and a picture of the unexplained pixels. A picture drawn in part by
+// its work budget is cut at the same record on every road (the budget counts its pixels in the
+// picture's own): the last case draws one on the screen, in the PDF export and on paper.
 
 #include "HostileMetafiles.h"
 #include "MetafileBytes.h"
@@ -258,4 +258,67 @@ TEST(MetafileRoads, EveryPictureIsDrawnAlikeOnEveryRoadBesideItsNeighbours)
     }
     if (keep || HasFailure())
         folder.Keep();
+}
+
+namespace {
+
+// A picture whose own frame is 2,000 x 1,000 pixels filled again and again, each time in a colour
+// of its own, far past what one picture may take: in a view a fifth of its size, the screen drew
+// it whole and the PDF export and paper, at three times the screen's pixels, stopped some
+// hundreds of layers earlier, each showing another colour on top.
+constexpr int kLayers = 1000;
+
+QRgb LayerColour(int layer)
+{
+    return qRgb((layer * 37) % 256, (layer * 91 + 60) % 256, (layer * 53 + 120) % 256);
+}
+
+QByteArray LayeredPicture()
+{
+    EmfBuilder emf(2000, 1000);
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const QRgb c = LayerColour(layer);
+        emf.SolidBrush(1, uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16).Rectangle(0, 0, 2000, 1000);
+        emf.Record(40, {1}); // the brush deleted
+    }
+    return emf.Bytes();
+}
+
+} // namespace
+
+TEST(MetafileRoads, APictureDrawnInPartShowsTheSamePartOnEveryRoad)
+{
+    const std::vector<RoadPicture> pictures = {{"layers past the work budget", QStringLiteral("EMF"), LayeredPicture()}};
+    const metafileroads::RoadSheets sheets(pictures, QSizeF(400, 200));
+    metafilepages::CaseFolder folder;
+    sheets.Write(folder);
+    std::string said;
+    const std::vector<QImage> screen = sheets.Draw(folder, Road::Screen, 2, metafileroads::PdfReader::Pdftocairo, &said);
+    ASSERT_EQ(screen.size(), 1u);
+    ASSERT_FALSE(screen[0].isNull());
+    // Cut: the colour on top is that of a layer before the last.
+    const QRect cell = sheets.CellPixels(0, 2);
+    const QRgb top = screen[0].pixel(cell.center());
+    int shown = -1;
+    for (int layer = 0; layer < kLayers; ++layer)
+        if (metafilepages::Near(QColor(top), qRed(LayerColour(layer)), qGreen(LayerColour(layer)), qBlue(LayerColour(layer)), 2))
+            shown = layer;
+    EXPECT_GT(shown, 0) << "no layer's colour on top";
+    EXPECT_LT(shown, kLayers - 1) << "the picture was drawn whole";
+    for (const Road road : {Road::PdfExport, Road::Paper}) {
+        const std::vector<QImage> pages = sheets.Draw(folder, road, 2, metafileroads::PdfReader::Pdftocairo, &said);
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_FALSE(pages[0].isNull());
+        const roadcompare::Comparison comparison(screen[0], pages[0], roadcompare::kReadBack);
+        const roadcompare::PartDifference d = comparison.In(sheets.Part(0, 2));
+        EXPECT_FALSE(d.Differs(roadcompare::kReadBack)) << metafileroads::RoadName(road) << " shows another part: " << d.Describe();
+        if (d.Differs(roadcompare::kReadBack))
+            folder.Keep();
+    }
+    // Each road says it drew the picture in part, naming it.
+    const std::string inPart = "Рисунок-метафайл «Picture1» (EMF) нарисован не полностью: ";
+    size_t times = 0;
+    for (size_t at = said.find(inPart); at != std::string::npos; at = said.find(inPart, at + 1))
+        ++times;
+    EXPECT_EQ(times, 3u) << said;
 }

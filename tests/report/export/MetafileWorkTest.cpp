@@ -185,12 +185,15 @@ Drawn DrawCounting(const QByteArray& bytes, double scale)
     return drawn;
 }
 
-void ExpectWithinASecond(const DrawnWork& w)
+// A picture's pixels are counted in its own, the same on every road: drawn at `scale` times
+// its own size, it may cover the square of that times a second's pixels (a PDF export draws at
+// three times the screen's pixels each way, and takes up to nine seconds of filling there).
+void ExpectWithinASecond(const DrawnWork& w, double scale = 1)
 {
     EXPECT_LE(w.Calls, kSecondOfCalls);
     EXPECT_LE(w.Points, kSecondOfPoints);
     EXPECT_LE(w.Glyphs, kSecondOfGlyphs);
-    EXPECT_LE(w.Pixels, kSecondOfPixels);
+    EXPECT_LE(w.Pixels, kSecondOfPixels * scale * scale);
     EXPECT_LE(w.ClipRects, kSecondOfClipRects);
 }
 
@@ -198,15 +201,20 @@ class HeavyPictures : public testing::TestWithParam<HeavyMetafile> {};
 
 } // namespace
 
-// On the screen's scale and at the three times a PDF export draws a metafile at.
+// On the screen's scale and at the three times a PDF export draws a metafile at: cut at the
+// same record at both.
 TEST_P(HeavyPictures, AreDrawnWithinASecondOfDrawing)
 {
     const QByteArray bytes = GetParam().bytes(1);
     ASSERT_TRUE(CachedMetafile(bytes).IsValid()) << "the decoder refuses it: it is no case for the player";
+    int64_t cutAt = -1;
     for (const double scale : {1.0, 3.0}) {
         SCOPED_TRACE(scale);
         const Drawn drawn = DrawCounting(bytes, scale);
-        ExpectWithinASecond(drawn.work);
+        if (cutAt < 0)
+            cutAt = drawn.played.RecordsPlayed;
+        EXPECT_EQ(drawn.played.RecordsPlayed, cutAt) << "cut at another record at another scale";
+        ExpectWithinASecond(drawn.work, scale);
         EXPECT_EQ(drawn.played.Whole, !GetParam().cut);
         // Drawn as far as its work goes, though that may end inside its first record (which then
         // does not count as drawn).

@@ -67,12 +67,20 @@ struct RefusedPicture {
 
 const RefusedPicture kRefusedPictures[] = {
     {"EMF cut short", "EMF", [] { return SampleEmf().left(200); },
-     "Рисунок-метафайл (EMF) не будет нарисован: файл обрывается на записи "},
+     "Рисунок-метафайл «Broken» (EMF) не будет нарисован: файл обрывается на записи "},
     {"WMF polygon of more points than it holds", "WMF", [] { return WmfBuilder(200, 100).Record(0x0324, {30000, 1, 1}).Bytes(); },
-     "Рисунок-метафайл (WMF) не будет нарисован: запись 3 повреждена."},
+     "Рисунок-метафайл «Broken» (WMF) не будет нарисован: запись 3 повреждена."},
     {"PNG cut short", "PNG", [] { return SamplePng().left(60); },
-     "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать."},
+     "Рисунок «Broken» (PNG) не будет нарисован: его данные не удалось прочитать."},
 };
+
+// What the user is told of the picture of view `view`: the message of a picture without its
+// view's name, the name put after its first word ("Рисунок «Chart» (PNG) не будет нарисован").
+std::string OfView(const std::string& view, const std::string& told)
+{
+    const size_t word = told.find(' ');
+    return told.substr(0, word) + " «" + view + "»" + told.substr(word);
+}
 
 // Where the three things stand on the band: the refused picture, the sample metafile, the
 // memo (report pixels, from the band's corner).
@@ -255,11 +263,11 @@ TEST(RptoolPicturePlaceholders, APreparedPictureThatIsNotThereIsThePlaceholderAn
     };
     const Missing cases[] = {
         {"an item emptied", [&](QByteArray text) { return firstItem(text, QByteArray()); },
-         "Рисунок подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст."},
+         "Рисунок «Gone» подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст."},
         {"an item of no picture kind", [&](QByteArray text) { return firstItem(text, "0102030405060708"); },
-         "Рисунок подготовленного отчёта не будет нарисован: данные рисунка № 1 в файле не похожи ни на один вид рисунков."},
+         "Рисунок «Gone» подготовленного отчёта не будет нарисован: данные рисунка № 1 в файле не похожи ни на один вид рисунков."},
         {"a number past the items", [](QByteArray text) { return text.replace("ImageIndex=\"1\"", "ImageIndex=\"7\""); },
-         "Рисунок подготовленного отчёта не будет нарисован: в файле нет рисунка № 7 (в нём их 2)."},
+         "Рисунок «Gone» подготовленного отчёта не будет нарисован: в файле нет рисунка № 7 (в нём их 2)."},
     };
     for (const Missing& missing : cases) {
         SCOPED_TRACE(missing.name);
@@ -321,10 +329,10 @@ TEST(RptoolPicturePlaceholders, EveryPictureNotThereIsNamedOnEveryRoad)
         }
         folder.Write("m.zp3", text);
     }
-    const std::string told = "Рисунок подготовленного отчёта не будет нарисован: ";
-    const std::vector<std::string> reasons = {told + "рисунок № 1 в файле пуст.",
-                                              told + "данные рисунка № 2 в файле не похожи ни на один вид рисунков.",
-                                              told + "данные рисунка № 3 в файле не похожи ни на один вид рисунков."};
+    const std::vector<std::string> reasons = {
+        "Рисунок «Gone1» подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст.",
+        "Рисунок «Gone2» подготовленного отчёта не будет нарисован: данные рисунка № 2 в файле не похожи ни на один вид рисунков.",
+        "Рисунок «Gone3» подготовленного отчёта не будет нарисован: данные рисунка № 3 в файле не похожи ни на один вид рисунков."};
     std::vector<std::pair<std::string, std::vector<std::string>>> roads = {
         {"zp3-render", {DAX_RPTOOL, "zp3-render", folder.Path("m.zp3"), "--page", "1", "--out", folder.Path("screen.png")}},
         {"print", {DAX_RPTOOL, "print", folder.Path("m.zp3"), "--pdf", folder.Path("paper.pdf")}},
@@ -354,6 +362,9 @@ TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
     const size_t sound = damaged.size(); // the last place
     Folder folder;
     {
+        // Alone in its process the report's properties are not registered otherwise, and the file
+        // is saved without them.
+        ExportRuntime::init();
         TrpReport report;
         auto* page = new TrpReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
@@ -370,7 +381,14 @@ TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
         AddPictureView(*band, QStringLiteral("Sound"), place(sound), QStringLiteral("PNG"), testsupport::RedPng(40, 20));
         report.SaveToFile(QString::fromStdString(folder.Path("damaged.zi3")));
     }
-    const std::string told = "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать.";
+    // Each damaged picture's view named once on every road.
+    const auto expectTold = [&](const std::string& err) {
+        for (size_t i = 0; i < damaged.size(); ++i)
+            EXPECT_EQ(Occurrences(err, OfView("Damaged" + std::to_string(i),
+                                              "Рисунок (PNG) не будет нарисован: его данные не удалось прочитать.")),
+                      1u)
+                << damaged[i].name << ": " << err;
+    };
     for (const char* locale : {"C", "ru_RU.UTF-8"}) {
         SCOPED_TRACE(locale);
         const auto prepare = testsupport::RunProgram(testsupport::WithLocale(
@@ -382,13 +400,13 @@ TEST(RptoolPicturePlaceholders, DamagedPngsAreToldInTheProgramsWordsOnly)
             locale, {DAX_RPTOOL, "zp3-render", folder.Path("damaged.zp3"), "--page", "1", "--out", folder.Path("page.png")}));
         ASSERT_EQ(render.status, 0) << render.err;
         EXPECT_FALSE(HasReaderLine(render.err)) << render.err;
-        EXPECT_EQ(Occurrences(render.err, told), 1u) << render.err;
+        expectTold(render.err);
 
         const auto exported = testsupport::RunProgram(testsupport::WithLocale(
             locale, {DAX_RPTOOL, "export", folder.Path("damaged.zp3"), "--format", "pdf", "--out", folder.Path("damaged.pdf")}));
         ASSERT_EQ(exported.status, 0) << exported.err;
         EXPECT_FALSE(HasReaderLine(exported.err)) << exported.err;
-        EXPECT_EQ(Occurrences(exported.err, told), 1u) << exported.err;
+        expectTold(exported.err);
         std::string output;
         ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 96 -png -singlefile '" + folder.Path("damaged.pdf") + "' '" +
                                               folder.Path("pdfpage") + "'",
@@ -492,7 +510,7 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
             if (cases[i].unreadable) {
                 ASSERT_EQ(::chmod(linked.c_str(), 0), 0);
             }
-            told.push_back(cases[i].reason(linked));
+            told.push_back(OfView("Linked" + std::to_string(i), cases[i].reason(linked)));
             auto* view = new TrpPictureView(band);
             view->SetName(QStringLiteral("Linked%1").arg(i));
             const QRect at = place(i);
@@ -632,7 +650,7 @@ TEST(RptoolPictureLimits, AMetafileOfThreeMillionRecordsLoadsFromEveryFile)
     const QByteArray bytes = LongMetafile(3000000);
     ASSERT_GT(bytes.size(), 36000000);
     const std::string told =
-        "Рисунок-метафайл (EMF) не будет нарисован: в нём больше " + std::to_string(kMaxMetafileRecords) + " записей.";
+        "Рисунок-метафайл «Chart» (EMF) не будет нарисован: в нём больше " + std::to_string(kMaxMetafileRecords) + " записей.";
     Folder folder;
     WriteAndRender(folder, bytes, told, true);
     if (testing::Test::HasFatalFailure())
@@ -654,7 +672,7 @@ TEST(RptoolPictureLimits, AMetafilePastTheByteLimitIsThePlaceholder)
     const QByteArray bytes = LongMetafile(kMaxMetafileBytes / 12 + 1);
     ASSERT_GT(bytes.size(), kMaxMetafileBytes);
     const std::string told =
-        "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxMetafileBytes) + " байт.";
+        "Рисунок-метафайл «Chart» (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxMetafileBytes) + " байт.";
     Folder folder;
     WriteAndRender(folder, bytes, told, false);
 }
@@ -683,7 +701,7 @@ void SaveReportWithPicture(const std::string& path, const std::function<void(Trp
 // What rptool tells of an EMF picture not drawn for its length, which a save keeps as it is.
 std::string TooLongEmfText()
 {
-    return "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes)
+    return "Рисунок-метафайл «Chart» (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes)
            + " байт. Он сохраняется в отчёте как есть";
 }
 

@@ -850,7 +850,7 @@ TEST(RasterPictureReasons, ThePreparedPageSaysTheBoundOfPixels)
     const testsupport::ProgramRun render =
         testsupport::RunProgram({DAX_RPTOOL, "zp3-render", prepared, "--page", "1", "--out", png});
     ASSERT_EQ(render.status, 0) << render.err;
-    const std::string told = "Рисунок (PNG) не будет нарисован: в нём больше " + std::to_string(kMaxReadPicturePixels) + " точек.";
+    const std::string told = "Рисунок «Picture1» (PNG) не будет нарисован: в нём больше " + std::to_string(kMaxReadPicturePixels) + " точек.";
     ASSERT_LT(kMaxReadPicturePixels, int64_t{65536} * 16385);
     for (const auto* run : {&prepare, &render}) {
         size_t times = 0;

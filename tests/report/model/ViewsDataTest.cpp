@@ -4,6 +4,7 @@
 // links; check boxes; pictures from streams and files.
 
 #include "ViewTestSupport.h"
+#include "HeavyMetafiles.h"
 #include "LongStream.h"
 #include "RecordingPaintDevice.h"
 #include "ReportFakes.h"
@@ -395,6 +396,7 @@ TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
     QPainter painter(&image);
     for (int i = 0; i < 2; ++i) {
         auto* picture = new TrpPictureView(report_.get());
+        picture->SetName(QStringLiteral("Chart%1").arg(i + 1));
         picture->SetBounds(0, 0, 100, 100);
         QByteArray bytes = emf;
         QBuffer stream(&bytes);
@@ -404,11 +406,14 @@ TEST_F(ViewsData, ARefusedMetafileIsKeptAndOnlyItsDrawingTellsWhy)
         EXPECT_EQ(picture->Picture().Data(), emf);
         EXPECT_TRUE(ui.Messages.isEmpty());
         picture->Draw(painter, 1, 1, 0, 0, context);
+        picture->Draw(painter, 1, 1, 0, 0, context);
     }
-    // Both drew the placeholder; the reason is told once.
+    // Both drew the placeholder, twice each (a list's rows); the reason is told once for each.
     const QStringList told = faults.TakeNew();
-    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Рисунок-метафайл (EMF) не будет нарисован: "))) << told[0].toStdString();
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(told[i].startsWith(QStringLiteral("Рисунок-метафайл «Chart%1» (EMF) не будет нарисован: ").arg(i + 1)))
+            << told[i].toStdString();
     EXPECT_TRUE(faults.TakeNew().isEmpty());
     EXPECT_TRUE(ui.Messages.isEmpty());
     EXPECT_TRUE(report_->Errors().isEmpty());
@@ -430,11 +435,12 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
         const char* kind;
         const char* told;
     } kCases[] = {
-        {emf, "EMF", "Рисунок-метафайл (EMF) не будет нарисован: он длиннее 67108864 байт."},
-        {png, "PNG", "Рисунок (PNG) не будет нарисован: его данные не вошли в отчёт."},
+        {emf, "EMF", "Рисунок-метафайл «%1» (EMF) не будет нарисован: он длиннее 67108864 байт."},
+        {png, "PNG", "Рисунок «%1» (PNG) не будет нарисован: его данные не вошли в отчёт."},
     };
     for (const auto& item : kCases) {
         auto* picture = new TrpPictureView(report_.get());
+        picture->SetName(QStringLiteral("Long%1").arg(item.kind));
         picture->SetBounds(0, 0, 100, 100);
         testsupport::LongStream stream(item.head, kMaxHeldPictureBytes + 1);
         EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u) << item.kind;
@@ -442,6 +448,7 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
         EXPECT_EQ(picture->Picture().OmittedBytes(), kMaxHeldPictureBytes + 1);
         EXPECT_TRUE(picture->Picture().Data().isEmpty());
         auto* copy = new TrpPictureView(report_.get());
+        copy->SetName(QStringLiteral("LongCopy%1").arg(item.kind));
         copy->SetBounds(0, 0, 100, 100);
         copy->SetPicture(picture->Picture());
         for (TrpPictureView* view : {picture, copy}) {
@@ -456,7 +463,7 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
             }
             const QStringList told = faults.TakeNew();
             ASSERT_EQ(told.size(), 1) << item.kind;
-            EXPECT_EQ(told[0].left(told[0].indexOf(u'.') + 1).toStdString(), item.told);
+            EXPECT_EQ(told[0].left(told[0].indexOf(u'.') + 1), QString::fromUtf8(item.told).arg(view->Name()));
             // The placeholder's grey, not the white of nothing drawn.
             EXPECT_EQ(image.pixelColor(50, 3), QColor(0xE8, 0xE8, 0xE8)) << item.kind;
         }
@@ -469,6 +476,67 @@ TEST_F(ViewsData, APictureLongerThanAReportHoldsIsThePlaceholderWithItsReason)
     EXPECT_EQ(picture->LoadPictureFromStream(stream, true), 0u);
     EXPECT_EQ(picture->Picture().OmittedBytes(), 0);
     EXPECT_EQ(picture->Picture().Data(), emf);
+}
+
+// Every message of a picture a view cannot draw whole names the view (its Name, as a memo's
+// does) and the picture's kind, whichever road draws it: a raster picture and a metafile not
+// drawn, a metafile drawn in part by its work budget, a raster picture and a metafile longer
+// than a report holds, and a prepared report's picture that is not there.
+TEST_F(ViewsData, EveryMessageOfAPictureNotDrawnNamesItsView)
+{
+    QByteArray emfHead(120, '\0');
+    emfHead.replace(40, 4, " EMF");
+    QByteArray pngHead("\x89PNG\r\n\x1a\n", 8);
+    pngHead.append(QByteArray(112, '\0'));
+    const auto held = [](const char* kind, QByteArray bytes) {
+        return [kind, bytes](TrpPictureView& view) {
+            TrpPicture picture;
+            picture.SetData(QString::fromLatin1(kind), bytes);
+            view.SetPicture(picture);
+        };
+    };
+    const auto tooLong = [](QByteArray head) {
+        return [head](TrpPictureView& view) {
+            testsupport::LongStream stream(head, kMaxHeldPictureBytes + 1);
+            EXPECT_EQ(view.LoadPictureFromStream(stream, true), 0u);
+        };
+    };
+    const struct {
+        const char* message; // the resource the row is about
+        std::function<void(TrpPictureView&)> setUp;
+        const char* told;    // what the user is told first, %1 the view's name
+        const char* also;    // and further on
+    } kCases[] = {
+        {"rnPictureNotDrawn", held("PNG", pngHead.left(40)), "Рисунок «%1» (PNG) не будет нарисован: ", "Он сохраняется в отчёте как есть"},
+        {"rnMetafileNotDrawn", held("EMF", emfHead), "Рисунок-метафайл «%1» (EMF) не будет нарисован: ", "Он сохраняется в отчёте как есть"},
+        {"rnMetafileDrawnInPart", held("EMF", metafiletest::FullFrameTriangles(1, 10000)),
+         "Рисунок-метафайл «%1» (EMF) нарисован не полностью: ", "Он сохраняется в отчёте как есть"},
+        {"rnPictureNotKept", tooLong(pngHead), "Рисунок «%1» (PNG) не будет нарисован: он длиннее ", "только вид и длина"},
+        {"rnMetafileNotKept", tooLong(emfHead), "Рисунок-метафайл «%1» (EMF) не будет нарисован: он длиннее ", "только вид и длина"},
+        {"rnPreparedPictureNotDrawn", [](TrpPictureView& view) { view.MissingPictureReason = QStringLiteral("рисунок № 1 в файле пуст"); },
+         "Рисунок «%1» подготовленного отчёта не будет нарисован: рисунок № 1 в файле пуст.", "серый прямоугольник"},
+    };
+    int n = 0;
+    for (const auto& item : kCases) {
+        SCOPED_TRACE(item.message);
+        auto* view = new TrpPictureView(report_.get());
+        view->SetName(QStringLiteral("Picture%1").arg(++n));
+        view->SetBounds(0, 0, 100, 100);
+        item.setUp(*view);
+        TrpPictureFaults faults;
+        TrpDrawContext context;
+        context.PictureFaults = &faults;
+        QImage image(120, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            view->Draw(painter, 1, 1, 0, 0, context);
+        }
+        const QStringList told = faults.TakeNew();
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told[0].startsWith(QString::fromUtf8(item.told).arg(view->Name()))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(item.also))) << told[0].toStdString();
+    }
 }
 
 TEST_F(ViewsData, ComponentTextAndWrappedText)

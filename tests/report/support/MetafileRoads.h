@@ -158,8 +158,10 @@ public:
 
     // Every page as the road draws it at `scale` (the PDF files read back at 96 x scale per
     // inch; the windows' grabs as they show the page, the page somewhere within them); a page
-    // the road did not give is a null image, and a failure says why.
-    std::vector<QImage> Draw(const CaseFolder& folder, Road road, double scale, PdfReader reader = PdfReader::Pdftoppm) const
+    // the road did not give is a null image, and a failure says why. What the tool said on
+    // stderr is added to `said`, when given.
+    std::vector<QImage> Draw(const CaseFolder& folder, Road road, double scale, PdfReader reader = PdfReader::Pdftoppm,
+                             std::string* said = nullptr) const
     {
         const std::string tag = std::to_string(int(road)) + "-" + std::to_string(int(std::lround(scale * 100)));
         std::vector<QImage> pages;
@@ -192,6 +194,8 @@ public:
                 std::vector<std::string> argv = {"env", screen, QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString()};
                 argv.insert(argv.end(), arguments.begin(), arguments.end());
                 const auto run = testsupport::RunProgram(argv);
+                if (said != nullptr)
+                    *said += run.err;
                 if (run.status != 0)
                     failed(run, "drawing a page");
                 pages.push_back(metafilepages::ReadPicture(out));
@@ -203,6 +207,8 @@ public:
             road == Road::PdfExport
                 ? metafilepages::Rptool({"export", folder.Path("m.zp3"), "--format", "pdf", "--out", pdf})
                 : metafilepages::Rptool({"print", folder.Path("m.zp3"), "--pdf", pdf});
+        if (said != nullptr)
+            *said += run.err;
         if (run.status != 0)
             failed(run, road == Road::PdfExport ? "rptool export" : "rptool print");
         const std::string prefix = folder.Path(QString::fromStdString(tag + "-pdf"));

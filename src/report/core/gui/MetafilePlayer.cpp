@@ -190,6 +190,16 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const Me
     if (painter.hasClipping())
         seen = seen.intersected(base.mapRect(painter.clipBoundingRect()));
     universe_ = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
+    seen_ = seen;
+    // The picture's own pixels (its frame at its own size, within kMetafileOwnPixels) against the
+    // target's on this device: the work that grows with the size drawn is counted in them, the
+    // same on every device.
+    const double own = std::min(picture.Size.width() * picture.Size.height(), kMetafileOwnPixels);
+    const double drawn = target_.width() * target_.height();
+    if (own > 0 && drawn > 0) {
+        ownScale_ = own / drawn;
+        ownLinear_ = std::sqrt(ownScale_);
+    }
     // A device that is not a bitmap of ours (a printer, a PDF writer) has its pixels filled
     // elsewhere: they count as if drawn at no more than a printer's 288 per inch.
     const QPaintDevice* device = painter.device();
@@ -267,19 +277,19 @@ MetafilePlayed MetafilePlayer::Play()
 
 double MetafilePlayer::CoveredPixels(const QRectF& canvas) const
 {
-    const QRectF covered = canvas.normalized().intersected(QRectF(universe_));
+    const QRectF covered = canvas.normalized().intersected(seen_);
     if (!(covered.width() > 0 && covered.height() > 0))
         return 0;
-    return covered.width() * covered.height() * pixelWeight_;
+    return covered.width() * covered.height();
 }
 
-double MetafilePlayer::RasterRepeats(const QPainterPath& canvas) const
+double MetafilePlayer::RasterRepeats(const QPainterPath& canvas, double scale) const
 {
-    if (!rasterised_ || !painter_.testRenderHint(QPainter::Antialiasing))
+    if (!painter_.testRenderHint(QPainter::Antialiasing))
         return 0;
     const QRectF bounds = canvas.controlPointRect();
-    const double rows = std::max(1.0, std::ceil(bounds.height()));
-    const double box = rows * std::max(1.0, std::ceil(bounds.width()));
+    const double rows = std::max(1.0, std::ceil(bounds.height() * scale));
+    const double box = rows * std::max(1.0, std::ceil(bounds.width() * scale));
     const int elements = canvas.elementCount();
     double cells = 0;
     double edges = 0;
@@ -288,7 +298,7 @@ double MetafilePlayer::RasterRepeats(const QPainterPath& canvas) const
         if (to.isMoveTo())
             continue;
         const QPainterPath::Element& from = canvas.elementAt(i - 1);
-        cells += std::abs(to.y - from.y) + std::abs(to.x - from.x) + 1;
+        cells += (std::abs(to.y - from.y) + std::abs(to.x - from.x)) * scale + 1;
         edges += 1;
     }
     const double bands = std::clamp(std::min(cells, box) / kRasterBandCells, 1.0, rows);
@@ -300,7 +310,7 @@ double MetafilePlayer::RasterRepeats(const QPainterPath& canvas) const
         const QPainterPath::Element& to = canvas.elementAt(i);
         if (to.isMoveTo())
             continue;
-        const double spanned = std::abs(to.y - canvas.elementAt(i - 1).y) + 1;
+        const double spanned = std::abs(to.y - canvas.elementAt(i - 1).y) * scale + 1;
         steps += spanned * (std::min(bands, spanned / bandRows + 1) - 1);
     }
     return steps;
@@ -312,10 +322,16 @@ bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
     const QRectF bounds = canvas.controlPointRect();
     // A stroke's outline lies along the line: its bands are counted as the line's own. A
     // cosmetic line is drawn by Qt's line drawer, without bands.
-    if ((pen == nullptr || !pen->isCosmetic()) && !Work(MetafileWork::Pixels, RasterRepeats(canvas) * kRasterStepPixels))
-        return false;
+    // Counted in the picture's own pixels on every device, though only a device whose figures
+    // are filled on a bitmap of ours does the work.
+    if (pen == nullptr || !pen->isCosmetic()) {
+        const double own = RasterRepeats(canvas, ownLinear_) * kRasterStepPixels;
+        const double device = rasterised_ ? RasterRepeats(canvas, 1) * kRasterStepPixels : 0;
+        if (!MeasuredWork(MetafileWork::Pixels, own, device))
+            return false;
+    }
     if (pen == nullptr)
-        return Work(MetafileWork::PathPoints, elements) && Work(MetafileWork::Pixels, CoveredPixels(bounds));
+        return Work(MetafileWork::PathPoints, elements) && PixelWork(CoveredPixels(bounds));
     // A line covers its length times its width at most, and a dashed one is stroked dash by dash.
     double length = 0;
     for (int i = 1; i < elements; ++i) {
@@ -338,9 +354,16 @@ bool MetafilePlayer::PathWork(const QPainterPath& canvas, const QPen* pen)
     const double half = width / 2 + 1;
     if (CoveredPixels(bounds.adjusted(-half, -half, half, half)) <= 0)
         return Work(MetafileWork::Strokes, elements + dashes);
+    // In the picture's own pixels the length and the width are its own (a cosmetic pen's is a
+    // device pixel wherever it is drawn), and so is the thinnest width counted.
     const double pixels = cosmetic ? length * kCosmeticLinePixels
                                    : length * std::max(width + 1, kThinnestStrokeCounted) * kStrokedPixelWeight;
-    return Work(MetafileWork::Strokes, elements + dashes) && Work(MetafileWork::Pixels, pixels * pixelWeight_);
+    const double ownLength = length * ownLinear_;
+    const double ownPixels = cosmetic ? ownLength * kCosmeticLinePixels
+                                      : ownLength * std::max((width + 1) * ownLinear_, kThinnestStrokeCounted) *
+                                            kStrokedPixelWeight;
+    return Work(MetafileWork::Strokes, elements + dashes) &&
+           MeasuredWork(MetafileWork::Pixels, ownPixels, pixels * pixelWeight_);
 }
 
 // --- Pens and brushes on the canvas

@@ -179,6 +179,11 @@ public:
     // Takes the work of `count` items of `kind` from the picture's budget before doing it;
     // false when the budget cannot hold it: the work is not done and the picture ends.
     bool Work(MetafileWork kind, double count) { return budget_.Take(kind, count); }
+    // Takes work that grows with the size drawn (MetafileWork.h): `own` counted in the picture's
+    // own pixels, `device` in the device's.
+    bool MeasuredWork(MetafileWork kind, double own, double device) { return budget_.TakeMeasured(kind, own, device); }
+    // Takes the work of filling `canvas` pixels of the target.
+    bool PixelWork(double canvas) { return MeasuredWork(MetafileWork::Pixels, canvas * ownScale_, canvas * pixelWeight_); }
     const MetafileWorkBudget& Budget() const { return budget_; }
 
     const MetafilePicture& Picture() const { return picture_; }
@@ -301,13 +306,15 @@ private:
     void FixIsotropic();
     double CanvasPixelsPerDevicePixel() const;
 
-    // The pixels of the target that a canvas rectangle covers, as the work counts them.
+    // The pixels of the target that a canvas rectangle covers (PixelWork counts them).
     double CoveredPixels(const QRectF& canvas) const;
     // Takes the work of filling or stroking a canvas path with `pen` (none: filling).
     bool PathWork(const QPainterPath& canvas, const QPen* pen);
     // The steps the antialiasing rasteriser repeats for a canvas path it fills in more than one
-    // band (see kRasterBandCells); 0 where the painter does not rasterise it so.
-    double RasterRepeats(const QPainterPath& canvas) const;
+    // band (see kRasterBandCells); 0 without antialiasing. Counted on every device (PathWork),
+    // done only by one that fills on a bitmap of ours.
+    // `scale` times the path's own size (the picture's own pixels: ownLinear_).
+    double RasterRepeats(const QPainterPath& canvas, double scale) const;
 
     // A canvas path cut to what can be seen, widened by `margin` pixels: a figure whose numbers
     // reach far past the target (a huge extent, a run of letters in a vast font) never reaches
@@ -354,9 +361,12 @@ private:
     const MetafilePicture& picture_;
     QRectF target_;                    // canvas pixels
     QRect universe_;                   // the canvas pixels of the target that can be seen
+    QRectF seen_;                      // and exactly, as the target maps to the canvas (CoveredPixels)
     int64_t shadingPieces_ = int64_t(1) << 16; // the flat pieces gradient triangles may still take
     MetafileWorkBudget budget_;
     double pixelWeight_ = 1;           // work of a canvas pixel: less on a device that rasterises elsewhere
+    double ownScale_ = 1;              // the picture's own pixels in a canvas pixel (MetafileWork.h)
+    double ownLinear_ = 1;             // and its own pixels' length in a canvas pixel's
     bool rasterised_ = true;           // the painter fills on a bitmap of ours, not a printer's or a PDF's
     QTransform deviceToCanvas_;        // without the layout's mirror
     QRectF frame_;                     // the picture's frame, device pixels

@@ -144,8 +144,9 @@ void MetafilePlayer::DrawImage(const QTransform& imageToCanvas, const QImage& im
                                double opacity)
 {
     // The bitmap's own pixels are gone over once, the target's as many as it covers.
-    if (!Work(MetafileWork::Pixels, double(image.width()) * image.height() * pixelWeight_ +
-                                        CoveredPixels(imageToCanvas.mapRect(QRectF(image.rect())))))
+    const double bitmap = double(image.width()) * image.height();
+    const double covered = CoveredPixels(imageToCanvas.mapRect(QRectF(image.rect())));
+    if (!MeasuredWork(MetafileWork::Pixels, bitmap + covered * ownScale_, (bitmap + covered) * pixelWeight_))
         return;
     painter_.setWorldTransform(imageToCanvas);
     painter_.setCompositionMode(mode);
@@ -287,7 +288,7 @@ void MetafilePlayer::GradientRect(QPointF from, QPointF to, const QColor& first,
         return;
     // The rectangle where it reaches the target; the colours run over the whole of it.
     const QRectF visible = QRectF(from, to).normalized().intersected(l.inverted().mapRect(QRectF(universe_)));
-    if (visible.isEmpty() || !Work(MetafileWork::Pixels, CoveredPixels(l.mapRect(visible))))
+    if (visible.isEmpty() || !PixelWork(CoveredPixels(l.mapRect(visible))))
         return;
     QLinearGradient gradient(vertical ? QPointF(0, from.y()) : QPointF(from.x(), 0),
                              vertical ? QPointF(0, to.y()) : QPointF(to.x(), 0));
@@ -319,7 +320,7 @@ void MetafilePlayer::GradientTriangle(const std::array<QPointF, 3>& corners, con
         --steps;
     shadingPieces_ = std::max<int64_t>(0, shadingPieces_ - int64_t(steps) * steps);
     // However few its pieces, a triangle fills the pixels it covers.
-    if (!Work(MetafileWork::Triangles, double(steps) * steps) || !Work(MetafileWork::Pixels, CoveredPixels(bounds)))
+    if (!Work(MetafileWork::Triangles, double(steps) * steps) || !PixelWork(CoveredPixels(bounds)))
         return;
     const auto at = [&](int i, int j) { return a + (b - a) * (double(i) / steps) + (c - a) * (double(j) / steps); };
     const auto colourAt = [&](double i, double j) {

@@ -362,7 +362,7 @@ void MetafilePlayer::FillCanvasRegion(const QRegion& canvas, const QBrush& brush
     double area = 0;
     for (const QRect& rect : canvas)
         area += double(rect.width()) * rect.height();
-    if (!Work(MetafileWork::PathPoints, 4.0 * canvas.rectCount()) || !Work(MetafileWork::Pixels, area * pixelWeight_))
+    if (!Work(MetafileWork::PathPoints, 4.0 * canvas.rectCount()) || !PixelWork(area))
         return;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(mode);

@@ -554,6 +554,7 @@ bool MetafilePlayer::DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransfo
     const double seenSide = std::max(seen.width(), seen.height());
     // A device that fills elsewhere counts its pixels as drawn at a printer's resolution at most.
     const double lengthWeight = std::sqrt(pixelWeight_);
+    const double ownSeenSide = seenSide * ownLinear_;
     const double scale = std::sqrt(std::abs(glyphs.determinant()));
     for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
@@ -586,9 +587,17 @@ bool MetafilePlayer::DrawSeenGlyphs(const QList<QGlyphRun>& runs, const QTransfo
             continue;
         const QTransform drawn = QTransform::fromTranslate(from, 0) * glyphs;
         const bool outlines = !CachedGlyphsFit(drawn) || canvasEm > kGlyphOutlineSeen * seenSide;
-        const double counted = std::min(canvasEm, kGlyphOutlineSeen * seenSide) * lengthWeight;
-        if (canvasEm > kCachedGlyphPixels &&
-            !Work(MetafileWork::GlyphOutlines, double(kept.size()) * GlyphOutlineWork(counted)))
+        // Counted by the glyphs' em in the picture's own pixels, the same on every device, and by
+        // what this device fills.
+        const double ownEm = canvasEm * ownLinear_;
+        const double own = ownEm > kCachedGlyphPixels
+                               ? double(kept.size()) * GlyphOutlineWork(std::min(ownEm, kGlyphOutlineSeen * ownSeenSide))
+                               : 0;
+        const double device =
+            canvasEm > kCachedGlyphPixels
+                ? double(kept.size()) * GlyphOutlineWork(std::min(canvasEm, kGlyphOutlineSeen * seenSide) * lengthWeight)
+                : 0;
+        if ((own > 0 || device > 0) && !MeasuredWork(MetafileWork::GlyphOutlines, own, device))
             return false;
         if (outlines) {
             // Filled as one figure, cut to what can be seen; glyphs that overlap (a run without
@@ -665,7 +674,7 @@ void MetafilePlayer::TextOut(const TextRun& run)
     const QTransform glyphToCanvas(u.x(), u.y(), v.x(), v.y(), origin.x(), origin.y());
     // The characters' cells: the run's width, from the font's ascent to its descent.
     const QRectF cells(start.x(), start.y() - metrics.ascent(), laid.Width, metrics.ascent() + metrics.descent());
-    if (!Work(MetafileWork::Pixels, CoveredPixels(glyphToCanvas.mapRect(cells))))
+    if (!PixelWork(CoveredPixels(glyphToCanvas.mapRect(cells))))
         return;
     if (updateCp) {
         // The position moves on by the run's width, along its baseline.

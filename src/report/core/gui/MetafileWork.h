@@ -10,8 +10,14 @@
 //
 // Each kind of work has its cost in units (about a nanosecond of drawing on this kind of
 // machine each); the budget holds about a second of drawing. The costs are what the player
-// counts, whatever the device: the same picture is cut at the same work on the screen, on
-// paper and in an export, except for the pixels, which are counted at the size drawn.
+// counts, whatever the device: the same picture is cut at the same record on the screen, on
+// paper and in an export. The pixels and the glyph outlines, whose work grows with the size a
+// picture is drawn at, are counted in the picture's own pixels (its frame at its own size, 96 to
+// the inch, within kMetafileOwnPixels), not the device's: a page of a hundred layers drawn whole
+// on the screen is drawn whole at a printer's resolution too. What the device does for them is
+// counted as well, against kDeviceWorkAllowance budgets: a picture drawn finer than its own size
+// (an export at three times the screen's) may take that many times its second there, and one
+// stretched far past its own size on a fine device still ends within that time.
 
 #include <array>
 #include <cstddef>
@@ -105,9 +111,21 @@ inline constexpr double kRasterStepPixels = 10;
 // What one picture may take: about a second of drawing.
 inline constexpr int64_t kMetafileWorkBudget = int64_t{1000} * 1000 * 1000;
 
+// The most pixels a picture's own frame counts as: a little more than an A3 page at 96 to the
+// inch. A larger frame (a poster, a header whose units make it metres wide) counts as if shrunk
+// to this area, so that a fill of its whole frame costs what one of a large page does.
+inline constexpr double kMetafileOwnPixels = double(int64_t{1} << 21);
+// How many budgets of the device's own pixel and outline work a picture may take: drawn at its
+// own size up to four times finer each way (a printer's 288 to the inch against the screen's
+// 96), the picture's own count ends it first, the same on every road.
+inline constexpr int64_t kDeviceWorkAllowance = 16;
+
 class MetafileWorkBudget {
 public:
-    explicit MetafileWorkBudget(int64_t units = kMetafileWorkBudget) : left_(units) {}
+    explicit MetafileWorkBudget(int64_t units = kMetafileWorkBudget)
+        : left_(units), deviceLeft_(units > 0 ? units * kDeviceWorkAllowance : 0)
+    {
+    }
 
     // Takes the work of `count` items of `kind`. When it is more than is left, nothing is
     // taken, the budget is spent for good and the answer is false: the work is not to be done.
@@ -126,6 +144,24 @@ public:
         taken_[std::size_t(kind)] += taken;
         return true;
     }
+    // Takes work that grows with the size drawn: `own` items of `kind` counted in the picture's
+    // own pixels, `device` in the device's, the latter against the device's allowance. False,
+    // taking nothing, when either passes what is left.
+    bool TakeMeasured(MetafileWork kind, double own, double device)
+    {
+        if (spent_)
+            return false;
+        const double deviceUnits = device * double(kMetafileWorkCosts[std::size_t(kind)]);
+        if (!(deviceUnits <= double(deviceLeft_))) {
+            spent_ = true;
+            exhausted_ = kind;
+            return false;
+        }
+        if (!Take(kind, own))
+            return false;
+        deviceLeft_ -= int64_t(deviceUnits);
+        return true;
+    }
     bool Spent() const { return spent_; }
     // The kind whose work found the budget spent.
     MetafileWork Exhausted() const { return exhausted_; }
@@ -135,6 +171,7 @@ public:
 
 private:
     int64_t left_;
+    int64_t deviceLeft_; // of the device's measured work (TakeMeasured)
     bool spent_ = false;
     MetafileWork exhausted_ = MetafileWork::Records;
     std::array<int64_t, kMetafileWorkKinds> taken_{};
