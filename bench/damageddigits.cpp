@@ -8,6 +8,7 @@
 // upper), and a damaged file is refused at the cost of reading a sound one, not more. A
 // measured run, never a test; the files take about 4 x M MB of the temporary folder.
 
+#include "CommandLine.h"
 #include "Subprocess.h"
 
 #include "report/model/ModelRuntime.h"
@@ -73,29 +74,25 @@ std::string Local(const QString& name)
     return QFile::encodeName(name).toStdString();
 }
 
-int Usage()
-{
-    std::fputs("usage: damageddigits [--megabytes M] [--rptool PATH] [--keep DIR]\n", stderr);
-    return 2;
-}
+const daxcli::Usage kUsage{"damageddigits", "usage: damageddigits [--megabytes M] [--rptool PATH] [--keep DIR]\n",
+                          "Report files of a picture of M (100) MB written in digits of either case, and damaged:\n"
+                          "the time and peak memory rptool takes to read or refuse each.\n"};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     int megabytes = 100;
-    QString rptool = QStringLiteral(DAX_RPTOOL);
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc)
-            megabytes = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--rptool") == 0 && i + 1 < argc)
-            rptool = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            return Usage();
-    }
+    std::string rptoolPath = DAX_RPTOOL;
+    std::string keepPath;
+    const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes),
+                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
+    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+    line.ExpectOperands(0, 0);
+    if (const auto answered = daxcli::Answer(line, kUsage))
+        return *answered;
+    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
+    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
     ModelRuntime::init();
     QTemporaryDir temporary;
     if (!temporary.isValid()) {

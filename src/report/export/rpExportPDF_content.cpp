@@ -562,7 +562,11 @@ bool TrpPDFExport::TextLeavesBox(const TrpDeviceRect& box, const TrpTextPlacemen
         return true;
     if (ink.Left > ink.Right)
         return false; // no glyph drawn
-    return ink.Left < X(box.X) || ink.Right > X(box.X1) || ink.Top > Y(box.Y) || ink.Bottom < Y(box.Y1);
+    // The ink of a made-up style is reckoned a stroke and a half wider than its glyphs draw:
+    // a point's room keeps a text the box holds from a clip that would cut nothing.
+    constexpr double room = 1;
+    return ink.Left < X(box.X) - room || ink.Right > X(box.X1) + room || ink.Top > Y(box.Y) + room ||
+           ink.Bottom < Y(box.Y1) - room;
 }
 
 QByteArray TrpPDFExport::PlacedGlyphs(TrpPDFFont& font, const TrpTextPlacement::Run& run, double size, double k,

@@ -441,8 +441,8 @@ TEST(LinkedPictureFiles, APictureLeftOutPastTheFilesBoundIsSaid)
         std::string drawn; // what drawing its page says
     } kinds[] = {
         {"EMF", emf,
-         "Рисунок-метафайл (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes) + " байт" + later},
-        {"PNG", png, "Рисунок (PNG) не будет нарисован: его данные не вошли в отчёт" + later},
+         "Рисунок-метафайл «Logo» (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes) + " байт" + later},
+        {"PNG", png, "Рисунок «Logo» (PNG) не будет нарисован: его данные не вошли в отчёт" + later},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.kind);

@@ -475,8 +475,9 @@ TEST(PdfContent, LeftOutClipsDrawTheSame)
     });
     const QByteArray pdf = ExportPdf(prepared);
     const QByteArray content = PageContent(pdf, 1);
-    ASSERT_EQ(content.count("q\r\n"), static_cast<qsizetype>(boxes.size()));
-    EXPECT_EQ(content.count(" re\r\nW\r\nn\r\n"), 1) << "only the overflowing memo is clipped";
+    // The overflowing memo is the one clipped: to its frame, and its text within its text's box.
+    ASSERT_EQ(content.count("q\r\n"), static_cast<qsizetype>(boxes.size()) + 1);
+    EXPECT_EQ(content.count(" re\r\nW\r\nn\r\n"), 2) << "only the overflowing memo is clipped";
 
     // Every memo clipped: the clip goes back after each memo's "q" that lacks one.
     QByteArray clipped;
