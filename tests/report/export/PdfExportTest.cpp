@@ -529,11 +529,14 @@ TEST(PdfContent, LeftOutClipsDrawTheSame)
             differing += now.pixel(x, y) != all.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
 
-    // The comparison sees a clip that does cut: without the overflowing memo's, pixels change.
+    // The comparison sees a clip that does cut: without the overflowing memo's clips (its frame's
+    // and its text's), pixels change.
     QByteArray unclipped = pdf;
-    const qsizetype kept = unclipped.indexOf(" re\r\nW\r\nn\r\n", start);
-    const qsizetype keptStart = unclipped.lastIndexOf("\r\n", kept) + 2;
-    unclipped.replace(keptStart, kept + 11 - keptStart, QByteArray(kept + 11 - keptStart, ' '));
+    for (qsizetype kept = unclipped.indexOf(" re\r\nW\r\nn\r\n", start); kept >= 0;
+         kept = unclipped.indexOf(" re\r\nW\r\nn\r\n", kept + 11)) {
+        const qsizetype keptStart = unclipped.lastIndexOf("\r\n", kept) + 2;
+        unclipped.replace(keptStart, kept + 11 - keptStart, QByteArray(kept + 11 - keptStart, ' '));
+    }
     EXPECT_NE(render(unclipped, QStringLiteral("unclipped")), now);
 }
 

@@ -527,7 +527,9 @@ TEST_P(FlattenedOnPaper, AtThePagesResolutionOrSaid)
 }
 
 const FlattenedCase kFlattenedCases[] = {
-    {"a stamp stretched far past its page", 600, QRect(-20000, -20000, 60000, 60000), 600, ""},
+    // Stretched to 60,000 pixels a side, its painted square reaching the page's lower right part
+    // (a stamp that paints nothing on the page places nothing there).
+    {"a stamp stretched far past its page", 600, QRect(-3000, -9000, 60000, 60000), 600, ""},
     {"a stamp on a small part of the page", 600, QRect(600, 600, 1200, 600), 600, ""},
     // The page of 19,843 x 28,063 pixels: 128 Mi of them at most, 0.491 of each side.
     {"a stamp over a page of more pixels than a picture is flattened on", 2400, QRect(0, 0, 19843, 28063), 1178,
