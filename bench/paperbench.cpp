@@ -589,6 +589,25 @@ int RunLargePictures(const QDir& folder, int runs, const std::string& tool)
 // one a row of a list whose views show each at 8 x 6 cm, linked by FileLink: `rptool prepare`,
 // the preview running the report and showing its last page (`preview REPORT --page N --grab`),
 // and the print of the prepared file, each timed with its peak memory. Goal: all three succeed, each within a few hundred megabytes.
+// A report of `count` rows, four to a page, each a picture view of 302 x 227 linking the file
+// `link` names for its row; false, said, when it cannot be written.
+bool WritePhotoList(const QString& zi3, int count, const QString& link)
+{
+    try {
+        TrpReport report;
+        testsupport::BuildPictureList(report, count, [&](TrpPictureView& view) {
+            view.FileLink = link;
+            view.SetBounds(0, 0, 302, 227);
+        });
+        dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
+        report.SaveToFile(zi3);
+        return true;
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+        return false;
+    }
+}
+
 int RunPhonePhotos(const QDir& folder, int count, int runs, const std::string& tool)
 {
     const QDir photos(folder.filePath(QStringLiteral("phone")));
@@ -611,18 +630,8 @@ int RunPhonePhotos(const QDir& folder, int count, int runs, const std::string& t
     }
     const QString zi3 = folder.filePath(QStringLiteral("phone.zi3"));
     const QString zp3 = folder.filePath(QStringLiteral("phone.zp3"));
-    try {
-        TrpReport report;
-        testsupport::BuildPictureList(report, count, [&](TrpPictureView& view) {
-            view.FileLink = photos.filePath(QStringLiteral("[<Line#> - 1].jpg"));
-            view.SetBounds(0, 0, 302, 227);
-        });
-        dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
-        report.SaveToFile(zi3);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+    if (!WritePhotoList(zi3, count, photos.filePath(QStringLiteral("[<Line#> - 1].jpg"))))
         return 1;
-    }
     const int pages = (count + 3) / 4;
     std::printf("%d photographs of 4000 x 3000 (JPEG, %.1f MB in all), one a row, 4 a page (%d pages)\n", count,
                 static_cast<double>(total) / 1048576.0, pages);
@@ -685,18 +694,8 @@ int RunPhotographs(const QDir& folder, int runs, const std::string& tool)
         }
         const QString zi3 = folder.filePath(QStringLiteral("photographs.zi3"));
         const QString zp3 = folder.filePath(QStringLiteral("photographs.zp3"));
-        try {
-            TrpReport report;
-            testsupport::BuildPictureList(report, list.count, [&](TrpPictureView& view) {
-                view.FileLink = photos.filePath(QStringLiteral("[<Line#> - 1].%1").arg(kind));
-                view.SetBounds(0, 0, 302, 227);
-            });
-            dynamic_cast<TrpBand*>(report.FindObject(u"MasterData1"))->SetHeight(240);
-            report.SaveToFile(zi3);
-        } catch (const platform::Exception& failure) {
-            std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
+        if (!WritePhotoList(zi3, list.count, photos.filePath(QStringLiteral("[<Line#> - 1].%1").arg(kind))))
             return 1;
-        }
         Timed prepared, rendered, exported, printed;
         if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared) ||
             !TimeRuns({tool, "zp3-render", zp3.toStdString(), "--page", "1", "--out",
