@@ -1,9 +1,9 @@
 // Script engine against Lua 5.4, both in this process. Each workload is written as each
 // language would write it, with equal sizes; both sides must give the same result, compiling
 // happens apart, and only the run is timed (the best of several runs, the sides taking turns).
-// One line per workload:
+// One line per workload, by the clock and by the thread's CPU time:
 //
-//   <workload>  ours <ms>  lua <ms>  ratio <ours/lua>
+//   <workload>  ours <ms>  lua <ms>  ratio <ours/lua>  cpu ours <ms>  lua <ms>  ratio <ours/lua>
 
 #include "CommandLine.h"
 #include "LuaSide.h"
@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -191,26 +193,42 @@ end)",
 
 // Runs both sides by turns, kRuns times each, and keeps each side's best time: on a shared
 // machine the other programs only ever add time, and taking turns exposes both sides to the
-// same stretch of load, so the ratio of the two bests is the steadiest figure.
+// same stretch of load, so the ratio of the two bests is the steadiest figure. Each run is timed
+// by the clock and by this thread's CPU time: the clock also counts the stretches the thread
+// waited for a core while other programs ran, which on a busy machine can fall on one side's
+// every run; the CPU time counts only the work.
 struct Timing {
-    double luaMs = 0;
-    double ourMs = 0;
+    double luaMs = std::numeric_limits<double>::max();
+    double ourMs = std::numeric_limits<double>::max();
+    double luaCpuMs = std::numeric_limits<double>::max();
+    double ourCpuMs = std::numeric_limits<double>::max();
 };
 
-double TimeOnce(const std::function<std::string()>& run, std::string& result)
+double ThreadCpuMs()
 {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void TimeOnce(const std::function<std::string()>& run, std::string& result, double& bestMs, double& bestCpuMs)
+{
+    const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     result = run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = ThreadCpuMs();
+    bestMs = std::min(bestMs, std::chrono::duration<double, std::milli>(end - start).count());
+    bestCpuMs = std::min(bestCpuMs, cpuEnd - cpuStart);
 }
 
 Timing TimeByTurns(const std::function<std::string()>& lua, std::string& luaResult,
                    const std::function<std::string()>& ours, std::string& ourResult)
 {
-    Timing best{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    Timing best;
     for (int r = 0; r < kRuns; ++r) {
-        best.luaMs = std::min(best.luaMs, TimeOnce(lua, luaResult));
-        best.ourMs = std::min(best.ourMs, TimeOnce(ours, ourResult));
+        TimeOnce(lua, luaResult, best.luaMs, best.luaCpuMs);
+        TimeOnce(ours, ourResult, best.ourMs, best.ourCpuMs);
     }
     return best;
 }
@@ -263,8 +281,9 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        std::printf("%-20s ours %9.1f ms  lua %9.1f ms  ratio %.2f\n", w.name, timing.ourMs, timing.luaMs,
-                    timing.ourMs / timing.luaMs);
+        std::printf("%-20s ours %9.1f ms  lua %9.1f ms  ratio %.2f  cpu ours %9.1f ms  lua %9.1f ms  ratio %.2f\n",
+                    w.name, timing.ourMs, timing.luaMs, timing.ourMs / timing.luaMs, timing.ourCpuMs, timing.luaCpuMs,
+                    timing.ourCpuMs / timing.luaCpuMs);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
