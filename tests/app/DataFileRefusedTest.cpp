@@ -138,6 +138,30 @@ const RefusedFile kRefusedFiles[] = {
          return true;
      },
      [] { return Text(dax_namespace::kNoValuesText); }},
+    {"only_its_identification.daxdat",
+     [](const QString& path, const Bytes& sound) {
+         // The identification's entry and its ten bytes, after a directory of that one entry.
+         EXPECT_EQ(sound.at(kDirectoryStart), 0) << "the identification is not the first section";
+         const size_t sections = kDirectoryStart + kEntrySize * sound.at(7);
+         Bytes file(sound.begin(), sound.begin() + kDirectoryStart + kEntrySize);
+         file.at(7) = 1;
+         file.insert(file.end(), sound.begin() + static_cast<std::ptrdiff_t>(sections),
+                     sound.begin() + static_cast<std::ptrdiff_t>(sections) + 10);
+         WriteBytes(path, file);
+         return true;
+     },
+     [] { return Text(dax_namespace::kNoValuesText); }},
+    {"only_a_section_of_another_kind.daxdat",
+     [](const QString& path, const Bytes& sound) {
+         // One section of type 7, which no version of the program writes: four bytes of one record.
+         Bytes file(sound.begin(), sound.begin() + kDirectoryStart);
+         file.at(7) = 1;
+         for (const uint8_t byte : {7, 0, 4, 0, 1, 0, 1, 2, 3, 4})
+             file.push_back(byte);
+         WriteBytes(path, file);
+         return true;
+     },
+     [] { return Text(dax_namespace::kNoValuesText); }},
     {"missing.daxdat", [](const QString&, const Bytes&) { return false; },
      [] { return std::string(win_error(ENOENT).what()); }},
 };
