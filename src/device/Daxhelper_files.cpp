@@ -384,10 +384,11 @@ DaxHelper::LoadedDataFile DaxHelper::ParseDataFile(DataFileSource& source)
             holdsValues = holdsValues || entry.count != 0;
         }
     }
-    // A header alone, or an identification and sections this system does not know: taking it
-    // would only blank every page (and their dates and times would be no dates). It is refused,
-    // and the pages keep what they showed.
-    if (!holdsValues)
+    // A header alone, or an identification alone: taking it would only blank every page (and
+    // their dates and times would be no dates). It is refused, and the pages keep what they
+    // showed. A file whose sections were all passed over loads with its warnings, which say
+    // what was lost.
+    if (!holdsValues && loaded.warnings.empty())
         throw platform::Exception(kNoValuesText);
     return loaded;
 }

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -151,19 +152,8 @@ const RefusedFile kRefusedFiles[] = {
          return true;
      },
      [] { return Text(dax_namespace::kNoValuesText); }},
-    {"only_a_section_of_another_kind.daxdat",
-     [](const QString& path, const Bytes& sound) {
-         // One section of type 7, which no version of the program writes: four bytes of one record.
-         Bytes file(sound.begin(), sound.begin() + kDirectoryStart);
-         file.at(7) = 1;
-         for (const uint8_t byte : {7, 0, 4, 0, 1, 0, 1, 2, 3, 4})
-             file.push_back(byte);
-         WriteBytes(path, file);
-         return true;
-     },
-     [] { return Text(dax_namespace::kNoValuesText); }},
     {"missing.daxdat", [](const QString&, const Bytes&) { return false; },
-     [] { return std::string(win_error(ENOENT).what()); }},
+     [] { return std::string(std::strerror(ENOENT)); }},
 };
 
 class DataFileRefused : public testsupport::UnderLocale {
