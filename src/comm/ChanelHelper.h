@@ -23,12 +23,26 @@ inline constexpr const char* kCurentChanelValue = "CurentChanel";
 // The Modbus network addresses the COM and TCP settings offer.
 inline constexpr int32_t kMaxNetAddr = 254;
 
-// A stored network address outside 0..kMaxNetAddr (a hand-edited settings file) would be shown
-// as the nearest one the settings offer yet sent as its low byte to another instrument: it
-// counts as no stored value, and the default 0 is used.
+// The TCP and UDP ports the network settings take.
+inline constexpr int32_t kMinIpPort = 1;
+inline constexpr int32_t kMaxIpPort = 65535;
+
+// The longest channel time-out the settings take, in milliseconds.
+inline constexpr int32_t kMaxChanelTimeoutMs = 600000;
+
+// A stored setting outside low..high (a hand-edited settings file) counts as no stored value,
+// as one of the wrong type does, and the default is used: otherwise the settings dialog would
+// show a value it refuses when it is typed, and OK would take it for the channel to use.
+inline int32_t StoredInRange(int32_t stored, int32_t low, int32_t high, int32_t fallback)
+{
+    return stored >= low && stored <= high ? stored : fallback;
+}
+
+// A stored network address outside 0..kMaxNetAddr would besides be shown as the nearest one the
+// settings offer yet sent as its low byte to another instrument.
 inline int32_t StoredNetAddr(int32_t stored)
 {
-    return stored >= 0 && stored <= kMaxNetAddr ? stored : 0;
+    return StoredInRange(stored, 0, kMaxNetAddr, 0);
 }
 
 enum class ExchangeDirection { Request, Answer };

@@ -52,7 +52,10 @@ void TComPortChanelParams::Load(platform::RegistryStore& store)
 {
     store.CreateKey(kRegistryKey);
     ComPortName = store.ReadString(kRegistryKey, "ComPortName", "");
+    // A speed the port cannot use counts as none, as a value out of range does (StoredInRange).
     ComPortSpeed = store.ReadInteger(kRegistryKey, "ComPortSpeed", 19200);
+    if (!comprt::ComPort::IsSupportedSpeed(ComPortSpeed))
+        ComPortSpeed = 19200;
     NetAddr = StoredNetAddr(store.ReadInteger(kRegistryKey, "NetAddr", 0));
 }
 

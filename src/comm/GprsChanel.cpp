@@ -20,9 +20,10 @@ void TGprsChanelParams::Load(const platform::RegistryStore& store)
     IPAddressList = TextToLines(store.ReadString(kRegistryKey, "IPAddressList", ""));
     if (IPAddressList.size() > kMaxRecentAddresses)
         IPAddressList.resize(kMaxRecentAddresses);
-    GprsChanelType = store.ReadInteger(kRegistryKey, "GprsChanelType", 0);
-    TcpUdpPort = store.ReadInteger(kRegistryKey, "TcpUdpPort", 5100);
-    ChanelTimeout = store.ReadInteger(kRegistryKey, "ChanelTimeout", 6000);
+    // 0 the relay server, 1 "Real IP".
+    GprsChanelType = StoredInRange(store.ReadInteger(kRegistryKey, "GprsChanelType", 0), 0, 1, 0);
+    TcpUdpPort = StoredInRange(store.ReadInteger(kRegistryKey, "TcpUdpPort", 5100), kMinIpPort, kMaxIpPort, 5100);
+    ChanelTimeout = StoredInRange(store.ReadInteger(kRegistryKey, "ChanelTimeout", 6000), 0, kMaxChanelTimeoutMs, 6000);
 }
 
 void TGprsChanelParams::Save(platform::RegistryStore& store)

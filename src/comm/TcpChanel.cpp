@@ -37,9 +37,9 @@ void TTcpChanelParams::Load(platform::RegistryStore& store)
 {
     store.CreateKey(kRegistryKey);
     TcpAddress = store.ReadString(kRegistryKey, "TcpAddress", "");
-    TcpPort = store.ReadInteger(kRegistryKey, "TcpPort", 4001);
+    TcpPort = StoredInRange(store.ReadInteger(kRegistryKey, "TcpPort", 4001), kMinIpPort, kMaxIpPort, 4001);
     NetAddr = StoredNetAddr(store.ReadInteger(kRegistryKey, "NetAddr", 0));
-    TcpTimeout = store.ReadInteger(kRegistryKey, "TcpTimeout", 1000);
+    TcpTimeout = StoredInRange(store.ReadInteger(kRegistryKey, "TcpTimeout", 1000), 0, kMaxChanelTimeoutMs, 1000);
     IPAddressList = TextToLines(store.ReadString(kRegistryKey, "IPAddressList", ""));
     if (IPAddressList.size() > kMaxRecentAddresses)
         IPAddressList.resize(kMaxRecentAddresses);

@@ -350,12 +350,10 @@ void DaxHelper::ApplyDataFile(LoadedDataFile&& loaded)
 DaxHelper::LoadedDataFile DaxHelper::ParseDataFile(DataFileSource& source)
 {
     const std::vector<DirectoryEntry> directory = ReadDirectory(source);
-    // A header alone: taking it would only blank every page (and their dates and times would be
-    // no dates). It is refused, and the pages keep what they showed.
-    if (directory.empty())
-        throw platform::Exception(kNoValuesText);
     LoadedDataFile loaded;
     std::bitset<0x10000> seen;
+    // Whether a register image or a record was read: what the pages and tables would show.
+    bool holdsValues = false;
     for (const DirectoryEntry& entry : directory) {
         const auto recordSection = std::find(kRecordSections.begin(), kRecordSections.end(), entry.type);
         const uint32_t recordType = static_cast<uint32_t>(recordSection - kRecordSections.begin());
@@ -375,15 +373,23 @@ DaxHelper::LoadedDataFile DaxHelper::ParseDataFile(DataFileSource& source)
 
         if (entry.type == kIdentificationSection)
             ReadIdentificationSection(source, entry.Size(), entry.count, loaded);
-        else if (entry.type == kInputImageSection || entry.type == kHoldingImageSection)
+        else if (entry.type == kInputImageSection || entry.type == kHoldingImageSection) {
             ReadImageSection(source, entry.type == kInputImageSection, entry.Size(), loaded);
-        else if (entry.recordSize != RecordSizeOfType(recordType)) {
+            holdsValues = holdsValues || entry.Size() != 0;
+        } else if (entry.recordSize != RecordSizeOfType(recordType)) {
             loaded.warnings.emplace_back(kWrongRecordSizeTexts[recordType]);
             SkipSection(source, entry.Size());
         } else {
             ReadSection(source, loaded.MakeRoom(recordType, entry.count));
+            holdsValues = holdsValues || entry.count != 0;
         }
     }
+    // A header alone, or an identification alone: taking it would only blank every page (and
+    // their dates and times would be no dates). It is refused, and the pages keep what they
+    // showed. A file whose sections were all passed over loads with its warnings, which say
+    // what was lost.
+    if (!holdsValues && loaded.warnings.empty())
+        throw platform::Exception(kNoValuesText);
     return loaded;
 }
 

@@ -23,7 +23,8 @@ inline constexpr const char* kBadFileVersionText = "Неизвестная ве�
 inline constexpr const char* kBadDataLengthText = "Неверная длина данных в файле";
 inline constexpr const char* kBadIdentificationText = "Неизвестный формат идентификационных параметров";
 inline constexpr const char* kRepeatedSectionText = "Повторяющийся раздел в файле";
-// A file sound by its format that holds no section at all (its header alone).
+// A file sound by its format that holds neither register image nor record, nor a section passed
+// over with a warning: its header alone, or its identification alone.
 inline constexpr const char* kNoValuesText = "Файл не содержит значений прибора";
 inline constexpr const char* kTooManyRecordsText = "Слишком много записей для сохранения в файле";
 inline constexpr const char* kConfigBlockTooLongText = "Блок конфигурации не помещается в кадр записи";

@@ -122,22 +122,33 @@ void SyncFolder(const std::filesystem::path& folder)
 
 } // namespace
 
+namespace {
+
+// A file that cannot be opened or read: the system's reason alone, beside its code. The caller
+// names the file; a failed system call's "System Error.  Code: N." would only say a number.
+[[noreturn]] void FailRead(int errorCode)
+{
+    throw EOSError(errorCode, SystemErrorText(errorCode));
+}
+
+} // namespace
+
 InputFile::InputFile(const std::string& fileName)
 {
     // Not blocking: opening a pipe for reading would otherwise wait for a writer.
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
-        throw win_error(errno);
+        FailRead(errno);
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
         const int error = errno;
         ::close(fd_);
-        throw win_error(error);
+        FailRead(error);
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd_);
         if (S_ISDIR(status.st_mode))
-            throw win_error(EISDIR);
+            FailRead(EISDIR);
         throw Exception(kNotRegularFileText);
     }
     size_ = static_cast<uint64_t>(status.st_size);
@@ -160,7 +171,7 @@ namespace {
 
 // Fills the buffer through `readSome` (a read, or a read at an offset: it is told how many bytes
 // are done), retrying an interrupted call, until the buffer is full or the file ends; throws
-// win_error when a read fails.
+// EOSError when a read fails.
 template <typename ReadSome>
 size_t ReadFully(std::span<uint8_t> buffer, ReadSome readSome)
 {
@@ -170,7 +181,7 @@ size_t ReadFully(std::span<uint8_t> buffer, ReadSome readSome)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw win_error(errno);
+            FailRead(errno);
         }
         if (n == 0)
             break;

@@ -17,7 +17,7 @@ namespace platform {
 // a pipe or a device can never hold the caller in a read that does not end.
 class InputFile {
 public:
-    // Throws win_error with the system's reason when it cannot be opened (EISDIR for a
+    // Throws EOSError, the system's reason alone, when it cannot be opened (EISDIR for a
     // folder), and kNotRegularFileText (Texts.h) for anything else that is not a regular file.
     explicit InputFile(const std::string& fileName);
     ~InputFile();
@@ -29,7 +29,7 @@ public:
     // Hands the open descriptor to the caller, who closes it; the object holds none after.
     int Release();
     // Reads the next buffer.size() bytes and returns the count read, which is less only when
-    // the file ends first (it shrank since it was opened); throws win_error when a read fails.
+    // the file ends first (it shrank since it was opened); throws EOSError when a read fails.
     size_t Read(std::span<uint8_t> buffer);
 
 private:
@@ -122,7 +122,7 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::span<
 void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
 
 // Reads a whole regular file. Returns false, reading nothing, when it is larger than maxSize;
-// throws as InputFile does, and win_error when a read fails.
+// throws as InputFile does, and EOSError when a read fails.
 bool ReadFileBytes(const std::string& fileName, size_t maxSize, std::vector<uint8_t>& bytes);
 
 // What tells one state of a file from another: which file it is (device and inode), its size
@@ -146,7 +146,7 @@ FileStamp StampOfDescriptor(int fd);
 // win_error.
 int DuplicateDescriptor(int fd);
 // Reads buffer.size() bytes at `offset` without moving the descriptor's position, and returns
-// the count read, which is less only when the file ends first; throws win_error when a read
+// the count read, which is less only when the file ends first; throws EOSError when a read
 // fails.
 size_t ReadAt(int fd, uint64_t offset, std::span<uint8_t> buffer);
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -138,8 +139,21 @@ const RefusedFile kRefusedFiles[] = {
          return true;
      },
      [] { return Text(dax_namespace::kNoValuesText); }},
+    {"only_its_identification.daxdat",
+     [](const QString& path, const Bytes& sound) {
+         // The identification's entry and its ten bytes, after a directory of that one entry.
+         EXPECT_EQ(sound.at(kDirectoryStart), 0) << "the identification is not the first section";
+         const size_t sections = kDirectoryStart + kEntrySize * sound.at(7);
+         Bytes file(sound.begin(), sound.begin() + kDirectoryStart + kEntrySize);
+         file.at(7) = 1;
+         file.insert(file.end(), sound.begin() + static_cast<std::ptrdiff_t>(sections),
+                     sound.begin() + static_cast<std::ptrdiff_t>(sections) + 10);
+         WriteBytes(path, file);
+         return true;
+     },
+     [] { return Text(dax_namespace::kNoValuesText); }},
     {"missing.daxdat", [](const QString&, const Bytes&) { return false; },
-     [] { return std::string(win_error(ENOENT).what()); }},
+     [] { return std::string(std::strerror(ENOENT)); }},
 };
 
 class DataFileRefused : public testsupport::UnderLocale {

@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -57,15 +58,6 @@ using testsupport::FakePrompts;
 
 const QString kQuestion = QString::fromUtf8("При включенном режиме автозапроса\r\nзагруженные данные могут быть "
                                             "искажены.\r\n\r\nОтключить режим автозапроса ?");
-
-// A failure of the system as the console shows it: its message, a line a line.
-std::vector<std::string> SystemErrorLines(int error)
-{
-    std::vector<std::string> lines;
-    for (const QString& line : QString::fromUtf8(win_error(error).what()).split(QStringLiteral("\r\n")))
-        lines.push_back(line.toStdString());
-    return lines;
-}
 
 // A main window over test prompts, with files in a folder of its own.
 class FileCommands : public testing::Test {
@@ -190,9 +182,9 @@ TEST_F(FileCommands, AMissingFileIsNamedWithItsErrorAndAsksNothing)
     ASSERT_TRUE(AutoRequest().isChecked());
     Open(Path("missing.daxdat"));
     EXPECT_TRUE(prompts.questions.empty());
-    std::vector<std::string> expected = SystemErrorLines(ENOENT);
-    expected.front() = "Файл " + Path("missing.daxdat").toStdString() + " не загружен: " + expected.front();
-    EXPECT_EQ(Lines(), expected);
+    // The system's reason alone, on one line: no "System Error.  Code: 2.".
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Файл " + Path("missing.daxdat").toStdString() + " не загружен: " +
+                                                std::strerror(ENOENT)});
     EXPECT_EQ(prompts.errors.size(), 1u);
     EXPECT_TRUE(AutoRequest().isChecked());
 }

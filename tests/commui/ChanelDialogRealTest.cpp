@@ -4,6 +4,7 @@
 #include "RelayServer.h"
 #include "Servers.h"
 #include "Simulator.h"
+#include "comm/ComPortChanel.h"
 #include "comm/GprsChanel.h"
 #include "comm/ui/GprsChanelFrame.h"
 #include "comm/TcpChanel.h"
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -212,5 +215,103 @@ TEST(ChanelDialogWithRealKinds, NothingIsClippedInAnyKind)
     }
     dialog.reject();
 }
+
+// Settings of an earlier run, edited by hand, hold a value the dialog refuses when it is typed:
+// it counts as none, so the dialog opens on the default without a refusal, the channel holds
+// what the dialog shows and OK takes it. A value at the edge of its range is kept.
+struct StoredSetting {
+    int kind;
+    std::string_view key;
+    const char* value;
+    int32_t stored;
+    const char* field;
+    const char* shown;
+};
+
+void PrintTo(const StoredSetting& row, std::ostream* out)
+{
+    *out << row.value << " " << row.stored;
+}
+
+const StoredSetting kStoredSettings[] = {
+    {0, TComPortChanelParams::kRegistryKey, "ComPortSpeed", 300, "PortSpeed", "19200"},
+    {0, TComPortChanelParams::kRegistryKey, "ComPortSpeed", 115201, "PortSpeed", "19200"},
+    {0, TComPortChanelParams::kRegistryKey, "ComPortSpeed", 115200, "PortSpeed", "115200"},
+    {0, TComPortChanelParams::kRegistryKey, "NetAddr", 255, "NetAddress", "0"},
+    {0, TComPortChanelParams::kRegistryKey, "NetAddr", 254, "NetAddress", "254"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpPort", 0, "IP_Port", "4001"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpPort", 1, "IP_Port", "1"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpPort", 65535, "IP_Port", "65535"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpPort", 65536, "IP_Port", "4001"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpTimeout", -1, "TcpTimeout", "1000"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpTimeout", 0, "TcpTimeout", "0"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpTimeout", 600000, "TcpTimeout", "600000"},
+    {1, TTcpChanelParams::kRegistryKey, "TcpTimeout", 600001, "TcpTimeout", "1000"},
+    {1, TTcpChanelParams::kRegistryKey, "NetAddr", -1, "NetAddress", "0"},
+    {2, TGprsChanelParams::kRegistryKey, "TcpUdpPort", 0, "IPDataPort", "5100"},
+    {2, TGprsChanelParams::kRegistryKey, "TcpUdpPort", 65535, "IPDataPort", "65535"},
+    {2, TGprsChanelParams::kRegistryKey, "TcpUdpPort", 65536, "IPDataPort", "5100"},
+    {2, TGprsChanelParams::kRegistryKey, "ChanelTimeout", -1, "GprsTimeout", "6000"},
+    {2, TGprsChanelParams::kRegistryKey, "ChanelTimeout", 600000, "GprsTimeout", "600000"},
+    {2, TGprsChanelParams::kRegistryKey, "ChanelTimeout", 600001, "GprsTimeout", "6000"},
+    {2, TGprsChanelParams::kRegistryKey, "GprsChanelType", 1, "GPRSChanel", "Real IP"},
+    {2, TGprsChanelParams::kRegistryKey, "GprsChanelType", 2, "GPRSChanel", "GPRS сервер"},
+    {2, TGprsChanelParams::kRegistryKey, "GprsChanelType", -1, "GPRSChanel", "GPRS сервер"},
+};
+
+// What a field of the dialog shows.
+QString ShownText(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        return box->currentText();
+    if (auto* spin = qobject_cast<QSpinBox*>(field))
+        return spin->cleanText();
+    return QStringLiteral("?");
+}
+
+// What the channel holds of the setting, as the dialog writes it.
+std::string HeldText(TChanelHelperBase* chanel, const std::string& value)
+{
+    if (auto* com = dynamic_cast<ComPortChanelHelper*>(chanel))
+        return std::to_string(value == "NetAddr" ? com->Params().NetAddr : com->Params().ComPortSpeed);
+    if (auto* tcp = dynamic_cast<TcpChanelHelper*>(chanel))
+        return std::to_string(value == "NetAddr" ? tcp->Params().NetAddr
+                              : value == "TcpPort" ? tcp->Params().TcpPort
+                                                   : tcp->Params().TcpTimeout);
+    if (auto* gprs = dynamic_cast<GprsChanelHelper*>(chanel))
+        return value == "GprsChanelType" ? (gprs->Params().GprsChanelType == 1 ? "Real IP" : "GPRS сервер")
+                                         : std::to_string(value == "TcpUdpPort" ? gprs->Params().TcpUdpPort
+                                                                                : gprs->Params().ChanelTimeout);
+    return "?";
+}
+
+class StoredSettings : public testing::TestWithParam<StoredSetting> {};
+
+TEST_P(StoredSettings, AValueTheDialogRefusesCountsAsNone)
+{
+    const StoredSetting& row = GetParam();
+    auto store = platform::RegistryStore::CurrentUser();
+    store.WriteInteger(TChanelSetupFrame::kRegistryKey, TChanelSetupFrame::kCurentChanelValue, row.kind);
+    store.CreateKey(row.key);
+    store.WriteInteger(row.key, row.value, row.stored);
+    TChanelSetupFrame dialog(DefaultChanelKinds());
+    ASSERT_NE(dialog.Chanel(), nullptr);
+    EXPECT_EQ(HeldText(dialog.Chanel(), row.value), row.shown);
+    dialog.show();
+    auto* field = dialog.findChild<QWidget*>(QString::fromLatin1(row.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(ShownText(field).toStdString(), row.shown);
+    auto* refusal = dialog.findChild<QLabel*>(QStringLiteral("MessageLabel"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(refusal->isHidden()) << refusal->text().toStdString();
+    dialog.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(HeldText(dialog.Chanel(), row.value), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChanelDialogWithRealKinds, StoredSettings, testing::ValuesIn(kStoredSettings));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -385,8 +386,8 @@ TEST_F(DaxHelperFiles, AFailedSaveLeavesThePreviousFile)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(TempPath("")))
         ++files;
     EXPECT_EQ(files, 2u); // kept.daxdat and the folder
-    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(folder); }), win_error(EISDIR).Message());
-    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(TempPath("none.daxdat")); }), win_error(ENOENT).Message());
+    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(folder); }), std::strerror(EISDIR));
+    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(TempPath("none.daxdat")); }), std::strerror(ENOENT));
 }
 
 TEST_F(DaxHelperFiles, WhatIsNotAFileIsRefusedWithoutHangingAndChangesNothing)
@@ -397,7 +398,7 @@ TEST_F(DaxHelperFiles, WhatIsNotAFileIsRefusedWithoutHangingAndChangesNothing)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(fifo); }), "Файл не является обычным файлом");
     EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile("/dev/zero"); }), "Файл не является обычным файлом");
-    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(TempPath("")); }), win_error(EISDIR).Message());
+    EXPECT_EQ(MessageOf([&] { helper_.LoadDataFile(TempPath("")); }), std::strerror(EISDIR));
     EXPECT_EQ(Take(helper_), before);
 }
 

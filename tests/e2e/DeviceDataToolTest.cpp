@@ -139,7 +139,7 @@ const ErrorCase kErrorCases[] = {
     {"NotADataFile", {"/proc/self/cmdline", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
      "/proc/self/cmdline: "},
     {"MissingFile", {"/nonexistent/demo.daxdat", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
-     "/nonexistent/demo.daxdat: System Error.  Code: 2.\r\nNo such file or directory\n"},
+     "/nonexistent/demo.daxdat: No such file or directory\n"},
     // Wrong command lines: the mistake, then the synopsis.
     {"NoType", {"DEMO", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
      "rptool device-data: --type, --from and --to are needed\nusage: rptool device-data FILE --type 0|1|2 "},

@@ -88,7 +88,7 @@ TEST(DaxTables, RefusesWhatItCannotReadNamingTheFile)
         std::string error;
     } cases[] = {
         {bad, "dax-tables: " + bad + ": Неправильный заголовок файла\n"},
-        {missing, "dax-tables: " + missing + ": System Error.  Code: 2.\r\nNo such file or directory\n"},
+        {missing, "dax-tables: " + missing + ": No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const testsupport::ProgramRun run = testsupport::RunProgram({kTables, c.file});

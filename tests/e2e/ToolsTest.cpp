@@ -361,7 +361,7 @@ TEST(DaxSim, ProgramServesADataFileAndSavesItsStateOnStopping)
     EXPECT_EQ(output, "dax-sim: " + corrupt + ": Неправильный заголовок файла\n");
     const std::string missing = TempPath("missing.daxdat");
     EXPECT_EQ(RunCommand(kSim + " --tcp 127.0.0.1:0 --data " + missing, output), 1);
-    EXPECT_EQ(output.rfind("dax-sim: " + missing + ": System Error.  Code: 2.", 0), 0u) << output;
+    EXPECT_EQ(output, "dax-sim: " + missing + ": No such file or directory\n");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -326,8 +327,9 @@ TEST(InputFile, WhatIsNotARegularFileIsRefusedWithoutWaiting)
     const Case cases[] = {
         {"a pipe without a writer", fifo.string(), "Файл не является обычным файлом"},
         {"a device", "/dev/zero", "Файл не является обычным файлом"},
-        {"a folder", folder.string(), win_error(EISDIR).Message()},
-        {"nothing", (folder / "none").string(), win_error(ENOENT).Message()},
+        // The system's reason alone: the caller names the file, and no "System Error.  Code: N.".
+        {"a folder", folder.string(), std::strerror(EISDIR)},
+        {"nothing", (folder / "none").string(), std::strerror(ENOENT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,9 +13,6 @@ class QWidget;
 
 // What the channel settings frames share.
 
-// The longest channel time-out the frames accept, in milliseconds.
-constexpr int32_t kMaxChanelTimeoutMs = 600000;
-
 // A whole decimal number in minimum..maximum, blanks around allowed; none otherwise.
 std::optional<int32_t> StrictNumber(const QString& text, int32_t minimum, int32_t maximum);
 

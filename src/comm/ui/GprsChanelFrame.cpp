@@ -128,7 +128,7 @@ void TGprsChanelFrame::IPDataPortChange(const QString& text)
 {
     if (!params_)
         return;
-    const auto port = StrictNumber(text, 1, 65535);
+    const auto port = StrictNumber(text, kMinIpPort, kMaxIpPort);
     portRefused_ = !port;
     if (port)
         params_->TcpUdpPort = *port;
@@ -190,7 +190,7 @@ void TGprsChanelFrame::RefreshIDClick()
         return;
     }
     // The frame's own texts, not the saved settings: the user may not have opened yet.
-    const auto port = StrictNumber(IPDataPort->text(), 1, 65535);
+    const auto port = StrictNumber(IPDataPort->text(), kMinIpPort, kMaxIpPort);
     if (!port)
         return;
     // The button is off while the server is asked; the focus it had goes to the box that gets

@@ -70,7 +70,7 @@ void TTcpChanelFrame::IP_PortChange(const QString& text)
 {
     if (!params_)
         return;
-    const auto port = StrictNumber(text, 1, 65535);
+    const auto port = StrictNumber(text, kMinIpPort, kMaxIpPort);
     portRefused_ = !port;
     if (port)
         params_->TcpPort = *port;
