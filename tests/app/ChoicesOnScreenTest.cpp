@@ -645,6 +645,23 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
              }
          },
          inspectorRow(u"DisplayFormat"), true, {}, Ending::Return, true},
+        // The colour's dialog comes with a double click on the row's value: on a colour and on
+        // "no colour", which the dialog cannot show; with several memos, the second has its own.
+        {"ColorDialog", "a double click on the inspector's Color", "",
+         forEachMemo([](TrpMemoView& m) { m.Color = clRed; }),
+         [this] {
+             memos[0]->Color = clNone;
+             memos[1]->Color = clRed;
+         },
+         [this, inspector] {
+             const int row = inspector->FindRow(u"Color");
+             ASSERT_GE(row, 1);
+             inspector->SetItemIndex(row - 1);
+             const int height = inspector->RowHeight();
+             person.Click(inspector->Grid(), QPoint(inspector->SplitterPos() + 20, row * height + height / 2));
+             person.Click(inspector->Edit1());
+         },
+         true, {}, Ending::Ok},
         {"TrpMemoEditorForm", "the inspector's Memo …", "Memo",
          forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого за сутки")); }),
          forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого\r\nза сутки\r\n")); }), inspectorRow(u"Memo"),
@@ -777,15 +794,18 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
                 set(*memo);
         };
     };
-    const std::function<void()> selectMemos = [this] { Select({memos.begin(), memos.end()}); };
-    const std::function<void()> selectBand = [this] { Select({band}); };
-    const std::function<void()> selectPage = [this] { Select({page}); };
+    // The memos' rows with one memo selected, or both (the editor then edits both).
+    const std::function<void(bool)> selectMemos = [this](bool several) {
+        Select({memos.begin(), memos.begin() + (several ? 2 : 1)});
+    };
+    const std::function<void(bool)> selectBand = [this](bool) { Select({band}); };
+    const std::function<void(bool)> selectPage = [this](bool) { Select({page}); };
     struct Property {
         const char16_t* Name;
         const char16_t* Parent; // the row the property is a sub-row of, expanded by its box
         std::function<void()> Held;
         std::function<void()> Lacked; // none where the list holds every value
-        std::function<void()> Select;
+        std::function<void(bool several)> Select;
         // A value the list lacks is shown as one of its entries (a paper the printer lacks
         // shows as the custom size), as the row's editor is meant to.
         bool LackedShownAsEntry = false;
@@ -863,14 +883,17 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
     };
     std::set<QString> covered;
     for (const Property& property : properties) {
-        for (const bool lacked : {false, true}) {
-            if (lacked && !property.Lacked)
-                continue;
+        // The value held with one object selected, the value lacked with several (where the
+        // list holds every value: both).
+        std::vector<std::pair<bool, bool>> values = {{false, false}};
+        values.emplace_back(static_cast<bool>(property.Lacked), true);
+        for (const auto& [lacked, several] : values) {
             for (const auto& [leave, leaving] : leavings) {
                 SCOPED_TRACE(QString::fromUtf16(property.Name).toStdString() + ", a value its list " +
-                             (lacked ? "lacks" : "holds") + ", " + leaving);
+                             (lacked ? "lacks" : "holds") + (several ? ", several selected, " : ", one selected, ") +
+                             leaving);
                 (lacked ? property.Lacked : property.Held)();
-                property.Select();
+                property.Select(several);
                 form->SetModified(false);
                 const QByteArray before = Saved(report);
                 // The row before closed the list a moment ago: this row's press on the button is
@@ -937,7 +960,7 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
     }
     // Every kind of editor with a list that the selections' rows have.
     for (const auto& select : {selectMemos, selectBand, selectPage}) {
-        select();
+        select(true);
         for (int row = 0; row < inspector->VisibleRowCount(); ++row) {
             if (inspector->RowAttributes(row) & paValueList) {
                 EXPECT_TRUE(covered.count(inspector->RowItem(row)->Editor()->ClassName()) > 0)
