@@ -24,6 +24,9 @@
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
 #include "report/designer/rpPopupForm.h"
+#include "report/designer/rpScriptTemplates.h"
+#include "report/designer/rpSynMemo.h"
+#include "report/core/PropertyRegistry.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_bands.h"
@@ -809,6 +812,24 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
         // A value the list lacks is shown as one of its entries (a paper the printer lacks
         // shows as the custom size), as the row's editor is meant to.
         bool LackedShownAsEntry = false;
+        int Tab = 0; // 1: the events
+    };
+    // An event of the memos bound to a handler of that name (written into the script page by
+    // the designer's own writer where the page lacks it), or to one the script lacks.
+    const auto onBeforePrint = [this](const QString& handler, bool written) {
+        return [this, handler, written] {
+            const RegisteredClass* memoClass = PropertyRegistry::Global().FindFor(memos[0]->ScriptClass());
+            ASSERT_NE(memoClass, nullptr);
+            const PropertyInfo* event = memoClass->Find(u"OnBeforePrint");
+            ASSERT_NE(event, nullptr);
+            QStringList script = form->CodeWindow()->Lines().List();
+            if (written && LocateEventHandler(script, report.ScriptLanguage, handler) < 0) {
+                ASSERT_GE(AddEventHandler(script, report.ScriptLanguage, event->TypeName, handler), 0);
+                form->CodeWindow()->SetLines(script);
+            }
+            for (TrpMemoView* memo : memos)
+                event->Set(*memo, Variant(handler));
+        };
     };
     const Property properties[] = {
         {u"Style", nullptr, onMemos([](TrpMemoView& m) { m.SetStyle(QStringLiteral("Style1")); }),
@@ -843,6 +864,8 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
          onMemos([](TrpMemoView& m) { m.SetFlowTo(nullptr); }), selectMemos},
         {u"PaperSize", nullptr, [this] { page->SetSizeAndDimensions(kPaperA4, 210, 297); },
          [this] { page->SetSizeAndDimensions(70, 105, 148); }, selectPage, true}, // A6, a paper the printer lacks here
+        {u"OnBeforePrint", nullptr, onBeforePrint(QStringLiteral("Memo1OnBeforePrint"), true),
+         onBeforePrint(QStringLiteral("GoneOnBeforePrint"), false), selectMemos, false, 1},
         {u"rfDontMove", u"Restrictions", onMemos([](TrpMemoView& m) { m.SetRestrictions(0); }), {}, selectMemos},
         {u"Name", u"Font", onMemos([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
          onMemos([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Arial")); }), selectMemos},
@@ -894,6 +917,7 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
                              leaving);
                 (lacked ? property.Lacked : property.Held)();
                 property.Select(several);
+                inspector->SetTab(property.Tab);
                 form->SetModified(false);
                 const QByteArray before = Saved(report);
                 // The row before closed the list a moment ago: this row's press on the button is
@@ -959,8 +983,10 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
         }
     }
     // Every kind of editor with a list that the selections' rows have.
-    for (const auto& select : {selectMemos, selectBand, selectPage}) {
+    for (const auto& [select, tab] : {std::pair(selectMemos, 0), std::pair(selectMemos, 1), std::pair(selectBand, 0),
+                                      std::pair(selectBand, 1), std::pair(selectPage, 0)}) {
         select(true);
+        inspector->SetTab(tab);
         for (int row = 0; row < inspector->VisibleRowCount(); ++row) {
             if (inspector->RowAttributes(row) & paValueList) {
                 EXPECT_TRUE(covered.count(inspector->RowItem(row)->Editor()->ClassName()) > 0)
