@@ -593,6 +593,8 @@ struct DesignerDialog {
 // road takes several), ended its own way; the endings are shared out among the dialogs, since a
 // modal window on the display costs its time, and every dialog closes the same way below them.
 // The font dialog and the format lists are also left by Tab into their list, on the value they lack.
+// With several objects the others hold values of their own, which OK on the first's takes from
+// no one. Every "…" the inspector shows on the fixture's objects has its row here.
 TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
@@ -779,14 +781,16 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
 
 // The inspector's own boxes: every kind of value editor with a list (an enumeration, a Boolean,
 // an element of a set, a colour, a cursor, a brush, a font's family and character set, a style, a
-// data set, a data field, a paper), each on a property of the objects it belongs to (two memos,
-// a band, the page), on a value its list holds and one it lacks (an enumeration or a colour out
+// data set, a data field, a reference to another object, an event's handler, a paper), each on a
+// property of the objects it belongs to (one memo or two, a band, the page), on a value its list
+// holds with one object selected and one it lacks with several (an enumeration or a colour out
 // of the list as a file may hold it, a style the report lacks, a data set not in the run, a field
-// the data set lacks, a paper the printer lacks): the list dropped down by its button shows the
-// row of the value shown and no other, and left with Escape, Return, a click outside, or a wheel
-// notch over it; its field, where the value shows, left with Return or a wheel notch over it while
-// the page holds the focus: the report saved is what it was. The kinds come from the inspector's
-// own rows: a row of the selections below whose editor has a list and no row here fails.
+// the data set lacks, no object, a handler the script lacks, a paper the printer lacks): the
+// list dropped down by its button shows the row of the value shown and no other, and left with
+// Escape, Return, a click outside, or a wheel notch over it; its field, where the value shows,
+// left with Return or a wheel notch over it while the page holds the focus: the report saved is
+// what it was. The kinds come from the inspector's own rows: a row of the selections below (both
+// tabs) whose editor has a list and no row here fails.
 TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
