@@ -24,6 +24,9 @@
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
 #include "report/designer/rpPopupForm.h"
+#include "report/designer/rpScriptTemplates.h"
+#include "report/designer/rpSynMemo.h"
+#include "report/core/PropertyRegistry.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_bands.h"
@@ -37,6 +40,8 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpPaperSizes.h"
 #include "report/model/rpRes.h"
+#include "report/core/Colors.h"
+#include "report/core/Cursors.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,6 +50,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,13 +184,14 @@ bool HoldsFocus(const QWidget* widget)
 
 // The button that OK is: the dialog's default one, or the one named so where Return belongs to
 // a text (the memo editor).
-QPushButton* OkButton(QWidget& dialog)
+QAbstractButton* OkButton(QWidget& dialog)
 {
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible())
             return button;
     }
-    if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
+    // (The picture editor's OK is a button of its tool bar.)
+    if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
         return ok;
     ADD_FAILURE() << dialog.objectName().toStdString() << " has no default button";
     return nullptr;
@@ -229,7 +237,7 @@ void EndDialog(Person& person, QWidget& dialog, QWidget* box, QWidget* outside, 
         break;
     }
     if (dialog.isVisible()) {
-        if (QPushButton* ok = OkButton(dialog))
+        if (QAbstractButton* ok = OkButton(dialog))
             person.Click(ok);
     }
 }
@@ -260,6 +268,17 @@ bool WorkModal(Person& person, const QString& name, const std::function<void()>&
     });
     EXPECT_TRUE(worked) << name.toStdString() << " was not shown";
     return worked && closed;
+}
+
+// A picture of a few pixels, as PNG bytes.
+QByteArray SmallPng()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
 }
 
 QByteArray Saved(TrpReport& report)
@@ -520,6 +539,38 @@ TEST_F(DesignerOnScreen, AWheelNotchWithTheFocusStepsFromTheValueShownAndCtrlZUn
     }
 }
 
+// The inspector's side of it: a value chosen in a property's list is a change of the report, and
+// Ctrl+Z right after it, with the focus still in the field that shows it, undoes that choice.
+TEST_F(DesignerOnScreen, CtrlZAfterAChoiceInTheInspectorUndoesIt)
+{
+    TrpObjectInspector* inspector = form->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    memos[0]->HAlign = haLeft;
+    Select({memos[0]});
+    form->SetModified(false);
+    const QByteArray before = Saved(report);
+    TrpPopupForm::ResetLastCloseTime();
+    const int row = inspector->FindRow(u"HAlign");
+    ASSERT_GE(row, 0);
+    inspector->SetItemIndex(row);
+    ASSERT_TRUE(apptest::WaitFor([&] { return inspector->ComboBtn()->isVisible(); }));
+    person.Click(inspector->ComboBtn());
+    QListWidget* list = nullptr;
+    ASSERT_TRUE(apptest::WaitFor([&] {
+        list = inspector->PopupList();
+        return list != nullptr && list->isVisible();
+    }));
+    const QList<QListWidgetItem*> centre = list->findItems(QStringLiteral("haCenter"), Qt::MatchExactly);
+    ASSERT_EQ(centre.size(), 1);
+    person.Click(list->viewport(), list->visualItemRect(centre.front()).center());
+    EXPECT_TRUE(apptest::WaitFor([&] { return memos[0]->HAlign == haCenter; }));
+    EXPECT_TRUE(form->Modified());
+    ASSERT_TRUE(HoldsFocus(inspector->Edit1()));
+    person.Key(DisplayInput::kLetterZ, {DisplayInput::kControl});
+    EXPECT_EQ(Saved(report).toStdString(), before.toStdString()) << "Ctrl+Z after the choice";
+    FindObjectsAgain();
+}
+
 // A designer dialog, the road that opens it, the values of its object, and its list or box.
 struct DesignerDialog {
     const char* Name;  // the dialog's class
@@ -542,6 +593,8 @@ struct DesignerDialog {
 // road takes several), ended its own way; the endings are shared out among the dialogs, since a
 // modal window on the display costs its time, and every dialog closes the same way below them.
 // The font dialog and the format lists are also left by Tab into their list, on the value they lack.
+// With several objects the others hold values of their own, which OK on the first's takes from
+// no one. Every "…" the inspector shows on the fixture's objects has its row here.
 TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
@@ -553,8 +606,10 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
         };
     };
     // The inspector's "…" of a property of the selection.
-    const auto inspectorRow = [this, inspector](const char16_t* property) {
-        return [this, inspector, property] {
+    std::set<QString> opened; // the properties whose "…" the rows open
+    const auto inspectorRow = [this, inspector, &opened](const char16_t* property) {
+        return [this, inspector, property, &opened] {
+            opened.insert(QString::fromUtf16(property));
             const int row = inspector->FindRow(property);
             ASSERT_GE(row, 0);
             inspector->SetItemIndex(row);
@@ -585,13 +640,37 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
              format.FormatStr = QStringLiteral("%2.2f");
              m.SetDisplayFormat(format);
          }),
-         forEachMemo([](TrpMemoView& m) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = QStringLiteral("%2.3f");
-             m.SetDisplayFormat(format);
-         }),
+         // The second memo's own format, which OK on the first's takes from no one.
+         [this] {
+             for (TrpMemoView* memo : memos) {
+                 TrpFormat format;
+                 format.Kind = fkNumeric;
+                 format.FormatStr = memo == memos.front() ? QStringLiteral("%2.3f") : QStringLiteral("%2.2f");
+                 memo->SetDisplayFormat(format);
+             }
+         },
          inspectorRow(u"DisplayFormat"), true, {}, Ending::Return, true},
+        // The colour's dialog comes with a double click on the row's value: on a colour and on
+        // "no colour", which the dialog cannot show; with several memos, the second has its own.
+        {"ColorDialog", "a double click on the inspector's Color", "",
+         forEachMemo([](TrpMemoView& m) { m.Color = clRed; }),
+         [this] {
+             memos[0]->Color = clNone;
+             memos[1]->Color = clRed;
+         },
+         [this, inspector] {
+             const int row = inspector->FindRow(u"Color");
+             ASSERT_GE(row, 1);
+             inspector->SetItemIndex(row - 1);
+             const int height = inspector->RowHeight();
+             person.Click(inspector->Grid(), QPoint(inspector->SplitterPos() + 20, row * height + height / 2));
+             person.Click(inspector->Edit1());
+         },
+         true, {}, Ending::Ok},
+        {"TrpMemoEditorForm", "the inspector's Memo …", "Memo",
+         forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого за сутки")); }),
+         forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого\r\nза сутки\r\n")); }), inspectorRow(u"Memo"),
+         false, {}, Ending::Ok},
         {"TrpMemoEditorForm", "Edit… on the memo, its \"Формат\" tab", "FormatLB",
          forEachMemo([](TrpMemoView& m) {
              TrpFormat format;
@@ -617,8 +696,18 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          Ending::ClickOutside, true},
         {"TrpFrameEditorForm", "the inspector's Frame …", "FrameWidthCB",
          forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(2); }),
-         forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(1.23456); }), inspectorRow(u"Frame"), false, {},
-         Ending::WheelWithoutFocus},
+         // Several memos, the second with a frame of its own.
+         [this] {
+             for (TrpMemoView* memo : memos) {
+                 memo->Frame().SetWidth(memo == memos.front() ? 1.23456 : 3);
+                 memo->Frame().Typ = memo == memos.front() ? 15 : 1;
+             }
+         },
+         inspectorRow(u"Frame"), true, {}, Ending::WheelWithoutFocus},
+        {"TrpPictureEditorForm", "the inspector's BackPicture … on the page", "Image",
+         [this] { page->BackPicture().SetData(QStringLiteral("PNG"), SmallPng()); },
+         [this] { page->BackPicture().Clear(); }, inspectorRow(u"BackPicture"), false, {},
+         Ending::Ok},
         {"TrpPageEditorForm", "the tool bar's page settings button", "SizeCB",
          [this] {
              page->SetSizeAndDimensions(kPaperA4, 210, 297);
@@ -660,7 +749,7 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                 Select({band});
             else if (name == u"TrpGroupEditorForm")
                 Select({group});
-            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm")
+            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm" || name == u"TrpPictureEditorForm")
                 Select({page});
             else
                 Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
@@ -675,36 +764,117 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
             EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
         }
     }
+    // Every "…" the inspector shows on the objects selected above has its row.
+    const std::vector<std::vector<TrpComponent*>> selections = {
+        {memos[0]}, {memos.begin(), memos.end()}, {band}, {group}, {page}};
+    for (const auto& selection : selections) {
+        Select(selection);
+        for (int row = 0; row < inspector->VisibleRowCount(); ++row) {
+            if (inspector->RowLevel(row) == 0 && (inspector->RowAttributes(row) & paDialog) != 0) {
+                EXPECT_TRUE(opened.count(inspector->RowName(row)) > 0)
+                    << "no row for the \"…\" of " << inspector->RowName(row).toStdString() << " ("
+                    << inspector->RowItem(row)->Editor()->ClassName().toStdString() << ")";
+            }
+        }
+    }
 }
 
-// The inspector's own boxes: the list of a property's values dropped down by its button, on a
-// value the list holds and one it lacks (a style the report lacks, a data set not in the run),
-// left with Escape, Return, a click outside, or a wheel notch over it; and its field, where the
-// value shows, left with Return or a wheel notch over it while the page holds the focus: the
-// report saved is what it was. Two memos selected, and a band.
+// The inspector's own boxes: every kind of value editor with a list (an enumeration, a Boolean,
+// an element of a set, a colour, a cursor, a brush, a font's family and character set, a style, a
+// data set, a data field, a reference to another object, an event's handler, a paper), each on a
+// property of the objects it belongs to (one memo or two, a band, the page), on a value its list
+// holds with one object selected and one it lacks with several (an enumeration or a colour out
+// of the list as a file may hold it, a style the report lacks, a data set not in the run, a field
+// the data set lacks, no object, a handler the script lacks, a paper the printer lacks): the
+// list dropped down by its button shows the row of the value shown and no other, and left with
+// Escape, Return, a click outside, or a wheel notch over it; its field, where the value shows,
+// left with Return or a wheel notch over it while the page holds the focus: the report saved is
+// what it was. The kinds come from the inspector's own rows: a row of the selections below (both
+// tabs) whose editor has a list and no row here fails.
 TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
 {
     TrpObjectInspector* inspector = form->Inspector();
     ASSERT_NE(inspector, nullptr);
+    const auto onMemos = [this](const std::function<void(TrpMemoView&)>& set) {
+        return [this, set] {
+            for (TrpMemoView* memo : memos)
+                set(*memo);
+        };
+    };
+    // The memos' rows with one memo selected, or both (the editor then edits both).
+    const std::function<void(bool)> selectMemos = [this](bool several) {
+        Select({memos.begin(), memos.begin() + (several ? 2 : 1)});
+    };
+    const std::function<void(bool)> selectBand = [this](bool) { Select({band}); };
+    const std::function<void(bool)> selectPage = [this](bool) { Select({page}); };
     struct Property {
         const char16_t* Name;
+        const char16_t* Parent; // the row the property is a sub-row of, expanded by its box
         std::function<void()> Held;
-        std::function<void()> Lacked;
-        std::function<void()> Select;
+        std::function<void()> Lacked; // none where the list holds every value
+        std::function<void(bool several)> Select;
+        // A value the list lacks is shown as one of its entries (a paper the printer lacks
+        // shows as the custom size), as the row's editor is meant to.
+        bool LackedShownAsEntry = false;
+        int Tab = 0; // 1: the events
+    };
+    // An event of the memos bound to a handler of that name (written into the script page by
+    // the designer's own writer where the page lacks it), or to one the script lacks.
+    const auto onBeforePrint = [this](const QString& handler, bool written) {
+        return [this, handler, written] {
+            const RegisteredClass* memoClass = PropertyRegistry::Global().FindFor(memos[0]->ScriptClass());
+            ASSERT_NE(memoClass, nullptr);
+            const PropertyInfo* event = memoClass->Find(u"OnBeforePrint");
+            ASSERT_NE(event, nullptr);
+            QStringList script = form->CodeWindow()->Lines().List();
+            if (written && LocateEventHandler(script, report.ScriptLanguage, handler) < 0) {
+                ASSERT_GE(AddEventHandler(script, report.ScriptLanguage, event->TypeName, handler), 0);
+                form->CodeWindow()->SetLines(script);
+            }
+            for (TrpMemoView* memo : memos)
+                event->Set(*memo, Variant(handler));
+        };
     };
     const Property properties[] = {
-        {u"Style",
+        {u"Style", nullptr, onMemos([](TrpMemoView& m) { m.SetStyle(QStringLiteral("Style1")); }),
+         onMemos([](TrpMemoView& m) { m.SetStyle(QStringLiteral("Gone")); }), selectMemos},
+        {u"DataSet", nullptr, [this] { band->SetDataSet(&customers); },
+         [this] { band->SetDataSetName(QStringLiteral("Orders")); }, selectBand},
+        {u"HAlign", nullptr, onMemos([](TrpMemoView& m) { m.HAlign = haCenter; }),
+         onMemos([](TrpMemoView& m) { m.HAlign = static_cast<TrpHAlign>(9); }), selectMemos},
+        {u"WordWrap", nullptr, onMemos([](TrpMemoView& m) { m.WordWrap = false; }), {}, selectMemos},
+        {u"Color", nullptr, onMemos([](TrpMemoView& m) { m.Color = clRed; }),
+         onMemos([](TrpMemoView& m) { m.Color = 0x00C0FFC0; }), selectMemos},
+        {u"BrushStyle", nullptr, onMemos([](TrpMemoView& m) { m.BrushStyle = bsClear; }),
+         onMemos([](TrpMemoView& m) { m.BrushStyle = static_cast<TBrushStyle>(42); }), selectMemos},
+        {u"Cursor", nullptr, onMemos([](TrpMemoView& m) { m.Cursor = crHandPoint; }),
+         onMemos([](TrpMemoView& m) { m.Cursor = 12345; }), selectMemos},
+        {u"DataField", nullptr,
+         onMemos([this](TrpMemoView& m) {
+             m.SetDataSet(&customers);
+             m.DataField = QStringLiteral("Company");
+         }),
+         onMemos([this](TrpMemoView& m) {
+             m.SetDataSet(&customers);
+             m.DataField = QStringLiteral("Region");
+         }),
+         selectMemos},
+        // A reference to another object of the page, and none.
+        {u"FlowTo", nullptr,
          [this] {
-             for (TrpMemoView* memo : memos)
-                 memo->SetStyle(QStringLiteral("Style1"));
+             memos[0]->SetFlowTo(memos[1]);
+             memos[1]->SetFlowTo(nullptr);
          },
-         [this] {
-             for (TrpMemoView* memo : memos)
-                 memo->SetStyle(QStringLiteral("Gone"));
-         },
-         [this] { Select({memos.begin(), memos.end()}); }},
-        {u"DataSet", [this] { band->SetDataSet(&customers); }, [this] { band->SetDataSetName(QStringLiteral("Orders")); },
-         [this] { Select({band}); }},
+         onMemos([](TrpMemoView& m) { m.SetFlowTo(nullptr); }), selectMemos},
+        {u"PaperSize", nullptr, [this] { page->SetSizeAndDimensions(kPaperA4, 210, 297); },
+         [this] { page->SetSizeAndDimensions(70, 105, 148); }, selectPage, true}, // A6, a paper the printer lacks here
+        {u"OnBeforePrint", nullptr, onBeforePrint(QStringLiteral("Memo1OnBeforePrint"), true),
+         onBeforePrint(QStringLiteral("GoneOnBeforePrint"), false), selectMemos, false, 1},
+        {u"rfDontMove", u"Restrictions", onMemos([](TrpMemoView& m) { m.SetRestrictions(0); }), {}, selectMemos},
+        {u"Name", u"Font", onMemos([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
+         onMemos([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Arial")); }), selectMemos},
+        {u"Charset", u"Font", onMemos([](TrpMemoView& m) { m.Font().SetCharset(204); }),
+         onMemos([](TrpMemoView& m) { m.Font().SetCharset(99); }), selectMemos},
     };
     enum class Leave { ListEscape, ListReturn, ListClickOutside, ListWheel, FieldReturn, FieldWheelWithoutFocus };
     const std::pair<Leave, const char*> leavings[] = {
@@ -715,28 +885,62 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
         {Leave::FieldReturn, "Return in its field"},
         {Leave::FieldWheelWithoutFocus, "a wheel notch over its field without the focus"},
     };
+    // The row of a property: a sub-row is shown by a click on its parent's box, as the user
+    // opens it.
+    const auto findRow = [&](const Property& property) {
+        if (property.Parent == nullptr)
+            return inspector->FindRow(property.Name);
+        const int parent = inspector->FindRow(property.Parent);
+        if (parent < 0)
+            return -1;
+        if (!inspector->RowItem(parent)->Expanded()) {
+            inspector->SetItemIndex(parent);
+            const int height = inspector->RowHeight();
+            // A click soon after the row before's at the same place comes as a double-click,
+            // which does not open the row: the next click does.
+            for (int clicks = 0; clicks < 2 && !inspector->RowItem(parent)->Expanded(); ++clicks)
+                person.Click(inspector->Grid(), QPoint(6, parent * height + height / 2));
+            if (!inspector->RowItem(parent)->Expanded())
+                return -1;
+        }
+        for (int row = parent + 1; row < inspector->VisibleRowCount() && inspector->RowLevel(row) > 0; ++row)
+            if (inspector->RowName(row) == property.Name)
+                return row;
+        return -1;
+    };
+    std::set<QString> covered;
     for (const Property& property : properties) {
-        for (const bool lacked : {false, true}) {
+        // The value held with one object selected, the value lacked with several (where the
+        // list holds every value: both).
+        std::vector<std::pair<bool, bool>> values = {{false, false}};
+        values.emplace_back(static_cast<bool>(property.Lacked), true);
+        for (const auto& [lacked, several] : values) {
             for (const auto& [leave, leaving] : leavings) {
                 SCOPED_TRACE(QString::fromUtf16(property.Name).toStdString() + ", a value its list " +
-                             (lacked ? "lacks" : "holds") + ", " + leaving);
+                             (lacked ? "lacks" : "holds") + (several ? ", several selected, " : ", one selected, ") +
+                             leaving);
                 (lacked ? property.Lacked : property.Held)();
-                property.Select();
+                property.Select(several);
+                inspector->SetTab(property.Tab);
                 form->SetModified(false);
                 const QByteArray before = Saved(report);
                 // The row before closed the list a moment ago: this row's press on the button is
                 // not the press that closed it.
                 TrpPopupForm::ResetLastCloseTime();
-                const int row = inspector->FindRow(property.Name);
+                const int row = findRow(property);
                 ASSERT_GE(row, 0);
                 inspector->SetItemIndex(row);
+                ASSERT_TRUE(inspector->RowAttributes(row) & paValueList);
+                covered.insert(inspector->RowItem(row)->Editor()->ClassName());
                 QLineEdit* field = inspector->Edit1();
                 ASSERT_TRUE(apptest::WaitFor([&] { return field->isVisible() && inspector->ComboBtn()->isVisible(); }));
                 if (leave == Leave::FieldReturn) {
-                    person.Click(field);
+                    // (A sub-row's parent was opened by a click, which gave its field the focus.)
+                    if (!HoldsFocus(field))
+                        person.Click(field);
                     person.Key(DisplayInput::kReturn);
                 } else if (leave == Leave::FieldWheelWithoutFocus) {
-                    // The row chosen by the program leaves the focus on the page.
+                    form->Workspace()->setFocus(Qt::OtherFocusReason);
                     EXPECT_FALSE(HoldsFocus(field));
                     person.Wheel(field);
                 } else {
@@ -748,8 +952,12 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
                     })) << "the list never dropped down";
                     auto* list = popup->findChild<QListWidget*>(QStringLiteral("PopupLB"));
                     ASSERT_NE(list, nullptr);
-                    // The list shows the value where it holds it, and no row where it lacks it.
-                    EXPECT_EQ(list->currentItem() != nullptr, !lacked);
+                    // The list shows the value shown where it holds it, and no row where it lacks it.
+                    const bool holds = !list->findItems(field->text(), Qt::MatchExactly).isEmpty();
+                    EXPECT_EQ(holds, !lacked || property.LackedShownAsEntry)
+                        << "the field shows \"" << field->text().toStdString() << "\"";
+                    EXPECT_EQ(list->currentItem() != nullptr ? list->currentItem()->text() : QString(),
+                              holds ? field->text() : QString());
                     switch (leave) {
                     case Leave::ListReturn:
                         person.Key(DisplayInput::kReturn);
@@ -774,6 +982,20 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
                 }
                 QApplication::processEvents();
                 EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+                EXPECT_FALSE(form->Modified());
+            }
+        }
+    }
+    // Every kind of editor with a list that the selections' rows have.
+    for (const auto& [select, tab] : {std::pair(selectMemos, 0), std::pair(selectMemos, 1), std::pair(selectBand, 0),
+                                      std::pair(selectBand, 1), std::pair(selectPage, 0)}) {
+        select(true);
+        inspector->SetTab(tab);
+        for (int row = 0; row < inspector->VisibleRowCount(); ++row) {
+            if (inspector->RowAttributes(row) & paValueList) {
+                EXPECT_TRUE(covered.count(inspector->RowItem(row)->Editor()->ClassName()) > 0)
+                    << "no row for the list of " << inspector->RowName(row).toStdString() << " ("
+                    << inspector->RowItem(row)->Editor()->ClassName().toStdString() << ")";
             }
         }
     }

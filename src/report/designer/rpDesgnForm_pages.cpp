@@ -648,6 +648,10 @@ bool TrpDesignerForm::eventFilter(QObject* watched, QEvent* event)
                 if (box != nullptr && box->isAncestorOf(static_cast<QWidget*>(watched)))
                     return true;
             }
+            // So does the inspector's field while it shows the stored value (a value typed and
+            // not yet stored is the field's own to undo).
+            if (FInspector != nullptr && watched == FInspector->Edit1() && !FInspector->Edit1()->isModified())
+                return true;
         }
     }
     if (event->type() == QEvent::KeyPress) {

@@ -169,6 +169,10 @@ bool TrpFrameProperty::Edit()
     form.SetFrame(*frame);
     if (form.Execute() != mrOk)
         return false;
+    // OK on the frame as it opened is no choice: the other selected objects keep their own
+    // frames, not the first one's.
+    if (form.Frame().SameAs(*frame))
+        return false;
     // The row stands for every selected object: each takes the frame.
     for (int i = 0; i < EditedCount(); ++i) {
         const PropertyInfo* info = EditedProperty(i);
@@ -356,6 +360,12 @@ bool TrpDisplayFormatProperty::Edit()
     TrpFormatEditorForm form(Owner(Designer()), Designer());
     form.SetFormat(first->DisplayFormat());
     if (form.Execute() != mrOk)
+        return false;
+    // OK on the format as it opened is no choice: the other selected memos keep their own.
+    const TrpFormat& opened = first->DisplayFormat();
+    const TrpFormat& chosen = form.Format();
+    if (chosen.Kind == opened.Kind && chosen.FormatStr == opened.FormatStr &&
+        chosen.DecimalSeparator == opened.DecimalSeparator && chosen.ThousandSeparator == opened.ThousandSeparator)
         return false;
     for (int i = 0; i < EditedCount(); ++i) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(Edited(i));

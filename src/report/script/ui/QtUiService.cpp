@@ -223,6 +223,7 @@ bool QtUiService::SelectFolder(const QString& title, QString& folder)
 bool QtUiService::ColorDialog(uint32_t& rgb)
 {
     QColorDialog dialog(QColor::fromRgb(rgb), ActiveWindow());
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
     if (Exec(dialog) != QDialog::Accepted)
         return false;
     rgb = dialog.selectedColor().rgb() & 0xFFFFFF;
