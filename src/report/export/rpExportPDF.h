@@ -228,6 +228,10 @@ class TrpPDFExport : public TrpCustomExportFilter {
     static std::optional<QByteArray> PDFDocBytes(const QString& text, QString* bad = nullptr);
     // Raises the export's refusal naming the first character a password cannot hold.
     static void CheckPassword(const QString& password);
+    // Raises the export's refusal of an owner password that opens the file as the user
+    // password does (the same in the bytes a password counts) while permissions are taken
+    // away: the owner's password grants every permission, so none would hold.
+    static void CheckOwnerPassword(const QString& user, const QString& owner, TrpPDFEncBits flags);
     // P = -64 + 4 x (the sum of the values of the set's members).
     static int32_t PermissionValue(TrpPDFEncBits flags);
     void SetProtectionFlags(TrpPDFEncBits flags);

@@ -98,6 +98,17 @@ void TrpPDFExport::CheckPassword(const QString& password)
         throw EReportError(ResourceText(u"enPDFPasswordCharacter", {Variant(bad)}).toStdString());
 }
 
+void TrpPDFExport::CheckOwnerPassword(const QString& user, const QString& owner, TrpPDFEncBits flags)
+{
+    if (owner.isEmpty() || (flags & 15u) == 15u)
+        return;
+    // A reader pads or cuts a password to 32 bytes: passwords alike in those are one.
+    const QByteArray userBytes = PDFDocBytes(user).value_or(QByteArray()).left(32);
+    const QByteArray ownerBytes = PDFDocBytes(owner).value_or(QByteArray()).left(32);
+    if (userBytes == ownerBytes)
+        throw EReportError(ResourceText(u"enPDFOwnerIsUser").toStdString());
+}
+
 int32_t TrpPDFExport::PermissionValue(TrpPDFEncBits flags)
 {
     int32_t sum = 0;

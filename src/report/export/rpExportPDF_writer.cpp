@@ -154,6 +154,7 @@ bool TrpPDFExport::Start()
     // Refused before any file is made: a viewer could never take such a password.
     CheckPassword(UserPassword);
     CheckPassword(OwnerPassword);
+    CheckOwnerPassword(UserPassword, OwnerPassword, ProtectionFlags);
     CheckQuality(Quality);
     if (SlaveExport)
         FileName = CreateSlaveExportFile(Report, QStringLiteral(".pdf"));

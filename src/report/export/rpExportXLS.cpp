@@ -705,9 +705,37 @@ double TrpXLSExport::QuarterPoints(double points)
 
 // --- writing
 
-lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft)
+std::optional<XlsxCellFormat> TrpXLSExport::OneLook(const std::vector<XlsxTextRun>& runs)
+{
+    std::optional<XlsxCellFormat> look;
+    for (const XlsxTextRun& run : runs) {
+        if (run.Text.isEmpty())
+            continue;
+        if (look && look->Key() != run.Font.Key())
+            return std::nullopt;
+        look = run.Font;
+    }
+    return look;
+}
+
+void TrpXLSExport::TakeFont(XlsxCellFormat& format, const XlsxCellFormat& font)
+{
+    format.FontName = font.FontName;
+    format.FontSize = font.FontSize;
+    format.FontColor = font.FontColor;
+    format.Bold = font.Bold;
+    format.Italic = font.Italic;
+    format.Underline = font.Underline;
+    format.StrikeOut = font.StrikeOut;
+    format.Script = font.Script;
+}
+
+lxw_format* TrpXLSExport::PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft,
+                                      const XlsxCellFormat* font)
 {
     XlsxCellFormat format;
+    if (font != nullptr)
+        TakeFont(format, *font);
     format.Wrap = true;
     format.RightToLeft = rightToLeft;
     format.NumberFormat = numberFormat;
@@ -764,17 +792,14 @@ uint8_t TrpXLSExport::SidesOf(int32_t styleIndex) const
 }
 
 lxw_format* TrpXLSExport::StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                                      bool rightToLeft, uint8_t sides, bool filled)
+                                      bool rightToLeft, uint8_t sides, bool filled, const XlsxCellFormat* font)
 {
     const TrpIEMStyle* style = FMatrix->GetStyleById(styleIndex);
-    if (style == nullptr) {
-        XlsxCellFormat plain;
-        plain.Wrap = true;
-        plain.RightToLeft = rightToLeft;
-        plain.NumberFormat = numberFormat;
-        return book.Format(plain);
-    }
+    if (style == nullptr)
+        return PlainFormat(book, numberFormat, rightToLeft, font);
     XlsxCellFormat f = FontFormat(style);
+    if (font != nullptr)
+        TakeFont(f, *font);
     if (FastExport) {
         // The fast writer leaves white and transparent cells unfilled.
         if (style->Color != clNone) {
@@ -1012,15 +1037,21 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                     kept += run.Text.size();
                 }
             }
-            // The value: a text, or with the fast writer a number or a date.
+            // Runs of one look are no rich text: the cell's font takes the look of its tags.
+            const std::optional<XlsxCellFormat> oneLook = OneLook(runs);
+            const XlsxCellFormat* font = oneLook ? &*oneLook : nullptr;
+            // The value: a text, or with the fast writer a number or a date. A text of several
+            // looks stays its runs: "10<sup>3</sup>" is no 103.
             const TrpIEMStyle* style = obj->StyleIndex >= 0 ? m.GetStyleById(obj->StyleIndex) : nullptr;
-            const CellValue value = FastExport && !AsText ? ValueOf(style, text, settings) : CellValue{};
+            const bool severalLooks = !runs.empty() && !oneLook;
+            const CellValue value =
+                FastExport && !AsText && !severalLooks ? ValueOf(style, text, settings) : CellValue{};
             const bool isNumber = value.Kind != CellValue::Text;
             const double number = value.Value;
             const QString& numberFormat = value.NumberFormat;
             lxw_format* format =
-                ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL)
-                             : PlainFormat(book, numberFormat, obj->RTL);
+                ExportStyles ? StyleFormat(book, obj->StyleIndex, numberFormat, obj->RTL, 15, true, font)
+                             : PlainFormat(book, numberFormat, obj->RTL, font);
             const bool span = lastX > x || lastY > y;
             // Without merged cells a text stands in one cell of the grid, which would cut it:
             // refused, naming the object, rather than written cut.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TrpIEMatrix;
@@ -114,8 +115,11 @@ private:
     // rightToLeft: the cell reads right to left (a memo with RTLReading).
     // sides: the frame sides the cell keeps of its style's (a cell of an unmerged area keeps
     // those on its edges).
+    // font: the look of a tagged text's one run, which the cell's own font takes (a rich text
+    // holds two runs or more); none keeps the style's.
     lxw_format* StyleFormat(XlsxWorkbook& book, int32_t styleIndex, const QString& numberFormat,
-                            bool rightToLeft = false, uint8_t sides = 15, bool filled = true);
+                            bool rightToLeft = false, uint8_t sides = 15, bool filled = true,
+                            const XlsxCellFormat* font = nullptr);
     uint8_t SidesOf(int32_t styleIndex) const;
     // The border a style's frame is written as.
     static XlsxBorderKind BorderKindOf(const TrpIEMStyle& style);
@@ -125,7 +129,13 @@ private:
     // picture over them paints its own).
     lxw_format* FrameCells(XlsxWorkbook& book, const TrpIEMObject& obj, int32_t x, int32_t y, int32_t lastX, int32_t lastY,
                            const QString& numberFormat, bool filled = true);
-    lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft = false);
+    lxw_format* PlainFormat(XlsxWorkbook& book, const QString& numberFormat, bool rightToLeft = false,
+                            const XlsxCellFormat* font = nullptr);
+    // The look all the runs of a tagged text share, when its tags give the whole text one look
+    // ("<b>Итого</b>", "<sup>2</sup>"): the cell's font then carries it.
+    static std::optional<XlsxCellFormat> OneLook(const std::vector<XlsxTextRun>& runs);
+    // Takes the font of `font` (name, size, colour, style and script) into `format`.
+    static void TakeFont(XlsxCellFormat& format, const XlsxCellFormat& font);
     // The font of a style as a format's description (nothing without styles).
     XlsxCellFormat FontFormat(const TrpIEMStyle* style) const;
     // Whether a page of the report ends at matrix row `row`; then `first` is the sheet row the

@@ -78,8 +78,12 @@ void TrpCustomExportFilter::RegisterClass(PropertyRegistry& registry)
                [](ScriptObject& o, const Variant& v) {
                    const double time = v.ToDouble();
                    // A date the files can carry: none (0), or a day up to the year 9999.
+                   // The value refused is said with every digit it was given: rounded to six
+                   // ("2.95847e+06") it read as a day within the range.
                    if (!(time >= 0 && time <= kLastCreationTime))
-                       throw EReportError(ResourceText(u"enCreationTime", {Variant(QLocale::c().toString(time))}).toStdString());
+                       throw EReportError(ResourceText(u"enCreationTime",
+                                                       {Variant(QLocale::c().toString(time, 'g', QLocale::FloatingPointShortest))})
+                                              .toStdString());
                    static_cast<TrpCustomExportFilter&>(o).CreationTime = time;
                },
                0, QStringLiteral("TDateTime"));

@@ -250,8 +250,9 @@ inline std::vector<Row> CommonRows(const QString& format)
          {{QStringLiteral("46000.5"), {}, false, {}, kAll, created},
           {QStringLiteral("0")},
           {QStringLiteral("2958465.5")},
-          {QStringLiteral("-1"), {}, true, QStringLiteral("CreationTime")},
-          {QStringLiteral("2958466"), {}, true, QStringLiteral("CreationTime")}}},
+          {QStringLiteral("-1"), {}, true, QStringLiteral("а не -1")},
+          {QStringLiteral("2958465.99999"), {}, true, QStringLiteral("а не 2958465.99999")},
+          {QStringLiteral("2958466"), {}, true, QStringLiteral("(CreationTime) — день от 30.12.1899 до 31.12.9999 или 0 (время экспорта), а не 2958466")}}},
         {QStringLiteral("DataOnly"), {{QStringLiteral("True"), {}, false, {}, kPictures, dataOnly}, {QStringLiteral("False")}}},
     };
 }
@@ -390,6 +391,15 @@ inline Export PdfExport()
         {QStringLiteral("UserPassword"),
          {{QStringLiteral("u1"), {}, false, {}, kAll, userPassword, QStringLiteral("u1")},
           {QStringLiteral("u1"), {QStringLiteral("ProtectionFlags=[ePrint]")}, false, {}, kAll, permissions(true, false, false, false), QStringLiteral("u1")},
+          // An owner password that is the user's (in the 32 bytes a password counts) would open
+          // the file with every permission.
+          {QStringLiteral("u1"), {QStringLiteral("OwnerPassword=u1"), QStringLiteral("ProtectionFlags=[ePrint]")}, true,
+           QStringLiteral("Пароль владельца PDF совпадает с паролем пользователя")},
+          {QStringLiteral("0123456789abcdef0123456789abcdefUSER"),
+           {QStringLiteral("OwnerPassword=0123456789abcdef0123456789abcdefOWNER"), QStringLiteral("ProtectionFlags=[eCopy]")}, true,
+           QStringLiteral("Пароль владельца PDF совпадает с паролем пользователя")},
+          // With every permission granted, one password for both is no harm.
+          {QStringLiteral("u1"), {QStringLiteral("OwnerPassword=u1")}, false, {}, kAll, ownerPassword, QStringLiteral("u1")},
           {QStringLiteral("пароль"), {}, true, QStringLiteral("Пароль PDF не может содержать символ")}}},
         {QStringLiteral("OwnerPassword"),
          {{QStringLiteral("o1"), {}, false, {}, kAll, ownerPassword, QStringLiteral("o1")},

@@ -201,6 +201,60 @@ TEST(PdfExportDialog, PasswordsOutsidePdfTextAreRefusedOnOk)
     EXPECT_EQ(filter->UserPassword, QStringLiteral("Ünïcödé"));
 }
 
+// An owner password that is the user's (in the 32 bytes a password counts) opens the file with
+// every permission: with a permission unticked it is refused on OK in the export's words, with
+// the owner's edit focused on the security tab; with every permission ticked it is taken.
+TEST(PdfExportDialog, AnOwnerPasswordThatIsTheUsersIsRefusedWhilePermissionsAreUnticked)
+{
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* owner;
+        bool print;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the same, printing unticked", "u1", "u1", false, false},
+        {"alike in their first 32 characters", "0123456789abcdef0123456789abcdefA", "0123456789abcdef0123456789abcdefB",
+         false, false},
+        {"the same, every permission ticked", "u1", "u1", true, true},
+        {"another owner password", "u1", "o1", false, true},
+        {"no owner password", "u1", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiScope scope({QStringLiteral("ok /tmp/x.pdf")});
+        bool accepted = false;
+        QString focused;
+        QString tab;
+        scope.ui.OnModal = [&](QObject& object, const QString&) {
+            auto& dialog = static_cast<QDialog&>(object);
+            dialog.show();
+            Find<QLineEdit>(dialog, "UserPassE")->setText(QLatin1String(c.user));
+            Find<QLineEdit>(dialog, "OwnPassE")->setText(QLatin1String(c.owner));
+            Find<QCheckBox>(dialog, "PrintCB")->setChecked(c.print);
+            dialog.accept();
+            accepted = dialog.result() == QDialog::Accepted;
+            if (!accepted && dialog.focusWidget() != nullptr)
+                focused = dialog.focusWidget()->objectName();
+            tab = Find<QTabWidget>(dialog, "PageControl1")->currentWidget()->objectName();
+            return static_cast<int>(mrCancel);
+        };
+        auto filter = Filter();
+        filter->ShowModal();
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(scope.ui.Messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(scope.ui.Messages.size(), 1);
+        EXPECT_TRUE(scope.ui.Messages[0].startsWith(QStringLiteral("Пароль владельца PDF совпадает с паролем пользователя")))
+            << scope.ui.Messages[0].toStdString();
+        EXPECT_EQ(focused, QStringLiteral("OwnPassE"));
+        EXPECT_EQ(tab, QStringLiteral("SecurityPage"));
+    }
+}
+
 TEST(PdfExportDialog, AQualityOutsideItsRangeIsRefusedOnOk)
 {
     UiScope scope({QStringLiteral("ok /tmp/x.pdf")});

@@ -1159,23 +1159,41 @@ TEST(XlsxExport, OpensTheWorkbookAfterExportAndShowsFailuresByTheSilentMode)
 // included, in both writers.
 TEST(XlsxExport, FontStylesComeBackAsTheCellsFontStyles)
 {
+    // A memo's font style, or the tags of a memo whose whole text has one look (a rich text
+    // holds two runs or more, so the cell's own font carries that look).
     struct Case {
-        const char* text;
-        uint32_t style;
+        const char* text;    // as the cell shows it
+        uint32_t style;      // the memo's font style
+        const char* tagged;  // the memo's text with tags, or null for `text` as it is
+        uint32_t shown;      // the style the cell's font shows
+        const char* color;   // the font's colour
+        const char* script;  // the font's script, or null
     };
+    constexpr uint32_t kAll = kFontStyleBold | kFontStyleItalic | kFontStyleUnderline | kFontStyleStrikeOut;
     const Case cases[] = {
-        {"обычный", 0},
-        {"жирный", kFontStyleBold},
-        {"курсив", kFontStyleItalic},
-        {"подчёркнутый", kFontStyleUnderline},
-        {"зачёркнутый", kFontStyleStrikeOut},
-        {"всё сразу", kFontStyleBold | kFontStyleItalic | kFontStyleUnderline | kFontStyleStrikeOut},
+        {"обычный", 0, nullptr, 0, "000000", nullptr},
+        {"жирный", kFontStyleBold, nullptr, kFontStyleBold, "000000", nullptr},
+        {"курсив", kFontStyleItalic, nullptr, kFontStyleItalic, "000000", nullptr},
+        {"подчёркнутый", kFontStyleUnderline, nullptr, kFontStyleUnderline, "000000", nullptr},
+        {"зачёркнутый", kFontStyleStrikeOut, nullptr, kFontStyleStrikeOut, "000000", nullptr},
+        {"всё сразу", kAll, nullptr, kAll, "000000", nullptr},
+        {"жирный тег", 0, "<b>жирный тег</b>", kFontStyleBold, "000000", nullptr},
+        {"курсив тега", 0, "<i>курсив тега</i>", kFontStyleItalic, "000000", nullptr},
+        {"все теги", 0, "<strike><u><i><b>все теги</b></i></u></strike>", kAll, "000000", nullptr},
+        {"красный тег", 0, "<font color=\"#FF0000\">красный тег</font>", 0, "FF0000", nullptr},
+        {"поднятый", 0, "<sup>поднятый</sup>", 0, "000000", "superscript"},
+        {"опущенный", 0, "<sub>опущенный</sub>", 0, "000000", "subscript"},
+        // Several looks are rich text, never a number: "10<sup>3</sup>" is no 103.
+        {"103", 0, "10<sup>3</sup>", 0, "000000", nullptr},
+        {"курсив жирного", kFontStyleBold, "<i>курсив жирного</i>", kFontStyleBold | kFontStyleItalic, "000000", nullptr},
     };
     PreparedReport prepared = Pages(1, [&](TrpBand& band) {
         int i = 0;
         for (const Case& c : cases) {
-            TrpMemoView* memo = Memo(band, QStringLiteral("S%1").arg(i), 0, 20 * i, 160, 20, QString::fromUtf8(c.text));
+            TrpMemoView* memo = Memo(band, QStringLiteral("S%1").arg(i), 0, 20 * i, 160, 20,
+                                     QString::fromUtf8(c.tagged != nullptr ? c.tagged : c.text));
             memo->Font().SetStyle(c.style);
+            memo->AllowHTMLTags = c.tagged != nullptr;
             ++i;
         }
     });
@@ -1185,12 +1203,17 @@ TEST(XlsxExport, FontStylesComeBackAsTheCellsFontStyles)
         const Exported e = Export(prepared, folder.path(), fast);
         ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.text);
-            const QJsonObject style = CellOf(e, QString::fromUtf8(c.text)).value(QStringLiteral("style")).toObject();
-            EXPECT_EQ(style.value(QStringLiteral("bold")).toBool(), (c.style & kFontStyleBold) != 0);
-            EXPECT_EQ(style.value(QStringLiteral("italic")).toBool(), (c.style & kFontStyleItalic) != 0);
-            EXPECT_EQ(style.value(QStringLiteral("underline")).toBool(), (c.style & kFontStyleUnderline) != 0);
-            EXPECT_EQ(style.value(QStringLiteral("strike")).toBool(), (c.style & kFontStyleStrikeOut) != 0);
+            const char* memo = c.tagged != nullptr ? c.tagged : c.text;
+            SCOPED_TRACE(memo);
+            const QJsonObject cell = CellOf(e, QString::fromUtf8(memo));
+            EXPECT_EQ(cell.value(QStringLiteral("value")).toString(), QString::fromUtf8(c.text));
+            const QJsonObject style = cell.value(QStringLiteral("style")).toObject();
+            EXPECT_EQ(style.value(QStringLiteral("bold")).toBool(), (c.shown & kFontStyleBold) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("italic")).toBool(), (c.shown & kFontStyleItalic) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("underline")).toBool(), (c.shown & kFontStyleUnderline) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("strike")).toBool(), (c.shown & kFontStyleStrikeOut) != 0);
+            EXPECT_EQ(style.value(QStringLiteral("color")).toString(), QLatin1String(c.color));
+            EXPECT_EQ(style.value(QStringLiteral("script")).toString(), QLatin1String(c.script));
         }
     }
 }

@@ -155,8 +155,28 @@ void TrpPDFExportDialog::done(int result)
                 return;
             }
         }
+        // An owner password that is the user's lets the user past the permissions unticked.
+        if (!Guard([this] { TrpPDFExport::CheckOwnerPassword(UserPassE->text(), OwnPassE->text(), Permissions()); })) {
+            PageControl1->setCurrentWidget(findChild<QWidget*>(QStringLiteral("SecurityPage")));
+            OwnPassE->setFocus();
+            return;
+        }
     }
     QDialog::done(result);
+}
+
+TrpPDFEncBits TrpPDFExportDialog::Permissions() const
+{
+    TrpPDFEncBits flags = 0;
+    if (PrintCB->isChecked())
+        flags |= 1u << ePrint;
+    if (ModCB->isChecked())
+        flags |= 1u << eModify;
+    if (CopyCB->isChecked())
+        flags |= 1u << eCopy;
+    if (AnnotCB->isChecked())
+        flags |= 1u << eAnnot;
+    return flags;
 }
 
 int TrpPDFExportDialog::Run(TrpPDFExport& f)
@@ -200,16 +220,7 @@ int TrpPDFExportDialog::Run(TrpPDFExport& f)
         return result;
     f.OwnerPassword = dialog.OwnPassE->text();
     f.UserPassword = dialog.UserPassE->text();
-    TrpPDFEncBits flags = 0;
-    if (dialog.PrintCB->isChecked())
-        flags |= 1u << ePrint;
-    if (dialog.ModCB->isChecked())
-        flags |= 1u << eModify;
-    if (dialog.CopyCB->isChecked())
-        flags |= 1u << eCopy;
-    if (dialog.AnnotCB->isChecked())
-        flags |= 1u << eAnnot;
-    f.SetProtectionFlags(flags);
+    f.SetProtectionFlags(dialog.Permissions());
     dialog.range_->ApplyRange(f);
     f.OpenAfterExport = dialog.OpenCB->isChecked();
     f.Compressed = dialog.CompressedCB->isChecked();

@@ -5,10 +5,11 @@
 
 #include "rpExportDialog.h"
 
+#include "report/export/rpExportPDF.h"
+
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
-class TrpPDFExport;
 
 class TrpPDFExportDialog : public TrpExportDialog {
 public:
@@ -47,4 +48,8 @@ public:
 
 protected:
     void done(int result) override;
+
+private:
+    // The permissions the security tab leaves ticked.
+    TrpPDFEncBits Permissions() const;
 };

@@ -6,6 +6,7 @@ page set-up) and by zipfile (pictures and their anchors), as sorted JSON:
                    the style's borders: the framed sides, each side's line ("thin", "dashed",
                    "double", ...) in border_styles and its colour (RRGGBB or null) in border_colors
                    the style's reading_order: 0 as the text goes, 1 left to right, 2 right to left
+                   the style's script: the font's "superscript" or "subscript", or null
                    a date's value ("d") as ISO text ("2024-05-01T00:00:00"), read by its number format
                    a text's value as the file format reads it (every "_xHHHH_" the character
                    of code HHHH, so "_x005F_" an underscore), from the file's own XML
@@ -68,6 +69,7 @@ def style_of(cell):
         "underline": f.u is not None,
         "strike": bool(f.strike),
         "color": color(f.color),
+        "script": f.vertAlign,
         "fill": color(fill.fgColor) if fill is not None and fill.fill_type == "solid" else None,
         "halign": al.horizontal,
         "valign": al.vertical,
