@@ -751,6 +751,13 @@ const std::vector<Road>& Roads()
              }),
         Tool("RptoolDesignGrab", "design --grab", "png", "\x89PNG",
              [=](int, const QString& out) { return Arguments{"design", report(0), "--size", "320x200", "--grab", Path(out)}; }),
+        // The other pictures of windows the tool takes: the preview, the inspector, the code editor.
+        Tool("RptoolPreviewGrab", "preview --grab", "png", "\x89PNG",
+             [=](int, const QString& out) { return Arguments{"preview", prepared(0), "--grab", Path(out)}; }),
+        Tool("RptoolPropsGrab", "props --grab", "png", "\x89PNG",
+             [=](int, const QString& out) { return Arguments{"props", report(0), "Memo1", "--grab", Path(out)}; }),
+        Tool("RptoolSyntaxGrab", "syntax --grab", "png", "\x89PNG",
+             [=](int, const QString& out) { return Arguments{"syntax", "--lang", "SQL", report(0), "--grab", Path(out)}; }),
         PreviewCommand("PreviewSave", "the preview's Сохранить", "zp3", "<?xml",
                        [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("SaveB"))->trigger(); }),
         PreviewCommand("PreviewExportPdf", "the preview's Экспорт, PDF", "pdf", "%PDF",

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QString& reason)
+namespace {
+
+std::unique_ptr<QFile> OpenInput(const QString& path, qint64 maxBytes, QString& reason, bool programWords)
 {
     int fd = -1;
     try {
@@ -21,11 +23,12 @@ std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QStri
         }
         fd = file.Release();
     } catch (const platform::EOSError& error) {
-        reason = QString::fromStdString(platform::SystemErrorText(error.ErrorCode()));
+        reason = QString::fromStdString(programWords ? platform::FileErrorText(error.ErrorCode())
+                                                     : platform::SystemErrorText(error.ErrorCode()));
         return nullptr;
-    } catch (const platform::Exception&) {
-        // The platform's check refused the kind of file.
-        reason = QString::fromUtf8(coretexts::kNotRegularFileText);
+    } catch (const platform::Exception& refused) {
+        // The platform's check refused the kind of file (its own words are the program's).
+        reason = programWords ? QString::fromStdString(refused.Message()) : QString::fromUtf8(coretexts::kNotRegularFileText);
         return nullptr;
     }
     auto opened = std::make_unique<QFile>();
@@ -35,6 +38,18 @@ std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QStri
         return nullptr;
     }
     return opened;
+}
+
+} // namespace
+
+std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QString& reason)
+{
+    return OpenInput(path, maxBytes, reason, false);
+}
+
+std::unique_ptr<QFile> OpenInputFileInProgramWords(const QString& path, qint64 maxBytes, QString& reason)
+{
+    return OpenInput(path, maxBytes, reason, true);
 }
 
 bool ReadInputFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& reason)

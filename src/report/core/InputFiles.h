@@ -16,6 +16,9 @@
 // The open file, or none with the reason: the system's text (a missing file, no permission,
 // a folder), coretexts::kNotRegularFileText, or kFileTooLargeFormat with maxBytes.
 std::unique_ptr<QFile> OpenInputFile(const QString& path, qint64 maxBytes, QString& reason);
+// As OpenInputFile, with the reason in the program's own (Russian) words whatever language the
+// system speaks (platform::FileErrorText), for the sentences of the report's own messages.
+std::unique_ptr<QFile> OpenInputFileInProgramWords(const QString& path, qint64 maxBytes, QString& reason);
 
 // The whole file, read as OpenInputFile opens it; false with the reason when it cannot be read
 // (a file that grew past maxBytes meanwhile counts as too large).

@@ -47,18 +47,6 @@ bool CanDisguise(const QString& password)
     return RevealPassword(QString::fromUtf8(DisguisePassword(password).toUtf8())) == password;
 }
 
-// What a failed load of the file `fileName` (empty: of another stream) says: a fault the reader
-// found at a byte of the file names the file, what is wrong and where, as a prepared report's
-// does; anything else in its own words.
-QString LoadFailureText(const QString& fileName, const platform::Exception& failure)
-{
-    if (const auto* fault = dynamic_cast<const TrpInvalidXMLException*>(&failure); fault != nullptr && !fileName.isEmpty()) {
-        if (const QString wrong = TrpXMLFaultText(*fault); !wrong.isEmpty())
-            return ResourceText(u"xrReportFileRefused", {Variant(fileName), Variant(wrong)});
-    }
-    return QString::fromStdString(failure.Message());
-}
-
 } // namespace
 
 void TrpReport::LoadFromStream(QIODevice& stream)
@@ -88,7 +76,7 @@ void TrpReport::LoadFromStream(QIODevice& stream)
     } catch (const platform::Exception& failure) {
         streamLoaded_ = false;
         loadFailed_ = true;
-        AddError(LoadFailureText(fileBeingLoaded_, failure));
+        AddError(TrpReportLoadFailureText(fileBeingLoaded_, failure));
     }
 
     CheckDataPage();

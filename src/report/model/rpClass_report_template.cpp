@@ -7,6 +7,7 @@
 #include "rpRes.h"
 #include "rpStreams.h"
 #include "rpUtils.h"
+#include "rpXML.h"
 #include "rpXMLSerializer.h"
 
 #include "report/core/InputFiles.h"
@@ -88,7 +89,9 @@ bool TrpReport::LoadTemplate(const QString& fileName)
     try {
         TrpComponent::LoadFromStream(*file);
     } catch (const platform::Exception& failure) {
-        AddError(QString::fromStdString(failure.Message()));
+        // Named as a path the user reads: a template found beside the program comes as
+        // "program folder/../../template".
+        AddError(TrpReportLoadFailureText(QDir::cleanPath(fileName), failure));
     }
     CheckDataPage();
     return true;

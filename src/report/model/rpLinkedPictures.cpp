@@ -76,7 +76,7 @@ std::shared_ptr<const TrpLinkedPictures::Picture> TrpLinkedPictures::Read(const 
     };
     // Any picture file the user can read: reports are opened by the user on purpose.
     QString reason;
-    const std::unique_ptr<QFile> file = OpenInputFile(fileName, std::numeric_limits<qint64>::max(), reason);
+    const std::unique_ptr<QFile> file = OpenInputFileInProgramWords(fileName, std::numeric_limits<qint64>::max(), reason);
     if (file == nullptr) {
         picture->Refusal = ResourceText(u"rnLinkedPictureUnreadable", {Variant(fileName), Variant(reason)});
         return keep();

@@ -66,6 +66,18 @@ QString TrpXMLFaultText(const TrpInvalidXMLException& fault)
     return QString();
 }
 
+QString TrpReportLoadFailureText(const QString& fileName, const platform::Exception& failure)
+{
+    if (const auto* fault = dynamic_cast<const TrpInvalidXMLException*>(&failure); fault != nullptr && !fileName.isEmpty()) {
+        // A file of another kind (a picture, an archive, an empty file) opened as a report.
+        if (fault->WhatIsWrong() == TrpInvalidXMLException::Fault::NoHeader)
+            return ResourceText(u"xrReportFileRefused", {Variant(fileName), Variant(ResourceText(u"xrFileNoHeader"))});
+        if (const QString wrong = TrpXMLFaultText(*fault); !wrong.isEmpty())
+            return ResourceText(u"xrReportFileRefused", {Variant(fileName), Variant(wrong)});
+    }
+    return QString::fromStdString(failure.Message());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TrpXMLItem
 

@@ -92,6 +92,10 @@ private:
 // another element, elements nested too deep, a tag too long, a long value of digits that holds
 // another character); empty for the others, which each kind of file says in its own words.
 QString TrpXMLFaultText(const TrpInvalidXMLException& fault);
+// What a failed load of the report file `fileName` (empty: of another stream) says: a fault the
+// reader found at a byte of the file, or a file of another kind, names the file and what is
+// wrong (and where); anything else in its own words.
+QString TrpReportLoadFailureText(const QString& fileName, const platform::Exception& failure);
 
 class TrpPictureSource;
 class TrpXMLDocument;

@@ -281,10 +281,12 @@ TEST_F(NewItem, BrokenTemplateLeavesAClearedReloadedReport)
     ui = ScriptedUi({QStringLiteral("mrOk")}); // the error box
     RunNew([](TrpNewItemForm& dialog) { return PickTemplate(dialog, QStringLiteral("broken.zi3"), false); });
     EXPECT_EQ(dialogs, 1);
-    // The dialog, then one error box with the reader's complaint.
+    // The dialog, then one error box with the reader's complaint, naming the template.
     ASSERT_EQ(ui.Prompts.size(), 2u);
     EXPECT_EQ(ui.Prompts[1].Kind, QStringLiteral("MessageDlg"));
-    EXPECT_TRUE(ui.Prompts[1].Text.contains(QStringLiteral("Invalid file format"))) << ui.Prompts[1].Text.toStdString();
+    EXPECT_TRUE(ui.Prompts[1].Text.contains(QStringLiteral("Отчёт «%1» не открыт: в его начале нет заголовка XML, это не файл отчёта")
+                                                .arg(broken.fileName())))
+        << ui.Prompts[1].Text.toStdString();
     EXPECT_EQ(report.FindObject(QStringLiteral("WorkMemo")), nullptr);
     EXPECT_EQ(report.FileName(), QString());
     ASSERT_EQ(report.PagesCount(), 2) << "reloaded: a data page and Page1";
@@ -302,7 +304,9 @@ TEST_F(NewItem, BrokenTemplateInheritedLeavesAReloadedReport)
     RunNew([](TrpNewItemForm& dialog) { return PickTemplate(dialog, QStringLiteral("broken.zi3"), true); });
     ASSERT_EQ(ui.Prompts.size(), 2u);
     EXPECT_EQ(ui.Prompts[1].Kind, QStringLiteral("MessageDlg"));
-    EXPECT_TRUE(ui.Prompts[1].Text.contains(QStringLiteral("Invalid file format"))) << ui.Prompts[1].Text.toStdString();
+    EXPECT_TRUE(ui.Prompts[1].Text.contains(QStringLiteral("Отчёт «%1» не открыт: в его начале нет заголовка XML, это не файл отчёта")
+                                                .arg(broken.fileName())))
+        << ui.Prompts[1].Text.toStdString();
     EXPECT_EQ(report.ParentReport(), QString()) << "a template that was not applied is not kept";
     EXPECT_EQ(report.FindObject(QStringLiteral("WorkMemo")), nullptr);
     EXPECT_EQ(report.FileName(), QString());

@@ -28,6 +28,8 @@
 #include "report/model/rpPictureSource.h"
 #include "report/model/rpXML.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Texts.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -468,6 +470,7 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
         std::function<QByteArray(const Folder&)> bytes;
         bool unreadable; // its permissions let nobody read it
         std::function<std::string(const std::string&)> reason;
+        std::function<bool(const std::string&)> make = nullptr; // no file of bytes but this in its place
     };
     const std::string notDrawn = "Рисунок подготовленного отчёта не будет нарисован: ";
     const auto kindOf = [](const std::string& path) {
@@ -482,8 +485,18 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
     const Unread cases[] = {
         {"a file nobody may read", "locked.png", [](const Folder&) { return testsupport::RedPng(40, 20); }, true,
          [&](const std::string& path) {
-             return notDrawn + "файл «" + path + "» не прочитан: " + platform::SystemErrorText(EACCES) + ".";
+             return notDrawn + "файл «" + path + "» не прочитан: " + platform::FileErrorText(EACCES) + ".";
          }},
+        // The reasons in the program's words, whatever language the system speaks (they were the
+        // C library's, and "Not a regular file" in English).
+        {"a folder named .png", "folder.png", nullptr, false,
+         [&](const std::string& path) { return notDrawn + "файл «" + path + "» не прочитан: Это папка, а не файл."; },
+         [](const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }},
+        {"a pipe named .png", "pipe.png", nullptr, false,
+         [&](const std::string& path) {
+             return notDrawn + "файл «" + path + "» не прочитан: " + platform::kNotRegularFileText + ".";
+         },
+         [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }},
         {"a WebP", "photo.webp", [](const Folder& f) { return MadeByPillow(f, "WEBP"); }, false,
          [&](const std::string& path) { return notDrawn + kindOf(path) + "."; }},
         {"a TIFF", "scan.tif", [](const Folder& f) { return MadeByPillow(f, "TIFF"); }, false,
@@ -493,7 +506,7 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
         {"a PNG damaged in its header", "damaged.png", [&](const Folder&) { return badHeader; }, false,
          [](const std::string&) { return std::string("Рисунок (PNG) не будет нарисован: его данные не удалось прочитать."); }},
     };
-    // The five views below the picture and the memo of ExpectPageDrawn's page.
+    // The seven views below the picture and the memo of ExpectPageDrawn's page.
     const auto place = [](size_t i) { return QRect(20 + int(i % 3) * 230, 300 + int(i / 3) * 110, 200, 100); };
     Folder folder;
     std::vector<std::string> told;
@@ -503,10 +516,14 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
         auto* page = new TrpReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
         page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-        auto* band = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 520);
+        auto* band = AddBand<TrpReportTitle>(page, QStringLiteral("Title1"), 0, 640);
         for (size_t i = 0; i < std::size(cases); ++i) {
-            folder.Write(cases[i].file, cases[i].bytes(folder));
             const std::string linked = folder.Path(cases[i].file);
+            if (cases[i].make) {
+                ASSERT_TRUE(cases[i].make(linked)) << linked;
+            } else {
+                folder.Write(cases[i].file, cases[i].bytes(folder));
+            }
             if (cases[i].unreadable) {
                 ASSERT_EQ(::chmod(linked.c_str(), 0), 0);
             }

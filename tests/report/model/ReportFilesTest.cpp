@@ -370,7 +370,7 @@ struct HostileCase {
     const char* Error;   // the beginning of the one error line
     bool Template = false; // names a template (which a copy elsewhere would not find)
     // What the element at fault holds: the error names the file and the byte its '<' stands at,
-    // "Отчёт «FILE», байт N: ERROR". None: the error is of the whole file.
+    // "Отчёт «FILE», байт N: ERROR". None: the error is of the whole file ("%1" in it the file).
     const char* At = nullptr;
 };
 
@@ -378,8 +378,11 @@ struct HostileCase {
 // the file itself.
 std::string ExpectedError(const HostileCase& c, const QString& path)
 {
-    if (c.At == nullptr)
-        return c.Error;
+    if (c.At == nullptr) {
+        // "%1": the file as it was opened.
+        const QString error = QString::fromUtf8(c.Error);
+        return (error.contains(u"%1") ? error.arg(path) : error).toStdString();
+    }
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -440,7 +443,8 @@ const HostileCase kHostileCases[] = {
     // A number that is none is the property's own error, in the program's words (it was the
     // conversion's, in English and naming no property).
     {"nan-widths.zi3", "Неверное значение свойства Width=\"nan\"", false, "Width=\"nan\""},
-    {"not-xml.zi3", "Invalid file format"},
+    // A file of another kind (here an archive's first bytes) names the file and what it lacks.
+    {"not-xml.zi3", "Отчёт «%1» не открыт: в его начале нет заголовка XML, это не файл отчёта"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileReports, testing::ValuesIn(kHostileCases));
