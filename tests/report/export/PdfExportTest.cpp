@@ -2005,7 +2005,15 @@ TEST(PdfContent, GraphicsOperatorSnippets)
          "[3.00 1.50] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n", true},
         {"horizontal end arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 100, 0)->ArrowEnd = true; },
-         "[] 0 d\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
+         "S\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
+        // The heads of a dashed line are whole, as the screen draws them.
+        {"dashed line's end arrow",
+         [](TrpBand& b) {
+             auto* line = AddView<TrpLineView>(b, 0, 0, 100, 0);
+             line->Frame().SetStyle(fsDash);
+             line->ArrowEnd = true;
+         },
+         "S\r\n[] 0 d\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
         {"vertical start arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 0, 100)->ArrowStart = true; },
          "32.10 798.90 m\r\n28.35 813.90 l\r\n24.60 798.90 l\r\nS\r\n", true},
