@@ -265,6 +265,13 @@ std::vector<Row> Rows()
         line->ArrowEnd = true;
         line->ArrowSolid = true;
     });
+    add("dotted line with open arrows", [](TrpBand& band, const QRectF& at, const QString& name) {
+        auto* line = Add<TrpLineView>(band, name, QRectF(at.left(), at.center().y(), at.width(), 0));
+        line->Frame().SetStyle(fsDot);
+        line->Frame().SetWidth(2);
+        line->ArrowStart = true;
+        line->ArrowEnd = true;
+    });
     // Shapes: every kind filled, and with a double outline.
     for (const QString& kind : Names(u"TrpShapeKind")) {
         const int ordinal = OrdinalOf(u"TrpShapeKind", kind);
