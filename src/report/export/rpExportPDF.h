@@ -220,7 +220,20 @@ class TrpPDFExport : public TrpCustomExportFilter {
     static QByteArray Fixed(double value);
     QByteArray ColorText(int32_t color);
     static QByteArray PageColorText(int32_t color);
-    static QByteArray DashPattern(int style, double width);
+    // Where a frame style strokes a line: a frame's side or a straight line, a diagonal line,
+    // a shape's outline. The screen dashes each otherwise.
+    enum class Stroke { Side, Diagonal, Outline };
+    // The dash pattern of a style (`[...] 0 d`, in points) and its line cap (0 butt, 1 round,
+    // 2 square), so that the dashes stand as long and as far apart as the screen's.
+    struct Dash {
+        QByteArray pattern;
+        int cap = 0;
+    };
+    // `stretch` lengthens the dashes: the screen counts a slanted line's dashes in the pixels
+    // of its longer extent, a stroke along the line.
+    static Dash DashPattern(int style, double width, Stroke stroke, double stretch = 1);
+    // What a slanted line's dashes are stretched by: its length over its longer extent.
+    static double DiagonalStretch(double dx, double dy);
 
     // --- protection (public for the tests)
     // The text in PDF's own 8-bit text encoding; nothing when a character has no code there

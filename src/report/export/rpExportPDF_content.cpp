@@ -70,28 +70,45 @@ QByteArray TrpPDFExport::ColorText(int32_t color)
     return FLastColorResult;
 }
 
-QByteArray TrpPDFExport::DashPattern(int style, double width)
+double TrpPDFExport::DiagonalStretch(double dx, double dy)
 {
-    // The two styles the table lacks are penned as the preview pens them.
-    if (style == fsAltDot)
-        style = fsDot;
-    else if (style == fsSquare)
-        style = fsDash;
-    if (style != fsDash && style != fsDot && style != fsDashDot && style != fsDashDotDot)
-        return "[] 0 d";
-    const QByteArray d = Fixed(width * 6) + ' ';
-    const QByteArray g = Fixed(width * 2) + ' ';
+    const double major = std::max(std::abs(dx), std::abs(dy));
+    return major > 0 ? std::hypot(dx, dy) / major : 1;
+}
+
+TrpPDFExport::Dash TrpPDFExport::DashPattern(int style, double width, Stroke stroke, double stretch)
+{
+    // The screen's dashes count report pixels whatever the line's width: a dash of four, a dot
+    // of one, two between them. A shape's outline is one pen of its width, whose square caps
+    // lengthen each dash by the width; a diagonal line knows no dots of the two pattern styles
+    // and is solid in them; a side's pattern styles are squares, or round dots once wider than a
+    // pixel, of the width every twice the width.
+    if (stroke == Stroke::Outline) {
+        if (style == fsAltDot)
+            style = fsDot;
+        else if (style == fsSquare)
+            style = fsDash;
+    } else if (stroke == Stroke::Side && (style == fsAltDot || style == fsSquare)) {
+        if (style == fsSquare || width <= 1)
+            return {"[" + Fixed(width * 0.75) + "] 0 d", 0};
+        const double dot = width / 64;
+        return {"[" + Fixed(dot * 0.75) + ' ' + Fixed((2 * width - dot) * 0.75) + "] 0 d", 1};
+    }
+    const QByteArray d = Fixed(4 * 0.75 * stretch) + ' ';
+    const QByteArray o = Fixed(1 * 0.75 * stretch) + ' ';
+    const QByteArray g = Fixed(2 * 0.75 * stretch);
+    const int cap = stroke == Stroke::Outline ? 2 : 0;
     switch (style) {
     case fsDash:
-        return "[" + d + "] 0 d";
+        return {"[" + d + g + "] 0 d", cap};
     case fsDot:
-        return "[" + g + d + "] 0 d";
+        return {"[" + o + g + "] 0 d", cap};
     case fsDashDot:
-        return "[" + d + d + g + d + "] 0 d";
+        return {"[" + d + g + ' ' + o + g + "] 0 d", cap};
     case fsDashDotDot:
-        return "[" + d + d + g + d + g + d + "] 0 d";
+        return {"[" + d + g + ' ' + o + g + ' ' + o + g + "] 0 d", cap};
     default:
-        return "[] 0 d";
+        return {"[] 0 d", 0};
     }
 }
 
@@ -171,23 +188,34 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
     int lastStyle = -1;
     double lastWidth = 0;
     QByteArray dash;
+    int cap = 0;
     const auto side = [&](const TrpFrameLine& line, double x1, double y1, double x2, double y2) {
         if (first || line.Color != lastColor)
             Put(ColorText(line.Color), " RG\r\n");
         if (first || line.Style != lastStyle || line.Width != lastWidth) {
-            const QByteArray pattern = DashPattern(line.Style, line.Width);
-            if (first || pattern != dash) {
-                Put(pattern, "\r\n");
-                NoteDash(pattern);
+            const Dash pattern = DashPattern(line.Style, line.Width, Stroke::Side);
+            if (first || pattern.pattern != dash || pattern.cap != cap) {
+                Put(pattern.pattern, "\r\n");
+                NoteDash(pattern.pattern);
+                if (pattern.cap != cap)
+                    Put(QByteArray::number(pattern.cap), " J\r\n");
             }
             if (first || line.Width != lastWidth)
                 Put(Num(line.Width * 0.75), " w\r\n");
-            dash = pattern;
+            dash = pattern.pattern;
+            cap = pattern.cap;
         }
         first = false;
         lastColor = line.Color;
         lastStyle = line.Style;
         lastWidth = line.Width;
+        if (cap == 1) {
+            // Round dots: none begins at the side's very end, where the screen's pattern ends.
+            const double length = std::hypot(x2 - x1, y2 - y1);
+            const double back = length > 0 ? line.Width / 16 / length : 0;
+            x2 -= (x2 - x1) * back;
+            y2 -= (y2 - y1) * back;
+        }
         Put(Num(X(x1)), ' ', Num(Y(y1)), " m\r\n", Num(X(x2)), ' ', Num(Y(y2)), " l\r\nS\r\n");
     };
     const bool hasLeft = HasSide(frame, ftLeft);
@@ -205,6 +233,7 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         OutStream += DoubleSide(x1, y1, x2, y2, startJoined, endJoined, outward, line.Width, line.Color, view.Color);
         NoteDash("[] 0 d");
         first = true;
+        cap = 0;
     };
     if (hasTop)
         either(frame.TopLine(), left, top, right, top, hasLeft, hasRight, -1);
@@ -214,6 +243,9 @@ void TrpPDFExport::ExportFrameLines(TrpView& view)
         either(frame.BottomLine(), left, bottom, right, bottom, hasLeft, hasRight, 1);
     if (hasLeft)
         either(frame.LeftLine(), left, top, left, bottom, hasTop, hasBottom, -1);
+    // The page's butt caps again for what follows.
+    if (cap != 0)
+        Put("0 J\r\n");
 }
 
 QByteArray TrpPDFExport::DropShadow(const TrpView& view)

@@ -58,19 +58,32 @@ void TrpPDFExport::ExportLine(TrpCustomLineView& line)
         OutStream += DoubleSide(left, top, across ? right : left, across ? top : bottom, false, false, -1, frame.Width(),
                                 frame.Color(), line.Color);
     }
-    const QByteArray dash = DashPattern(frame.Style(), frame.Width()) + "\r\n";
-    OutStream += dash;
-    NoteDash(dash.chopped(2));
+    const Dash dash = line.Diagonal ? DashPattern(frame.Style(), frame.Width(), Stroke::Diagonal,
+                                                  DiagonalStretch(line.Width(), line.Height()))
+                                    : DashPattern(frame.Style(), frame.Width(), Stroke::Side);
+    OutStream += dash.pattern + "\r\n";
+    NoteDash(dash.pattern);
     OutStream += ColorText(frame.Color()) + " RG\r\n";
     OutStream += Fixed(frame.Width() * 0.75) + " w\r\n";
-    if (!twofold)
-        OutStream += Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
+    if (!twofold) {
+        const QByteArray cap = dash.cap != 0 ? QByteArray::number(dash.cap) + " J\r\n" : QByteArray();
+        OutStream += cap + Point(left, top) + " m\r\n" + Point(right, bottom) + " l\r\nS\r\n";
+        if (dash.cap != 0)
+            OutStream += "0 J\r\n";
+    }
+    bool solid = dash.pattern == "[] 0 d";
     const auto arrow = [&](double tx, double ty, double fx, double fy) {
         const QByteArray head =
             ArrowHead(X(tx), Y(ty), X(fx), Y(fy), line.ArrowLength * 0.75, line.ArrowWidth * 0.75);
         if (head.isEmpty())
             return;
-        OutStream += dash + head;
+        // The heads of a dashed line are drawn whole, as the screen draws them.
+        if (!solid) {
+            OutStream += "[] 0 d\r\n";
+            NoteDash("[] 0 d");
+            solid = true;
+        }
+        OutStream += head;
         // The round join of a solid head is set back to the page's miter join once the head
         // is filled: the frames and shapes drawn after it on the page keep their square corners.
         if (line.ArrowSolid)
@@ -250,12 +263,18 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
 {
     const TrpFrame& frame = shape.Frame();
     QByteArray& out = OutStream;
-    const QByteArray dash = DashPattern(frame.Style(), frame.Width());
-    out += dash + "\r\n";
-    NoteDash(dash);
+    const bool diagonal = shape.Shape == skDiagonal1 || shape.Shape == skDiagonal2;
+    // The outline's pen, whose square caps lengthen its dashes; a diagonal is dashed as the
+    // outline, in lines of a pixel whose caps add next to nothing.
+    const Dash dash = DashPattern(frame.Style(), frame.Width(), Stroke::Outline,
+                                  diagonal ? DiagonalStretch(shape.Width(), shape.Height()) : 1);
+    const int cap = diagonal ? 0 : dash.cap;
+    out += dash.pattern + "\r\n";
+    NoteDash(dash.pattern);
+    if (cap != 0)
+        out += QByteArray::number(cap) + " J\r\n";
     out += ColorText(frame.Color()) + " RG\r\n";
     out += Fixed(frame.Width() * 0.75) + " w\r\n";
-    const bool diagonal = shape.Shape == skDiagonal1 || shape.Shape == skDiagonal2;
     const bool hatched = shape.BrushStyle >= bsHorizontal && shape.BrushStyle <= bsDiagCross && frame.Color() != clNone;
     // What the preview fills the figure with: its colour under a solid brush, nothing under a
     // clear one, and under a hatch the colour or, where it has none, white between the lines.
@@ -277,6 +296,8 @@ void TrpPDFExport::ExportShape(TrpShapeView& shape)
         out += figure + (fill != clNone ? (stroked ? "B\r\n" : "f\r\n") : (stroked ? "S\r\n" : "n\r\n"));
     };
     draw(shape.AbsLeft(), shape.AbsTop(), shape.Width(), shape.Height());
+    if (cap != 0)
+        out += "0 J\r\n"; // the page's butt caps again
     if (frame.Style() != fsDouble)
         return;
     // A double outline: the figure again moved in by the frame width, as the preview draws it.

@@ -2,7 +2,8 @@
 
 #include "rpGraphicUtils.h"
 
-#include <QPaintEngine>
+#include "report/core/gui/DeviceKind.h"
+
 #include <QPainter>
 #include <QPolygon>
 #include <QTransform>
@@ -52,7 +53,36 @@ QPen SolidPen(const QColor& color, int width, Qt::PenCapStyle cap)
 void DrawThickLine(QPainter& painter, QPoint from, QPoint to, int width)
 {
     width = std::max(width, 1);
-    const bool horizontal = std::abs(to.x() - from.x()) > std::abs(to.y() - from.y());
+    const int dx = to.x() - from.x();
+    const int dy = to.y() - from.y();
+    const bool horizontal = std::abs(dx) > std::abs(dy);
+    if (width > 1 && DrawsIntoAPdf(painter)) {
+        // A PDF's reader draws every line at least a dot wide: w lines a printer's dot apart
+        // would come out as w dots of its own and read heavier than the screen's. One stroke
+        // covers the band the one-pixel lines would, w pixels across the line's major axis
+        // (narrower across a slanted line) and half a pixel either way: its middle is half a
+        // pixel before the line for an even w. The dashes keep their length, which the screen
+        // counts in pixels of the line's major axis.
+        const double length = std::hypot(double(dx), double(dy));
+        const double major = std::max(std::abs(dx), std::abs(dy));
+        const double across = length > 0 ? width * (horizontal ? std::abs(dx) : std::abs(dy)) / length : width;
+        const double middle = width % 2 == 0 ? -0.5 : 0.0;
+        const QPointF shift = horizontal ? QPointF(0, middle) : QPointF(middle, 0);
+        const QPen thin = painter.pen();
+        QPen pen = thin;
+        if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
+            QList<qreal> dashes = pen.dashPattern();
+            const double factor = std::max(1.0, thin.widthF()) / across * (major > 0 ? length / major : 1);
+            for (qreal& dash : dashes)
+                dash *= factor;
+            pen.setDashPattern(dashes);
+        }
+        pen.setWidthF(across);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(from) + shift, QPointF(to) + shift);
+        painter.setPen(thin);
+        return;
+    }
     for (int i = 0; i < width; ++i) {
         const int offset = -(width / 2) + i;
         const QPoint shift = horizontal ? QPoint(0, offset) : QPoint(offset, 0);
@@ -103,25 +133,10 @@ void ScaleDashes(QPen& pen, double scale)
 void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
                     double scale)
 {
-    // A PDF (a printer's, the PDF-file printer's) is drawn by its reader with every line at
-    // least a dot wide: a thick line of hairlines would come out heavier than the screen's, so
-    // there the side is one stroke of its width, over the same pixels.
-    const QPaintEngine* engine = painter.paintEngine();
-    const bool oneStroke = width > 1 && engine != nullptr && engine->type() == QPaintEngine::Pdf;
-    QPen pen(QBrush(color), oneStroke ? width : 1, style, Qt::FlatCap);
+    QPen pen(QBrush(color), 1, style, Qt::FlatCap);
     ScaleDashes(pen, scale);
     painter.setPen(pen);
-    if (!oneStroke) {
-        DrawThickLine(painter, side.From, side.To, width);
-        return;
-    }
-    // The band the one-pixel lines cover, -(w div 2) to w - 1 - (w div 2) from the side's line
-    // and half a pixel either way: its middle is half a pixel before the line for an even w.
-    const double middle = width % 2 == 0 ? -0.5 : 0.0;
-    const QPointF across = std::abs(side.To.x() - side.From.x()) >= std::abs(side.To.y() - side.From.y())
-                               ? QPointF(0, middle)
-                               : QPointF(middle, 0);
-    painter.drawLine(QPointF(side.From) + across, QPointF(side.To) + across);
+    DrawThickLine(painter, side.From, side.To, width);
 }
 
 void DrawPatternSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, const QColor& fill,
@@ -161,10 +176,19 @@ Qt::BrushStyle HatchPattern(int hatchIndex)
     return kPatterns[hatchIndex];
 }
 
-QBrush ReportHatchBrush(const QColor& color, int hatchIndex, double scaleX, double scaleY, QPoint origin)
+QBrush ReportHatchBrush(const QPainter& painter, const QColor& color, int hatchIndex, double scaleX, double scaleY,
+                        QPoint origin)
 {
+    // Qt's PDF engine writes a pattern as lines through its tile (across the middle, the
+    // diagonals from the middle of its left edge), where the screen's bitmap sets pixels (the
+    // fourth row and the fifth column, the diagonals from the corners): in a PDF the tile moves
+    // by what lies between the two, in report pixels, so that its lines fall on the screen's.
+    static constexpr QPointF kPdfPhases[] = {{0, -0.5}, {0.5, 0}, {4, 0}, {4, 0}, {0.5, -0.5}, {4, 0}};
+    QPointF phase;
+    if (hatchIndex >= 0 && hatchIndex < static_cast<int>(std::size(kPdfPhases)) && DrawsIntoAPdf(painter))
+        phase = kPdfPhases[hatchIndex];
     QBrush hatch(color, HatchPattern(hatchIndex));
-    hatch.setTransform(QTransform(scaleX, 0, 0, scaleY, origin.x(), origin.y()));
+    hatch.setTransform(QTransform(scaleX, 0, 0, scaleY, origin.x() + phase.x() * scaleX, origin.y() + phase.y() * scaleY));
     return hatch;
 }
 

@@ -27,7 +27,8 @@ struct TrpDeviceRect {
 
 // w parallel one-pixel lines with the painter's pen, offset across the line (vertically for
 // a line more horizontal than vertical, else horizontally) from -(w div 2) upwards, so that
-// an even w has its extra line above or to the left. A width below 1 counts as 1.
+// an even w has its extra line above or to the left. A width below 1 counts as 1. In a PDF
+// (a printer's, the PDF-file printer's) one stroke over the same band, dashed as long.
 void DrawThickLine(QPainter& painter, QPoint from, QPoint to, int width);
 
 // One side of a frame: its ends, and whether the side meeting it at each end is drawn too.
@@ -55,8 +56,7 @@ void DrawDoubleSide(QPainter& painter, TrpFrameSide side, int width, const QColo
 // pen, or one whose width is the scale (the screen's at 100 %), is left as it is.
 void ScaleDashes(QPen& pen, double scale);
 // A dashed side: a thick line of w one-pixel lines with a dashed pen of the Qt style, its
-// dashes as long as on the screen (ScaleDashes) on a device of `scale` pixels a report pixel;
-// in a PDF one stroke w wide over the same pixels.
+// dashes as long as on the screen (ScaleDashes) on a device of `scale` pixels a report pixel.
 void DrawDashedSide(QPainter& painter, TrpFrameSide side, int width, const QColor& color, Qt::PenStyle style,
                     double scale);
 // A side of round dots (`squares` false) or squares of side w every 2w, after a thick line of
@@ -77,7 +77,9 @@ Qt::BrushStyle HatchPattern(int hatchIndex);
 // and `scaleY` device pixels a report pixel: not a printer's eight pixels, nor placed by where
 // a window's device begins. The painter draws it with QPainter::NonCosmeticBrushPatterns on
 // (SetReportHatchHint), else the pattern stays at the device's pixels.
-QBrush ReportHatchBrush(const QColor& color, int hatchIndex, double scaleX, double scaleY, QPoint origin);
+// In a PDF the lines fall where the screen's pattern sets its pixels.
+QBrush ReportHatchBrush(const QPainter& painter, const QColor& color, int hatchIndex, double scaleX, double scaleY,
+                        QPoint origin);
 void SetReportHatchHint(QPainter& painter);
 
 // The figures of shape views, drawn with the painter's pen and brush within the rectangle.

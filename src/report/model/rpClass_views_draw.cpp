@@ -95,7 +95,7 @@ void TrpView::DrawBackground(QPainter& painter)
         // The same in the PDF export's bitmap of the view as on the screen and paper.
         SetReportHatchHint(painter);
         painter.fillRect(QRect(FRect.X, FRect.Y, FRect.DX() + 1, FRect.DY() + 1),
-                         ReportHatchBrush(ToQColor(frame_.Color()), BrushStyle - bsHorizontal, FScaleX, FScaleY,
+                         ReportHatchBrush(painter, ToQColor(frame_.Color()), BrushStyle - bsHorizontal, FScaleX, FScaleY,
                                           QPoint(FRect.X, FRect.Y)));
     }
     painter.restore();
@@ -223,7 +223,7 @@ void TrpShapeView::DrawShape(QPainter& painter, TrpFrameStyle style)
         }
         // The hatch's lines as far apart as a hatched memo's, from the shape's corner.
         SetReportHatchHint(painter);
-        painter.setBrush(ReportHatchBrush(frameColor, BrushStyle - bsHorizontal, FScaleX, FScaleY, QPoint(FRect.X, FRect.Y)));
+        painter.setBrush(ReportHatchBrush(painter, frameColor, BrushStyle - bsHorizontal, FScaleX, FScaleY, QPoint(FRect.X, FRect.Y)));
         drawOnce();
     }
     painter.restore();

@@ -265,6 +265,13 @@ std::vector<Row> Rows()
         line->ArrowEnd = true;
         line->ArrowSolid = true;
     });
+    add("dotted line with open arrows", [](TrpBand& band, const QRectF& at, const QString& name) {
+        auto* line = Add<TrpLineView>(band, name, QRectF(at.left(), at.center().y(), at.width(), 0));
+        line->Frame().SetStyle(fsDot);
+        line->Frame().SetWidth(2);
+        line->ArrowStart = true;
+        line->ArrowEnd = true;
+    });
     // Shapes: every kind filled, and with a double outline.
     for (const QString& kind : Names(u"TrpShapeKind")) {
         const int ordinal = OrdinalOf(u"TrpShapeKind", kind);
@@ -366,33 +373,6 @@ struct KnownDifference {
     const char* what;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"memo framed fsDash", kExport, "dashes at another pitch"},
-    {"memo framed fsDot", kExport, "dots at another pitch"},
-    {"memo framed fsAltDot", kExport, "dots at another pitch"},
-    {"memo framed fsSquare", kExport, "squares at another pitch"},
-    {"memo brushed bsFDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"memo brushed bsBDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"memo brushed bsDiagCross", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"line fsDash", kExport, "dashes at another pitch"},
-    {"line fsDot", kExport, "dots at another pitch"},
-    {"line fsAltDot", kExport, "dots at another pitch"},
-    {"line fsSquare", kExport, "squares at another pitch"},
-    {"line diagonal", kPaper, "a diagonal a printer pixel thin"},
-    {"shape skDiagonal1", kPaper, "a diagonal a printer pixel thin"},
-    {"shape skDiagonal2", kPaper, "a diagonal a printer pixel thin"},
-    {"shape rectangle hatched bsFDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"shape ellipse hatched bsFDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"shape rectangle hatched bsBDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"shape ellipse hatched bsBDiagonal", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"shape rectangle hatched bsDiagCross", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"shape ellipse hatched bsDiagCross", kPaper, "the hatch's lines elsewhere in their tile"},
-    {"check box ticked csLineCross", kPaper, "lines a printer pixel thin"},
-    {"check box ticked csPlus", kPaper, "lines a printer pixel thin"},
-    {"check box unticked usLineCross", kPaper, "lines a printer pixel thin"},
-    {"check box unticked usMinus", kPaper, "lines a printer pixel thin"},
-    {"shape ellipse outlined fs", kExport, "dashes at another pitch"},
-    {"diagonal line fsDashDot", kExport | kPaper, "dashes at another pitch; on paper its dots, of hairlines, read heavier"},
-    {"diagonal line fs", kExport, "dashes at another pitch"},
     {"picture stretched keeping proportions, centred", kExport, "the picture a pixel off centre"},
     {"framed picture with a drop shadow", kExport, "the picture's last column beside its shadow paler"},
 };

@@ -271,11 +271,13 @@ TEST(PdfContent, OperatorSnippets)
     };
     const Case cases[] = {
         {"dash", [](TrpMemoView& m) { m.Frame().Typ = kAllFrameSides; m.Frame().TopLine().Style = fsDash; },
-         "0 0 0 RG\r\n[6.00 ] 0 d\r\n0.75 w\r\n", true},
-        {"alt dot as dot", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsAltDot; },
-         "[2.00 6.00 ] 0 d\r\n", true},
-        {"square as dash", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsSquare; },
-         "[6.00 ] 0 d\r\n", true},
+         "0 0 0 RG\r\n[3.00 1.50] 0 d\r\n0.75 w\r\n", true},
+        {"alt dot a pixel wide as squares", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsAltDot; },
+         "[0.75] 0 d\r\n0.75 w\r\n", true},
+        {"alt dot wider as round dots", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsAltDot; m.Frame().TopLine().Width = 2; },
+         "[0.02 2.98] 0 d\r\n1 J\r\n1.50 w\r\n", true},
+        {"square as squares", [](TrpMemoView& m) { m.Frame().Typ = 1u << ftTop; m.Frame().TopLine().Style = fsSquare; },
+         "[0.75] 0 d\r\n", true},
         {"empty memo has no text", [](TrpMemoView& m) { m.SetText(QString()); }, "BT", false},
         // The sides share the pen set before the top one: it is not written again.
         {"frame order top right bottom left",
@@ -2000,10 +2002,18 @@ TEST(PdfContent, GraphicsOperatorSnippets)
     const Case cases[] = {
         {"line with a dash pattern",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 100, 0)->Frame().SetStyle(fsDash); },
-         "[6.00 ] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n", true},
+         "[3.00 1.50] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n28.35 813.90 m\r\n103.35 813.90 l\r\nS\r\n", true},
         {"horizontal end arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 100, 0)->ArrowEnd = true; },
-         "[] 0 d\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
+         "S\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
+        // The heads of a dashed line are whole, as the screen draws them.
+        {"dashed line's end arrow",
+         [](TrpBand& b) {
+             auto* line = AddView<TrpLineView>(b, 0, 0, 100, 0);
+             line->Frame().SetStyle(fsDash);
+             line->ArrowEnd = true;
+         },
+         "S\r\n[] 0 d\r\n88.35 810.15 m\r\n103.35 813.90 l\r\n88.35 817.65 l\r\nS\r\n", true},
         {"vertical start arrow",
          [](TrpBand& b) { AddView<TrpLineView>(b, 0, 0, 0, 100)->ArrowStart = true; },
          "32.10 798.90 m\r\n28.35 813.90 l\r\n24.60 798.90 l\r\nS\r\n", true},
