@@ -59,6 +59,12 @@ inline std::vector<Kept> EveryCache(const TrpPreviewPages& store)
              const TrpMadeFacesUse use = MadeFacesUse();
              return TrpKeptCount{use.Faces + use.Copies, use.Bytes};
          }},
+        // Only a face whose hinting programs fail fills it (PdfFilePrinterTest prints one).
+        {"faces read without their hinting programs", 0,
+         [] {
+             const TrpMadeFacesUse use = MadeFacesUse();
+             return TrpKeptCount{use.UnhintedFaces, use.UnhintedBytes};
+         }},
         {"pages rebuilt to draw them", kPreview | kExport,
          [&store] { return TrpKeptCount{store.CachedPages(), store.CachedPageBytes()}; }, true},
     };
