@@ -196,6 +196,10 @@ public:
     // estimates them.
     int32_t CachedPages() const { return static_cast<int32_t>(pageCache_.size()); }
     qint64 CachedPageBytes() const { return cachedBytes_; }
+    // Empties the page cache, and gives the pages it held back to the file cache where the
+    // report keeps its pages there: a run over every page (printing, an export) would otherwise
+    // leave each page it went through in memory, and a closed preview the pages it showed.
+    void ReleasePageCache();
     // The bytes the page cache keeps beyond its newest page (kMaxCachedPageBytes unless set;
     // tests set small ones).
     void SetPageCacheBudget(qint64 bytes) { pageCacheBudget_ = bytes; }
@@ -325,10 +329,6 @@ private:
     TrpXMLItem* PageItem(int32_t index) const;
     TrpXMLItem* RootItem(const QString& name) const;
     void ClearPageCache();
-    // Empties the page cache as ClearPageCache does, and gives the pages it held back to the
-    // file cache where the report keeps its pages there: a run over every page (printing)
-    // would otherwise leave each page it went through in memory.
-    void ReleasePageCache();
     // Gives the element of page `index` back to the file cache, where the report keeps its
     // pages there and the element may go.
     void UnloadPageItem(int32_t index);

@@ -12,6 +12,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
@@ -324,6 +325,7 @@ bool TrpPreviewPages::Export(TrpCustomExportFilter* filter)
     if (started) {
         ReleasePageCache();
         ForgetDrawnPictures();
+        ForgetShapingFaces();
         previewpages::ReturnFreedMemory();
         if (preview != nullptr && CurPreviewPage >= 1 && CurPreviewPage <= GetCount()) {
             try {

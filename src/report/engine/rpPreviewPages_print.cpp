@@ -18,6 +18,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
@@ -687,8 +688,10 @@ bool TrpPreviewPages::Print()
     run.reset();
     // The pictures decoded and the bitmaps kept so that the job held each once are in it now:
     // kept on, a report of photographs left them in the program for as long as it ran. The faces
-    // made for the job's text are the device's no more once its file is written.
+    // made for the job's text are the device's no more once its file is written, and the fonts
+    // its text was shaped in are made again by the next road that shapes.
     ForgetDrawnPictures();
+    ForgetShapingFaces();
     ReleasePrintedFaces();
     previewpages::ReturnFreedMemory();
     if (failure)

@@ -4,6 +4,7 @@
 #include "rpFontResolver.h"
 
 #include "report/core/Colors.h"
+#include "report/core/gui/RecentlyUsed.h"
 
 #include <QImage>
 #include <QPointF>
@@ -41,6 +42,12 @@ struct ShapedItem;
 // <sub> <sup> (two-thirds size, a subscript lower), </sub> </sup>, <nowrap> </nowrap> (no
 // line break at its blanks), <font color="#RRGGBB"> or <font color=name> (a colour
 // identifier without its "cl"), </font>. Anything else that starts with "<" is text.
+
+// The fonts text in a script that joins or reorders its letters was shaped in, one for each
+// face met: kept while a road draws, let go of when it ends (a preview closed, a print or an
+// export done), and what they hold now (their faces' bytes).
+void ForgetShapingFaces();
+TrpKeptCount KeptShapingFacesCount();
 
 enum TrpHAlign : int { haLeft, haRight, haCenter, haBlock };
 enum TrpVAlign : int { vaTop, vaBottom, vaCenter };

@@ -44,14 +44,26 @@ struct ShapingFont {
     }
 };
 
-const ShapingFont& FontFor(const TrpFontFace& face, const QByteArray& data)
+// Kept for every face text was shaped in until the road that drew it ends (ForgetShapingFaces);
+// a line being shaped holds its fonts itself.
+struct ShapingFonts {
+    std::mutex Lock;
+    std::map<std::pair<QString, int>, std::shared_ptr<const ShapingFont>> Fonts;
+};
+
+ShapingFonts& KeptShapingFonts()
 {
-    static std::mutex lock;
-    static std::map<std::pair<QString, int>, std::unique_ptr<ShapingFont>> fonts;
-    std::lock_guard guard(lock);
-    auto& slot = fonts[{face.FileName, face.FaceIndex}];
+    static ShapingFonts kept;
+    return kept;
+}
+
+std::shared_ptr<const ShapingFont> FontFor(const TrpFontFace& face, const QByteArray& data)
+{
+    ShapingFonts& kept = KeptShapingFonts();
+    std::lock_guard guard(kept.Lock);
+    auto& slot = kept.Fonts[{face.FileName, face.FaceIndex}];
     if (!slot) {
-        auto made = std::make_unique<ShapingFont>();
+        auto made = std::make_shared<ShapingFont>();
         // The blob keeps its own reference to the bytes (Qt's implicit sharing).
         auto* bytes = new QByteArray(data);
         made->Blob = hb_blob_create(bytes->constData(), static_cast<unsigned>(bytes->size()), HB_MEMORY_MODE_READONLY,
@@ -63,7 +75,7 @@ const ShapingFont& FontFor(const TrpFontFace& face, const QByteArray& data)
         hb_font_make_immutable(made->Font);
         slot = std::move(made);
     }
-    return *slot;
+    return slot;
 }
 
 // The script of each character, common and inherited characters taking their neighbour's,
@@ -200,7 +212,7 @@ std::vector<ShapedItem> ScaledItems(std::vector<ShapedItem> items, std::span<con
         if (item.Span < 0 || static_cast<std::size_t>(item.Span) >= spans.size())
             continue;
         const ShapingSpan& span = spans[static_cast<std::size_t>(item.Span)];
-        const double scale = span.PixelSize / FontFor(*span.Face, span.Data).UnitsPerEm;
+        const double scale = span.PixelSize / FontFor(*span.Face, span.Data)->UnitsPerEm;
         for (ShapedGlyph& glyph : item.Glyphs) {
             glyph.Advance *= scale;
             glyph.XOffset *= scale;
@@ -260,7 +272,8 @@ std::vector<ShapedItem> ShapeLineInUnits(QStringView text, std::span<const Shapi
         if (spans.empty())
             break;
         const ShapingSpan& span = spans[static_cast<std::size_t>(item.Span)];
-        const ShapingFont& font = FontFor(*span.Face, span.Data);
+        const std::shared_ptr<const ShapingFont> held = FontFor(*span.Face, span.Data);
+        const ShapingFont& font = *held;
         hb_buffer_clear_contents(buffer);
         // A letter and its marks (harakat, tanween, Hebrew points) make one cluster: they are
         // placed, measured and copied out together.
@@ -367,4 +380,21 @@ void ShapedCharWidths(std::span<const ShapedItem> items, std::span<const Shaping
 bool TrpDrawText::HoldsComplexScript(QStringView text)
 {
     return NeedsShaping(text);
+}
+
+void ForgetShapingFaces()
+{
+    drawtext::ShapingFonts& kept = drawtext::KeptShapingFonts();
+    std::lock_guard guard(kept.Lock);
+    kept.Fonts.clear();
+}
+
+TrpKeptCount KeptShapingFacesCount()
+{
+    drawtext::ShapingFonts& kept = drawtext::KeptShapingFonts();
+    std::lock_guard guard(kept.Lock);
+    TrpKeptCount count{static_cast<qsizetype>(kept.Fonts.size()), 0};
+    for (const auto& [key, font] : kept.Fonts)
+        count.Bytes += static_cast<qsizetype>(hb_blob_get_length(font->Blob));
+    return count;
 }

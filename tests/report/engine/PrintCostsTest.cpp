@@ -1,13 +1,14 @@
 // What printing costs, counted rather than timed. What a print takes it gives back when it ends:
-// every cache a print fills (the decoded pictures, the bitmaps kept for paper, the decoded
-// metafiles, the stamps flattened over their own background, the faces made for its text) holds
-// something while the print runs and nothing once it has ended, by each cache's own count of
-// entries and bytes, not the process's memory (a Clear() that does nothing, or a print that
-// skips the release, leaves its row's count above zero). An opaque stamp on every row is played
-// once over its own background. And a page of many stamps looks at the views near each stamp to
-// draw what lies under it, not at every view before it.
+// every cache a print fills (KeptCaches.h) holds something while the print runs and nothing once
+// it has ended, by each cache's own count of entries and bytes, not the process's memory (a
+// Clear() that does nothing, or a print that skips the release, leaves its row's count above
+// zero). An opaque stamp on every row is played once over its own background; a transparent one
+// is played on every page over the part of it the stamp can change, not its whole size. And a
+// page of many stamps looks at the views near each stamp to draw what lies under it, not at every
+// view before it.
 
 #include "EngineTestSupport.h"
+#include "KeptCaches.h"
 
 #include "MetafileBytes.h"
 #include "NoiseImages.h"
@@ -33,66 +34,6 @@
 
 using namespace enginetest;
 
-namespace printcosts {
-
-// Every cache a preview or a print fills, by its own count.
-struct Kept {
-    const char* name;
-    std::function<TrpKeptCount()> count;
-};
-
-const std::vector<Kept>& EveryCache()
-{
-    static const std::vector<Kept> caches = {
-        {"decoded pictures", KeptDrawnPicturesCount},
-        {"bitmaps kept for paper", KeptDeviceImagesCount},
-        {"decoded metafiles", KeptMetafilesCount},
-        {"stamps flattened over their background", KeptFlattenedCount},
-        {"faces made for the text",
-         [] {
-             const TrpMadeFacesUse use = MadeFacesUse();
-             return TrpKeptCount{use.Faces + use.Copies, use.Bytes};
-         }},
-    };
-    return caches;
-}
-
-// A list of four rows, each a photograph, an opaque stamp ANDed onto its white background, and
-// its number in a memo.
-std::unique_ptr<TrpReport> PicturesReport()
-{
-    auto report = NewSilentReport();
-    report->EngineOptions().DoublePass = false;
-    report->ShowProgress = false;
-    auto* page = new TrpReportPage(report.get());
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-    auto* band = new TrpMasterData(page);
-    band->SetName(QStringLiteral("MasterData1"));
-    band->SetBounds(0, 0, 700, 100);
-    band->SetRowCount(4);
-    auto* photo = new TrpPictureView(band);
-    photo->SetName(QStringLiteral("Photo"));
-    photo->SetBounds(0, 0, 120, 80);
-    TrpPicture jpeg;
-    jpeg.SetData(QStringLiteral("JPEG"), testsupport::ImageFileBytes(testsupport::PhotoImage(240, 160, 7), "JPEG"));
-    photo->SetPicture(jpeg);
-    auto* stamp = new TrpPictureView(band);
-    stamp->SetName(QStringLiteral("Stamp"));
-    // Of whole printer's dots (600 an inch), so that every row draws it alike.
-    stamp->SetBounds(144, 0, 96, 48);
-    stamp->Color = clWhite;
-    TrpPicture emf;
-    emf.SetData(QStringLiteral("EMF"), metafiletest::AndedStamp({96, 48}, {8, 8, 24, 24}));
-    stamp->SetPicture(emf);
-    auto* memo = new TrpMemoView(band);
-    memo->SetName(QStringLiteral("Row"));
-    memo->SetBounds(260, 14, 200, 20);
-    memo->SetText(QStringLiteral("Строка [Line#]"));
-    return report;
-}
-
-} // namespace printcosts
 
 TEST(PrintCosts, APrintGivesBackEveryCacheItFilled)
 {
@@ -101,14 +42,14 @@ TEST(PrintCosts, APrintGivesBackEveryCacheItFilled)
     services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
     const EngineServicesScope printers(services);
     QTemporaryDir folder;
-    const auto report = printcosts::PicturesReport();
+    const auto report = NewSilentReport();
+    keptcaches::BuildReport(*report);
     ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
-    ForgetDrawnPictures();
-    ReleasePrintedFaces();
-    const std::vector<printcosts::Kept>& caches = printcosts::EveryCache();
+    keptcaches::ForgetEveryCache(StoreOf(*report));
+    const std::vector<keptcaches::Kept> caches = keptcaches::EveryCache(StoreOf(*report));
     std::vector<TrpKeptCount> whilePrinting;
     report->OnAfterPrintReport = [&](TrpReport&) {
-        for (const printcosts::Kept& cache : caches)
+        for (const keptcaches::Kept& cache : caches)
             whilePrinting.push_back(cache.count());
     };
     report->PrintOptions().ShowDialog = false;
@@ -119,8 +60,10 @@ TEST(PrintCosts, APrintGivesBackEveryCacheItFilled)
     EXPECT_EQ(FlattenedPlays() - plays, 1u) << "stamps flattened for four rows";
     ASSERT_EQ(whilePrinting.size(), caches.size());
     for (size_t k = 0; k < caches.size(); ++k) {
-        EXPECT_GT(whilePrinting[k].Entries, 0) << caches[k].name << ": the print filled nothing";
-        EXPECT_GT(whilePrinting[k].Bytes, 0) << caches[k].name << ": the print filled nothing";
+        if (caches[k].roads & keptcaches::kPrint) {
+            EXPECT_GT(whilePrinting[k].Entries, 0) << caches[k].name << ": the print filled nothing";
+            EXPECT_GT(whilePrinting[k].Bytes, 0) << caches[k].name << ": the print filled nothing";
+        }
         EXPECT_EQ(caches[k].count(), TrpKeptCount()) << caches[k].name << ": kept after the print ended";
     }
 }
@@ -173,4 +116,90 @@ TEST(PrintCosts, AStampLooksAtTheViewsNearItOnly)
     constexpr uint64_t kStamps = kColumns * kRows;
     EXPECT_GE(looked, kStamps) << "each stamp has its memo under it";
     EXPECT_LE(looked, 12 * kStamps) << "views looked at for " << kStamps << " stamps";
+}
+
+namespace printcosts {
+
+// A transparent stamp over a page's own line of text, one page a row: what lies under it differs
+// from page to page, so it is flattened on every page, over the part of it the stamp can change.
+struct PageStamp {
+    const char* name;
+    QSize size;          // of the view, report pixels
+    bool inverting;      // inverts what lies under its square, else ANDs a blue square onto it
+    QRect square;        // what it changes, report pixels of the view; empty: nothing
+};
+
+const std::vector<PageStamp>& PageStamps()
+{
+    static const std::vector<PageStamp> stamps = {
+        {"an ANDed square in a cell", QSize(160, 40), false, QRect(20, 10, 20, 20)},
+        {"an ANDed square in half a page", QSize(320, 240), false, QRect(20, 20, 20, 20)},
+        {"an ANDed square in a whole page", QSize(320, 480), false, QRect(200, 300, 20, 20)},
+        {"an inverted square in a whole page", QSize(320, 480), true, QRect(20, 20, 20, 20)},
+        {"a whole page ANDed white", QSize(320, 480), false, QRect()},
+    };
+    return stamps;
+}
+
+} // namespace printcosts
+
+// A page-size stamp prints at what it paints: past the first page, the pixels played on bitmaps
+// for each page are those of the stamp's square (at the printer's 600 dots an inch, with a few
+// around it), not the stamp's whole size, and none where it paints nothing.
+TEST(PrintCosts, ATransparentStampIsFlattenedWhereItPaintsOnEveryPage)
+{
+    EngineRuntime::init();
+    TrpEngineServices services;
+    services.PdfFilePrinter = TrpPdfFilePrinterMode::Forced;
+    const EngineServicesScope printers(services);
+    QTemporaryDir folder;
+    constexpr int kPages = 3;
+    constexpr double kDotsPerPixel = 600.0 / 96;
+    for (const printcosts::PageStamp& row : printcosts::PageStamps()) {
+        auto report = NewSilentReport();
+        report->EngineOptions().DoublePass = false;
+        report->ShowProgress = false;
+        auto* page = new TrpReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        page->SetPaperWidth(105);
+        page->SetPaperHeight(148);
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto* band = new TrpMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 0, 320, 480);
+        band->SetRowCount(kPages);
+        auto* memo = new TrpMemoView(band);
+        memo->SetName(QStringLiteral("Row"));
+        memo->SetBounds(10, 12, 200, 24);
+        memo->SetText(QStringLiteral("Итог [Line#] за май"));
+        auto* stamp = new TrpPictureView(band);
+        stamp->SetName(QStringLiteral("Stamp"));
+        stamp->KeepAspectRatio = false;
+        stamp->SetBounds(0, 0, row.size.width(), row.size.height());
+        TrpPicture emf;
+        emf.SetData(QStringLiteral("EMF"), row.inverting ? metafiletest::InvertingStamp(row.size, row.square)
+                                                         : metafiletest::AndedStamp(row.size, row.square));
+        stamp->SetPicture(emf);
+        stamp->SetTransparent(true);
+        ASSERT_TRUE(report->PrepareReport()) << row.name << ": " << report->Errors().join(u'|').toStdString();
+        ASSERT_EQ(StoreOf(*report).GetCount(), kPages) << row.name;
+        std::vector<uint64_t> pixels;
+        report->OnPrintPage = [&](TrpReportPage&, int32_t) { pixels.push_back(FlattenedPixels()); };
+        report->OnAfterPrintReport = [&](TrpReport&) { pixels.push_back(FlattenedPixels()); };
+        report->PrintOptions().ShowDialog = false;
+        report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("stamps.pdf"));
+        const uint64_t plays = FlattenedPlays();
+        ASSERT_TRUE(StoreOf(*report).Print()) << row.name;
+        ASSERT_EQ(pixels.size(), size_t(kPages + 1)) << row.name;
+        EXPECT_EQ(FlattenedPlays() - plays, row.square.isEmpty() ? 0u : uint64_t(kPages))
+            << row.name << ": played over what lies under it";
+        // The square at 600 an inch, with room for the device pixels it straddles and the few
+        // around a changed part.
+        const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 8;
+        const auto most = uint64_t(side * side);
+        for (int k = 1; k < kPages; ++k)
+            EXPECT_LE(pixels[size_t(k) + 1] - pixels[size_t(k)], most)
+                << row.name << ": pixels flattened for page " << k + 1 << " (the stamp has "
+                << uint64_t(row.size.width() * kDotsPerPixel) * uint64_t(row.size.height() * kDotsPerPixel) << ")";
+    }
 }

@@ -2,8 +2,10 @@
 // "Следующая": a report of a large picture a page keeps in memory only the pictures the picture
 // cache's budget holds (the others in its temporary file) and only the rebuilt pages the page
 // cache's bytes hold, not PagesInCache of them; every page still shows its own picture; and the
-// pictures decoded to show them are given back when the window closes.
+// pictures decoded to show them, and every other cache the window filled, are given back when
+// it closes.
 
+#include "KeptCaches.h"
 #include "ListReportRun.h"
 #include "UiScope.h"
 
@@ -80,6 +82,8 @@ TEST(PreviewMemory, PagingThroughLargePicturesKeepsTheCachesWithinTheirBytes)
     std::vector<int> shownColour;
     TrpKeptCount whileShown;
     TrpKeptCount afterClose{-1, -1};
+    int32_t cachedPages = -1;
+    qint64 cachedPageBytes = -1;
     user.ui.OnModal = [&](QObject& window, const QString&) {
         auto* form = dynamic_cast<TrpPreviewForm*>(&window);
         if (form == nullptr)
@@ -99,6 +103,8 @@ TEST(PreviewMemory, PagingThroughLargePicturesKeepsTheCachesWithinTheirBytes)
             shownColour.push_back(CountNear(drawn, colours[static_cast<size_t>(page - 1)]));
         }
         whileShown = KeptDrawnPicturesCount();
+        cachedPages = store->CachedPages();
+        cachedPageBytes = store->CachedPageBytes();
         form->close();
         afterClose = KeptDrawnPicturesCount();
         return int(mrNone);
@@ -117,11 +123,58 @@ TEST(PreviewMemory, PagingThroughLargePicturesKeepsTheCachesWithinTheirBytes)
     EXPECT_EQ(pictures.Count(), kPages);
     EXPECT_EQ(pictures.MemoryBytes(), 2 * pictureBytes);
     EXPECT_EQ(pictures.TempFiles().size(), 1);
-    // The page cache: the newest page and as many more as its budget by bytes holds.
-    EXPECT_LT(store->CachedPages(), kPages);
-    EXPECT_GE(store->CachedPages(), 2);
-    EXPECT_LE(store->CachedPageBytes(), kMaxCachedPageBytes + pictureBytes + kPages * kRebuiltObjectBytes);
-    EXPECT_GE(store->CachedPageBytes(), store->CachedPages() * pictureBytes);
+    // The page cache while the pages were shown: the newest page and as many more as its budget
+    // by bytes holds (nothing once the window closed: ClosingThePreviewGivesBackEveryCacheItFilled).
+    EXPECT_LT(cachedPages, kPages);
+    EXPECT_GE(cachedPages, 2);
+    EXPECT_LE(cachedPageBytes, kMaxCachedPageBytes + pictureBytes + kPages * kRebuiltObjectBytes);
+    EXPECT_GE(cachedPageBytes, cachedPages * pictureBytes);
 }
 
 } // namespace
+
+// Every cache the preview fills to show the pages (KeptCaches.h) holds something while the
+// window shows them and nothing once the user has closed it: the pages rebuilt to draw them, the
+// pictures decoded, the metafiles, the faces their text fell back on, the fonts text was shaped in.
+TEST(PreviewMemory, ClosingThePreviewGivesBackEveryCacheItFilled)
+{
+    UiScope user;
+    ReportDesktop::start();
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    keptcaches::BuildReport(report);
+    auto* store = dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+    ASSERT_NE(store, nullptr);
+    const std::vector<keptcaches::Kept> caches = keptcaches::EveryCache(*store);
+    std::vector<TrpKeptCount> whileShown;
+    std::vector<TrpKeptCount> afterClose;
+    user.ui.OnModal = [&](QObject& window, const QString&) {
+        auto* form = dynamic_cast<TrpPreviewForm*>(&window);
+        if (form == nullptr)
+            return int(mrCancel);
+        form->resize(900, 900);
+        form->show();
+        report.PrepareTimerTick();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        // What preparing the report filled let go of: what is counted next is the window's.
+        keptcaches::ForgetEveryCache(*store);
+        form->PreviewControl()->Workspace()->viewport()->grab();
+        for (const keptcaches::Kept& cache : caches)
+            whileShown.push_back(cache.count());
+        form->close();
+        for (const keptcaches::Kept& cache : caches)
+            afterClose.push_back(cache.count());
+        return int(mrNone);
+    };
+    report.ShowReport();
+    ASSERT_EQ(whileShown.size(), caches.size());
+    ASSERT_EQ(afterClose.size(), caches.size());
+    for (size_t k = 0; k < caches.size(); ++k) {
+        if (caches[k].roads & keptcaches::kPreview) {
+            EXPECT_GT(whileShown[k].Entries, 0) << caches[k].name << ": the preview filled nothing";
+            EXPECT_GT(whileShown[k].Bytes, 0) << caches[k].name << ": the preview filled nothing";
+        }
+        EXPECT_EQ(afterClose[k], TrpKeptCount()) << caches[k].name << ": kept after the preview closed";
+    }
+}

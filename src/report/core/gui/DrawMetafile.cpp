@@ -112,6 +112,8 @@ struct FlatPart {
 // the same size and place within a device pixel over the same background is placed from them,
 // not played again, and being the same QImages, a device that keeps what it is drawn holds
 // each once however many pages repeat it.
+// Kept the same way, without a key of what lies under it: the picture's reach, the part of its
+// bitmap where playing it can change anything at all, whatever lies under it (IsReach).
 struct Flattened {
     std::shared_ptr<const MetafilePicture> Picture;
     QByteArray UnderKey;
@@ -120,16 +122,19 @@ struct Flattened {
     QSize Pixels;       // the bitmap's size
     std::vector<FlatPart> Parts;
     MetafilePlayed Played;
+    bool IsReach = false;
+    QRect Reach;        // in the bitmap's pixels; empty where the picture changes nothing
 };
 
 std::atomic<uint64_t> flattenedPlays{0};
+std::atomic<uint64_t> flattenedPixels{0};
 
 constexpr qsizetype kFlattenedBudgetBytes = qsizetype{64} * 1024 * 1024;
 
 TrpRecentlyUsed<Flattened>& FlattenedPictures()
 {
     static TrpRecentlyUsed<Flattened> kept(kFlattenedBudgetBytes, [](const Flattened& flat) {
-        qsizetype bytes = 0;
+        qsizetype bytes = qsizetype(sizeof(Flattened));
         for (const FlatPart& part : flat.Parts)
             bytes += part.Image.sizeInBytes();
         return bytes;
@@ -139,11 +144,11 @@ TrpRecentlyUsed<Flattened>& FlattenedPictures()
 
 // A picture whose records combine what they draw with what is drawn already (raster
 // operations, inverted regions), on a device that draws elsewhere (a PDF writer, a printer):
-// played on bitmaps of the device's own pixels over the part of the target that can be seen,
-// each holding what lies under the picture there (white, as the paper, where the caller does
-// not say), and of those bitmaps only the part the picture changed placed on the device, so
-// that paper shows what the screen does and a page-size stamp costs what it paints: what it
-// leaves as it was is the page's own drawing. The bitmaps have the device's resolution: what
+// played on bitmaps of the device's own pixels over the part of the target that can be seen and
+// that the picture can change, each holding what lies under the picture there (white, as the
+// paper, where the caller does not say), and of those bitmaps only the part the picture changed
+// placed on the device, so that paper shows what the screen does and a page-size stamp costs
+// what it paints: what it leaves as it was is the page's own drawing. The bitmaps have the device's resolution: what
 // the caller draws under the picture is drawn as on the device itself, its text at the size
 // the page gives it.
 MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std::shared_ptr<const MetafilePicture>& picture,
@@ -163,7 +168,6 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     const double scale = area > kMaxFlattenedPicturePixels ? std::sqrt(kMaxFlattenedPicturePixels / area) : 1.0;
     const int width = std::max(1, int(std::ceil(pixels.width() * scale)));
     const int height = std::max(1, int(std::ceil(pixels.height() * scale)));
-    const int bandRows = std::clamp(int(kMaxFlattenedPixels / width), 1, height);
     const int dotsPerMetreX = device != nullptr ? int(std::lround(device->logicalDpiX() / kMetresPerInch)) : 0;
     const int dotsPerMetreY = device != nullptr ? int(std::lround(device->logicalDpiY() / kMetresPerInch)) : 0;
     // Placed on the device's pixels it was drawn for, within the target.
@@ -177,86 +181,163 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         painter.restore();
     };
     const QTransform toBitmap = toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top());
-    // Kept once played (a picture a font hook draws while this one plays may add its own).
+    // Where the target lies in the bitmap says the rest: a stamp at another place on the page,
+    // or on another page, draws the same bitmap.
+    const QRectF inBitmap = toBitmap.mapRect(target);
+    const QTransform linear(toBitmap.m11(), toBitmap.m12(), toBitmap.m21(), toBitmap.m22(), 0, 0);
+    const auto sameBitmap = [&](const Flattened& flat) {
+        return flat.Picture == picture && flat.Pixels == QSize(width, height) && flat.Linear == linear && flat.Target == inBitmap;
+    };
+    // Played on bitmaps of `region` (the bitmap's pixels), a band at a time, each first filled by
+    // `fill` (what lies under the picture, or a plain colour); `band` is told of each as played,
+    // where it lies in the bitmap.
+    const auto playOn = [&](const QRect& region, const std::function<void(QImage&, const QTransform&)>& fill,
+                            const std::function<void(const QImage&, const QPoint&)>& band) -> std::optional<MetafilePlayed> {
+        MetafilePlayed played;
+        // The band, taken once for all the bands of its height: a page's bitmaps are tens of
+        // megabytes, and the system zeroes every page of memory taken anew.
+        QImage image;
+        const int bandRows = std::clamp(int(kMaxFlattenedPixels / region.width()), 1, region.height());
+        for (int top = 0; top < region.height(); top += bandRows) {
+            const int rows = std::min(bandRows, region.height() - top);
+            if (image.height() != rows) {
+                image = QImage(region.width(), rows, QImage::Format_RGB32);
+                if (image.isNull())
+                    return std::nullopt;
+                if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
+                    image.setDotsPerMeterX(dotsPerMetreX);
+                    image.setDotsPerMeterY(dotsPerMetreY);
+                }
+            }
+            flattenedPixels.fetch_add(uint64_t(image.width()) * uint64_t(image.height()), std::memory_order_relaxed);
+            // The caller's coordinates onto the band: the device's pixels from the band's corner.
+            const QTransform toBand = toBitmap * QTransform::fromScale(scale, scale) *
+                                      QTransform::fromTranslate(-region.left(), -(region.top() + top));
+            fill(image, toBand);
+            MetafilePlayed drawn;
+            {
+                QPainter flat(&image);
+                flat.setWorldTransform(toBand);
+                drawn = PlayMetafile(flat, target, *picture);
+            }
+            // The first band's account, or the first that left something out.
+            if (top == 0 || (!drawn.Whole && played.Whole))
+                played = drawn;
+            band(image, region.topLeft() + QPoint(0, top));
+        }
+        return played;
+    };
+    const QRect whole(0, 0, width, height);
+    QRect region = whole;
     std::optional<Flattened> keep;
     size_t keepKey = 0;
     if (!underKey.isEmpty()) {
+        // Kept once played (a picture a font hook draws while this one plays may add its own).
         const size_t key = qHashMulti(0, picture.get(), underKey, width, height);
-        // Where the target lies in the bitmap says the rest: a stamp at another place on the
-        // page, or on another page, draws the same bitmap.
-        const QRectF inBitmap = toBitmap.mapRect(target);
-        const QTransform linear(toBitmap.m11(), toBitmap.m12(), toBitmap.m21(), toBitmap.m22(), 0, 0);
         if (const Flattened* found = FlattenedPictures().Find(key, [&](const Flattened& flat) {
-                return flat.Picture == picture && flat.UnderKey == underKey && flat.Pixels == QSize(width, height) &&
-                       flat.Linear == linear && flat.Target == inBitmap;
+                return !flat.IsReach && flat.UnderKey == underKey && sameBitmap(flat);
             })) {
             for (const FlatPart& part : found->Parts)
                 place(part);
             return found->Played;
         }
-        keep = Flattened{picture, underKey, linear, inBitmap, QSize(width, height), {}, {}};
+        keep = Flattened{picture, underKey, linear, inBitmap, QSize(width, height), {}, {}, false, {}};
         keepKey = key;
+    } else {
+        // What lies under it differs from page to page: of the bitmap, only the part the picture
+        // can change at all is played over it. That part is found once for the picture at this
+        // size and place within a device pixel, by playing it over white and over black: a
+        // raster operation works on each bit of what lies under it, so one that leaves both all
+        // ones and all zeros as they were leaves every colour so, and a page-size stamp that
+        // paints a square costs the square on every page, not the page.
+        const size_t key = qHashMulti(1, picture.get(), width, height);
+        QRect reach;
+        MetafilePlayed reachPlayed;
+        if (const Flattened* found = FlattenedPictures().Find(key, [&](const Flattened& flat) { return flat.IsReach && sameBitmap(flat); })) {
+            reach = found->Reach;
+            reachPlayed = found->Played;
+        } else {
+            for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
+                const auto played = playOn(
+                    whole, [ground](QImage& image, const QTransform&) { image.fill(ground); },
+                    [&](const QImage& band, const QPoint& at) {
+                        for (int y = 0; y < band.height(); ++y) {
+                            const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                            const int w = band.width();
+                            int first = 0;
+                            while (first < w && row[first] == ground)
+                                ++first;
+                            if (first == w)
+                                continue;
+                            int last = w - 1;
+                            while (row[last] == ground)
+                                --last;
+                            reach |= QRect(at.x() + first, at.y() + y, last - first + 1, 1);
+                        }
+                    });
+                if (!played)
+                    return PlayMetafile(painter, target, *picture);
+                if (ground == 0xFFFFFFFF)
+                    reachPlayed = *played;
+            }
+            // Grown by the pixels a part placed is grown by (ChangedPart), within the bitmap.
+            if (!reach.isEmpty())
+                reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
+            FlattenedPictures().Add(key, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
+        }
+        if (reach.isEmpty()) {
+            MetafilePlayed played = reachPlayed;
+            if (scale < 1 && device != nullptr) {
+                played.Whole = false;
+                played.DeviceDpi = device->logicalDpiX();
+                played.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
+                played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
+            }
+            return played;
+        }
+        region = reach;
     }
     flattenedPlays.fetch_add(1, std::memory_order_relaxed);
     std::vector<FlatPart> parts;
-    MetafilePlayed played;
-    // The band and what lay under it, each taken once for all the bands of its height: a page's
-    // bitmaps are tens of megabytes, and the system zeroes every page of memory taken anew.
-    QImage image;
+    // What lay under the picture in each band, to tell what it changed.
     QImage under;
-    for (int top = 0; top < height; top += bandRows) {
-        const int rows = std::min(bandRows, height - top);
-        if (image.height() != rows) {
-            image = QImage(width, rows, QImage::Format_RGB32);
-            under = QImage(width, rows, QImage::Format_RGB32);
-            if (image.isNull() || under.isNull())
-                return PlayMetafile(painter, target, *picture);
-            if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
-                image.setDotsPerMeterX(dotsPerMetreX);
-                image.setDotsPerMeterY(dotsPerMetreY);
-            }
-        }
-        image.fill(Qt::white);
-        // The caller's coordinates onto the band: the device's pixels from the band's corner.
-        const QTransform toBand = toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top);
-        MetafilePlayed band;
-        {
-            QPainter flat(&image);
-            flat.setWorldTransform(toBand);
+    const auto played = playOn(
+        region,
+        [&](QImage& image, const QTransform& toBand) {
+            image.fill(Qt::white);
             if (underneath) {
-                flat.save();
+                QPainter flat(&image);
+                flat.setWorldTransform(toBand);
                 flat.setClipRect(target);
                 underneath(flat);
-                flat.restore();
             }
-            flat.end();
+            if (under.size() != image.size())
+                under = QImage(image.size(), QImage::Format_RGB32);
             std::memcpy(under.bits(), image.constBits(), size_t(image.sizeInBytes()));
-            flat.begin(&image);
-            flat.setWorldTransform(toBand);
-            band = PlayMetafile(flat, target, *picture);
-        }
-        // The first band's account, or the first that left something out.
-        if (top == 0 || (!band.Whole && played.Whole))
-            played = band;
-        const QRect changed = ChangedPart(image, under);
-        if (changed.isEmpty())
-            continue;
-        FlatPart part{changed.size() == image.size() ? image : image.copy(changed), changed.topLeft() + QPoint(0, top)};
-        place(part);
-        parts.push_back(std::move(part));
-    }
+        },
+        [&](const QImage& band, const QPoint& at) {
+            const QRect changed = ChangedPart(band, under);
+            if (changed.isEmpty())
+                return;
+            FlatPart part{changed.size() == band.size() ? band : band.copy(changed), changed.topLeft() + at};
+            place(part);
+            parts.push_back(std::move(part));
+        });
+    if (!played || under.isNull())
+        return PlayMetafile(painter, target, *picture);
+    MetafilePlayed result = *played;
     if (scale < 1 && device != nullptr) {
-        played.Whole = false;
-        played.DeviceDpi = device->logicalDpiX();
-        played.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
-        played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
+        result.Whole = false;
+        result.DeviceDpi = device->logicalDpiX();
+        result.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
+        result.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
     }
     if (keep) {
         keep->Parts = std::move(parts);
-        keep->Played = played;
+        keep->Played = result;
         FlattenedPictures().Add(keepKey, std::move(*keep));
     }
-    return played;
+    return result;
 }
 
 } // namespace
@@ -293,6 +374,7 @@ void ForgetDecodedMetafiles()
 {
     Cache().Clear();
     FlattenedPictures().Clear();
+    ForgetMetafileFallbackFaces();
 }
 
 TrpKeptCount KeptMetafilesCount()
@@ -308,4 +390,9 @@ TrpKeptCount KeptFlattenedCount()
 uint64_t FlattenedPlays()
 {
     return flattenedPlays.load(std::memory_order_relaxed);
+}
+
+uint64_t FlattenedPixels()
+{
+    return flattenedPixels.load(std::memory_order_relaxed);
 }

@@ -42,8 +42,8 @@ bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& byt
 
 // Lets go of the bitmaps flattened pictures were kept on (a print's end: its file holds them).
 void ForgetFlattenedPictures();
-// Lets go of the decoded metafiles too (a preview's or a print's end): the next drawing decodes
-// what it shows.
+// Lets go of the decoded metafiles too, and of the faces their text fell back on (a preview's,
+// a print's or an export's end): the next drawing decodes what it shows.
 void ForgetDecodedMetafiles();
 // What the decoded metafiles and the flattened bitmaps hold now.
 TrpKeptCount KeptMetafilesCount();
@@ -51,3 +51,6 @@ TrpKeptCount KeptFlattenedCount();
 // How many times a picture has been played on bitmaps over what lies under it since the program
 // started: what the kept ones spare a stamp on every page is counted, not timed.
 uint64_t FlattenedPlays();
+// How many pixels of such bitmaps have been played on since the program started (finding where a
+// picture can change anything counted too): what a stamp costs a page, counted.
+uint64_t FlattenedPixels();

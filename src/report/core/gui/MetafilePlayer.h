@@ -18,6 +18,7 @@
 #include "MetafileRecords.h"
 #include "MetafileSlots.h"
 #include "MetafileWork.h"
+#include "RecentlyUsed.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -51,6 +52,12 @@ MetafilePlayed PlayMetafile(QPainter& painter, const QRectF& target, const Metaf
 // Whether a record of the picture combines what it draws with what is drawn already, which a
 // painter that draws elsewhere (a PDF writer, a printer) cannot do.
 bool ReadsTheDevice(const MetafilePicture& picture);
+
+// The faces metafile text fell back on for letters its own face lacks, kept for each font and
+// script while pictures are played: let go of with the decoded metafiles (ForgetDecodedMetafiles),
+// and what they hold now.
+void ForgetMetafileFallbackFaces();
+TrpKeptCount KeptMetafileFallbackFacesCount();
 
 namespace metafileplay {
 

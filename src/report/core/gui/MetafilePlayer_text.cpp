@@ -338,6 +338,22 @@ public:
         return face;
     }
 
+    void Clear()
+    {
+        std::lock_guard guard(lock_);
+        faces_.clear();
+    }
+
+    // The answers kept, and the bytes of their entries (the faces themselves are Qt's).
+    TrpKeptCount Count()
+    {
+        std::lock_guard guard(lock_);
+        TrpKeptCount kept{static_cast<qsizetype>(faces_.size()), 0};
+        for (const auto& [key, face] : faces_)
+            kept.Bytes += qsizetype(sizeof(key) + sizeof(face)) + key.first.size() * qsizetype(sizeof(QChar));
+        return kept;
+    }
+
 private:
     static constexpr std::size_t kMostKept = 4096;
 
@@ -742,3 +758,13 @@ void MetafilePlayer::TextOut(const TextRun& run)
 }
 
 } // namespace metafileplay
+
+void ForgetMetafileFallbackFaces()
+{
+    metafileplay::Fallbacks().Clear();
+}
+
+TrpKeptCount KeptMetafileFallbackFacesCount()
+{
+    return metafileplay::Fallbacks().Count();
+}

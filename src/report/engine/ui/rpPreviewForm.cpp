@@ -12,6 +12,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpFontResolver.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpDsgnIntf.h"
 #include "report/model/rpRes.h"
@@ -660,9 +661,13 @@ void TrpPreviewForm::closeEvent(QCloseEvent* event)
         if (std::unique_ptr<TrpIniFile> settings = Report()->GetIniFile())
             Guard([&] { SaveWindowPlacement(*settings, kPlacementSection, *this); });
     }
-    // The pictures decoded to show the pages go with the window: the next window decodes what
-    // it shows.
+    // The pictures decoded to show the pages go with the window, and so do the pages rebuilt to
+    // show them (the file cache takes back those it keeps): the next window decodes and rebuilds
+    // what it shows.
+    if (auto* store = dynamic_cast<TrpPreviewPages*>(preview_->PreviewPages()))
+        Guard([&] { store->ReleasePageCache(); });
     ForgetDrawnPictures();
+    ForgetShapingFaces();
     const QPointer<TrpPreviewForm> self(this);
     TrpReport* report = Report();
     if (report != nullptr && fileOpened_ && reportOwn_) {
