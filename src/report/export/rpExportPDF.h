@@ -322,7 +322,9 @@ private:
     // The image object of this picture: one already written with the same JPEG bytes and soft
     // mask, or a new one; answers its index in FXObjects. `mask` (a byte a pixel, none for an
     // opaque picture) is what the picture covers of what lies under it.
-    size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {});
+    // `judged`, where given, is the part of the image whose pixels tell whether it is written
+    // as a photograph (JpegColourFor); the whole image where not.
+    size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {}, const QRect& judged = {});
     // Keeps what an exported view draws on its page, for what lies under a picture drawn later.
     void NoteExported(TrpView& view);
     // Paints on a picture's bitmap (`scale` device pixels a report pixel, the page's origin at

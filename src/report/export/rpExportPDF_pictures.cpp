@@ -386,6 +386,10 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     double scale = 1; // device pixels of the bitmap to a report pixel
     Backing backing = Backing::Opaque;
     QImage under; // what lies under a picture that combines its drawing with it
+    // Where a picture view's picture lies in the bitmap: it alone tells whether it is a
+    // photograph, not the edge between it and the view's background beside it (a photograph
+    // kept in its proportions in a view of others).
+    QRect judged;
     // A picture view met before with the same picture, look and pixels: its image object.
     std::optional<size_t> known;
     QByteArray pictureKey;
@@ -459,6 +463,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                     } catch (...) {
                         // The picture keeps what was drawn.
                     }
+                    if (pictureView != nullptr && backing != Backing::Combined)
+                        judged = pictureView->DrawnPictureRect().intersected(image.rect());
                 }
             }
         }
@@ -497,7 +503,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                            drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
         }
         // The document's quality, libjpeg's lowest for 0 (its 0 is its default).
-        index = WriteImageObject(image, std::max(1, Quality), coverage.Mask);
+        index = WriteImageObject(image, std::max(1, Quality), coverage.Mask, judged);
     }
     if (!pictureKey.isEmpty())
         FPictureViews.insert(pictureKey, index);
@@ -509,9 +515,10 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     ExportFrameLines(view);
 }
 
-size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask)
+size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask, const QRect& judged)
 {
-    const QByteArray jpeg = EncodeJpeg(image, quality);
+    const bool part = !judged.isEmpty() && judged != image.rect();
+    const QByteArray jpeg = EncodeJpeg(image, quality, JpegColourFor(part ? image.copy(judged) : image));
     // The soft mask deflated whatever the content streams are, as the picture's colours are
     // compressed whatever they are.
     const QByteArray packedMask = mask.isEmpty() ? QByteArray() : Deflate(mask);

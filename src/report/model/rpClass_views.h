@@ -548,6 +548,10 @@ public:
     // its size clipped to the object; in the designer, the picture symbol without one.
     void Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
               const TrpDrawContext& context) override;
+    // Where the picture lies in the device's pixels of the last Draw: the view's rectangle
+    // stretched, a part of it where the picture keeps its proportions, its own size (which may
+    // pass the view's) where it is not stretched.
+    QRect DrawnPictureRect() const;
 
     static void RegisterClass(PropertyRegistry& registry);
 

@@ -342,6 +342,44 @@ QString PictureNotHeldMessage(const QString& object, const TrpPicture& picture, 
 
 } // namespace
 
+QRect TrpPictureView::DrawnPictureRect() const
+{
+    const int32_t pictureWidth = picture_.Width();
+    const int32_t pictureHeight = picture_.Height();
+    int left = FRect.X;
+    int top = FRect.Y;
+    int right = FRect.X1;
+    int bottom = FRect.Y1;
+    if (Stretched) {
+        if (KeepAspectRatio && pictureWidth > 0 && pictureHeight > 0) {
+            const double kx = static_cast<double>(FRect.DX()) / pictureWidth;
+            const double ky = static_cast<double>(FRect.DY()) / pictureHeight;
+            if (ky > kx)
+                bottom = RoundToDevice(top + pictureHeight * kx);
+            else
+                right = RoundToDevice(left + pictureWidth * ky);
+            if (Center) {
+                const int dx = (FRect.DX() - (right - left)) / 2;
+                const int dy = (FRect.DY() - (bottom - top)) / 2;
+                left += dx;
+                right += dx;
+                top += dy;
+                bottom += dy;
+            }
+        }
+    } else {
+        const int scaledWidth = RoundToDevice(FScaleX * pictureWidth);
+        const int scaledHeight = RoundToDevice(FScaleY * pictureHeight);
+        if (Center) {
+            left += (FRect.DX() - scaledWidth) / 2;
+            top += (FRect.DY() - scaledHeight) / 2;
+        }
+        right = left + scaledWidth;
+        bottom = top + scaledHeight;
+    }
+    return QRect(left, top, right - left, bottom - top);
+}
+
 void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
                           const TrpDrawContext& context)
 {
@@ -356,40 +394,10 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
         const bool fromSource = notHeld && !metafile && picture_.Source() != nullptr && picture_.Source()->Available();
         const int32_t pictureWidth = picture_.Width();
         const int32_t pictureHeight = picture_.Height();
-        int left = FRect.X;
-        int top = FRect.Y;
-        int right = FRect.X1;
-        int bottom = FRect.Y1;
         painter.save();
-        if (Stretched) {
-            if (KeepAspectRatio && pictureWidth > 0 && pictureHeight > 0) {
-                const double kx = static_cast<double>(FRect.DX()) / pictureWidth;
-                const double ky = static_cast<double>(FRect.DY()) / pictureHeight;
-                if (ky > kx)
-                    bottom = RoundToDevice(top + pictureHeight * kx);
-                else
-                    right = RoundToDevice(left + pictureWidth * ky);
-                if (Center) {
-                    const int dx = (FRect.DX() - (right - left)) / 2;
-                    const int dy = (FRect.DY() - (bottom - top)) / 2;
-                    left += dx;
-                    right += dx;
-                    top += dy;
-                    bottom += dy;
-                }
-            }
-        } else {
+        if (!Stretched)
             painter.setClipRect(QRect(FRect.X, FRect.Y, FRect.DX(), FRect.DY()), Qt::IntersectClip);
-            const int scaledWidth = RoundToDevice(FScaleX * pictureWidth);
-            const int scaledHeight = RoundToDevice(FScaleY * pictureHeight);
-            if (Center) {
-                left += (FRect.DX() - scaledWidth) / 2;
-                top += (FRect.DY() - scaledHeight) / 2;
-            }
-            right = left + scaledWidth;
-            bottom = top + scaledHeight;
-        }
-        const QRect rect(left, top, right - left, bottom - top);
+        const QRect rect = DrawnPictureRect();
         QString refusal;
         QString message;
         bool inPart = false;

@@ -5,7 +5,10 @@
 // show it, and paper holds each once, as pdfimages lists the file's images. The decoded pictures
 // were kept in 16 MB, fewer than three photographs, so every row decoded its picture again and
 // compared its pixels (a list of three printed at 100 to 250 times the export's time), and paper
-// wrote the picture again for every row once its bitmaps passed 128 MB.
+// wrote the picture again for every row once its bitmaps passed 128 MB. And a list cycling six
+// photographs of 3000 x 2000 pixels in views of half a page, whose bitmaps on paper pass its
+// budget of 128 MB (24 MB each): each is still decoded and written once, its bitmap's pixels
+// given back past the budget while the file's image of it stays.
 
 #include "EngineTestSupport.h"
 
@@ -37,24 +40,38 @@ TEST(PictureLists, EachPictureIsDecodedAndPrintedOnceHoweverManyRowsShowIt)
     QTemporaryDir folder;
     // Photographs of 480 x 318 pixels, larger than their views of 48 pixels show on the screen
     // and smaller than paper's 600 dots an inch under them (300 dots): decoded at the screen's
-    // size there, whole on paper.
+    // size there, whole on paper. And larger ones for views of half a page, sent whole.
     for (int i = 0; i < 30; ++i)
         WriteFileBytes(folder.filePath(QStringLiteral("%1.jpg").arg(i)),
                        testsupport::ImageFileBytes(testsupport::PhotoImage(480, 318, 40 + i), "JPEG"));
-    for (const int distinct : {1, 2, 3, 30}) {
-        SCOPED_TRACE(std::to_string(distinct) + " pictures");
+    for (int i = 0; i < 6; ++i)
+        WriteFileBytes(folder.filePath(QStringLiteral("large%1.jpg").arg(i)),
+                       testsupport::ImageFileBytes(testsupport::PhotoImage(3000, 2000, 80 + i), "JPEG"));
+    struct ListCase {
+        int distinct;
+        int rows;
+        const char* file;  // the linked file's name before its number
+        int viewHeight;    // and the band's; the view half as wide again
+        int pages;
+    };
+    for (const ListCase& c : {ListCase{1, 3000, "", 48, 143}, ListCase{2, 3000, "", 48, 143}, ListCase{3, 3000, "", 48, 143},
+                              ListCase{30, 3000, "", 48, 143}, ListCase{6, 30, "large", 460, 15}}) {
+        const int distinct = c.distinct;
+        SCOPED_TRACE(std::to_string(distinct) + " pictures " + c.file);
         const auto report = NewSilentReport();
         report->EngineOptions().DoublePass = false;
         report->ShowProgress = false;
-        testsupport::BuildPictureList(*report, 3000, [&](TrpPictureView& view) {
-            view.FileLink = folder.filePath(QStringLiteral("[<Line#> mod %1].jpg").arg(distinct));
+        testsupport::BuildPictureList(*report, c.rows, [&](TrpPictureView& view) {
+            view.FileLink = folder.filePath(QStringLiteral("%1[<Line#> mod %2].jpg").arg(QString::fromLatin1(c.file)).arg(distinct));
+            view.SetBounds(0, 0, c.viewHeight * 3 / 2, c.viewHeight);
+            view.Parent()->SetBounds(0, 0, 700, c.viewHeight);
         });
         ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
         TrpPreviewPages& store = StoreOf(*report);
         ASSERT_EQ(store.PictureCache().Count(), distinct);
-        ASSERT_EQ(store.GetCount(), 143);
+        ASSERT_EQ(store.GetCount(), c.pages);
 
-        // The screen: the first ten pages (210 rows, each picture on seven of them or more).
+        // The screen: the first ten pages (each picture on one of them or more).
         ForgetDrawnPictures();
         uint64_t before = DecodedPictureCount();
         QImage page(QSize(794, 1123), QImage::Format_RGB32);

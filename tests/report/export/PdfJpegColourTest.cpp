@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -55,6 +56,21 @@ QByteArray Png(const QImage& image)
 QImage Photograph()
 {
     return testsupport::PhotoImage(480, 320, 3);
+}
+
+// The same photograph in stronger colours: its edge against a white background beside it is a
+// sharp colour edge.
+QImage VividPhotograph()
+{
+    QImage photo = Photograph();
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const auto vivid = [](int channel) { return std::clamp(128 + 2 * (channel - 128), 0, 255); };
+            line[x] = qRgb(vivid(qRed(line[x])), vivid(qGreen(line[x])), vivid(qBlue(line[x])));
+        }
+    }
+    return photo;
 }
 
 // A pale gradient both ways, every row and column of it another colour (more than 2,048 of
@@ -121,6 +137,11 @@ struct ColourCase {
     QSizeF view;        // report pixels
     int sampling;       // Pillow's: 0 for 4:4:4, 2 for 4:2:0
     QImage drawn;       // the bitmap the export draws, when known: its JPEG by Qt's writer
+    // How the view fits it: in its proportions (in a view of others, the view's background
+    // beside it), centred, stretched (false: at its own size in a larger view).
+    bool keepProportions = false;
+    bool centred = false;
+    bool stretched = true;
 };
 
 std::vector<ColourCase> ColourCases()
@@ -156,6 +177,15 @@ std::vector<ColourCase> ColourCases()
              return WriteEnhancedMetafile(canvas.TakeDrawing());
          },
          {400, 200}, 0, QImage()},
+        // The background beside the picture is no part of it: the edge between them (on an odd
+        // column, within a square of four pixels the halved colour shares) is no colour edge of
+        // the photograph's.
+        {"a photograph kept in its proportions in a wider view", QStringLiteral("PNG"), [] { return Png(VividPhotograph()); },
+         {480, 242}, 2, QImage(), true},
+        {"a photograph kept in its proportions in a wider view, centred", QStringLiteral("JPEG"),
+         [] { return testsupport::ImageFileBytes(VividPhotograph(), "JPEG"); }, {523, 320}, 2, QImage(), true, true},
+        {"a photograph at its own size in a larger view, centred", QStringLiteral("PNG"), [] { return Png(VividPhotograph()); },
+         {503, 331}, 2, QImage(), false, true, false},
     };
 }
 
@@ -278,21 +308,41 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
     const std::vector<ColourCase> cases = ColourCases();
     metafilepages::CaseFolder folder;
     {
-        TrpPictureView* view = nullptr;
+        // A view for each way of fitting a picture (a page holds the fitting of its case, the
+        // others empty and of no size): the pages keep a view's bounds and picture, not its fitting.
+        std::vector<TrpPictureView*> views;
+        const auto fitting = [](const ColourCase& c) { return std::array<bool, 3>{c.keepProportions, c.centred, c.stretched}; };
+        std::vector<std::array<bool, 3>> fittings;
+        for (const ColourCase& c : cases)
+            if (std::find(fittings.begin(), fittings.end(), fitting(c)) == fittings.end())
+                fittings.push_back(fitting(c));
         enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
             int(cases.size()),
             [&](TrpBand& band) {
                 band.SetHeight(340);
-                view = new TrpPictureView(&band);
-                view->SetName(QStringLiteral("Picture"));
-                view->KeepAspectRatio = false;
+                for (size_t f = 0; f < fittings.size(); ++f) {
+                    auto* view = new TrpPictureView(&band);
+                    view->SetName(QStringLiteral("Picture%1").arg(f));
+                    view->KeepAspectRatio = fittings[f][0];
+                    view->Center = fittings[f][1];
+                    view->Stretched = fittings[f][2];
+                    views.push_back(view);
+                }
             },
             [&](int page, TrpBand&) {
                 const ColourCase& c = cases[size_t(page - 1)];
-                view->SetBounds(10, 10, c.view.width(), c.view.height());
-                TrpPicture picture;
-                picture.SetData(c.kind, c.bytes());
-                view->SetPicture(picture);
+                for (size_t f = 0; f < fittings.size(); ++f) {
+                    TrpPictureView* view = views[f];
+                    if (fittings[f] != fitting(c)) {
+                        view->SetBounds(10, 10, 0, 0);
+                        view->SetPicture(TrpPicture());
+                        continue;
+                    }
+                    view->SetBounds(10, 10, c.view.width(), c.view.height());
+                    TrpPicture picture;
+                    picture.SetData(c.kind, c.bytes());
+                    view->SetPicture(picture);
+                }
             });
         folder.Write(QStringLiteral("c.zp3"), enginetest::SaveStore(prepared.Store()));
     }

@@ -5,10 +5,14 @@
 #include <QHashFunctions>
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,7 +42,105 @@ struct Kept {
     QImage Image;   // what the device is given
     bool Photograph = false;
     QByteArray Key; // of a picture known by its key (DrawImageForDevice with a key)
+    // The PDF engine a keyed picture's Image was given to, its pixels in memory of their own
+    // (InReleasableMemory): let go past the budget, the image stays with its pixels given back.
+    const QPaintEngine* Engine = nullptr;
 };
+
+// A keyed picture's image let go past the budget on paper. Qt's PDF engine writes an image
+// object the first time it meets a QImage and finds it again by the image's cache key alone,
+// never reading its pixels again: the image stays (its cache key with it) while its pixels
+// are given back, so that a list cycling more pictures than the budget holds writes each once
+// and decodes each once, at the cost of an image's header. Drawn again only into that engine.
+struct Retired {
+    QByteArray Key;
+    QImage Image; // its pixels given back (ReleasePixels)
+    bool Photograph = false;
+    const QPaintEngine* Engine = nullptr;
+};
+
+std::unordered_multimap<size_t, Retired>& RetiredImages()
+{
+    static std::unordered_multimap<size_t, Retired> retired;
+    return retired;
+}
+
+// Pixels in memory mapped for them alone, whose pages can be given back while the QImage over
+// them stays.
+struct MappedPixels {
+    void* Start = nullptr;
+    size_t Length = 0;
+};
+
+// A copy of `image` whose pixels lie in memory of their own; the image itself where none can be
+// mapped (it is then let go past the budget as any other).
+QImage InReleasableMemory(const QImage& image, bool& releasable)
+{
+    releasable = false;
+    const qsizetype bytes = image.sizeInBytes();
+    if (image.isNull() || bytes <= 0)
+        return image;
+    void* start = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        return image;
+    std::memcpy(start, image.constBits(), size_t(bytes));
+    auto* mapped = new MappedPixels{start, size_t(bytes)};
+    QImage copy(
+        static_cast<uchar*>(start), image.width(), image.height(), image.bytesPerLine(), image.format(),
+        [](void* info) {
+            auto* pixels = static_cast<MappedPixels*>(info);
+            munmap(pixels->Start, pixels->Length);
+            delete pixels;
+        },
+        mapped);
+    if (copy.isNull()) {
+        munmap(start, size_t(bytes));
+        delete mapped;
+        return image;
+    }
+    copy.setColorTable(image.colorTable());
+    releasable = true;
+    return copy;
+}
+
+// The pixels given back (ReleasePixels), by where they start: an image over them is never
+// compared by its pixels again (they read as zeros, as a transparent picture's do).
+std::unordered_set<const uchar*>& ReleasedPixels()
+{
+    static std::unordered_set<const uchar*> released;
+    return released;
+}
+
+bool PixelsReleased(const QImage& image)
+{
+    return !ReleasedPixels().empty() && ReleasedPixels().count(image.constBits()) > 0;
+}
+
+// Gives back the pages of an image made by InReleasableMemory: the image stays, its pixels read
+// as zeros from then on.
+void ReleasePixels(const QImage& image)
+{
+    madvise(const_cast<uchar*>(image.constBits()), size_t(image.sizeInBytes()), MADV_DONTNEED);
+    ReleasedPixels().insert(image.constBits());
+}
+
+void LetGoOfKept(size_t hash, Kept& kept)
+{
+    if (kept.Engine == nullptr || kept.Key.isEmpty())
+        return;
+    ReleasePixels(kept.Image);
+    RetiredImages().emplace(hash, Retired{kept.Key, kept.Image, kept.Photograph, kept.Engine});
+}
+
+// The retired image of the picture `key` at `size` for the painter's engine; null where none.
+const Retired* FindRetired(const QPainter& painter, size_t hash, const QByteArray& key, QSize size)
+{
+    const auto [from, to] = RetiredImages().equal_range(hash);
+    for (auto it = from; it != to; ++it)
+        if (it->second.Key == key && it->second.Image.size() == size && it->second.Engine == painter.paintEngine())
+            return &it->second;
+    return nullptr;
+}
 // The dots a recording (any other device) is given a picture at, for each of its pixels: a
 // printer's 600 an inch against 96.
 constexpr double kRecordedDotsPerPixel = 600.0 / 96.0;
@@ -47,9 +149,12 @@ constexpr size_t kKnownHashes = 65536;
 
 TrpRecentlyUsed<Kept>& KeptImages()
 {
-    static TrpRecentlyUsed<Kept> kept(kKeptBytes, [](const Kept& k) {
-        return k.Image.sizeInBytes() + (k.Source.isNull() || k.Source.cacheKey() == k.Image.cacheKey() ? 0 : k.Source.sizeInBytes());
-    });
+    static TrpRecentlyUsed<Kept> kept(
+        kKeptBytes,
+        [](const Kept& k) {
+            return k.Image.sizeInBytes() + (k.Source.isNull() || k.Source.cacheKey() == k.Image.cacheKey() ? 0 : k.Source.sizeInBytes());
+        },
+        LetGoOfKept);
     return kept;
 }
 
@@ -173,11 +278,11 @@ void DrawImageInto(QPainter& painter, const QRectF& target, const QImage& image)
     painter.restore();
 }
 
-void DrawKept(QPainter& painter, const QRectF& target, const Kept& found)
+void DrawKept(QPainter& painter, const QRectF& target, const QImage& image, bool photograph)
 {
     const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
-    painter.setRenderHint(QPainter::LosslessImageRendering, !found.Photograph);
-    DrawImageInto(painter, target, found.Image);
+    painter.setRenderHint(QPainter::LosslessImageRendering, !photograph);
+    DrawImageInto(painter, target, image);
     painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }
 
@@ -320,7 +425,7 @@ void DrawWholeImageForDevice(QPainter& painter, const QRectF& target, const QIma
     if (found == nullptr) {
         const size_t hash = PixelHash(image);
         const size_t sizedHash = qHashMulti(hash, size.width(), size.height());
-        found = kept.Find(sizedHash, [&](const Kept& k) { return sameSize(k) && k.Source == image; });
+        found = kept.Find(sizedHash, [&](const Kept& k) { return sameSize(k) && !PixelsReleased(k.Source) && k.Source == image; });
         if (found == nullptr) {
             QImage sent = Sent(image, size);
             const bool photograph = LooksLikeAPhotograph(sent);
@@ -332,7 +437,7 @@ void DrawWholeImageForDevice(QPainter& painter, const QRectF& target, const QIma
             hashes.clear();
         hashes.emplace(key, hash);
     }
-    DrawKept(painter, target, *found);
+    DrawKept(painter, target, found->Image, found->Photograph);
 }
 
 } // namespace
@@ -377,19 +482,35 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
     const auto same = [&](const Kept& k) { return k.Key == key && k.Image.size() == size; };
     const Kept* found = kept.Find(hash, same);
     if (found == nullptr) {
+        if (const Retired* retired = FindRetired(painter, hash, key, size)) {
+            DrawKept(painter, target, retired->Image, retired->Photograph);
+            return;
+        }
         // The same pixels met from another picture (a metafile's bitmap of a PNG's pixels) are
         // the same image of the file: looked for, and kept, by their pixels too.
         const size_t sizedHash = qHashMulti(PixelHash(image), size.width(), size.height());
-        found = kept.Find(sizedHash, [&](const Kept& k) { return k.Image.size() == size && k.Source == image; });
+        found = kept.Find(sizedHash,
+                          [&](const Kept& k) { return k.Image.size() == size && !PixelsReleased(k.Source) && k.Source == image; });
+        bool releasable = false;
         if (found == nullptr) {
             QImage sent = Sent(image, size);
             const bool photograph = LooksLikeAPhotograph(sent);
-            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, {}});
+            // On paper in pixels that can be given back past the budget (Retired), compared
+            // with the next picture's as the decoded ones were, while they are there.
+            QImage source = image;
+            if (DrawsIntoAPdf(painter)) {
+                const bool asDecoded = sent.cacheKey() == image.cacheKey();
+                sent = InReleasableMemory(sent, releasable);
+                if (releasable && asDecoded)
+                    source = sent;
+            }
+            found = &kept.Add(sizedHash, Kept{std::move(source), std::move(sent), photograph, {}, nullptr});
         }
-        Kept keyed{QImage(), found->Image, found->Photograph, key}; // sharing the pixels sent
+        // Sharing the pixels sent; only the first keyed image of new pixels gives them back.
+        Kept keyed{QImage(), found->Image, found->Photograph, key, releasable ? painter.paintEngine() : nullptr};
         found = &kept.Add(hash, std::move(keyed));
     }
-    DrawKept(painter, target, *found);
+    DrawKept(painter, target, found->Image, found->Photograph);
 }
 
 bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full)
@@ -397,10 +518,16 @@ bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByte
     if (key.isEmpty() || !full.isValid() || DrawsOnABitmap(painter) || (DrawsIntoAPdf(painter) && ReachesFarPastThePage(painter, target)))
         return false;
     const QSize size = DrawsIntoAPdf(painter) ? SentSize(painter, target, full) : full;
-    const Kept* found = KeptImages().Find(KeyedHash(key, size), [&](const Kept& k) { return k.Key == key && k.Image.size() == size; });
-    if (found == nullptr)
-        return false;
-    DrawKept(painter, target, *found);
+    const size_t hash = KeyedHash(key, size);
+    const Kept* found = KeptImages().Find(hash, [&](const Kept& k) { return k.Key == key && k.Image.size() == size; });
+    if (found == nullptr) {
+        const Retired* retired = FindRetired(painter, hash, key, size);
+        if (retired == nullptr)
+            return false;
+        DrawKept(painter, target, retired->Image, retired->Photograph);
+        return true;
+    }
+    DrawKept(painter, target, found->Image, found->Photograph);
     return true;
 }
 
@@ -422,9 +549,12 @@ void ForgetDeviceImages()
 {
     KeptImages().Clear();
     KeptHashes().clear();
+    RetiredImages().clear();
+    ReleasedPixels().clear();
 }
 
 TrpKeptCount KeptDeviceImagesCount()
 {
-    return {KeptImages().Count(), KeptImages().HeldSize()};
+    // The images retired past the budget are kept too, their pixels given back.
+    return {KeptImages().Count() + qsizetype(RetiredImages().size()), KeptImages().HeldSize()};
 }

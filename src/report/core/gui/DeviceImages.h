@@ -41,7 +41,10 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
 // Draws the QImage kept for the picture `key` of `full` pixels into `target`, as the call above
 // drew it, and answers true; false where none is kept for it at the size it would be sent at
 // (or the device keeps nothing): the caller then decodes the picture and draws it with its key.
-// A picture drawn on every row of a list is decoded and sent once, however many rows repeat it.
+// A picture drawn on every row of a list is decoded and sent once, however many rows repeat it
+// and however many other pictures the list cycles through: on paper a keyed picture's bitmap
+// let go past the budget gives back its pixels, while the image the PDF engine knows it by
+// stays for the rest of the print.
 bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full);
 
 // The pixels a picture of `full` pixels is decoded at to be drawn into `target`: on a bitmap the
@@ -53,5 +56,6 @@ QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full);
 // Lets go of every bitmap kept for a device. A print ends with it: its file or job holds what
 // it was given, and the next print keeps what it draws again.
 void ForgetDeviceImages();
-// What is kept for a device now: the bitmaps and their bytes.
+// What is kept for a device now: the bitmaps (those whose pixels were given back past the
+// budget among them) and their bytes.
 TrpKeptCount KeptDeviceImagesCount();

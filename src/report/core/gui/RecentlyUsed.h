@@ -26,7 +26,10 @@ class TrpRecentlyUsed {
 public:
     // `sizeOf` answers an entry's size in the budget's units.
     using SizeOf = qsizetype (*)(const Entry&);
-    TrpRecentlyUsed(qsizetype budget, SizeOf sizeOf) : budget_(budget), sizeOf_(sizeOf) {}
+    // `letGo`, when given, is told of each entry let go past the budget (not of those Clear
+    // drops), under the key it was filed under, just before it goes.
+    using LetGo = void (*)(size_t key, Entry&);
+    TrpRecentlyUsed(qsizetype budget, SizeOf sizeOf, LetGo letGo = nullptr) : budget_(budget), sizeOf_(sizeOf), letGo_(letGo) {}
     TrpRecentlyUsed(const TrpRecentlyUsed&) = delete;
     TrpRecentlyUsed& operator=(const TrpRecentlyUsed&) = delete;
 
@@ -63,6 +66,8 @@ public:
                 }
             }
             held_ -= last->Size;
+            if (letGo_ != nullptr)
+                letGo_(last->Key, last->Value);
             entries_.erase(last);
         }
         return entries_.front().Value;
@@ -92,4 +97,5 @@ private:
     qsizetype held_ = 0;                             // the entries' sizes together
     qsizetype budget_;
     SizeOf sizeOf_;
+    LetGo letGo_;
 };
