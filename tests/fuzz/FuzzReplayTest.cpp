@@ -144,10 +144,10 @@ const CrashedBefore kCrashedBefore[] = {
     // quarter of a core; it replays in about 2 ms of work, as its neighbours do.
     {"answer", "a page of total-day records, one asked and a long answer, timed out on a busy machine",
      [] { return CorpusFile("answer", "total_day_page_busy_machine"); }},
-    // Data files whose ring pointers claim rings of tens of thousands of positions around a few
+    // Data files whose ring pointers claim rings of thousands of positions around their few
     // records: every position was made as an erased record of its own, in each of the three
     // states a run builds, about 0.2 s of work a run and past the time-out on a busy machine.
-    {"simstate", "a data file claiming rings of up to 65,536 positions for a record or two",
+    {"simstate", "a data file whose ring pointers claim rings of more than 4,096 positions",
      [] { return CorpusFile("simstate", "huge_rings_few_records"); }},
     {"simstate", "another such file, found by the run after it",
      [] { return CorpusFile("simstate", "huge_rings_few_records_2"); }},
