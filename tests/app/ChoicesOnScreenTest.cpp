@@ -23,6 +23,7 @@
 #include "platform/RegistryStore.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
+#include "report/designer/rpPopupForm.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
 #include "report/model/rpClass_bands.h"
@@ -672,6 +673,108 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                 EndDialog(person, window, box, Outside(), ending);
             }));
             EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+        }
+    }
+}
+
+// The inspector's own boxes: the list of a property's values dropped down by its button, on a
+// value the list holds and one it lacks (a style the report lacks, a data set not in the run),
+// left with Escape, Return, a click outside, or a wheel notch over it; and its field, where the
+// value shows, left with Return or a wheel notch over it while the page holds the focus: the
+// report saved is what it was. Two memos selected, and a band.
+TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
+{
+    TrpObjectInspector* inspector = form->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    struct Property {
+        const char16_t* Name;
+        std::function<void()> Held;
+        std::function<void()> Lacked;
+        std::function<void()> Select;
+    };
+    const Property properties[] = {
+        {u"Style",
+         [this] {
+             for (TrpMemoView* memo : memos)
+                 memo->SetStyle(QStringLiteral("Style1"));
+         },
+         [this] {
+             for (TrpMemoView* memo : memos)
+                 memo->SetStyle(QStringLiteral("Gone"));
+         },
+         [this] { Select({memos.begin(), memos.end()}); }},
+        {u"DataSet", [this] { band->SetDataSet(&customers); }, [this] { band->SetDataSetName(QStringLiteral("Orders")); },
+         [this] { Select({band}); }},
+    };
+    enum class Leave { ListEscape, ListReturn, ListClickOutside, ListWheel, FieldReturn, FieldWheelWithoutFocus };
+    const std::pair<Leave, const char*> leavings[] = {
+        {Leave::ListEscape, "its list left with Escape"},
+        {Leave::ListReturn, "its list left with Return"},
+        {Leave::ListClickOutside, "its list left with a click outside"},
+        {Leave::ListWheel, "a wheel notch over its list, then Escape"},
+        {Leave::FieldReturn, "Return in its field"},
+        {Leave::FieldWheelWithoutFocus, "a wheel notch over its field without the focus"},
+    };
+    for (const Property& property : properties) {
+        for (const bool lacked : {false, true}) {
+            for (const auto& [leave, leaving] : leavings) {
+                SCOPED_TRACE(QString::fromUtf16(property.Name).toStdString() + ", a value its list " +
+                             (lacked ? "lacks" : "holds") + ", " + leaving);
+                (lacked ? property.Lacked : property.Held)();
+                property.Select();
+                form->SetModified(false);
+                const QByteArray before = Saved(report);
+                // The row before closed the list a moment ago: this row's press on the button is
+                // not the press that closed it.
+                TrpPopupForm::ResetLastCloseTime();
+                const int row = inspector->FindRow(property.Name);
+                ASSERT_GE(row, 0);
+                inspector->SetItemIndex(row);
+                QLineEdit* field = inspector->Edit1();
+                ASSERT_TRUE(apptest::WaitFor([&] { return field->isVisible() && inspector->ComboBtn()->isVisible(); }));
+                if (leave == Leave::FieldReturn) {
+                    person.Click(field);
+                    person.Key(DisplayInput::kReturn);
+                } else if (leave == Leave::FieldWheelWithoutFocus) {
+                    // The row chosen by the program leaves the focus on the page.
+                    EXPECT_FALSE(HoldsFocus(field));
+                    person.Wheel(field);
+                } else {
+                    person.Click(inspector->ComboBtn());
+                    QWidget* popup = nullptr;
+                    ASSERT_TRUE(apptest::WaitFor([&] {
+                        popup = inspector->findChild<QWidget*>(QStringLiteral("PopupForm"));
+                        return popup != nullptr && popup->isVisible();
+                    })) << "the list never dropped down";
+                    auto* list = popup->findChild<QListWidget*>(QStringLiteral("PopupLB"));
+                    ASSERT_NE(list, nullptr);
+                    // The list shows the value where it holds it, and no row where it lacks it.
+                    EXPECT_EQ(list->currentItem() != nullptr, !lacked);
+                    switch (leave) {
+                    case Leave::ListReturn:
+                        person.Key(DisplayInput::kReturn);
+                        break;
+                    case Leave::ListClickOutside:
+                        person.ClickNowhere(Outside(), QPoint(8, 8));
+                        break;
+                    case Leave::ListWheel:
+                        person.Wheel(list);
+                        person.Key(DisplayInput::kEscape);
+                        break;
+                    default:
+                        person.Key(DisplayInput::kEscape);
+                        break;
+                    }
+                    if (popup != nullptr && popup->isVisible())
+                        person.Key(DisplayInput::kEscape);
+                    EXPECT_TRUE(apptest::WaitFor([&] {
+                        QWidget* open = inspector->findChild<QWidget*>(QStringLiteral("PopupForm"));
+                        return open == nullptr || !open->isVisible();
+                    })) << "the list stayed open";
+                }
+                QApplication::processEvents();
+                EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            }
         }
     }
 }

@@ -19,6 +19,8 @@
 #include "report/engine/ui/rpPrintDialog.h"
 #include "report/export/rpDeviceFrameExports.h"
 #include "report/export/ui/rpExportDialog.h"
+#include "report/designer/rpStyleEditor.h"
+#include "report/designer/rpVarEditor.h"
 
 #include "AppTestSupport.h"
 #include "DataFile.h"
@@ -46,6 +48,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -72,6 +75,8 @@ using apptest::OwnQueue;
 
 const std::string kRptool = DAXRPTOOL_PATH;
 const std::string kScriptrun = DAXSCRIPTRUN_PATH;
+const std::string kDaxsim = DAXSIM_PATH;
+const std::string kAppScreens = APPSCREENS_PATH;
 const QString kEngineData = QStringLiteral(DAX_ENGINE_DATA);
 constexpr int kSizes = 3;
 // Bytes of the output the refusal "at its last bytes" leaves out.
@@ -214,6 +219,9 @@ struct Road {
     // library's stream buffer of a library that writes its file by name (the workbook's).
     qint64 buffer = platform::AtomicFileWriter::kBufferBytes;
     const char* fileName = nullptr; // a road that writes a file of its own name (the settings)
+    // Files of their own names the road writes besides (a tool that writes several pictures):
+    // they may stand beside the earlier file, whole or not at all.
+    QStringList others = {};
     QByteArray earlier = "the earlier file of the name\n"; // what the file held before
     // How a refusal is said: %1 the file, %2 the reason; and the exit status it ends with.
     const char* refusal = "Файл «%1» не записан: %2";
@@ -489,32 +497,184 @@ Road OptionsSettings()
     return road;
 }
 
-// A script's file (a string list's SaveToFile; the script's other savers, its memory stream,
-// XML document and ini file, write through the same call), run by scriptrun with the file's
-// folder allowed: the script's own error, raised as the run-time library raises it, and the
-// exit status of an error the script did not catch. Lines enough for the three sizes.
-Road ScriptSave()
+// A script's file, run by scriptrun with the file's folder allowed: the script's own error,
+// raised as the run-time library raises it, and the exit status of an error the script did not
+// catch. `body` writes the file (%2) from lines 1 to %1 enough for the three sizes.
+Road ScriptSave(const char* id, const char* name, const char* body)
 {
-    Road road = Tool("ScriptrunSaveToFile", "a script's SaveToFile", "txt", "1 ", {}, kSizes);
+    Road road = Tool(id, name, "txt", "1 ", {}, kSizes);
     road.refusal = "EFCreateError: Unable to create file \"%1\": %2";
     road.refusedStatus = 3;
-    road.write = [](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+    road.write = [body](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
         static const int kLines[kSizes] = {100, 4000, 20000};
         static int scripts = 0;
         const QString script = TheInputs().folder.filePath(QStringLiteral("save-%1.pas").arg(++scripts));
-        Put(script, QStringLiteral("var Lines: TStringList; i: Integer;\n"
-                                   "begin\n"
-                                   "  Lines := TStringList.Create;\n"
-                                   "  for i := 1 to %1 do\n"
-                                   "    Lines.Add(IntToStr(i) + ' строка архива, энергия ' + IntToStr(i * 7919));\n"
-                                   "  Lines.SaveToFile('%2');\n"
-                                   "  Lines.Free;\n"
-                                   "end.\n")
-                        .arg(kLines[k])
-                        .arg(out)
-                        .toUtf8());
+        Put(script, QString::fromUtf8(body).arg(kLines[k]).arg(out).toUtf8());
         const std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, kScriptrun, "--allow-files",
                                                Path(QFileInfo(out).absolutePath()), Path(script)};
+        const QByteArray before = Digest(out);
+        testsupport::ProgramRun run;
+        {
+            std::optional<testsupport::FileSizeLimit> limited;
+            if (limit)
+                limited.emplace(*limit);
+            run = testsupport::RunProgram(argv);
+        }
+        Told told;
+        told.status = run.status;
+        told.before = before;
+        for (const QString& line : QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts))
+            told.lines << line;
+        return told;
+    };
+    return road;
+}
+
+// A string list's SaveToFile (the script's other savers, its memory stream, XML document and
+// ini file, write through the same call).
+const char* const kStringListSave = "var Lines: TStringList; i: Integer;\n"
+                                    "begin\n"
+                                    "  Lines := TStringList.Create;\n"
+                                    "  for i := 1 to %1 do\n"
+                                    "    Lines.Add(IntToStr(i) + ' строка архива, энергия ' + IntToStr(i * 7919));\n"
+                                    "  Lines.SaveToFile('%2');\n"
+                                    "  Lines.Free;\n"
+                                    "end.\n";
+
+// A file stream created (fmCreate) and written line by line, freed in a finally as scripts do:
+// the file is put in place as the stream goes, and a refusal is raised there.
+const char* const kFileStreamWrite = "var S: TFileStream; Line: String; i: Integer;\n"
+                                     "begin\n"
+                                     "  S := TFileStream.Create('%2', fmCreate);\n"
+                                     "  try\n"
+                                     "    for i := 1 to %1 do begin\n"
+                                     "      Line := IntToStr(i) + ' archive line, energy ' + IntToStr(i * 7919) + #13#10;\n"
+                                     "      S.Write(Line, Length(Line));\n"
+                                     "    end;\n"
+                                     "  finally\n"
+                                     "    S.Free;\n"
+                                     "  end;\n"
+                                     "end.\n";
+
+// The designer window on report 0 and one of its editors opened by `command` (its modal window
+// of type Editor), whose "Сохранить" (SaveB) is given the file `out`. The editors write through
+// the report's one writer; the sizes are the designer's own "Сохранить"'s.
+template <class Editor>
+Road DesignerEditorSave(const char* id, const char* name, const char* extension, const char* command)
+{
+    Road road{id, name, extension, "<?xml"};
+    road.sizes = 1;
+    road.write = [command](int, const QString& out, std::optional<rlim_t> limit, const char*) {
+        ReportDesktop::start();
+        ExportingUser user(QFileInfo(out).absolutePath());
+        TrpReport report;
+        report.EngineOptions().NewSilentMode = simMessageBoxes;
+        EXPECT_TRUE(report.LoadFromFile(TheInputs().report[0]));
+        auto form = ShowDesigner(report);
+        QByteArray before;
+        bool shown = false;
+        user.OnModal = [&](QObject& window, const QString&) {
+            auto* editor = dynamic_cast<Editor*>(&window);
+            if (editor == nullptr) {
+                ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+                return int(mrCancel);
+            }
+            shown = true;
+            editor->show();
+            QApplication::processEvents();
+            user.nextFile = out;
+            before = Digest(out);
+            UnderLimit(limit, [&] {
+                editor->SaveB->click();
+                QApplication::processEvents();
+            });
+            return int(mrCancel);
+        };
+        form->Action(QString::fromLatin1(command))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown) << command;
+        form->CloseNow();
+        return Boxes(user, before);
+    };
+    return road;
+}
+
+// The designer's code window: its script saved by the save button of its tool bar.
+Road CodeWindowSave()
+{
+    Road road{"DesignerCodeWindowSave", "the code window's save button", "pas", "begin"};
+    road.sizes = 1;
+    road.write = [](int, const QString& out, std::optional<rlim_t> limit, const char*) {
+        ReportDesktop::start();
+        ExportingUser user(QFileInfo(out).absolutePath());
+        TrpReport report;
+        report.EngineOptions().NewSilentMode = simMessageBoxes;
+        EXPECT_TRUE(report.LoadFromFile(TheInputs().report[0]));
+        QStringList script = {QStringLiteral("begin")};
+        for (const QString& line : LongText(3000).split(QStringLiteral("\r\n")))
+            script << QStringLiteral("  // ") + line;
+        script << QStringLiteral("end.");
+        report.SetScriptText(script);
+        auto form = ShowDesigner(report);
+        auto* save = form->findChild<QToolButton*>(QStringLiteral("SaveScriptB"));
+        EXPECT_NE(save, nullptr);
+        user.nextFile = out;
+        const QByteArray before = Digest(out);
+        UnderLimit(limit, [&] {
+            if (save != nullptr)
+                save->click();
+            QApplication::processEvents();
+        });
+        form->CloseNow();
+        return Boxes(user, before);
+    };
+    return road;
+}
+
+// dax-sim's data file, saved as the simulator stops: the instrument of data file k (no archive,
+// a few buffers of hour records, many) served and saved again; the refusal on its standard
+// error, exit status 2.
+Road SimulatorDataFile()
+{
+    Road road{"DaxsimSaveData", "dax-sim --save-data", "daxdat", "DEVDAT"};
+    road.refusal = "dax-sim: Файл «%1» не записан: %2";
+    road.write = [](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+        static const int kHours[kSizes] = {0, 1200, 6000};
+        const QString served = TheInputs().folder.filePath(QStringLiteral("served-%1.daxdat").arg(k));
+        if (!QFile::exists(served))
+            Put(served, DataFile(kHours[k]));
+        const QByteArray before = Digest(out);
+        std::optional<testsupport::FileSizeLimit> limited;
+        if (limit)
+            limited.emplace(*limit);
+        testsupport::Subprocess simulator({"env", std::string("LC_ALL=") + locale, kDaxsim, "--data", Path(served), "--tcp",
+                                           "127.0.0.1:0", "--save-data", Path(out)});
+        limited.reset();
+        Told told;
+        told.before = before;
+        const std::string banner = simulator.ReadLine(testsupport::kLineWait);
+        EXPECT_NE(banner.find("on tcp"), std::string::npos) << banner;
+        told.status = simulator.Stop();
+        for (std::string line = simulator.ReadLine(testsupport::kLineWait); !line.empty();
+             line = simulator.ReadLine(testsupport::kLineWait))
+            told.lines << QString::fromStdString(line);
+        return told;
+    };
+    return road;
+}
+
+// app-screens' pictures of the main window and its dialogs: each written whole or not at all,
+// the about box's (one buffer of the writer) the road's file.
+Road AppScreens()
+{
+    Road road{"AppScreensPictures", "app-screens", "png", "\x89PNG"};
+    road.sizes = 1;
+    road.fileName = "about.png";
+    road.others = {QStringLiteral("main_window.png"), QStringLiteral("options.png"), QStringLiteral("progress.png")};
+    road.refusal = "app-screens: Файл «%1» не записан: %2";
+    road.write = [](int, const QString& out, std::optional<rlim_t> limit, const char* locale) {
+        const std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, "QT_QPA_PLATFORM=offscreen",
+                                               kAppScreens, "--out", Path(QFileInfo(out).absolutePath())};
         const QByteArray before = Digest(out);
         testsupport::ProgramRun run;
         {
@@ -626,7 +786,15 @@ const std::vector<Road>& Roads()
         MainWindowSave("MainWindowSaveAs", "the main window's Сохранить Как", "daxdat", "DEVDAT", "FileSaveAs", kSizes),
         MainWindowSave("MainWindowSaveConfiguration", "the main window's Сохранить конфигурацию", "zivaze", "DEVCFG", "SaveConfigurationAction", 1),
         OptionsSettings(),
-        ScriptSave(),
+        ScriptSave("ScriptrunSaveToFile", "a script's SaveToFile", kStringListSave),
+        ScriptSave("ScriptrunFileStream", "a script's TFileStream.Create(fmCreate)", kFileStreamWrite),
+        DesignerEditorSave<TrpVarEditorForm>("DesignerVariablesSave", "the variables editor's Сохранить", "fd3",
+                                             "VariablesCmd"),
+        DesignerEditorSave<TrpStyleEditorForm>("DesignerStylesSave", "the styles editor's Сохранить", "fs3",
+                                               "ReportStylesCmd"),
+        CodeWindowSave(),
+        SimulatorDataFile(),
+        AppScreens(),
     };
     return roads;
 }
@@ -676,7 +844,10 @@ TEST_P(RefusedWrites, LeaveTheEarlierFileAndSayWhy)
     const auto expectEarlierKept = [&](const Told& told) {
         EXPECT_EQ(told.after ? QCryptographicHash::hash(*told.after, QCryptographicHash::Sha256).toHex() : Digest(out),
                   told.before);
-        EXPECT_EQ(Names(folder.path()), QStringList{QFileInfo(out).fileName()}) << "nothing beside the earlier file";
+        QStringList names = Names(folder.path());
+        for (const QString& other : road.others)
+            names.removeOne(other);
+        EXPECT_EQ(names, QStringList{QFileInfo(out).fileName()}) << "nothing beside the earlier file";
     };
     for (int k = 0; k < road.sizes; ++k) {
         // With room for it, the file is written whole, in the earlier one's place.

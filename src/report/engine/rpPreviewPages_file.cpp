@@ -441,6 +441,17 @@ bool TrpPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotF
         if (damaged.At() >= 0)
             throw refused(ResourceText(u"enFilePictureNotDigitsAt", {Variant(static_cast<int64_t>(damaged.At())), Variant(damaged.Number())}));
         throw refused(ResourceText(u"enFilePictureNotDigits", {Variant(damaged.Number())}));
+    } catch (const TrpXMLLimitError& past) {
+        // A part of the file holds more than the store keeps: where its first one too many starts.
+        QString said = QString::fromStdString(past.Message());
+        if (past.At() < 0)
+            throw refused(said);
+        if (!said.isEmpty())
+            said[0] = said[0].toLower();
+        throw refused(ResourceText(u"enFileLimitAt", {Variant(static_cast<int64_t>(past.At())), Variant(said)}));
+    } catch (const EReadError& failure) {
+        // The file's own bound (its size), or a read the system refused: the file named.
+        throw refused(QString::fromStdString(failure.Message()));
     }
     return exists;
 }

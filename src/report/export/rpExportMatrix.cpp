@@ -536,6 +536,9 @@ void TrpIEMatrix::AddPage(TPrinterOrientation orientation, double width, double 
                           double topMargin, double rightMargin, double bottomMargin, bool mirrorMargins, int32_t index)
 {
     deltaY_ = maxHeight_;
+    // The next page says its own header and footer, if it has them.
+    header_ = nullptr;
+    footer_ = nullptr;
     TrpIEMPage page;
     page.Value = maxHeight_;
     page.Orientation = orientation;

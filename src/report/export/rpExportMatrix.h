@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -237,7 +238,9 @@ public:
     // Closes a page; with mirrorMargins the odd indexes get left and right swapped.
     void AddPage(TPrinterOrientation orientation, double width, double height, double leftMargin, double topMargin,
                  double rightMargin, double bottomMargin, bool mirrorMargins, int32_t index);
-    // The current page's header and footer bands (objects on them are marked).
+    // The current page's header and footer bands (objects on them are marked). A page forgets
+    // them when it closes, and a band freed with its page is never taken for another band that
+    // comes to live where it was.
     void SetPageHeader(TrpComponent* band) { header_ = band; }
     void SetPageFooter(TrpComponent* band) { footer_ = band; }
     // Sorts and merges the edges, places the objects, builds the cell map and splits the
@@ -327,8 +330,8 @@ private:
     double deltaY_ = 0;
     double left_ = 0;
     double top_ = 0;
-    TrpComponent* header_ = nullptr;
-    TrpComponent* footer_ = nullptr;
+    QPointer<TrpComponent> header_;
+    QPointer<TrpComponent> footer_;
     QHash<QString, int32_t> fontList_;
 };
 

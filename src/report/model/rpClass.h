@@ -273,6 +273,8 @@ public:
     virtual void AddErrors(const QStringList& errors);
     // The serializer reading the report now, if any (collections read through it).
     virtual TrpXMLSerializer* CurrentSerializer() const { return nullptr; }
+    // The file the report is being read from (LoadFromFile), as the user named it; empty otherwise.
+    virtual QString LoadingFileName() const { return QString(); }
     virtual void SetCurrentSerializer(TrpXMLSerializer*) {}
     // Asks the report for the object `name` of its ancestor, to write only differences.
     virtual TrpComponent* AncestorOf(const QString& name) const;

@@ -118,7 +118,7 @@ public:
     // below them (the whole height when no line fits).
     double DrawPart() override;
     // Whether text is left for a next part after DrawPart. A text is split into parts up to
-    // kMaxMemoTextLength characters and kMaxMemoTextLines lines; the rest is said and left out.
+    // kMaxMemoTextLength characters; the rest is said and left out.
     bool HasNextDataPart() override { return !partMemo_.isEmpty(); }
     // The text still to print.
     const QString& PartMemo() const { return partMemo_; }
@@ -174,13 +174,12 @@ private:
     // past them is counted first where the lines shown depend on the whole (aligned to the
     // bottom or the centre, turned by other than a right angle).
     void LayOutShownLines(TrpDrawText& renderer, const QStringList& lines);
-    // Says that the text passed what is laid out (kMaxMemoTextLength, kMaxMemoTextLines).
+    // Says that the text passed what is laid out (kMaxMemoTextLength).
     void TellTextCut() const;
     TrpDeviceRect ComputeTextRect(double scaleX, double scaleY, double offsetX, double offsetY);
 
     TrpDeviceRect FTextRect;
     QString partMemo_;
-    int partLines_ = 0; // lines of the parts so far
     double partPrinted_ = 0; // the height of the lines of the last part
     TrpWideStrings tempMemo_;
     TrpWideStrings memo_;

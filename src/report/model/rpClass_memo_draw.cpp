@@ -116,8 +116,7 @@ QStringList TrpCustomMemoView::DrawnLines() const
 
 void TrpCustomMemoView::TellTextCut() const
 {
-    WarnReportText(ResourceText(u"rnMemoTextCut", {Variant(Name()), Variant(static_cast<int64_t>(kMaxMemoTextLength)),
-                                                   Variant(static_cast<int64_t>(kMaxMemoTextLines))}));
+    WarnReportText(ResourceText(u"rnMemoTextCut", {Variant(Name()), Variant(static_cast<int64_t>(kMaxMemoTextLength))}));
 }
 
 void TrpCustomMemoView::LayOutShownLines(TrpDrawText& renderer, const QStringList& lines)
@@ -327,12 +326,6 @@ double TrpCustomMemoView::DrawPart()
     partMemo_ = renderer.GetOutBoundsText(paraBreak);
     SetText(renderer.GetInBoundsText());
     LastParaBreak = paraBreak;
-    partLines_ += renderer.LineCount();
-    if (!partMemo_.isEmpty() && partLines_ >= kMaxMemoTextLines) {
-        // As many lines as a text is laid out in: the rest is left out, and said.
-        partMemo_.clear();
-        TellTextCut();
-    }
     const double unused = renderer.UnusedSpace();
     partPrinted_ = unused == 0 ? 0 : std::max(0.0, box.height() - unused);
     // The text ends in this part: its height is what its lines need, within the part.

@@ -237,6 +237,7 @@ public:
     // --- hooks of the serializer and the component base
     bool LoadsThreadSafe() const override { return engineOptions_.EnableThreadSafe; }
     TrpXMLSerializer* CurrentSerializer() const override { return serializer_; }
+    QString LoadingFileName() const override { return fileBeingLoaded_; }
     void SetCurrentSerializer(TrpXMLSerializer* serializer) override { serializer_ = serializer; }
     TrpComponent* AncestorOf(const QString& name) const override;
     QString GetDescription() const override;

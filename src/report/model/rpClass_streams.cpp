@@ -16,6 +16,8 @@ void TrpComponent::LoadFromStream(QIODevice& stream)
     TrpComponent* report = IsReport() ? this : Report();
     TrpXMLSerializer serializer(&stream);
     serializer.SetOwner(report);
+    if (report != nullptr)
+        serializer.SetFileName(report->LoadingFileName());
     // The report points at the serializer reading it for as long as the read runs.
     TrpXMLSerializer* const previousSerializer = report != nullptr ? report->CurrentSerializer() : nullptr;
     if (report != nullptr)

@@ -248,12 +248,11 @@ QString TrpCustomMemoView::WrapText(bool wrapWords)
 void TrpCustomMemoView::InitPart()
 {
     // The parts take the text up to kMaxMemoTextLength characters (a surrogate pair one, a line
-    // break none); what follows is left out, and said.
+    // break none, an empty line one); what follows is left out, and said.
     bool cut = false;
     partMemo_ = Memo().Text(kMaxMemoTextLength, cut);
     if (cut)
         TellTextCut();
-    partLines_ = 0;
     FirstParaBreak = false;
     LastParaBreak = false;
 }

@@ -412,8 +412,12 @@ void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, doubl
             }
         } else if (notHeld) {
             // Longer than a report holds: the placeholder of a picture past the drawing limits,
-            // with what a save does with it.
-            refusal = ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))});
+            // with what a save does with it. A raster picture of that length is drawn from its
+            // file: one whose bytes are nowhere was left out where it was kept (past a prepared
+            // report's bound, said there), and its length is no reason of its own.
+            refusal = metafile || picture_.Source() != nullptr
+                          ? ResourceText(u"rnMetafileTooLarge", {Variant(static_cast<int64_t>(kMaxPictureBytes))})
+                          : ResourceText(u"rnPictureDataLeftOut");
             DrawPicturePlaceholder(painter, rect, kind, refusal, FScaleX);
             message = PictureNotHeldMessage(Name(), picture_, refusal);
         } else {

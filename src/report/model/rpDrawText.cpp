@@ -470,6 +470,15 @@ void TrpDrawText::LayOut(Paragraphs& paragraphs, int FirstLine, int MaxLines, bo
     while (paragraphs.Next(paragraph, breakLength)) {
         if (LayoutFull())
             break;
+        // An empty line takes its line break's character: the lines never pass the bound.
+        if (paragraph.isEmpty()) {
+            if (characters == 0) {
+                FTextCut = true;
+                FMoreText = true;
+                break;
+            }
+            --characters;
+        }
         qsizetype held = 0;
         const qsizetype taken = PrefixOfCharacters(paragraph, characters, held);
         // The bounds cut a text only where its layout reaches them.
@@ -503,9 +512,7 @@ void TrpDrawText::LayOut(Paragraphs& paragraphs, int FirstLine, int MaxLines, bo
 
 bool TrpDrawText::LayoutFull()
 {
-    if (FFirstLine + LineCount() >= kMaxMemoTextLines)
-        FTextCut = true;
-    else if (FSkipLines > 0 || LineCount() < FMaxLines)
+    if (FSkipLines > 0 || LineCount() < FMaxLines)
         return false;
     FMoreText = true;
     return true;

@@ -61,14 +61,14 @@ inline constexpr int32_t kLastLineOfParagraph = 2;
 inline constexpr int kMaxFontPixelSize = 10000;
 inline constexpr double kMaxTextDistance = 1e6;
 
-// The most of a text one layout takes: characters (a surrogate pair is one character, a line
-// break none) and laid-out lines. A text is laid out only as far as it shows (the lines a box
-// holds, the part of a page), so these bound only what takes a text whole (its height, its
-// width, its wrapped lines) and the parts a memo's text is split into; what lies past them is
-// not laid out and is said, and the text itself is kept whole. At these bounds a text of one
-// script takes a few seconds to lay out.
+// The most of a text one layout takes, in characters: a surrogate pair is one character, a line
+// break none, and an empty line one (its line break), so that the lines laid out never pass
+// the characters. A text is laid out only as far as it shows (the lines a box holds, the part
+// of a page), so this bounds only what takes a text whole (its height, its width, its wrapped
+// lines) and the parts a memo's text is split into; what lies past it is not laid out and is
+// said, and the text itself is kept whole. At this bound a text of one script takes a few
+// seconds to lay out.
 inline constexpr qsizetype kMaxMemoTextLength = 2000000;
-inline constexpr int kMaxMemoTextLines = 200000;
 
 // SetText's line count for "every line".
 inline constexpr int kAllLines = std::numeric_limits<int>::max();
@@ -235,8 +235,8 @@ public:
     // font's face is missing.
     // The lines before FirstLine are wrapped and counted but not kept, and laying out stops once
     // MaxLines lines are kept (FirstLine kAllLines and MaxLines 0 only count them): a text is
-    // laid out as far as it shows. At most kMaxMemoTextLength characters and kMaxMemoTextLines
-    // lines are laid out (TextCut tells whether the text went on).
+    // laid out as far as it shows. At most kMaxMemoTextLength characters are laid out (TextCut
+    // tells whether the text went on).
     void SetText(const QStringList& Lines, int FirstLine = 0, int MaxLines = kAllLines);
     // The same from the first line for a text whose lines end at CR LF, CR, LF or U+2028 (as a
     // memo's text is cut into lines), read only as far as it is laid out; source positions are
@@ -248,8 +248,7 @@ public:
     int TextLineCount() const { return FFirstLine + LineCount(); }
     // Whether the text went on past the lines laid out (MaxLines reached, or the bounds).
     bool MoreText() const { return FMoreText; }
-    // Whether the text passed kMaxMemoTextLength characters or kMaxMemoTextLines lines: its
-    // rest was not laid out.
+    // Whether the text passed kMaxMemoTextLength characters: its rest was not laid out.
     bool TextCut() const { return FTextCut; }
     // The lines the whole text makes when only some are laid out (SetText's FirstLine and
     // MaxLines), known to the caller from counting them: the lines stand where they stand in

@@ -134,6 +134,14 @@ QString TrpWideStrings::Text(qsizetype characters, bool& cut) const
     text.reserve(std::min(units, 2 * characters + 2 * static_cast<qsizetype>(entries_.size())));
     for (const Entry& entry : entries_) {
         const QString& line = entry.Text;
+        // An empty line takes its line break's character, as a layout counts it.
+        if (line.isEmpty()) {
+            if (characters == 0) {
+                cut = true;
+                return text;
+            }
+            --characters;
+        }
         qsizetype i = 0;
         while (i < line.size() && characters > 0) {
             const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();

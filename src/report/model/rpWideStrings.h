@@ -51,7 +51,7 @@ public:
     // Every line followed by CR LF, the last one included.
     QString Text() const;
     // The same holding at most `characters` characters (a surrogate pair is one, a line break
-    // none): the text is cut where they end, inside a line where that falls. `cut` tells
+    // none, an empty line one): the text is cut where they end, inside a line where that falls. `cut` tells
     // whether it was.
     QString Text(qsizetype characters, bool& cut) const;
     // Whether a line holds `what`; a `what` with a line break in it is looked for in Text().

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "report/core/ScriptErrors.h"
 #include "report/core/FormatSettings.h"
 #include "rpPictureLimits.h" // kMaxHeldPictureBytes, kMaxHeldValueBytes
 
@@ -106,7 +107,18 @@ class TrpXMLWriter;
 struct TrpXMLElementLimit {
     QString Name;         // the root's child, letter case ignored; empty: every child no other limit names
     qint64 MaxElements;   // elements kept below it, at any depth (read and dropped ones do not count)
-    QString Message;      // the EReadError raised past it; empty: "Invalid file format"
+    QString Message;      // the TrpXMLLimitError raised past it; empty: "Invalid file format"
+};
+
+// A TrpXMLElementLimit passed: its message, and where the first element past it starts in the
+// stream (-1: not known), for saying where a file holds too many.
+class TrpXMLLimitError : public EReadError {
+public:
+    TrpXMLLimitError(const QString& message, qint64 at) : EReadError(message.toStdString()), at_(at) {}
+    qint64 At() const { return at_; }
+
+private:
+    qint64 at_;
 };
 
 // One element: name, raw attribute text, value (written for a childless element only, never
@@ -329,7 +341,7 @@ private:
     // The limit of a child of the root of that name, none without one.
     const TrpXMLElementLimit* LimitOf(const QString& name) const;
     // One more element kept under `limit` (nothing for none): past it, its error.
-    void CountKept(const TrpXMLElementLimit* limit);
+    void CountKept(const TrpXMLElementLimit* limit, qint64 at);
     // The element `name` read with its children is closed by the last tag read: its own end
     // tag, or the stream's end.
     void CheckEndTag(const QString& name);

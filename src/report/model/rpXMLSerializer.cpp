@@ -143,8 +143,11 @@ TrpXMLSerializer::TrpXMLSerializer(QIODevice* stream) : stream_(stream) {}
 
 TrpXMLSerializer::~TrpXMLSerializer() = default;
 
-void TrpXMLSerializer::AddError(const QString& message)
+void TrpXMLSerializer::AddError(const QString& given)
 {
+    const QString message = fileName_.isEmpty() || errorAt_ < 0
+                                ? given
+                                : ResourceText(u"xrReportFileErrorAt", {Variant(fileName_), Variant(static_cast<int64_t>(errorAt_)), Variant(given)});
     const auto at = std::lower_bound(errors_.begin(), errors_.end(), message);
     if (at != errors_.end() && *at == message)
         return;
@@ -549,7 +552,15 @@ void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, QStri
 
 void TrpXMLSerializer::SetValue(ScriptObject* obj, const PropertyInfo& prop, const QString& value)
 {
-    if (propertycodec::FromText(prop, *obj, value) == propertycodec::TextRead::OutOfRange)
+    propertycodec::TextRead read = propertycodec::TextRead::OutOfRange;
+    try {
+        read = propertycodec::FromText(prop, *obj, value);
+    } catch (const EConvertError&) {
+        // A number or a date that is none: the property's own words, not the conversion's
+        // (English, naming no property).
+        RaiseInvalidValue(prop.Name, value);
+    }
+    if (read == propertycodec::TextRead::OutOfRange)
         RaiseInvalidValue(prop.Name, value);
 }
 
@@ -588,6 +599,9 @@ void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& byte
 
 void TrpXMLSerializer::ResolveFixups()
 {
+    // References are resolved once every element is read: no one element is theirs.
+    const ScopeGuard whereBefore([this, before = errorAt_] { errorAt_ = before; });
+    errorAt_ = -1;
     std::vector<TrpFixupItem> pending;
     pending.swap(fixups_);
     for (const TrpFixupItem& item : pending) {
@@ -664,12 +678,15 @@ void TrpXMLSerializer::ReadElement(TrpXMLItem& item, TrpComponent* object, std::
 {
     object->SetLoading(true);
     read.emplace_back(object);
+    const ScopeGuard whereBefore([this, before = errorAt_] { errorAt_ = before; });
+    errorAt_ = item.At();
     XMLToObj(item, object);
     const QPointer<TrpComponent> guard(object);
     for (int i = 0; i < item.Count(); ++i) {
         if (guard.isNull())
             return;
         TrpXMLItem& child = *item.Items(i);
+        errorAt_ = child.At();
         const QString& name = child.Name();
         const bool inherited = name.compare(u"inherited", Qt::CaseInsensitive) == 0;
         const RegisteredClass* cls = inherited ? nullptr : PropertyRegistry::Global().FindCreatable(name);

@@ -66,6 +66,9 @@ public:
     TrpComponent* Owner() const { return owner_; }
     void SetOwner(TrpComponent* owner) { owner_ = owner; }
     QIODevice* Stream() const { return stream_; }
+    // The file the stream is read from, as the user named it: a message of an element read
+    // from it names the file and the byte its element starts at. Empty: neither is said.
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
     // Write every stored property, also one equal to its default.
     bool SerializeDefaultValues = false;
     GetAncestorEvent OnGetAncestor;
@@ -167,6 +170,8 @@ private:
     void FinishRead(TrpComponent* component, bool dontFixup);
 
     QStringList errors_;
+    QString fileName_;
+    qint64 errorAt_ = -1; // where the element read now starts in the file, -1: not said
     std::vector<TrpFixupItem> fixups_;
     TrpComponent* owner_ = nullptr;
     QIODevice* stream_ = nullptr;

@@ -326,7 +326,7 @@ const TrpXMLElementLimit* TrpXMLReader::LimitOf(const QString& name) const
     return others;
 }
 
-void TrpXMLReader::CountKept(const TrpXMLElementLimit* limit)
+void TrpXMLReader::CountKept(const TrpXMLElementLimit* limit, qint64 at)
 {
     if (limit == nullptr)
         return;
@@ -337,7 +337,7 @@ void TrpXMLReader::CountKept(const TrpXMLElementLimit* limit)
         return;
     if (limit->Message.isEmpty())
         RaiseException();
-    throw EReadError(limit->Message.toStdString());
+    throw TrpXMLLimitError(limit->Message, at);
 }
 
 void TrpXMLReader::CheckEndTag(const QString& name)
@@ -457,9 +457,10 @@ bool TrpXMLReader::ReadElement(TrpXMLItem& item, bool readChildren, int depth, b
             if (!ReadElement(*child, readChildren, depth + 1, deferChildren))
                 break;
             child->parent_ = &item;
+            const qint64 childAt = child->at_;
             item.items_.push_back(child.release());
             // The root's children themselves count against the bound without a name.
-            CountKept(depth == 1 ? LimitOf(QString()) : limit_);
+            CountKept(depth == 1 ? LimitOf(QString()) : limit_, childAt);
         }
         item.items_.shrink_to_fit();
         CheckEndTag(item.name_);

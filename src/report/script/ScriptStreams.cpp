@@ -97,7 +97,7 @@ const ScriptClassInfo& ScriptFileStream::Class()
     return info;
 }
 
-ScriptFileStream::ScriptFileStream(const QString& fileName, int mode) : FFile(fileName)
+ScriptFileStream::ScriptFileStream(const QString& fileName, int mode) : FFileName(fileName), FFile(fileName)
 {
     const bool create = Creates(mode);
     const FileAccessMode access = create ? FileAccessMode::Create
@@ -108,7 +108,15 @@ ScriptFileStream::ScriptFileStream(const QString& fileName, int mode) : FFile(fi
         FileAccessPolicy::Fail(fileName, access, QString::fromUtf8(coretexts::kNotRegularFileText));
     QIODevice::OpenMode openMode;
     if (create) {
-        openMode = QIODevice::ReadWrite | QIODevice::Truncate;
+        // The stream reads back and seeks what it wrote: the new file is a file of its own,
+        // beside the target, and the earlier file is not touched before Commit.
+        try {
+            FNew = std::make_unique<platform::AtomicFileWriter>(QFile::encodeName(fileName).toStdString());
+        } catch (const platform::EOSError& error) {
+            FileAccessPolicy::Fail(fileName, access, QString::fromStdString(platform::FileErrorText(error.ErrorCode())));
+        }
+        FFile.setFileName(QFile::decodeName(QByteArray::fromStdString(FNew->TemporaryPath())));
+        openMode = QIODevice::ReadWrite;
     } else {
         switch (mode & 3) {
         case fmOpenRead:
@@ -131,6 +139,37 @@ ScriptFileStream::ScriptFileStream(const QString& fileName, int mode) : FFile(fi
         FileAccessPolicy::Fail(fileName, access, FFile.errorString());
 }
 
+ScriptFileStream::~ScriptFileStream()
+{
+    // A created file the script did not free: put in place as Free would, unless a write was
+    // refused (the writer then removes its file and the earlier one stays). Nobody is left to
+    // be told of a refusal here.
+    if (FNew != nullptr && !FRefused) {
+        try {
+            Commit();
+        } catch (const EFCreateError&) {
+        }
+    }
+}
+
+void ScriptFileStream::Commit()
+{
+    if (FNew == nullptr)
+        return;
+    const std::unique_ptr<platform::AtomicFileWriter> writer = std::move(FNew);
+    const int64_t size = FFile.size();
+    FFile.close();
+    try {
+        // A write taken short leaves the file shorter than what the script gave: the writer
+        // finds the system's reason (the process's size limit, a full file system).
+        writer->CommitWrittenByName(
+            [&](int, uint64_t written) { return !FRefused && static_cast<int64_t>(written) == size; });
+    } catch (const platform::EOSError& error) {
+        FileAccessPolicy::Fail(FFileName, FileAccessMode::Create,
+                               QString::fromStdString(platform::FileErrorText(error.ErrorCode())));
+    }
+}
+
 QByteArray ScriptFileStream::ReadBytes(int64_t count)
 {
     if (count <= 0 || !FFile.isReadable())
@@ -146,6 +185,8 @@ int64_t ScriptFileStream::WriteBytes(const QByteArray& bytes)
     if (!FFile.isWritable())
         return 0;
     const int64_t written = FFile.write(bytes);
+    if (FNew != nullptr && written != bytes.size())
+        FRefused = true;
     return written < 0 ? 0 : written;
 }
 
@@ -156,6 +197,11 @@ void ScriptFileStream::SetPosition(int64_t position)
 
 void ScriptFileStream::WithDevice(const std::function<void(QIODevice& device)>& use)
 {
+    // What writes the device (a string list's SaveToStream) may not look at what was taken.
+    const ScopeGuard checked([this] {
+        if (FNew != nullptr && FFile.error() == QFileDevice::WriteError)
+            FRefused = true;
+    });
     use(FFile);
 }
 

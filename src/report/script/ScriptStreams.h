@@ -7,10 +7,13 @@
 
 #include "ScriptObjects.h"
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QFile>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -48,6 +51,12 @@ public:
 // TFileStream: a file opened by mode (fmCreate creates or truncates; fmOpenRead,
 // fmOpenWrite, fmOpenReadWrite open an existing file; share flags are ignored). Opening does
 // not check the file-access policy: the script binding does that first.
+//
+// A created file is written as every file the program saves: into a new file beside it, put
+// in its place when the stream is freed (Commit) and only when every write was taken whole, so
+// an earlier file of the name stays byte for byte when the disk refuses a write; the refusal
+// is then raised by Free naming the file and the system's reason. A stream the script never
+// freed is put in place when the script ends, unless a write was refused.
 class ScriptFileStream : public ScriptStream {
 public:
     static const ScriptClassInfo& Class(); // TFileStream
@@ -60,6 +69,7 @@ public:
 
     // Raises EFCreateError or EFOpenError `Unable to ... file "NAME": reason` on failure.
     ScriptFileStream(const QString& fileName, int mode);
+    ~ScriptFileStream() override;
 
     QByteArray ReadBytes(int64_t count) override;
     int64_t WriteBytes(const QByteArray& bytes) override;
@@ -71,8 +81,16 @@ public:
     // Whether the mode creates the file.
     static bool Creates(int mode) { return (mode & fmCreate) == fmCreate; }
 
+    // A created file put in the target's place and the stream closed: EFCreateError `Unable
+    // to create file "NAME": reason` when a write was refused or the file cannot be put there
+    // (the earlier file then stays). Nothing for a file opened in place, or a second time.
+    void Commit();
+
 private:
+    QString FFileName;
     QFile FFile;
+    std::unique_ptr<platform::AtomicFileWriter> FNew; // a created file's writer, till Commit
+    bool FRefused = false;                            // a write of a created file was taken short
 };
 
 // TMemoryStream: bytes in memory, up to kMaxSize.

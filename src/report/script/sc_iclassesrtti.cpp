@@ -67,6 +67,17 @@ void AddObjectClasses(TscScript* script)
         if (handle != 0) {
             if (f.Script == nullptr)
                 throw EInvalidPointer();
+            // A created file goes in its place as its stream is freed; a refusal is raised
+            // after the stream is gone.
+            if (auto* file = dynamic_cast<ScriptFileStream*>(ObjectHandles::Find(handle));
+                file != nullptr && f.Script->CreatedObject(handle)) {
+                try {
+                    file->Commit();
+                } catch (...) {
+                    f.Script->FreeObject(handle);
+                    throw;
+                }
+            }
             f.Script->FreeObject(handle);
         }
         return kNothing;

@@ -16,10 +16,14 @@
 
 #include "report/core/ScopeGuard.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpDrawContext.h"
 #include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -412,27 +416,63 @@ TEST(LinkedPictureFiles, AFileIsReadOncePerRun)
 
 // A linked picture longer than the pages hold whose bytes would take the prepared file past its
 // bound is kept as its kind and length only, and the run says so as it happens, naming the file;
-// it said nothing then.
+// it said nothing then. The pages drawn afterwards (the preview, the exports, paper) say why
+// its placeholder stands with the right reason: a metafile that long is never drawn, a raster
+// picture is drawn from its file, so its length is no reason for it (it was said to be "longer
+// than 67108864 bytes" on every later road).
 TEST(LinkedPictureFiles, APictureLeftOutPastTheFilesBoundIsSaid)
 {
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("Большой рисунок.emf"));
-    QByteArray start(108, '\0');
-    start[0] = 1;
-    start[4] = 108;
-    start.replace(40, 4, " EMF");
-    WriteFileBytes(file, start);
-    ASSERT_TRUE(QFile::resize(file, kMaxPictureBytes + 1));
-    const auto report = NewSilentReport();
-    report->EngineOptions().DoublePass = false;
-    testsupport::BuildPictureList(*report, 2, [&](TrpPictureView& view) { view.FileLink = file; });
-    StoreOf(*report).SetFileLimit(16 * 1048576);
-    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
-    EXPECT_EQ(StoreOf(*report).RunPictureFaults().TakeNew().join(u'|').toStdString(),
-              "Рисунок (EMF) длиной " + std::to_string(kMaxPictureBytes + 1) + " байт из файла «" + file.toStdString()
-                  + "» не вошёл в подготовленный отчёт: с ним отчёт был бы больше 16 МБ. От рисунка в отчёте остаются только "
-                    "вид и длина, а на его месте печатается серый прямоугольник.");
-    EXPECT_EQ(StoreOf(*report).PictureCache().Count(), 1);
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(small.save(&buffer, "PNG"));
+    }
+    QByteArray emf(108, '\0');
+    emf[0] = 1;
+    emf[4] = 108;
+    emf.replace(40, 4, " EMF");
+    const std::string later = ". В отчёте от него остаются только вид и длина, а на его месте печатается серый прямоугольник.";
+    const struct {
+        const char* kind;
+        QByteArray start; // the file's first bytes; the rest up to its length is a hole of zeros
+        std::string drawn; // what drawing its page says
+    } kinds[] = {
+        {"EMF", emf,
+         "Рисунок-метафайл «Logo» (EMF) не будет нарисован: он длиннее " + std::to_string(kMaxPictureBytes) + " байт" + later},
+        {"PNG", png, "Рисунок «Logo» (PNG) не будет нарисован: его данные не вошли в отчёт" + later},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Большой рисунок.") + QString::fromLatin1(kind.kind).toLower());
+        WriteFileBytes(file, kind.start);
+        ASSERT_TRUE(QFile::resize(file, kMaxPictureBytes + 1));
+        const auto report = NewSilentReport();
+        report->EngineOptions().DoublePass = false;
+        testsupport::BuildPictureList(*report, 2, [&](TrpPictureView& view) { view.FileLink = file; });
+        StoreOf(*report).SetFileLimit(16 * 1048576);
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(StoreOf(*report).RunPictureFaults().TakeNew().join(u'|').toStdString(),
+                  std::string("Рисунок (") + kind.kind + ") длиной " + std::to_string(kMaxPictureBytes + 1)
+                      + " байт из файла «" + file.toStdString()
+                      + "» не вошёл в подготовленный отчёт: с ним отчёт был бы больше 16 МБ. От рисунка в отчёте остаются "
+                        "только вид и длина, а на его месте печатается серый прямоугольник.");
+        EXPECT_EQ(StoreOf(*report).PictureCache().Count(), 1);
+        // A later road: the page drawn.
+        QImage page(800, 1200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        TrpPictureFaults faults;
+        {
+            QPainter painter(&page);
+            TrpDrawContext context;
+            context.PictureFaults = &faults;
+            StoreOf(*report).DrawPage(0, painter, 1, 1, 0, 0, context);
+        }
+        EXPECT_EQ(faults.TakeNew().join(u'|').toStdString(), kind.drawn);
+    }
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(DamagedPreparedFiles);

@@ -323,6 +323,59 @@ TEST(PreparedFiles, EveryPartOfAFileIsBoundedWhileItIsRead)
     }
 }
 
+// A file opened by its name whose part passes its bound is refused naming the file and the
+// byte where the first element too many starts, in the program's words; under the bound it
+// opens. The byte is found in the file as its elements stand: pages added before the file's
+// own two, so the one past the bound is the file's second page; anchors added before its one.
+TEST(PreparedFiles, APartPastItsBoundIsRefusedNamingTheFileAndTheByte)
+{
+    const QByteArray twoPages = ReadFileBytes(kTwoPages);
+    const auto after = [&](const QByteArray& tag, const QByteArray& elements) {
+        QByteArray bytes = twoPages;
+        return bytes.insert(bytes.indexOf(tag) + tag.size(), elements);
+    };
+    const QByteArray anchor = "<item text=\"a\" page=\"0\" top=\"0\"/>";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* words; // empty: the file opens
+        std::function<qsizetype(const QByteArray&)> at;
+    } kCases[] = {
+        {"pages at the bound", after("<previewpages>", QByteArray("<page0/>").repeated(kMaxPreparedPages - 2)), "", {}},
+        {"one page more", after("<previewpages>", QByteArray("<page0/>").repeated(kMaxPreparedPages - 1)),
+         "слишком много страниц в подготовленном отчёте (не более 100000)",
+         [](const QByteArray& b) { return b.lastIndexOf("<page0>", b.indexOf("</previewpages>")); }},
+        {"one anchor more", after("<anchors>", anchor.repeated(kMaxAnchors)),
+         "слишком много якорей в подготовленном отчёте (не более 200000)",
+         [&anchor](const QByteArray& b) {
+             return b.indexOf("<item", b.indexOf("<anchors>") + qsizetype(kMaxAnchors) * anchor.size());
+         }},
+    };
+    QTemporaryDir folder;
+    for (const auto& item : kCases) {
+        SCOPED_TRACE(item.name);
+        const QString file = folder.filePath(QStringLiteral("Подготовленный, ") + QString::fromLatin1(item.name) + QStringLiteral(".zp3"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(item.bytes), item.bytes.size());
+        }
+        PreparedReport prepared = BuildTwoPageStore();
+        std::string said;
+        try {
+            prepared.Store().LoadFromFile(file, true);
+        } catch (const platform::Exception& failure) {
+            said = failure.Message();
+        }
+        if (*item.words == 0) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(said, "Подготовленный отчёт «" + file.toStdString() + "» не открыт: на байте "
+                            + std::to_string(item.at(item.bytes)) + ": " + item.words);
+    }
+}
+
 // One bound of the objects of all pages together on every side of a store: a store that holds
 // more (pages edited or appended after its run) is not saved, with the words a load refuses such
 // a file with; a page taken away brings it back within the bound and it saves again; its file

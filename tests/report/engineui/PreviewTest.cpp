@@ -1003,7 +1003,11 @@ TEST(PreviewRun, ARunStopsAtTheObjectBoundOfAFileAndWhatItMadeSavesAndOpens)
     EXPECT_GT(objectsMade, 240);
     EXPECT_TRUE(QFile::exists(made));
     EXPECT_EQ(pagesOpened, pagesShown);
-    EXPECT_EQ(refusals, QStringList(2, QStringLiteral("Слишком много объектов в отчете (не более 100)")));
+    // Saving says the bound; opening says it of the file it did not open.
+    EXPECT_EQ(refusals, QStringList({QStringLiteral("Слишком много объектов в отчете (не более 100)"),
+                                     QStringLiteral("Подготовленный отчёт «%1» не открыт: Слишком много объектов в отчете "
+                                                    "(не более 100)")
+                                         .arg(made)}));
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_EQ(pagesAfterRefusals, pagesShown);
     EXPECT_EQ(user.ui.AnswersLeft(), 0);

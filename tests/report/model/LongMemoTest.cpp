@@ -15,6 +15,7 @@
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpDrawContext.h"
+#include "report/model/rpDrawText.h"
 #include "report/model/rpFontResolver.h"
 
 #include <QImage>
@@ -26,6 +27,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using testsupport::ProgramRun;
@@ -342,7 +344,9 @@ const CountCase kCountCases[] = {
     {"a_pair_is_one_character", QStringLiteral("ab") + kFace + QStringLiteral("cd"), 5,
      QStringLiteral("ab") + kFace + QStringLiteral("cd\r\n"), false},
     {"never_half_a_pair", QStringLiteral("abcd") + kFace, 4, QStringLiteral("abcd"), true},
-    {"breaks_are_no_characters", QStringLiteral("ab\r\ncd\r\n\r\ne"), 5, QStringLiteral("ab\r\ncd\r\n\r\ne\r\n"), false},
+    {"breaks_are_no_characters", QStringLiteral("ab\r\ncd\r\ne"), 5, QStringLiteral("ab\r\ncd\r\ne\r\n"), false},
+    {"an_empty_line_is_one", QStringLiteral("ab\r\n\r\ncd"), 5, QStringLiteral("ab\r\n\r\ncd\r\n"), false},
+    {"empty_lines_past_it", QStringLiteral("ab\r\n\r\n\r\n"), 3, QStringLiteral("ab\r\n\r\n"), true},
     {"cut_in_the_line_it_falls_in", QStringLiteral("ab\r\ncdef"), 3, QStringLiteral("ab\r\nc"), true},
 };
 
@@ -351,7 +355,7 @@ class MemoTextCharacters : public testing::TestWithParam<CountCase> {};
 } // namespace
 
 // A text's characters as the bounds count them: a surrogate pair is one character and is never
-// cut in two, a line break is none.
+// cut in two, a line break is none, an empty line one (so lines never pass the characters).
 TEST_P(MemoTextCharacters, AreCountedAsCharacters)
 {
     const CountCase& c = GetParam();
@@ -370,11 +374,10 @@ namespace {
 // The message of a memo whose text passes the bounds.
 QString CutMessage(const QString& memo)
 {
-    return QStringLiteral("Текстовый объект «%1» печатается не весь: в его тексте больше %2 символов или %3 строк, и "
+    return QStringLiteral("Текстовый объект «%1» печатается не весь: в его тексте больше %2 символов, и "
                           "печатается только его начало. Текст сохраняется в отчёте целиком.")
         .arg(memo)
-        .arg(kMaxMemoTextLength)
-        .arg(kMaxMemoTextLines);
+        .arg(kMaxMemoTextLength);
 }
 
 // A text of exactly `characters` characters: lines of 99 letters and a face, each followed by a
@@ -429,22 +432,51 @@ TEST(MemoTextBounds, APreparedMemoKeepsTheCharactersTheBoundHolds)
     }
 }
 
-// A text of more lines than one layout takes is measured as that many lines, and says so; one
-// of exactly that many is measured whole (a line more than one less) and says nothing.
-TEST(MemoTextBounds, AHeightCountsTheLinesTheBoundHolds)
+// The bound counts characters, not lines: a text of many short lines is laid out whole however
+// many lines it makes (it was cut at 200,000 lines), and a text of empty lines (each one
+// character, its line break) is laid out whole at the bound and cut one past it. Counted as a
+// memo's height is (every line wrapped and counted, none kept).
+TEST(MemoTextBounds, ALayoutCountsLinesAsTheirCharacters)
 {
     ModelRuntime::init();
-    std::vector<double> heights;
-    for (const int lines : {kMaxMemoTextLines - 1, kMaxMemoTextLines, kMaxMemoTextLines + 1}) {
+    const struct {
+        const char* name;
+        QString line; // the text is this line, `lines` times
+        int lines;
+        bool cut;
+    } rows[] = {
+        {"ShortLines", QStringLiteral("a"), 300000, false},
+        {"EmptyLinesAtTheBound", QString(), int(kMaxMemoTextLength), false},
+        {"EmptyLinesOnePast", QString(), int(kMaxMemoTextLength) + 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A memo's box of 200 by 1000 at zoom 1, in its default font, wrapping words.
+        TrpDrawText text;
+        text.SetFont(TrpDrawFont{});
+        text.SetOptions(true, false, false, false, true, true, 0);
+        const QRectF box(0, 0, 200, 1000);
+        text.SetDimensions(1, 1, 1, box, box);
+        text.SetText(QStringList(row.lines, row.line), kAllLines, 0);
+        EXPECT_EQ(text.TextCut(), row.cut);
+        EXPECT_EQ(text.TextLineCount(), row.cut ? int(kMaxMemoTextLength) : row.lines);
+    }
+}
+
+// A memo of many short lines prints them all and says nothing; one of more empty lines than the
+// bound says, naming the memo, that only its beginning prints.
+TEST(MemoTextBounds, AMemoSaysOnlyWhatPassesTheCharacters)
+{
+    ModelRuntime::init();
+    for (const auto& [name, text, cut] :
+         {std::tuple{"ShortLines", QStringLiteral("a\r\n").repeated(300000), false},
+          std::tuple{"EmptyLinesOnePast", QStringLiteral("\r\n").repeated(kMaxMemoTextLength + 2), true}}) {
         TrpMemoView memo;
-        const QString name = QStringLiteral("Lines%1").arg(lines);
-        memo.SetName(name);
+        memo.SetName(QString::fromLatin1(name));
         memo.SetBounds(0, 0, 300, 20);
         memo.StretchMode = smActualHeight;
-        memo.SetText(QStringLiteral("a\r\n").repeated(lines));
-        heights.push_back(memo.CalcHeight());
-        EXPECT_EQ(ReportFontWarnings().contains(CutMessage(name)), lines > kMaxMemoTextLines) << lines;
+        memo.SetText(text);
+        memo.CalcHeight();
+        EXPECT_EQ(ReportFontWarnings().contains(CutMessage(QString::fromLatin1(name))), cut) << name;
     }
-    EXPECT_GT(heights[1], heights[0]);
-    EXPECT_EQ(heights[2], heights[1]);
 }

@@ -470,7 +470,7 @@ TEST_F(ViewsTest, BoundsOutsideTheirLimitsAreRefused)
         // The one-letter forms of the positions meet the same bounds.
         {" t=\"2000000000\"", "Неверное значение свойства Top=\"2000000000\""},
         {" h=\"-1e8\"", "Неверное значение свойства Height=\"-100000000\""},
-        {" w=\"nan\"", "\"nan\" is an invalid float"},
+        {" w=\"nan\"", "Неверное значение свойства Width=\"nan\""},
     };
     for (const auto& c : memoCases) {
         TrpXMLSerializer reader;

@@ -369,7 +369,23 @@ struct HostileCase {
     const char* File;
     const char* Error;   // the beginning of the one error line
     bool Template = false; // names a template (which a copy elsewhere would not find)
+    // What the element at fault holds: the error names the file and the byte its '<' stands at,
+    // "Отчёт «FILE», байт N: ERROR". None: the error is of the whole file.
+    const char* At = nullptr;
 };
+
+// The one error line a hostile file gives, read from `path`: the byte of its element found in
+// the file itself.
+std::string ExpectedError(const HostileCase& c, const QString& path)
+{
+    if (c.At == nullptr)
+        return c.Error;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.lastIndexOf('<', bytes.indexOf(c.At));
+    return "Отчёт «" + path.toStdString() + "», байт " + std::to_string(at) + ": " + c.Error;
+}
 
 void PrintTo(const HostileCase& c, std::ostream* out)
 {
@@ -388,7 +404,8 @@ TEST_P(HostileReports, GiveAnErrorLineEach)
     report.EngineOptions().NewSilentMode = simSilent;
     report.LoadFromFile(kHostile + QString::fromLatin1(c.File));
     ASSERT_EQ(report.Errors().size(), 1) << report.Errors().join(u'|').toStdString();
-    EXPECT_TRUE(report.Errors()[0].startsWith(QString::fromUtf8(c.Error))) << report.Errors()[0].toStdString();
+    EXPECT_TRUE(report.Errors()[0].startsWith(QString::fromStdString(ExpectedError(c, kHostile + QString::fromLatin1(c.File)))))
+        << report.Errors()[0].toStdString();
     if (c.Template)
         return;
     // What was read stays usable: it saves and loads again.
@@ -410,17 +427,19 @@ TEST_P(HostileReports, RptoolPrintsTheErrorAndWritesNothing)
     const ProgramRun run = RunProgram(
         {DAX_RPTOOL, "report-roundtrip", (kHostile + QString::fromLatin1(c.File)).toStdString(), out.toStdString()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind(c.Error, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(ExpectedError(c, kHostile + QString::fromLatin1(c.File)), 0), 0u) << run.err;
     EXPECT_FALSE(QFile::exists(out));
 }
 
 const HostileCase kHostileCases[] = {
-    {"page-in-memo.zi3", "Недопустимое размещение объекта класса TrpReportPage"},
+    {"page-in-memo.zi3", "Недопустимое размещение объекта класса TrpReportPage", false, "<TrpReportPage Name=\"Page2\""},
     {"template-self.zi3", "Шаблон отчета template-self.zi3 ссылается на самого себя", true},
     {"template-a.zi3", "Шаблон отчета template-a.zi3 ссылается на самого себя", true},
-    {"rowcount-huge.zi3", "Неверное значение свойства RowCount=\"2000000000\""},
-    {"columns-negative.zi3", "Неверное значение свойства Columns=\"-5\""},
-    {"nan-widths.zi3", "\"nan\" is an invalid float"},
+    {"rowcount-huge.zi3", "Неверное значение свойства RowCount=\"2000000000\"", false, "RowCount=\"2000000000\""},
+    {"columns-negative.zi3", "Неверное значение свойства Columns=\"-5\"", false, "Columns=\"-5\""},
+    // A number that is none is the property's own error, in the program's words (it was the
+    // conversion's, in English and naming no property).
+    {"nan-widths.zi3", "Неверное значение свойства Width=\"nan\"", false, "Width=\"nan\""},
     {"not-xml.zi3", "Invalid file format"},
 };
 

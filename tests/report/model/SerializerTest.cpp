@@ -379,9 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"comma and blanks", R"(Left=" 1 234,5")", [](TestMemo& m) { return Num(m.Left()); }, "1234.5", ""},
         ReadCase{"not a number", R"(Left="abc" Top="7")",
                  [](TestMemo& m) { return Num(m.Left()) + " " + Num(m.Top()); }, "1 7",
-                 R"("abc" is an invalid float)"},
+                 R"(Неверное значение свойства Left="abc")"},
         ReadCase{"not finite", R"(Width="inf")", [](TestMemo& m) { return Num(m.Width()); }, "3",
-                 R"("inf" is an invalid float)"},
+                 R"(Неверное значение свойства Width="inf")"},
         ReadCase{"enumeration by name", R"(Align="BARIGHT")", [](TestMemo& m) { return std::to_string(m.Align); }, "2", ""},
         ReadCase{"enumeration by number", R"(Align="6")", [](TestMemo& m) { return std::to_string(m.Align); }, "6", ""},
         ReadCase{"unknown enumeration name", R"(Align="baNowhere")", [](TestMemo& m) { return std::to_string(m.Align); },
@@ -673,7 +673,7 @@ TEST_F(SerializerTest, StreamsAssignAndErrors)
     attributes.open(QIODevice::ReadOnly);
     TestMemo alone;
     alone.LoadFromStream(attributes);
-    EXPECT_EQ(alone.LoadErrors().join(u'|').toStdString(), "\"x\" is an invalid float");
+    EXPECT_EQ(alone.LoadErrors().join(u'|').toStdString(), "Неверное значение свойства Left=\"x\"");
 }
 
 TEST_F(SerializerTest, InheritedObjectsWriteTheirDifferences)

@@ -77,9 +77,11 @@ struct Damage {
     const char* Name;
     std::function<QByteArray(const QByteArray&)> Change; // of the sound file
     // Empty: the file opens with the sound file's picture and memo text. Else what is wrong, as
-    // the refusal "Отчёт «FILE» не открыт: ..." says it, with the byte in place of "%1".
+    // the refusal "Отчёт «FILE» не открыт: ..." says it, with the byte in place of "%1"; or, for
+    // a file that opens without what is wrong in it, as "Отчёт «FILE», байт N: ..." says it.
     const char* Error;
     std::function<qsizetype(const QByteArray&)> At; // the byte named, found in the changed file
+    bool Opens = false; // the file opens, what is wrong left out and said
 };
 
 inline const char* const kOddDigits =
@@ -110,10 +112,19 @@ inline const Damage kDamages[] = {
     {"a decimal reference", [](const QByteArray& b) { return Apostrophe(b, "&#39;"); }, "", nullptr},
     {"a hexadecimal reference", [](const QByteArray& b) { return Apostrophe(b, "&#x27;"); }, "", nullptr},
     {"a hexadecimal reference in capitals", [](const QByteArray& b) { return Apostrophe(b, "&#X0027;"); }, "", nullptr},
+    // An element of a class there is not, and a number with a letter in it: the report opens
+    // without them, and says what and where.
+    {"a class there is not", [](const QByteArray& b) { return QByteArray(b).replace("TrpMemoView", "TrpMemoVi3w"); },
+     "Не удалось найти класс TrpMemoVi3w", [](const QByteArray& b) { return b.indexOf("<TrpMemoVi3w"); }, true},
+    {"a letter in a number",
+     [](const QByteArray& b) { return QByteArray(b).replace("<TrpMemoView ", "<TrpMemoView Left=\"1x\" "); },
+     "Неверное значение свойства Left=\"1x\"", [](const QByteArray& b) { return b.indexOf("<TrpMemoView"); }, true},
 };
 
 inline std::string Refusal(const QString& file, const Damage& damage, const QByteArray& changed)
 {
+    if (damage.Opens)
+        return "Отчёт «" + file.toStdString() + "», байт " + std::to_string(damage.At(changed)) + ": " + damage.Error;
     return "Отчёт «" + file.toStdString() + "» не открыт: "
            + QString::fromUtf8(damage.Error).arg(damage.At(changed)).toStdString();
 }
