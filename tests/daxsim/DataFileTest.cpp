@@ -88,6 +88,7 @@ TEST(SimDataFile, RingKeepsThePointersOnlyWhenTheyCountTheRecords)
         {"next beyond the ring", 31, 0, 40, 5, 0, 5},
         {"one record short", 31, 0, 4, 5, 0, 5},
         {"nothing said", 0, 0, 0, 5, 0, 5},
+        {"65,536 positions, wrapped", 65535, 65534, 3, 65535, 65534, 3},
     };
     DaxHelper helper;
     helper.SetLogCallback([](const std::string&, TInteractContainer*) {});
@@ -116,11 +117,23 @@ TEST(SimDataFile, RingKeepsThePointersOnlyWhenTheyCountTheRecords)
         EXPECT_EQ(state.Register(30032), c.wantHighest);
         EXPECT_EQ(state.Register(30033), c.wantFirst);
         EXPECT_EQ(state.Register(30034), c.wantNext);
-        // Positions without a record hold empty records.
+        // Positions without a record hold no record (erased).
         for (size_t p = 0; p < ring.Slots.size(); ++p)
             if (std::find(records.begin(), records.end(), ring.Slots[p]) == records.end()) {
-                EXPECT_EQ(ring.Slots[p], Bytes(256, 0xFF)) << p;
+                EXPECT_TRUE(ring.Slots[p].empty()) << p;
             }
+        // The instrument serves a position without a record as an erased one: 0xFF bytes.
+        uint16_t erased = ring.After(ring.Next);
+        if (erased != ring.First) {
+            Instrument instrument(state, 1);
+            std::vector<uint8_t> request = {1, 0x41, 1, 0, static_cast<uint8_t>(erased & 0xFF),
+                                            static_cast<uint8_t>(erased >> 8), 1};
+            AppendCrc(request);
+            const std::vector<uint8_t> answer = instrument.Answer(request);
+            ASSERT_EQ(answer.size(), 7u + 256u + 2u);
+            EXPECT_EQ(answer[6], 1) << "one record carried";
+            EXPECT_EQ(Bytes(answer.begin() + 7, answer.begin() + 7 + 256), Bytes(256, 0xFF));
+        }
     }
 }
 

@@ -140,6 +140,17 @@ std::string Repeated(const std::string& text, size_t count)
 }
 
 const CrashedBefore kCrashedBefore[] = {
+    // Timed out once (5 s) in a 15-minute run on a machine whose load let a process have about a
+    // quarter of a core; it replays in about 2 ms of work, as its neighbours do.
+    {"answer", "a page of total-day records, one asked and a long answer, timed out on a busy machine",
+     [] { return CorpusFile("answer", "total_day_page_busy_machine"); }},
+    // Data files whose ring pointers claim rings of thousands of positions around their few
+    // records: every position was made as an erased record of its own, in each of the three
+    // states a run builds, about 0.2 s of work a run and past the time-out on a busy machine.
+    {"simstate", "a data file whose ring pointers claim rings of more than 4,096 positions",
+     [] { return CorpusFile("simstate", "huge_rings_few_records"); }},
+    {"simstate", "another such file, found by the run after it",
+     [] { return CorpusFile("simstate", "huge_rings_few_records_2"); }},
     {"relay", "a listed device ID holding the byte 0x98 was associated as '?' (a device never reached)",
      [] {
          return Bytes{0x1B, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0xFE, 0x44, 0x41, 0x58, 0x30, 0x98, 0x30, 0x31,

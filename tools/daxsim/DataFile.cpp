@@ -45,7 +45,8 @@ RecordRing RingOfRecords(uint8_t type, std::vector<std::vector<uint8_t>> records
         ring.First = 0;
         ring.Next = static_cast<uint16_t>(records.size());
     }
-    ring.Slots.assign(size_t{ring.Highest} + 1, std::vector<uint8_t>(RecordSize(type), 0xFF));
+    // The positions without a record stay erased: the pointers may claim far more than the file holds.
+    ring.Slots.assign(size_t{ring.Highest} + 1, {});
     uint16_t position = ring.First;
     for (auto& record : records) {
         ring.Slots[position] = std::move(record);

@@ -48,7 +48,7 @@ RecordRing FixtureRing(uint8_t type, uint16_t highest, uint16_t first, uint16_t 
     ring.Highest = highest;
     ring.First = first;
     ring.Next = next;
-    ring.Slots.assign(size_t{highest} + 1, std::vector<uint8_t>(RecordSize(type), 0xFF));
+    ring.Slots.assign(size_t{highest} + 1, {});
     for (uint16_t p = first; p != next; p = ring.After(p))
         ring.Slots[p] = FixtureRecord(type, p);
     return ring;
@@ -118,7 +118,10 @@ bool InstrumentState::IsValid() const
         if (ring.Slots.size() != size_t{ring.Highest} + 1 || ring.First > ring.Highest || ring.Next > ring.Highest)
             return false;
         for (const auto& slot : ring.Slots)
-            if (slot.size() != RecordSize(static_cast<uint8_t>(type)))
+            if (!slot.empty() && slot.size() != RecordSize(static_cast<uint8_t>(type)))
+                return false;
+        for (uint16_t p = ring.First; p != ring.Next; p = ring.After(p))
+            if (ring.Slots[p].empty())
                 return false;
     }
     return true;
@@ -309,7 +312,11 @@ std::vector<uint8_t> Instrument::ArchivePage(std::span<const uint8_t> frame)
     uint16_t position = start;
     uint8_t carried = 0;
     while (carried < asked && carried < perPage && position != ring.Next) {
-        data.insert(data.end(), ring.Slots[position].begin(), ring.Slots[position].end());
+        const std::vector<uint8_t>& slot = ring.Slots[position];
+        if (slot.empty())
+            data.resize(data.size() + recordSize, 0xFF);
+        else
+            data.insert(data.end(), slot.begin(), slot.end());
         position = ring.After(position);
         ++carried;
     }

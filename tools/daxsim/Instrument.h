@@ -32,7 +32,10 @@ struct RecordRing {
     uint16_t Highest = 0;                       // highest position of the ring
     uint16_t First = 0;                         // position of the oldest record
     uint16_t Next = 0;                          // position after the newest record
-    std::vector<std::vector<uint8_t>> Slots;    // Highest + 1 records of the type's size
+    // Highest + 1 records of the type's size; a slot that holds no record may be empty, erased
+    // (served as 0xFF bytes), so that a ring of 65,536 positions holding a few records, as a data
+    // file may claim, costs its records and not 16 MB of erased ones.
+    std::vector<std::vector<uint8_t>> Slots;
 
     size_t RecordCount() const;
     // The position after `position`, wrapping after Highest.

@@ -195,10 +195,7 @@ void CheckOutline(const TrpXMLItem* item)
 // that holds it is refused for, so that a file that loads is one that shows.
 class PagePlacement {
 public:
-    PagePlacement(const TrpDictionary& dictionary, const std::vector<std::unique_ptr<TrpReportPage>>& sources)
-        : dictionary_(dictionary), sources_(sources)
-    {
-    }
+    explicit PagePlacement(const TrpDictionary& dictionary) : dictionary_(dictionary) {}
 
     // The objects of a page element, whose page is `page`.
     void CheckObjects(const TrpXMLItem& element, const ScriptObject& page) { CheckChildren(element, page); }
@@ -245,7 +242,6 @@ private:
     }
 
     const TrpDictionary& dictionary_;
-    const std::vector<std::unique_ptr<TrpReportPage>>& sources_;
     std::map<const RegisteredClass*, std::unique_ptr<ScriptObject>> samples_;
 };
 
@@ -526,7 +522,7 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
     qint64 total = 0;
     bool everyPageCounted = true;
     if (TrpXMLItem* pages = FindChild(root, u"previewpages")) {
-        PagePlacement placement(dictionary, sources);
+        PagePlacement placement(dictionary);
         for (int i = 0; i < pages->Count(); ++i) {
             TrpXMLItem* page = pages->Items(i);
             // Pages the partial-loading marker leaves in the stream are checked when read.

@@ -430,7 +430,9 @@ qsizetype PrefixOfCharacters(QStringView text, qsizetype characters, qsizetype& 
 void TrpDrawText::SetText(const QStringList& Lines, int FirstLine, int MaxLines)
 {
     Paragraphs paragraphs(Lines);
-    // Only a layout that keeps the lines from the first one is cut by source positions.
+    // Only a layout that keeps the lines from the first one is cut by source positions; any
+    // other holds no source, rather than the text of an earlier layout.
+    FPlainText.clear();
     LayOut(paragraphs, FirstLine, MaxLines, FirstLine == 0 && MaxLines > 0);
     if (FMoreText)
         FRestLines = paragraphs.Rest();
@@ -447,8 +449,6 @@ void TrpDrawText::SetSourceText(QString Text, int MaxLines)
 
 void TrpDrawText::LayOut(Paragraphs& paragraphs, int FirstLine, int MaxLines, bool keepSource)
 {
-    if (keepSource)
-        FPlainText.clear();
     FText.clear();
     FHTMLTags.Clear();
     FRestLines.clear();

@@ -291,7 +291,8 @@ public:
     // rest (empty when everything fits), prefixed with the tags that continue its style.
     // ParaBreak tells whether the cut fell inside a paragraph.
     QString GetOutBoundsText(bool& ParaBreak);
-    // The source text (after GetOutBoundsText: of the part that fits).
+    // The source text (after GetOutBoundsText: of the part that fits); empty after a SetText
+    // that did not keep the lines from the first one.
     QString GetInBoundsText() const { return FPlainText; }
     // The laid-out lines, CR LF between them.
     QString WrappedText() const;
@@ -443,7 +444,6 @@ private:
     int FBlockLines = 0;             // the whole text's lines, when only some are kept
     bool FMoreText = false;          // the text goes on past the lines laid out
     bool FTextCut = false;           // past the bounds: the rest is not laid out
-    bool FKeepSource = true;         // FPlainText holds the source laid out
     QStringList FRestLines;          // SetText's lines not read (GetOutBoundsText's rest)
     bool FWordBreak = false;
     bool FWordWrap = true;

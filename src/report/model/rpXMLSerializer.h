@@ -18,7 +18,7 @@ class TrpPictureSource;
 struct TrpValueSplice;
 
 class QIODevice;
-class PropertyInfo;
+struct PropertyInfo;
 class RegisteredClass;
 class ScriptObject;
 class TrpComponent;

@@ -279,8 +279,8 @@ bool TrpXMLTag::ReadAhead(const Source& source, qint64 from)
     // The digits' case as far as read: one that changes (but in a value never a text) ends them.
     LetterCase seen = valueCase_;
     const bool digitsOnly = digitsOnly_;
-    const qint64 stop = find(from, [&values, &seen, digitsOnly](uint8_t c) {
-        return values[c] < 0 || !KeepsCase(CaseOf(static_cast<char>(c)), seen, digitsOnly);
+    const qint64 stop = find(from, [&seen, digitsOnly](uint8_t c) {
+        return platform::kHexDigitValues[c] < 0 || !KeepsCase(CaseOf(static_cast<char>(c)), seen, digitsOnly);
     });
     if (found == '"') {
         // Digits to the value's end: past what is held, passed over from the reader's next

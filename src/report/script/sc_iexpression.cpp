@@ -959,7 +959,10 @@ TscDesignator* TscExpression::SingleDesignator() const
 
 bool TscExpression::IsConstant() const
 {
-    return FNode != nullptr && typeid(*FNode) == typeid(TscOperandNode);
+    if (FNode == nullptr)
+        return false;
+    const TscExpressionNode& node = *FNode;
+    return typeid(node) == typeid(TscOperandNode);
 }
 
 void TscExpression::Optimize(TscDesignator* target, QChar& modificator)

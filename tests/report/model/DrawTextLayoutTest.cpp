@@ -83,6 +83,31 @@ TEST(DrawTextLayout, ParagraphFlagsMarkFirstAndLastLines)
     EXPECT_EQ(text->LineFlags(3), kFirstLineOfParagraph);
 }
 
+// A layout holds as its source only the text it laid out from the first line; a later layout
+// of other lines never answers the source of the one before it.
+TEST(DrawTextLayout, SourceTextIsOnlyTheLastLayouts)
+{
+    struct Row {
+        const char* name;
+        int firstLine;
+        int maxLines;
+        QString source;
+    };
+    const Row rows[] = {
+        {"from the first line", 0, kAllLines, QStringLiteral("x\r\ny\r\n")},
+        {"from the second line", 1, kAllLines, QString()},
+        {"only counted", kAllLines, 0, QString()},
+        {"no line kept", 0, 0, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto text = LaidOut({}, {QStringLiteral("earlier")});
+        ASSERT_EQ(text->GetInBoundsText(), QStringLiteral("earlier\r\n"));
+        text->SetText({QStringLiteral("x"), QStringLiteral("y")}, row.firstLine, row.maxLines);
+        EXPECT_EQ(text->GetInBoundsText(), row.source);
+    }
+}
+
 struct WrapCase {
     const char* Name;
     QStringList Source;
