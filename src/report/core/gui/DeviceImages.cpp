@@ -72,6 +72,8 @@ struct MappedPixels {
     size_t Length = 0;
 };
 
+std::unordered_set<const uchar*>& ReleasedPixels();
+
 // A copy of `image` whose pixels lie in memory of their own; the image itself where none can be
 // mapped (it is then let go past the budget as any other).
 QImage InReleasableMemory(const QImage& image, bool& releasable)
@@ -89,6 +91,8 @@ QImage InReleasableMemory(const QImage& image, bool& releasable)
         static_cast<uchar*>(start), image.width(), image.height(), image.bytesPerLine(), image.format(),
         [](void* info) {
             auto* pixels = static_cast<MappedPixels*>(info);
+            // Memory mapped later at the same address holds pixels of its own.
+            ReleasedPixels().erase(static_cast<const uchar*>(pixels->Start));
             munmap(pixels->Start, pixels->Length);
             delete pixels;
         },
