@@ -346,12 +346,11 @@ void TrpStyles::Apply()
 
 void TrpStyles::LoadFromFile(const QString& fileName)
 {
-    ReadFileWith(fileName, [this](QIODevice& in) { LoadFromStream(in); });
+    LoadXMLRootFile(fileName, u"style", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 
 void TrpStyles::LoadFromStream(QIODevice& stream)
 {
-    Clear();
     LoadXMLRoot(stream, u"style", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 
@@ -427,19 +426,22 @@ void TrpStyleSheet::GetList(QStringList& list) const
 
 void TrpStyleSheet::LoadFromFile(const QString& fileName)
 {
-    ReadFileWith(fileName, [this](QIODevice& in) { LoadFromStream(in); });
+    LoadXMLRootFile(fileName, u"stylesheet", [this](TrpXMLItem& root, bool oldFormat) { LoadFromRoot(root, oldFormat); });
 }
 
 void TrpStyleSheet::LoadFromStream(QIODevice& stream)
 {
+    LoadXMLRoot(stream, u"stylesheet", [this](TrpXMLItem& root, bool oldFormat) { LoadFromRoot(root, oldFormat); });
+}
+
+void TrpStyleSheet::LoadFromRoot(TrpXMLItem& root, bool oldFormat)
+{
     Clear();
-    LoadXMLRoot(stream, u"stylesheet", [this](TrpXMLItem& root, bool oldFormat) {
-        for (int i = 0; i < root.Count(); ++i) {
-            TrpXMLItem& child = *root.Items(i);
-            if (child.Name().compare(u"style", Qt::CaseInsensitive) == 0)
-                Add()->LoadFromXMLItem(child, oldFormat);
-        }
-    });
+    for (int i = 0; i < root.Count(); ++i) {
+        TrpXMLItem& child = *root.Items(i);
+        if (child.Name().compare(u"style", Qt::CaseInsensitive) == 0)
+            Add()->LoadFromXMLItem(child, oldFormat);
+    }
 }
 
 void TrpStyleSheet::SaveToStream(QIODevice& stream) const

@@ -202,5 +202,8 @@ public:
     void SaveToStream(QIODevice& stream) const;
 
 private:
+    // The sets of a read root, in place of those held.
+    void LoadFromRoot(TrpXMLItem& root, bool oldFormat);
+
     std::vector<std::unique_ptr<TrpStyles>> sets_;
 };

@@ -194,12 +194,11 @@ void TrpVariables::AddVariable(const QString& category, const QString& name, con
 
 void TrpVariables::LoadFromFile(const QString& fileName)
 {
-    ReadFileWith(fileName, [this](QIODevice& in) { LoadFromStream(in); });
+    LoadXMLRootFile(fileName, u"variables", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 
 void TrpVariables::LoadFromStream(QIODevice& stream)
 {
-    Clear();
     LoadXMLRoot(stream, u"variables", [this](TrpXMLItem& root, bool oldFormat) { LoadFromXMLItem(root, oldFormat); });
 }
 

@@ -6,6 +6,7 @@
 #include "rpPictureSource.h"
 
 #include "rpRes.h"
+#include "rpStreams.h"
 #include "rpUtils.h"
 
 #include "report/core/Conversions.h"
@@ -476,8 +477,27 @@ void LoadXMLRoot(QIODevice& stream, QStringView rootName, const std::function<vo
     TrpXMLDocument document;
     document.LoadFromStream(stream);
     TrpXMLItem* root = document.Root();
-    if (root->Name().compare(rootName, Qt::CaseInsensitive) == 0)
-        load(*root, document.OldVersion());
+    if (root->Name().compare(rootName, Qt::CaseInsensitive) != 0)
+        throw TrpXMLWrongRootError(ResourceText(u"xrFileWrongRoot", {Variant(root->Name()), Variant(rootName.toString())}).toStdString());
+    load(*root, document.OldVersion());
+}
+
+void LoadXMLRootFile(const QString& fileName, QStringView rootName,
+                     const std::function<void(TrpXMLItem& root, bool oldFormat)>& load)
+{
+    QString wrong;
+    try {
+        ReadFileWith(fileName, [&](QIODevice& in) { LoadXMLRoot(in, rootName, load); });
+        return;
+    } catch (const TrpInvalidXMLException& fault) {
+        wrong = fault.WhatIsWrong() == TrpInvalidXMLException::Fault::NoHeader ? ResourceText(u"xrFileNoXMLHeader")
+                                                                                 : TrpXMLFaultText(fault);
+        if (wrong.isEmpty())
+            throw;
+    } catch (const TrpXMLWrongRootError& other) {
+        wrong = QString::fromStdString(other.Message());
+    }
+    throw EReadError(ResourceText(u"xrFileRefused", {Variant(fileName), Variant(wrong)}).toStdString());
 }
 
 void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>& save)

@@ -530,11 +530,22 @@ private:
     QString writeLimitMessage_;
 };
 
+// A file of one root element holding another root: which it holds, in the program's words.
+class TrpXMLWrongRootError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
 // Files of one root element (styles, style sheets, variables), read and written the one way.
 // Reads the document from `stream` and hands its root to `load`, with whether the file is of
-// the old format, when the root is named `rootName` (any letter case); another root hands
-// nothing on.
+// the old format, when the root is named `rootName` (any letter case). Another root (a file of
+// the other kind) raises EReadError saying which it holds, and `load` is not called: what the
+// caller holds stays as it was, as it does when the document cannot be read.
 void LoadXMLRoot(QIODevice& stream, QStringView rootName, const std::function<void(TrpXMLItem& root, bool oldFormat)>& load);
+// The same from the file `fileName`; a file that is not XML, is damaged or holds another root is
+// refused naming the file (and the byte, where there is one), in the program's words.
+void LoadXMLRootFile(const QString& fileName, QStringView rootName,
+                     const std::function<void(TrpXMLItem& root, bool oldFormat)>& load);
 // Writes to `stream` the document, indented, whose root `save` fills.
 void SaveXMLRoot(QIODevice& stream, const std::function<void(TrpXMLItem& root)>& save);
 

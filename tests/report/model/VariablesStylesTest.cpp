@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -135,8 +136,65 @@ TEST_F(VariablesTest, ReadingAcceptsAnyLetterCaseAndIgnoresOtherElements)
     buffer.close();
     buffer.setData("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n<style Name=\"x\"/>");
     buffer.open(QIODevice::ReadOnly);
-    variables.LoadFromStream(buffer);
-    EXPECT_EQ(variables.Count(), 0) << "another root leaves the list empty";
+    EXPECT_THROW(variables.LoadFromStream(buffer), EReadError);
+    EXPECT_EQ(variables.Count(), 2) << "a file of another kind leaves the list as it was";
+}
+
+// Every file of one root (the variables, a style set, a style sheet) opened when it is not XML,
+// is cut inside a tag, or is a file of another of these kinds: refused naming the file and why,
+// in the program's words, and the list keeps what it held (the editors show it and may save it).
+TEST(OneRootFiles, AFileThatCannotBeReadIsRefusedNamingItAndTheListStays)
+{
+    ModelRuntime::init();
+    struct Kind {
+        const char* Name;
+        std::function<void(const QString&)> Load;
+        std::function<int()> Held;
+    };
+    TrpVariables variables;
+    variables.SetValue(QStringLiteral("Kept"), Variant(QStringLiteral("1")));
+    TrpStyles styles;
+    styles.Add()->SetName(QStringLiteral("Kept"));
+    TrpStyleSheet sheet;
+    sheet.Add()->Name = QStringLiteral("Kept");
+    const Kind kinds[] = {
+        {"variables", [&](const QString& f) { variables.LoadFromFile(f); }, [&] { return variables.Count(); }},
+        {"style", [&](const QString& f) { styles.LoadFromFile(f); }, [&] { return styles.Count(); }},
+        {"stylesheet", [&](const QString& f) { sheet.LoadFromFile(f); }, [&] { return sheet.Count(); }},
+    };
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+    QTemporaryDir folder;
+    for (const Kind& kind : kinds) {
+        const int before = kind.Held();
+        const QString other = QString::fromLatin1(QByteArray(kind.Name) == "variables" ? "style" : "variables");
+        const struct {
+            const char* Case;
+            QByteArray Bytes;
+            QString Why;
+        } files[] = {
+            {"a picture", QByteArray("\x89PNG\r\n\x1a\n", 8), QStringLiteral("в его начале нет заголовка XML")},
+            {"cut inside a tag", header + "<" + kind.Name + "><item Na", QStringLiteral("посреди тега")},
+            {"another kind", header + "<" + other.toLatin1() + "/>",
+             QStringLiteral("в нём элемент «%1» вместо «%2»").arg(other, QString::fromLatin1(kind.Name))},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(kind.Name) + ", " + file.Case);
+            const QString name = folder.filePath(QStringLiteral("файл %1.xml").arg(QString::fromLatin1(kind.Name)));
+            QFile out(name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(file.Bytes);
+            out.close();
+            try {
+                kind.Load(name);
+                ADD_FAILURE() << "read without a word";
+            } catch (const platform::Exception& refused) {
+                const QString said = QString::fromStdString(refused.Message());
+                EXPECT_TRUE(said.startsWith(QStringLiteral("Файл «%1» не открыт: ").arg(name))) << said.toStdString();
+                EXPECT_TRUE(said.contains(file.Why)) << said.toStdString();
+            }
+            EXPECT_EQ(kind.Held(), before);
+        }
+    }
 }
 
 TEST(ReportArray, KeyedByTheTextOfAValue)
