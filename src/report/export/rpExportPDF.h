@@ -325,6 +325,12 @@ private:
     // `judged`, where given, is the part of the image whose pixels tell whether it is written
     // as a photograph (JpegColourFor); the whole image where not.
     size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {}, const QRect& judged = {});
+    // The part of a view's bitmap of `pixels` (drawn at `scale`, the page's origin at the
+    // offsets) where its drawing can change what lies under it at all, grown by a pixel or two;
+    // empty where it changes nothing. Found once for the views of one `key` (PictureViewKey's;
+    // none: found again).
+    QRect CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
+                        double offsetY);
     // Keeps what an exported view draws on its page, for what lies under a picture drawn later.
     void NoteExported(TrpView& view);
     // Paints on a picture's bitmap (`scale` device pixels a report pixel, the page's origin at
@@ -472,6 +478,9 @@ private:
     // its look, the pixels it takes): a picture met again at the same size is placed without
     // being drawn and encoded again.
     QHash<QByteArray, size_t> FPictureViews;
+    // The reach of pictures combining with what lies under them (CombinedReach), by the same
+    // keys: a stamp on every page is drawn on each only where it can change anything.
+    QHash<QByteArray, QRect> FCombinedReaches;
     // What the current page shows so far, for a picture whose drawing combines with what lies
     // under it: its fill (report pixels, clNone for none), its background picture when it is in
     // the file, and the views exported, in order, each with where its drawing may reach.
@@ -493,6 +502,11 @@ private:
     std::array<uint8_t, 32> FUPass{};
     std::array<uint8_t, 16> FEncKey{};
 };
+
+// How many pixels of bitmaps the PDF export has drawn pictures on that combine their drawing
+// with what lies under them (finding where each can change anything counted too), since the
+// program started: what a stamp costs a page, counted.
+uint64_t CombinedPicturePixels();
 
 // The process-wide lock of the unit: the fonts of every export are shaped under it.
 std::mutex& PDFExportLock();

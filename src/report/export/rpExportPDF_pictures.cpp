@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -310,11 +311,54 @@ QRect CutToCoverage(QImage& image, Coverage& coverage)
     return kept;
 }
 
+// Pixels of bitmaps drawn for pictures that combine with what lies under them.
+std::atomic<uint64_t> combinedPixels{0};
+
 // Report pixels around a view where its drawing may still reach (a frame's width, a shadow,
 // a memo's text past its rectangle), as paper looks for what lies under a picture.
 constexpr double kUnderReach = 20;
 
 } // namespace
+
+uint64_t CombinedPicturePixels()
+{
+    return combinedPixels.load(std::memory_order_relaxed);
+}
+
+QRect TrpPDFExport::CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
+                                  double offsetY)
+{
+    if (!key.isEmpty())
+        if (const auto found = FCombinedReaches.constFind(key); found != FCombinedReaches.constEnd())
+            return *found;
+    const QRect whole(QPoint(0, 0), pixels);
+    // Played over white and over black: a raster operation works on each bit of what lies under
+    // it, so a pixel it leaves as it was on both it leaves so over anything.
+    QImage probe(pixels, QImage::Format_RGB32);
+    if (probe.isNull())
+        return whole;
+    QRect reach;
+    const TrpDrawContext quiet;
+    for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
+        combinedPixels.fetch_add(uint64_t(pixels.width()) * uint64_t(pixels.height()), std::memory_order_relaxed);
+        probe.fill(ground);
+        {
+            QPainter painter(&probe);
+            try {
+                view.Draw(painter, scale, scale, offsetX, offsetY, quiet);
+            } catch (...) {
+                // What was drawn of it is what it changes.
+            }
+        }
+        reach |= PixelsOtherThan(probe, ground);
+    }
+    // Views of one key may stand a fraction of a pixel apart.
+    if (!reach.isEmpty())
+        reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
+    if (!key.isEmpty())
+        FCombinedReaches.insert(key, reach);
+    return reach;
+}
 
 void TrpPDFExport::NoteExported(TrpView& view)
 {
@@ -343,7 +387,9 @@ void TrpPDFExport::NoteExported(TrpView& view)
 
 void TrpPDFExport::DrawUnderLayer(QPainter& painter, double scale, double offsetX, double offsetY)
 {
-    const QRectF device(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()));
+    QRectF device(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping())
+        device &= painter.clipBoundingRect();
     // The part of the page the bitmap shows, in report pixels.
     const QRectF shown((device.left() - offsetX) / scale, (device.top() - offsetY) / scale, device.width() / scale,
                        device.height() / scale);
@@ -383,6 +429,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const auto* pictureView = dynamic_cast<const TrpPictureView*>(&view);
     const bool metafile = pictureView != nullptr && IsMetafileKind(pictureView->Picture().Kind());
     bool notDrawn = false;
+    bool unchanged = false; // a picture combining with what lies under it that changes none of it
+    // The part of the view's bitmap drawn (the whole of it but for a picture combining with what
+    // lies under it) and the size of that whole bitmap, in its pixels.
+    QRect region;
+    QSize bitmap;
     double scale = 1; // device pixels of the bitmap to a report pixel
     Backing backing = Backing::Opaque;
     QImage under; // what lies under a picture that combines its drawing with it
@@ -432,37 +483,70 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             const double width = std::max(1, RoundToDevice(offsetX + s * drawn.right()) - RoundToDevice(offsetX + s * drawn.left()));
             const double height = std::max(1, RoundToDevice(offsetY + s * drawn.bottom()) - RoundToDevice(offsetY + s * drawn.top()));
             backing = BackingOf(view);
+            const QSize bitmapSize(static_cast<int>(width), static_cast<int>(height));
+            QByteArray key;
+            if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class())
+                key = PictureViewKey(*pictureView, bitmapSize, s, offsetX, offsetY);
             // A picture drawn over what lies under it draws other pixels wherever it stands.
-            if (pictureView != nullptr && &view.ScriptClass() == &TrpPictureView::Class() && backing != Backing::Combined) {
-                pictureKey = PictureViewKey(*pictureView, QSize(static_cast<int>(width), static_cast<int>(height)), s,
-                                            offsetX, offsetY);
+            if (backing != Backing::Combined && !key.isEmpty()) {
+                pictureKey = key;
                 if (const auto found = FPictureViews.constFind(pictureKey); found != FPictureViews.constEnd())
                     known = *found;
             }
-            if (!known) {
+            if (backing == Backing::Combined) {
+                // Drawn over what lies under it on every page, but only where it can change
+                // anything, and what lies within reach of that as the coverage is widened: a
+                // page-size stamp that paints a square costs the square on every page.
+                const int widened = static_cast<int>(std::ceil(s)) + 1;
+                region = CombinedReach(view, key, bitmapSize, s, offsetX, offsetY);
+                if (!region.isEmpty())
+                    region = region.adjusted(-widened, -widened, widened, widened).intersected(QRect(QPoint(0, 0), bitmapSize));
+                bitmap = bitmapSize;
+            } else {
+                region = QRect(QPoint(0, 0), bitmapSize);
+            }
+            if (!known && region.isEmpty()) {
+                // It changes nothing of what lies under it.
+                unchanged = true;
+            } else if (!known) {
                 // 32 bits a pixel, converted for the JPEG writer once drawn: Qt's raster engine
                 // fills this format itself, while on 24 bits it hands every large fill to its
                 // thread pool in pieces, whose hand-offs cost a metafile of many lines more
                 // processor time than its drawing, and more than its work budget counts. A
                 // transparent picture is drawn on transparency, which its alpha keeps.
                 const bool seeThrough = backing == Backing::SeeThrough;
-                image = QImage(static_cast<int>(width), static_cast<int>(height),
-                               seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+                image = QImage(bitmapSize, seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
                 // Not even a picture within the budget could be had: said below, never silently
                 // left out.
                 notDrawn = image.isNull();
                 if (!notDrawn) {
-                    image.fill(seeThrough ? Qt::transparent : Qt::white);
+                    const bool whole = region == image.rect();
+                    if (whole)
+                        image.fill(seeThrough ? Qt::transparent : Qt::white);
                     QPainter painter(&image);
+                    if (!whole) {
+                        // Of a picture combining with what lies under it, only its reach is
+                        // filled and drawn on, the rest of the bitmap never touched: drawn on
+                        // the bitmap of the whole rectangle, it draws there what it draws
+                        // there on the whole (a bitmap stretched past a bitmap's part is drawn
+                        // otherwise than on the whole).
+                        painter.setClipRect(region);
+                        painter.fillRect(region, Qt::white);
+                    }
                     if (backing == Backing::Combined) {
+                        combinedPixels.fetch_add(uint64_t(region.width()) * uint64_t(region.height()),
+                                                 std::memory_order_relaxed);
                         DrawUnderLayer(painter, s, offsetX, offsetY);
-                        under = image.copy();
+                        under = image.copy(region);
                     }
                     try {
                         view.Draw(painter, s, s, offsetX, offsetY, DrawContext());
                     } catch (...) {
                         // The picture keeps what was drawn.
                     }
+                    painter.end();
+                    if (!whole)
+                        image = image.copy(region);
                     if (pictureView != nullptr && backing != Backing::Combined)
                         judged = pictureView->DrawnPictureRect().intersected(image.rect());
                 }
@@ -471,6 +555,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     }
     if (notDrawn) {
         ReportPictureNotDrawn(Report, view.Name());
+        ExportFrameLines(view);
+        return;
+    }
+    if (unchanged) {
+        // A transparent picture that changes nothing shows what lies under it whole.
         ExportFrameLines(view);
         return;
     }
@@ -496,9 +585,10 @@ void TrpPDFExport::ExportPicture(TrpView& view)
             return;
         }
         if (backing == Backing::Combined) {
-            const int width = image.width();
-            const int height = image.height();
-            const QRect kept = CutToCoverage(image, coverage);
+            // The part kept, in the pixels of the bitmap of the whole drawn rectangle.
+            const QRect kept = CutToCoverage(image, coverage).translated(region.topLeft());
+            const double width = bitmap.width();
+            const double height = bitmap.height();
             drawn = QRectF(drawn.left() + drawn.width() * kept.left() / width, drawn.top() + drawn.height() * kept.top() / height,
                            drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
         }

@@ -87,6 +87,7 @@ void TrpPDFExport::Clear()
     FXObjects.clear();
     FUsedXObjects.clear();
     FPictureViews.clear();
+    FCombinedReaches.clear();
     FPageViews.clear();
     FPageBackground.reset();
     FPicTotalSize = 0;

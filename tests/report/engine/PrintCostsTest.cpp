@@ -9,6 +9,7 @@
 
 #include "EngineTestSupport.h"
 #include "KeptCaches.h"
+#include "PageStamps.h"
 
 #include "MetafileBytes.h"
 #include "NoiseImages.h"
@@ -118,31 +119,6 @@ TEST(PrintCosts, AStampLooksAtTheViewsNearItOnly)
     EXPECT_LE(looked, 12 * kStamps) << "views looked at for " << kStamps << " stamps";
 }
 
-namespace printcosts {
-
-// A transparent stamp over a page's own line of text, one page a row: what lies under it differs
-// from page to page, so it is flattened on every page, over the part of it the stamp can change.
-struct PageStamp {
-    const char* name;
-    QSize size;          // of the view, report pixels
-    bool inverting;      // inverts what lies under its square, else ANDs a blue square onto it
-    QRect square;        // what it changes, report pixels of the view; empty: nothing
-};
-
-const std::vector<PageStamp>& PageStamps()
-{
-    static const std::vector<PageStamp> stamps = {
-        {"an ANDed square in a cell", QSize(160, 40), false, QRect(20, 10, 20, 20)},
-        {"an ANDed square in half a page", QSize(320, 240), false, QRect(20, 20, 20, 20)},
-        {"an ANDed square in a whole page", QSize(320, 480), false, QRect(200, 300, 20, 20)},
-        {"an inverted square in a whole page", QSize(320, 480), true, QRect(20, 20, 20, 20)},
-        {"a whole page ANDed white", QSize(320, 480), false, QRect()},
-    };
-    return stamps;
-}
-
-} // namespace printcosts
-
 // A page-size stamp prints at what it paints: past the first page, the pixels played on bitmaps
 // for each page are those of the stamp's square (at the printer's 600 dots an inch, with a few
 // around it), not the stamp's whole size, and none where it paints nothing.
@@ -155,32 +131,9 @@ TEST(PrintCosts, ATransparentStampIsFlattenedWhereItPaintsOnEveryPage)
     QTemporaryDir folder;
     constexpr int kPages = 3;
     constexpr double kDotsPerPixel = 600.0 / 96;
-    for (const printcosts::PageStamp& row : printcosts::PageStamps()) {
+    for (const pagestamps::PageStamp& row : pagestamps::PageStamps()) {
         auto report = NewSilentReport();
-        report->EngineOptions().DoublePass = false;
-        report->ShowProgress = false;
-        auto* page = new TrpReportPage(report.get());
-        page->SetName(QStringLiteral("Page1"));
-        page->SetPaperWidth(105);
-        page->SetPaperHeight(148);
-        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-        auto* band = new TrpMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 0, 320, 480);
-        band->SetRowCount(kPages);
-        auto* memo = new TrpMemoView(band);
-        memo->SetName(QStringLiteral("Row"));
-        memo->SetBounds(10, 12, 200, 24);
-        memo->SetText(QStringLiteral("Итог [Line#] за май"));
-        auto* stamp = new TrpPictureView(band);
-        stamp->SetName(QStringLiteral("Stamp"));
-        stamp->KeepAspectRatio = false;
-        stamp->SetBounds(0, 0, row.size.width(), row.size.height());
-        TrpPicture emf;
-        emf.SetData(QStringLiteral("EMF"), row.inverting ? metafiletest::InvertingStamp(row.size, row.square)
-                                                         : metafiletest::AndedStamp(row.size, row.square));
-        stamp->SetPicture(emf);
-        stamp->SetTransparent(true);
+        pagestamps::BuildReport(*report, row, kPages);
         ASSERT_TRUE(report->PrepareReport()) << row.name << ": " << report->Errors().join(u'|').toStdString();
         ASSERT_EQ(StoreOf(*report).GetCount(), kPages) << row.name;
         std::vector<uint64_t> pixels;

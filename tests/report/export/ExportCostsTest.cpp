@@ -1,9 +1,11 @@
-// What an export takes it gives back when it ends: every cache the PDF export fills
-// (KeptCaches.h) holds something while it writes and nothing once its file is written, by each
-// cache's own count of entries and bytes; of the pages it rebuilt, an export from the preview
-// keeps the one the preview shows.
+// What an export costs, counted rather than timed. What an export takes it gives back when it
+// ends: every cache the PDF export fills (KeptCaches.h) holds something while it writes and
+// nothing once its file is written, by each cache's own count of entries and bytes; of the pages
+// it rebuilt, an export from the preview keeps the one the preview shows. A transparent stamp on
+// every page is drawn on each over the part of it the stamp can change, not its whole size.
 
 #include "KeptCaches.h"
+#include "PageStamps.h"
 
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportPDF.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,6 +29,19 @@ public:
     void InternalOnProgressStart(TrpReport&, TrpProgressType, int32_t) override {}
     void InternalOnProgress(TrpReport&, TrpProgressType, int32_t) override {}
     void InternalOnProgressStop(TrpReport&, TrpProgressType, int32_t) override {}
+};
+
+// The PDF export telling each page it has written.
+class PagedExport : public TrpPDFExport {
+public:
+    using TrpPDFExport::TrpPDFExport;
+    std::function<void()> PageWritten;
+    void FinishPage(TrpReportPage* page, int32_t index) override
+    {
+        TrpPDFExport::FinishPage(page, index);
+        if (PageWritten)
+            PageWritten();
+    }
 };
 
 } // namespace
@@ -73,5 +89,40 @@ TEST(ExportCosts, AnExportGivesBackEveryCacheItFilled)
             EXPECT_EQ(after.Entries, 1) << caches[k].name << ": kept after the export ended";
         else
             EXPECT_EQ(after, TrpKeptCount()) << caches[k].name << ": kept after the export ended";
+    }
+}
+
+// A page-size stamp exports at what it paints: past the first page (where the export finds, once,
+// the part of the stamp that can change anything, on two bitmaps of its whole size), the pixels
+// drawn for each page are those of the stamp's square at the export's 288 per inch with a few
+// around it, not the stamp's whole size, and none where it paints nothing.
+TEST(ExportCosts, ATransparentStampIsDrawnWhereItPaintsOnEveryPage)
+{
+    ExportRuntime::init();
+    QTemporaryDir folder;
+    constexpr int kPages = 3;
+    constexpr double kDotsPerPixel = 288.0 / 96;
+    for (const pagestamps::PageStamp& row : pagestamps::PageStamps()) {
+        TrpReport report;
+        report.EngineOptions().NewSilentMode = simSilent;
+        pagestamps::BuildReport(report, row, kPages);
+        ASSERT_TRUE(report.PrepareReport()) << row.name << ": " << report.Errors().join(u'|').toStdString();
+        auto& store = *dynamic_cast<TrpPreviewPages*>(report.PreviewPages());
+        ASSERT_EQ(store.GetCount(), kPages) << row.name;
+        std::unique_ptr<PagedExport> pdf = TrpCustomExportFilter::CreateNoRegister<PagedExport>();
+        pdf->ShowDialog = false;
+        pdf->FileName = folder.filePath(QStringLiteral("stamps.pdf"));
+        std::vector<uint64_t> pixels{CombinedPicturePixels()};
+        pdf->PageWritten = [&pixels] { pixels.push_back(CombinedPicturePixels()); };
+        ASSERT_TRUE(store.Export(pdf.get())) << row.name << ": " << report.Errors().join(u'\n').toStdString();
+        ASSERT_EQ(pixels.size(), size_t(kPages + 1)) << row.name;
+        // The square at 288 an inch, with room for the bitmap's pixels it straddles and those
+        // within reach of its edges.
+        const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 16;
+        const auto most = uint64_t(side * side);
+        for (int k = 1; k < kPages; ++k)
+            EXPECT_LE(pixels[size_t(k) + 1] - pixels[size_t(k)], most)
+                << row.name << ": pixels drawn for page " << k + 1 << " (the stamp has "
+                << uint64_t(row.size.width() * kDotsPerPixel) * uint64_t(row.size.height() * kDotsPerPixel) << ")";
     }
 }

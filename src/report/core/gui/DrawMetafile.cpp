@@ -260,21 +260,7 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
             for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
                 const auto played = playOn(
                     whole, [ground](QImage& image, const QTransform&) { image.fill(ground); },
-                    [&](const QImage& band, const QPoint& at) {
-                        for (int y = 0; y < band.height(); ++y) {
-                            const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-                            const int w = band.width();
-                            int first = 0;
-                            while (first < w && row[first] == ground)
-                                ++first;
-                            if (first == w)
-                                continue;
-                            int last = w - 1;
-                            while (row[last] == ground)
-                                --last;
-                            reach |= QRect(at.x() + first, at.y() + y, last - first + 1, 1);
-                        }
-                    });
+                    [&](const QImage& band, const QPoint& at) { reach |= PixelsOtherThan(band, ground).translated(at); });
                 if (!played)
                     return PlayMetafile(painter, target, *picture);
                 if (ground == 0xFFFFFFFF)
@@ -341,6 +327,34 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
 }
 
 } // namespace
+
+QRect PixelsOtherThan(const QImage& image, QRgb ground)
+{
+    const int width = image.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < width && row[first] == ground)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == ground)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 const MetafileImage& CachedMetafile(const QByteArray& bytes)
 {

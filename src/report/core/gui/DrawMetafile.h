@@ -11,9 +11,11 @@
 
 #include <QByteArray>
 #include <QRectF>
+#include <QRgb>
 
 #include <functional>
 
+class QImage;
 class QPainter;
 
 // The decoded picture of these bytes: decoded once and kept, the most recently used first,
@@ -39,6 +41,12 @@ using MetafileUnderneath = std::function<void(QPainter&)>;
 // pixel (a stamp on every page) is placed from them, played and written once.
 bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& bytes, MetafilePlayed* played = nullptr,
                   const MetafileUnderneath& underneath = {}, const QByteArray& underKey = {});
+
+// The rectangle around the pixels of a bitmap of 32 bits a pixel (RGB32 or ARGB32) other than
+// `ground`; empty where every pixel is it. What a picture played over white and over black
+// changes there is all it can change over anything (a raster operation works on each bit of
+// what lies under it).
+QRect PixelsOtherThan(const QImage& image, QRgb ground);
 
 // Lets go of the bitmaps flattened pictures were kept on (a print's end: its file holds them).
 void ForgetFlattenedPictures();
