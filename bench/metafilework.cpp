@@ -19,6 +19,7 @@
 //
 // build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
+#include "BenchFiles.h"
 #include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
@@ -34,13 +35,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <fcntl.h>
@@ -246,15 +245,12 @@ int main(int argc, char** argv)
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))
         return *answered;
-    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     daxcli::ProgramNameOnly qtArguments(argv[0]);
     QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
     ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
-    QTemporaryDir temporary;
-    const QString folder = keep.isEmpty() ? temporary.path() : keep;
-    QDir().mkpath(folder);
-    const auto at = [&](const QString& name) { return (folder + QLatin1Char('/') + name).toStdString(); };
+    const benchfiles::WorkFolder folder(keepPath);
+    const auto at = [&folder](const QString& name) { return folder.At(name); };
     std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
     cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
     // Its frame of half the view's size: stretched twice, as a picture made at another resolution is.
