@@ -1,9 +1,9 @@
 #pragma once
 
 // What the benches that write their files and hand them to rptool share: their command line
-// (--megabytes, --rptool, --keep), the folder the files go into (the --keep folder, made when
-// missing, or a temporary folder that goes with the run), a file written whole, a name as the
-// file system's bytes for a command line, and a run's peak resident memory.
+// (--megabytes, --rptool, --keep), the folder the files go into (the --keep folder, or a
+// temporary folder that goes with the run), a file written whole, a name as the file system's
+// bytes for a command line, and a run's peak resident memory.
 
 #include "CommandLine.h"
 #include "Subprocess.h"
@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -66,18 +67,30 @@ inline void PrintRun(const char* label, const testsupport::ProgramRun& run)
     std::fflush(stdout);
 }
 
-// The folder of a run's files: the one --keep named (made when missing; the files stay), or a
-// temporary folder of the run's own.
+// The folder of a run's files: the one --keep named (the files stay), or a temporary folder of
+// the run's own. The folder --keep names is the user's: it is not made, and one that is not
+// there is said so before anything runs.
 class WorkFolder {
 public:
-    explicit WorkFolder(const std::string& keepPath) : keep_(QString::fromLocal8Bit(keepPath.c_str()))
+    explicit WorkFolder(const std::string& keepPath) : keep_(QString::fromLocal8Bit(keepPath.c_str())) {}
+
+    // 0 when the folder is there; otherwise the exit status, the fault said on standard error
+    // after the bench's name: 2 for a --keep folder that is not there, 1 without a temporary one.
+    int Refusal(const char* bench) const
     {
-        if (!keep_.isEmpty())
-            QDir().mkpath(keep_);
+        if (!keep_.isEmpty() && !QFileInfo(keep_).isDir()) {
+            std::fprintf(stderr, "%s: --keep %s: no such folder\n", bench, QFile::encodeName(keep_).constData());
+            return 2;
+        }
+        if (keep_.isEmpty() && !temporary_.isValid()) {
+            std::fprintf(stderr, "%s: no temporary folder\n", bench);
+            return 1;
+        }
+        return 0;
     }
 
-    bool IsValid() const { return !keep_.isEmpty() || temporary_.isValid(); }
     QString Path() const { return keep_.isEmpty() ? temporary_.path() : keep_; }
+    QDir Dir() const { return QDir(Path()); }
     QString FilePath(const QString& name) const { return QDir(Path()).filePath(name); }
     // The file's name for a command line.
     std::string At(const QString& name) const { return Local(FilePath(name)); }

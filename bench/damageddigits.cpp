@@ -75,10 +75,8 @@ int main(int argc, char* argv[])
     const int megabytes = line.megabytes;
     ModelRuntime::init();
     const benchfiles::WorkFolder folder(line.keep);
-    if (!folder.IsValid()) {
-        std::fputs("damageddigits: no temporary folder\n", stderr);
-        return 1;
-    }
+    if (const int refused = folder.Refusal("damageddigits"))
+        return refused;
 
     const QByteArray sound = SoundReport(qint64(megabytes) * 1000000);
     const struct {

@@ -57,10 +57,8 @@ int main(int argc, char* argv[])
         return *answered;
     const int megabytes = line.megabytes;
     const benchfiles::WorkFolder folder(line.keep);
-    if (!folder.IsValid()) {
-        std::fputs("memotextmemory: no temporary folder\n", stderr);
-        return 1;
-    }
+    if (const int refused = folder.Refusal("memotextmemory"))
+        return refused;
     const auto at = [&](const char* name) { return folder.At(QString::fromLatin1(name)); };
     const std::string& tool = line.rptool;
 

@@ -20,6 +20,7 @@
 // build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
 #include "BenchFiles.h"
+#include "OffscreenApplication.h"
 #include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
@@ -245,11 +246,11 @@ int main(int argc, char** argv)
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))
         return *answered;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
-    ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     const benchfiles::WorkFolder folder(keepPath);
+    if (const int refused = folder.Refusal("metafilework"))
+        return refused;
+    const benchfiles::OffscreenApplication application(argv[0]);
+    ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     const auto at = [&folder](const QString& name) { return folder.At(name); };
     std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
     cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});

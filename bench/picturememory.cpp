@@ -81,10 +81,8 @@ int main(int argc, char* argv[])
     using benchfiles::Local;
     using benchfiles::WriteFile;
     const benchfiles::WorkFolder folder(line.keep);
-    if (!folder.IsValid()) {
-        std::fputs("picturememory: no temporary folder\n", stderr);
-        return 1;
-    }
+    if (const int refused = folder.Refusal("picturememory"))
+        return refused;
     QByteArray csv = "File\n";
     for (int n = 0; n < pictures; ++n) {
         const QString name = folder.FilePath(QStringLiteral("picture-%1.emf").arg(n + 1));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -102,6 +103,26 @@ TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
     EXPECT_EQ(operands.out, "");
     EXPECT_TRUE(operands.err.rfind(name + ": unexpected argument \"", 0) == 0) << operands.err;
     EXPECT_TRUE(operands.err.ends_with(synopsis)) << operands.err;
+
+    // A --keep folder is the user's: one that is not there is said so before anything runs
+    // (with the options the synopsis's first line needs, outside its brackets).
+    if (synopsis.find("[--keep DIR]") == std::string::npos)
+        return;
+    std::vector<std::string> keep;
+    std::istringstream words(synopsis.substr(0, synopsis.find('\n')));
+    int depth = 0;
+    for (std::string word; words >> word;) {
+        if (depth == 0 && word.starts_with("--"))
+            keep.push_back(word);
+        depth += static_cast<int>(std::count(word.begin(), word.end(), '[') - std::count(word.begin(), word.end(), ']'));
+    }
+    const std::string missing = std::string(std::getenv("DAXCONFIG_HOME")) + "/no-such-folder";
+    keep.insert(keep.end(), {"--keep", missing});
+    const ProgramRun refused = Run(keep);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, name + ": --keep " + missing + ": no such folder\n");
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // A row's name: the program's, each character gtest does not take in a name as "_".
