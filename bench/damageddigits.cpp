@@ -8,8 +8,8 @@
 // upper), and a damaged file is refused at the cost of reading a sound one, not more. A
 // measured run, never a test; the files take about 4 x M MB of the temporary folder.
 
+#include "BenchFiles.h"
 #include "CommandLine.h"
-#include "Subprocess.h"
 
 #include "report/model/ModelRuntime.h"
 #include "report/model/rpClass_bands.h"
@@ -18,9 +18,7 @@
 #include "report/model/rpClass_views.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,17 +61,6 @@ QByteArray WithDigits(const QByteArray& report, const std::function<QByteArray(Q
     return report.left(start) + change(report.mid(start, end - start)) + report.mid(end);
 }
 
-bool WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-std::string Local(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-
 const daxcli::Usage kUsage{"damageddigits", "usage: damageddigits [--megabytes M] [--rptool PATH] [--keep DIR]\n",
                           "Report files of a picture of M (100) MB written in digits of either case, and damaged:\n"
                           "the time and peak memory rptool takes to read or refuse each.\n"};
@@ -82,26 +69,14 @@ const daxcli::Usage kUsage{"damageddigits", "usage: damageddigits [--megabytes M
 
 int main(int argc, char* argv[])
 {
-    int megabytes = 100;
-    std::string rptoolPath = DAX_RPTOOL;
-    std::string keepPath;
-    const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes),
-                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
-    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
-    line.ExpectOperands(0, 0);
-    if (const auto answered = daxcli::Answer(line, kUsage))
+    benchfiles::RptoolBenchLine line{100, DAX_RPTOOL, {}};
+    if (const auto answered = benchfiles::ReadRptoolBenchLine(argc, argv, kUsage, line))
         return *answered;
-    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
-    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
+    const int megabytes = line.megabytes;
     ModelRuntime::init();
-    QTemporaryDir temporary;
-    if (!temporary.isValid()) {
-        std::fputs("damageddigits: no temporary folder\n", stderr);
-        return 1;
-    }
-    const QString folder = keep.isEmpty() ? temporary.path() : keep;
-    QDir().mkpath(folder);
-    const auto at = [&](const QString& name) { return Local(QDir(folder).filePath(name)); };
+    const benchfiles::WorkFolder folder(line.keep);
+    if (const int refused = folder.Refusal("damageddigits"))
+        return refused;
 
     const QByteArray sound = SoundReport(qint64(megabytes) * 1000000);
     const struct {
@@ -122,17 +97,15 @@ int main(int argc, char* argv[])
     double damagedMost = 0;
     for (const auto& file : files) {
         const QString name = QString::fromLatin1(file.name).replace(u' ', u'-') + QStringLiteral(".zi3");
-        if (!WriteFile(QDir(folder).filePath(name), WithDigits(sound, file.change))) {
+        if (!benchfiles::WriteFile(folder.FilePath(name), WithDigits(sound, file.change))) {
             std::fputs("damageddigits: cannot write the report\n", stderr);
             return 1;
         }
         const testsupport::ProgramRun result =
-            testsupport::RunProgram({Local(rptool), "report-roundtrip", at(name), at(QStringLiteral("again.zi3"))});
-        QFile::remove(QDir(folder).filePath(QStringLiteral("again.zi3")));
-        const double peak = static_cast<double>(result.peakResidentBytes) / 1048576.0;
-        std::printf("  %-26s exit %d, %6.1f s processor, peak %7.1f MB resident\n", file.name, result.status,
-                    result.processorSeconds, peak);
-        std::fflush(stdout);
+            testsupport::RunProgram({line.rptool, "report-roundtrip", folder.At(name), folder.At(QStringLiteral("again.zi3"))});
+        QFile::remove(folder.FilePath(QStringLiteral("again.zi3")));
+        const double peak = benchfiles::PeakMegabytes(result);
+        benchfiles::PrintRun(("  " + std::string(file.name)).c_str(), result);
         if (std::strcmp(file.name, "upper-case digits") == 0)
             upperPeak = peak;
         if (std::strcmp(file.name, "lower-case digits") == 0)
@@ -143,7 +116,7 @@ int main(int argc, char* argv[])
         } else {
             soundMost = std::max(soundMost, peak);
         }
-        QFile::remove(QDir(folder).filePath(name));
+        QFile::remove(folder.FilePath(name));
     }
     const bool sameCost = lowerPeak <= upperPeak * 1.1;
     const bool damagedCheap = damagedMost <= soundMost * 1.1;

@@ -7,12 +7,9 @@
 // counted them (wait4). The goal: every road well under 1 GB. A measured run, never a test; the
 // files take about 3 x M MB of the temporary folder while it runs.
 
+#include "BenchFiles.h"
 #include "CommandLine.h"
-#include "Subprocess.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,61 +45,35 @@ QByteArray ReportText(qint64 characters, bool stretched)
     return text;
 }
 
-bool WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
 const daxcli::Usage kUsage{"memotextmemory", "usage: memotextmemory [--megabytes M] [--rptool PATH] [--keep DIR]\n",
                           "A memo of M (135) million characters through rptool on every road: time and peak memory.\n"};
-
-std::string Local(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int megabytes = 135;
-    std::string rptoolPath = DAX_RPTOOL;
-    std::string keepPath;
-    const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes),
-                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
-    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
-    line.ExpectOperands(0, 0);
-    if (const auto answered = daxcli::Answer(line, kUsage))
+    benchfiles::RptoolBenchLine line{135, DAX_RPTOOL, {}};
+    if (const auto answered = benchfiles::ReadRptoolBenchLine(argc, argv, kUsage, line))
         return *answered;
-    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
-    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
-    QTemporaryDir temporary;
-    if (!temporary.isValid()) {
-        std::fputs("memotextmemory: no temporary folder\n", stderr);
-        return 1;
-    }
-    const QString folder = keep.isEmpty() ? temporary.path() : keep;
-    QDir().mkpath(folder);
-    const auto at = [&](const char* name) { return Local(QDir(folder).filePath(QString::fromLatin1(name))); };
-    const std::string tool = Local(rptool);
+    const int megabytes = line.megabytes;
+    const benchfiles::WorkFolder folder(line.keep);
+    if (const int refused = folder.Refusal("memotextmemory"))
+        return refused;
+    const auto at = [&](const char* name) { return folder.At(QString::fromLatin1(name)); };
+    const std::string& tool = line.rptool;
 
     std::printf("a memo of %d million characters, on every road\n", megabytes);
     bool allMet = true;
     const auto run = [&](const char* road, const std::vector<std::string>& argv) {
         const testsupport::ProgramRun result = testsupport::RunProgram(argv);
-        const double peak = static_cast<double>(result.peakResidentBytes) / 1048576.0;
-        const bool met = result.status == 0 && peak < kGoalMegabytes;
-        allMet = allMet && met;
-        std::printf("%-26s exit %d, %6.1f s processor, peak %7.1f MB resident\n", road, result.status,
-                    result.processorSeconds, peak);
-        std::fflush(stdout);
+        allMet = allMet && result.status == 0 && benchfiles::PeakMegabytes(result) < kGoalMegabytes;
+        benchfiles::PrintRun(road, result);
         if (result.status != 0)
             std::fprintf(stderr, "%s%s", result.out.c_str(), result.err.c_str());
     };
     for (const bool stretched : {true, false}) {
         const char* shape = stretched ? "stretched" : "one line";
-        if (!WriteFile(QString::fromStdString(at("memo.zi3")), ReportText(qint64(megabytes) * 1000000, stretched))) {
+        if (!benchfiles::WriteFile(folder.FilePath(QStringLiteral("memo.zi3")), ReportText(qint64(megabytes) * 1000000, stretched))) {
             std::fputs("memotextmemory: cannot write the report\n", stderr);
             return 1;
         }

@@ -19,6 +19,8 @@
 //
 // build/bench/metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]
 
+#include "BenchFiles.h"
+#include "OffscreenApplication.h"
 #include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "HeavyMetafiles.h"
@@ -34,13 +36,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <fcntl.h>
@@ -246,15 +246,12 @@ int main(int argc, char** argv)
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))
         return *answered;
-    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+    const benchfiles::WorkFolder folder(keepPath);
+    if (const int refused = folder.Refusal("metafilework"))
+        return refused;
+    const benchfiles::OffscreenApplication application(argv[0]);
     ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
-    QTemporaryDir temporary;
-    const QString folder = keep.isEmpty() ? temporary.path() : keep;
-    QDir().mkpath(folder);
-    const auto at = [&](const QString& name) { return (folder + QLatin1Char('/') + name).toStdString(); };
+    const auto at = [&folder](const QString& name) { return folder.At(name); };
     std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
     cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
     // Its frame of half the view's size: stretched twice, as a picture made at another resolution is.

@@ -3,18 +3,38 @@
 # face of the same size: `rptool print --pdf` (Qt's PDF engine, as a print queue is) and
 # `rptool export --format pdf` of reports of one memo a page, each run's wall time, peak
 # resident memory (GNU time) and bytes, and what poppler reads back (the fonts pdffonts lists
-# as embedded, whether pdftotext gives the text). A timed run, never a test.
-#
-#   bench/paper-faces.sh RPTOOL [PAGES...]      (default pages: 30 200)
-#
-# WenQuanYi Zen Hei (fonts-wqy-zenhei) and AR PL UMing (fonts-arphic-uming) are read from
-# FONTS_ROOT (default /), so the Debian packages may be unpacked there (dpkg -x) rather than
-# installed; the fonts folder of the run adds them to the system's fonts.
+# as embedded, whether pdftotext gives the text). A timed run, never a test (usage below).
 set -euo pipefail
+cli_name='paper-faces.sh'
+cli_usage='usage: paper-faces.sh RPTOOL [PAGES...]
 
-rptool=$(realpath "$1")
-shift
-pages=("$@")
+Faces on paper against the export: rptool print --pdf and rptool export --format pdf of
+reports of PAGES pages of one memo a page (30 and 200 when none are given), each run'"'"'s wall
+time, peak resident memory, bytes, the fonts embedded and whether the text reads back.
+WenQuanYi Zen Hei (fonts-wqy-zenhei) and AR PL UMing (fonts-arphic-uming) are read from
+FONTS_ROOT (default /), so the Debian packages may be unpacked there (dpkg -x) rather than
+installed; the fonts folder of the run adds them to the system'"'"'s fonts.
+'
+# shellcheck source=scripts/lib/command-line.sh
+source "$(dirname "$0")/../scripts/lib/command-line.sh"
+
+operands=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    -h | --help) cli_answer_help ;;
+    --version | -V) cli_answer_version ;;
+    --) shift; operands+=("$@"); break ;;
+    *) cli_is_option "$1" && cli_unknown_option "$1"; operands+=("$1") ;;
+  esac
+  shift
+done
+((${#operands[@]} > 0)) || cli_mistake "no rptool given"
+[[ -f ${operands[0]} && -x ${operands[0]} ]] || cli_mistake "\"${operands[0]}\" is not a program"
+rptool=$(realpath "${operands[0]}")
+pages=("${operands[@]:1}")
+for count in "${pages[@]}"; do
+  cli_number PAGES "$count" 1 100000
+done
 ((${#pages[@]} > 0)) || pages=(30 200)
 root=${FONTS_ROOT:-/}
 wqy="$root/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"

@@ -49,6 +49,8 @@
 //
 // A timed run, never a test.
 
+#include "BenchFiles.h"
+#include "OffscreenApplication.h"
 #include "CommandLine.h"
 #include "ExportFixtures.h"
 #include "FlatPhotographs.h"
@@ -77,7 +79,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -721,7 +722,6 @@ int main(int argc, char** argv)
 {
     int runs = 3;
     std::string tool = DAX_RPTOOL;
-    QString keep;
     std::vector<int> views = {5000, 20000};
     std::vector<int> rows = {3000, 20000};
     int pictures = 40;
@@ -729,9 +729,7 @@ int main(int argc, char** argv)
     // The child that prints and measures is this program again, started with
     // "--print-and-measure PREPARED PDF" alone.
     if (argc == 4 && std::strcmp(argv[1], "--print-and-measure") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        daxcli::ProgramNameOnly qtArguments(argv[0]);
-        QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+        const benchfiles::OffscreenApplication application(argv[0]);
         EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
         return PrintAndMeasure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
@@ -765,17 +763,12 @@ int main(int argc, char** argv)
     if (const auto answered = daxcli::Answer(line, usage))
         return *answered;
     const bool rowsGiven = line.Given("--rows");
-    keep = QString::fromLocal8Bit(keepPath.c_str());
-    if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
-        std::fprintf(stderr, "paperbench: --keep %s: no such folder\n", keep.toLocal8Bit().constData());
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+    const benchfiles::WorkFolder work(keepPath);
+    if (const int refused = work.Refusal("paperbench"))
+        return refused;
+    const benchfiles::OffscreenApplication application(argv[0]);
     EngineRuntime::init(TrpPdfFilePrinterMode::Forced);
-    QTemporaryDir temporary;
-    const QDir folder(keep.isEmpty() ? temporary.path() : keep);
+    const QDir folder = work.Dir();
     if (which == "--stamps")
         return RunStamps(folder, views, runs, tool);
     if (which == "--page-stamps")

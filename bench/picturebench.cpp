@@ -25,6 +25,8 @@
 // digit of the picture a letter) and cut short halfway into the picture, each refused by
 // zp3-info, timed the same way, with the same goals. A timed run, never a test.
 
+#include "BenchFiles.h"
+#include "OffscreenApplication.h"
 #include "CommandLine.h"
 #include "Median.h"
 #include "NoiseImages.h"
@@ -49,7 +51,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -414,7 +415,6 @@ int main(int argc, char** argv)
     int runs = 3;
     bool emf = false;
     std::string tool = DAX_RPTOOL;
-    QString keep;
     int linkedRows = 0;  // the linked list's rows; 0: the large picture
     bool linkedList = false;
     bool pastHeld = false; // a prepared report of one picture past what a report holds
@@ -444,21 +444,14 @@ int main(int argc, char** argv)
         return *answered;
     if (linkedList && linkedRows == 0)
         linkedRows = 20000;
-    keep = QString::fromLocal8Bit(keepPath.c_str());
-    // The folder the files are left in is the user's: it is not made, and one that is not there
-    // is said so before anything runs.
-    if (!keep.isEmpty() && !QFileInfo(keep).isDir()) {
-        std::fprintf(stderr, "picturebench: --keep %s: no such folder\n", keep.toLocal8Bit().constData());
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    daxcli::ProgramNameOnly qtArguments(argv[0]);
-    QGuiApplication app(qtArguments.Argc(), qtArguments.Argv());
+    const benchfiles::WorkFolder work(keepPath);
+    if (const int refused = work.Refusal("picturebench"))
+        return refused;
+    const benchfiles::OffscreenApplication application(argv[0]);
     EngineRuntime::init();
     if (!writeReport.isEmpty())
         return WriteReport(writeReport, emf, megabytes);
-    QTemporaryDir temporary;
-    const QDir folder(keep.isEmpty() ? temporary.path() : keep);
+    const QDir folder = work.Dir();
     if (linkedRows > 0)
         return RunLinkedList(folder, linkedRows, runs, tool);
     if (pastHeld)

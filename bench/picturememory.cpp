@@ -10,13 +10,11 @@
 // resident memory as the system counted it (wait4). The goal: a peak of at most 1 GB. A
 // measured run, never a test; the files take N x M MB of the temporary folder while it runs.
 
+#include "BenchFiles.h"
 #include "CommandLine.h"
 #include "MetafileBytes.h"
-#include "Subprocess.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,12 +64,6 @@ QByteArray ReportText(bool fileCache)
     return text;
 }
 
-bool WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
 const daxcli::Usage kUsage{"picturememory",
                           "usage: picturememory [--pictures N] [--megabytes M] [--rptool PATH] [--keep DIR]\n",
                           "N (50) linked metafiles of M (60) MB each through rptool: time and peak memory.\n"};
@@ -81,35 +73,26 @@ const daxcli::Usage kUsage{"picturememory",
 int main(int argc, char* argv[])
 {
     int pictures = 50;
-    int megabytes = 60;
-    std::string rptoolPath = DAX_RPTOOL;
-    std::string keepPath;
-    const daxcli::Option options[] = {daxcli::Number("--pictures", 1, 100000, pictures),
-                                      daxcli::Number("--megabytes", 1, 2000, megabytes),
-                                      daxcli::Text("--rptool", rptoolPath), daxcli::Text("--keep", keepPath)};
-    daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
-    line.ExpectOperands(0, 0);
-    if (const auto answered = daxcli::Answer(line, kUsage))
+    benchfiles::RptoolBenchLine line{60, DAX_RPTOOL, {}};
+    if (const auto answered =
+            benchfiles::ReadRptoolBenchLine(argc, argv, kUsage, line, {daxcli::Number("--pictures", 1, 100000, pictures)}))
         return *answered;
-    const QString rptool = QString::fromLocal8Bit(rptoolPath.c_str());
-    const QString keep = QString::fromLocal8Bit(keepPath.c_str());
-    QTemporaryDir temporary;
-    if (!temporary.isValid()) {
-        std::fputs("picturememory: no temporary folder\n", stderr);
-        return 1;
-    }
-    const QString folder = keep.isEmpty() ? temporary.path() : keep;
-    QDir().mkpath(folder);
+    const int megabytes = line.megabytes;
+    using benchfiles::Local;
+    using benchfiles::WriteFile;
+    const benchfiles::WorkFolder folder(line.keep);
+    if (const int refused = folder.Refusal("picturememory"))
+        return refused;
     QByteArray csv = "File\n";
     for (int n = 0; n < pictures; ++n) {
-        const QString name = QDir(folder).filePath(QStringLiteral("picture-%1.emf").arg(n + 1));
+        const QString name = folder.FilePath(QStringLiteral("picture-%1.emf").arg(n + 1));
         if (!WriteFile(name, LargeMetafile(n, qsizetype(megabytes) * 1000 * 1000))) {
             std::fprintf(stderr, "picturememory: cannot write %s\n", qPrintable(name));
             return 1;
         }
         csv += QFile::encodeName(name) + '\n';
     }
-    const QString rows = QDir(folder).filePath(QStringLiteral("rows.csv"));
+    const QString rows = folder.FilePath(QStringLiteral("rows.csv"));
     if (!WriteFile(rows, csv)) {
         std::fprintf(stderr, "picturememory: cannot write %s\n", qPrintable(rows));
         return 1;
@@ -117,19 +100,17 @@ int main(int argc, char* argv[])
 
     std::printf("%d distinct pictures of %d MB, one a page, every page shown at zoom 0.1\n", pictures, megabytes);
     for (const bool fileCache : {false, true}) {
-        const QString report = QDir(folder).filePath(fileCache ? QStringLiteral("pictures-file-cache.zi3")
+        const QString report = folder.FilePath(fileCache ? QStringLiteral("pictures-file-cache.zi3")
                                                                : QStringLiteral("pictures.zi3"));
         const QByteArray text = ReportText(fileCache);
         if (text.isEmpty() || !WriteFile(report, text)) {
             std::fprintf(stderr, "picturememory: cannot write %s\n", qPrintable(report));
             return 1;
         }
-        const QString grab = QDir(folder).filePath(QStringLiteral("preview.png"));
+        const QString grab = folder.FilePath(QStringLiteral("preview.png"));
         const testsupport::ProgramRun run = testsupport::RunProgram(
-            {QFile::encodeName(rptool).toStdString(), "preview", QFile::encodeName(report).toStdString(), "--csv",
-             ("Rows=" + QFile::encodeName(rows)).toStdString(), "--zoom", "0.1", "--grab",
-             QFile::encodeName(grab).toStdString()});
-        const double peak = static_cast<double>(run.peakResidentBytes) / 1048576.0;
+            {line.rptool, "preview", Local(report), "--csv", "Rows=" + Local(rows), "--zoom", "0.1", "--grab", Local(grab)});
+        const double peak = benchfiles::PeakMegabytes(run);
         std::printf("preview%-12s exit %d, peak %7.1f MB resident; goal %.0f MB: %s\n",
                     fileCache ? " file cache:" : ":", run.status, peak, kGoalMegabytes,
                     run.status == 0 && peak <= kGoalMegabytes ? "met" : "missed");

@@ -6,7 +6,8 @@
 The block under the document's "## Layout" heading names where everything is. Every library
 folder under src/ (a folder with a CMakeLists.txt) stands in it: by its path ("src/comm/ui/"),
 by its last two names ("engine/ui"), or as "<name>/" on its parent folder's lines ("qt/" on
-those of src/presentation/). Every script of scripts/ stands in it by its path.
+those of src/presentation/). Every script of scripts/ stands in it by its path, and every
+folder of scripts/ by its path and a slash ("scripts/lib/").
 
 Prints one line per folder or script the block lacks and exits 1 when there is any, 0 otherwise
 (2 for a usage error).
@@ -70,8 +71,9 @@ def missing(root):
             continue
         faults.append(f"docs/development.md: the layout does not name {relative}/")
     for script in sorted(os.listdir(os.path.join(root, "scripts"))):
-        if "scripts/" + script not in named:
-            faults.append(f"docs/development.md: the layout does not name scripts/{script}")
+        path = "scripts/" + script + ("/" if os.path.isdir(os.path.join(root, "scripts", script)) else "")
+        if path not in named:
+            faults.append(f"docs/development.md: the layout does not name {path}")
     return faults
 
 

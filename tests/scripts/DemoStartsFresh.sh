@@ -15,8 +15,9 @@ export HOME="$work/user-home"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME"
 
-mkdir -p "$work/scripts" "$work/bin" "$work/build/tools/daxsim" "$work/build/src/app"
+mkdir -p "$work/scripts/lib" "$work/bin" "$work/build/tools/daxsim" "$work/build/src/app"
 cp "$root/scripts/run" "$work/scripts/run"
+cp "$root/scripts/lib/command-line.sh" "$work/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$work/scripts/setup-deps"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
 # The simulator writes the channel settings and says where it listens, then waits.

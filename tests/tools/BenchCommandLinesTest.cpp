@@ -1,14 +1,18 @@
-// Every bench under bench/ and the fuzzers' seed writer read their command lines as the tools
-// do: --help and -h print the usage on standard output with exit status 0; --version and -V say
-// the program's name and the project's version; an unknown option and operands it does not
-// take are named on standard error with the usage and exit status 2, before any work starts
-// (an option never becomes a file, a folder or a count of that name). The benches are listed
-// from bench/CMakeLists.txt, so a new bench is a new row.
+// Every bench under bench/, the fuzzers' seed writer and every script under scripts/ and
+// bench/*.sh read their command lines as the tools do: --help and -h print the usage on
+// standard output with exit status 0; --version and -V say the program's name and the
+// project's version; an unknown option and operands it does not take are named on standard
+// error with the usage and exit status 2, before any work starts (an option never becomes a
+// file, a folder or a count of that name). The benches are listed from bench/CMakeLists.txt and
+// the scripts from their folders, so a new bench or script is a new row.
 
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,44 +58,136 @@ protected:
     }
 };
 
-TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
+// What a program answers to --help, -h, --version (and -V where it is the version) and to
+// unknown options; its synopsis, the help up to its first empty line.
+std::string ExpectHelpVersionAndUnknownOptions(const Program& program, bool shortVersion)
 {
-    const std::string name = GetParam().name;
-    ASSERT_TRUE(std::filesystem::is_regular_file(GetParam().path)) << GetParam().path;
-    const ProgramRun help = Run({"--help"});
+    const std::string& name = program.name;
+    const auto run = [&program](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), program.path);
+        return RunProgram(arguments);
+    };
+    EXPECT_TRUE(std::filesystem::is_regular_file(program.path)) << program.path;
+    const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: " + name + " ", 0) == 0 || help.out.rfind("usage: " + name + "\n", 0) == 0, true)
         << help.out;
     EXPECT_EQ(help.err, "");
     const std::string synopsis = help.out.substr(0, help.out.find("\n\n") + 1);
-    EXPECT_EQ(Run({"-h"}).out, help.out);
-    for (const char* asked : {"--version", "-V"}) {
-        const ProgramRun version = Run({asked});
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    std::vector<std::string> versions = {"--version"};
+    if (shortVersion)
+        versions.push_back("-V");
+    for (const std::string& asked : versions) {
+        const ProgramRun version = run({asked});
         EXPECT_EQ(version.status, 0) << asked;
         EXPECT_EQ(version.out, name + " " + DAXCONFIG_PROJECT_VERSION + "\n") << asked;
         EXPECT_EQ(version.err, "") << asked;
     }
     for (const char* option : {"--no-such-option", "-v"}) {
-        const ProgramRun wrong = Run({option});
+        const ProgramRun wrong = run({option});
         EXPECT_EQ(wrong.status, 2) << option;
         EXPECT_EQ(wrong.out, "") << option;
         EXPECT_EQ(wrong.err, name + ": unknown option \"" + option + "\"\n" + synopsis) << option;
     }
+    return synopsis;
+}
+
+TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
+{
+    const std::string name = GetParam().name;
+    const std::string synopsis = ExpectHelpVersionAndUnknownOptions(GetParam(), true);
     // No program takes two operands: the one too many is named.
     const ProgramRun operands = Run({"1", "2"});
     EXPECT_EQ(operands.status, 2);
     EXPECT_EQ(operands.out, "");
     EXPECT_TRUE(operands.err.rfind(name + ": unexpected argument \"", 0) == 0) << operands.err;
     EXPECT_TRUE(operands.err.ends_with(synopsis)) << operands.err;
+
+    // A --keep folder is the user's: one that is not there is said so before anything runs
+    // (with the options the synopsis's first line needs, outside its brackets).
+    if (synopsis.find("[--keep DIR]") == std::string::npos)
+        return;
+    std::vector<std::string> keep;
+    std::istringstream words(synopsis.substr(0, synopsis.find('\n')));
+    int depth = 0;
+    for (std::string word; words >> word;) {
+        if (depth == 0 && word.starts_with("--"))
+            keep.push_back(word);
+        depth += static_cast<int>(std::count(word.begin(), word.end(), '[') - std::count(word.begin(), word.end(), ']'));
+    }
+    const std::string missing = std::string(std::getenv("DAXCONFIG_HOME")) + "/no-such-folder";
+    keep.insert(keep.end(), {"--keep", missing});
+    const ProgramRun refused = Run(keep);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, name + ": --keep " + missing + ": no such folder\n");
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBench, ProgramCommandLine, testing::ValuesIn(Programs()),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+// A row's name: the program's, each character gtest does not take in a name as "_".
+std::string RowName(const testing::TestParamInfo<Program>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBench, ProgramCommandLine, testing::ValuesIn(Programs()), RowName);
+
+// The scripts: each executable file under scripts/ and each bench/*.sh, with the wrong operands
+// its row gives it and the mistake it names. The scripts that hand their further options to
+// ctest leave -V to ctest (--verbose); a ctest option is theirs to pass on, so their wrong
+// operand is a word that is no option.
+struct ScriptRow {
+    const char* name;
+    std::vector<std::string> wrongOperands;
+    const char* mistake;
+    bool shortVersion = true;
+};
+
+const ScriptRow kScriptRows[] = {
+    {"build-fuzzers", {"--jobs", "0"}, "--jobs: expected a number from 1 to 1000, got \"0\""},
+    {"build-times", {"build", "more"}, "unexpected argument \"more\""},
+    {"run", {"--demo", "daxconfig"}, "unexpected argument \"daxconfig\""},
+    {"setup-deps", {"heavy"}, "unexpected argument \"heavy\""},
+    {"stress-check", {"--rounds"}, "--rounds needs a value", false},
+    {"test", {"Modbus"}, "unexpected argument \"Modbus\"", false},
+    {"test-costs", {"build", "more"}, "unexpected argument \"more\""},
+    {"paper-faces.sh", {}, "no rptool given"},
+};
+
+std::vector<Program> Scripts()
+{
+    std::vector<Program> scripts;
+    const std::filesystem::path root = DAX_SOURCE_ROOT;
+    for (const char* folder : {"scripts", "bench"})
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            const bool executable = (entry.status().permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
+            if (entry.is_regular_file() && (std::string(folder) == "scripts" ? executable : entry.path().extension() == ".sh"))
+                scripts.push_back({entry.path().filename().string(), entry.path().string()});
+        }
+    std::sort(scripts.begin(), scripts.end(), [](const Program& a, const Program& b) { return a.name < b.name; });
+    return scripts;
+}
+
+class ScriptCommandLine : public ProgramCommandLine {};
+
+TEST_P(ScriptCommandLine, HelpVersionAndMistakesAreAnswered)
+{
+    const std::string name = GetParam().name;
+    const auto row = std::find_if(std::begin(kScriptRows), std::end(kScriptRows),
+                                  [&name](const ScriptRow& r) { return r.name == name; });
+    ASSERT_NE(row, std::end(kScriptRows)) << name << " has no row in kScriptRows";
+    const std::string synopsis = ExpectHelpVersionAndUnknownOptions(GetParam(), row->shortVersion);
+    const ProgramRun operands = Run(row->wrongOperands);
+    EXPECT_EQ(operands.status, 2);
+    EXPECT_EQ(operands.out, "");
+    EXPECT_EQ(operands.err, name + ": " + row->mistake + "\n" + synopsis);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScript, ScriptCommandLine, testing::ValuesIn(Scripts()), RowName);
 
 } // namespace

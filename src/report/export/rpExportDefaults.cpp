@@ -5,12 +5,23 @@
 #include "rpExportRTF.h"
 #include "rpExportXLS.h"
 
-void ApplyDeviceFrameSettings(TrpPDFExport& filter)
+namespace {
+
+// What the device frame holds alike for every export: the file cache and the progress window
+// on, a file of the name chosen replaced only after a yes, every object exported.
+void ApplyFrameFileSettings(TrpCustomExportFilter& filter)
 {
     filter.UseFileCache = true;
     filter.ShowProgress = true;
-    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
+    filter.OverwritePrompt = true;
     filter.DataOnly = false;
+}
+
+} // namespace
+
+void ApplyDeviceFrameSettings(TrpPDFExport& filter)
+{
+    ApplyFrameFileSettings(filter);
     filter.PrintOptimized = false;
     filter.Outline = false;
     filter.Background = false;
@@ -29,34 +40,29 @@ void ApplyDeviceFrameSettings(TrpPDFExport& filter)
 
 void ApplyDeviceFrameSettings(TrpHTMLExport& filter)
 {
+    ApplyFrameFileSettings(filter);
     filter.FixedWidth = true;
     filter.Background = false;
     filter.Centered = false;
     filter.Print = false;
     filter.EmptyLines = true;
     filter.PictureType = gpPNG;
-    filter.UseFileCache = true;
-    filter.ShowProgress = true;
-    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
-    filter.DataOnly = false;
 }
 
 void ApplyDeviceFrameSettings(TrpRTFExport& filter)
 {
+    ApplyFrameFileSettings(filter);
     filter.PictureType = gpPNG;
     filter.Wysiwyg = true;
     filter.Creator = QStringLiteral("RedaVedera");
     filter.SuppressPageHeadersFooters = false;
     filter.HeaderFooterMode = hfText;
     filter.AutoSize = false;
-    filter.UseFileCache = true;
-    filter.ShowProgress = true;
-    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
-    filter.DataOnly = false;
 }
 
 void ApplyDeviceFrameSettings(TrpXLSExport& filter)
 {
+    ApplyFrameFileSettings(filter);
     filter.ExportEMF = true;
     filter.Background = true;
     filter.FastExport = true;
@@ -64,8 +70,4 @@ void ApplyDeviceFrameSettings(TrpXLSExport& filter)
     filter.EmptyLines = true;
     filter.AsText = false;
     filter.SuppressPageHeadersFooters = false;
-    filter.UseFileCache = true;
-    filter.ShowProgress = true;
-    filter.OverwritePrompt = true; // a file of the name chosen is replaced only after a yes
-    filter.DataOnly = false;
 }

@@ -1,0 +1,43 @@
+"""What the Python scripts' command lines share with the programs' and the other scripts'
+(command-line.sh): --help and -h print the usage on standard output with exit status 0;
+--version and -V print the script's name and the project's version, the one the programs print
+(the top CMakeLists.txt's project version); a mistake is named on standard error with the
+synopsis and exit status 2, before any work starts."""
+import argparse
+import os
+import re
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def project_version():
+    """The version of the project() line of the top CMakeLists.txt."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as lists:
+        found = re.search(r"^project\(\w+ VERSION ([0-9.]+)", lists.read(), re.MULTILINE)
+    return found.group(1) if found else ""
+
+
+class Parser(argparse.ArgumentParser):
+    """argparse with the programs' answers: options are never abbreviated, an unknown option and
+    an operand too many are named as the programs name them."""
+
+    def __init__(self, name, **kwargs):
+        super().__init__(prog=name, allow_abbrev=False, **kwargs)
+        self.add_argument("-V", "--version", action="version", version=f"{name} {project_version()}")
+
+    def error(self, message):
+        # argparse's words for an option without its value, as the programs say it.
+        missing = re.fullmatch(r"argument (?:\S+/)?(\S+): expected one argument", message)
+        if missing:
+            message = f"{missing.group(1)} needs a value"
+        sys.stderr.write(f"{self.prog}: {message}\n{self.format_usage()}")
+        sys.exit(2)
+
+    def parse_args(self, args=None, namespace=None):
+        known, rest = self.parse_known_args(args, namespace)
+        for argument in rest:
+            if argument.startswith("-") and len(argument) > 1 and not re.match(r"-[0-9.]", argument):
+                self.error(f'unknown option "{argument}"')
+            self.error(f'unexpected argument "{argument}"')
+        return known
