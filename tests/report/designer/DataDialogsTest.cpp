@@ -186,8 +186,14 @@ QStringList TreeTexts(const QTreeWidget& tree)
 // what they held, and OK leaves the report's list as it was.
 TEST_F(DataDialogs, TheEditorsOpenRefusesAFileItCannotReadAndTheListStays)
 {
-    report.Variables().AddVariable(QStringLiteral("Kept"), QStringLiteral("Var"), Variant(QStringLiteral("'1'")));
-    report.Styles().Add()->SetName(QStringLiteral("Kept"));
+    // What the report holds when the editor opens, each row anew.
+    const auto held = [this] {
+        report.Variables().Clear();
+        report.Variables().Add()->Name = QStringLiteral(" Kept");
+        report.Variables().AddVariable(QStringLiteral("Kept"), QStringLiteral("Var"), Variant(QStringLiteral("'1'")));
+        report.Styles().Clear();
+        report.Styles().Add()->SetName(QStringLiteral("Kept"));
+    };
     struct Editor {
         const char* Root; // the root element of the editor's own files
         const char* Other;
@@ -236,6 +242,7 @@ TEST_F(DataDialogs, TheEditorsOpenRefusesAFileItCannotReadAndTheListStays)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(file.Bytes);
             out.close();
+            held();
             const QStringList before = editor.Held();
             modal.ui.Errors.clear();
             modal.ui.Files = QStringList{name};
@@ -245,6 +252,7 @@ TEST_F(DataDialogs, TheEditorsOpenRefusesAFileItCannotReadAndTheListStays)
                 QApplication::processEvents();
                 EXPECT_TRUE(dialog.isVisible());
                 const QStringList shown = TreeTexts(tree);
+                ASSERT_TRUE(shown.join(u'/').contains(QStringLiteral("Kept"))) << shown.join(u'/').toStdString();
                 open.click();
                 ASSERT_EQ(modal.ui.Errors.size(), 1) << "no box";
                 const QString said = modal.ui.Errors.front();
