@@ -183,17 +183,16 @@ bool HoldsFocus(const QWidget* widget)
     return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
 }
 
-// The button that OK is: the dialog's default one, or the one named so where Return belongs to
-// a text (the memo editor).
+// The button that OK is: the one named so (the picture, variables and styles editors' OK is a
+// button of their tool bar, beside push buttons of their own), or the dialog's default one.
 QAbstractButton* OkButton(QWidget& dialog)
 {
+    if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
+        return ok;
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible())
             return button;
     }
-    // (The picture editor's OK is a button of its tool bar.)
-    if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
-        return ok;
     ADD_FAILURE() << dialog.objectName().toStdString() << " has no default button";
     return nullptr;
 }
@@ -748,6 +747,8 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
         {"TrpVarEditorForm", "Report > Variables", "VarTree",
          [this] { report.Variables().SetValue(QStringLiteral("Tariff"), Variant(QStringLiteral("'1'"))); },
          [this] { report.Variables().Clear(); }, command("VariablesCmd"), false, {}, Ending::Ok},
+        {"TrpStyleEditorForm", "Report > Styles", "StylesTV", [] {}, [] {}, command("ReportStylesCmd"), false, {},
+         Ending::Ok},
         {"TrpReportDataForm", "Report > Data", "DatasetsLB", [] {}, [] {}, command("ReportDataCmd"), false, {},
          Ending::Escape},
     };
