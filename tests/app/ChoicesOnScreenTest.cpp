@@ -21,6 +21,7 @@
 #include "comm/ui/FrameSupport.h"
 #include "controls/ControlHelpers.h"
 #include "platform/RegistryStore.h"
+#include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
 #include "report/designer/rpPopupForm.h"
@@ -182,17 +183,16 @@ bool HoldsFocus(const QWidget* widget)
     return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
 }
 
-// The button that OK is: the dialog's default one, or the one named so where Return belongs to
-// a text (the memo editor).
+// The button that OK is: the one named so (the picture, variables and styles editors' OK is a
+// button of their tool bar, beside push buttons of their own), or the dialog's default one.
 QAbstractButton* OkButton(QWidget& dialog)
 {
+    if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
+        return ok;
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->isDefault() && button->isVisible())
             return button;
     }
-    // (The picture editor's OK is a button of its tool bar.)
-    if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")); ok != nullptr && ok->isVisible())
-        return ok;
     ADD_FAILURE() << dialog.objectName().toStdString() << " has no default button";
     return nullptr;
 }
@@ -729,6 +729,28 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          [this] { group->Condition = QStringLiteral("Customers.\"Company\""); },
          [this] { group->Condition = QStringLiteral("Customers.\"Region\""); }, command("EditCmd"), false, {},
          Ending::WheelWithoutFocus},
+        // The highlight's font is the memo's with the chosen styles: a highlight written so, and
+        // one whose condition and colours differ memo by memo.
+        {"TrpHighlightEditorForm", "the tool bar's highlight button", "BoldCB",
+         forEachMemo([](TrpMemoView& m) {
+             m.Highlight().SetFont(m.Font());
+             m.Highlight().Condition = QStringLiteral("[Total] > 0");
+         }),
+         [this] {
+             for (TrpMemoView* memo : memos) {
+                 memo->Highlight().SetFont(memo->Font());
+                 memo->Highlight().Condition = memo == memos.front() ? QStringLiteral("[A] > 0") : QString();
+                 memo->Highlight().Color = memo == memos.front() ? clNone : 0x0000FFFF;
+             }
+         },
+         [this] { person.Click(form->Control(QStringLiteral("HighlightB"))); }, true, {}, Ending::Return},
+        {"TrpVarEditorForm", "Report > Variables", "VarTree",
+         [this] { report.Variables().SetValue(QStringLiteral("Tariff"), Variant(QStringLiteral("'1'"))); },
+         [this] { report.Variables().Clear(); }, command("VariablesCmd"), false, {}, Ending::Ok},
+        {"TrpStyleEditorForm", "Report > Styles", "StylesTV", [] {}, [] {}, command("ReportStylesCmd"), false, {},
+         Ending::Ok},
+        {"TrpReportDataForm", "Report > Data", "DatasetsLB", [] {}, [] {}, command("ReportDataCmd"), false, {},
+         Ending::Escape},
     };
     struct Row {
         bool lacked;
@@ -749,12 +771,14 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                 Select({band});
             else if (name == u"TrpGroupEditorForm")
                 Select({group});
-            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm" || name == u"TrpPictureEditorForm")
+            else if (name == u"TrpPageEditorForm" || name == u"TrpReportEditorForm" || name == u"TrpPictureEditorForm" ||
+                     name == u"TrpVarEditorForm" || name == u"TrpStyleEditorForm" || name == u"TrpReportDataForm")
                 Select({page});
             else
                 Select({memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(selected)});
             form->SetModified(false);
             const QByteArray before = Saved(report);
+            const int undoSteps = form->UndoBuffer()->UndoCount();
             EXPECT_TRUE(WorkModal(person, name, dialog.Open, [&](QWidget& window) {
                 if (dialog.Prepare)
                     dialog.Prepare(window);
@@ -762,6 +786,9 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                 EndDialog(person, window, box, Outside(), ending);
             }));
             EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            // Nothing chosen is nothing to save or undo: no asterisk, no "save changes?".
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(form->UndoBuffer()->UndoCount(), undoSteps);
         }
     }
     // Every "…" the inspector shows on the objects selected above has its row.
@@ -776,6 +803,199 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                     << inspector->RowItem(row)->Editor()->ClassName().toStdString() << ")";
             }
         }
+    }
+}
+
+// What a row does with several memos selected: the memos' own values (the first's and the
+// second's differ), the road that opens the window (none for a tool bar button), what the person
+// changes there, and that change made by hand on one memo: the rule every memo is held to.
+struct SeveralObjectsChange {
+    const char* Road;
+    const char* Dialog; // the window's class; empty where the road is a button itself
+    std::function<void(TrpMemoView& memo, bool first)> Set;
+    std::function<void()> Open;
+    std::function<void(QWidget& dialog)> Change;
+    std::function<void(TrpMemoView&)> Expected;
+};
+
+// With two memos selected whose looks differ, one thing changed in a window opened for both (or
+// one tool bar button): each memo takes that change and keeps all else of its own (its other
+// sides, widths, colours, styles, family, size, separators, condition). The saved report is
+// compared with the same change made by hand on each memo.
+TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
+{
+    TrpObjectInspector* inspector = form->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    const auto inspectorRow = [this, inspector](const char16_t* property) {
+        return [this, inspector, property] {
+            const int row = inspector->FindRow(property);
+            ASSERT_GE(row, 0);
+            inspector->SetItemIndex(row);
+            ASSERT_TRUE(apptest::WaitFor([&] { return inspector->EditBtn()->isVisible(); }));
+            person.Click(inspector->EditBtn());
+        };
+    };
+    const auto button = [this](const char* name) {
+        return [this, name] { person.Click(form->Control(QString::fromLatin1(name))); };
+    };
+    // Two frames that share nothing: sides, width, colour, a line of a style of its own.
+    const auto frames = [](TrpMemoView& m, bool first) {
+        TrpFrame& frame = m.Frame();
+        frame.Typ = first ? (1u << ftLeft) | (1u << ftRight) : (1u << ftBottom);
+        frame.SetStyle(fsSolid);
+        frame.SetColor(first ? clRed : 0x00FF0000);
+        frame.SetWidth(first ? 2 : 3);
+        if (!first)
+            frame.LeftLine().Style = fsDash;
+        frame.DropShadow = !first;
+    };
+    // Two fonts that share nothing: family, size, style.
+    const auto fonts = [](TrpMemoView& m, bool first) {
+        m.Font().SetName(first ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Sans Mono"));
+        m.Font().SetSize(first ? 10 : 12);
+        m.Font().SetStyle(first ? 0 : kFontStyleItalic);
+    };
+    // A width typed into the frame editor's width box for the line its line list shows.
+    const auto typeWidth = [this](QWidget& dialog, const char* width) {
+        auto* box = dialog.findChild<QComboBox*>(QStringLiteral("FrameWidthCB"));
+        ASSERT_NE(box, nullptr);
+        person.Click(box->lineEdit());
+        person.Key('a', {DisplayInput::kControl});
+        person.Type(width);
+    };
+    const auto clickRow = [this](QWidget& dialog, const char* list, const std::function<bool(const QString&)>& wanted) {
+        auto* box = dialog.findChild<QListWidget*>(QString::fromLatin1(list));
+        ASSERT_NE(box, nullptr) << list;
+        for (int row = 0; row < box->count(); ++row) {
+            if (wanted(box->item(row)->text())) {
+                box->scrollToItem(box->item(row));
+                person.Click(box->viewport(), box->visualItemRect(box->item(row)).center());
+                ASSERT_EQ(box->currentRow(), row);
+                return;
+            }
+        }
+        FAIL() << "no row wanted in " << list;
+    };
+    QString chosenFamily;
+    QString chosenFormat;
+    const SeveralObjectsChange changes[] = {
+        {"the inspector's Frame …, the top side", "TrpFrameEditorForm", frames, inspectorRow(u"Frame"),
+         [this](QWidget& dialog) { person.Click(dialog.findChild<QWidget*>(QStringLiteral("FrameTopB"))); },
+         [](TrpMemoView& m) { m.Frame().Typ |= 1u << ftTop; }},
+        {"the inspector's Frame …, the left line's width", "TrpFrameEditorForm", frames, inspectorRow(u"Frame"),
+         [&](QWidget& dialog) { typeWidth(dialog, "5"); }, [](TrpMemoView& m) { m.Frame().LeftLine().Width = 5; }},
+        {"the inspector's Frame …, all lines' width", "TrpFrameEditorForm", frames, inspectorRow(u"Frame"),
+         [&](QWidget& dialog) {
+             auto* lines = dialog.findChild<QComboBox*>(QStringLiteral("FrameLineCB"));
+             ASSERT_NE(lines, nullptr);
+             person.Click(lines);
+             ASSERT_TRUE(apptest::WaitFor([&] { return lines->view()->isVisible(); }));
+             person.Click(lines->view()->viewport(), lines->view()->visualRect(lines->model()->index(0, 0)).center());
+             ASSERT_TRUE(apptest::WaitFor([&] { return !lines->view()->isVisible(); }));
+             ASSERT_EQ(lines->currentIndex(), 0);
+             typeWidth(dialog, "4");
+         },
+         [](TrpMemoView& m) { m.Frame().SetWidth(4); }},
+        {"the tool bar's font button, the family", "TrpFontDialog", fonts, button("FontB"),
+         [&](QWidget& dialog) {
+             clickRow(dialog, "FamilyLB", [&](const QString& family) {
+                 chosenFamily = family;
+                 return family != u"DejaVu Sans" && family != u"DejaVu Sans Mono";
+             });
+         },
+         [&](TrpMemoView& m) { m.Font().SetName(chosenFamily); }},
+        {"the tool bar's font button, the size", "TrpFontDialog", fonts, button("FontB"),
+         [&](QWidget& dialog) { clickRow(dialog, "SizeLB", [](const QString& size) { return size == u"14"; }); },
+         [](TrpMemoView& m) { m.Font().SetSize(14); }},
+        {"the inspector's Font …, the style", "TrpFontDialog", fonts, inspectorRow(u"Font"),
+         [&](QWidget& dialog) {
+             auto* styles = dialog.findChild<QListWidget*>(QStringLiteral("StyleLB"));
+             ASSERT_NE(styles, nullptr);
+             ASSERT_EQ(styles->count(), 4);
+             person.Click(styles->viewport(), styles->visualItemRect(styles->item(2)).center()); // bold
+             ASSERT_EQ(styles->currentRow(), 2);
+         },
+         [](TrpMemoView& m) { m.Font().SetStyle(m.Font().Style() | kFontStyleBold); }},
+        {"the inspector's DisplayFormat …, the format", "TrpFormatEditorForm",
+         [](TrpMemoView& m, bool first) {
+             TrpFormat format;
+             format.Kind = fkNumeric;
+             format.FormatStr = first ? QStringLiteral("%2.2f") : QStringLiteral("%g");
+             format.DecimalSeparator = first ? QStringLiteral(",") : QStringLiteral(".");
+             m.SetDisplayFormat(format);
+         },
+         inspectorRow(u"DisplayFormat"),
+         [&](QWidget& dialog) {
+             auto* shown = dialog.findChild<QLineEdit*>(QStringLiteral("FormatE"));
+             ASSERT_NE(shown, nullptr);
+             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("FormatLB"));
+             ASSERT_NE(list, nullptr);
+             ASSERT_GT(list->count(), 1);
+             // The row after the memo's own.
+             const int row = (list->currentRow() + 1) % list->count();
+             person.Click(list->viewport(), list->visualItemRect(list->item(row)).center());
+             ASSERT_EQ(list->currentRow(), row);
+             chosenFormat = shown->text();
+             ASSERT_NE(chosenFormat, QStringLiteral("%2.2f"));
+         },
+         [&](TrpMemoView& m) {
+             TrpFormat format;
+             format.Assign(m.DisplayFormat());
+             format.FormatStr = chosenFormat;
+             m.SetDisplayFormat(format);
+         }},
+        {"the tool bar's highlight button, bold", "TrpHighlightEditorForm",
+         [](TrpMemoView& m, bool first) {
+             m.Highlight().SetFont(m.Font());
+             m.Highlight().Font().SetStyle(first ? 0 : kFontStyleItalic);
+             m.Highlight().Font().SetColor(first ? clRed : 0x00008000);
+             m.Highlight().Condition = first ? QStringLiteral("[A] > 0") : QStringLiteral("[B] < 0");
+             m.Highlight().Color = first ? clNone : 0x0000FFFF;
+         },
+         button("HighlightB"),
+         [this](QWidget& dialog) { person.Click(dialog.findChild<QWidget*>(QStringLiteral("BoldCB"))); },
+         [](TrpMemoView& m) { m.Highlight().Font().SetStyle(m.Highlight().Font().Style() | kFontStyleBold); }},
+        // The tool bars' buttons set what they stand for on each memo.
+        {"the Frame tool bar's top side", "", frames, button("FrameTopB"),
+         {}, [](TrpMemoView& m) { m.Frame().Typ |= 1u << ftTop; }},
+        {"the Text tool bar's bold", "", fonts, button("BoldB"), {},
+         [](TrpMemoView& m) { m.Font().SetStyle(m.Font().Style() | kFontStyleBold); }},
+        {"the Text tool bar's centring", "",
+         [](TrpMemoView& m, bool first) {
+             m.HAlign = first ? haLeft : haRight;
+             m.VAlign = first ? vaTop : vaBottom;
+         },
+         button("TextAlignCenterB"), {}, [](TrpMemoView& m) { m.HAlign = haCenter; }},
+    };
+    for (const SeveralObjectsChange& change : changes) {
+        SCOPED_TRACE(change.Road);
+        const auto set = [&] {
+            for (TrpMemoView* memo : memos)
+                change.Set(*memo, memo == memos.front());
+        };
+        set();
+        Select({memos[0], memos[1]});
+        form->SetModified(false);
+        const QByteArray before = Saved(report);
+        if (change.Dialog[0] == '\0') {
+            change.Open();
+        } else {
+            EXPECT_TRUE(WorkModal(person, QString::fromLatin1(change.Dialog), change.Open, [&](QWidget& dialog) {
+                change.Change(dialog);
+                if (QAbstractButton* ok = OkButton(dialog))
+                    person.Click(ok);
+            }));
+        }
+        QApplication::processEvents();
+        const QByteArray saved = Saved(report);
+        EXPECT_NE(saved.toStdString(), before.toStdString()) << "nothing changed";
+        EXPECT_TRUE(form->Modified());
+        // The same change made by hand on each memo.
+        set();
+        for (TrpMemoView* memo : memos)
+            change.Expected(*memo);
+        EXPECT_EQ(saved.toStdString(), Saved(report).toStdString());
+        form->SetModified(false);
     }
 }
 

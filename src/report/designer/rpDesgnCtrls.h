@@ -186,6 +186,8 @@ public:
     void ClearRedo() { redo_.clear(); }
     // The bytes of the last undo snapshot (for measurements).
     QByteArray LastUndo() const { return undo_.empty() ? QByteArray() : undo_.back(); }
+    // Whether `component` is no longer what the last snapshot holds (true without one).
+    bool ChangedSinceLastUndo(TrpComponent* component);
 
 private:
     QByteArray Snapshot(TrpComponent* component);

@@ -175,6 +175,11 @@ void TrpUndoBuffer::AddUndo(TrpComponent* component)
     undo_.push_back(Snapshot(component));
 }
 
+bool TrpUndoBuffer::ChangedSinceLastUndo(TrpComponent* component)
+{
+    return undo_.empty() || Snapshot(component) != undo_.back();
+}
+
 void TrpUndoBuffer::AddRedo(TrpComponent* component)
 {
     redo_.push_back(Snapshot(component));

@@ -70,6 +70,10 @@ public:
 
     // --- the designer operations
     void SetModified(bool value) override;
+    // Marks the report modified, with its undo step, when a dialog or editor closed with OK
+    // left it other than it was; OK without a change leaves the report and its undo as they
+    // were. True when it was changed.
+    bool ModifiedIfChanged();
     void SetPage(TrpComponent* page) override;
     QStringList Code() override;
     QString InsertExpression(const QString& expression) override;

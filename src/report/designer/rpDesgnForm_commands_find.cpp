@@ -130,33 +130,29 @@ void TrpDesignerForm::ReportDialogCmdExecute(const QString& command)
         if (!CheckOp(drDontEditReportData))
             return;
         TrpReportDataForm form(this, this);
-        if (form.Execute() == mrOk) {
-            SetModified(true);
+        if (form.Execute() == mrOk && ModifiedIfChanged()) {
             FDataTree->UpdateItems();
         }
     } else if (command == QLatin1String("VariablesCmd")) {
         if (!CheckOp(drDontEditVariables))
             return;
         TrpVarEditorForm form(this, this);
-        if (form.Execute() == mrOk) {
-            SetModified(true);
+        if (form.Execute() == mrOk && ModifiedIfChanged()) {
             FDataTree->UpdateItems();
         }
     } else if (command == QLatin1String("ReportStylesCmd")) {
         if (!CheckOp(drDontChangeReportOptions))
             return;
         TrpStyleEditorForm form(this, this);
-        if (form.Execute() == mrOk) {
-            SetModified(true);
+        if (form.Execute() == mrOk && ModifiedIfChanged()) {
             UpdateStyleList();
             Report()->Styles().Apply();
             FWorkspace->update();
         }
     } else if (command == QLatin1String("TabOrderMI")) {
         TrpTabOrderEditorForm form(this, this);
-        const bool ok = form.Execute() == mrOk;
-        if (ok)
-            SetModified(true);
+        if (form.Execute() == mrOk)
+            ModifiedIfChanged();
         // The order of the lists follows the page in any case.
         FillObjectLists();
     }

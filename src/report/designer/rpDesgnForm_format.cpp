@@ -557,14 +557,27 @@ void TrpDesignerForm::HighlightBClick()
         return;
     TrpHighlightEditorForm editor(this, this);
     editor.SetMemoView(memos.front());
+    TrpHighlight opened;
+    opened.Assign(memos.front()->Highlight());
     if (editor.Execute() != mrOk)
         return;
-    for (const QPointer<TrpComponent>& object : SelectedObjects()) {
-        auto* memo = dynamic_cast<TrpMemoView*>(object.data());
-        if (memo != nullptr && memo != memos.front())
-            memo->SetHighlight(memos.front()->Highlight());
+    // The other memos take what was changed and keep their own condition, colours and styles.
+    const TrpHighlight& chosen = memos.front()->Highlight();
+    const uint32_t styles = opened.Font().Style() ^ chosen.Font().Style();
+    for (TrpCustomMemoView* memo : memos) {
+        if (memo == memos.front())
+            continue;
+        TrpHighlight& highlight = memo->Highlight();
+        if (chosen.Condition != opened.Condition)
+            highlight.Condition = chosen.Condition;
+        if (chosen.Color != opened.Color)
+            highlight.Color = chosen.Color;
+        if (chosen.Font().Color() != opened.Font().Color())
+            highlight.Font().SetColor(chosen.Font().Color());
+        if (styles != 0)
+            highlight.Font().SetStyle((highlight.Font().Style() & ~styles) | (chosen.Font().Style() & styles));
     }
-    SetModified(true);
+    ModifiedIfChanged();
 }
 
 void TrpDesignerForm::UpdateDMPControls()

@@ -466,10 +466,29 @@ void TrpDesignerForm::SetModified(bool value)
     FModifiedBy = nullptr;
 }
 
+bool TrpDesignerForm::ModifiedIfChanged()
+{
+    if (FUndoBuffer != nullptr) {
+        TrpReport* report = Report();
+        report->SetScriptText(FCodeWindow->Lines().List());
+        TrpComponent* snapshot = IsPreviewDesigner() && Page() != nullptr ? Page() : report;
+        if (!FUndoBuffer->ChangedSinceLastUndo(snapshot)) {
+            FModifiedBy = nullptr;
+            return false;
+        }
+    }
+    SetModified(true);
+    return true;
+}
+
 void TrpDesignerForm::ObjectModified(QObject* sender)
 {
     FModifiedBy = sender;
-    SetModified(true);
+    // The inspector's dialogs and fields closed on the value they showed change nothing.
+    if (sender == FInspector)
+        ModifiedIfChanged();
+    else
+        SetModified(true);
 }
 
 void TrpDesignerForm::SelectionChanged(QObject* sender)
@@ -526,8 +545,7 @@ void TrpDesignerForm::EditSelectedObject()
     if (first->Restrictions() & (1u << rfDontEdit))
         return;
     std::unique_ptr<TrpComponentEditor> editor = GetComponentEditor(first, this, nullptr);
-    if (editor != nullptr && editor->HasEditor() && editor->Edit()) {
-        SetModified(true);
+    if (editor != nullptr && editor->HasEditor() && editor->Edit() && ModifiedIfChanged()) {
         if (first == Page())
             UpdatePageDimensions();
     }

@@ -32,10 +32,8 @@ void TrpDesignerForm::PageSettingsCmdExecute()
     if (!CheckOp(drDontChangePageOptions) || page == nullptr || page->IsSubReport())
         return;
     TrpPageEditorForm form(this, this);
-    if (form.Execute() == mrOk && form.Applied()) {
-        SetModified(true);
+    if (form.Execute() == mrOk && form.Applied() && ModifiedIfChanged())
         UpdatePageDimensions();
-    }
 }
 
 void TrpDesignerForm::ReportOptionsCmdExecute()
@@ -48,7 +46,7 @@ void TrpDesignerForm::ReportOptionsCmdExecute()
     // The printer may have changed, and with it the fonts it offers.
     if (auto* fonts = dynamic_cast<TrpFontComboBox*>(Control(QStringLiteral("FontNameCB"))))
         fonts->PopulateList();
-    SetModified(true);
+    ModifiedIfChanged();
 }
 
 void TrpDesignerForm::OptionsCmdExecute()

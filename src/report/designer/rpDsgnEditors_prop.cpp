@@ -173,11 +173,14 @@ bool TrpFrameProperty::Edit()
     // frames, not the first one's.
     if (form.Frame().SameAs(*frame))
         return false;
-    // The row stands for every selected object: each takes the frame.
+    // The row stands for every selected object: each takes what was changed in the dialog and
+    // keeps its other sides, colours, styles and widths.
+    TrpFrame opened;
+    opened.Assign(*frame);
     for (int i = 0; i < EditedCount(); ++i) {
         const PropertyInfo* info = EditedProperty(i);
         if (auto* target = dynamic_cast<TrpFrame*>(info->GetObject ? info->GetObject(*Edited(i)) : nullptr))
-            target->Assign(form.Frame());
+            TakeFrameChanges(opened, form.Frame(), *target);
     }
     return true;
 }
@@ -367,10 +370,28 @@ bool TrpDisplayFormatProperty::Edit()
     if (chosen.Kind == opened.Kind && chosen.FormatStr == opened.FormatStr &&
         chosen.DecimalSeparator == opened.DecimalSeparator && chosen.ThousandSeparator == opened.ThousandSeparator)
         return false;
+    // Each memo takes what was changed and keeps the rest of its own: the kind and its format
+    // string are one choice, each separator another.
+    const bool kind = chosen.Kind != opened.Kind || chosen.FormatStr != opened.FormatStr;
+    const bool decimal = chosen.DecimalSeparator != opened.DecimalSeparator;
+    const bool thousand = chosen.ThousandSeparator != opened.ThousandSeparator;
+    TrpFormat taken;
+    taken.Assign(chosen);
     for (int i = 0; i < EditedCount(); ++i) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(Edited(i));
-        if (memo != nullptr && (memo->Restrictions() & (1u << rfDontModify)) == 0)
-            memo->SetDisplayFormat(form.Format());
+        if (memo == nullptr || (memo->Restrictions() & (1u << rfDontModify)) != 0)
+            continue;
+        TrpFormat format;
+        format.Assign(memo->DisplayFormat());
+        if (kind) {
+            format.Kind = taken.Kind;
+            format.FormatStr = taken.FormatStr;
+        }
+        if (decimal)
+            format.DecimalSeparator = taken.DecimalSeparator;
+        if (thousand)
+            format.ThousandSeparator = taken.ThousandSeparator;
+        memo->SetDisplayFormat(format);
     }
     return true;
 }

@@ -283,3 +283,39 @@ void TrpFrameEditorForm::UpdateControls()
     }
     FUpdating = false;
 }
+
+void TakeFrameChanges(const TrpFrame& opened, const TrpFrame& chosen, TrpFrame& target)
+{
+    const TrpFrameTypes sides = opened.Typ ^ chosen.Typ;
+    target.Typ = (target.Typ & ~sides) | (chosen.Typ & sides);
+    if (chosen.DropShadow != opened.DropShadow)
+        target.DropShadow = chosen.DropShadow;
+    if (chosen.ShadowWidth != opened.ShadowWidth)
+        target.ShadowWidth = chosen.ShadowWidth;
+    if (chosen.ShadowColor != opened.ShadowColor)
+        target.ShadowColor = chosen.ShadowColor;
+    // The frame's own colour, style and width reach all four lines ("all lines" in the
+    // dialog); a line then changed on its own differs from what that made it.
+    const bool color = chosen.Color() != opened.Color();
+    const bool style = chosen.Style() != opened.Style();
+    const bool width = chosen.Width() != opened.Width();
+    if (style)
+        target.SetStyle(chosen.Style());
+    if (color)
+        target.SetColor(chosen.Color());
+    if (width)
+        target.SetWidth(chosen.Width());
+    const auto line = [&](TrpFrameLine& (TrpFrame::*of)(), const TrpFrameLine& was, const TrpFrameLine& is) {
+        TrpFrameLine& to = (target.*of)();
+        if (is.Color != (color ? chosen.Color() : was.Color))
+            to.Color = is.Color;
+        if (is.Style != (style ? chosen.Style() : was.Style))
+            to.Style = is.Style;
+        if (is.Width != (width ? chosen.Width() : was.Width))
+            to.Width = is.Width;
+    };
+    line(&TrpFrame::LeftLine, opened.LeftLine(), chosen.LeftLine());
+    line(&TrpFrame::TopLine, opened.TopLine(), chosen.TopLine());
+    line(&TrpFrame::RightLine, opened.RightLine(), chosen.RightLine());
+    line(&TrpFrame::BottomLine, opened.BottomLine(), chosen.BottomLine());
+}

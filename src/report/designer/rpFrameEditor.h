@@ -67,3 +67,8 @@ private:
     bool FUpdating = false;
     ShownNumbers FShown; // the widths the two boxes show
 };
+
+// Gives `target` what the dialog changed of the frame it opened on (`opened` became `chosen`):
+// each side drawn or not, the shadow's parts, and each line's colour, style and width, only
+// where they were changed, so that several objects keep what they do not share.
+void TakeFrameChanges(const TrpFrame& opened, const TrpFrame& chosen, TrpFrame& target);

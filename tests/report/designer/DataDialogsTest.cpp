@@ -5,6 +5,7 @@
 #include "report/designer/rpInheritErrorForm.h"
 #include "report/designer/rpReportDataForm.h"
 #include "report/designer/rpStringsEditor.h"
+#include "report/designer/rpStyleEditor.h"
 #include "report/designer/rpTabOrderEditor.h"
 #include "report/designer/rpVarEditor.h"
 #include "report/engine/ui/rpCtrls.h"
@@ -13,12 +14,15 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_styles.h"
 #include "report/model/rpVariables.h"
 #include "report/model/ui/rpClass_dialogcontrol.h"
 
 #include "platform/RegistryStore.h"
 #include "report/core/PropertyRegistry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -160,6 +165,107 @@ TEST_F(DataDialogs, VariablesListEditorFilesAndCancel)
     EXPECT_EQ(Names(vars), (QStringList{" Old", "Var"}));
     ASSERT_EQ(modal.ui.Filters.size(), 2);
     EXPECT_EQ(modal.ui.Filters[0], QStringLiteral("Список переменных (*.fd3)"));
+}
+
+// The texts of a tree's items, depth first, each indented by its level.
+QStringList TreeTexts(const QTreeWidget& tree)
+{
+    QStringList texts;
+    const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int level) {
+        texts.append(QString(level, u' ') + item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), level + 1);
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        walk(tree.topLevelItem(i), 0);
+    return texts;
+}
+
+// The editors' own "Открыть" on a file they cannot read (not XML, cut inside a tag, a file of
+// the other editor's kind): the box names the file and why, the editor's tree and list keep
+// what they held, and OK leaves the report's list as it was.
+TEST_F(DataDialogs, TheEditorsOpenRefusesAFileItCannotReadAndTheListStays)
+{
+    // What the report holds when the editor opens, each row anew.
+    const auto held = [this] {
+        report.Variables().Clear();
+        report.Variables().Add()->Name = QStringLiteral(" Kept");
+        report.Variables().AddVariable(QStringLiteral("Kept"), QStringLiteral("Var"), Variant(QStringLiteral("'1'")));
+        report.Styles().Clear();
+        report.Styles().Add()->SetName(QStringLiteral("Kept"));
+    };
+    struct Editor {
+        const char* Root; // the root element of the editor's own files
+        const char* Other;
+        std::function<void(ModalScript&, const std::function<void(QDialog&, QTreeWidget&, QAbstractButton&)>&)> Open;
+        std::function<QStringList()> Held;
+    };
+    const Editor editors[] = {
+        {"variables", "style",
+         [this](ModalScript& script, const std::function<void(QDialog&, QTreeWidget&, QAbstractButton&)>& work) {
+             script.Then<TrpVarEditorForm>([&](TrpVarEditorForm& form) { work(form, *form.VarTree, *form.LoadB); });
+             TrpVarEditorForm form(nullptr, &designer);
+             EXPECT_EQ(form.Execute(), mrOk);
+         },
+         [this] { return Names(report.Variables()); }},
+        {"style", "variables",
+         [this](ModalScript& script, const std::function<void(QDialog&, QTreeWidget&, QAbstractButton&)>& work) {
+             script.Then<TrpStyleEditorForm>([&](TrpStyleEditorForm& form) { work(form, *form.StylesTV, *form.LoadB); });
+             TrpStyleEditorForm form(nullptr, &designer);
+             EXPECT_EQ(form.Execute(), mrOk);
+         },
+         [this] {
+             QStringList names;
+             for (int i = 0; i < report.Styles().Count(); ++i)
+                 names.append(report.Styles().Items(i)->Name());
+             return names;
+         }},
+    };
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+    QTemporaryDir folder;
+    for (const Editor& editor : editors) {
+        const struct {
+            const char* Case;
+            QByteArray Bytes;
+            QString Why;
+        } files[] = {
+            {"not XML (a picture)", QByteArray("\x89PNG\r\n\x1a\n", 8), QStringLiteral("в его начале нет заголовка XML")},
+            {"cut inside a tag", header + "<" + editor.Root + "><item Na", QStringLiteral("посреди тега")},
+            {"of the other kind", header + "<" + editor.Other + "/>",
+             QStringLiteral("в нём элемент «%1» вместо «%2»")
+                 .arg(QString::fromLatin1(editor.Other), QString::fromLatin1(editor.Root))},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(editor.Root) + " editor, a file " + file.Case);
+            const QString name = folder.filePath(QStringLiteral("файл %1.xml").arg(QString::fromLatin1(editor.Root)));
+            QFile out(name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(file.Bytes);
+            out.close();
+            held();
+            const QStringList before = editor.Held();
+            modal.ui.Errors.clear();
+            modal.ui.Files = QStringList{name};
+            editor.Open(modal, [&](QDialog& dialog, QTreeWidget& tree, QAbstractButton& open) {
+                // Shown as the window the user works.
+                dialog.show();
+                QApplication::processEvents();
+                EXPECT_TRUE(dialog.isVisible());
+                const QStringList shown = TreeTexts(tree);
+                ASSERT_TRUE(shown.join(u'/').contains(QStringLiteral("Kept"))) << shown.join(u'/').toStdString();
+                open.click();
+                ASSERT_EQ(modal.ui.Errors.size(), 1) << "no box";
+                const QString said = modal.ui.Errors.front();
+                EXPECT_TRUE(said.startsWith(QStringLiteral("Файл «%1» не открыт: ").arg(name))) << said.toStdString();
+                EXPECT_TRUE(said.contains(file.Why)) << said.toStdString();
+                EXPECT_EQ(TreeTexts(tree), shown);
+                if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("OkB")))
+                    ok->click();
+            });
+            EXPECT_TRUE(modal.ui.Files.isEmpty()) << "the file dialog was not asked";
+            EXPECT_EQ(editor.Held(), before);
+        }
+    }
 }
 
 TEST_F(DataDialogs, DataBandNoDataSetWithACount)
