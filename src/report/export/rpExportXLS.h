@@ -163,5 +163,17 @@ private:
     int64_t unplaced_ = 0;
     int32_t firstUnplacedRow_ = 0;
     int32_t firstUnplacedColumn_ = 0;
+    // Texts a cell could not hold as they were: cut to its length, or written without the
+    // looks of their runs; the first of each, as it is said.
+    struct TextsNotWhole {
+        int64_t Count = 0;
+        QString Object;      // the first one's object
+        int32_t Row = 0;     // its cell, 0-based
+        int32_t Column = 0;
+        int64_t Length = 0;  // its characters
+        void Add(const TrpIEMObject& obj, int32_t row, int32_t column, const QString& text);
+    };
+    TextsNotWhole cutTexts_;
+    TextsNotWhole plainTexts_;
     QStringList shortDates_; // the date formats a text of no format of its own is read with
 };
