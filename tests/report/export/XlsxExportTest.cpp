@@ -910,6 +910,10 @@ TEST(XlsxExport, TextsACellCannotHoldAreSaid)
          false,
          {{"Pair", QString(32766, QChar(u'p')) + QStringLiteral("\U0001F600"), false, QString(32766, QChar(u'p')), false}},
          "Pair", 1, 32767, nullptr, 0},
+        {"a pair of surrogates across the 900 characters kept",
+         true,
+         {{"Pair900", QString(899, QChar(u'k')) + QStringLiteral("\U0001F600") + QStringLiteral("k"), false, QString(899, QChar(u'k')), false}},
+         nullptr, 0, 0, nullptr, 0},
         {"a rich text whose looks pass the cell's characters",
          false,
          {{"Rich", bold + QString(32700, QChar(u'y')), true, QStringLiteral("x") + QString(32700, QChar(u'y')), true}},
@@ -960,9 +964,10 @@ TEST(XlsxExport, TextsACellCannotHoldAreSaid)
         if (&row == &rows[0])
             prepared.Report().PreviewPages()->SaveToFile(folder.filePath(QStringLiteral("long.zp3")));
     }
-    // rptool: the workbook written with what a cell holds, the line on stderr, exit 2.
+    // rptool, under a Russian locale (the rows above run under C): the workbook written with
+    // what a cell holds, the line on stderr with its numbers as they are, exit 2.
     const QString xlsx = folder.filePath(QStringLiteral("long.xlsx"));
-    const auto tool = testsupport::RunProgram({Rptool(), "export", folder.filePath(QStringLiteral("long.zp3")).toStdString(),
+    const auto tool = testsupport::RunProgram({"/usr/bin/env", "LC_ALL=ru_RU.UTF-8", Rptool(), "export", folder.filePath(QStringLiteral("long.zp3")).toStdString(),
                                                "--format", "xlsx", "--out", xlsx.toStdString(), "--set",
                                                "TruncateLongTexts=False"});
     files << xlsx;
