@@ -136,6 +136,7 @@ bool TrpXLSExport::Start()
     m.DotMatrix = Report != nullptr && Report->DotMatrixReport;
     m.ShowProgress = ShowProgress;
     m.MaxCellHeight = kMaxCellHeight;
+    m.MaxCellWidth = kMaxColumnCharacters * kPixelsPerCharacter;
     m.BackgroundImage = false;
     m.Background = Background && EmptyLines;
     m.RichText = !ExportEMF;
@@ -992,7 +993,7 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
     for (int32_t c = 1; c < width && !cancelled(); ++c) {
         const double characters = (m.GetXPosById(c) - m.GetXPosById(c - 1)) / kPixelsPerCharacter;
-        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns)
+        if (characters > 0 && characters <= kMaxColumnCharacters && c - 1 < XlsxWorkbook::kMaxColumns)
             book.SetColumnWidth(c - 1, characters);
         progress.Tick();
     }

@@ -60,6 +60,9 @@ class TrpXLSExport : public TrpCustomExportFilter {
     // Picture sizes: pixels / kPicturePixelsPerPoint points.
     static constexpr double kPicturePixelsPerPoint = 1.38;
     static constexpr double kMaxCellHeight = 537.835;
+    // The widest column a sheet keeps, in characters: a wider gap of the grid is cut into
+    // columns of at most this width (a wider column was left at the sheet's default width).
+    static constexpr int kMaxColumnCharacters = 255;
 
     // --- value rules (public for the tests)
     // The number format a workbook stores for a display format string ("%2.2n" gives

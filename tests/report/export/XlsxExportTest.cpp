@@ -669,6 +669,35 @@ TEST(XlsxExport, MergesStylesAndSizes)
     }
 }
 
+// A sheet's column is at most 255 characters wide: a memo wider than that (2,500 px, 312.5
+// characters) stands over columns of at most that width, which together are as wide as it.
+// Wider, its one column was left at the sheet's default width, a few characters.
+TEST(XlsxExport, AMemoWiderThanASheetsColumnSpansColumnsAsWideAsIt)
+{
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { Memo(band, QStringLiteral("Wide"), 0, 0, 2500, 20, QStringLiteral("широкий")); }, {},
+        [](TrpReportPage& page) {
+            page.SetPaperWidth(1000);
+            page.LeftMargin = page.RightMargin = 0;
+        });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true);
+    ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+    const MatrixFacts::Placement* wide = e.matrix.Find(QStringLiteral("широкий"));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_GE(wide->dx, 2);
+    const QJsonObject widths = e.dump.value(QStringLiteral("column_widths")).toObject();
+    double total = 0;
+    for (int x = wide->x; x < wide->x + wide->dx; ++x) {
+        const double width = widths.value(ColumnName(x)).toDouble(); // padding included
+        EXPECT_GT(width, 0) << ColumnName(x).toStdString();
+        EXPECT_LE(width, 256) << ColumnName(x).toStdString();
+        total += width;
+    }
+    EXPECT_NEAR(total, 2500.0 / 8, wide->dx * 1.0);
+    EXPECT_EQ(CellOf(e, QStringLiteral("широкий")).value(QStringLiteral("value")).toString(), QStringLiteral("широкий"));
+}
+
 // Without merged cells an area without text that spans cells (a framed, filled box) keeps its
 // fill on every cell and its frame on the cells' sides that are its own edges only, so that it
 // is framed as one box, not cell by cell.
