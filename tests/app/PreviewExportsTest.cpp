@@ -358,6 +358,72 @@ TEST(PreviewExports, TheReportToolsPreviewOffersTheProgramsExports)
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 }
 
+// The workbook from the preview's "Экспорт" of a report whose texts a cell cannot hold: a text
+// past a cell's 32,767 characters (the frame's export set not to cut texts at 900, as a report's
+// script may set it) and a text of more looks than a cell holds with their markup (as the frame
+// holds the export). Each is said in a box, the workbook written with the rest: it was cut,
+// and the tagged cell left empty, without a word.
+TEST(PreviewExports, TextsTheWorkbookCannotHoldAreSaidInABox)
+{
+    ReportDesktop::start();
+    TrpDeviceFrameExports exports;
+    QTemporaryDir folder;
+    const QString zp3 = folder.filePath(QStringLiteral("texts.zp3"));
+    {
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [](TrpBand& band) {
+            enginetest::AddMemo(&band, QStringLiteral("Long"), 0, 0, 300, 20, QString(40000, QChar(u'ж')));
+            enginetest::AddMemo(&band, QStringLiteral("Looks"), 0, 20, 300, 20, QStringLiteral("<b>a</b>b").repeated(400))
+                ->AllowHTMLTags = true;
+        });
+        prepared.Report().PreviewPages()->SaveToFile(zp3);
+    }
+    const QString cut = QStringLiteral("Текстов, не поместившихся в ячейку книги XLSX, 1: ячейка хранит не больше 32767 символов, "
+                                       "первый из них — объекта Long в строке 1, столбце 1, длиной 40000 символов; их концы не записаны");
+    const QString plain = QStringLiteral("Текстов с оформлением частей, которого ячейка книги XLSX не вмещает, 1: ячейка хранит "
+                                         "не больше 254 частей разного оформления и 32767 символов вместе с их разметкой, первый "
+                                         "из них — объекта Looks в строке 2, столбце 1; они записаны без оформления частей");
+    struct Case {
+        bool truncate; // the frame's TruncateLongTexts
+        QStringList boxes;
+        int kept;      // the long text's characters in its cell
+    };
+    const Case cases[] = {{false, {cut, plain}, 32767}, {true, {plain}, 900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.truncate ? "texts cut at 900" : "texts whole");
+        exports.Xls.TruncateLongTexts = c.truncate;
+        ExportingUser user(folder.path());
+        user.OnModal = [&](QObject& window, const QString&) {
+            if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+                preview->show();
+                QApplication::processEvents();
+                for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+                    if (item->text().startsWith(QStringLiteral("Книга XLSX")))
+                        item->trigger();
+                return int(mrNone);
+            }
+            if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+                return ClickOk(*dialog);
+            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+            return int(mrCancel);
+        };
+        TrpReport report;
+        report.PreviewPages()->LoadFromFile(zp3, true);
+        report.ShowPreparedReport();
+
+        EXPECT_EQ(user.boxes.join(u'\n').toStdString(), c.boxes.join(u'\n').toStdString());
+        ASSERT_EQ(user.files.size(), 1);
+        const std::string workbook =
+            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[0]));
+        ASSERT_EQ(workbook.rfind("0:", 0), 0u) << workbook.substr(0, 400);
+        const QJsonObject cells =
+            QJsonDocument::fromJson(QByteArray::fromStdString(workbook.substr(2))).object().value(QStringLiteral("cells")).toObject();
+        EXPECT_EQ(cells.value(QStringLiteral("A1")).toObject().value(QStringLiteral("value")).toString(),
+                  QString(c.kept, QChar(u'ж')));
+        EXPECT_EQ(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
+                  QStringLiteral("ab").repeated(400));
+    }
+}
+
 // The graphics report's links to its page 3 ("На страницу 3", and "К итогу" to an anchor there),
 // exported to HTML from the report tools' preview over a page range: each link of the pages
 // written leads to a place the export wrote, in one file (its "PageNn" anchors) or in page files

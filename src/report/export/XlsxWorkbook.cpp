@@ -309,8 +309,10 @@ void XlsxWorkbook::SetDefaultRowHeight(double points)
     Lxw().worksheet_set_default_row(worksheet_, points, LXW_FALSE);
 }
 
-QString XlsxWorkbook::StoredText(const QString& text)
+QString XlsxWorkbook::StoredText(const QString& text, bool* cut)
 {
+    if (cut != nullptr)
+        *cut = false;
     const auto isHex = [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
@@ -336,39 +338,52 @@ QString XlsxWorkbook::StoredText(const QString& text)
             piece = QString(QChar(QChar::ReplacementCharacter));
         }
         // libxlsxwriter refuses a text longer than a cell holds whole: it is cut instead.
-        if (result.size() + piece.size() > kMaxTextLength)
+        if (result.size() + piece.size() > kMaxTextLength) {
+            if (cut != nullptr)
+                *cut = true;
             break;
+        }
         result += piece;
         i += step;
     }
     return result;
 }
 
-void XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_format* format)
+XlsxTextStored XlsxWorkbook::WriteString(int row, int column, const QString& text, lxw_format* format)
 {
-    const QString value = StoredText(text);
+    XlsxTextStored stored;
+    const QString value = StoredText(text, &stored.Cut);
     if (value.isEmpty()) {
         WriteBlank(row, column, format);
-        return;
+        return stored;
     }
     Lxw().worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                            value.toUtf8().constData(), format);
+    return stored;
 }
 
-void XlsxWorkbook::WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs, lxw_format* format)
+XlsxTextStored XlsxWorkbook::WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs,
+                                             lxw_format* format)
 {
+    bool whole = true;
     // The runs as the cell stores them: none empty, the whole cut where a cell's text ends.
     std::vector<QByteArray> texts;
     std::vector<lxw_format*> fonts;
     qsizetype length = 0;
     for (const XlsxTextRun& run : runs) {
-        QString value = StoredText(run.Text);
-        if (value.isEmpty() || length >= kMaxTextLength)
+        bool cut = false;
+        QString value = StoredText(run.Text, &cut);
+        whole = whole && !cut;
+        if (value.isEmpty())
             continue;
         if (length + value.size() > kMaxTextLength) {
+            whole = false;
             value.truncate(kMaxTextLength - length);
             if (!value.isEmpty() && value.back().isHighSurrogate())
                 value.chop(1);
+            // libxlsxwriter refuses a rich text with an empty run, and the cell with it.
+            if (value.isEmpty())
+                continue;
         }
         length += value.size();
         texts.push_back(value.toUtf8());
@@ -376,11 +391,10 @@ void XlsxWorkbook::WriteRichString(int row, int column, const std::vector<XlsxTe
     }
     // A text of one run is a plain text in the run's cell format.
     if (texts.size() < 2) {
-        QString whole;
+        QString text;
         for (const XlsxTextRun& run : runs)
-            whole += run.Text;
-        WriteString(row, column, whole, format);
-        return;
+            text += run.Text;
+        return WriteString(row, column, text, format);
     }
     std::vector<lxw_rich_string_tuple> tuples(texts.size());
     std::vector<lxw_rich_string_tuple*> list;
@@ -390,8 +404,19 @@ void XlsxWorkbook::WriteRichString(int row, int column, const std::vector<XlsxTe
         list.push_back(&tuples[i]);
     }
     list.push_back(nullptr);
-    Lxw().worksheet_write_rich_string(worksheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                      list.data(), format);
+    const lxw_error written = texts.size() > kMaxRuns
+                                  ? LXW_ERROR_PARAMETER_VALIDATION
+                                  : Lxw().worksheet_write_rich_string(worksheet_, static_cast<lxw_row_t>(row),
+                                                                      static_cast<lxw_col_t>(column), list.data(), format);
+    if (written != LXW_NO_ERROR) {
+        QString text;
+        for (const XlsxTextRun& run : runs)
+            text += run.Text;
+        XlsxTextStored plain = WriteString(row, column, text, format);
+        plain.LooksLost = true;
+        return plain;
+    }
+    return XlsxTextStored{!whole, false};
 }
 
 void XlsxWorkbook::WriteNumber(int row, int column, double value, lxw_format* format)

@@ -76,6 +76,12 @@ struct XlsxTextRun {
 // checksum, every XML part well-formed to its end, every PNG picture ending with its last chunk.
 bool WorkbookFileIsWhole(int fd, uint64_t size);
 
+// What became of a text written into a cell.
+struct XlsxTextStored {
+    bool Cut = false;       // cut to what a cell holds (kMaxTextLength)
+    bool LooksLost = false; // a rich text whose runs with their looks a cell cannot hold: written plain
+};
+
 class XlsxWorkbook {
 public:
     // The most horizontal page breaks a worksheet stores; libxlsxwriter drops the rest silently.
@@ -84,6 +90,8 @@ public:
     static constexpr int kMaxRows = 1048576;
     // The longest text a cell holds.
     static constexpr int kMaxTextLength = 32767;
+    // The most runs of one rich text libxlsxwriter writes.
+    static constexpr size_t kMaxRuns = 254;
     // The tallest row, in points.
     static constexpr double kMaxRowHeight = 409;
 
@@ -108,17 +116,23 @@ public:
     void SetColumnWidth(int column, double characters);
     void SetRowHeight(int row, double points);
     void SetDefaultRowHeight(double points);
-    // Writes the text as StoredText gives it; an empty text makes a blank cell.
-    void WriteString(int row, int column, const QString& text, lxw_format* format);
+    // Writes the text as StoredText gives it; an empty text makes a blank cell. Whether it was
+    // cut is returned for the caller to say.
+    XlsxTextStored WriteString(int row, int column, const QString& text, lxw_format* format);
     // A text as a cell stores it: the file format reads "_xHHHH_" as the character of code HHHH
     // (libxlsxwriter writes control characters so), so a text holding such a sequence itself
     // has its underscore written as "_x005F_", which every reader turns back into "_". U+FFFE
     // and U+FFFF, which XML cannot hold, become U+FFFD. Cut to what a cell holds
-    // (kMaxTextLength stored characters), never inside a character.
-    static QString StoredText(const QString& text);
+    // (kMaxTextLength stored characters), never inside a character; `cut`, when given, tells
+    // whether it was.
+    static QString StoredText(const QString& text, bool* cut = nullptr);
     // A text of runs in fonts of their own (bold, italic, colour, superscript...); a text of
-    // one run is written as a plain text in `format`.
-    void WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs, lxw_format* format);
+    // one run is written as a plain text in `format`. libxlsxwriter takes at most kMaxRuns runs
+    // (it refused 255 and the cell with them, and never returned from 256) and at most
+    // kMaxTextLength characters of the runs with their looks written out (it refused a longer
+    // one, and the cell with it): such a text is written plain in `format`, its looks lost.
+    // What became of it is returned for the caller to say.
+    XlsxTextStored WriteRichString(int row, int column, const std::vector<XlsxTextRun>& runs, lxw_format* format);
     void WriteNumber(int row, int column, double value, lxw_format* format);
     void WriteBlank(int row, int column, lxw_format* format);
     // Merges the range (corners included) with the format on every cell; the first cell is

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -209,13 +210,18 @@ void TrpHTMLExport::ExportObject(TrpComponent* object)
         return;
     if (view->Name() == QStringLiteral("_pagebackground") && ExportPictures && Background) {
         FBackImageExist = true;
-        const int32_t width = RoundHalfEvenClamped(view->Width(), 0, kMaxBackgroundSide);
-        const int32_t height = RoundHalfEvenClamped(view->Height(), 0, kMaxBackgroundSide);
+        // A page larger than the picture's bound is drawn whole at a smaller scale (the table
+        // stretches the picture over the page): cut at the bound, the picture showed the
+        // page's first part stretched over all of it, and nothing was said.
+        const double side = std::max(view->Width(), view->Height());
+        const double scale = side > kMaxBackgroundSide ? kMaxBackgroundSide / side : 1.0;
+        const int32_t width = RoundHalfEvenClamped(view->Width() * scale, 0, kMaxBackgroundSide);
+        const int32_t height = RoundHalfEvenClamped(view->Height() * scale, 0, kMaxBackgroundSide);
         FBackImage = QImage(width, height, QImage::Format_RGB32);
         if (!FBackImage.isNull()) {
             FBackImage.fill(Qt::white);
             QPainter painter(&FBackImage);
-            view->Draw(painter, 1, 1, -view->AbsLeft(), -view->AbsTop(), DrawContext());
+            view->Draw(painter, scale, scale, -view->AbsLeft() * scale, -view->AbsTop() * scale, DrawContext());
         }
     }
     if (dynamic_cast<TrpCustomMemoView*>(view) != nullptr || dynamic_cast<TrpCustomLineView*>(view) != nullptr

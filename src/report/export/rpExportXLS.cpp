@@ -126,6 +126,8 @@ bool TrpXLSExport::Start()
     FFirstPage = true;
     requestedBreaks_ = 0;
     unplaced_ = 0;
+    cutTexts_ = {};
+    plainTexts_ = {};
     FMatrix = std::make_unique<TrpIEMatrix>(UseFileCache,
                                             Report != nullptr ? Report->EngineOptions().TempDir : QString());
     TrpIEMatrix& m = *FMatrix;
@@ -134,6 +136,7 @@ bool TrpXLSExport::Start()
     m.DotMatrix = Report != nullptr && Report->DotMatrixReport;
     m.ShowProgress = ShowProgress;
     m.MaxCellHeight = kMaxCellHeight;
+    m.MaxCellWidth = kMaxColumnCharacters * kPixelsPerCharacter;
     m.BackgroundImage = false;
     m.Background = Background && EmptyLines;
     m.RichText = !ExportEMF;
@@ -268,8 +271,33 @@ void TrpXLSExport::Finish()
                                  {Variant(static_cast<int64_t>(unplaced_)), Variant(int32_t{XlsxWorkbook::kMaxRows}),
                                   Variant(int32_t{XlsxWorkbook::kMaxColumns}), Variant(int32_t{firstUnplacedRow_ + 1}),
                                   Variant(int32_t{firstUnplacedColumn_ + 1})}));
+    if (cutTexts_.Count > 0)
+        ReportError(ResourceText(u"XlsxTextsCut",
+                                 {Variant(cutTexts_.Count), Variant(int32_t{XlsxWorkbook::kMaxTextLength}),
+                                  Variant(cutTexts_.Object), Variant(int32_t{cutTexts_.Row + 1}),
+                                  Variant(int32_t{cutTexts_.Column + 1}), Variant(cutTexts_.Length)}));
+    if (plainTexts_.Count > 0)
+        ReportError(ResourceText(u"XlsxTextsPlain",
+                                 {Variant(plainTexts_.Count), Variant(static_cast<int32_t>(XlsxWorkbook::kMaxRuns)),
+                                  Variant(int32_t{XlsxWorkbook::kMaxTextLength}),
+                                  Variant(plainTexts_.Object), Variant(int32_t{plainTexts_.Row + 1}),
+                                  Variant(int32_t{plainTexts_.Column + 1})}));
     if (OpenExcelAfterExport && !SlaveExport)
         ReportServices::Ui().OpenUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+}
+
+void TrpXLSExport::TextsNotWhole::Add(const TrpIEMObject& obj, int32_t row, int32_t column, const QString& text)
+{
+    if (Count++ > 0)
+        return;
+    Object = obj.Name;
+    Row = row;
+    Column = column;
+    // Characters, not UTF-16 units: a pair is one.
+    Length = text.size();
+    for (const QChar c : text)
+        if (c.isLowSurrogate())
+            --Length;
 }
 
 // --- value rules
@@ -965,7 +993,7 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
     progress.Execute(std::max(width - 1, 0), Text(u"ProgressColumns"), true);
     for (int32_t c = 1; c < width && !cancelled(); ++c) {
         const double characters = (m.GetXPosById(c) - m.GetXPosById(c - 1)) / kPixelsPerCharacter;
-        if (characters > 0 && characters < 256 && c - 1 < XlsxWorkbook::kMaxColumns)
+        if (characters > 0 && characters <= kMaxColumnCharacters && c - 1 < XlsxWorkbook::kMaxColumns)
             book.SetColumnWidth(c - 1, characters);
         progress.Tick();
     }
@@ -1030,10 +1058,18 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                 runs = std::move(expanded.Runs);
             }
             if (TruncateLongTexts && text.size() > kTruncatedLength) {
-                text.truncate(kTruncatedLength);
+                // Never inside a character: half of a pair is no character a reader shows.
+                const auto cutAt = [](QString& part, qsizetype length) {
+                    if (part.size() <= length)
+                        return;
+                    part.truncate(length);
+                    if (!part.isEmpty() && part.back().isHighSurrogate())
+                        part.chop(1);
+                };
+                cutAt(text, kTruncatedLength);
                 qsizetype kept = 0;
                 for (XlsxTextRun& run : runs) {
-                    run.Text.truncate(std::max<qsizetype>(0, kTruncatedLength - kept));
+                    cutAt(run.Text, std::max<qsizetype>(0, text.size() - kept));
                     kept += run.Text.size();
                 }
             }
@@ -1063,12 +1099,17 @@ bool TrpXLSExport::Write(XlsxWorkbook& book, TrpExportProgress& progress)
                 // Unmerged, the area is framed as one and not cell by cell.
                 format = FrameCells(book, *obj, x, y, lastX, lastY, numberFormat);
             }
-            if (isNumber)
+            if (isNumber) {
                 book.WriteNumber(y, x, number, format);
-            else if (runs.size() > 1)
-                book.WriteRichString(y, x, runs, format);
-            else
-                book.WriteString(y, x, text, format);
+            } else {
+                const XlsxTextStored stored =
+                    runs.size() > 1 ? book.WriteRichString(y, x, runs, format) : book.WriteString(y, x, text, format);
+                // Said once the workbook is written.
+                if (stored.Cut)
+                    cutTexts_.Add(*obj, y, x, text);
+                if (stored.LooksLost)
+                    plainTexts_.Add(*obj, y, x, text);
+            }
         }
         progress.Tick();
     }

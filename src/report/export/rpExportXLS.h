@@ -60,6 +60,9 @@ class TrpXLSExport : public TrpCustomExportFilter {
     // Picture sizes: pixels / kPicturePixelsPerPoint points.
     static constexpr double kPicturePixelsPerPoint = 1.38;
     static constexpr double kMaxCellHeight = 537.835;
+    // The widest column a sheet keeps, in characters: a wider gap of the grid is cut into
+    // columns of at most this width (a wider column was left at the sheet's default width).
+    static constexpr int kMaxColumnCharacters = 255;
 
     // --- value rules (public for the tests)
     // The number format a workbook stores for a display format string ("%2.2n" gives
@@ -163,5 +166,17 @@ private:
     int64_t unplaced_ = 0;
     int32_t firstUnplacedRow_ = 0;
     int32_t firstUnplacedColumn_ = 0;
+    // Texts a cell could not hold as they were: cut to its length, or written without the
+    // looks of their runs; the first of each, as it is said.
+    struct TextsNotWhole {
+        int64_t Count = 0;
+        QString Object;      // the first one's object
+        int32_t Row = 0;     // its cell, 0-based
+        int32_t Column = 0;
+        int64_t Length = 0;  // its characters
+        void Add(const TrpIEMObject& obj, int32_t row, int32_t column, const QString& text);
+    };
+    TextsNotWhole cutTexts_;
+    TextsNotWhole plainTexts_;
     QStringList shortDates_; // the date formats a text of no format of its own is read with
 };

@@ -835,6 +835,7 @@ TEST(HtmlExport, ThePageBackgroundIsStretchedOverEachPagesTable)
         QStringList files;
         QString page;
         QString background; // the tables' background picture, empty for none
+        double paperWidth = 0, paperHeight = 0; // millimetres; 0 keeps the page's
     };
     const Case cases[] = {
         {"one file", [](TrpHTMLExport& f) { f.Background = true; },
@@ -848,12 +849,22 @@ TEST(HtmlExport, ThePageBackgroundIsStretchedOverEachPagesTable)
          {QStringLiteral("rep.files/1.html"), QStringLiteral("rep.files/2.html"), QStringLiteral("rep.files/backgrnd.png")},
          QStringLiteral("rep.files/2.html"), QStringLiteral("backgrnd.png")},
         {"background off", {}, {QStringLiteral("rep.html")}, QStringLiteral("rep.html"), QString()},
+        // Past a picture's 20,000 pixels a side the page is drawn whole at a smaller scale: the
+        // picture has the page's shape (it was cut at the bound, and stretched over the page).
+        {"a page wider than a background picture", [](TrpHTMLExport& f) { f.Background = true; },
+         {QStringLiteral("rep.files/backgrnd.png"), QStringLiteral("rep.html")}, QStringLiteral("rep.html"),
+         QStringLiteral("rep.files/backgrnd.png"), 6000, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PreparedReport prepared = Pages(2, [](TrpBand& band) {
+        PreparedReport prepared = Pages(2, [&](TrpBand& band) {
             Memo(band, QStringLiteral("M"), 0, 0, 200, 20, QStringLiteral("x"));
-            dynamic_cast<TrpReportPage*>(band.Parent())->SetColor(RGBColor(0xFF, 0xFF, 0xC0));
+            auto* page = dynamic_cast<TrpReportPage*>(band.Parent());
+            page->SetColor(RGBColor(0xFF, 0xFF, 0xC0));
+            if (c.paperWidth > 0) {
+                page->SetPaperWidth(c.paperWidth);
+                page->SetPaperHeight(c.paperHeight);
+            }
         });
         const HtmlRun run = ExportHtml(prepared, c.set);
         ASSERT_TRUE(run.exported);
@@ -872,6 +883,10 @@ TEST(HtmlExport, ThePageBackgroundIsStretchedOverEachPagesTable)
             const QImage picture(run.Path(c.files.filter(QStringLiteral("backgrnd")).value(0)));
             ASSERT_FALSE(picture.isNull());
             EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2) & 0xFFFFFF, 0xFFFFC0u);
+            if (c.paperWidth > 0) {
+                EXPECT_EQ(std::max(picture.width(), picture.height()), 20000);
+                EXPECT_NEAR(double(picture.width()) / picture.height(), c.paperWidth / c.paperHeight, 1);
+            }
         }
     }
 }

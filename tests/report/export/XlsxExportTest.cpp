@@ -119,17 +119,27 @@ QString CellName(int x, int y)
     return ColumnName(x) + QString::number(y + 1);
 }
 
-QJsonObject Dump(const QString& path)
+QJsonObject Dump(const QStringList& paths)
 {
-    const std::string tool =
-        QDir(QFileInfo(QStringLiteral(DAX_EXPORT_TOOLS)).absoluteFilePath()).filePath(QStringLiteral("dump_xlsx.py")).toStdString();
-    const auto run = testsupport::RunProgram({"/usr/bin/python3", tool, path.toStdString()});
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",
+        QDir(QFileInfo(QStringLiteral(DAX_EXPORT_TOOLS)).absoluteFilePath()).filePath(QStringLiteral("dump_xlsx.py")).toStdString()};
+    for (const QString& path : paths)
+        argv.push_back(path.toStdString());
+    const auto run = testsupport::RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;
     return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
 }
 
+QJsonObject Dump(const QString& path)
+{
+    return Dump(QStringList{path});
+}
+
+// Without `readBack` the workbook is left for the caller to read with others (one reader's
+// start for all).
 Exported Export(PreparedReport& prepared, const QString& folder, bool fast,
-                const std::function<void(TrpXLSExport&)>& set = {})
+                const std::function<void(TrpXLSExport&)>& set = {}, bool readBack = true)
 {
     Exported result;
     result.path = QDir(folder).filePath(QStringLiteral("out.xlsx"));
@@ -160,7 +170,7 @@ Exported Export(PreparedReport& prepared, const QString& folder, bool fast,
     result.errors = prepared.Report().Errors();
     // Read back whatever workbook is there (an older non-workbook file is not).
     QFile written(result.path);
-    if (written.open(QIODevice::ReadOnly) && written.read(2) == "PK")
+    if (readBack && written.open(QIODevice::ReadOnly) && written.read(2) == "PK")
         result.dump = Dump(result.path);
     return result;
 }
@@ -557,7 +567,11 @@ TEST(XlsxExport, TextsThatLookLikeCharacterCodesComeBackAsWritten)
         prepared.Report().ClearErrors();
         const Exported e = Export(prepared, folder.path(), fast, [](TrpXLSExport& f) { f.TruncateLongTexts = false; });
         ASSERT_TRUE(e.exported) << e.errors.join(u'\n').toStdString();
-        EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+        // The text near the limit, its underscore stored escaped, is cut, and said so.
+        ASSERT_EQ(e.errors.size(), 1) << e.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Текстов, не поместившихся в ячейку книги XLSX, 1:")) &&
+                    e.errors[0].contains(QStringLiteral("объекта NearLimit")))
+            << e.errors[0].toStdString();
         for (const Case& c : cases)
             EXPECT_EQ(CellOf(e, c.text).value(QStringLiteral("value")).toString(), c.text) << c.name;
         // A text longer than a cell holds once written is cut, never inside a code: what is
@@ -653,6 +667,35 @@ TEST(XlsxExport, MergesStylesAndSizes)
             EXPECT_EQ(e.dump.value(QStringLiteral("gridlines")).toBool(), !fast);
         }
     }
+}
+
+// A sheet's column is at most 255 characters wide: a memo wider than that (2,500 px, 312.5
+// characters) stands over columns of at most that width, which together are as wide as it.
+// Wider, its one column was left at the sheet's default width, a few characters.
+TEST(XlsxExport, AMemoWiderThanASheetsColumnSpansColumnsAsWideAsIt)
+{
+    PreparedReport prepared = Pages(
+        1, [](TrpBand& band) { Memo(band, QStringLiteral("Wide"), 0, 0, 2500, 20, QStringLiteral("широкий")); }, {},
+        [](TrpReportPage& page) {
+            page.SetPaperWidth(1000);
+            page.LeftMargin = page.RightMargin = 0;
+        });
+    QTemporaryDir folder;
+    const Exported e = Export(prepared, folder.path(), true);
+    ASSERT_TRUE(e.errors.isEmpty()) << e.errors.join(u'\n').toStdString();
+    const MatrixFacts::Placement* wide = e.matrix.Find(QStringLiteral("широкий"));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_GE(wide->dx, 2);
+    const QJsonObject widths = e.dump.value(QStringLiteral("column_widths")).toObject();
+    double total = 0;
+    for (int x = wide->x; x < wide->x + wide->dx; ++x) {
+        const double width = widths.value(ColumnName(x)).toDouble(); // padding included
+        EXPECT_GT(width, 0) << ColumnName(x).toStdString();
+        EXPECT_LE(width, 256) << ColumnName(x).toStdString();
+        total += width;
+    }
+    EXPECT_NEAR(total, 2500.0 / 8, wide->dx * 1.0);
+    EXPECT_EQ(CellOf(e, QStringLiteral("широкий")).value(QStringLiteral("value")).toString(), QStringLiteral("широкий"));
 }
 
 // Without merged cells an area without text that spans cells (a framed, filled box) keeps its
@@ -850,6 +893,170 @@ TEST(XlsxExport, ObjectsPastTheSheetsLastColumnAreSaid)
     EXPECT_EQ(last->x, XlsxWorkbook::kMaxColumns - 1);
     EXPECT_EQ(Cell(e, CellName(last->x, last->y)).value(QStringLiteral("value")).toString(), QStringLiteral("c16383"))
         << "the sheet's last column is written";
+}
+
+// What a cell cannot hold as the report gives it is said, as the rows and columns past the
+// sheet's are, and the workbook is written with the rest: a text past a cell's 32,767
+// characters is cut (never inside a character) and a rich text whose runs, with their looks
+// written out, pass that bound is written plain (libxlsxwriter refused it, and the cell was
+// left empty). Both were done without a word. One line for each kind, naming how many, the
+// first object and its cell as a spreadsheet counts them; rptool then exits 2.
+TEST(XlsxExport, TextsACellCannotHoldAreSaid)
+{
+    struct Text {
+        const char* name;
+        QString memo;     // the memo's text (tagged when `tagged`)
+        bool tagged;
+        QString shown;    // what the cell shows
+        bool plain;       // written without its runs
+    };
+    const QString bold = QStringLiteral("<b>x</b>");
+    // Runs of two looks by turns: as many as libxlsxwriter takes, and past them (it never
+    // returned from 256).
+    const QString mostLooks = QStringLiteral("<b>a</b>b").repeated(127);
+    const QString manyLooks = QStringLiteral("<b>a</b>b").repeated(128);
+    struct Row {
+        const char* name;
+        bool truncate; // TruncateLongTexts
+        std::vector<Text> texts;
+        const char* cut;   // the first cut text's name, its length in characters; null: none said
+        int64_t cutCount, cutLength;
+        const char* plain; // the first text written plain; null: none said
+        int64_t plainCount;
+    };
+    const Row rows[] = {
+        {"two texts past a cell's characters",
+         false,
+         {{"Long1", QString(40000, QChar(u'ж')), false, QString(32767, QChar(u'ж')), false},
+          {"Long2", QString(33000, QChar(u'q')), false, QString(32767, QChar(u'q')), false},
+          {"Short", QStringLiteral("после"), false, QStringLiteral("после"), false}},
+         "Long1", 2, 40000, nullptr, 0},
+        {"a text of as many characters as a cell holds",
+         false,
+         {{"Full", QString(32767, QChar(u'f')), false, QString(32767, QChar(u'f')), false}},
+         nullptr, 0, 0, nullptr, 0},
+        {"a pair of surrogates across the cell's end",
+         false,
+         {{"Pair", QString(32766, QChar(u'p')) + QStringLiteral("\U0001F600"), false, QString(32766, QChar(u'p')), false}},
+         "Pair", 1, 32767, nullptr, 0},
+        {"a pair of surrogates across the 900 characters kept",
+         true,
+         {{"Pair900", QString(899, QChar(u'k')) + QStringLiteral("\U0001F600") + QStringLiteral("k"), false, QString(899, QChar(u'k')), false}},
+         nullptr, 0, 0, nullptr, 0},
+        {"a rich text whose looks pass the cell's characters",
+         false,
+         {{"Rich", bold + QString(32700, QChar(u'y')), true, QStringLiteral("x") + QString(32700, QChar(u'y')), true}},
+         nullptr, 0, 0, "Rich", 1},
+        {"as many runs as a rich text holds",
+         true,
+         {{"Runs", mostLooks, true, QStringLiteral("ab").repeated(127), false}},
+         nullptr, 0, 0, nullptr, 0},
+        {"more runs than a rich text holds",
+         true,
+         {{"Looks", manyLooks, true, QStringLiteral("ab").repeated(128), true}},
+         nullptr, 0, 0, "Looks", 1},
+        {"a rich text past the cell's characters",
+         false,
+         {{"RichLong", bold + QString(40000, QChar(u'y')), true, QStringLiteral("x") + QString(32766, QChar(u'y')), true}},
+         "RichLong", 1, 40001, "RichLong", 1},
+    };
+    // Every row exported first, and rptool's export of the first row's memo, then all the
+    // workbooks read back by one start of the reader.
+    struct Run {
+        const Row* row;
+        bool fast;
+        Exported e;
+    };
+    QTemporaryDir folder;
+    std::vector<Run> runs;
+    QStringList files;
+    int n = 0;
+    for (const Row& row : rows) {
+        PreparedReport prepared = Pages(1, [&](TrpBand& band) {
+            double top = 0;
+            for (const Text& t : row.texts) {
+                Memo(band, QString::fromLatin1(t.name), 0, top, 300, 20, t.memo)->AllowHTMLTags = t.tagged;
+                top += 20;
+            }
+        });
+        for (const bool fast : kWriters) {
+            // The writers share the cell's writing: the first row for both, the rest for one.
+            if (!fast && &row != &rows[0])
+                continue;
+            prepared.Report().ClearErrors();
+            const QString own = folder.filePath(QString::number(++n));
+            QDir().mkpath(own);
+            runs.push_back({&row, fast,
+                            Export(prepared, own, fast, [&](TrpXLSExport& f) { f.TruncateLongTexts = row.truncate; }, false)});
+            files << runs.back().e.path;
+        }
+        if (&row == &rows[0])
+            prepared.Report().PreviewPages()->SaveToFile(folder.filePath(QStringLiteral("long.zp3")));
+    }
+    // rptool, under a Russian locale (the rows above run under C): the workbook written with
+    // what a cell holds, the line on stderr with its numbers as they are, exit 2.
+    const QString xlsx = folder.filePath(QStringLiteral("long.xlsx"));
+    const auto tool = testsupport::RunProgram({"/usr/bin/env", "LC_ALL=ru_RU.UTF-8", Rptool(), "export", folder.filePath(QStringLiteral("long.zp3")).toStdString(),
+                                               "--format", "xlsx", "--out", xlsx.toStdString(), "--set",
+                                               "TruncateLongTexts=False"});
+    files << xlsx;
+    const QJsonObject dumps = Dump(files);
+
+    for (Run& run : runs) {
+        const Row& row = *run.row;
+        Exported& e = run.e;
+        SCOPED_TRACE(std::string(row.name) + ", " + WriterName(run.fast));
+        e.dump = dumps.value(e.path).toObject();
+        QStringList expected;
+        const auto cellOf = [&](const char* name) {
+            for (const Text& t : row.texts)
+                if (qstrcmp(t.name, name) == 0)
+                    return e.matrix.Find(t.memo);
+            return static_cast<const MatrixFacts::Placement*>(nullptr);
+        };
+        if (row.cut != nullptr) {
+            const MatrixFacts::Placement* p = cellOf(row.cut);
+            ASSERT_NE(p, nullptr);
+            expected << QStringLiteral("Текстов, не поместившихся в ячейку книги XLSX, %1: ячейка хранит не больше 32767 "
+                                       "символов, первый из них — объекта %2 в строке %3, столбце %4, длиной %5 символов; "
+                                       "их концы не записаны")
+                            .arg(row.cutCount).arg(QLatin1String(row.cut)).arg(p->y + 1).arg(p->x + 1).arg(row.cutLength);
+        }
+        if (row.plain != nullptr) {
+            const MatrixFacts::Placement* p = cellOf(row.plain);
+            ASSERT_NE(p, nullptr);
+            expected << QStringLiteral("Текстов с оформлением частей, которого ячейка книги XLSX не вмещает, %1: ячейка хранит "
+                                       "не больше 254 частей разного оформления и 32767 символов вместе с их разметкой, первый "
+                                       "из них — объекта %2 в строке %3, столбце %4; они записаны без оформления частей")
+                            .arg(row.plainCount).arg(QLatin1String(row.plain)).arg(p->y + 1).arg(p->x + 1);
+        }
+        QStringList said = e.errors;
+        said.sort();
+        expected.sort();
+        EXPECT_EQ(said.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        for (const Text& t : row.texts) {
+            const QJsonObject cell = CellOf(e, t.memo);
+            const QString value = cell.value(QStringLiteral("value")).toString();
+            EXPECT_EQ(value.size(), t.shown.size()) << t.name;
+            EXPECT_TRUE(value == t.shown) << t.name << ": " << value.right(8).toStdString();
+            EXPECT_EQ(cell.contains(QStringLiteral("runs")), t.tagged && !t.plain) << t.name;
+        }
+    }
+
+    EXPECT_EQ(tool.status, 2) << tool.err;
+    EXPECT_NE(tool.err.find("Текстов, не поместившихся в ячейку книги XLSX, 2: ячейка хранит не больше 32767 символов, "
+                            "первый из них — объекта Long1 в строке 1, столбце 1, длиной 40000 символов"),
+              std::string::npos)
+        << tool.err;
+    const QJsonObject cells = dumps.value(xlsx).toObject().value(QStringLiteral("cells")).toObject();
+    QStringList kept;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        kept << it.value().toObject().value(QStringLiteral("value")).toString();
+    kept.sort();
+    QStringList whole = {QStringLiteral("после"), QString(32767, QChar(u'q')), QString(32767, QChar(u'ж'))};
+    whole.sort();
+    EXPECT_TRUE(kept == whole)
+        << kept.join(u'|').left(200).toStdString();
 }
 
 TEST(XlsxExport, PictureCellAtItsObjectsCorner)
