@@ -62,7 +62,8 @@ void CheckTexts(const TrpXMLItem& item)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return daxfuzz::RunDecoder([&] {
-        const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        // Not copied: the input outlives every document read from it.
+        const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
         TrpXMLDocument whole;
         {
             QBuffer stream;

@@ -160,7 +160,17 @@ const CrashedBefore kCrashedBefore[] = {
      [] { return Bytes{0x0E, 'a', ' ', '+', ' ', 'b', ' ', '*', ' ', '(', 'c', ' ', '-', ' ', '1', ')', ' ', '<', '=', 'N', '<'}; }},
     {"reportxml", "100000 nested elements overflowed the stack", [] { return Text(kXmlHeader + Repeated("<a>", 100000)); }},
     {"reportxml", "a tag longer than any buffer grew it without limit",
-     [] { return Text(kXmlHeader + "<a x=\"" + std::string(static_cast<size_t>(kMaxXMLTagLength), 'y') + "\"/>"); }},
+     [] {
+         // Made in place: its 257 MiB are written once, not copied from string to string.
+         const std::string head = kXmlHeader + "<a x=\"";
+         const std::string tail = "\"/>";
+         Bytes input;
+         input.reserve(head.size() + static_cast<size_t>(kMaxXMLTagLength) + tail.size());
+         input.insert(input.end(), head.begin(), head.end());
+         input.resize(input.size() + static_cast<size_t>(kMaxXMLTagLength), 'y');
+         input.insert(input.end(), tail.begin(), tail.end());
+         return input;
+     }},
     {"reportxml", "\"&#\" with no ';' after it was scanned without bound",
      [] { return Text(kXmlHeader + "<a x=\"&#\" y=\"&#12\" z=\"a&#\"/>"); }},
     {"reportxml", "a root written as an end tag grew by a slash on every save", [] { return Text(kXmlHeader + "</a>"); }},

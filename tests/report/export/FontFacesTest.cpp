@@ -106,18 +106,33 @@ TEST_P(FontNames, EachSubsetIsTheFaceFcMatchGivesForTheNameAndStyle)
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     const std::map<QByteArray, QByteArray> subsets = SubsetsByName(path("a.pdf"));
-    std::map<std::string, std::string> familyOf;
+    // Every subset written out and read by one run of fontTools; fc-match's answer for a name and
+    // style, which the locale does not change, asked once for both locales.
+    std::vector<std::string> files;
     for (const char* name : kNames) {
         for (int style = 0; style < 4; ++style) {
-            SCOPED_TRACE(std::string(name) + " " + std::to_string(style));
             const auto subset = subsets.find(PdfName(name, style));
-            ASSERT_NE(subset, subsets.end());
-            fonttest::WriteBytes(path("subset.ttf"), Bytes(subset->second.begin(), subset->second.end()));
-            int status = 0;
-            const std::map<std::string, std::string> facts =
-                fonttest::Facts(fonttest::RunTool("font_facts.py", {path("subset.ttf")}, status));
-            ASSERT_EQ(status, 0);
-            const testsupport::FontMatch matched = testsupport::FcMatch(name, (style & 1) != 0, (style & 2) != 0);
+            ASSERT_NE(subset, subsets.end()) << name << " " << style;
+            files.push_back(path(("subset" + std::to_string(files.size()) + ".ttf").c_str()));
+            fonttest::WriteBytes(files.back(), Bytes(subset->second.begin(), subset->second.end()));
+        }
+    }
+    int status = 0;
+    const std::vector<std::map<std::string, std::string>> factsOfEach = fonttest::FactsOfEach(files, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(factsOfEach.size(), files.size());
+    static std::map<std::string, testsupport::FontMatch> matches;
+    std::map<std::string, std::string> familyOf;
+    size_t file = 0;
+    for (const char* name : kNames) {
+        for (int style = 0; style < 4; ++style, ++file) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(style));
+            const std::map<std::string, std::string>& facts = factsOfEach[file];
+            ASSERT_EQ(facts.at("font"), files[file]);
+            const std::string key = std::string(name) + ":" + std::to_string(style);
+            if (!matches.contains(key))
+                matches[key] = testsupport::FcMatch(name, (style & 1) != 0, (style & 2) != 0);
+            const testsupport::FontMatch& matched = matches[key];
             EXPECT_EQ(facts.at("name.1"), matched.Family);
             EXPECT_EQ(facts.at("name.4"), matched.FullName);
             if (style == 0)

@@ -103,6 +103,22 @@ inline std::map<std::string, std::string> Facts(const std::string& output)
     return facts;
 }
 
+// Facts of every file by one run of font_facts.py (--each): one map a file, in their order.
+inline std::vector<std::map<std::string, std::string>> FactsOfEach(const std::vector<std::string>& fontFiles, int& status)
+{
+    std::vector<std::string> arguments = {"--each"};
+    arguments.insert(arguments.end(), fontFiles.begin(), fontFiles.end());
+    const std::string output = RunTool("font_facts.py", arguments, status);
+    std::vector<std::map<std::string, std::string>> each;
+    size_t start = 0;
+    for (size_t next; start < output.size(); start = next) {
+        next = output.find("\nfont ", start);
+        next = next == std::string::npos ? output.size() : next + 1;
+        each.push_back(Facts(output.substr(start, next - start)));
+    }
+    return each;
+}
+
 // A face's bands as its tables give them (fontTools' reading): the top of each above the
 // baseline and its thickness, in font units, and the face's units per em.
 struct FaceBands {

@@ -353,20 +353,32 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
     std::string output;
     ASSERT_EQ(testsupport::RunCommand("pdfimages -j -p '" + folder.Path("c.pdf") + "' '" + folder.Path("i") + "'", output), 0)
         << output;
+    // Each page's JPEG, and the sampling PIL reads of each, one line a file, in one run.
+    std::vector<std::string> jpegs;
+    std::string files;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const QStringList found =
+            QDir(folder.Folder()).entryList({QStringLiteral("i-%1-*.jpg").arg(k + 1, 3, 10, QLatin1Char('0'))}, QDir::Files);
+        ASSERT_EQ(found.size(), 1) << cases[k].name << ": " << output;
+        jpegs.push_back(folder.Path(found.front()));
+        files += " '" + jpegs.back() + "'";
+    }
+    std::string samplings;
+    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, JpegImagePlugin; "
+                                      "[print(JpegImagePlugin.get_sampling(Image.open(f))) for f in sys.argv[1:]]\"" + files,
+                                      samplings),
+              0)
+        << samplings;
+    std::vector<std::string> samplingOf;
+    for (size_t at = 0, end; (end = samplings.find('\n', at)) != std::string::npos; at = end + 1)
+        samplingOf.push_back(samplings.substr(at, end - at + 1));
+    ASSERT_EQ(samplingOf.size(), cases.size()) << samplings;
     bool keep = false;
     for (size_t k = 0; k < cases.size(); ++k) {
         const ColourCase& c = cases[k];
         SCOPED_TRACE(c.name);
-        const QStringList found =
-            QDir(folder.Folder()).entryList({QStringLiteral("i-%1-*.jpg").arg(k + 1, 3, 10, QLatin1Char('0'))}, QDir::Files);
-        ASSERT_EQ(found.size(), 1) << output;
-        const std::string jpeg = folder.Path(found.front());
-        std::string sampling;
-        ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, JpegImagePlugin; "
-                                          "print(JpegImagePlugin.get_sampling(Image.open(sys.argv[1])))\" '" + jpeg + "'",
-                                          sampling),
-                  0)
-            << sampling;
+        const std::string& jpeg = jpegs[k];
+        const std::string& sampling = samplingOf[k];
         EXPECT_EQ(sampling, std::to_string(c.sampling) + "\n");
         keep = keep || sampling != std::to_string(c.sampling) + "\n";
         if (!c.drawn.isNull()) {

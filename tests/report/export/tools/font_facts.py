@@ -3,6 +3,10 @@
 tests to compare with their own reading of the same file.
 
     font_facts.py FONT [--index N] [CODE...]
+    font_facts.py --each FONT...
+
+--each: the facts of every FONT (its first face, no CODE) in one run, each font's lines after a
+"font FONT" line: a table of subsets is read without starting Python and fontTools per file.
 
 CODE: characters as hexadecimal code points. For each: "cmap.CODE GLYPH" (the glyph of the
 Windows Unicode character map, 0 when absent) and, for a composite glyph,
@@ -16,13 +20,25 @@ from fontTools.ttLib import TTFont
 
 def main(argv):
     args = list(argv[1:])
+    if args[:1] == ["--each"]:
+        for path in args[1:]:
+            write([("font", path)] + facts(TTFont(path), []))
+        return 0
     index = 0
     if "--index" in args:
         at = args.index("--index")
         index = int(args[at + 1])
         del args[at:at + 2]
-    font = TTFont(args[0], fontNumber=index)
-    codes = [int(code, 16) for code in args[1:]]
+    write(facts(TTFont(args[0], fontNumber=index), [int(code, 16) for code in args[1:]]))
+    return 0
+
+
+def write(out):
+    for key, value in out:
+        sys.stdout.buffer.write(("%s %s\n" % (key, value)).encode("utf-8"))
+
+
+def facts(font, codes):
     out = []
 
     head = font["head"]
@@ -92,9 +108,7 @@ def main(argv):
             out.append(("components.%04X" % code, " ".join(str(font.getGlyphID(c)) for c in components)))
             out.append(("componentnames.%04X" % code, " ".join(components)))
 
-    for key, value in out:
-        sys.stdout.buffer.write(("%s %s\n" % (key, value)).encode("utf-8"))
-    return 0
+    return out
 
 
 if __name__ == "__main__":
