@@ -167,7 +167,16 @@ int TDax_Frame::TreeWidthHint() const
     // Every item counts, whether or not its parent is expanded now: its indentation (one level
     // more for the arrows of the top nodes), its icon and its text, with the item's margins
     // around the icon and the text.
-    const QFontMetrics metrics(SelectTree->font());
+    if (treeTextFont_ != SelectTree->font()) {
+        treeTextFont_ = SelectTree->font();
+        treeTextWidths_.clear();
+    }
+    const QFontMetrics metrics(treeTextFont_);
+    const auto textWidth = [&](const QString& text) {
+        if (const auto known = treeTextWidths_.constFind(text); known != treeTextWidths_.cend())
+            return *known;
+        return *treeTextWidths_.insert(text, metrics.horizontalAdvance(text));
+    };
     const int itemMargin = SelectTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, SelectTree) + 1;
     int widest = 0;
     for (QTreeWidgetItemIterator it(SelectTree); *it; ++it) {
@@ -175,7 +184,7 @@ int TDax_Frame::TreeWidthHint() const
         for (const QTreeWidgetItem* parent = (*it)->parent(); parent; parent = parent->parent())
             ++levels;
         widest = std::max(widest, levels * SelectTree->indentation() + SelectTree->iconSize().width() +
-                                      4 * itemMargin + metrics.horizontalAdvance((*it)->text(0)));
+                                      4 * itemMargin + textWidth((*it)->text(0)));
     }
     return widest + kTreeTextSlack + 2 * SelectTree->frameWidth() +
            SelectTree->verticalScrollBar()->sizeHint().width();

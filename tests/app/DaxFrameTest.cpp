@@ -175,6 +175,31 @@ TEST(FrameTree, EveryItemShowsWholeInTheWindowsFont)
     EXPECT_FALSE(splitter->isCollapsible(0));
 }
 
+// The tree's width shows its longest text whole in the font it has when asked: a tree given
+// a larger face after the width was first taken asks as much room as one that had that face
+// from the start, and a renamed node is measured anew.
+TEST_F(Frame, TreeWidthFollowsTheTreesFontAndTexts)
+{
+    const int first = frame.TreeWidthHint();
+    QFont larger = tree->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    tree->setFont(larger);
+    const int afterChange = frame.TreeWidthHint();
+    EXPECT_GT(afterChange, first);
+
+    TDax_Frame fresh;
+    fresh.BuildPageTree();
+    auto* freshTree = Child<QTreeWidget>(fresh, "SelectTree");
+    freshTree->setFont(larger);
+    EXPECT_EQ(fresh.TreeWidthHint(), afterChange);
+
+    // A node whose text grows by a hundred letters widens the tree by their width at the least.
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    const QString padding(100, QLatin1Char('W'));
+    node->setText(0, node->text(0) + padding);
+    EXPECT_GE(frame.TreeWidthHint(), afterChange + QFontMetrics(larger).horizontalAdvance(padding) / 2);
+}
+
 TEST_F(Frame, EveryPageButTwentyTwoIsBuiltAndPageFourIsShown)
 {
     for (int id = 0; id < 30; ++id) {

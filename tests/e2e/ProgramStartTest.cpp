@@ -245,3 +245,31 @@ TEST(ProgramStart, QtsOwnOptionsGoToQtAndTheProgramStarts)
     EXPECT_NE(driven.driver.find("opened: Закрыть"), std::string::npos) << driven.driver;
     EXPECT_EQ(driven.notes.back(), "closing") << driven.driver;
 }
+
+// The dynamic linker looks every symbol the program and its libraries use up in the libraries
+// in the order it loaded them, the program's own first: Qt's three main libraries and the C++
+// and C runtimes, where nearly all of them are, come before the others the program names, in
+// the order they had among them (so each symbol binds where it did). The loader's own list
+// (LD_TRACE_LOADED_OBJECTS, what ldd shows) gives that order without starting the program. The
+// sanitizer builds keep their runtime's order, which must come first.
+TEST(ProgramStart, QtAndTheRuntimesAreTheFirstLibrariesSearched)
+{
+    ::setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);
+    const testsupport::ProgramRun run = testsupport::RunProgram({Absolute(DAXCONFIG_PATH)});
+    ::unsetenv("LD_TRACE_LOADED_OBJECTS");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(run.out)) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name.starts_with("libasan") || name.starts_with("libtsan"))
+            GTEST_SKIP() << "a sanitizer build: its runtime comes first";
+        if (!name.empty() && !name.starts_with("linux-vdso"))
+            names.push_back(name);
+    }
+    const std::vector<std::string> first = {"libQt6Widgets.so.6", "libQt6Gui.so.6", "libQt6Core.so.6",
+                                            "libstdc++.so.6", "libm.so.6", "libc.so.6"};
+    ASSERT_GE(names.size(), first.size()) << run.out;
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + first.size()), first) << run.out;
+}
