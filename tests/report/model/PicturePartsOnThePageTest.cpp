@@ -17,6 +17,7 @@
 #include "report/model/rpGraphicUtils.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -61,6 +62,7 @@ struct PartRoad {
     Drawn drawn;
     bool smooth; // the picture view's smoothing
     int each;    // device pixels of each of the stamp's pixels
+    QPoint at;   // where the square's top left corner lands on the page
 };
 
 void PrintTo(const PartRoad& road, std::ostream* out)
@@ -68,20 +70,18 @@ void PrintTo(const PartRoad& road, std::ostream* out)
     *out << road.name;
 }
 
-// Where the stamp stands on the page: the square's corner a fraction of a pixel inside it (half
-// a pixel, at most 40 device pixels), so that the white before it, its corner and its middle
-// lie on the page.
-QRect Placed(int each)
+// Where the stamp stands on the page.
+QRect Placed(const PartRoad& road)
 {
-    const int at = std::min(each / 2, 40);
-    return QRect(at - kSquareLeft * each, at - kSquareTop * each, kStampWidth * each, kStampHeight * each);
+    return QRect(road.at.x() - kSquareLeft * road.each, road.at.y() - kSquareTop * road.each, kStampWidth * road.each,
+                 kStampHeight * road.each);
 }
 
 // The reference: a plain QPainter drawing of the whole stamp on a bitmap that holds the part
 // of it around the page, cut to the page.
 QImage Reference(const PartRoad& road)
 {
-    const QRect placed = Placed(road.each);
+    const QRect placed = Placed(road);
     const int margin = road.each * 3;
     QImage large(kPage + 2 * margin, kPage + 2 * margin, QImage::Format_RGB32);
     large.fill(Qt::white);
@@ -99,14 +99,14 @@ QByteArray StampMetafile(const PartRoad& road)
     using namespace metafiletest;
     EmfBuilder emf(kPage, kPage);
     const QByteArray dib = Dib(kStampWidth, kStampHeight, 24, [](int x, int y) { return StampPixel(x, y) & 0x00FFFFFFu; });
-    emf.Raw(EmfStretchDib(Placed(road.each), kStampWidth, kStampHeight, dib, road.drawn == Drawn::MetafileStamp ? kSrcAnd : kSrcCopy));
+    emf.Raw(EmfStretchDib(Placed(road), kStampWidth, kStampHeight, dib, road.drawn == Drawn::MetafileStamp ? kSrcAnd : kSrcCopy));
     return emf.Bytes();
 }
 
 void DrawOn(QPainter& painter, const PartRoad& road)
 {
     if (road.drawn == Drawn::PictureView)
-        DrawGraphic(painter, Placed(road.each), u"PNG", Stamp(), clWhite, false, road.smooth, QByteArray());
+        DrawGraphic(painter, Placed(road), u"PNG", Stamp(), clWhite, false, road.smooth, QByteArray());
     else
         DrawGraphic(painter, QRect(0, 0, kPage, kPage), u"EMF", QImage(), clWhite, false, false, StampMetafile(road));
 }
@@ -162,16 +162,21 @@ TEST_P(PicturePartsOnThePage, LandAsTheWholePictureWould)
                                     << QColor(drawn.pixel(2, 2)).name().toStdString();
 }
 
+// The square's corner a fraction of a pixel inside the page (half a pixel, at most 40 device
+// pixels), so that the white before it, its corner and its middle lie on the page; and, for a
+// smoothing painter, the square's right edge an eighth of a pixel before the page's left one,
+// where the whole picture blends the square into the first pixel on the page.
 const PartRoad kPartRoads[] = {
-    {"a picture view on the screen's bitmap", Device::Bitmap, Drawn::PictureView, false, 48},
-    {"a smoothed picture view on the screen's bitmap", Device::Bitmap, Drawn::PictureView, true, 48},
-    {"a metafile's bitmap on the screen's bitmap", Device::Bitmap, Drawn::MetafileBitmap, false, 48},
-    {"a metafile's stamp on the screen's bitmap", Device::Bitmap, Drawn::MetafileStamp, false, 48},
-    {"a metafile's bitmap of pixels past the page on the screen's bitmap", Device::Bitmap, Drawn::MetafileBitmap, false, 200},
-    {"a picture view on paper", Device::Pdf, Drawn::PictureView, false, 48},
-    {"a metafile's bitmap on paper", Device::Pdf, Drawn::MetafileBitmap, false, 48},
-    {"a metafile's stamp flattened on paper", Device::Pdf, Drawn::MetafileStamp, false, 48},
-    {"a metafile's bitmap of pixels past the page on paper", Device::Pdf, Drawn::MetafileBitmap, false, 200},
+    {"a picture view on the screen's bitmap", Device::Bitmap, Drawn::PictureView, false, 48, {24, 24}},
+    {"a smoothed picture view on the screen's bitmap", Device::Bitmap, Drawn::PictureView, true, 48, {24, 24}},
+    {"a smoothed picture view just past the square on the screen's bitmap", Device::Bitmap, Drawn::PictureView, true, 48, {-102, 0}},
+    {"a metafile's bitmap on the screen's bitmap", Device::Bitmap, Drawn::MetafileBitmap, false, 48, {24, 24}},
+    {"a metafile's stamp on the screen's bitmap", Device::Bitmap, Drawn::MetafileStamp, false, 48, {24, 24}},
+    {"a metafile's bitmap of pixels past the page on the screen's bitmap", Device::Bitmap, Drawn::MetafileBitmap, false, 200, {40, 40}},
+    {"a picture view on paper", Device::Pdf, Drawn::PictureView, false, 48, {24, 24}},
+    {"a metafile's bitmap on paper", Device::Pdf, Drawn::MetafileBitmap, false, 48, {24, 24}},
+    {"a metafile's stamp flattened on paper", Device::Pdf, Drawn::MetafileStamp, false, 48, {24, 24}},
+    {"a metafile's bitmap of pixels past the page on paper", Device::Pdf, Drawn::MetafileBitmap, false, 200, {40, 40}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PicturePartsOnThePage, testing::ValuesIn(kPartRoads),
