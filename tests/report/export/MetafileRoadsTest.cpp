@@ -72,7 +72,14 @@ std::vector<RoadPicture> Probes()
     line.Record(kEmfMoveTo, {12, 40}).Record(kEmfLineTo, {148, 40});
     EmfBuilder fill(160, 80);
     fill.SolidBrush(1, 0xCCFFFF).Rectangle(20, 16, 140, 64); // red 255, green 255, blue 204
+    // A stamp's bitmap of 35 x 50 pixels, white with a dark blue square of 2 x 2, stretched so
+    // far past its page on every road that only its part on the page is drawn, the square's
+    // corner inside the cell.
+    EmfBuilder stretched(160, 80);
+    const QByteArray stamp = Dib(35, 50, 24, [](int x, int y) { return x >= 17 && x < 19 && y >= 24 && y < 26 ? 0x0000A0u : 0xFFFFFFu; });
+    stretched.Raw(EmfStretchDib(QRect(60 - 17 * 60, 20 - 24 * 60, 35 * 60, 50 * 60), 35, 50, stamp));
     return {
+        {"probe: a stamp's bitmap stretched far past its page", QStringLiteral("EMF"), stretched.Bytes()},
         {"probe: a 1-pixel line", QStringLiteral("EMF"), line.Bytes()},
         {"probe: 11-pixel text", QStringLiteral("EMF"), text(kBlack, QStringLiteral("Total 12,5"))},
         {"probe: grey text", QStringLiteral("EMF"), text(0x808080, QStringLiteral("net 4,25"))},
@@ -184,6 +191,23 @@ TEST(MetafileRoads, EveryPictureIsDrawnAlikeOnEveryRoadBesideItsNeighbours)
     std::map<int, std::vector<QImage>> screen;
     for (const double scale : {1.0, 1.5, 2.0})
         screen[int(scale * 100)] = sheets.Draw(folder, Road::Screen, scale);
+    // The stretched stamp's cell on the screen as the whole bitmap lands there: its square's
+    // pixels from (60, 20) on, dark blue, the rest white (the framed box's lines at the edge
+    // left out).
+    if (!screen[100].empty() && !screen[100][0].isNull()) {
+        const QRect cell = sheets.CellPixels(0, 1);
+        int differing = 0;
+        for (int y = 2; y < cell.height() - 2; ++y)
+            for (int x = 2; x < cell.width() - 2; ++x) {
+                const bool square = x >= 60 && y >= 20;
+                differing += metafilepages::Near(screen[100][0].pixelColor(cell.topLeft() + QPoint(x, y)), square ? 0 : 255,
+                                                 square ? 0 : 255, square ? 160 : 255)
+                                 ? 0
+                                 : 1;
+            }
+        EXPECT_LE(differing, cell.width() + cell.height()) << pictures[0].name << ": the screen draws it otherwise";
+        keep = keep || differing > cell.width() + cell.height();
+    }
 
     const struct {
         Road road;

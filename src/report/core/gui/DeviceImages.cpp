@@ -212,45 +212,64 @@ bool ReachesFarPastThePage(const QPainter& painter, const QRectF& target)
            || dots.height() > kMostPagesAcross * std::max(1, device->height());
 }
 
-// The part of `image` drawn into `target` that lies on the page and within the painter's clip:
-// where it stands, and its pixels (no more than the image has there, a part of a pixel made a
-// whole one). No image where none of it lies there.
-std::pair<QRectF, QImage> PartOnThePage(const QPainter& painter, const QRectF& target, const QImage& image)
+// A piece of an image drawn far past the page: whole pixels of it and where they stand.
+struct PagePiece {
+    QRectF At;
+    QImage Image;
+};
+
+// The pieces of `image` drawn into `target` that lie on the page and within the painter's clip:
+// whole pixels of the image, each piece drawn where the whole image puts those pixels, so that
+// what lands on the page is what the whole image would draw there, pixel for pixel, smoothed
+// only where the painter smooths (a part cut at a fraction of a pixel and smoothed as it was
+// made blurred a stamp's sharp square into one pale colour). A pixel more is taken on each side
+// where there is one, for a smoothing painter to blend into the edge as the whole image does.
+// Along a side whose pixels are each larger than the page, every pixel on the page is a piece
+// of its own reaching a page past what is shown, no further: a pixel of a bitmap stretched over
+// 10^9 units is one colour there (smoothed, blended with no neighbour). None where nothing lies.
+std::vector<PagePiece> PartOnThePage(const QPainter& painter, const QRectF& target, const QImage& image)
 {
     bool invertible = false;
     const QTransform fromDevice = painter.deviceTransform().inverted(&invertible);
     const QRectF whole = target.normalized();
     if (!invertible || whole.isEmpty())
         return {};
-    QRectF shown = fromDevice.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height()));
+    const QRectF page = fromDevice.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height()));
+    QRectF shown = page;
     if (painter.hasClipping())
         shown &= painter.clipBoundingRect();
     shown &= whole;
     if (shown.isEmpty())
         return {};
-    // The image's pixels under that part, at least one each way.
-    const double across = image.width() / whole.width();
-    const double down = image.height() / whole.height();
-    QRectF source((shown.left() - whole.left()) * across, (shown.top() - whole.top()) * down, shown.width() * across,
-                  shown.height() * down);
-    const auto widen = [](double& start, double& length, double most) {
-        if (length < 1) {
-            start = std::clamp(start + length / 2 - 0.5, 0.0, most - 1);
-            length = 1;
-        }
+    // Along one side: the runs of the image's pixels [first, last) and where they stand.
+    struct Run {
+        int First = 0;
+        int Last = 0;
+        double From = 0;
+        double To = 0;
     };
-    double left = source.left(), width = source.width(), top = source.top(), height = source.height();
-    widen(left, width, image.width());
-    widen(top, height, image.height());
-    source = QRectF(left, top, width, height);
-    const QSize pixels(std::max(1, int(std::ceil(source.width()))), std::max(1, int(std::ceil(source.height()))));
-    QImage part(pixels, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    part.fill(Qt::transparent);
-    QPainter drawing(&part);
-    drawing.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawing.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, source);
-    drawing.end();
-    return {shown, part};
+    const auto runs = [](double start, double length, int pixels, double from, double to, double pageLength) {
+        const double each = length / pixels;
+        const auto at = [&](int pixel) { return start + pixel * each; };
+        const auto below = [&](double x) { return int(std::clamp(std::floor((x - start) / each), 0.0, double(pixels - 1))); };
+        const auto above = [&](double x) { return int(std::clamp(std::ceil((x - start) / each), 1.0, double(pixels))); };
+        std::vector<Run> out;
+        if (!(each > pageLength)) {
+            const int first = std::max(0, below(from) - 1);
+            const int last = std::min(pixels, std::max(first + 1, above(to) + 1));
+            out.push_back({first, last, at(first), at(last)});
+            return out;
+        }
+        for (int pixel = below(from); pixel < std::max(below(from) + 1, above(to)); ++pixel)
+            out.push_back({pixel, pixel + 1, std::max(at(pixel), from - pageLength), std::min(at(pixel + 1), to + pageLength)});
+        return out;
+    };
+    std::vector<PagePiece> pieces;
+    for (const Run& across : runs(whole.left(), whole.width(), image.width(), shown.left(), shown.right(), page.width()))
+        for (const Run& down : runs(whole.top(), whole.height(), image.height(), shown.top(), shown.bottom(), page.height()))
+            pieces.push_back({QRectF(QPointF(across.From, down.From), QPointF(across.To, down.To)),
+                              image.copy(across.First, down.First, across.Last - across.First, down.Last - down.First)});
+    return pieces;
 }
 
 // Where a keyed picture's bitmap is filed: its key and the size it is sent at.
@@ -456,18 +475,16 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
         // A bitmap's painter draws no picture scaled past its fixed-point range: the part on the
         // bitmap is drawn instead, as on paper.
         if (ReachesFarPastThePage(painter, target)) {
-            const auto [shown, part] = PartOnThePage(painter, target, image);
-            if (!part.isNull())
-                DrawImageInto(painter, shown, part);
+            for (const PagePiece& piece : PartOnThePage(painter, target, image))
+                DrawImageInto(painter, piece.At, piece.Image);
             return;
         }
         painter.drawImage(target, image);
         return;
     }
     if (DrawsIntoAPdf(painter) && ReachesFarPastThePage(painter, target)) {
-        const auto [shown, part] = PartOnThePage(painter, target, image);
-        if (!part.isNull())
-            DrawWholeImageForDevice(painter, shown, part);
+        for (const PagePiece& piece : PartOnThePage(painter, target, image))
+            DrawWholeImageForDevice(painter, piece.At, piece.Image);
         return;
     }
     DrawWholeImageForDevice(painter, target, image);
