@@ -119,6 +119,9 @@ struct MadeFace {
 // A glyph of the face and the character it is to read as (0: none).
 using GlyphReading = std::pair<quint32, char32_t>;
 
+// The first of the values that stand for several characters (PrintedSequence): past Unicode's last.
+constexpr char32_t kFirstSequence = 0x110000;
+
 // The first of the characters a made face gives glyphs that stand for characters past the basic
 // plane, and the last: the private use area, where no face made of glyphs has another.
 constexpr char16_t kFirstPrivate = 0xE000;
@@ -190,6 +193,10 @@ struct State {
     int MappedGlyphs = 0;     // in this print
     qint64 Bytes = 0;
     bool BoundMet = false;
+    // The several characters a glyph reads as in this print (PrintedSequence): the first is
+    // kFirstSequence.
+    std::map<std::u32string, char32_t> SequenceIds;
+    std::vector<std::u32string> Sequences;
 };
 
 State& GlobalState()
@@ -678,16 +685,37 @@ void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun&
     DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color, UnhintedRawFont);
 }
 
-std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings()
+char32_t PrintedSequence(const std::u32string& characters)
+{
+    if (characters.size() == 1)
+        return characters.front();
+    if (characters.empty())
+        return 0;
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    const auto [at, added] =
+        state.SequenceIds.emplace(characters, kFirstSequence + static_cast<char32_t>(state.Sequences.size()));
+    if (added)
+        state.Sequences.push_back(characters);
+    return at->second;
+}
+
+std::map<QByteArray, std::map<char16_t, std::u32string>> PrintedPrivateReadings()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    std::map<QByteArray, std::map<char16_t, char32_t>> readings;
+    std::map<QByteArray, std::map<char16_t, std::u32string>> readings;
     for (const auto& [key, face] : state.Faces)
         for (const MadeGlyphs* kind : {&face->Emboldened, &face->Mapped})
-            for (const MadeFace& made : kind->Faces)
-                if (!made.Private.empty())
-                    readings.emplace(made.PostScript, made.Private);
+            for (const MadeFace& made : kind->Faces) {
+                if (made.Private.empty())
+                    continue;
+                std::map<char16_t, std::u32string>& own = readings[made.PostScript];
+                for (const auto& [code, reading] : made.Private) {
+                    const std::size_t sequence = reading >= kFirstSequence ? reading - kFirstSequence : state.Sequences.size();
+                    own.emplace(code, sequence < state.Sequences.size() ? state.Sequences[sequence] : std::u32string(1, reading));
+                }
+            }
     return readings;
 }
 
@@ -716,6 +744,8 @@ void ReleasePrintedFaces()
     state.MappedGlyphs = 0;
     state.Bytes = 0;
     state.BoundMet = false;
+    state.SequenceIds.clear();
+    state.Sequences.clear();
 }
 
 void LimitMadeFaces(int faces, int glyphs)
