@@ -349,7 +349,7 @@ struct ShapedCase {
 // A glyph that stands for several letters reads back as them all on paper, as the export gives
 // a cluster's text whole: the conjunct of ka, virama and ssa, the ligature of lam and alef, and
 // the ligature of f and i in a line shaped for the Devanagari beside it (each read as its first
-// letter alone).
+// letter alone); and a box drawn for a letter no face draws reads as that letter.
 const ShapedCase kShaped[] = {
     {"ArabicInItsFamily", "DejaVu Sans", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
     {"ArabicFallbackFace", "Arial", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
@@ -359,6 +359,9 @@ const ShapedCase kShaped[] = {
     {"DevanagariFallbackFace", "DejaVu Sans", "हिंदी परी", false, "हिंदीपरी"},
     {"DevanagariConjunct", "Dax Deva", "परीक्षण", false, "परीक्षण"},
     {"LatinLigatureBesideDevanagari", "DejaVu Sans", "office हिंदी", false, "officeहिंदी"},
+    // Letters no face draws, drawn as the face's empty box: each box reads back as its letter
+    // (paper's read as nothing).
+    {"LettersNoFaceDraws", "DejaVu Sans", "Тангут 𗀀𗀁 клинопись 𒀀", false, "Тангут𗀀𗀁клинопись𒀀"},
     {"LatinAndCyrillic", "DejaVu Sans", kLatin, false, "HamburgefonstivСъешьещё0123"},
 };
 

@@ -459,7 +459,9 @@ bool MakeGlyphsLocked(State& state, PrintedFace& face, const QRawFont& font, std
     std::vector<char32_t> nextPrivate; // of each face: the first private character not yet taken
     std::vector<std::vector<GlyphReading>> readings;
     for (const GlyphReading& glyph : wanted) {
-        const bool basic = glyph.second <= 0xFFFF;
+        // A face's empty box (its glyph 0) reads as its letter by a private character too: a made
+        // face whose character map gave it the letter would be taken for a face that draws it.
+        const bool basic = glyph.second <= 0xFFFF && glyph.first != 0;
         std::size_t index = 0;
         for (; index < faces.size() && glyph.second != 0; ++index) {
             if (basic ? !characters[index].contains(static_cast<char16_t>(glyph.second)) : nextPrivate[index] <= kLastPrivate)
@@ -525,7 +527,10 @@ std::vector<WantedReading> WantedReadings(const std::map<quint32, char16_t>& rea
         const char32_t own = ReadingOf(reads, glyph);
         const char32_t given = g < static_cast<qsizetype>(characters.size()) ? characters[static_cast<std::size_t>(g)] : 0;
         const char32_t reading = given != 0 ? given : own;
-        wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), glyph != 0 && (emboldened || reading != own)};
+        // The empty box a face draws for a letter it lacks (its glyph 0) is made too where the
+        // text gives its letter: it reads back as that letter, as the export's box does.
+        const bool made = (glyph != 0 || reading != 0) && (emboldened || reading != own);
+        wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), made};
     }
     return wanted;
 }
@@ -589,7 +594,7 @@ std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<cha
         return {};
     // The glyphs in the run's order, a run for each stretch of one face (the run's own, or a made
     // face): a text extractor joins letters into words in the order they are written. A glyph
-    // no face has (0) goes with the face before it, whose glyph 0 it is.
+    // no face has (0) and no letter is given goes with the face before it, whose glyph 0 it is.
     std::vector<QGlyphRun> runs;
     std::size_t runFace = 0; // 0: the run's own face; 1 + i: the made face i
     QList<quint32> numbers;
