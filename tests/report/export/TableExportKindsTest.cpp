@@ -403,19 +403,19 @@ TEST(TableExportKinds, EachKindInTheReadersAsOnTheScreen)
     };
     rptool("ru_RU.UTF-8", {"zp3-render", folder.Path("k.zp3"), "--page", "1", "--scale", "2", "--out", folder.Path("screen.png")});
     // Each export under its own name, so that one office run prints both documents; written
-    // under the Russian locale and again under C, where it must be the same file.
+    // under the Russian locale and again under C, where it must be the same file. Both at one
+    // creation time: on a busy machine the two runs can fall in different minutes.
     ASSERT_TRUE(QDir(folder.Folder()).mkpath(QStringLiteral("c")));
     for (const Road& road : kRoads) {
-        rptool("ru_RU.UTF-8", {"export", folder.Path("k.zp3"), "--format", road.format, "--out", folder.Path(road.file)});
-        rptool("C", {"export", folder.Path("k.zp3"), "--format", road.format, "--out", folder.Path(QStringLiteral("c/") + QLatin1String(road.file))});
+        rptool("ru_RU.UTF-8", {"export", folder.Path("k.zp3"), "--format", road.format, "--set", "CreationTime=46000",
+                               "--out", folder.Path(road.file)});
+        rptool("C", {"export", folder.Path("k.zp3"), "--format", road.format, "--set", "CreationTime=46000", "--out",
+                     folder.Path(QStringLiteral("c/") + QLatin1String(road.file))});
     }
     for (const char* file : {"document.rtf", "page.html"})
         EXPECT_EQ(folder.Read(QString::fromLatin1(file)), folder.Read(QStringLiteral("c/") + QString::fromLatin1(file))) << file;
-    // The workbooks alike but for the time each was made.
-    QJsonObject sheet = tableexportkinds::DumpXlsx(folder.Path("sheet.xlsx"));
-    QJsonObject sheetInC = tableexportkinds::DumpXlsx(folder.Path("c/sheet.xlsx"));
-    sheet.remove(QStringLiteral("created"));
-    sheetInC.remove(QStringLiteral("created"));
+    const QJsonObject sheet = tableexportkinds::DumpXlsx(folder.Path("sheet.xlsx"));
+    const QJsonObject sheetInC = tableexportkinds::DumpXlsx(folder.Path("c/sheet.xlsx"));
     EXPECT_TRUE(sheet == sheetInC) << "the workbook written under the Russian locale differs from the one written under C";
 
     // The workbook as openpyxl reads it: each object drawn as a picture with a frame has its
