@@ -765,7 +765,10 @@ TrpMadeFacesUse MadeFacesUse()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
+    qint64 sequenceBytes = 0;
+    for (const std::u32string& sequence : state.Sequences)
+        sequenceBytes += static_cast<qint64>(sequence.size() * sizeof(char32_t));
     return {state.MadeFaces, state.Copies, state.EmboldenedGlyphs, state.MappedGlyphs, state.Bytes,
             static_cast<int>(state.Unhinted.Count()), state.Unhinted.HeldSize(), state.BoundMet, state.MaxFaces,
-            state.MaxGlyphs};
+            state.MaxGlyphs, static_cast<int>(state.Sequences.size()), sequenceBytes};
 }

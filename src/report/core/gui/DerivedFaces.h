@@ -116,6 +116,8 @@ struct TrpMadeFacesUse {
     bool BoundMet = false;
     int MaxFaces = 0;  // the bounds in force
     int MaxGlyphs = 0;
+    int Sequences = 0; // readings of several letters (PrintedSequence)
+    qint64 SequenceBytes = 0;
 };
 TrpMadeFacesUse MadeFacesUse();
 
