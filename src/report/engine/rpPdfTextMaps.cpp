@@ -105,7 +105,7 @@ bool TrailerNumber(const QByteArray& trailer, const char* key, QByteArray& numbe
 } // namespace
 
 QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
-                          const std::map<QByteArray, std::map<char16_t, char32_t>>& readings)
+                          const std::map<QByteArray, std::map<char16_t, std::u32string>>& readings)
 {
     if (readings.empty())
         return {};
@@ -131,7 +131,9 @@ QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
             bool ok = true;
             const uint32_t unit = HexValue(units, ok);
             if (const auto real = found->second.find(static_cast<char16_t>(unit)); ok && units.size() == 4 && real != found->second.end()) {
-                units = Utf16Hex(real->second);
+                units.clear();
+                for (const char32_t c : real->second)
+                    units += Utf16Hex(c);
                 changed = true;
             }
         }

@@ -2,8 +2,9 @@
 
 // Qt's PDF engine maps each glyph of a font back to text by the basic plane alone (the lowest
 // character of it that the font's character map gives the glyph), so a letter past it (an
-// emoji, a historic script) copies back from a printed file as nothing. The faces made for
-// paper give such a glyph a private character of their own (PrintedPrivateReadings); once the
+// emoji, a historic script) copies back from a printed file as nothing, and a glyph that stands
+// for several letters (a ligature, a conjunct) as one of them. The faces made for paper give
+// such a glyph a private character of their own (PrintedPrivateReadings); once the
 // job's file is written, the PDF-file printer adds an update to it that gives the text maps of
 // those faces the characters they stand for. Only what Qt's engine writes is read here: its
 // fonts' dictionaries, their text map streams (never compressed) and its trailer.
@@ -12,6 +13,7 @@
 #include <QIODevice>
 
 #include <map>
+#include <string>
 
 // The bytes to add after a PDF file Qt's engine wrote, whose last part (its fonts, text maps,
 // cross-reference table and trailer) is `tail`, starting `tailStart` bytes into the file: an
@@ -21,7 +23,7 @@
 // Empty when no font of the file is named there or its text map has none of its characters, or
 // when the tail is not one Qt's engine writes.
 QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
-                          const std::map<QByteArray, std::map<char16_t, char32_t>>& readings);
+                          const std::map<QByteArray, std::map<char16_t, std::u32string>>& readings);
 
 // A device that writes through to another and keeps what is written while it records: the
 // PDF-file printer's writer writes into it, and the tail of the job's file is what the writer

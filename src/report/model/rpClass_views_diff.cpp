@@ -164,11 +164,29 @@ QString TrpPictureView::Diff(const TrpComponent& original) const
             report->PreviewPages()->AddPicture(&self);
         self.PictureChanged = false;
     }
-    QString text = TrpView::Diff(original);
+    const auto* view = dynamic_cast<const TrpPictureView*>(&original);
+    // Transparent sets the background colour as it is read back: it goes first, so that a
+    // colour the run gave the view afterwards is the one the page keeps.
+    QString text;
+    if (transparent_ || (view != nullptr && view->transparent_))
+        Append(text, u"Transparent", BooleanText(transparent_));
+    text += TrpView::Diff(original);
     Append(text, u"ImageIndex", QString::number(ImageIndex));
-    if (transparent_)
-        Append(text, u"Transparent", QStringLiteral("1"));
-    if (TransparentColor != clWhite)
+    if (TransparentColor != clWhite || (view != nullptr && TransparentColor != view->TransparentColor))
         Append(text, u"TransparentColor", QString::number(TransparentColor));
+    // How the picture fits its view, as a script may have changed it for this row: each printed
+    // copy keeps its own.
+    if (view != nullptr) {
+        if (autoSize_ != view->autoSize_)
+            Append(text, u"AutoSize", BooleanText(autoSize_));
+        if (Center != view->Center)
+            Append(text, u"Center", BooleanText(Center));
+        if (KeepAspectRatio != view->KeepAspectRatio)
+            Append(text, u"KeepAspectRatio", BooleanText(KeepAspectRatio));
+        if (Stretched != view->Stretched)
+            Append(text, u"Stretched", BooleanText(Stretched));
+        if (HightQuality != view->HightQuality)
+            Append(text, u"HightQuality", BooleanText(HightQuality));
+    }
     return text;
 }

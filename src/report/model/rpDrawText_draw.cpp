@@ -346,6 +346,11 @@ std::vector<char32_t> ReadBackCharacters(const TrpTextPlacement::Run& run)
             std::reverse(codes.begin(), codes.end());
         for (std::size_t i = g; i < end && static_cast<qsizetype>(i - g) < codes.size(); ++i)
             characters[i] = codes[static_cast<qsizetype>(i - g)];
+        // A cluster of more letters than glyphs (a ligature, a conjunct): its last glyph reads as
+        // the letters left, in the order they stand on the page as the others (a reader turns a
+        // right-to-left glyph's letters round with the line's).
+        if (const auto last = static_cast<qsizetype>(end - 1 - g); codes.size() > last + 1)
+            characters[end - 1] = PrintedSequence(std::u32string(codes.begin() + last, codes.end()));
         g = end;
     }
     return characters;

@@ -10,12 +10,14 @@
 
 #include "MetafilePages.h"
 #include "NoiseImages.h"
+#include "PictureLists.h"
 #include "RoadComparison.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
 #include "report/core/PropertyRegistry.h"
 #include "report/engine/rpDMPClass.h"
+#include "report/export/ExportRuntime.h"
 #include "report/model/rpChBox.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
@@ -24,6 +26,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,20 @@ QByteArray SmallPicture()
     painter.end();
     return testsupport::ImageFileBytes(image, "PNG");
 }
+
+// The ways a picture fits its view: stretched keeping proportions or not, at its own size,
+// centred or not.
+struct Fit {
+    const char* name;
+    bool stretched;
+    bool keep;
+    bool center;
+};
+const Fit kFits[] = {{"stretched", true, false, false},
+                     {"stretched keeping proportions", true, true, false},
+                     {"stretched keeping proportions, centred", true, true, true},
+                     {"at its size", false, false, false},
+                     {"at its size, centred", false, false, true}};
 
 std::vector<Row> Rows()
 {
@@ -340,18 +357,9 @@ std::vector<Row> Rows()
             box->Frame().Typ = kAllFrameSides;
         });
     }
-    // Pictures in every fit mode: stretched keeping proportions or not, at their own size,
-    // centred or not.
+    // Pictures in every fit mode.
     const QByteArray picture = SmallPicture();
-    struct Fit {
-        const char* name;
-        bool stretched;
-        bool keep;
-        bool center;
-    };
-    for (const Fit fit : {Fit{"stretched", true, false, false}, Fit{"stretched keeping proportions", true, true, false},
-                          Fit{"stretched keeping proportions, centred", true, true, true}, Fit{"at its size", false, false, false},
-                          Fit{"at its size, centred", false, false, true}})
+    for (const Fit& fit : kFits)
         add(std::string("picture ") + fit.name, [fit, picture](TrpBand& band, const QRectF& at, const QString& name) {
             auto* view = Add<TrpPictureView>(band, name, at);
             view->Stretched = fit.stretched;
@@ -388,6 +396,39 @@ std::vector<Row> MarkedRows()
                 row.why = known.what;
             }
     return rows;
+}
+
+// Where a picture of `picture` pixels lies in a view of `view` fitted as `fit` says, reckoned
+// from the sizes alone: stretched over the view; kept in its proportions, its longer side
+// filling the view (rounded to a whole pixel), at the top left or centred; at its own size, at
+// the top left or centred (by whole pixels).
+QRectF Fitted(const Fit& fit, QSizeF view, QSizeF picture)
+{
+    QSizeF size = fit.stretched ? view : picture;
+    if (fit.stretched && fit.keep) {
+        const double kx = view.width() / picture.width();
+        const double ky = view.height() / picture.height();
+        size = ky > kx ? QSizeF(view.width(), std::round(picture.height() * kx))
+                       : QSizeF(std::round(picture.width() * ky), view.height());
+    }
+    QPointF at(0, 0);
+    if (fit.center)
+        at = QPointF(std::floor((view.width() - size.width()) / 2), std::floor((view.height() - size.height()) / 2));
+    return QRectF(at, size);
+}
+
+// The box of the red pixels of `image` within `within`, in the image's pixels.
+QRect RedBox(const QImage& image, const QRect& within)
+{
+    QRect box;
+    const QRect area = within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
 }
 
 class ObjectKinds : public testsupport::UnderLocale {};
@@ -448,6 +489,143 @@ TEST_P(ObjectKinds, EveryObjectIsDrawnOnEveryRoadAsOnTheScreen)
         }
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(name + "-marks.png")));
+    }
+    if (keep)
+        folder.Keep();
+}
+
+// A picture's fitting and its transparency, changed by the report's script on each row (the
+// band's OnBeforePrint) as the user's report runs in rptool: every row keeps what the run gave
+// it in the prepared report, saved and opened again, on the screen, in the PDF export, on paper
+// and in the HTML export's pictures. Each row's red square is found where its fitting puts it,
+// reckoned here from the sizes, and the picture the script made opaque shows its pale colour,
+// which the template's transparent colour leaves out. The rows took the template's fitting and
+// transparency.
+TEST_P(ObjectKinds, APicturesFittingTheRunChangesOnEachRowIsKeptOnEveryRoad)
+{
+    using objectkinds::kFits;
+    constexpr double kViewWidth = 120;
+    constexpr double kViewHeight = 90;
+    constexpr double kBandHeight = 100;
+    const QSizeF picture(40, 20);
+    const QRectF square(3, 3, 8, 8); // SmallPicture's red square
+    const int fits = int(std::size(kFits));
+    const int rows = fits + 1; // the last: made opaque by the run
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("logo.png"), objectkinds::SmallPicture());
+    {
+        ExportRuntime::init();
+        TrpReport report;
+        testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) {
+            view.FileLink = folder.Folder() + QStringLiteral("/logo.png");
+            view.SetBounds(0, 0, kViewWidth, kViewHeight);
+            view.SetTransparent(true);
+            view.TransparentColor = RGBColor(255, 240, 200); // the picture's pale colour
+            view.Parent()->SetBounds(0, 0, 700, kBandHeight);
+            dynamic_cast<TrpReportComponent&>(*view.Parent()).OnBeforePrint = QStringLiteral("RowOnBeforePrint");
+        });
+        QStringList script{QStringLiteral("procedure RowOnBeforePrint(Sender: TrpComponent);"), QStringLiteral("begin")};
+        const auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
+        // What a row sets stays for the rows after it: the last sets the template's fitting again.
+        for (int r = 0; r < rows; ++r) {
+            const objectkinds::Fit& fit = r < fits ? kFits[r] : kFits[1];
+            script << QStringLiteral("  if Get('Line') = %1 then begin Logo.Stretched := %2; Logo.KeepAspectRatio := %3; "
+                                     "Logo.Center := %4 end;")
+                          .arg(r + 1)
+                          .arg(flag(fit.stretched), flag(fit.keep), flag(fit.center));
+        }
+        script << QStringLiteral("  if Get('Line') = %1 then Logo.Transparent := False;").arg(rows) << QStringLiteral("end;")
+               << QStringLiteral("begin") << QStringLiteral("end.");
+        report.SetScriptText(script);
+        report.SaveToFile(folder.Folder() + QStringLiteral("/list.zi3"));
+    }
+    const auto rptool = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString());
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        EXPECT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    };
+    rptool({"prepare", folder.Path("list.zi3"), "--out", folder.Path("prepared.zp3")});
+    rptool({"zp3-roundtrip", folder.Path("prepared.zp3"), folder.Path("list.zp3")});
+    rptool({"zp3-render", folder.Path("list.zp3"), "--page", "1", "--scale", "2", "--out", folder.Path("screen.png")});
+    rptool({"export", folder.Path("list.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")});
+    rptool({"print", folder.Path("list.zp3"), "--pdf", folder.Path("paper.pdf")});
+    rptool({"export", folder.Path("list.zp3"), "--format", "html", "--out", folder.Path("list.html")});
+
+    // Each road's drawing of the rows and where a row's view starts on it, and its scale.
+    struct Drawing {
+        std::string road;
+        std::vector<QImage> views; // one a row
+        std::vector<QPointF> origins;
+        double scale;
+    };
+    std::vector<Drawing> drawings;
+    const double margin = 10 / 25.4 * 96;
+    for (const char* road : {"screen", "export", "paper"}) {
+        const std::string name(road);
+        const QString file = QString::fromLatin1(road);
+        if (name != "screen") {
+            std::string output;
+            ASSERT_EQ(testsupport::RunCommand("pdftocairo -r 192 -png -singlefile -f 1 -l 1 '" + folder.Path(file + ".pdf") +
+                                                  "' '" + folder.Path(file) + "'",
+                                              output),
+                      0)
+                << output;
+        }
+        const QImage page = metafilepages::ReadPicture(folder.Path(file + ".png"));
+        ASSERT_FALSE(page.isNull()) << name;
+        Drawing drawing{name, {}, {}, 2};
+        for (int r = 0; r < rows; ++r) {
+            drawing.views.push_back(page);
+            drawing.origins.emplace_back(margin, margin + r * kBandHeight);
+        }
+        drawings.push_back(drawing);
+    }
+    // The HTML export's pictures, in the order its page shows them: each a view's drawing.
+    {
+        const QString html = QString::fromUtf8(folder.Read(QStringLiteral("list.html")));
+        Drawing drawing{"html", {}, {}, 1};
+        const QRegularExpression source(QStringLiteral(R"re(<img [^>]*src="([^"]+\.png)")re"));
+        for (auto match = source.globalMatch(html); match.hasNext();) {
+            drawing.views.push_back(metafilepages::ReadPicture(folder.Path(match.next().captured(1))));
+            drawing.origins.emplace_back(0, 0);
+        }
+        ASSERT_EQ(int(drawing.views.size()), rows) << html.toStdString();
+        drawings.push_back(drawing);
+    }
+
+    bool keep = false;
+    for (const Drawing& drawing : drawings) {
+        for (int r = 0; r < rows; ++r) {
+            const objectkinds::Fit& fit = r < fits ? kFits[r] : kFits[1]; // the template's fitting
+            SCOPED_TRACE(drawing.road + ", row " + std::to_string(r + 1) + ": " + fit.name);
+            const double s = drawing.scale;
+            const QPointF origin = drawing.origins[size_t(r)];
+            const QImage& image = drawing.views[size_t(r)];
+            const QRectF placed = objectkinds::Fitted(fit, QSizeF(kViewWidth, kViewHeight), picture);
+            const QRectF expected(placed.left() + square.left() * placed.width() / picture.width(),
+                                  placed.top() + square.top() * placed.height() / picture.height(),
+                                  square.width() * placed.width() / picture.width(),
+                                  square.height() * placed.height() / picture.height());
+            const QRect view(int(origin.x() * s), int(origin.y() * s), int(kViewWidth * s), int(kViewHeight * s));
+            const QRect red = objectkinds::RedBox(image, view);
+            ASSERT_FALSE(red.isNull());
+            const QRectF found((red.left() - view.left()) / s, (red.top() - view.top()) / s, red.width() / s, red.height() / s);
+            const bool near = std::abs(found.left() - expected.left()) <= 1.5 && std::abs(found.top() - expected.top()) <= 1.5 &&
+                              std::abs(found.right() - expected.right()) <= 1.5 &&
+                              std::abs(found.bottom() - expected.bottom()) <= 1.5;
+            EXPECT_TRUE(near) << "the red square at " << found.left() << "," << found.top() << " " << found.width() << "x"
+                              << found.height() << ", not at " << expected.left() << "," << expected.top() << " "
+                              << expected.width() << "x" << expected.height();
+            keep = keep || !near;
+            if (r == rows - 1) {
+                // Within the picture, away from its square and border: its pale colour.
+                const QPointF inside(placed.left() + 25 * placed.width() / picture.width(),
+                                     placed.top() + 10 * placed.height() / picture.height());
+                const QColor pale = image.pixelColor(view.left() + int(inside.x() * s), view.top() + int(inside.y() * s));
+                EXPECT_TRUE(metafilepages::Near(pale, 255, 240, 200, 10)) << pale.name().toStdString();
+                keep = keep || !metafilepages::Near(pale, 255, 240, 200, 10);
+            }
+        }
     }
     if (keep)
         folder.Keep();

@@ -346,17 +346,22 @@ struct ShapedCase {
     const char* Paper; // what pdftotext reads back from paper, blanks left out
 };
 
-// A glyph maps back to one character on paper, where the export gives a cluster's text whole:
-// the conjunct of ka, virama and ssa reads as ka, the ligature of lam and alef as alef (the
-// first of its letters as they stand on the page, right to left).
+// A glyph that stands for several letters reads back as them all on paper, as the export gives
+// a cluster's text whole: the conjunct of ka, virama and ssa, the ligature of lam and alef, and
+// the ligature of f and i in a line shaped for the Devanagari beside it (each read as its first
+// letter alone); and a box drawn for a letter no face draws reads as that letter.
 const ShapedCase kShaped[] = {
     {"ArabicInItsFamily", "DejaVu Sans", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
     {"ArabicFallbackFace", "Arial", "قال (مرحبا) لك", true, "قال(مرحبا)لك"},
     {"ArabicReadLeftToRight", "DejaVu Sans", "قال (مرحبا) لك", false, "قال(مرحبا)لك"},
-    {"ArabicLigature", "DejaVu Sans", "السلام", true, "السام"},
+    {"ArabicLigature", "DejaVu Sans", "السلام", true, "السلام"},
     {"DevanagariInItsFamily", "Dax Deva", "हिंदी परी", false, "हिंदीपरी"},
     {"DevanagariFallbackFace", "DejaVu Sans", "हिंदी परी", false, "हिंदीपरी"},
-    {"DevanagariConjunct", "Dax Deva", "परीक्षण", false, "परीकण"},
+    {"DevanagariConjunct", "Dax Deva", "परीक्षण", false, "परीक्षण"},
+    {"LatinLigatureBesideDevanagari", "DejaVu Sans", "office हिंदी", false, "officeहिंदी"},
+    // Letters no face draws, drawn as the face's empty box: each box reads back as its letter
+    // (paper's read as nothing).
+    {"LettersNoFaceDraws", "DejaVu Sans", "Тангут 𗀀𗀁 клинопись 𒀀", false, "Тангут𗀀𗀁клинопись𒀀"},
     {"LatinAndCyrillic", "DejaVu Sans", kLatin, false, "HamburgefonstivСъешьещё0123"},
 };
 

@@ -308,8 +308,8 @@ TEST_P(PdfJpegColour, PhotographsAreCompressedAsPhotographsAndDrawingsKeepTheirC
     const std::vector<ColourCase> cases = ColourCases();
     metafilepages::CaseFolder folder;
     {
-        // A view for each way of fitting a picture (a page holds the fitting of its case, the
-        // others empty and of no size): the pages keep a view's bounds and picture, not its fitting.
+        // A view for each way of fitting a picture: a page holds the fitting of its case, the
+        // others empty and of no size.
         std::vector<TrpPictureView*> views;
         const auto fitting = [](const ColourCase& c) { return std::array<bool, 3>{c.keepProportions, c.centred, c.stretched}; };
         std::vector<std::array<bool, 3>> fittings;

@@ -361,7 +361,24 @@ TEST_F(ViewsData, DifferenceTexts)
         {"picture", [](TrpView& p, TrpView&) {
              static_cast<TrpPictureView&>(p).SetTransparent(true);
              static_cast<TrpPictureView&>(p).ImageIndex = 3;
-         }, picture, R"( Color="536870911" ImageIndex="3" Transparent="1")"},
+         }, picture, R"( Transparent="1" Color="536870911" ImageIndex="3")"},
+        // What the run changed of how the picture fits and shows, each printed copy its own.
+        {"picture fitted by the run", [](TrpView& p, TrpView&) {
+             auto& view = static_cast<TrpPictureView&>(p);
+             view.SetAutoSize(true);
+             view.Center = true;
+             view.KeepAspectRatio = false;
+             view.Stretched = false;
+             view.HightQuality = true;
+         }, picture, R"( ImageIndex="0" AutoSize="1" Center="1" KeepAspectRatio="0" Stretched="0" HightQuality="1")"},
+        {"picture made opaque by the run", [](TrpView& p, TrpView& o) {
+             for (TrpView* view : {&p, &o}) {
+                 static_cast<TrpPictureView&>(*view).SetTransparent(true);
+                 static_cast<TrpPictureView&>(*view).TransparentColor = 0xC8F0FF;
+             }
+             static_cast<TrpPictureView&>(p).SetTransparent(false);
+             static_cast<TrpPictureView&>(p).TransparentColor = clWhite;
+         }, picture, R"( Transparent="0" Color="16777215" ImageIndex="0" TransparentColor="16777215")"},
     };
     for (const Case& c : cases) {
         TrpView* original = c.make(report_.get());

@@ -3,7 +3,8 @@
 // Every cache a preview, a print or an export fills, by its own count of entries and bytes (not
 // the process's memory), with the roads that fill it, and a report that fills each of them on
 // those roads: a photograph, an opaque stamp ANDed onto its white background, metafile text in a
-// face that lacks its Armenian letters, Arabic text shaped, and the row's number, on every row.
+// face that lacks its Armenian letters, Arabic text shaped (with the ligature of lam and alef),
+// and the row's number, on every row.
 // A road gives back what it took when it ends (a preview closed, a print or an export done): a
 // Clear() that does nothing, or a road that skips a release, leaves that cache's row above zero.
 
@@ -58,6 +59,11 @@ inline std::vector<Kept> EveryCache(const TrpPreviewPages& store)
          [] {
              const TrpMadeFacesUse use = MadeFacesUse();
              return TrpKeptCount{use.Faces + use.Copies, use.Bytes};
+         }},
+        {"letters a glyph of several reads as", kPrint,
+         [] {
+             const TrpMadeFacesUse use = MadeFacesUse();
+             return TrpKeptCount{use.Sequences, use.SequenceBytes};
          }},
         // Only a face whose hinting programs fail fills it (PdfFilePrinterTest prints one).
         {"faces read without their hinting programs", 0,
@@ -120,7 +126,7 @@ inline void BuildReport(TrpReport& report, int rows = 4)
     arabic->SetName(QStringLiteral("Arabic"));
     arabic->SetBounds(320, 52, 200, 24);
     arabic->Font().SetName(QStringLiteral("DejaVu Sans"));
-    arabic->SetText(QStringLiteral("مرحبا بالعالم"));
+    arabic->SetText(QStringLiteral("مرحبا بالعالم سلام"));
     auto* memo = new TrpMemoView(band);
     memo->SetName(QStringLiteral("Row"));
     memo->SetBounds(260, 14, 200, 20);

@@ -119,6 +119,9 @@ struct MadeFace {
 // A glyph of the face and the character it is to read as (0: none).
 using GlyphReading = std::pair<quint32, char32_t>;
 
+// The first of the values that stand for several characters (PrintedSequence): past Unicode's last.
+constexpr char32_t kFirstSequence = 0x110000;
+
 // The first of the characters a made face gives glyphs that stand for characters past the basic
 // plane, and the last: the private use area, where no face made of glyphs has another.
 constexpr char16_t kFirstPrivate = 0xE000;
@@ -190,6 +193,10 @@ struct State {
     int MappedGlyphs = 0;     // in this print
     qint64 Bytes = 0;
     bool BoundMet = false;
+    // The several characters a glyph reads as in this print (PrintedSequence): the first is
+    // kFirstSequence.
+    std::map<std::u32string, char32_t> SequenceIds;
+    std::vector<std::u32string> Sequences;
 };
 
 State& GlobalState()
@@ -452,7 +459,9 @@ bool MakeGlyphsLocked(State& state, PrintedFace& face, const QRawFont& font, std
     std::vector<char32_t> nextPrivate; // of each face: the first private character not yet taken
     std::vector<std::vector<GlyphReading>> readings;
     for (const GlyphReading& glyph : wanted) {
-        const bool basic = glyph.second <= 0xFFFF;
+        // A face's empty box (its glyph 0) reads as its letter by a private character too: a made
+        // face whose character map gave it the letter would be taken for a face that draws it.
+        const bool basic = glyph.second <= 0xFFFF && glyph.first != 0;
         std::size_t index = 0;
         for (; index < faces.size() && glyph.second != 0; ++index) {
             if (basic ? !characters[index].contains(static_cast<char16_t>(glyph.second)) : nextPrivate[index] <= kLastPrivate)
@@ -518,7 +527,10 @@ std::vector<WantedReading> WantedReadings(const std::map<quint32, char16_t>& rea
         const char32_t own = ReadingOf(reads, glyph);
         const char32_t given = g < static_cast<qsizetype>(characters.size()) ? characters[static_cast<std::size_t>(g)] : 0;
         const char32_t reading = given != 0 ? given : own;
-        wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), glyph != 0 && (emboldened || reading != own)};
+        // The empty box a face draws for a letter it lacks (its glyph 0) is made too where the
+        // text gives its letter: it reads back as that letter, as the export's box does.
+        const bool made = (glyph != 0 || reading != 0) && (emboldened || reading != own);
+        wanted[static_cast<std::size_t>(g)] = {GlyphReading(glyph, reading), made};
     }
     return wanted;
 }
@@ -582,7 +594,7 @@ std::vector<QGlyphRun> MadeGlyphRuns(const QGlyphRun& run, const std::vector<cha
         return {};
     // The glyphs in the run's order, a run for each stretch of one face (the run's own, or a made
     // face): a text extractor joins letters into words in the order they are written. A glyph
-    // no face has (0) goes with the face before it, whose glyph 0 it is.
+    // no face has (0) and no letter is given goes with the face before it, whose glyph 0 it is.
     std::vector<QGlyphRun> runs;
     std::size_t runFace = 0; // 0: the run's own face; 1 + i: the made face i
     QList<quint32> numbers;
@@ -678,16 +690,37 @@ void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun&
     DrawSynthesizedGlyphRun(painter, origin, run, baselineY, synthesis, color, UnhintedRawFont);
 }
 
-std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings()
+char32_t PrintedSequence(const std::u32string& characters)
+{
+    if (characters.size() == 1)
+        return characters.front();
+    if (characters.empty())
+        return 0;
+    State& state = GlobalState();
+    std::lock_guard guard(state.Lock);
+    const auto [at, added] =
+        state.SequenceIds.emplace(characters, kFirstSequence + static_cast<char32_t>(state.Sequences.size()));
+    if (added)
+        state.Sequences.push_back(characters);
+    return at->second;
+}
+
+std::map<QByteArray, std::map<char16_t, std::u32string>> PrintedPrivateReadings()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
-    std::map<QByteArray, std::map<char16_t, char32_t>> readings;
+    std::map<QByteArray, std::map<char16_t, std::u32string>> readings;
     for (const auto& [key, face] : state.Faces)
         for (const MadeGlyphs* kind : {&face->Emboldened, &face->Mapped})
-            for (const MadeFace& made : kind->Faces)
-                if (!made.Private.empty())
-                    readings.emplace(made.PostScript, made.Private);
+            for (const MadeFace& made : kind->Faces) {
+                if (made.Private.empty())
+                    continue;
+                std::map<char16_t, std::u32string>& own = readings[made.PostScript];
+                for (const auto& [code, reading] : made.Private) {
+                    const std::size_t sequence = reading >= kFirstSequence ? reading - kFirstSequence : state.Sequences.size();
+                    own.emplace(code, sequence < state.Sequences.size() ? state.Sequences[sequence] : std::u32string(1, reading));
+                }
+            }
     return readings;
 }
 
@@ -716,6 +749,8 @@ void ReleasePrintedFaces()
     state.MappedGlyphs = 0;
     state.Bytes = 0;
     state.BoundMet = false;
+    state.SequenceIds.clear();
+    state.Sequences.clear();
 }
 
 void LimitMadeFaces(int faces, int glyphs)
@@ -730,7 +765,10 @@ TrpMadeFacesUse MadeFacesUse()
 {
     State& state = GlobalState();
     std::lock_guard guard(state.Lock);
+    qint64 sequenceBytes = 0;
+    for (const std::u32string& sequence : state.Sequences)
+        sequenceBytes += static_cast<qint64>(sequence.size() * sizeof(char32_t));
     return {state.MadeFaces, state.Copies, state.EmboldenedGlyphs, state.MappedGlyphs, state.Bytes,
             static_cast<int>(state.Unhinted.Count()), state.Unhinted.HeldSize(), state.BoundMet, state.MaxFaces,
-            state.MaxGlyphs};
+            state.MaxGlyphs, static_cast<int>(state.Sequences.size()), sequenceBytes};
 }

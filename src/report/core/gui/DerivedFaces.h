@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,8 @@ QRawFont PrintedRawFont(const QRawFont& font);
 // SynthesisGeometry draws: a 24th of the em, grown right and up) when `emboldened`, each in a
 // face whose character map gives it the character a device mapping glyphs back to text is to
 // read it as: `characters` gives one a glyph (0, or none given: as the run's face reads it; one
-// past the basic plane as a private character of the face, PrintedPrivateReadings). A
+// past the basic plane, or several (PrintedSequence), as a private character of the face,
+// PrintedPrivateReadings). A
 // joined Arabic letter so reads as its letter, not its presentation form; a Devanagari conjunct
 // or vowel variant, which the map gives no character, as a letter of its cluster; a bracket
 // mirrored in a right-to-left run as the bracket the text has. Glyphs that need neither stay in
@@ -83,11 +85,18 @@ std::optional<char32_t> MirroredCharacter(const QRawFont& font, quint32 glyph, Q
 void DrawFaceGlyphRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, double baselineY,
                       const TrpSynthesis& synthesis, const QColor& color, const std::vector<char32_t>& characters = {});
 
-// The characters past the basic plane the made faces of this print read as, by the PostScript
-// name of each face that draws glyphs for them and the character of its own that stands for
-// each: Qt's PDF engine maps a glyph back to text by the basic plane alone, so the PDF-file
-// printer writes these into the file's text maps once the job is written.
-std::map<QByteArray, std::map<char16_t, char32_t>> PrintedPrivateReadings();
+// What a glyph that stands for several characters (a ligature, a conjunct: one glyph for a
+// cluster's letters) reads as in this print, as MadeGlyphRuns takes a glyph's character: a
+// value past Unicode's last character, the same for the same characters until the print ends
+// (ReleasePrintedFaces). A single character is itself.
+char32_t PrintedSequence(const std::u32string& characters);
+
+// The characters past the basic plane, and the several characters of one glyph
+// (PrintedSequence), the made faces of this print read as, by the PostScript name of each face
+// that draws glyphs for them and the character of its own that stands for each: Qt's PDF engine
+// maps a glyph back to one character of the basic plane alone, so the PDF-file printer writes
+// these into the file's text maps once the job is written.
+std::map<QByteArray, std::map<char16_t, std::u32string>> PrintedPrivateReadings();
 
 // Takes every face made or kept for a print out of Qt's font list and frees it: called when a
 // print has ended, when the device no longer holds the faces it drew with.
@@ -107,6 +116,8 @@ struct TrpMadeFacesUse {
     bool BoundMet = false;
     int MaxFaces = 0;  // the bounds in force
     int MaxGlyphs = 0;
+    int Sequences = 0; // readings of several letters (PrintedSequence)
+    qint64 SequenceBytes = 0;
 };
 TrpMadeFacesUse MadeFacesUse();
 
