@@ -94,6 +94,7 @@ TDaxChoiceForm::TDaxChoiceForm(const Design& design, QWidget* parent)
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton->setAutoDefault(false); // Return belongs to OK alone
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

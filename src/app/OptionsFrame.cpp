@@ -57,6 +57,7 @@ TOptionsForm::TOptionsForm(DisplayOptions* options, QWidget* parent) : QDialog(p
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
     CancelBitBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBitBtn->setAutoDefault(false); // Return belongs to OK alone
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -54,6 +54,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -197,11 +198,39 @@ QAbstractButton* OkButton(QWidget& dialog)
     return nullptr;
 }
 
+// Return with nothing chosen is OK: no push button of the dialog but its OK (a button named
+// so) is its default or takes Return when it has the focus, and the OK of a tool bar is pressed
+// by Return with the focus on no button.
+void ExpectReturnIsOk(QWidget& dialog)
+{
+    QAbstractButton* ok = nullptr;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith(u"ok", Qt::CaseInsensitive) && button->isVisible())
+            ok = button;
+    }
+    // (The colour dialog's OK is the accepting button of its button box.)
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (ok == nullptr && box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
+                ok = button;
+        }
+    }
+    ASSERT_NE(ok, nullptr) << dialog.objectName().toStdString() << " has no OK";
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button == ok || !button->isVisible() || button->window() != &dialog)
+            continue;
+        EXPECT_FALSE(button->isDefault() || button->autoDefault())
+            << dialog.objectName().toStdString() << ": Return belongs to " << button->objectName().toStdString()
+            << " \"" << button->text().toStdString() << "\"";
+    }
+}
+
 // Ends a shown dialog as `ending` says, with `box` its list or box; `outside` a place of the
 // window behind it.
 void EndDialog(Person& person, QWidget& dialog, QWidget* box, QWidget* outside, Ending ending)
 {
     ASSERT_NE(box, nullptr) << dialog.objectName().toStdString();
+    ExpectReturnIsOk(dialog);
     switch (ending) {
     case Ending::Ok:
         break;
@@ -747,8 +776,20 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
         {"TrpVarEditorForm", "Report > Variables", "VarTree",
          [this] { report.Variables().SetValue(QStringLiteral("Tariff"), Variant(QStringLiteral("'1'"))); },
          [this] { report.Variables().Clear(); }, command("VariablesCmd"), false, {}, Ending::Ok},
+        // Return on its list, and on its colour button reached with Tab (a push button beside an
+        // OK of the tool bar).
         {"TrpStyleEditorForm", "Report > Styles", "StylesTV", [] {}, [] {}, command("ReportStylesCmd"), false, {},
-         Ending::Ok},
+         Ending::Return},
+        {"TrpStyleEditorForm", "Report > Styles, Tab to its colour button", "StylesTV", [] {}, [] {},
+         command("ReportStylesCmd"), false,
+         [this](QWidget& dialog) {
+             auto* colour = dialog.findChild<QWidget*>(QStringLiteral("ColorB"));
+             ASSERT_NE(colour, nullptr);
+             for (int presses = 0; presses < 20 && !HoldsFocus(colour); ++presses)
+                 person.Key(DisplayInput::kTab);
+             ASSERT_TRUE(HoldsFocus(colour));
+         },
+         Ending::Return},
         {"TrpReportDataForm", "Report > Data", "DatasetsLB", [] {}, [] {}, command("ReportDataCmd"), false, {},
          Ending::Escape},
     };

@@ -50,6 +50,7 @@ TGprsChanelFrame::TGprsChanelFrame(TGprsChanelParams* params, QWidget* parent)
     DeviceID->setInsertPolicy(QComboBox::NoInsert);
     DeviceID->setMinimumContentsLength(16);
     RefreshID = new QPushButton(QStringLiteral("Обновить"), this);
+    RefreshID->setAutoDefault(false); // Return in the channel dialog belongs to its OK
     RefreshID->setObjectName(QStringLiteral("RefreshID"));
     RefreshID->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     DeviceCount = new QLabel(this);

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -252,11 +253,48 @@ QHBoxLayout* TrpDesignerDialog::OkCancelButtons(QPushButton*& ok, QPushButton*& 
     return DesignerDialogs::ButtonRow({ok, cancel});
 }
 
+namespace {
+
+// The dialog's OK: the button named so (the connections editor's "Close" is its OK).
+QAbstractButton* OkOf(const QDialog& dialog)
+{
+    for (const char* name : {"OkB", "OKB"}) {
+        if (auto* ok = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            return ok;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TrpDesignerDialog::showEvent(QShowEvent* event)
+{
+    // A push button that is not OK (a colour, a font, "Обзор", "Добавить") would otherwise be the
+    // default as the dialog opens, or take Return whenever it has the focus: Return with nothing
+    // chosen would open a picker or add a row instead of closing the dialog as it was. OK keeps
+    // what the dialog made of it (the memo editor gives Return to its text).
+    QAbstractButton* ok = OkOf(*this);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button != ok && button->window() == this) {
+            button->setDefault(false);
+            button->setAutoDefault(false);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
 void TrpDesignerDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
         GetResourcesInstance().Help(FClassName);
         return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QAbstractButton* ok = OkOf(*this);
+        if (ok != nullptr && qobject_cast<QPushButton*>(ok) == nullptr && ok->isVisible() && ok->isEnabled()) {
+            ok->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -129,7 +129,10 @@ protected:
     // Puts `widget` (the dialog's own controls) on `host`, a page of another window, in a
     // column with a margin of 4, and shows it there.
     static void HostWidget(QWidget* widget, QWidget* host);
+    // Return with the focus on no button of its own is OK: the other push buttons take it only
+    // when clicked, and an OK of a tool bar is pressed by Return as a default push button is.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Runs a handler so that an error inside it is shown instead of crossing the event loop.
     void Guard(const std::function<void()>& body);
 

@@ -150,6 +150,7 @@ TrpPageSettingsForm::TrpPageSettingsForm(TrpReport* report, TrpReportPage* page,
     OKB->setObjectName(QStringLiteral("OKB"));
     OKB->setDefault(true);
     CancelB = new QPushButton(Text(u"2"), this);
+    CancelB->setAutoDefault(false); // Return belongs to OK alone
     CancelB->setObjectName(QStringLiteral("CancelB"));
     buttons->addWidget(OKB);
     buttons->addWidget(CancelB);

@@ -154,6 +154,7 @@ void TrpPrintDialog::FormCreate()
     PrintersCB->setObjectName(QStringLiteral("PrintersCB"));
     PrintersCB->setIconSize(QSize(16, 16));
     PropButton = new QPushButton(Text(u"209"), Label12);
+    PropButton->setAutoDefault(false); // Return belongs to OK alone
     PropButton->setObjectName(QStringLiteral("PropButton"));
     WhereL = new QLabel(Text(u"208"), Label12);
     WhereL->setObjectName(QStringLiteral("WhereL"));
@@ -276,6 +277,7 @@ void TrpPrintDialog::FormCreate()
     OkB->setObjectName(QStringLiteral("OkB"));
     OkB->setDefault(true);
     CancelB = new QPushButton(Text(u"2"), this);
+    CancelB->setAutoDefault(false);
     CancelB->setObjectName(QStringLiteral("CancelB"));
     buttons->addWidget(OkB);
     buttons->addWidget(CancelB);

@@ -233,6 +233,7 @@ TrpSearchDialog::TrpSearchDialog(QWidget* parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("OkB"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(Res(u"2"), this);
+    cancel->setAutoDefault(false); // Return belongs to OK alone
     cancel->setObjectName(QStringLiteral("CancelB"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -150,7 +150,7 @@ void TrpExportDialog::AddButtons(QBoxLayout& layout)
 {
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = Named(buttons->addButton(Text(u"1"), QDialogButtonBox::AcceptRole), "OkB");
-    Named(buttons->addButton(Text(u"2"), QDialogButtonBox::RejectRole), "CancelB");
+    Named(buttons->addButton(Text(u"2"), QDialogButtonBox::RejectRole), "CancelB")->setAutoDefault(false);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -26,6 +26,7 @@ TrpPasswordForm::TrpPasswordForm(QWidget* parent) : QDialog(parent)
     OkB->setObjectName(QStringLiteral("OkB"));
     OkB->setDefault(true);
     CancelB = new QPushButton(texts.Get(u"2"), this);
+    CancelB->setAutoDefault(false); // Return belongs to OK alone
     CancelB->setObjectName(QStringLiteral("CancelB"));
     connect(OkB, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QPointer>
 #include <QFileDialog>
@@ -25,6 +26,27 @@ namespace {
 QWidget* ActiveWindow()
 {
     return QApplication::activeWindow();
+}
+
+// Return in a colour or font dialog is its OK: the toolkit's other push buttons ("Взять цвет с
+// экрана", "Добавить к пользовательским цветам", "Отмена") take it only when clicked, so Return
+// with the focus on one of them changes nothing but closing the dialog as OK does.
+void ReturnMeansOk(QDialog& dialog)
+{
+    QPushButton* ok = nullptr;
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole && ok == nullptr)
+                ok = qobject_cast<QPushButton*>(button);
+        }
+    }
+    if (ok == nullptr)
+        return;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button != ok)
+            button->setAutoDefault(false);
+    }
+    ok->setDefault(true);
 }
 
 // Gives the focus back to the control that had it once a modal window has closed: without a
@@ -224,6 +246,7 @@ bool QtUiService::ColorDialog(uint32_t& rgb)
 {
     QColorDialog dialog(QColor::fromRgb(rgb), ActiveWindow());
     dialog.setObjectName(QStringLiteral("ColorDialog"));
+    ReturnMeansOk(dialog);
     if (Exec(dialog) != QDialog::Accepted)
         return false;
     rgb = dialog.selectedColor().rgb() & 0xFFFFFF;
@@ -239,6 +262,7 @@ bool QtUiService::FontDialog(UiFont& font)
     initial.setUnderline(font.Underline);
     initial.setStrikeOut(font.StrikeOut);
     QFontDialog dialog(initial, ActiveWindow());
+    ReturnMeansOk(dialog);
     const QString shown = dialog.currentFont().family();
     if (Exec(dialog) != QDialog::Accepted)
         return false;
