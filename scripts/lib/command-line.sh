@@ -52,9 +52,12 @@ cli_number() {
 
 # ctest's options as its own --help lists them, one a line: the name, then "value" for one that
 # takes the next argument as its value, "attached" for one written NAME=VALUE, "flag" otherwise
-# (an option listed both ways comes twice).
+# (an option listed both ways comes twice). A few take a value that the help does not show:
+# --test-load, --overwrite, --submit-index, and --tests-information (-I's long name, its value
+# shown only beside -I).
 cli_ctest_options() {
   ctest --help | awk '
+    BEGIN { valued["--test-load"] = valued["--overwrite"] = valued["--submit-index"] = valued["--tests-information"] = 1 }
     /^  [-\/]/ {
       spec = substr($0, 3)
       cut = index(spec, "= ")
@@ -66,7 +69,8 @@ cli_ctest_options() {
         sub(/ +$/, "", item)
         if (!match(item, /^[-\/][^ \[=<]+/)) continue
         rest = substr(item, RLENGTH + 1)
-        print substr(item, 1, RLENGTH), (rest ~ /^ / ? "value" : rest ~ /^\[?=/ ? "attached" : "flag")
+        name = substr(item, 1, RLENGTH)
+        print name, (rest ~ /^ / || name in valued ? "value" : rest ~ /^\[?=/ ? "attached" : "flag")
       }
     }'
 }

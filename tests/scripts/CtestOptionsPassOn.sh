@@ -47,7 +47,24 @@ expect() {
   fi
 }
 
+# SCRIPT MISTAKE ARGUMENTS...: refused with exit status 2 and the mistake, ctest never run
+refuse() {
+  local script=$1 mistake=$2
+  shift 2
+  rm -f "$work/ctest-calls"
+  local out status=0
+  out=$(cd "$work" && PATH="$work/bin:$PATH" "scripts/$script" "$@" 2>&1) || status=$?
+  if [[ $status != 2 || $out != "$script: $mistake"$'\n'* || -e "$work/ctest-calls" ]]; then
+    echo "scripts/$script $*: status $status, said: $out"
+    failed=1
+  fi
+}
+
 expect test '[-LE][heavy][-R][Modbus]' -R Modbus
+# Options whose value ctest's help does not show beside them.
+expect test '[-LE][heavy][--test-load][3][--tests-information][1,5][-R][x]' --test-load 3 --tests-information 1,5 -R x
+refuse test '--sanitize and --tsan exclude each other' --sanitize -R x --tsan
+refuse test 'unknown option "--no-such-option"' -R x --no-such-option
 expect test '[-L][heavy][-R][Modbus][-V][-j4][--show-only=json-v1]' -R Modbus --heavy -V -j4 --show-only=json-v1
 expect test '[-LE][heavy][-LE][gui][--no-such-option][x]' -LE gui -- --no-such-option x
 expect test '[-LE][heavy][-LE][gui][-R][x]' --tsan -R x
