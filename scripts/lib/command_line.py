@@ -31,6 +31,10 @@ class Parser(argparse.ArgumentParser):
         missing = re.fullmatch(r"argument (?:\S+/)?(\S+): expected one argument", message)
         if missing:
             message = f"{missing.group(1)} needs a value"
+        # A number() refused: its words after the option's name.
+        refused = re.fullmatch(r"argument (?:\S+/)?(\S+): (expected a number .*)", message)
+        if refused:
+            message = f"{refused.group(1)}: {refused.group(2)}"
         sys.stderr.write(f"{self.prog}: {message}\n{self.format_usage()}")
         sys.exit(2)
 
@@ -41,3 +45,17 @@ class Parser(argparse.ArgumentParser):
                 self.error(f'unknown option "{argument}"')
             self.error(f'unexpected argument "{argument}"')
         return known
+
+
+def number(low, high, whole=True):
+    """An option's type: a number from LOW to HIGH written as the programs read one (digits, for
+    a fraction a point and more digits; no sign, exponent or locale's comma), refused in their
+    words."""
+
+    def read(text):
+        pattern = r"[0-9]{1,9}" if whole else r"[0-9]{1,9}(\.[0-9]{1,9})?"
+        if re.fullmatch(pattern, text) and low <= float(text) <= high:
+            return int(text) if whole else float(text)
+        raise argparse.ArgumentTypeError(f'expected a number from {low:g} to {high:g}, got "{text}"')
+
+    return read

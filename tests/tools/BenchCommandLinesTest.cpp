@@ -138,7 +138,7 @@ std::string RowName(const testing::TestParamInfo<Program>& info)
 INSTANTIATE_TEST_SUITE_P(EveryBench, ProgramCommandLine, testing::ValuesIn(Programs()), RowName);
 
 // The scripts: each executable file under scripts/ and each bench/*.sh, with the wrong operands
-// its row gives it and the mistake it names. The scripts that hand their further options to
+// each of its rows gives it and the mistake it names. The scripts that hand their further options to
 // ctest leave -V to ctest (--verbose); a ctest option is theirs to pass on, so their wrong
 // operand is a word that is no option.
 struct ScriptRow {
@@ -150,12 +150,17 @@ struct ScriptRow {
 
 const ScriptRow kScriptRows[] = {
     {"build-fuzzers", {"--jobs", "0"}, "--jobs: expected a number from 1 to 1000, got \"0\""},
+    // "--" ends the options of a script that takes no operand too: what follows is one too many.
+    {"build-fuzzers", {"--", "-x"}, "unexpected argument \"-x\""},
     {"build-times", {"build", "more"}, "unexpected argument \"more\""},
+    {"build-times", {"--top", "x"}, "--top: expected a number from 1 to 100000, got \"x\""},
     {"run", {"--demo", "daxconfig"}, "unexpected argument \"daxconfig\""},
     {"setup-deps", {"heavy"}, "unexpected argument \"heavy\""},
+    {"setup-deps", {"--", "--heavy"}, "unexpected argument \"--heavy\""},
     {"stress-check", {"--rounds"}, "--rounds needs a value", false},
     {"test", {"Modbus"}, "unexpected argument \"Modbus\"", false},
     {"test-costs", {"build", "more"}, "unexpected argument \"more\""},
+    {"test-costs", {"--least", "0,5"}, "--least: expected a number from 0 to 86400, got \"0,5\""},
     {"paper-faces.sh", {}, "no rptool given"},
 };
 
@@ -178,14 +183,18 @@ class ScriptCommandLine : public ProgramCommandLine {};
 TEST_P(ScriptCommandLine, HelpVersionAndMistakesAreAnswered)
 {
     const std::string name = GetParam().name;
-    const auto row = std::find_if(std::begin(kScriptRows), std::end(kScriptRows),
-                                  [&name](const ScriptRow& r) { return r.name == name; });
-    ASSERT_NE(row, std::end(kScriptRows)) << name << " has no row in kScriptRows";
-    const std::string synopsis = ExpectHelpVersionAndUnknownOptions(GetParam(), row->shortVersion);
-    const ProgramRun operands = Run(row->wrongOperands);
-    EXPECT_EQ(operands.status, 2);
-    EXPECT_EQ(operands.out, "");
-    EXPECT_EQ(operands.err, name + ": " + row->mistake + "\n" + synopsis);
+    const auto first = std::find_if(std::begin(kScriptRows), std::end(kScriptRows),
+                                    [&name](const ScriptRow& r) { return r.name == name; });
+    ASSERT_NE(first, std::end(kScriptRows)) << name << " has no row in kScriptRows";
+    const std::string synopsis = ExpectHelpVersionAndUnknownOptions(GetParam(), first->shortVersion);
+    for (const ScriptRow& row : kScriptRows) {
+        if (row.name != name)
+            continue;
+        const ProgramRun operands = Run(row.wrongOperands);
+        EXPECT_EQ(operands.status, 2) << testing::PrintToString(row.wrongOperands);
+        EXPECT_EQ(operands.out, "") << testing::PrintToString(row.wrongOperands);
+        EXPECT_EQ(operands.err, name + ": " + row.mistake + "\n" + synopsis);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScript, ScriptCommandLine, testing::ValuesIn(Scripts()), RowName);
