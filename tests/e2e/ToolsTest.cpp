@@ -117,8 +117,20 @@ TEST(Daxprobe, SeveralExchangesInOneSession)
                       "answer: 7 bytes\n30011 = 0x300A (12298)\n");
     EXPECT_EQ(RunCommand(tcp + "--repeat 0 identify", output), 2);
     EXPECT_NE(output.find("--repeat: expected a number from 1 to 1000, got \"0\""), std::string::npos) << output;
-    EXPECT_EQ(RunCommand(tcp + "identify 5", output), 2);
-    EXPECT_NE(output.find("identify takes no operands"), std::string::npos) << output;
+    // An operand past those a command takes is named, an unknown option among them too.
+    const struct {
+        const char* commands;
+        const char* mistake;
+    } tooMany[] = {
+        {"identify 5", "daxprobe: unexpected argument \"5\"\n"},
+        {"read 30011 1 -v", "daxprobe: unexpected argument \"-v\"\n"},
+        {"read 30011 1 30012 identify", "daxprobe: unexpected argument \"30012\"\n"},
+        {"page 0 0 0 1 x", "daxprobe: unexpected argument \"x\"\n"},
+    };
+    for (const auto& line : tooMany) {
+        EXPECT_EQ(RunCommand(tcp + line.commands, output), 2) << line.commands;
+        EXPECT_EQ(output.rfind(line.mistake, 0), 0u) << line.commands << ": " << output;
+    }
 }
 
 // How daxprobe reaches a dax-sim over one kind of line: the simulator's option, what its banner

@@ -131,15 +131,23 @@ bool IsCommandName(const std::string& word)
     return word == "identify" || word == "read" || word == "write" || word == "page";
 }
 
+// The operands past the `most` a command takes: the first of them is named, as the options' reader
+// names one too many.
+void ExpectAtMost(const std::vector<std::string>& operands, size_t most)
+{
+    if (operands.size() > most)
+        throw Usage{"unexpected argument \"" + operands[most] + "\""};
+}
+
 // One command and its operands. DaxHelper refuses blocks outside its images itself.
 ProbeCommand ParseCommand(const std::string& name, const std::vector<std::string>& operands)
 {
     ProbeCommand command;
     command.name = name;
     if (name == "identify") {
-        if (!operands.empty())
-            throw Usage{"identify takes no operands"};
+        ExpectAtMost(operands, 0);
     } else if (name == "read") {
+        ExpectAtMost(operands, 2);
         if (operands.size() != 2)
             throw Usage{"read needs REG COUNT"};
         command.firstRegister = static_cast<int32_t>(Operand(operands[0], 30001, 49999, "REG"));
@@ -152,6 +160,7 @@ ProbeCommand ParseCommand(const std::string& name, const std::vector<std::string
             command.values.push_back(static_cast<uint16_t>(Operand(operands[k], 0, 0xFFFF, "VALUE")));
         command.count = static_cast<int32_t>(command.values.size());
     } else if (name == "page") {
+        ExpectAtMost(operands, 4);
         if (operands.size() != 4)
             throw Usage{"page needs TYPE ARG START COUNT"};
         command.pageType = static_cast<uint32_t>(Operand(operands[0], 0, 255, "TYPE"));
