@@ -75,6 +75,26 @@ cli_ctest_options() {
     }'
 }
 
+# Fills cli_ctest_known (a name, its kind) from cli_ctest_options, once.
+declare -gA cli_ctest_known=()
+cli_ctest_read_options() {
+  ((${#cli_ctest_known[@]})) && return
+  local name kind
+  while read -r name kind; do
+    [[ -n ${cli_ctest_known[$name]-} && ${cli_ctest_known[$name]} != "$kind" ]] && kind=both
+    cli_ctest_known[$name]=$kind
+  done < <(cli_ctest_options)
+}
+
+# OPTION: ctest takes the argument after OPTION as its value. A script's own loop leaves that
+# argument to ctest with it: in "-R --heavy" the pattern is not the script's option.
+cli_ctest_value_follows() {
+  command -v ctest >/dev/null || return 1
+  cli_ctest_read_options
+  local kind=${cli_ctest_known[$1]-}
+  [[ $1 != *=* && ($kind == value || $kind == both) ]]
+}
+
 # Sets cli_ctest to the arguments for ctest when ctest knows every option among them and each
 # value follows its option; otherwise names the first mistake and ends the script. After "--"
 # every argument goes to ctest as it stands. Without ctest (a machine setup-deps has not yet
@@ -85,12 +105,9 @@ cli_ctest_arguments() {
     cli_ctest=("$@")
     return
   fi
-  local -A known=()
+  cli_ctest_read_options
+  local -n known=cli_ctest_known
   local name kind
-  while read -r name kind; do
-    [[ -n ${known[$name]-} && ${known[$name]} != "$kind" ]] && kind=both
-    known[$name]=$kind
-  done < <(cli_ctest_options)
   while (($#)); do
     if [[ $1 == -- ]]; then
       shift

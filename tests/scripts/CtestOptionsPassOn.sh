@@ -63,6 +63,9 @@ refuse() {
 expect test '[-LE][heavy][-R][Modbus]' -R Modbus
 # Options whose value ctest's help does not show beside them.
 expect test '[-LE][heavy][--test-load][3][--tests-information][1,5][-R][x]' --test-load 3 --tests-information 1,5 -R x
+# A ctest option's value is ctest's, whatever the script's own options are called.
+expect test '[-LE][heavy][-R][--heavy][-E][-h]' -R --heavy -E -h
+expect stress-check '[-R][--rounds]' --busy 0 --rounds 1 -R --rounds
 refuse test '--sanitize and --tsan exclude each other' --sanitize -R x --tsan
 refuse test 'unknown option "--no-such-option"' -R x --no-such-option
 expect test '[-L][heavy][-R][Modbus][-V][-j4][--show-only=json-v1]' -R Modbus --heavy -V -j4 --show-only=json-v1
