@@ -61,6 +61,11 @@ TEST(AppScreens, PicturesEveryDevicePage)
                               " --report 0 --data x --from 2024-06-01 --to 2024-05-01 --out ",
                               " --report 0 --data x --channels MX --out ", " --report 0 --data x --system 4 --out "})
         EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong + folder, output), 2) << wrong;
+    // An empty folder name is none, not the folder the program was started in.
+    for (const char* wrong : {" --pages --out ''", " --report 0 --data x --out ''"}) {
+        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong, output), 2) << wrong;
+        EXPECT_EQ(output.rfind("app-screens: --out DIR is needed\n", 0), 0u) << wrong << ": " << output;
+    }
 }
 
 TEST(AppScreens, PicturesEverySchemeDrawing)

@@ -249,7 +249,10 @@ int main(int argc, char* argv[])
     for (const daxcli::Option& option : reportOptions)
         reportOnly.push_back(option.name);
     if (!line.mistake && line.AskedFor() == daxcli::Asked::Nothing) {
-        if (report) {
+        if (line.Given("--out") && out.isEmpty()) {
+            // An empty name is no folder: the pictures would land wherever the program was started.
+            line.mistake = "--out DIR is needed";
+        } else if (report) {
             if (const auto other = firstGiven({"--pages", "--schemes", "--report-setup"}))
                 line.mistake = *other + " does not go with --report";
             else
