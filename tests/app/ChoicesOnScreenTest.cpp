@@ -50,6 +50,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QMenu>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -430,6 +431,23 @@ protected:
 
     QWidget* Outside() const { return form->statusBar(); }
 
+    // The page's context menu shown over the selection, and its item of that text clicked (the
+    // selected object's editor puts its own items there).
+    void ClickContextMenuItem(const QString& text)
+    {
+        auto* popup = form->findChild<QMenu*>(QStringLiteral("PagePopup"));
+        ASSERT_NE(popup, nullptr);
+        popup->popup(form->Workspace()->mapToGlobal(QPoint(80, 120)));
+        ASSERT_TRUE(apptest::WaitFor([&] { return popup->isVisible(); }));
+        QAction* item = nullptr;
+        for (QAction* action : popup->actions()) {
+            if (action->text() == text && action->isVisible())
+                item = action;
+        }
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        person.Click(popup, popup->actionGeometry(item).center());
+    }
+
     // The objects again after the report was put back from the undo buffer, which makes them anew.
     void FindObjectsAgain()
     {
@@ -723,6 +741,24 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
              ASSERT_EQ(tabs->currentIndex(), format);
          },
          Ending::ClickOutside, true},
+        // The memo's context menu: its format command stands for every selected memo.
+        {"TrpFormatEditorForm", "the memo's context menu, \"Форматирование...\"", "FormatLB",
+         forEachMemo([](TrpMemoView& m) {
+             TrpFormat format;
+             format.Kind = fkNumeric;
+             format.FormatStr = QStringLiteral("%2.2f");
+             m.SetDisplayFormat(format);
+         }),
+         [this] {
+             for (TrpMemoView* memo : memos) {
+                 TrpFormat format;
+                 format.Kind = fkNumeric;
+                 format.FormatStr = memo == memos.front() ? QStringLiteral("%2.3f") : QStringLiteral("%2.2f");
+                 format.DecimalSeparator = memo == memos.front() ? QString() : QStringLiteral(",");
+                 memo->SetDisplayFormat(format);
+             }
+         },
+         [this] { ClickContextMenuItem(ResourceText(u"mvFormat")); }, true, {}, Ending::Ok},
         {"TrpFrameEditorForm", "the inspector's Frame …", "FrameWidthCB",
          forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(2); }),
          // Several memos, the second with a frame of its own.
@@ -919,6 +955,33 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
     };
     QString chosenFamily;
     QString chosenFormat;
+    // Two display formats that share nothing but their kind; the row after the first memo's own
+    // chosen in the format list.
+    const auto formats = [](TrpMemoView& m, bool first) {
+        TrpFormat format;
+        format.Kind = fkNumeric;
+        format.FormatStr = first ? QStringLiteral("%2.2f") : QStringLiteral("%g");
+        format.DecimalSeparator = first ? QStringLiteral(",") : QStringLiteral(".");
+        m.SetDisplayFormat(format);
+    };
+    const auto chooseNextFormat = [&](QWidget& dialog) {
+        auto* shown = dialog.findChild<QLineEdit*>(QStringLiteral("FormatE"));
+        ASSERT_NE(shown, nullptr);
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("FormatLB"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 1);
+        const int row = (list->currentRow() + 1) % list->count();
+        person.Click(list->viewport(), list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+        chosenFormat = shown->text();
+        ASSERT_NE(chosenFormat, QStringLiteral("%2.2f"));
+    };
+    const auto takeChosenFormat = [&](TrpMemoView& m) {
+        TrpFormat format;
+        format.Assign(m.DisplayFormat());
+        format.FormatStr = chosenFormat;
+        m.SetDisplayFormat(format);
+    };
     const SeveralObjectsChange changes[] = {
         {"the inspector's Frame …, the top side", "TrpFrameEditorForm", frames, inspectorRow(u"Frame"),
          [this](QWidget& dialog) { person.Click(dialog.findChild<QWidget*>(QStringLiteral("FrameTopB"))); },
@@ -957,34 +1020,10 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
              ASSERT_EQ(styles->currentRow(), 2);
          },
          [](TrpMemoView& m) { m.Font().SetStyle(m.Font().Style() | kFontStyleBold); }},
-        {"the inspector's DisplayFormat …, the format", "TrpFormatEditorForm",
-         [](TrpMemoView& m, bool first) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = first ? QStringLiteral("%2.2f") : QStringLiteral("%g");
-             format.DecimalSeparator = first ? QStringLiteral(",") : QStringLiteral(".");
-             m.SetDisplayFormat(format);
-         },
-         inspectorRow(u"DisplayFormat"),
-         [&](QWidget& dialog) {
-             auto* shown = dialog.findChild<QLineEdit*>(QStringLiteral("FormatE"));
-             ASSERT_NE(shown, nullptr);
-             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("FormatLB"));
-             ASSERT_NE(list, nullptr);
-             ASSERT_GT(list->count(), 1);
-             // The row after the memo's own.
-             const int row = (list->currentRow() + 1) % list->count();
-             person.Click(list->viewport(), list->visualItemRect(list->item(row)).center());
-             ASSERT_EQ(list->currentRow(), row);
-             chosenFormat = shown->text();
-             ASSERT_NE(chosenFormat, QStringLiteral("%2.2f"));
-         },
-         [&](TrpMemoView& m) {
-             TrpFormat format;
-             format.Assign(m.DisplayFormat());
-             format.FormatStr = chosenFormat;
-             m.SetDisplayFormat(format);
-         }},
+        {"the inspector's DisplayFormat …, the format", "TrpFormatEditorForm", formats, inspectorRow(u"DisplayFormat"),
+         chooseNextFormat, takeChosenFormat},
+        {"the memo's context menu \"Форматирование...\", the format", "TrpFormatEditorForm", formats,
+         [this] { ClickContextMenuItem(ResourceText(u"mvFormat")); }, chooseNextFormat, takeChosenFormat},
         {"the tool bar's highlight button, bold", "TrpHighlightEditorForm",
          [](TrpMemoView& m, bool first) {
              m.Highlight().SetFont(m.Font());

@@ -483,8 +483,9 @@ void TrpDesignerForm::PreparePagePopup()
                 std::unique_ptr<TrpComponentEditor> again = GetComponentEditor(target.data(), this, nullptr);
                 // The copy's tick is what it was before the click: the editor gets its opposite.
                 const bool ticked = copy->isCheckable() ? !copy->isChecked() : copy->isChecked();
+                // A command whose window was closed with nothing changed changes nothing.
                 if (again != nullptr && again->Execute(tag, !ticked))
-                    SetModified(true);
+                    ModifiedIfChanged();
             });
         });
     }

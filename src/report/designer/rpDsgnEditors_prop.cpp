@@ -365,32 +365,20 @@ bool TrpDisplayFormatProperty::Edit()
     if (form.Execute() != mrOk)
         return false;
     // OK on the format as it opened is no choice: the other selected memos keep their own.
-    const TrpFormat& opened = first->DisplayFormat();
-    const TrpFormat& chosen = form.Format();
-    if (chosen.Kind == opened.Kind && chosen.FormatStr == opened.FormatStr &&
-        chosen.DecimalSeparator == opened.DecimalSeparator && chosen.ThousandSeparator == opened.ThousandSeparator)
+    // Each memo takes what was changed and keeps the rest of its own.
+    TrpFormat opened;
+    opened.Assign(first->DisplayFormat());
+    TrpFormat probe;
+    probe.Assign(opened);
+    if (!TakeFormatChanges(opened, form.Format(), probe))
         return false;
-    // Each memo takes what was changed and keeps the rest of its own: the kind and its format
-    // string are one choice, each separator another.
-    const bool kind = chosen.Kind != opened.Kind || chosen.FormatStr != opened.FormatStr;
-    const bool decimal = chosen.DecimalSeparator != opened.DecimalSeparator;
-    const bool thousand = chosen.ThousandSeparator != opened.ThousandSeparator;
-    TrpFormat taken;
-    taken.Assign(chosen);
     for (int i = 0; i < EditedCount(); ++i) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(Edited(i));
         if (memo == nullptr || (memo->Restrictions() & (1u << rfDontModify)) != 0)
             continue;
         TrpFormat format;
         format.Assign(memo->DisplayFormat());
-        if (kind) {
-            format.Kind = taken.Kind;
-            format.FormatStr = taken.FormatStr;
-        }
-        if (decimal)
-            format.DecimalSeparator = taken.DecimalSeparator;
-        if (thousand)
-            format.ThousandSeparator = taken.ThousandSeparator;
+        TakeFormatChanges(opened, form.Format(), format);
         memo->SetDisplayFormat(format);
     }
     return true;

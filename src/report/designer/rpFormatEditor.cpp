@@ -159,3 +159,21 @@ void TrpFormatEditorForm::WriteBack()
         FFormat->ThousandSeparator.clear();
     }
 }
+
+bool TakeFormatChanges(const TrpFormat& opened, const TrpFormat& chosen, TrpFormat& target)
+{
+    const bool kind = chosen.Kind != opened.Kind || chosen.FormatStr != opened.FormatStr;
+    const bool decimal = chosen.DecimalSeparator != opened.DecimalSeparator;
+    const bool thousand = chosen.ThousandSeparator != opened.ThousandSeparator;
+    if (!kind && !decimal && !thousand)
+        return false;
+    if (kind) {
+        target.Kind = chosen.Kind;
+        target.FormatStr = chosen.FormatStr;
+    }
+    if (decimal)
+        target.DecimalSeparator = chosen.DecimalSeparator;
+    if (thousand)
+        target.ThousandSeparator = chosen.ThousandSeparator;
+    return true;
+}

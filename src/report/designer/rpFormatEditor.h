@@ -47,3 +47,8 @@ private:
     std::unique_ptr<TrpFormat> FFormat;
     QWidget* FGroups = nullptr; // the three groups, moved as one
 };
+
+// What a format editor opened on `opened` and closed with OK on `chosen` sets on each object
+// it stood for: the kind and its format string are one choice, each separator another; the
+// rest of `target` stays its own. False, and `target` untouched, when nothing was changed.
+bool TakeFormatChanges(const TrpFormat& opened, const TrpFormat& chosen, TrpFormat& target);

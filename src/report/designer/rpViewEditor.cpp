@@ -96,6 +96,9 @@ bool TrpCustomMemoEditor::Execute(int tag, bool checked)
     bool result = TrpViewEditor::Execute(tag, checked);
     if (Designer() == nullptr)
         return result;
+    // The format editor opens on the first memo's format; each selected memo takes what was
+    // changed there and keeps the rest of its own, and OK with nothing changed changes nothing.
+    std::unique_ptr<TrpFormat> opened;
     std::unique_ptr<TrpFormat> chosen;
     if (tag == 1) {
         auto* edited = dynamic_cast<TrpCustomMemoView*>(Component());
@@ -105,17 +108,27 @@ bool TrpCustomMemoEditor::Execute(int tag, bool checked)
         form.SetFormat(edited->DisplayFormat());
         if (form.Execute() != mrOk)
             return result;
+        opened = std::make_unique<TrpFormat>();
+        opened->Assign(edited->DisplayFormat());
         chosen = std::make_unique<TrpFormat>();
         chosen->Assign(form.Format());
+        TrpFormat probe;
+        probe.Assign(*opened);
+        if (!TakeFormatChanges(*opened, *chosen, probe))
+            return result;
     }
     for (const QPointer<TrpComponent>& object : Designer()->SelectedObjects()) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(object.data());
         if (memo == nullptr || Restricted(memo))
             continue;
         switch (tag) {
-        case 1:
-            memo->SetDisplayFormat(*chosen);
+        case 1: {
+            TrpFormat format;
+            format.Assign(memo->DisplayFormat());
+            TakeFormatChanges(*opened, *chosen, format);
+            memo->SetDisplayFormat(format);
             break;
+        }
         case 2:
             memo->SetText(QString());
             break;

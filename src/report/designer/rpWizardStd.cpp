@@ -504,6 +504,14 @@ TrpStdWizardForm::TrpStdWizardForm(TrpCustomDesigner* designer, bool dotMatrix, 
     NextB = button(this, Caption(5628), "NextB");
     FinishB = button(this, Caption(5629), "FinishB");
     BackB->setEnabled(false);
+    // Return is the wizard's OK, "Готово": Qt would otherwise make the first push button of
+    // the focus chain ("Новая таблица") the default as the window opens, and any button
+    // with the focus would take Return.
+    for (QPushButton* other : findChildren<QPushButton*>()) {
+        if (other != FinishB)
+            other->setAutoDefault(false);
+    }
+    FinishB->setDefault(true);
     bottom->addWidget(BackB);
     bottom->addWidget(NextB);
     bottom->addWidget(FinishB);

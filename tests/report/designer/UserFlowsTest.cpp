@@ -31,12 +31,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -457,6 +460,37 @@ TEST_F(UserFlows, TextTypedOnThePageIsSavedAndClosingAsksForIt)
     EXPECT_EQ(ui.Questions.size(), 1);
     EXPECT_EQ(savedText(), "Closed");
     ReportServices::SetUi(&modal.ui);
+}
+
+// A script's input box: Return is its OK wherever the focus is, its "Cancel" takes Return only
+// when clicked; the text it opened on is what OK gives back.
+TEST(InputQueryDialog, ReturnIsOk)
+{
+    QtUiService ui;
+    for (const bool tabToCancel : {false, true}) {
+        SCOPED_TRACE(tabToCancel ? "the focus on Cancel" : "the focus on the text");
+        std::string defaults;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->isDefault() || button->autoDefault())
+                    defaults += button->text().toStdString() + ";";
+            }
+            if (tabToCancel) {
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (!button->isDefault())
+                        button->setFocus();
+                }
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Return);
+        });
+        QString value = QStringLiteral("1200");
+        EXPECT_TRUE(ui.InputQuery(QStringLiteral("Тариф"), QStringLiteral("Цена"), value));
+        EXPECT_EQ(value, QStringLiteral("1200"));
+        EXPECT_EQ(std::count(defaults.begin(), defaults.end(), ';'), 1) << defaults;
+    }
 }
 
 // The font dialog shows a report's "Arial" as the family standing in for it; OK without a

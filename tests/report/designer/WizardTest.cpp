@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,31 @@ TEST_F(Wizard, ColumnarLayoutPairsCaptionsWithData)
         EXPECT_DOUBLE_EQ(value->Left(), m + 18.89765);
     }
     SaveScreenshot(form, QStringLiteral("wizard-columnar"));
+}
+
+// Return is the wizard's OK: with the focus on the window's first control it finishes, and
+// no other push button (a table's, a field's, "Далее") is the default or takes Return.
+TEST_F(Wizard, ReturnIsFinish)
+{
+    TrpStdWizardForm form(&designer, false);
+    form.FormShow();
+    form.show();
+    QApplication::processEvents();
+    auto* finish = form.findChild<QPushButton*>(QStringLiteral("FinishB"));
+    ASSERT_NE(finish, nullptr);
+    EXPECT_TRUE(finish->isDefault());
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        if (button != finish) {
+            EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
+        }
+    }
+    bool finished = false;
+    QObject::connect(finish, &QPushButton::clicked, [&] { finished = true; });
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_Return);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(All<TrpMasterData>(report).size(), 1u);
 }
 
 } // namespace

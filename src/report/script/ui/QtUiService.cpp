@@ -28,7 +28,7 @@ QWidget* ActiveWindow()
     return QApplication::activeWindow();
 }
 
-// Return in a colour or font dialog is its OK: the toolkit's other push buttons ("Взять цвет с
+// Return in a colour, font or input dialog is its OK: the toolkit's other push buttons ("Взять цвет с
 // экрана", "Добавить к пользовательским цветам", "Отмена") take it only when clicked, so Return
 // with the focus on one of them changes nothing but closing the dialog as OK does.
 void ReturnMeansOk(QDialog& dialog)
@@ -178,6 +178,8 @@ bool QtUiService::InputQuery(const QString& caption, const QString& prompt, QStr
     dialog.setWindowTitle(CaptionOr(caption));
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    (void)dialog.sizeHint(); // lays the dialog out: its buttons are made then
+    ReturnMeansOk(dialog);
     if (Exec(dialog) != QDialog::Accepted)
         return false;
     value = dialog.textValue();
