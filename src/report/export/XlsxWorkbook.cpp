@@ -309,7 +309,7 @@ void XlsxWorkbook::SetDefaultRowHeight(double points)
     Lxw().worksheet_set_default_row(worksheet_, points, LXW_FALSE);
 }
 
-QString XlsxWorkbook::StoredText(const QString& text, bool* cut)
+QString XlsxWorkbook::StoredText(const QString& text, bool* cut, qsizetype* storedLength)
 {
     if (cut != nullptr)
         *cut = false;
@@ -325,6 +325,8 @@ QString XlsxWorkbook::StoredText(const QString& text, bool* cut)
     static constexpr QStringView kEscapedUnderscore = u"_x005F";
     QString result;
     result.reserve(std::min<qsizetype>(text.size(), kMaxTextLength));
+    bool full = false;
+    qsizetype length = 0;
     for (qsizetype i = 0; i < text.size();) {
         // A surrogate pair is one character: it is kept or cut whole.
         const qsizetype step = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
@@ -338,14 +340,20 @@ QString XlsxWorkbook::StoredText(const QString& text, bool* cut)
             piece = QString(QChar(QChar::ReplacementCharacter));
         }
         // libxlsxwriter refuses a text longer than a cell holds whole: it is cut instead.
-        if (result.size() + piece.size() > kMaxTextLength) {
+        if (!full && result.size() + piece.size() > kMaxTextLength) {
             if (cut != nullptr)
                 *cut = true;
-            break;
+            full = true;
+            if (storedLength == nullptr)
+                break;
         }
-        result += piece;
+        if (!full)
+            result += piece;
+        length += piece.size();
         i += step;
     }
+    if (storedLength != nullptr)
+        *storedLength = length;
     return result;
 }
 

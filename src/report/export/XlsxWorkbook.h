@@ -124,8 +124,9 @@ public:
     // has its underscore written as "_x005F_", which every reader turns back into "_". U+FFFE
     // and U+FFFF, which XML cannot hold, become U+FFFD. Cut to what a cell holds
     // (kMaxTextLength stored characters), never inside a character; `cut`, when given, tells
-    // whether it was.
-    static QString StoredText(const QString& text, bool* cut = nullptr);
+    // whether it was, and `storedLength` how long the whole text is as a cell counts it
+    // (UTF-16 units, an escaped underscore among them), the figure the bound is met by.
+    static QString StoredText(const QString& text, bool* cut = nullptr, qsizetype* storedLength = nullptr);
     // A text of runs in fonts of their own (bold, italic, colour, superscript...); a text of
     // one run is written as a plain text in `format`. libxlsxwriter takes at most kMaxRuns runs
     // (it refused 255 and the cell with them, and never returned from 256) and at most

@@ -293,11 +293,11 @@ void TrpXLSExport::TextsNotWhole::Add(const TrpIEMObject& obj, int32_t row, int3
     Object = obj.Name;
     Row = row;
     Column = column;
-    // Characters, not UTF-16 units: a pair is one.
-    Length = text.size();
-    for (const QChar c : text)
-        if (c.isLowSurrogate())
-            --Length;
+    // As the cell counts it, the figure the bound of kMaxTextLength is met by: a message that
+    // counted characters said a text of the bound's own length was past it.
+    qsizetype stored = 0;
+    XlsxWorkbook::StoredText(text, nullptr, &stored);
+    Length = stored;
 }
 
 // --- value rules

@@ -173,7 +173,7 @@ private:
         QString Object;      // the first one's object
         int32_t Row = 0;     // its cell, 0-based
         int32_t Column = 0;
-        int64_t Length = 0;  // its characters
+        int64_t Length = 0;  // its length as a cell stores it
         void Add(const TrpIEMObject& obj, int32_t row, int32_t column, const QString& text);
     };
     TextsNotWhole cutTexts_;

@@ -570,7 +570,9 @@ TEST(XlsxExport, TextsThatLookLikeCharacterCodesComeBackAsWritten)
         // The text near the limit, its underscore stored escaped, is cut, and said so.
         ASSERT_EQ(e.errors.size(), 1) << e.errors.join(u'\n').toStdString();
         EXPECT_TRUE(e.errors[0].startsWith(QStringLiteral("Текстов, не поместившихся в ячейку книги XLSX, 1:")) &&
-                    e.errors[0].contains(QStringLiteral("объекта NearLimit")))
+                    e.errors[0].contains(QStringLiteral("объекта NearLimit"))
+                    // 32,760 letters and the code with its underscore escaped: 6 + 7 more.
+                    && e.errors[0].contains(QStringLiteral("длиной 32773 символов")))
             << e.errors[0].toStdString();
         for (const Case& c : cases)
             EXPECT_EQ(CellOf(e, c.text).value(QStringLiteral("value")).toString(), c.text) << c.name;
@@ -938,7 +940,7 @@ TEST(XlsxExport, TextsACellCannotHoldAreSaid)
         {"a pair of surrogates across the cell's end",
          false,
          {{"Pair", QString(32766, QChar(u'p')) + QStringLiteral("\U0001F600"), false, QString(32766, QChar(u'p')), false}},
-         "Pair", 1, 32767, nullptr, 0},
+         "Pair", 1, 32768, nullptr, 0},
         {"a pair of surrogates across the 900 characters kept",
          true,
          {{"Pair900", QString(899, QChar(u'k')) + QStringLiteral("\U0001F600") + QStringLiteral("k"), false, QString(899, QChar(u'k')), false}},
