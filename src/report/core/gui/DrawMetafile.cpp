@@ -69,26 +69,24 @@ constexpr double kMetresPerInch = 0.0254;
 // not say), and those bitmaps placed as they are, so that paper shows what the screen does.
 // The bitmaps have the device's resolution: what the caller draws under the picture is drawn
 // as on the device itself, its text at the size the page gives it.
-// The part of a flattened band the picture changed: the rectangle around the pixels that differ
-// from what lay under it, grown by a pixel for the edges a reader smooths; empty where it changed
-// none. The rest of the band is what the page draws there itself.
-QRect ChangedPart(const QImage& band, const QImage& under)
+// The rectangle around the pixels `rowSame(y)(x)` does not take for the ground; empty where
+// it takes them all. `rowSame(y)` gives the test of row y, so that a row's lines are found once.
+template <typename RowSame>
+QRect PixelsNotOfTheGround(int width, int height, RowSame rowSame)
 {
-    const int width = band.width();
     int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < band.height(); ++y) {
-        const auto* drawn = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-        const auto* before = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+    for (int y = 0; y < height; ++y) {
+        const auto same = rowSame(y);
         int first = 0;
-        while (first < width && drawn[first] == before[first])
+        while (first < width && same(first))
             ++first;
         if (first == width)
             continue;
         int last = width - 1;
-        while (drawn[last] == before[last])
+        while (same(last))
             --last;
         left = std::min(left, first);
         right = std::max(right, last);
@@ -98,7 +96,22 @@ QRect ChangedPart(const QImage& band, const QImage& under)
     }
     if (top < 0)
         return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1).intersected(band.rect());
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The part of a flattened band the picture changed: the rectangle around the pixels that differ
+// from what lay under it, grown by a pixel for the edges a reader smooths; empty where it changed
+// none. The rest of the band is what the page draws there itself.
+QRect ChangedPart(const QImage& band, const QImage& under)
+{
+    const QRect changed = PixelsNotOfTheGround(band.width(), band.height(), [&](int y) {
+        const auto* drawn = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        return [drawn, before](int x) { return drawn[x] == before[x]; };
+    });
+    if (changed.isNull())
+        return QRect();
+    return changed.adjusted(-1, -1, 1, 1).intersected(band.rect());
 }
 
 // A band flattened for the device: the part of it placed, where it stands in the band.
@@ -330,30 +343,10 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
 
 QRect PixelsOtherThan(const QImage& image, QRgb ground)
 {
-    const int width = image.width();
-    int left = width;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    return PixelsNotOfTheGround(image.width(), image.height(), [&](int y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = 0;
-        while (first < width && row[first] == ground)
-            ++first;
-        if (first == width)
-            continue;
-        int last = width - 1;
-        while (row[last] == ground)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
-    }
-    if (top < 0)
-        return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+        return [row, ground](int x) { return row[x] == ground; };
+    });
 }
 
 const MetafileImage& CachedMetafile(const QByteArray& bytes)
