@@ -32,9 +32,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace daxform {
@@ -76,17 +77,24 @@ const std::vector<BindingDescription>& LcdControlDescriptions()
     return descriptions;
 }
 
-// The first binding of each control path, looked up by path.
-const std::map<std::string, const BindingDescription*>& BindingsByPath()
+// Every binding a page control can have, by its control path, sorted; where two share a path
+// the first listed is kept. Made once, with the first page: a sorted list of views into the
+// static tables costs a fraction of a map of copied names.
+using PathBinding = std::pair<std::string_view, const BindingDescription*>;
+
+const std::vector<PathBinding>& BindingsByPath()
 {
-    static const std::map<std::string, const BindingDescription*> byPath = [] {
-        std::map<std::string, const BindingDescription*> map;
+    static const std::vector<PathBinding> byPath = [] {
+        std::vector<PathBinding> list;
         for (const BindingDescription& d : FrameBindingDescriptions())
             if (d.Kind != BindingKind::Delegate)
-                map.emplace(d.ControlPath, &d);
+                list.emplace_back(d.ControlPath, &d);
         for (const BindingDescription& d : LcdControlDescriptions())
-            map.emplace(d.ControlPath, &d);
-        return map;
+            list.emplace_back(d.ControlPath, &d);
+        std::ranges::stable_sort(list, {}, &PathBinding::first);
+        const auto repeated = std::ranges::unique(list, {}, &PathBinding::first);
+        list.erase(repeated.begin(), repeated.end());
+        return list;
     }();
     return byPath;
 }
@@ -117,8 +125,7 @@ int DigitsOf(const BindingDescription& d)
 
 void SetDigitWidth(QLineEdit* edit, int digits)
 {
-    const QFontMetrics metrics(edit->font());
-    edit->setFixedWidth(metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 14);
+    edit->setFixedWidth(KeptTextAdvance(edit->font(), QString(digits, QLatin1Char('0'))) + 14);
 }
 
 // The identification box says what the instrument is; no command writes its group (the serial
@@ -451,8 +458,9 @@ const BindingDescription* FindBinding(const BindingScope& scope, const std::stri
 {
     const auto& byPath = BindingsByPath();
     for (const std::string& prefix : scope) {
-        const auto it = byPath.find(prefix + name);
-        if (it != byPath.end())
+        const std::string path = prefix + name;
+        const auto it = std::ranges::lower_bound(byPath, std::string_view(path), {}, &PathBinding::first);
+        if (it != byPath.end() && it->first == path)
             return it->second;
     }
     return nullptr;

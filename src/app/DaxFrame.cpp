@@ -5,6 +5,7 @@
 #include "DaxInteractFrame.h"
 #include "DaxPageTable.h"
 
+#include "controls/ControlHelpers.h"
 #include "presentation/qt/QtControlResolver.h"
 
 #include <QHBoxLayout>
@@ -167,16 +168,8 @@ int TDax_Frame::TreeWidthHint() const
     // Every item counts, whether or not its parent is expanded now: its indentation (one level
     // more for the arrows of the top nodes), its icon and its text, with the item's margins
     // around the icon and the text.
-    if (treeTextFont_ != SelectTree->font()) {
-        treeTextFont_ = SelectTree->font();
-        treeTextWidths_.clear();
-    }
-    const QFontMetrics metrics(treeTextFont_);
-    const auto textWidth = [&](const QString& text) {
-        if (const auto known = treeTextWidths_.constFind(text); known != treeTextWidths_.cend())
-            return *known;
-        return *treeTextWidths_.insert(text, metrics.horizontalAdvance(text));
-    };
+    const QFont font = SelectTree->font();
+    const auto textWidth = [&](const QString& text) { return KeptTextAdvance(font, text); };
     const int itemMargin = SelectTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, SelectTree) + 1;
     int widest = 0;
     for (QTreeWidgetItemIterator it(SelectTree); *it; ++it) {

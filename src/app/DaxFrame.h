@@ -381,10 +381,6 @@ private:
     bool readOnSelect_ = true; // cleared while the frame itself chooses a page
     bool archiveTabsChanging_ = false;        // an archive sub-tab change is being passed on
     QString helpKeyword_;
-    // The widths of the tree's texts in the font they were measured in: the tree's width is
-    // asked for more than once as the window first takes its size, for the same texts.
-    mutable QFont treeTextFont_;
-    mutable QHash<QString, int> treeTextWidths_;
     UserPrompts* prompts_ = nullptr;          // not owned; the desktop's by default
     ReadAllFormSource readAllForm_;
     WriteAllFormSource writeAllForm_;

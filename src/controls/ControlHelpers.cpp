@@ -2,12 +2,18 @@
 
 #include "comm/Sysutil.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -200,4 +206,17 @@ void TabFromGroupTo(QWidget* group, QWidget* next)
             last = widget;
     if (last)
         QWidget::setTabOrder(last, next);
+}
+
+int KeptTextAdvance(const QFont& font, const QString& text)
+{
+    // A window uses a handful of faces: a short list, searched in order.
+    static std::vector<std::pair<QFont, QHash<QString, int>>> kept;
+    auto face = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == font; });
+    if (face == kept.end())
+        face = kept.insert(kept.end(), {font, {}});
+    QHash<QString, int>& widths = face->second;
+    if (const auto known = widths.constFind(text); known != widths.cend())
+        return *known;
+    return *widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
 }

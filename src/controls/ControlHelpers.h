@@ -11,6 +11,7 @@ class QComboBox;
 class QDate;
 class QDateTime;
 class QDateTimeEdit;
+class QFont;
 class QLineEdit;
 class QSpinBox;
 class QTime;
@@ -65,3 +66,8 @@ void SetPickerTime(QDateTimeEdit* picker, const QTime& time);
 // holds in the chain from the group on, controls made later included) to `next`, which then
 // follows the group; nothing when the group holds no control that takes focus.
 void TabFromGroupTo(QWidget* group, QWidget* next);
+
+// What QFontMetrics(font).horizontalAdvance(text) gives, kept per face and text for the rest of
+// the run: the pages size their many fields by the same few texts in the same face, and each
+// measure shapes the text anew. GUI thread only.
+int KeptTextAdvance(const QFont& font, const QString& text);

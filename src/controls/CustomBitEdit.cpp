@@ -1,4 +1,5 @@
 #include "CustomBitEdit.h"
+#include "ControlHelpers.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -101,9 +102,8 @@ void TCustomBitEdit::SetColor(const QColor& color)
 int32_t TCustomBitEdit::CellSize() const
 {
     if (symbolRoom_ < 0) {
-        const QFontMetrics metrics(font());
-        const int32_t width = metrics.horizontalAdvance(QLatin1String(kSymbolRun));
-        symbolRoom_ = std::max(width / kSymbolRunLength, metrics.height());
+        const int32_t width = KeptTextAdvance(font(), QString::fromLatin1(kSymbolRun));
+        symbolRoom_ = std::max(width / kSymbolRunLength, QFontMetrics(font()).height());
     }
     return 2 * bitBorder_ + symbolRoom_ + 2;
 }

@@ -4,6 +4,7 @@
 // settings go back into the setup image unchanged, the item lists hold what the instrument's
 // values mean, and the page tree builder leaves the frame as the user first sees it.
 
+#include "app/DaxFormTable.h"
 #include "app/DaxFrame.h"
 #include "app/DaxFramePages.h"
 #include "app/DaxPageTable.h"
@@ -17,6 +18,7 @@
 #include "controls/BitEditComboBox.h"
 #include "device/Daxcore.h"
 #include "controls/GoodTable.h"
+#include "presentation/FrameBindingTable.h"
 #include "presentation/FrameBindings.h"
 #include "presentation/FrameValueLists.h"
 
@@ -502,6 +504,26 @@ TEST_F(DevicePagesTest, EveryBoundControlExistsOnceWithItsBindingsKind)
             EXPECT_TRUE(IsKind(widget, Kind::Date) || IsKind(widget, Kind::Time)) << spec.Path;
         else
             EXPECT_TRUE(IsKind(widget, KindOfClass(spec))) << spec.Path;
+    }
+}
+
+// Each control path of the binding table finds the first binding listed with it, through the
+// scope that names its frame, also when an earlier prefix of the scope names no frame; a name
+// no binding has finds none.
+TEST(PageControlBindings, EachPathFindsTheFirstBindingListedWithIt)
+{
+    std::map<std::string, const BindingDescription*> first; // by a plain walk of the table
+    for (const BindingDescription& d : FrameBindingDescriptions())
+        if (d.Kind != BindingKind::Delegate && !d.ControlPath.empty())
+            first.try_emplace(d.ControlPath, &d);
+    ASSERT_GT(first.size(), 300u);
+    for (const auto& [path, binding] : first) {
+        const size_t slash = path.rfind('/');
+        const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        const std::string name = path.substr(prefix.size());
+        EXPECT_EQ(daxform::FindBinding({prefix}, name), binding) << path;
+        EXPECT_EQ(daxform::FindBinding({"NoSuchFrame/", prefix}, name), binding) << path;
+        EXPECT_EQ(daxform::FindBinding({prefix}, name + "_"), nullptr) << path;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "controls/ControlHelpers.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -89,3 +91,40 @@ TEST(ControlHelpers, SetControlIntText)
 }
 
 } // namespace
+
+// A kept width is the width measured now, for every face and text: the same text in another
+// family, size, weight or style, and another text in the same face, are each their own.
+TEST(ControlHelpers, KeptTextAdvanceIsTheFacesOwnWidth)
+{
+    QFont sans(QStringLiteral("Liberation Sans"));
+    sans.setPointSize(8);
+    QFont larger = sans;
+    larger.setPointSize(14);
+    QFont bold = sans;
+    bold.setBold(true);
+    QFont mono(QStringLiteral("Liberation Mono"));
+    mono.setPointSize(8);
+    const QString digits(10, QLatin1Char('0'));
+    const QString run = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString label = QStringLiteral("P1 (кгс/см²)");
+    struct Case {
+        const char* name;
+        QFont font;
+        QString text;
+    };
+    const Case cases[] = {
+        {"digits, sans 8", sans, digits},       {"digits, sans 14", larger, digits},
+        {"digits, bold", bold, digits},         {"digits, mono", mono, digits},
+        {"symbol run, sans 8", sans, run},      {"symbol run, mono", mono, run},
+        {"label, sans 8", sans, label},         {"label, sans 14", larger, label},
+        {"empty, sans 8", sans, QString()},
+    };
+    // Twice over: the second round answers from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            EXPECT_EQ(KeptTextAdvance(c.font, c.text), QFontMetrics(c.font).horizontalAdvance(c.text));
+        }
+    }
+    EXPECT_GT(KeptTextAdvance(larger, digits), KeptTextAdvance(sans, digits));
+}
