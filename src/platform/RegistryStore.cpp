@@ -7,7 +7,11 @@
 
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <mutex>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace platform {
 
@@ -81,6 +85,56 @@ LoadResult Load(const std::filesystem::path& file, json& data)
         return LoadResult::Corrupt;
     data = std::move(parsed);
     return LoadResult::Loaded;
+}
+
+// The settings as last read from a file, with what identified the file then. The program asks
+// for its values one at a time (some fifteen before its window shows) and every read parsed the
+// whole file again; a read now parses it again only when the file is not the one read last: it
+// was replaced (every write here replaces it, as an editor's save does), or its size or time of
+// change moved. Read with the stores' lock held.
+struct KeptRead {
+    bool settled = false; // the file was last changed well before it was read
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed {};
+    json data;
+};
+
+// A file's times move in coarse steps: one changed in place again within the same step, with
+// the same size, would look unchanged. So a copy is only kept of a file last changed some
+// seconds before it was read; a file changed just before is read anew every time.
+constexpr time_t kSettledSeconds = 2;
+
+bool SameFile(const struct stat& now, const KeptRead& kept)
+{
+    return kept.settled && now.st_dev == kept.device && now.st_ino == kept.inode && now.st_size == kept.size &&
+           now.st_mtim.tv_sec == kept.changed.tv_sec && now.st_mtim.tv_nsec == kept.changed.tv_nsec;
+}
+
+const json& ReadSettings(const std::filesystem::path& file, json& scratch)
+{
+    static std::map<std::string, KeptRead> kept;
+    struct stat now {};
+    // Only a regular file that is there is kept; anything else is read as before, every time.
+    if (::stat(file.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+        kept.erase(file.string());
+        Load(file, scratch);
+        return scratch;
+    }
+    KeptRead& entry = kept[file.string()];
+    if (!SameFile(now, entry)) {
+        // Identified before the read: a file replaced while it is read is read again next time.
+        entry.device = now.st_dev;
+        entry.inode = now.st_ino;
+        entry.size = now.st_size;
+        entry.changed = now.st_mtim;
+        timespec reading {};
+        clock_gettime(CLOCK_REALTIME, &reading);
+        entry.settled = now.st_mtim.tv_sec + kSettledSeconds < reading.tv_sec;
+        Load(file, entry.data);
+    }
+    return entry.data;
 }
 
 const json* FindValue(const json& data, std::string_view key, std::string_view name)
@@ -180,8 +234,8 @@ std::filesystem::path RegistryStore::SystemFile()
 std::string RegistryStore::ReadString(std::string_view key, std::string_view name, std::string_view fallback) const
 {
     std::lock_guard lock(StoreMutex());
-    json data;
-    Load(file_, data);
+    json scratch;
+    const json& data = ReadSettings(file_, scratch);
     const json* value = FindValue(data, key, name);
     if (!value || !value->is_string())
         return std::string(fallback);
@@ -191,8 +245,8 @@ std::string RegistryStore::ReadString(std::string_view key, std::string_view nam
 int32_t RegistryStore::ReadInteger(std::string_view key, std::string_view name, int32_t fallback) const
 {
     std::lock_guard lock(StoreMutex());
-    json data;
-    Load(file_, data);
+    json scratch;
+    const json& data = ReadSettings(file_, scratch);
     const json* value = FindValue(data, key, name);
     if (!value || !IsInteger32(*value))
         return fallback;
@@ -202,8 +256,8 @@ int32_t RegistryStore::ReadInteger(std::string_view key, std::string_view name, 
 bool RegistryStore::KeyExists(std::string_view key) const
 {
     std::lock_guard lock(StoreMutex());
-    json data;
-    Load(file_, data);
+    json scratch;
+    const json& data = ReadSettings(file_, scratch);
     const auto it = data.find(NormalizeKey(key));
     return it != data.end() && it->is_object();
 }
@@ -211,16 +265,16 @@ bool RegistryStore::KeyExists(std::string_view key) const
 bool RegistryStore::ValueExists(std::string_view key, std::string_view name) const
 {
     std::lock_guard lock(StoreMutex());
-    json data;
-    Load(file_, data);
+    json scratch;
+    const json& data = ReadSettings(file_, scratch);
     return FindValue(data, key, name) != nullptr;
 }
 
 std::vector<std::string> RegistryStore::ValueNames(std::string_view key) const
 {
     std::lock_guard lock(StoreMutex());
-    json data;
-    Load(file_, data);
+    json scratch;
+    const json& data = ReadSettings(file_, scratch);
     std::vector<std::string> names;
     const auto it = data.find(NormalizeKey(key));
     if (it != data.end() && it->is_object()) {

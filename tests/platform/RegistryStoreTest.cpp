@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,4 +207,70 @@ TEST(RegistryStore, ValueNamesOfAKeyAndTheSystemFile)
               std::vector<std::string>{"Shared"});
     unsetenv("DAXCONFIG_SYSTEM_FILE");
     EXPECT_EQ(platform::RegistryStore::SystemFile(), std::filesystem::path("/etc/xdg/daxconfig/registry.json"));
+}
+
+namespace {
+
+// A file's time of change set well in the past, as a settings file left by an earlier run.
+void SetOldTime(const std::filesystem::path& file, time_t seconds)
+{
+    const timespec old[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+}
+
+} // namespace
+
+// A value read once from a settled file is read anew after every way the file can change
+// between two reads: another instance's write, an edit in place of the same size, a file of the
+// same size and time put in its place, an edit in place to another size with its time set back,
+// its removal.
+TEST(RegistryStore, EveryChangeOfTheFileBetweenReadsIsRead)
+{
+    const auto store = platform::RegistryStore::CurrentUser();
+    const std::filesystem::path file = store.File();
+    const std::string before = R"({"Software\\Morvel\\DaxConfig\\TcpChanel": {"Port": 1111}})";
+    const std::string after = R"({"Software\\Morvel\\DaxConfig\\TcpChanel": {"Port": 2222}})";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int32_t expected;
+    };
+    const std::filesystem::path other = file.string() + ".new";
+    // Each row's file of its own time: the rows do not follow from one another.
+    time_t settled = 1577836800; // 2020-01-01
+    const Case cases[] = {
+        {"another instance writes", [&] { ASSERT_TRUE(platform::RegistryStore(file).WriteInteger(kKey, "Port", 2222)); },
+         2222},
+        {"edited in place, same size",
+         [&] { std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << after; }, 2222},
+        {"replaced, same size and time",
+         [&] {
+             WriteFile(other, after);
+             SetOldTime(other, settled);
+             std::filesystem::rename(other, file);
+         },
+         2222},
+        {"edited in place to another size, time set back",
+         [&] {
+             WriteFile(file, R"({"Software\\Morvel\\DaxConfig\\TcpChanel": {"Port": 33333}})");
+             SetOldTime(file, settled);
+         },
+         33333},
+        {"removed", [&] { std::filesystem::remove(file); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A second name keeps the settled file's inode from being reused by its replacement.
+        const std::filesystem::path held = file.string() + ".held";
+        std::filesystem::remove(held);
+        ++settled;
+        WriteFile(file, before);
+        SetOldTime(file, settled);
+        ASSERT_EQ(::link(file.c_str(), held.c_str()), 0);
+        EXPECT_EQ(store.ReadInteger(kKey, "Port", 7), 1111);
+        EXPECT_EQ(store.ReadInteger(kKey, "Port", 7), 1111);
+        c.change();
+        EXPECT_EQ(store.ReadInteger(kKey, "Port", 7), c.expected);
+        std::filesystem::remove(held);
+    }
 }
