@@ -18,10 +18,15 @@ const char* const kRulesName = "ChoiceBoxRules";
 
 // The combo box or spin box `widget` is or lies in (an editable box's own line edit), within
 // its window; null for any other widget.
+bool IsBox(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
 QWidget* BoxOf(QWidget* widget)
 {
     for (QWidget* w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr)
+        if (IsBox(w))
             return w;
     }
     return nullptr;
@@ -58,7 +63,9 @@ public:
         case QEvent::KeyPress:
             return CloseListWithoutRow(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Polish:
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && BoxOf(widget) == widget)
+            // Every widget of the program is polished once: only a box itself is asked about,
+            // not each of its ancestors.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && IsBox(widget))
                 TakeNoFocusByWheel(widget);
             if (auto* box = qobject_cast<QComboBox*>(watched)) {
                 connect(box, &QComboBox::editTextChanged, this, &ChoiceRules::FollowSender, Qt::UniqueConnection);
