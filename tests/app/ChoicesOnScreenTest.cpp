@@ -1094,7 +1094,7 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
         person.Click(field);
         person.Key('a', {DisplayInput::kControl});
         person.Type(family);
-        ASSERT_EQ(field->text().toStdString(), family);
+        EXPECT_EQ(field->text().toStdString(), family);
         if (withReturn) {
             person.Key(DisplayInput::kReturn);
             EXPECT_TRUE(apptest::WaitFor([&] { return !dialog.isVisible(); })) << "Return did not end the dialog";
@@ -1258,8 +1258,12 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
             } else {
                 EXPECT_TRUE(WorkModal(person, QString::fromLatin1(change.Dialog), change.Open, [&](QWidget& dialog) {
                     change.Change(dialog);
-                    if (change.ClosedByChange)
+                    // (A dialog the change failed to end is left with Escape, not kept open.)
+                    if (change.ClosedByChange) {
+                        if (dialog.isVisible())
+                            person.Key(DisplayInput::kEscape);
                         return;
+                    }
                     if (QAbstractButton* ok = OkButton(dialog))
                         person.Click(ok);
                 }));
