@@ -911,6 +911,10 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
     auto* sys = new TrpSysMemoView(band);
     sys->SetName(QStringLiteral("SysMemo1"));
     sys->SetBounds(300, 10, 200, 30);
+    TrpComponent* dialogPage = TrpComponent::CreateByName(u"TrpDialogPage").release();
+    ASSERT_NE(dialogPage, nullptr);
+    dialogPage->AttachTo(&report);
+    dialogPage->SetName(QStringLiteral("Dialog1"));
     const auto command = [this](const char* name) {
         return [this, name] {
             QAction* action = form->Action(QString::fromLatin1(name));
@@ -963,6 +967,18 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
              form->SwitchToCodeWindow();
          },
          nullptr, [this] { person.Click(form->Control(QStringLiteral("EvaluateB"))); }, {}, false},
+        // (Last: the rows above work on the report page.)
+        {"TrpTabOrderEditorForm", "the dialog page's context menu, its tab order",
+         [this, dialogPage] {
+             form->SetPage(dynamic_cast<TrpPage*>(dialogPage));
+             Select({dialogPage});
+         },
+         nullptr,
+         [this] {
+             QAction* tabOrder = form->findChild<QAction*>(QStringLiteral("TabOrderMI"));
+             ASSERT_NE(tabOrder, nullptr);
+             ClickContextMenuItem(tabOrder->text());
+         }},
     };
     for (const EditorRoad& road : roads) {
         for (Ending ending : {Ending::Ok, Ending::Return, Ending::Escape}) {
