@@ -30,6 +30,7 @@
 #include "report/core/PropertyRegistry.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
+#include "report/engine/ui/rpCtrls.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
@@ -215,6 +216,11 @@ void ExpectReturnIsOk(QWidget& dialog)
             if (ok == nullptr && box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
                 ok = button;
         }
+    }
+    // (The about box's one button is its default.)
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (ok == nullptr && button->isDefault() && button->isVisible() && button->window() == &dialog)
+            ok = button;
     }
     ASSERT_NE(ok, nullptr) << dialog.objectName().toStdString() << " has no OK";
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
@@ -883,6 +889,147 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
     }
 }
 
+// A window whose road goes through the designer window or another editor, and the value its
+// object holds as it opens.
+struct EditorRoad {
+    const char* Name;   // the window's class
+    const char* Road;
+    std::function<void()> Set; // the value and the selection the window opens on
+    const char* Parent; // the editor the road goes through, ended with its OK; null for none
+    std::function<void()> Open; // opens the window, or the editor it goes through
+    std::function<QWidget*(QWidget& parent)> Button = {}; // in that editor: the button that opens it
+    bool ReturnIsOk = true; // else Return is the window's own action and Escape ends it
+};
+
+// The editors reached through another editor or a window's button, and the about box: each
+// shown as the user opens it and ended with nothing chosen: its OK (the about box's one button),
+// Return (its OK; the evaluate window evaluates and stays, then Escape ends it) and Escape. The
+// editor the road goes through is then ended with its own OK: the saved report is what it was,
+// nothing to save, no undo step.
+TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
+{
+    auto* sys = new TrpSysMemoView(band);
+    sys->SetName(QStringLiteral("SysMemo1"));
+    sys->SetBounds(300, 10, 200, 30);
+    TrpComponent* dialogPage = TrpComponent::CreateByName(u"TrpDialogPage").release();
+    ASSERT_NE(dialogPage, nullptr);
+    dialogPage->AttachTo(&report);
+    dialogPage->SetName(QStringLiteral("Dialog1"));
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* action = form->Action(QString::fromLatin1(name));
+            ASSERT_NE(action, nullptr) << name;
+            action->trigger();
+        };
+    };
+    const auto named = [](const char* name) {
+        return [name](QWidget& parent) { return parent.findChild<QWidget*>(QString::fromLatin1(name)); };
+    };
+    const auto comboButton = [](const char* name) {
+        return [name](QWidget& parent) -> QWidget* {
+            auto* edit = parent.findChild<TrpComboEdit*>(QString::fromLatin1(name));
+            return edit != nullptr ? edit->Button() : nullptr;
+        };
+    };
+    const EditorRoad roads[] = {
+        {"rpAboutForm", "Help > About", [this] { Select({page}); }, nullptr, command("AboutCmd")},
+        {"TrpSysMemoEditorForm", "Edit… on a system memo showing a system variable",
+         [this, sys] {
+             sys->SetText(QStringLiteral("[PAGE#]"));
+             Select({sys});
+         },
+         nullptr, command("EditCmd")},
+        {"TrpSysMemoEditorForm", "Edit… on a system memo showing an aggregate",
+         [this, sys] {
+             sys->SetText(QStringLiteral("[SUM([Customers.\"Amount\"],MasterData1)]"));
+             Select({sys});
+         },
+         nullptr, command("EditCmd")},
+        {"TrpSysMemoEditorForm", "the memo editor's aggregate button", [this] { Select({memos[0]}); },
+         "TrpMemoEditorForm", command("EditCmd"), named("AggregateB")},
+        {"TrpExprEditorForm", "the memo editor's expression button", [this] { Select({memos[0]}); },
+         "TrpMemoEditorForm", command("EditCmd"), named("ExprB")},
+        {"TrpExprEditorForm", "the group editor's expression button",
+         [this] {
+             group->Condition = QStringLiteral("[Customers.\"Amount\"] > 100");
+             Select({group});
+         },
+         "TrpGroupEditorForm", command("EditCmd"), comboButton("ExpressionE")},
+        {"TrpStringsEditorForm", "Report > Variables, its list button",
+         [this] {
+             report.Variables().SetValue(QStringLiteral("Tariff"), Variant(QStringLiteral("'1'")));
+             Select({page});
+         },
+         "TrpVarEditorForm", command("VariablesCmd"), named("EditListB")},
+        {"TrpEvaluateForm", "the script page's Evaluate button",
+         [this] {
+             Select({page});
+             form->SwitchToCodeWindow();
+         },
+         nullptr, [this] { person.Click(form->Control(QStringLiteral("EvaluateB"))); }, {}, false},
+        // (Last: the rows above work on the report page.)
+        {"TrpTabOrderEditorForm", "the dialog page's context menu, its tab order",
+         [this, dialogPage] {
+             form->SetPage(dynamic_cast<TrpPage*>(dialogPage));
+             Select({dialogPage});
+         },
+         nullptr,
+         [this] {
+             QAction* tabOrder = form->findChild<QAction*>(QStringLiteral("TabOrderMI"));
+             ASSERT_NE(tabOrder, nullptr);
+             ClickContextMenuItem(tabOrder->text());
+         }},
+    };
+    for (const EditorRoad& road : roads) {
+        for (Ending ending : {Ending::Ok, Ending::Return, Ending::Escape}) {
+            if (ending == Ending::Ok && !road.ReturnIsOk)
+                continue;
+            SCOPED_TRACE(std::string(road.Name) + " from " + road.Road + ", " + EndingName(ending));
+            road.Set();
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            const int undoSteps = form->UndoBuffer()->UndoCount();
+            const auto end = [&](QWidget& window) {
+                if (road.ReturnIsOk)
+                    ExpectReturnIsOk(window);
+                switch (ending) {
+                case Ending::Ok:
+                    if (QAbstractButton* ok = OkButton(window))
+                        person.Click(ok);
+                    break;
+                case Ending::Return:
+                    person.Key(DisplayInput::kReturn);
+                    if (!road.ReturnIsOk) {
+                        EXPECT_TRUE(window.isVisible()) << "Return ended the window";
+                        person.Key(DisplayInput::kEscape);
+                    }
+                    break;
+                default:
+                    person.Key(DisplayInput::kEscape);
+                    break;
+                }
+            };
+            const QString name = QString::fromLatin1(road.Name);
+            if (road.Parent == nullptr) {
+                EXPECT_TRUE(WorkModal(person, name, road.Open, end));
+            } else {
+                EXPECT_TRUE(WorkModal(person, QString::fromLatin1(road.Parent), road.Open, [&](QWidget& parent) {
+                    QWidget* button = road.Button(parent);
+                    ASSERT_NE(button, nullptr) << road.Parent;
+                    EXPECT_TRUE(WorkModal(person, name, [&] { person.Click(button); }, end));
+                    ASSERT_TRUE(apptest::WaitFor([&] { return parent.isActiveWindow() && person.Types(parent); }));
+                    if (QAbstractButton* ok = OkButton(parent))
+                        person.Click(ok);
+                }));
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(form->UndoBuffer()->UndoCount(), undoSteps);
+        }
+    }
+}
+
 // What a row does with several memos selected: the memos' own values (the first's and the
 // second's differ), the road that opens the window (none for a tool bar button), what the person
 // changes there, and that change made by hand on one memo: the rule every memo is held to.
@@ -893,12 +1040,16 @@ struct SeveralObjectsChange {
     std::function<void()> Open;
     std::function<void(QWidget& dialog)> Change;
     std::function<void(TrpMemoView&)> Expected;
+    bool ClosedByChange = false; // the change ends the dialog itself (Return)
 };
 
 // With two memos selected whose looks differ, one thing changed in a window opened for both (or
-// one tool bar button): each memo takes that change and keeps all else of its own (its other
-// sides, widths, colours, styles, family, size, separators, condition). The saved report is
-// compared with the same change made by hand on each memo.
+// one tool bar button or box, or a switch of the context menu): each memo takes that change and
+// keeps all else of its own (its other sides, widths, colours, styles, family, size, separators,
+// condition). The saved report is compared with the same change made by hand on each memo. Each
+// road runs again with the second memo, then the first, marked not to be modified: that memo
+// keeps all it holds, the other takes the change (the first still shows the value the window
+// opens on).
 TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
 {
     TrpObjectInspector* inspector = form->Inspector();
@@ -939,6 +1090,31 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
         person.Click(box->lineEdit());
         person.Key('a', {DisplayInput::kControl});
         person.Type(width);
+    };
+    // A value typed into a tool bar box's text, taken with Return.
+    const auto typeInBox = [this](const char* name, const char* text) {
+        return [this, name, text] {
+            auto* box = qobject_cast<QComboBox*>(form->Control(QString::fromLatin1(name)));
+            ASSERT_NE(box, nullptr) << name;
+            ASSERT_TRUE(box->isEditable()) << name;
+            person.Click(box, QPoint(6, box->height() / 2));
+            person.Key('a', {DisplayInput::kControl});
+            person.Type(text);
+            person.Key(DisplayInput::kReturn);
+        };
+    };
+    // A family typed into the font dialog's family field, and the dialog ended with Return.
+    const auto typeFamily = [this](QWidget& dialog, const char* family, bool withReturn) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("FamilyE"));
+        ASSERT_NE(field, nullptr);
+        person.Click(field);
+        person.Key('a', {DisplayInput::kControl});
+        person.Type(family);
+        EXPECT_EQ(field->text().toStdString(), family);
+        if (withReturn) {
+            person.Key(DisplayInput::kReturn);
+            EXPECT_TRUE(apptest::WaitFor([&] { return !dialog.isVisible(); })) << "Return did not end the dialog";
+        }
     };
     const auto clickRow = [this](QWidget& dialog, const char* list, const std::function<bool(const QString&)>& wanted) {
         auto* box = dialog.findChild<QListWidget*>(QString::fromLatin1(list));
@@ -1008,6 +1184,17 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
              });
          },
          [&](TrpMemoView& m) { m.Font().SetName(chosenFamily); }},
+        // A family typed into the family field: one the list holds, in another letter case, is
+        // taken under the list's name; one the list lacks is kept as typed.
+        {"the tool bar's font button, a family the list holds typed in small letters, Return", "TrpFontDialog", fonts,
+         button("FontB"), [&](QWidget& dialog) { typeFamily(dialog, "dejavu serif", true); },
+         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Serif")); }, true},
+        {"the inspector's Font …, a family the list lacks typed, OK", "TrpFontDialog", fonts, inspectorRow(u"Font"),
+         [&](QWidget& dialog) { typeFamily(dialog, "nimbus sans x", false); },
+         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("nimbus sans x")); }},
+        {"the inspector's Font …, a family the list lacks typed, Return", "TrpFontDialog", fonts,
+         inspectorRow(u"Font"), [&](QWidget& dialog) { typeFamily(dialog, "nimbus sans x", true); },
+         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("nimbus sans x")); }, true},
         {"the tool bar's font button, the size", "TrpFontDialog", fonts, button("FontB"),
          [&](QWidget& dialog) { clickRow(dialog, "SizeLB", [](const QString& size) { return size == u"14"; }); },
          [](TrpMemoView& m) { m.Font().SetSize(14); }},
@@ -1046,37 +1233,73 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
              m.VAlign = first ? vaTop : vaBottom;
          },
          button("TextAlignCenterB"), {}, [](TrpMemoView& m) { m.HAlign = haCenter; }},
+        // The tool bars' boxes: a size and a frame width typed, a style picked from the list.
+        {"the Text tool bar's size box", "", fonts, typeInBox("FontSizeCB", "14"), {},
+         [](TrpMemoView& m) { m.Font().SetSize(14); }},
+        {"the Frame tool bar's width box", "", frames, typeInBox("FrameWidthCB", "4"), {},
+         [](TrpMemoView& m) { m.Frame().SetWidth(4); }},
+        {"the Text tool bar's style box", "", [](TrpMemoView& m, bool) { m.SetStyle(QString()); },
+         [this] {
+             auto* box = qobject_cast<QComboBox*>(form->Control(QStringLiteral("StyleCB")));
+             ASSERT_NE(box, nullptr);
+             person.Click(box, QPoint(box->width() - 6, box->height() / 2));
+             ASSERT_TRUE(apptest::WaitFor([&] { return box->view()->isVisible(); }));
+             const int row = box->findText(QStringLiteral("Style1"));
+             ASSERT_GT(row, 0);
+             person.Click(box->view()->viewport(), box->view()->visualRect(box->model()->index(row, 0)).center());
+             ASSERT_TRUE(apptest::WaitFor([&] { return !box->view()->isVisible(); }));
+         },
+         {}, [](TrpMemoView& m) { m.SetStyle(QStringLiteral("Style1")); }},
+        // A switch of the memo's context menu.
+        {"the memo's context menu, word wrap", "", [](TrpMemoView& m, bool) { m.WordWrap = false; },
+         [this] { ClickContextMenuItem(ResourceText(u"mvWWrap")); }, {}, [](TrpMemoView& m) { m.WordWrap = true; }},
     };
-    for (const SeveralObjectsChange& change : changes) {
-        SCOPED_TRACE(change.Road);
-        const auto set = [&] {
-            for (TrpMemoView* memo : memos)
-                change.Set(*memo, memo == memos.front());
-        };
-        set();
-        Select({memos[0], memos[1]});
-        form->SetModified(false);
-        const QByteArray before = Saved(report);
-        if (change.Dialog[0] == '\0') {
-            change.Open();
-        } else {
-            EXPECT_TRUE(WorkModal(person, QString::fromLatin1(change.Dialog), change.Open, [&](QWidget& dialog) {
-                change.Change(dialog);
-                if (QAbstractButton* ok = OkButton(dialog))
-                    person.Click(ok);
-            }));
+    // The memo marked not to be modified: none, the second, the first.
+    for (const int marked : {-1, 1, 0}) {
+        for (const SeveralObjectsChange& change : changes) {
+            SCOPED_TRACE(std::string(change.Road) +
+                         (marked < 0 ? "" : marked == 0 ? ", the first memo marked" : ", the second memo marked"));
+            const auto set = [&] {
+                for (size_t i = 0; i < memos.size(); ++i) {
+                    memos[i]->SetRestrictions(int(i) == marked ? 1u << rfDontModify : 0u);
+                    change.Set(*memos[i], i == 0);
+                }
+            };
+            set();
+            Select({memos[0], memos[1]});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            if (change.Dialog[0] == '\0') {
+                change.Open();
+            } else {
+                EXPECT_TRUE(WorkModal(person, QString::fromLatin1(change.Dialog), change.Open, [&](QWidget& dialog) {
+                    change.Change(dialog);
+                    // (A dialog the change failed to end is left with Escape, not kept open.)
+                    if (change.ClosedByChange) {
+                        if (dialog.isVisible())
+                            person.Key(DisplayInput::kEscape);
+                        return;
+                    }
+                    if (QAbstractButton* ok = OkButton(dialog))
+                        person.Click(ok);
+                }));
+            }
+            QApplication::processEvents();
+            const QByteArray saved = Saved(report);
+            EXPECT_NE(saved.toStdString(), before.toStdString()) << "nothing changed";
+            EXPECT_TRUE(form->Modified());
+            // The same change made by hand on each memo that may be modified.
+            set();
+            for (size_t i = 0; i < memos.size(); ++i) {
+                if (int(i) != marked)
+                    change.Expected(*memos[i]);
+            }
+            EXPECT_EQ(saved.toStdString(), Saved(report).toStdString());
+            form->SetModified(false);
         }
-        QApplication::processEvents();
-        const QByteArray saved = Saved(report);
-        EXPECT_NE(saved.toStdString(), before.toStdString()) << "nothing changed";
-        EXPECT_TRUE(form->Modified());
-        // The same change made by hand on each memo.
-        set();
-        for (TrpMemoView* memo : memos)
-            change.Expected(*memo);
-        EXPECT_EQ(saved.toStdString(), Saved(report).toStdString());
-        form->SetModified(false);
     }
+    for (TrpMemoView* memo : memos)
+        memo->SetRestrictions(0);
 }
 
 // The inspector's own boxes: every kind of value editor with a list (an enumeration, a Boolean,
@@ -1488,6 +1711,23 @@ TEST_F(ChoicesOnScreen, ConfiguratorDialogsChangeNothingWithoutAChoice)
             EXPECT_EQ(window.form.Options().CommaSeparator, separator);
             EXPECT_EQ(SettingsFile().toStdString(), before.toStdString());
         }
+    }
+    // The about box: its OK, Return and Escape end it, and the settings stay as they were.
+    QAction* about = window.form.findChild<QAction*>(QStringLiteral("AboutAction"));
+    ASSERT_NE(about, nullptr);
+    for (Ending ending : {Ending::Ok, Ending::Return, Ending::Escape}) {
+        SCOPED_TRACE(std::string("the about box, ") + EndingName(ending));
+        const QByteArray before = SettingsFile();
+        EXPECT_TRUE(WorkModal(person, QStringLiteral("AboutBox"), [&] { about->trigger(); }, [&](QWidget& dialog) {
+            ExpectReturnIsOk(dialog);
+            if (ending == Ending::Ok) {
+                if (QAbstractButton* ok = OkButton(dialog))
+                    person.Click(ok);
+            } else {
+                person.Key(ending == Ending::Return ? DisplayInput::kReturn : DisplayInput::kEscape);
+            }
+        }));
+        EXPECT_EQ(SettingsFile().toStdString(), before.toStdString());
     }
 }
 

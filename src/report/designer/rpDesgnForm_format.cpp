@@ -129,11 +129,6 @@ int TagOf(QObject* sender)
     return sender != nullptr ? sender->property("tag").toInt() : -1;
 }
 
-bool Restricted(const TrpComponent* object, TrpRestriction restriction)
-{
-    return (object->Restrictions() & (1u << restriction)) != 0;
-}
-
 // The frame that the frame buttons and selectors change: a view's or a report page's.
 TrpFrame* FrameOf(TrpComponent* object)
 {
@@ -474,7 +469,7 @@ void TrpDesignerForm::ToolButtonClick(QObject* sender)
         return;
     bool changed = false;
     for (TrpComponent* c : selected) {
-        if (Restricted(c, rfDontModify))
+        if (!MayModify(c))
             continue;
         // A font control that leaves the font as it was (the family the object is in chosen
         // again, the font dialog closed with OK unchanged) changes nothing of the object.
@@ -561,11 +556,16 @@ void TrpDesignerForm::HighlightBClick()
     opened.Assign(memos.front()->Highlight());
     if (editor.Execute() != mrOk)
         return;
+    // The editor worked on the first memo's own highlight: one that may not be modified gets
+    // its own back, and stands for the others only as the value the dialog opened on.
+    TrpHighlight chosen;
+    chosen.Assign(memos.front()->Highlight());
+    if (!MayModify(memos.front()))
+        memos.front()->Highlight().Assign(opened);
     // The other memos take what was changed and keep their own condition, colours and styles.
-    const TrpHighlight& chosen = memos.front()->Highlight();
     const uint32_t styles = opened.Font().Style() ^ chosen.Font().Style();
     for (TrpCustomMemoView* memo : memos) {
-        if (memo == memos.front())
+        if (memo == memos.front() || !MayModify(memo))
             continue;
         TrpHighlight& highlight = memo->Highlight();
         if (chosen.Condition != opened.Condition)
@@ -626,7 +626,7 @@ bool AlignOthers(const std::vector<TrpComponent*>& objects, size_t needed, TrpRe
         return false;
     TrpComponent* reference = objects.front();
     for (size_t i = 1; i < objects.size(); ++i) {
-        if (!Restricted(objects[i], restriction))
+        if (!objects[i]->Restricted(restriction))
             move(*reference, *objects[i]);
     }
     return true;
@@ -644,7 +644,7 @@ bool Space(std::vector<TrpComponent*> objects, bool horizontal)
                      [&](const TrpComponent* a, const TrpComponent* b) { return position(a) < position(b); });
     const double step = (position(objects.back()) - position(objects.front())) / double(objects.size() - 1);
     for (size_t i = 1; i + 1 < objects.size(); ++i) {
-        if (Restricted(objects[i], rfDontMove))
+        if (objects[i]->Restricted(rfDontMove))
             continue;
         const double value = position(objects[i - 1]) + step;
         if (horizontal)
@@ -662,7 +662,7 @@ bool Center(const std::vector<TrpComponent*>& objects, bool horizontal, double p
     if (objects.empty())
         return false;
     for (TrpComponent* c : objects) {
-        if (!c->IsView() || Restricted(c, rfDontMove))
+        if (!c->IsView() || c->Restricted(rfDontMove))
             continue;
         const TrpComponent* parent = c->Parent();
         const bool inBand = parent != nullptr && parent->IsBand();

@@ -115,6 +115,10 @@ void TrpDesignerForm::ShowLookOf(TrpComponent* c)
         fontName->setCurrentIndex(-1);
         fontSize->setCurrentIndex(-1);
         fontSize->setEditText(QString());
+        // No width is shown for no object or several: one left from an earlier selection
+        // would make the same width typed for these no change.
+        frameWidth->setCurrentIndex(-1);
+        frameWidth->setEditText(QString());
         ChoiceBoxes::Show(style, -1, QString());
         for (const char* name : kToggles)
             SetDown(QString::fromLatin1(name), false);

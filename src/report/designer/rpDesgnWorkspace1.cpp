@@ -577,7 +577,7 @@ void TDesignerWorkspace::ReleaseFormat(double X, double Y)
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         auto* target = dynamic_cast<TrpMemoView*>(*it);
         if (target == nullptr || target == source || !Contains(target, X / S, Y / S) ||
-            (target->Restrictions() & SetBit(rfDontModify)) != 0)
+            !MayModify(target))
             continue;
         target->Color = source->Color;
         target->SetFont(source->Font());

@@ -184,7 +184,7 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
             return result;
         chosen.Assign(form.Font());
         for (const auto& object : designer.SelectedObjects()) {
-            if (auto* selected = dynamic_cast<TrpCustomMemoView*>(object.data()))
+            if (auto* selected = dynamic_cast<TrpCustomMemoView*>(object.data()); selected != nullptr && MayModify(selected))
                 TakeFontChanges(opened, chosen, selected->Font());
         }
         return result;

@@ -23,11 +23,6 @@
 
 namespace {
 
-bool Restricted(const TrpComponent* object)
-{
-    return object == nullptr || (object->Restrictions() & (1u << rfDontModify)) != 0;
-}
-
 template <class T>
 bool IsA(const TrpComponent* object)
 {
@@ -97,7 +92,7 @@ bool TrpLineEditor::Execute(int tag, bool checked)
         return result;
     for (const QPointer<TrpComponent>& object : Designer()->SelectedObjects()) {
         auto* line = dynamic_cast<TrpCustomLineView*>(object.data());
-        if (line == nullptr || Restricted(line))
+        if (line == nullptr || !MayModify(line))
             continue;
         if (tag == 0)
             line->Diagonal = checked;
@@ -145,7 +140,7 @@ bool TrpPictureEditor::Execute(int tag, bool checked)
         return result;
     for (const QPointer<TrpComponent>& object : Designer()->SelectedObjects()) {
         auto* view = dynamic_cast<TrpPictureView*>(object.data());
-        if (view == nullptr || Restricted(view))
+        if (view == nullptr || !MayModify(view))
             continue;
         switch (tag) {
         case 0:
@@ -184,7 +179,7 @@ T* TrpBandEditor::FirstModifiable() const
     if (Designer() == nullptr || Designer()->SelectedObjects().empty())
         return nullptr;
     TrpComponent* first = Designer()->SelectedObjects().front().data();
-    if (Restricted(first))
+    if (!MayModify(first))
         return nullptr;
     return dynamic_cast<T*>(first);
 }
@@ -443,7 +438,7 @@ void TrpSubreportEditor::GetMenuItems()
 bool TrpSubreportEditor::Execute(int tag, bool checked)
 {
     auto* subreport = dynamic_cast<TrpSubreport*>(Component());
-    if (tag != 0 || subreport == nullptr || Restricted(subreport))
+    if (tag != 0 || subreport == nullptr || !MayModify(subreport))
         return false;
     subreport->PrintOnParent = checked;
     return true;

@@ -173,16 +173,24 @@ bool TrpFrameProperty::Edit()
     // frames, not the first one's.
     if (form.Frame().SameAs(*frame))
         return false;
-    // The row stands for every selected object: each takes what was changed in the dialog and
-    // keeps its other sides, colours, styles and widths.
+    // The row stands for every selected object that may be modified: each takes what was
+    // changed in the dialog and keeps its other sides, colours, styles and widths.
     TrpFrame opened;
     opened.Assign(*frame);
+    bool changed = false;
     for (int i = 0; i < EditedCount(); ++i) {
+        if (!MayModify(Edited(i)))
+            continue;
         const PropertyInfo* info = EditedProperty(i);
-        if (auto* target = dynamic_cast<TrpFrame*>(info->GetObject ? info->GetObject(*Edited(i)) : nullptr))
-            TakeFrameChanges(opened, form.Frame(), *target);
+        auto* target = dynamic_cast<TrpFrame*>(info->GetObject ? info->GetObject(*Edited(i)) : nullptr);
+        if (target == nullptr)
+            continue;
+        TrpFrame before;
+        before.Assign(*target);
+        TakeFrameChanges(opened, form.Frame(), *target);
+        changed = changed || !target->SameAs(before);
     }
-    return true;
+    return changed;
 }
 
 namespace {
@@ -374,7 +382,7 @@ bool TrpDisplayFormatProperty::Edit()
         return false;
     for (int i = 0; i < EditedCount(); ++i) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(Edited(i));
-        if (memo == nullptr || (memo->Restrictions() & (1u << rfDontModify)) != 0)
+        if (memo == nullptr || !MayModify(memo))
             continue;
         TrpFormat format;
         format.Assign(memo->DisplayFormat());

@@ -427,10 +427,12 @@ bool TrpFontProperty::Edit()
     ScriptFont chosen;
     if (!ExecuteFontDialog(Owner(Designer()), Designer(), opened, chosen))
         return false;
-    // The row stands for every selected object: each takes what was changed in the dialog, and
-    // OK without a change is no change.
+    // The row stands for every selected object that may be modified: each takes what was
+    // changed in the dialog, and OK without a change is no change.
     bool changed = false;
     for (int i = 0; i < EditedCount(); ++i) {
+        if (!MayModify(Edited(i)))
+            continue;
         const RegisteredClass* cls = PropertyRegistry::Global().FindFor(Edited(i)->ScriptClass());
         const PropertyInfo* info = cls != nullptr ? cls->Find(GetName()) : nullptr;
         auto* target = info != nullptr && info->GetObject ? dynamic_cast<ScriptFont*>(info->GetObject(*Edited(i)))

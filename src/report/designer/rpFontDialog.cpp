@@ -68,7 +68,6 @@ TrpFontDialog::TrpFontDialog(QWidget* owner, TrpCustomDesigner* designer)
     setWindowTitle(DesignerDialogs::Text(u"dsFontDialog"));
     FamilyE = new QLineEdit(this);
     FamilyE->setObjectName(QStringLiteral("FamilyE"));
-    FamilyE->setReadOnly(true);
     FamilyLB = List("FamilyLB", 220, this);
     // The families the font list offers, by the names it gives them.
     for (const QString& family : ReportDrawableFamilies()) {
@@ -139,6 +138,13 @@ TrpFontDialog::TrpFontDialog(QWidget* owner, TrpCustomDesigner* designer)
         SizeE->setText(item->text());
         ShowSample();
     });
+    // A family typed: the list shows its row where it holds one (in any letter case), else none.
+    connect(FamilyE, &QLineEdit::textEdited, this, [this](const QString& text) {
+        FFilling = true;
+        Choose(FamilyLB, RowOf(FamilyLB, text.trimmed()));
+        FFilling = false;
+        ShowSample();
+    });
     connect(SizeE, &QLineEdit::textEdited, this, [this](const QString& text) {
         FFilling = true;
         Choose(SizeLB, RowOf(SizeLB, text.trimmed()));
@@ -185,10 +191,13 @@ void TrpFontDialog::Hiding(int)
 
 QString TrpFontDialog::ChosenName() const
 {
-    const QListWidgetItem* family = FamilyLB->currentItem();
-    if (family == nullptr || family->text().compare(FFont.Name(), Qt::CaseInsensitive) == 0)
+    // The family field holds the row picked or what was typed; a family the list holds is
+    // taken under the list's name, one it lacks as typed, and an empty field chooses none.
+    const QString typed = FamilyE->text().trimmed();
+    if (typed.isEmpty() || typed.compare(FFont.Name(), Qt::CaseInsensitive) == 0)
         return FFont.Name();
-    return family->text();
+    const QListWidgetItem* family = RowOf(FamilyLB, typed);
+    return family != nullptr ? family->text() : typed;
 }
 
 void TrpFontDialog::ShowSample()

@@ -20,7 +20,7 @@ public:
     const ScriptFont& Font() const { return FFont; }
 
     QLabel* FamilyL = nullptr;
-    QLineEdit* FamilyE = nullptr;     // the family chosen, or the font's own name
+    QLineEdit* FamilyE = nullptr;     // the family chosen or typed, or the font's own name
     QListWidget* FamilyLB = nullptr;
     QLabel* StyleL = nullptr;
     QListWidget* StyleLB = nullptr;   // regular, italic, bold, bold italic
@@ -42,8 +42,9 @@ protected:
 
 private:
     void ShowSample();
-    // The name the font gets: the family picked in the list, or its own name while none other
-    // was picked (a family the list holds under another case is the same family).
+    // The name the font gets: the family picked in the list or typed in the family field (a
+    // family the list holds under the list's name, one it lacks as typed), or its own name while
+    // none other was chosen (the same family in another letter case is no other).
     QString ChosenName() const;
 
     ScriptFont FFont;

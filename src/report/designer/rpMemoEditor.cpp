@@ -205,7 +205,8 @@ void TrpMemoEditorForm::AggregateBClick()
 {
     TrpSysMemoEditorForm editor(this, Designer());
     editor.SetAggregateOnly(true);
-    if (editor.Execute() == mrOk)
+    // OK with no aggregate made inserts nothing, and leaves the selection as it is.
+    if (editor.Execute() == mrOk && !editor.Text().isEmpty())
         ReplaceSelection(editor.Text());
 }
 

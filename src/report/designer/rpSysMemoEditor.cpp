@@ -154,8 +154,10 @@ void TrpSysMemoEditorForm::Hiding(int result)
         return;
     if (SysVariableRB->isChecked())
         FText = SysVariableCB->currentText();
-    else if (AggregateRB->isChecked())
+    else if (AggregateRB->isChecked() && AggregatesAValue())
         FText = u'[' + AggregateText() + u']';
+    // An aggregate over no value is no choice: the text stays as it came (none for the memo
+    // editor's aggregate button).
     else
         FText = TextE->text();
 }
@@ -196,6 +198,12 @@ void TrpSysMemoEditorForm::DataFieldCBChange()
     ExpressionE->setEditText(QString());
     FFilling = false;
     FunctionCBChange();
+}
+
+bool TrpSysMemoEditorForm::AggregatesAValue() const
+{
+    return FunctionCB->currentText() == u"COUNT" || !ExpressionE->currentText().isEmpty() ||
+           (!DataSetCB->currentText().isEmpty() && !DataFieldCB->currentText().isEmpty());
 }
 
 QString TrpSysMemoEditorForm::AggregateText() const

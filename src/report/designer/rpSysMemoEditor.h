@@ -20,6 +20,8 @@ public:
     void SetText(const QString& text) { FText = text; }
     // The aggregate the controls describe, without brackets.
     QString AggregateText() const;
+    // Whether the aggregate has a value to take: an expression, a data set's field, or COUNT.
+    bool AggregatesAValue() const;
 
     QRadioButton* SysVariableRB = nullptr;
     QRadioButton* AggregateRB = nullptr;

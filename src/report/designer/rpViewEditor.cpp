@@ -15,11 +15,6 @@
 
 #include <memory>
 
-bool TrpViewEditor::Restricted(const TrpComponent* object)
-{
-    return object == nullptr || (object->Restrictions() & (1u << rfDontModify)) != 0;
-}
-
 QAction* TrpViewEditor::AddItem(const QString& resourceName, int tag, bool checked)
 {
     if (resourceName == u"-")
@@ -45,7 +40,7 @@ bool TrpViewEditor::Execute(int tag, bool checked)
     bool changed = false;
     for (const QPointer<TrpComponent>& object : Designer()->SelectedObjects()) {
         auto* view = dynamic_cast<TrpView*>(object.data());
-        if (view == nullptr || Restricted(view))
+        if (view == nullptr || !MayModify(view))
             continue;
         switch (tag) {
         case 50:
@@ -119,7 +114,7 @@ bool TrpCustomMemoEditor::Execute(int tag, bool checked)
     }
     for (const QPointer<TrpComponent>& object : Designer()->SelectedObjects()) {
         auto* memo = dynamic_cast<TrpCustomMemoView*>(object.data());
-        if (memo == nullptr || Restricted(memo))
+        if (memo == nullptr || !MayModify(memo))
             continue;
         switch (tag) {
         case 1: {

@@ -22,8 +22,6 @@ public:
 protected:
     // A menu item of a resource caption; "-" gives a separator.
     QAction* AddItem(const QString& resourceName, int tag, bool checked);
-    // Whether the object carries rfDontModify.
-    static bool Restricted(const TrpComponent* object);
 };
 
 class TrpCustomMemoEditor : public TrpViewEditor {

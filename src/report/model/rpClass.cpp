@@ -35,6 +35,14 @@ QString ClassNameStem(QString className, QStringView word)
     return className;
 }
 
+bool MayModify(const ScriptObject* object)
+{
+    if (object == nullptr)
+        return false;
+    const auto* component = dynamic_cast<const TrpComponent*>(object);
+    return component == nullptr || !component->Restricted(rfDontModify);
+}
+
 bool IsValidIdent(QStringView name) noexcept
 {
     if (name.isEmpty())

@@ -193,6 +193,7 @@ public:
     virtual void SetVisible(bool value);
     TrpRestrictions Restrictions() const { return restrictions_; }
     void SetRestrictions(TrpRestrictions value) { restrictions_ = value; }
+    bool Restricted(TrpRestriction restriction) const { return (restrictions_ & (1u << restriction)) != 0; }
     int32_t GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int32_t value) { groupIndex_ = value; }
     TrpComponentStyle rpComponentStyle() const { return componentStyle_; }
@@ -408,6 +409,12 @@ enum class TrpCommonProperty {
 };
 
 void PublishComponentProperty(RegisteredClass& cls, TrpCommonProperty property);
+
+// Whether a value chosen for the selection (a tool bar's button or box, an editor dialog, the
+// inspector's "...", the format tool, a context menu's switch) may be given to `object`: not to
+// a report component marked rfDontModify, which keeps what it holds, nor to no object. An object
+// that is no report component (a frame, a font) carries no mark of its own.
+bool MayModify(const ScriptObject* object);
 
 // Positions and sizes from files and scripts beyond this many pixels either way are refused.
 inline constexpr double kMaxCoordinate = 1e7;

@@ -8,10 +8,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "RptoolRun.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -144,6 +147,62 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
         const ToolRun run = Rptool(QStringList{QStringLiteral("design"), views} + error.arguments, home.path());
         EXPECT_EQ(run.exitCode, error.exitCode) << error.message;
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(error.message))) << run.err.toStdString();
+    }
+}
+
+// The font dialog opened by --dialog on several memos: a family typed into its family field is
+// taken on OK (one the list holds under the list's name, one it lacks as typed), and a memo
+// marked not to be modified keeps its font. The saved file is read back by Qt's XML reader.
+TEST(RptoolDesignWindow, TheFontDialogTakesATypedFamilyForEveryMemoThatMayBeModified)
+{
+    QTemporaryDir home;
+    QFile views(Report("views.zi3"));
+    ASSERT_TRUE(views.open(QIODevice::ReadOnly));
+    QByteArray text = views.readAll();
+    const QByteArray second("Name=\"AlignMemo2\"");
+    ASSERT_EQ(text.count(second), 1);
+    text.replace(second, second + " Restrictions=\"1\"");
+    const QString marked = home.filePath(QStringLiteral("marked.zi3"));
+    QFile copy(marked);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+    const auto fontNames = [](const QString& file) {
+        QFile saved(file);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+        QXmlStreamReader xml(&saved);
+        std::map<QString, QString> names;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.attributes().hasAttribute(QStringLiteral("Font.Name")))
+                names[xml.attributes().value(QStringLiteral("Name")).toString()] =
+                    xml.attributes().value(QStringLiteral("Font.Name")).toString();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        return names;
+    };
+    const struct {
+        const char* typed;
+        const char* taken;
+    } rows[] = {
+        {"dejavu serif", "DejaVu Serif"},
+        {"Nimbus Sans X", "Nimbus Sans X"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QString edited = home.filePath(QStringLiteral("edited.zi3"));
+        const ToolRun run = Rptool({QStringLiteral("design"), marked, QStringLiteral("--select"),
+                                    QStringLiteral("AlignMemo1,AlignMemo2,AlignMemo3"), QStringLiteral("--dialog"),
+                                    QStringLiteral("TrpFontDialog"), QStringLiteral("--in-dialog"),
+                                    QStringLiteral("set FamilyE=") + QString::fromUtf8(row.typed),
+                                    QStringLiteral("--answer"), QStringLiteral("ok"), QStringLiteral("--save"), edited},
+                                   home.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        std::map<QString, QString> names = fontNames(edited);
+        EXPECT_EQ(names[QStringLiteral("AlignMemo1")].toStdString(), row.taken);
+        EXPECT_EQ(names[QStringLiteral("AlignMemo2")].toStdString(), "Arial");
+        EXPECT_EQ(names[QStringLiteral("AlignMemo3")].toStdString(), row.taken);
+        EXPECT_EQ(names[QStringLiteral("AlignMemo4")].toStdString(), "Arial");
     }
 }
 
