@@ -3,7 +3,7 @@
 // Such a page is written in a unit of its own (/UserUnit), its MediaBox within the bound and
 // its printed size kept, the document of PDF 1.6; a page at the bound or under it is written
 // as before. qpdf checks the file and reads each page's box and unit; poppler draws each page,
-// and the frame drawn across it lands where it stands on the page. Under the C locale and a
+// and the frame drawn across it lands where it stands on the page, as does its link. Under the C locale and a
 // Russian one: the numbers the writers add are the file's, never the locale's.
 
 #include "MetafilePages.h"
@@ -65,10 +65,12 @@ std::string Quoted(const QString& path)
     return "'" + path.toStdString() + "'";
 }
 
-// What qpdf reads of the file: each page's dictionary in page order, and the catalog's.
+// What qpdf reads of the file: each page's dictionary in page order, the catalog's, and the
+// rectangle of each page's first annotation (empty where it has none).
 struct Read {
     std::vector<QJsonObject> pages;
     QJsonObject catalog;
+    std::vector<QJsonArray> links;
 };
 
 Read ReadByQpdf(const QString& pdf)
@@ -81,8 +83,12 @@ Read ReadByQpdf(const QString& pdf)
     const auto value = [&](const QString& reference) {
         return objects.value(QStringLiteral("obj:") + reference).toObject().value(QStringLiteral("value")).toObject();
     };
-    for (const QJsonValue page : json.value(QStringLiteral("pages")).toArray())
+    for (const QJsonValue page : json.value(QStringLiteral("pages")).toArray()) {
         read.pages.push_back(value(page.toObject().value(QStringLiteral("object")).toString()));
+        const QJsonArray annots = read.pages.back().value(QStringLiteral("/Annots")).toArray();
+        read.links.push_back(annots.isEmpty() ? QJsonArray()
+                                              : value(annots[0].toString()).value(QStringLiteral("/Rect")).toArray());
+    }
     const QJsonObject trailer = objects.value(QStringLiteral("trailer")).toObject().value(QStringLiteral("value")).toObject();
     read.catalog = value(trailer.value(QStringLiteral("/Root")).toString());
     return read;
@@ -106,6 +112,7 @@ protected:
             paper.paperSize = kPaperCustom;
             paper.width = row.width;
             paper.height = row.height;
+            paper.frameUrl = QStringLiteral("https://example.com/");
             pages.push_back(paper);
         }
         prepared_ = std::make_unique<PreparedReport>(BuildPaperStore(pages));
@@ -134,8 +141,8 @@ protected:
         return pdf;
     }
 
-    // The checks of one writer's file.
-    void Check(const QString& pdf)
+    // The checks of one writer's file; `links`: the frame's link is written (the export).
+    void Check(const QString& pdf, bool links)
     {
         ASSERT_NE(Tool("qpdf --check " + Quoted(pdf)).find("No syntax or stream encoding errors"), std::string::npos);
         const Read read = ReadByQpdf(pdf);
@@ -173,6 +180,18 @@ protected:
             EXPECT_NEAR(ink.top(), inset * sy, 3);
             EXPECT_NEAR(ink.right() + 1, (row.width - inset) * sx, 3);
             EXPECT_NEAR(ink.bottom() + 1, (row.height - inset) * sy, 3);
+
+            // The frame's link covers the frame in the page's unit: the content's scaling does
+            // not reach a page's annotations.
+            if (!links)
+                continue;
+            const QJsonArray rect = read.links[i];
+            ASSERT_EQ(rect.size(), 4);
+            const double k = kPointsPerMillimetre / unit; // millimetres to the page's unit
+            EXPECT_NEAR(rect[0].toDouble(), inset * k, 1);
+            EXPECT_NEAR(rect[1].toDouble(), inset * k, 1);
+            EXPECT_NEAR(rect[2].toDouble(), (row.width - inset) * k, 1);
+            EXPECT_NEAR(rect[3].toDouble(), (row.height - inset) * k, 1);
         }
     }
 
@@ -185,12 +204,12 @@ protected:
 
 TEST_P(LargePages, TheExportWritesAPagePastWhatReadersTakeInAUnitOfItsOwn)
 {
-    Check(Exported());
+    Check(Exported(), true);
 }
 
 TEST_P(LargePages, PrintingIntoAPdfFileWritesAPagePastWhatReadersTakeInAUnitOfItsOwn)
 {
-    Check(Printed());
+    Check(Printed(), false);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(LargePages);
