@@ -7,6 +7,7 @@
 // buttons, and printing on a queue of a CUPS scheduler of the test's own.
 
 #include "app/DeviceReportFeature.h"
+#include "app/DeviceReportState.h"
 #include "report/desktop/HelpViewer.h"
 #include "app/MainFrame.h"
 #include "platform/RegistryStore.h"
@@ -421,6 +422,180 @@ TEST(PreviewExports, TextsTheWorkbookCannotHoldAreSaidInABox)
                   QString(c.kept, QChar(u'ж')));
         EXPECT_EQ(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
                   QStringLiteral("ab").repeated(400));
+    }
+}
+
+// Every road that writes a workbook says what the workbook could not hold, each in its own way,
+// and writes the rest: rptool export (a line on stderr, exit 2), the report tools' preview (the
+// device frame's exports, as rptool preview holds them) and the program's own report window
+// ("Отчет", a prepared report opened there with "Открыть") through "Экспорт" → "Книга XLSX" (a
+// box). Report scripts have no export of their own: they reach it through the preview they
+// show. The causes: a text past a cell's 32,767 characters (the export set not to cut texts at
+// 900, as a report's script may set it), a text of more looks than a cell holds with their
+// markup, and objects past the sheet's last column (those past its last row meet the same
+// check of the cell's place). Each road says the same words, and its workbook holds the cells
+// after the cause.
+TEST(PreviewExports, EveryRoadThatWritesAWorkbookSaysWhatItCouldNotHold)
+{
+    ReportDesktop::start();
+    QTemporaryDir folder;
+    constexpr int kColumns = 16384 + 16;
+    struct Cause {
+        const char* name;
+        const char* file;
+        std::function<void(TrpBand&)> build;
+        std::function<void(TrpReportPage&)> page;
+        QString said;     // the whole text, or its start when `prefix`
+        bool prefix;
+        QJsonArray kept; // the values looked for that the workbook holds, sorted
+    };
+    const QString after = QStringLiteral("после");
+    const Cause causes[] = {
+        {"a text past a cell's characters", "long.zp3",
+         [&](TrpBand& band) {
+             enginetest::AddMemo(&band, QStringLiteral("Long"), 0, 0, 300, 20, QString(40000, QChar(u'ж')));
+             enginetest::AddMemo(&band, QStringLiteral("After"), 0, 20, 300, 20, after);
+         },
+         {},
+         QStringLiteral("Текстов, не поместившихся в ячейку книги XLSX, 1: ячейка хранит не больше 32767 символов, первый "
+                        "из них — объекта Long в строке 1, столбце 1, длиной 40000 символов; их концы не записаны"),
+         false, QJsonArray{after}},
+        {"a text of more looks than a cell holds", "looks.zp3",
+         [&](TrpBand& band) {
+             enginetest::AddMemo(&band, QStringLiteral("Looks"), 0, 0, 300, 20, QStringLiteral("<b>a</b>b").repeated(400))
+                 ->AllowHTMLTags = true;
+             enginetest::AddMemo(&band, QStringLiteral("After"), 0, 20, 300, 20, after);
+         },
+         {},
+         QStringLiteral("Текстов с оформлением частей, которого ячейка книги XLSX не вмещает, 1: ячейка хранит не больше 254 "
+                        "частей разного оформления и 32767 символов вместе с их разметкой, первый из них — объекта Looks в "
+                        "строке 1, столбце 1; они записаны без оформления частей"),
+         false, QJsonArray{after}},
+        {"objects past the sheet's last column", "columns.zp3",
+         [](TrpBand& band) {
+             for (int i = 0; i < kColumns; ++i)
+                 enginetest::AddMemo(&band, QStringLiteral("C%1").arg(i), i, 0, 1, 20, QStringLiteral("c%1").arg(i));
+         },
+         [](TrpReportPage& page) {
+             page.SetPaperWidth(5000);
+             page.LeftMargin = 0;
+             page.RightMargin = 0;
+         },
+         QStringLiteral("Объектов отчёта, не поместившихся на лист книги XLSX, 16: лист хранит не больше 1048576 строк и "
+                        "16384 столбцов, первый из них пришёлся бы на строку "),
+         true, QJsonArray{QStringLiteral("c0"), QStringLiteral("c16383")}},
+    };
+    for (const Cause& c : causes) {
+        enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, c.build, {}, c.page);
+        prepared.Report().PreviewPages()->SaveToFile(folder.filePath(QString::fromLatin1(c.file)));
+    }
+    // What each road said of each cause, and the workbook it wrote.
+    struct Told {
+        QString road;
+        const Cause* cause;
+        QStringList said;
+        QString workbook;
+    };
+    std::vector<Told> outcomes;
+
+    // rptool export.
+    for (const Cause& c : causes) {
+        const QString out = folder.filePath(QString::fromLatin1(c.file) + QStringLiteral(".xlsx"));
+        const auto run = testsupport::RunProgram({fonttest::Rptool(), "export", folder.filePath(QString::fromLatin1(c.file)).toStdString(),
+                                                  "--format", "xlsx", "--out", out.toStdString(), "--set",
+                                                  "TruncateLongTexts=False"});
+        EXPECT_EQ(run.status, 2) << c.name << ": " << run.err;
+        outcomes.push_back({QStringLiteral("rptool export"), &c,
+                            QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts), out});
+    }
+    // The report tools' preview, a prepared report opened there as rptool preview opens it.
+    {
+        TrpDeviceFrameExports exports;
+        exports.Xls.TruncateLongTexts = false;
+        for (const Cause& c : causes) {
+            ExportingUser user(folder.path());
+            user.nextFile = folder.filePath(QString::fromLatin1(c.file) + QStringLiteral(".tools.xlsx"));
+            user.OnModal = [&](QObject& window, const QString&) {
+                if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+                    preview->show();
+                    QApplication::processEvents();
+                    for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+                        if (item->text().startsWith(QStringLiteral("Книга XLSX")))
+                            item->trigger();
+                    return int(mrNone);
+                }
+                if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+                    return ClickOk(*dialog);
+                ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+                return int(mrCancel);
+            };
+            TrpReport report;
+            report.PreviewPages()->LoadFromFile(folder.filePath(QString::fromLatin1(c.file)), true);
+            report.ShowPreparedReport();
+            EXPECT_EQ(user.files.size(), 1) << c.name;
+            outcomes.push_back({QStringLiteral("the report tools' preview"), &c, user.boxes, user.files.value(0)});
+        }
+    }
+    // The program's report window: each prepared report opened in its preview, then exported.
+    {
+        ProgramWindow program;
+        ExportingUser user(folder.path());
+        int previews = 0;
+        AnswerReportWindows(
+            user, previews,
+            [&](TrpPreviewForm& preview) {
+                auto* state = dynamic_cast<DeviceReportState*>(program.form.Frame()->ReportState());
+                ASSERT_NE(state, nullptr);
+                state->rpXLSExport1.TruncateLongTexts = false;
+                for (const Cause& c : causes) {
+                    user.boxes.clear();
+                    user.openFile = folder.filePath(QString::fromLatin1(c.file));
+                    preview.Button(QStringLiteral("OpenB"))->trigger();
+                    QApplication::processEvents();
+                    const qsizetype named = user.files.size();
+                    user.nextFile = folder.filePath(QString::fromLatin1(c.file) + QStringLiteral(".program.xlsx"));
+                    for (QAction* item : Child<QMenu>(preview, "ExportPopup")->actions())
+                        if (item->text().startsWith(QStringLiteral("Книга XLSX")))
+                            item->trigger();
+                    EXPECT_EQ(user.files.size(), named + 1) << c.name;
+                    outcomes.push_back({QStringLiteral("the program's report window"), &c, user.boxes, user.files.value(named)});
+                }
+            },
+            [](TrpExportDialog& dialog) { return ClickOk(dialog); });
+        Child<QAction>(program.form, "ReportAction")->trigger();
+        EXPECT_EQ(previews, 1);
+        EXPECT_TRUE(program.prompts.errors.empty());
+    }
+
+    ASSERT_EQ(outcomes.size(), 3 * std::size(causes));
+    // The workbooks read back by openpyxl, for the values this test looks for (a whole dump of
+    // 16,384 cells takes seconds a file).
+    std::string workbooks;
+    for (const Told& o : outcomes)
+        workbooks += " " + Quote(o.workbook);
+    const std::string valued = Outcome(
+        "/usr/bin/python3 -c 'import sys, json, openpyxl\n"
+        "wanted = {\"c0\", \"c16383\", \"c16384\", \"" + after.toStdString() + "\"}\n"
+        "print(json.dumps({f: sorted({v for r in openpyxl.load_workbook(f, read_only=True).active.iter_rows(values_only=True)"
+        " for v in r if v in wanted}) for f in sys.argv[1:]}))'" + workbooks);
+    ASSERT_EQ(valued.rfind("0:", 0), 0u) << valued.substr(0, 400);
+    const QJsonObject values = QJsonDocument::fromJson(QByteArray::fromStdString(valued.substr(2))).object();
+    for (const Told& o : outcomes) {
+        const Cause& c = *o.cause;
+        SCOPED_TRACE(o.road.toStdString() + ", " + c.name);
+        if (o.said.size() != 1) {
+            ADD_FAILURE() << "said " << o.said.size() << " lines: " << o.said.join(u'\n').toStdString();
+            continue;
+        }
+        if (c.prefix) {
+            EXPECT_TRUE(o.said[0].startsWith(c.said)) << o.said[0].toStdString();
+            EXPECT_TRUE(o.said[0].endsWith(QStringLiteral(", столбец 16385; они не записаны"))) << o.said[0].toStdString();
+        } else {
+            EXPECT_EQ(o.said[0].toStdString(), c.said.toStdString());
+        }
+        // The rest of the workbook written: the sheet up to its last column and nothing past
+        // it, the cell after a text it could not hold.
+        EXPECT_EQ(values.value(o.workbook).toArray(), c.kept);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rpPdfTextMaps.h"
 
 #include "report/core/OutputFiles.h"
+#include "report/core/PdfPageUnit.h"
 #include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
@@ -124,20 +125,41 @@ void TrpPdfFilePrinter::SetViewParams(int32_t paperSize, double paperWidth, doub
                                       TPrinterOrientation orientation)
 {
     SetTablePaper(paperSize, paperWidth, paperHeight, orientation, 0);
+    TakePaperUnit();
 }
 
 void TrpPdfFilePrinter::SetPrintParams(int32_t paperSize, double paperWidth, double paperHeight,
                                        TPrinterOrientation orientation, int32_t, int32_t, int32_t)
 {
     SetTablePaper(paperSize, paperWidth, paperHeight, orientation, 0);
+    TakePaperUnit();
+}
+
+void TrpPdfFilePrinter::TakePaperUnit()
+{
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    unit_ = PdfPageUnit(paperWidth_ * kPointsPerMillimetre, paperHeight_ * kPointsPerMillimetre);
+    // Qt's engine writes the page in points of the unit: the sheet drawn at 600 dots per inch of
+    // the paper is as many dots of a page `unit_` times smaller.
+    dpi_ = QPoint(kPdfPrinterDpi / unit_, kPdfPrinterDpi / unit_);
 }
 
 QPageLayout TrpPdfFilePrinter::CurrentLayout() const
 {
     // The size is taken as it is in the current orientation, so a landscape sheet is a page
-    // wider than high.
-    const QPageSize size(QSizeF(paperWidth_, paperHeight_), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    // wider than high; a sheet past what readers take, in its unit.
+    const QPageSize size(QSizeF(paperWidth_ / unit_, paperHeight_ / unit_), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+void TrpPdfFilePrinter::KeepPageInUnit(const QByteArray& written)
+{
+    const QByteArray page = PageObjectInUnit(written, sheetUnits_.back());
+    if (!page.isEmpty())
+        pagesInUnits_.emplace_back(page.left(page.indexOf(' ')), page);
+    else
+        unitsLost_ = true;
 }
 
 void TrpPdfFilePrinter::BeginDoc()
@@ -154,6 +176,10 @@ void TrpPdfFilePrinter::BeginDoc()
     writer_->setTitle(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
     writer_->setCreator(QStringLiteral("DaxConfig"));
     sheetsWritten_ = 0;
+    sheetUnits_.clear();
+    pagesInUnits_.clear();
+    head_.clear();
+    unitsLost_ = false;
     printing_ = true;
 }
 
@@ -165,10 +191,26 @@ void TrpPdfFilePrinter::BeginPage()
         EndPage();
     TrpPrinterCanvas& file = *ownCanvas_;
     writer_->setPageLayout(CurrentLayout());
-    if (sheetsWritten_ == 0)
+    if (sheetsWritten_ == 0) {
+        // The engine writes the document's catalog as it begins: kept, to be given the
+        // version of pages in a unit of their own.
+        device_->Record();
         file.begin(writer_.get());
-    else
+        head_ = device_->Recorded();
+        device_->StopRecording();
+    } else {
+        // The engine writes the sheet before this one now; in a unit of its own, its page
+        // object is kept to be given the unit once the file is written.
+        const bool inUnit = sheetUnits_.back() != 1;
+        if (inUnit)
+            device_->Record();
         writer_->newPage();
+        if (inUnit) {
+            KeepPageInUnit(device_->Recorded());
+            device_->StopRecording();
+        }
+    }
+    sheetUnits_.push_back(unit_);
     file.resetTransform();
     file.setClipping(false);
     ++sheetsWritten_;
@@ -224,10 +266,29 @@ void TrpPdfFilePrinter::Finish(bool keep)
     // is raised here.
     if (file == nullptr || !keep || sheetsWritten_ == 0)
         return;
-    // Letters past the basic plane read as themselves (a refused write is raised by the commit).
+    // Letters past the basic plane read as themselves, and sheets past what readers take keep
+    // their printed size in a unit of their own (a refused write is raised by the commit).
     if (device != nullptr) {
-        const QByteArray update =
-            TextMapsUpdate(device->Recorded(), device->Written() - device->Recorded().size(), PrintedPrivateReadings());
+        const QByteArray& tail = device->Recorded();
+        PdfObjects objects = TextMapsObjects(tail, PrintedPrivateReadings());
+        // The last sheet's page is in the tail.
+        if (!sheetUnits_.empty() && sheetUnits_.back() != 1)
+            KeepPageInUnit(tail);
+        PdfObjects pages = std::move(pagesInUnits_);
+        if (!pages.empty()) {
+            const QByteArray catalog = CatalogOfVersion(head_, tail, "1.6");
+            if (catalog.isEmpty())
+                unitsLost_ = true;
+            else
+                pages.emplace_back(catalog.left(catalog.indexOf(' ')), catalog);
+        }
+        // A sheet the engine wrote otherwise than it is read here would be a page of the wrong
+        // size: the job fails rather than leave such a file.
+        if (unitsLost_)
+            throw platform::Exception(
+                FormatResource(GetResourcesInstance().Get(u"prPdfPageUnit"), {Variant(FileName)}).toStdString());
+        objects.insert(objects.end(), pages.begin(), pages.end());
+        const QByteArray update = PdfUpdate(tail, device->Written() - tail.size(), objects);
         if (!update.isEmpty())
             file->write(update);
     }

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPdfWriter;
 class CheckedSaveFile;
@@ -57,10 +59,19 @@ private:
     // Ends the job; `keep` puts the file in place, otherwise it is dropped.
     void Finish(bool keep);
     QPageLayout CurrentLayout() const;
+    // The unit of the paper set (PdfPageUnit), and the dots per inch of a page in it.
+    void TakePaperUnit();
+    // Keeps the page object among `written` (the bytes of the last sheet's page) in its unit.
+    void KeepPageInUnit(const QByteArray& written);
 
     std::unique_ptr<CheckedSaveFile> file_;
     std::unique_ptr<TrpRecordingDevice> device_; // the writer's, into file_
     std::unique_ptr<QPdfWriter> writer_;
     int32_t sheetsWritten_ = 0;
     bool pageOpen_ = false;
+    int unit_ = 1;                                                    // of the paper set now
+    std::vector<int> sheetUnits_;                                     // of each sheet begun
+    std::vector<std::pair<QByteArray, QByteArray>> pagesInUnits_;    // number, page object
+    QByteArray head_;        // what the engine wrote as the document began
+    bool unitsLost_ = false; // a sheet's page object was not found where the engine writes it
 };

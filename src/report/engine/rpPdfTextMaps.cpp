@@ -104,17 +104,15 @@ bool TrailerNumber(const QByteArray& trailer, const char* key, QByteArray& numbe
 
 } // namespace
 
-QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
-                          const std::map<QByteArray, std::map<char16_t, std::u32string>>& readings)
+PdfObjects TextMapsObjects(const QByteArray& tail,
+                           const std::map<QByteArray, std::map<char16_t, std::u32string>>& readings)
 {
     if (readings.empty())
         return {};
     const QString text = QString::fromLatin1(tail);
     static const QRegularExpression font(
         QStringLiteral("/Subtype /Type0\\s*/BaseFont /([^\\s/<>\\[\\]()]+)[^>]*?/ToUnicode (\\d+) 0 R"));
-    QByteArray objects;
-    std::vector<std::pair<QByteArray, qint64>> placed; // object number, where it starts in the file
-    const qint64 updateStart = tailStart + tail.size();
+    PdfObjects objects;
     for (const QRegularExpressionMatch& match : font.globalMatch(text)) {
         const auto found = readings.find(match.captured(1).toLatin1());
         if (found == readings.end())
@@ -140,11 +138,56 @@ QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
         if (!changed)
             continue;
         const QByteArray written = WriteTextMap(map);
-        placed.emplace_back(number, updateStart + objects.size());
-        objects += number + " 0 obj\n<< /Length " + QByteArray::number(written.size()) + " >>\nstream\n" + written +
-                   "endstream\nendobj\n";
+        objects.emplace_back(number, number + " 0 obj\n<< /Length " + QByteArray::number(written.size()) + " >>\nstream\n" +
+                                         written + "endstream\nendobj\n");
     }
-    if (placed.empty())
+    return objects;
+}
+
+QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
+                          const std::map<QByteArray, std::map<char16_t, std::u32string>>& readings)
+{
+    return PdfUpdate(tail, tailStart, TextMapsObjects(tail, readings));
+}
+
+QByteArray PageObjectInUnit(const QByteArray& written, int unit)
+{
+    static const QRegularExpression page(QStringLiteral("(?:^|\\n)(\\d+) 0 obj\\s*<<\\s*/Type /Page(?![A-Za-z])"));
+    const QRegularExpressionMatch match = page.match(QString::fromLatin1(written));
+    if (!match.hasMatch())
+        return {};
+    const qsizetype from = written.indexOf(match.captured(1).toLatin1() + " 0 obj", match.capturedStart(0));
+    const qsizetype end = written.indexOf("endobj", match.capturedEnd(0));
+    if (from < 0 || end < 0)
+        return {};
+    QByteArray object = written.mid(from, end + 6 - from) + '\n';
+    object.insert(match.capturedEnd(0) - from, "\n/UserUnit " + QByteArray::number(unit));
+    return object;
+}
+
+QByteArray CatalogOfVersion(const QByteArray& head, const QByteArray& tail, const QByteArray& version)
+{
+    const qsizetype trailerAt = tail.lastIndexOf("trailer");
+    QByteArray root;
+    if (trailerAt < 0 || !TrailerNumber(tail.mid(trailerAt), "Root", root))
+        return {};
+    for (const QByteArray* written : {&head, &tail}) {
+        // "N 0 obj" at the start of a line (the head begins with the file's header line).
+        const qsizetype from = written->indexOf("\n" + root + " 0 obj");
+        const qsizetype type = from < 0 ? -1 : written->indexOf("/Type /Catalog", from);
+        const qsizetype end = type < 0 ? -1 : written->indexOf("endobj", type);
+        if (end < 0 || written->mid(from, type - from).contains("endobj"))
+            continue;
+        QByteArray object = written->mid(from + 1, end + 6 - from - 1) + '\n';
+        object.insert(type + 14 - from - 1, "\n/Version /" + version);
+        return object;
+    }
+    return {};
+}
+
+QByteArray PdfUpdate(const QByteArray& tail, qint64 tailStart, const PdfObjects& objects)
+{
+    if (objects.empty())
         return {};
     const qsizetype trailerAt = tail.lastIndexOf("trailer");
     const qsizetype startxrefAt = tail.lastIndexOf("startxref");
@@ -160,7 +203,13 @@ QByteArray TextMapsUpdate(const QByteArray& tail, qint64 tailStart,
     previous.toLongLong(&ok);
     if (!ok)
         return {};
-    QByteArray update = objects;
+    const qint64 updateStart = tailStart + tail.size();
+    QByteArray update;
+    std::vector<std::pair<QByteArray, qint64>> placed; // object number, where it starts in the file
+    for (const auto& [number, object] : objects) {
+        placed.emplace_back(number, updateStart + update.size());
+        update += object;
+    }
     const qint64 xref = updateStart + update.size();
     update += "xref\n";
     for (const auto& [number, at] : placed)
@@ -175,6 +224,12 @@ TrpRecordingDevice::TrpRecordingDevice(QIODevice* target) : target_(target) {}
 void TrpRecordingDevice::Record()
 {
     recording_ = true;
+    recorded_.clear();
+}
+
+void TrpRecordingDevice::StopRecording()
+{
+    recording_ = false;
     recorded_.clear();
 }
 

@@ -279,11 +279,13 @@ private:
     QByteArray Header(int number) const { return QByteArray::number(number) + " 0 obj"; }
     static QByteArray TextString(const QString& text);
 
-    // A page as written: the report page index StartPage received, its page object and height.
+    // A page as written: the report page index StartPage received, its page object and height
+    // (points), and the unit its page object is written in (PdfPageUnit).
     struct WrittenPage {
         int32_t Index = 0;
         int Reference = 0;
         double Height = 0;
+        int Unit = 1;
     };
     const WrittenPage* FindWrittenPage(int32_t index) const;
     void BuildOutlineLevel(TrpCustomOutline& outline, int parent);
@@ -439,6 +441,9 @@ private:
     std::vector<int64_t> FXRef;
     std::vector<int> FPagesRef;
     double FWidth = 0, FHeight = 0;
+    // The unit of the page being written (PdfPageUnit): its content is drawn in points as any
+    // page's and scaled into it once, its MediaBox and its links' rectangles written in it.
+    int FUserUnit = 1;
     QByteArray FFileID;
     int32_t FLastColor = -1;
     QByteArray FLastColorResult;

@@ -95,7 +95,7 @@ int TrpPDFExport::WriteOutline()
         }
         if (const WrittenPage* page = FindWrittenPage(n.Dest))
             Line("/Dest [" + QByteArray::number(page->Reference) + " 0 R /XYZ 0 " +
-                 QByteArray::number(static_cast<int64_t>(RoundHalfEven(page->Height - n.Top * 0.75))) + " 0]");
+                 QByteArray::number(static_cast<int64_t>(RoundHalfEven((page->Height - n.Top * 0.75) / page->Unit))) + " 0]");
         Line(">>");
         Line("endobj");
     }

@@ -385,8 +385,9 @@ void TrpPDFExport::ExportLink(TrpView& view)
     const double left = view.AbsLeft();
     const double top = view.AbsTop();
     TrpPDFAnnot annot;
-    annot.Rect = Fixed(X(left)) + ' ' + Fixed(Y(top + view.Height())) + ' ' + Fixed(X(left + view.Width())) + ' ' +
-                 Fixed(Y(top));
+    // In the page's unit: the content's scaling does not reach the page's annotations.
+    const auto at = [this](double points) { return Fixed(points / FUserUnit); };
+    annot.Rect = at(X(left)) + ' ' + at(Y(top + view.Height())) + ' ' + at(X(left + view.Width())) + ' ' + at(Y(top));
     if (url.startsWith(u'#')) {
         auto* pages = Report != nullptr ? dynamic_cast<TrpPreviewPages*>(Report->PreviewPages()) : nullptr;
         TrpXMLItem* anchor = pages != nullptr ? pages->FindAnchor(url.mid(1)) : nullptr;
@@ -459,7 +460,8 @@ void TrpPDFExport::WriteAnnots()
         } else {
             const WrittenPage* page = FindWrittenPage(annot.DestPage);
             Line("/Border [16 16 0]");
-            Line("/Dest [" + QByteArray::number(page->Reference) + " 0 R /XYZ null " + QByteArray::number(annot.DestY) +
+            const int destY = page->Unit == 1 ? annot.DestY : static_cast<int>(RoundHalfEven(double(annot.DestY) / page->Unit));
+            Line("/Dest [" + QByteArray::number(page->Reference) + " 0 R /XYZ null " + QByteArray::number(destY) +
                  " null]");
         }
         Line(">>");

@@ -7,7 +7,9 @@
 #include "rpmd5.h"
 
 #include "report/core/FormatSettings.h"
+#include "report/core/NumberText.h"
 #include "report/core/OutputFiles.h"
+#include "report/core/PdfPageUnit.h"
 #include "report/core/Formats.h"
 #include "report/core/PropertyRegistry.h"
 #include "report/core/ScopeGuard.h"
@@ -24,6 +26,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -203,6 +207,7 @@ void TrpPDFExport::StartPage(TrpReportPage* page, int32_t index)
     FPageFillColor = clNone;
     FWidth = page->Width() * 0.75;
     FHeight = page->Height() * 0.75;
+    FUserUnit = PdfPageUnit(FWidth, FHeight);
     OutStream.clear();
     if (page->Color() != clNone) {
         constexpr double k = 72 / 25.4;
@@ -244,6 +249,12 @@ void TrpPDFExport::FinishPage(TrpReportPage*, int32_t)
     Write(Header(c) + kCrLf + "<< ");
     QByteArray data = OutStream;
     OutStream.clear();
+    // A page past what readers take is drawn in points as any other and scaled into its unit
+    // here, once.
+    if (FUserUnit != 1) {
+        const QByteArray scale = FloatToFixedText(1.0 / FUserUnit, 6, u'.').toLatin1();
+        data = "q\r\n" + scale + " 0 0 " + scale + " 0 0 cm\r\n" + data + "Q\r\n";
+    }
     if (Compressed) {
         const QByteArray packed = Crypted(Deflate(data), c);
         Line("/Filter /FlateDecode /Length " + QByteArray::number(packed.size()) + " /Length1 " +
@@ -270,12 +281,14 @@ void TrpPDFExport::FinishPage(TrpReportPage*, int32_t)
     // Outline items and links find their page here: the pages written, whatever the page
     // list or a stop left out.
     writtenIndex_.emplace(pageIndex_, FWritten.size());
-    FWritten.push_back(WrittenPage{pageIndex_, p, FHeight});
+    FWritten.push_back(WrittenPage{pageIndex_, p, FHeight, FUserUnit});
     Line(Header(p));
     Line("<<");
     Line("/Type /Page");
     Line("/Parent 1 0 R");
-    Line("/MediaBox [0 0 " + Fixed(FWidth) + ' ' + Fixed(FHeight) + " ]");
+    Line("/MediaBox [0 0 " + Fixed(FWidth / FUserUnit) + ' ' + Fixed(FHeight / FUserUnit) + " ]");
+    if (FUserUnit != 1)
+        Line("/UserUnit " + QByteArray::number(FUserUnit));
     if (!FPageAnnots.isEmpty()) {
         Line("/Annots [");
         Write(FPageAnnots);
@@ -365,6 +378,9 @@ void TrpPDFExport::Finish()
         Line("<<");
         Line("/Type /Catalog");
         Line("/Pages 1 0 R");
+        // A page in a unit of its own is of PDF 1.6; the header said 1.5 before any page.
+        if (std::any_of(FWritten.begin(), FWritten.end(), [](const WrittenPage& page) { return page.Unit != 1; }))
+            Line("/Version /1.6");
         // An outline that came out empty (or all on pages not written) is no outline: object
         // 0 is the head of the free list, never an outline dictionary.
         Line(outline != 0 ? "/PageMode /UseOutlines" : "/PageMode /UseNone");

@@ -7,11 +7,13 @@
 #include "ExportFixtures.h"
 #include "LongPictures.h"
 #include "MetafileBytes.h"
+#include "NoiseImages.h"
 #include "PreparedPagesBuilder.h"
 #include "PreviewProgram.h"
 #include "UiScope.h"
 #include "UnderLocale.h"
 
+#include "report/core/ScopeGuard.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/ui/rpPreview.h"
 #include "report/engine/ui/rpPreviewForm.h"
@@ -31,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -379,3 +382,77 @@ TEST_P(PreviewLongPictures, OpeningAFileCutShortInsideItsPictureSaysWhereNamingI
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(PreviewLongPictures);
+
+// A linked picture file that changes while the run the preview starts reads it (a block at a
+// time, the tests' hook called after each): grown by a byte, or rewritten in place, at a few
+// megabytes (read into the pages) and past 64 MiB (kept where it stands, read for its
+// digests). The preview's run stops and a box names the file, as `prepare` says it on stderr;
+// made unreadable meanwhile, the file is read whole through the file already open and nothing
+// is said. (Each kind of change on the run itself: LinkedPictureFiles in the engine's tests.)
+TEST(PreviewPictures, ALinkedPictureChangedWhileThePreviewsRunReadsItIsSaidInABox)
+{
+    const QByteArray photograph = testsupport::NoiseImage(1100, 1000, 17, "PNG"); // three blocks and more
+    ASSERT_GT(photograph.size(), 3 * 1048576);
+    enum class Change { Grown, WrittenOver, Unreadable };
+    const struct {
+        const char* name;
+        Change change;
+    } kChanges[] = {{"grown by a byte", Change::Grown}, {"written over in place", Change::WrittenOver},
+                    {"made unreadable", Change::Unreadable}};
+    for (const bool large : {false, true}) {
+        const qint64 length = large ? kMaxPictureBytes + 1 : photograph.size();
+        for (const auto& c : kChanges) {
+            SCOPED_TRACE(std::string(large ? "past 64 MiB, " : "of a few MB, ") + c.name);
+            QTemporaryDir folder;
+            const QString file = folder.filePath(large ? QStringLiteral("Большой рисунок.emf") : QStringLiteral("Снимок.png"));
+            {
+                QFile written(file);
+                ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+                written.write(large ? metafiletest::SampleEmf().left(108) : photograph);
+                ASSERT_TRUE(written.resize(length));
+            }
+            ProgramPreview program({QStringLiteral("mrOk")});
+            TrpPictureView* view = ChartOf(program.report);
+            view->FileLink = file;
+            bool changed = false;
+            TrpPictureSource::SetBlockReadHook([&](qint64 read) {
+                if (changed || read >= length)
+                    return;
+                changed = true;
+                QFile other(file);
+                switch (c.change) {
+                case Change::Grown:
+                    ASSERT_TRUE(other.open(QIODevice::Append));
+                    other.write("\n");
+                    break;
+                case Change::WrittenOver:
+                    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+                    ASSERT_TRUE(other.seek(length / 2));
+                    other.write("written over");
+                    break;
+                case Change::Unreadable:
+                    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0), 0);
+                    break;
+                }
+            });
+            const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
+            EXPECT_EQ(ShowInPreview(program, true, [](TrpPreviewForm&) {}), 1);
+            ::chmod(file.toLocal8Bit().constData(), 0644);
+            EXPECT_TRUE(changed);
+            QStringList boxes;
+            for (const ScriptedUi::Prompt& prompt : program.user.ui.Prompts)
+                if (prompt.Kind == QStringLiteral("MessageDlg") || prompt.Kind == QStringLiteral("ShowMessage"))
+                    boxes << prompt.Text;
+            if (c.change == Change::Unreadable) {
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+                continue;
+            }
+            if (boxes.size() != 1) {
+                ADD_FAILURE() << boxes.size() << " boxes: " << boxes.join(u'\n').toStdString();
+                continue;
+            }
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("Файл «%1» не открыт: он изменился, пока его читали").arg(file)))
+                << boxes[0].toStdString();
+        }
+    }
+}

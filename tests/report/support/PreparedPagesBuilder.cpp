@@ -241,6 +241,7 @@ PreparedReport BuildPaperStore(const std::vector<PaperPage>& pages)
                                      kPaperStoreFrameInset, page->PrintableWidth() - 2 * kPaperStoreFrameInset,
                                      page->PrintableHeight() - 2 * kPaperStoreFrameInset, QString());
         frame->Frame().Typ = kAllFrameSides;
+        frame->URL = paper.frameUrl;
         TrpMemoView* hidden = AddMemo(band, QStringLiteral("Hidden%1").arg(i + 1), 0, 0, 30, 20, QStringLiteral("X"));
         hidden->Frame().Typ = kAllFrameSides;
         hidden->Printable = false;
