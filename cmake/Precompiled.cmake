@@ -68,6 +68,13 @@ function(dax_pch_anchor kind out)
       target_compile_options(${anchor} PRIVATE ${DAX_TEST_COMPILE_OPTIONS})
     endif()
     target_precompile_headers(${anchor} PRIVATE ${headers})
+    # Clang writes the times of the headers it read into a precompiled header, and the
+    # compiler cache keys each object that uses the header by its bytes: every new build
+    # folder wrote another header, so that no object of a clang build (the fuzz targets') was
+    # ever taken from the cache. Without the times the header is the same bytes each time.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${anchor} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
   set(${out} ${anchor} PARENT_SCOPE)
 endfunction()

@@ -144,6 +144,19 @@ private:
         const int side = 2 * soften + 1;
         for (int c = 0; c < 3; ++c) {
             const int shift = c == 0 ? 16 : c == 1 ? 8 : 0;
+            std::vector<uint8_t>& plane = planes[size_t(c)];
+            if (soften == 0) {
+                // A square of one pixel: the channel as it stands (the sums below would give
+                // the same bytes, three passes over the page later).
+                plane.resize(n);
+                for (int y = 0; y < height_; ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                    uint8_t* to = plane.data() + size_t(y) * size_t(width_);
+                    for (int x = 0; x < width_; ++x)
+                        to[x] = uint8_t((line[x] >> shift) & 0xFF);
+                }
+                continue;
+            }
             std::vector<uint16_t> across(n);
             for (int y = 0; y < height_; ++y) {
                 const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -156,7 +169,6 @@ private:
                     sum += value(x + soften + 1) - value(x - soften);
                 }
             }
-            std::vector<uint8_t>& plane = planes[size_t(c)];
             plane.resize(n);
             const auto row = [&](int y) { return size_t(std::clamp(y, 0, height_ - 1)) * size_t(width_); };
             std::vector<int> sums(size_t(width_), 0);
@@ -208,14 +220,16 @@ namespace detail {
 inline int64_t Mismatch(const QImage& a, const QRect& part, const QImage& b, QPoint offset, int step, int64_t enough)
 {
     int64_t sum = 0;
+    const int width = b.width();
+    const int height = b.height();
     for (int y = part.top(); y <= part.bottom(); y += step) {
         const int by = y + offset.y();
         const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lineB = by >= 0 && by < b.height() ? reinterpret_cast<const QRgb*>(b.constScanLine(by)) : nullptr;
+        const auto* lineB = by >= 0 && by < height ? reinterpret_cast<const QRgb*>(b.constScanLine(by)) : nullptr;
         for (int x = part.left(); x <= part.right(); x += step) {
             const int bx = x + offset.x();
             const QRgb p = lineA[x];
-            const QRgb q = lineB != nullptr && bx >= 0 && bx < b.width() ? lineB[bx] : qRgb(128, 128, 128);
+            const QRgb q = lineB != nullptr && bx >= 0 && bx < width ? lineB[bx] : qRgb(128, 128, 128);
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
         if (enough >= 0 && sum >= enough)
