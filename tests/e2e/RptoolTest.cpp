@@ -151,10 +151,10 @@ TEST(Rptool, UsageErrorsAndRefusedWritesExitWithTwoUnreadFilesWithOne)
 
     const QString missing = folder.filePath(QStringLiteral("missing.xml"));
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(missing) + " " + Quote(folder.filePath("o.xml")), output), 1);
-    EXPECT_EQ(output, "Cannot open file \"" + missing.toStdString() + "\". No such file or directory\n");
+    EXPECT_EQ(output, "rptool xml-roundtrip: Cannot open file \"" + missing.toStdString() + "\". No such file or directory\n");
 
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(kXmlData + "flat.xml") + " /nonexistent/folder/o.xml", output), 2);
-    EXPECT_EQ(output, "Файл «/nonexistent/folder/o.xml» не записан: Нет такой папки\n");
+    EXPECT_EQ(output, "rptool xml-roundtrip: Файл «/nonexistent/folder/o.xml» не записан: Нет такой папки\n");
 }
 
 // Arguments a sub-command refuses are told with that command's synopsis, never by the exit
